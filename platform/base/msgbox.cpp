@@ -1,0 +1,71 @@
+#include "platform/base/msgbox.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace NPlat
+{
+namespace
+{
+std::mutex g_mutex;
+MsgBoxHandler g_handler;
+CString g_appName = "TVX4800";
+
+// Without an installed handler there is nobody to ask: the box is written to stderr and
+// answered with the safe choice (Cancel or No where the box offers it).
+int NoScreenAnswer(const MsgBoxArgs& a)
+{
+    std::fprintf(stderr, "[%s] %s\n", a.caption.GetString(), a.text.GetString());
+    switch (a.flags & MB_TYPEMASK)
+    {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDOK;
+    }
+}
+} // namespace
+
+int MessageBox(HWND hOwner, const char* text, const char* caption, UINT flags)
+{
+    MsgBoxArgs args{hOwner, CString(text), CString(caption ? caption : GetAppName().GetString()), flags};
+    MsgBoxHandler handler;
+    {
+        std::lock_guard lock(g_mutex);
+        handler = g_handler;
+    }
+    return handler ? handler(args) : NoScreenAnswer(args);
+}
+
+MsgBoxHandler SetMessageBoxHandler(MsgBoxHandler handler)
+{
+    std::lock_guard lock(g_mutex);
+    MsgBoxHandler previous = std::move(g_handler);
+    g_handler = std::move(handler);
+    return previous;
+}
+
+void SetAppName(const char* name)
+{
+    std::lock_guard lock(g_mutex);
+    g_appName = name ? name : "";
+}
+
+CString GetAppName()
+{
+    std::lock_guard lock(g_mutex);
+    return g_appName;
+}
+
+} // namespace NPlat
+
+int AfxMessageBox(const char* text, UINT nType, UINT /*nIDHelp*/)
+{
+    return NPlat::MessageBox(nullptr, text, nullptr, nType);
+}

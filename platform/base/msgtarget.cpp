@@ -1,0 +1,172 @@
+#include "platform/base/msgtarget.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+
+namespace
+{
+std::mutex g_registryMutex;
+std::unordered_map<std::uintptr_t, CMsgTarget*> g_registry;
+std::atomic<std::uintptr_t> g_nextHandle{0x1000};
+
+std::uintptr_t Key(HWND h)
+{
+    return reinterpret_cast<std::uintptr_t>(h);
+}
+
+CMsgTarget* Lookup(HWND h)
+{
+    std::lock_guard lock(g_registryMutex);
+    const auto it = g_registry.find(Key(h));
+    return it == g_registry.end() ? nullptr : it->second;
+}
+} // namespace
+
+CMsgTarget::CMsgTarget() = default;
+
+CMsgTarget::~CMsgTarget()
+{
+    UnregisterHandle();
+}
+
+void CMsgTarget::RegisterHandle()
+{
+    if (m_hWnd)
+        return;
+    const std::uintptr_t key = g_nextHandle.fetch_add(1);
+    m_hWnd = reinterpret_cast<HWND>(key);
+    std::lock_guard lock(g_registryMutex);
+    g_registry[key] = this;
+}
+
+void CMsgTarget::UnregisterHandle()
+{
+    m_timers.clear();
+    if (!m_hWnd)
+        return;
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_registry.erase(Key(m_hWnd));
+    }
+    m_hWnd = nullptr;
+}
+
+CMsgTarget* CMsgTarget::FromHandle(HWND hWnd)
+{
+    return hWnd ? Lookup(hWnd) : nullptr;
+}
+
+LRESULT CMsgTarget::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return WindowProc(msg, wParam, lParam);
+}
+
+BOOL CMsgTarget::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ::PostMessage(m_hWnd, msg, wParam, lParam);
+}
+
+UINT_PTR CMsgTarget::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*)
+{
+    if (!m_hWnd || !QCoreApplication::instance())
+        return 0;
+    auto& timer = m_timers[nIDEvent];
+    if (!timer)
+    {
+        timer = std::make_unique<QTimer>();
+        const HWND h = m_hWnd;
+        QObject::connect(timer.get(), &QTimer::timeout, [h, nIDEvent]() {
+            if (CMsgTarget* target = Lookup(h))
+                target->WindowProc(WM_TIMER, nIDEvent, 0);
+        });
+    }
+    timer->start(static_cast<int>(std::max<UINT>(nElapse, 1)));
+    return nIDEvent;
+}
+
+BOOL CMsgTarget::KillTimer(UINT_PTR nIDEvent)
+{
+    const auto it = m_timers.find(nIDEvent);
+    if (it == m_timers.end())
+        return FALSE;
+    // A timer may be killed from its own handler: stop now, delete later.
+    it->second->stop();
+    QTimer* timer = it->second.release();
+    m_timers.erase(it);
+    timer->deleteLater();
+    return TRUE;
+}
+
+LRESULT CMsgTarget::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg)
+    {
+    case WM_COMMAND:
+        if (OnCommand(wParam, lParam))
+            return 0;
+        break;
+    case WM_NOTIFY: {
+        LRESULT result = 0;
+        if (OnNotify(wParam, lParam, &result))
+            return result;
+        break;
+    }
+    case WM_TIMER:
+        OnTimer(static_cast<UINT_PTR>(wParam));
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(msg, wParam, lParam);
+}
+
+BOOL CMsgTarget::OnCommand(WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+BOOL CMsgTarget::OnNotify(WPARAM, LPARAM, LRESULT*)
+{
+    return FALSE;
+}
+
+void CMsgTarget::OnTimer(UINT_PTR)
+{
+}
+
+LRESULT CMsgTarget::DefWindowProc(UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    CMsgTarget* target = CMsgTarget::FromHandle(hWnd);
+    return target ? target->SendMessage(msg, wParam, lParam) : 0;
+}
+
+BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!hWnd || !app || !IsWindow(hWnd))
+        return FALSE;
+    // Queued calls to one receiver arrive in the order they were posted. The target is
+    // looked up again on arrival: a window that died in between gets nothing.
+    QMetaObject::invokeMethod(
+        app,
+        [hWnd, msg, wParam, lParam]() {
+            if (CMsgTarget* target = Lookup(hWnd))
+                target->WindowProc(msg, wParam, lParam);
+        },
+        Qt::QueuedConnection);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hWnd)
+{
+    return hWnd && Lookup(hWnd) ? TRUE : FALSE;
+}

@@ -1,0 +1,47 @@
+#include "platform/base/codec.h"
+
+#include <gtest/gtest.h>
+
+TEST(Codec, AllDefinedBytesRoundTrip)
+{
+    const int undefined[] = {0x81, 0x8D, 0x8F, 0x90, 0x9D};
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        if (std::find(std::begin(undefined), std::end(undefined), b) == std::end(undefined))
+            all += static_cast<char>(b);
+    ASSERT_EQ(all.size(), 251u);
+    const std::string utf8 = NPlat::Cp1252ToUtf8(all);
+    EXPECT_EQ(NPlat::Utf8ToCp1252(utf8), all);
+    EXPECT_EQ(NPlat::Utf8Length(utf8), 251u);
+}
+
+TEST(Codec, KnownCharacters)
+{
+    struct Case
+    {
+        std::string cp;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"\x80", "€"},         {"\xE4\xF6\xFC\xDF", "äöüß"}, {"\xC4\xD6\xDC", "ÄÖÜ"},
+        {"\x84\x93", "„“"},    {"\x96\x97", "–—"},           {"\xB0", "°"},
+        {"abc\r\n", "abc\r\n"}, {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(NPlat::Cp1252ToUtf8(c.cp), c.utf8);
+        EXPECT_EQ(NPlat::Utf8ToCp1252(c.utf8), c.cp);
+    }
+}
+
+TEST(Codec, UndefinedAndUnmappable)
+{
+    EXPECT_EQ(NPlat::Cp1252ToUtf8("\x81\x8D\x8F\x90\x9D"), "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+    // Characters without a cp1252 byte become "?" and are not dropped.
+    EXPECT_EQ(NPlat::Utf8ToCp1252("a\u4E2Db\u0394c"), "a?b?c");
+    EXPECT_EQ(NPlat::Utf8ToCp1252("\U0001F600"), "?");
+    // Malformed UTF-8: each bad byte is one "?".
+    EXPECT_EQ(NPlat::Utf8ToCp1252("x\xC3"), "x?");
+    EXPECT_EQ(NPlat::Utf8ToCp1252("\xFF\xFE"), "??");
+    EXPECT_EQ(NPlat::Utf8ToCp1252("\xE2\x82"), "??");
+}

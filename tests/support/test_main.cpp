@@ -1,0 +1,17 @@
+// Test main: offscreen Qt application, message boxes fail unless a test answers them.
+#include "tests/support/msgbox_answerer.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    NTest::InstallFailingMessageBox();
+    return RUN_ALL_TESTS();
+}
