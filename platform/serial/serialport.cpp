@@ -1,0 +1,264 @@
+#include "platform/serial/serialport.h"
+
+#include "platform/base/msgtarget.h"
+
+#include <QDeadlineTimer>
+#include <QLoggingCategory>
+#include <QSerialPort>
+
+#include <cstdlib>
+#include <string>
+
+#if defined(Q_OS_UNIX)
+#include <termios.h>
+#endif
+
+namespace
+{
+Q_LOGGING_CATEGORY(lcSerial, "tvx.serial")
+
+QSerialPort::Parity ToQt(NPlat::EParity p)
+{
+    switch (p)
+    {
+    case NPlat::EParity::Even:
+        return QSerialPort::EvenParity;
+    case NPlat::EParity::Odd:
+        return QSerialPort::OddParity;
+    case NPlat::EParity::None:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+} // namespace
+
+namespace NPlat
+{
+
+CString SerialDeviceName(int nPort)
+{
+    const std::string var = "TVX_COM" + std::to_string(nPort);
+    if (const char* dev = std::getenv(var.c_str()); dev && *dev)
+        return CString(dev);
+#if defined(Q_OS_WIN)
+    return CString("\\\\.\\COM" + std::to_string(nPort));
+#else
+    return CString("/dev/ttyS" + std::to_string(nPort - 1));
+#endif
+}
+
+const char* ParityName(EParity parity)
+{
+    switch (parity)
+    {
+    case EParity::Even:
+        return "EVEN";
+    case EParity::Odd:
+        return "ODD";
+    case EParity::None:
+        break;
+    }
+    return "NO";
+}
+
+struct CSerialPort::Impl
+{
+    QSerialPort port;
+    HWND hTarget = nullptr;
+    bool bRecvPosted = false; // one receive event is outstanding until the next Read
+    CString sDevice;
+    CString sError;
+    int nBaud = 9600;
+    int nDataBits = 8;
+    EParity parity = EParity::None;
+    bool bParityRefused = false;
+
+    void PostEvent(WORD bits, WORD code)
+    {
+        if (hTarget)
+            ::PostMessage(hTarget, WM_SERIAL_EVENT, MAKEWPARAM(bits, code), 0);
+    }
+
+    void PostRecv()
+    {
+        if (bRecvPosted || !hTarget)
+            return;
+        bRecvPosted = true;
+        PostEvent(SERIAL_EV_RECV, 0);
+    }
+
+    void NoteError()
+    {
+        sError = CString(port.errorString().toStdString());
+    }
+
+    // What the device really runs after a parity change (a pseudo-terminal drops parity).
+    bool DeviceHasParity(EParity wanted)
+    {
+#if defined(Q_OS_UNIX)
+        termios tio{};
+        if (::tcgetattr(static_cast<int>(port.handle()), &tio) != 0)
+            return true; // cannot tell: trust the driver's answer
+        const bool bOn = (tio.c_cflag & PARENB) != 0;
+        const bool bOdd = (tio.c_cflag & PARODD) != 0;
+        if (wanted == EParity::None)
+            return !bOn;
+        return bOn && bOdd == (wanted == EParity::Odd);
+#else
+        (void)wanted;
+        return true;
+#endif
+    }
+};
+
+CSerialPort::CSerialPort() : m_p(std::make_unique<Impl>())
+{
+    QObject::connect(&m_p->port, &QSerialPort::readyRead, [this]() { m_p->PostRecv(); });
+    QObject::connect(&m_p->port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError err) {
+        if (err != QSerialPort::ResourceError)
+            return;
+        // The device went away: close, so that it is not polled any further.
+        m_p->NoteError();
+        qCWarning(lcSerial) << "device lost:" << m_p->sDevice.GetString() << m_p->port.errorString();
+        m_p->port.close();
+        m_p->PostEvent(SERIAL_EV_ERROR, static_cast<WORD>(err));
+    });
+}
+
+CSerialPort::~CSerialPort()
+{
+    m_p->hTarget = nullptr;
+    m_p->port.close();
+}
+
+EOpenResult CSerialPort::Open(int nPort)
+{
+    Close();
+    m_p->sDevice = SerialDeviceName(nPort);
+    m_p->sError.Empty();
+    m_p->port.setPortName(QString::fromStdString(m_p->sDevice.Str()));
+    if (m_p->port.open(QIODevice::ReadWrite))
+    {
+        m_p->bRecvPosted = false;
+        return EOpenResult::Ok;
+    }
+    m_p->NoteError();
+    return m_p->port.error() == QSerialPort::PermissionError ? EOpenResult::InUse : EOpenResult::Failed;
+}
+
+void CSerialPort::Close()
+{
+    if (m_p->port.isOpen())
+        m_p->port.close();
+    m_p->bRecvPosted = false;
+}
+
+bool CSerialPort::IsOpen() const
+{
+    return m_p->port.isOpen();
+}
+
+bool CSerialPort::Setup(int nBaud, int nDataBits, EParity parity, int nStopBits)
+{
+    m_p->nBaud = nBaud;
+    m_p->nDataBits = nDataBits;
+    m_p->parity = parity;
+    m_p->bParityRefused = false;
+    if (!m_p->port.isOpen())
+        return false;
+    QSerialPort& p = m_p->port;
+    bool bOk = p.setBaudRate(nBaud) && p.setDataBits(static_cast<QSerialPort::DataBits>(nDataBits)) &&
+               p.setStopBits(nStopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
+               p.setFlowControl(QSerialPort::NoFlowControl);
+    if (!bOk)
+    {
+        m_p->NoteError();
+        return false;
+    }
+    if (!p.setParity(ToQt(parity)) || !m_p->DeviceHasParity(parity))
+    {
+        m_p->bParityRefused = true;
+        qCWarning(lcSerial) << "device" << m_p->sDevice.GetString() << "refused parity" << ParityName(parity);
+    }
+    return true;
+}
+
+int CSerialPort::GetBaud() const
+{
+    return m_p->nBaud;
+}
+
+int CSerialPort::GetDataBits() const
+{
+    return m_p->nDataBits;
+}
+
+EParity CSerialPort::GetParity() const
+{
+    return m_p->parity;
+}
+
+bool CSerialPort::ParityRefused() const
+{
+    return m_p->bParityRefused;
+}
+
+bool CSerialPort::Write(const void* pData, int nLen, int nTimeoutMs)
+{
+    QSerialPort& p = m_p->port;
+    if (!p.isOpen() || nLen < 0)
+        return false;
+    if (nLen == 0)
+        return true;
+    if (p.write(static_cast<const char*>(pData), nLen) != nLen)
+    {
+        m_p->NoteError();
+        return false;
+    }
+    QDeadlineTimer deadline(nTimeoutMs);
+    while (p.isOpen() && p.bytesToWrite() > 0)
+    {
+        if (!p.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) || deadline.hasExpired())
+        {
+            if (p.bytesToWrite() == 0)
+                break;
+            m_p->NoteError();
+            // Drop what could not be written, so that it does not go out late.
+            p.clear(QSerialPort::Output);
+            return false;
+        }
+    }
+    return p.isOpen();
+}
+
+int CSerialPort::Read(void* pBuf, int nMax)
+{
+    QSerialPort& p = m_p->port;
+    m_p->bRecvPosted = false;
+    if (!p.isOpen() || nMax <= 0)
+        return 0;
+    const qint64 n = p.read(static_cast<char*>(pBuf), nMax);
+    if (p.bytesAvailable() > 0)
+        m_p->PostRecv(); // more is waiting: one further event
+    return n > 0 ? static_cast<int>(n) : 0;
+}
+
+void CSerialPort::SetEventTarget(HWND hWnd)
+{
+    m_p->hTarget = hWnd;
+    m_p->bRecvPosted = false;
+    if (hWnd && m_p->port.isOpen() && m_p->port.bytesAvailable() > 0)
+        m_p->PostRecv();
+}
+
+CString CSerialPort::GetDevice() const
+{
+    return m_p->sDevice;
+}
+
+CString CSerialPort::GetLastError() const
+{
+    return m_p->sError;
+}
+
+} // namespace NPlat

@@ -1,0 +1,156 @@
+#include "platform/base/msgtarget.h"
+#include "platform/serial/serialport.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/serial/pty.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+using NPlat::CSerialPort;
+using NPlat::EOpenResult;
+using NPlat::EParity;
+
+// Receives the port's events and reads like the protocol engine: up to 255 bytes per event.
+class CReader : public CMsgTarget
+{
+  public:
+    explicit CReader(NPlat::ISerialPort& port) : m_port(port)
+    {
+        RegisterHandle();
+    }
+    std::string m_data;
+    std::vector<int> m_reads;
+    int m_nErrors = 0;
+
+  protected:
+    LRESULT DefWindowProc(UINT msg, WPARAM w, LPARAM) override
+    {
+        if (msg != NPlat::WM_SERIAL_EVENT)
+            return 0;
+        if (LOWORD(w) & NPlat::SERIAL_EV_ERROR)
+            ++m_nErrors;
+        if (LOWORD(w) & NPlat::SERIAL_EV_RECV)
+        {
+            char buf[255];
+            const int n = m_port.Read(buf, sizeof buf);
+            m_reads.push_back(n);
+            m_data.append(buf, static_cast<std::size_t>(n));
+        }
+        return 0;
+    }
+
+  private:
+    NPlat::ISerialPort& m_port;
+};
+
+class SerialPortPty : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_pty.IsOk());
+        m_pty.BindToPort(7);
+    }
+    NTest::CPty m_pty;
+};
+} // namespace
+
+TEST(SerialDeviceName, EnvironmentFirstElseTtyS)
+{
+    ::unsetenv("TVX_COM3");
+    EXPECT_EQ(NPlat::SerialDeviceName(3), "/dev/ttyS2");
+    EXPECT_EQ(NPlat::SerialDeviceName(1), "/dev/ttyS0");
+    ::setenv("TVX_COM3", "/tmp/unit", 1);
+    EXPECT_EQ(NPlat::SerialDeviceName(3), "/tmp/unit");
+    ::setenv("TVX_COM3", "", 1);
+    EXPECT_EQ(NPlat::SerialDeviceName(3), "/dev/ttyS2");
+    ::unsetenv("TVX_COM3");
+}
+
+TEST(SerialPort, MissingDeviceFailsWithoutInUse)
+{
+    ::setenv("TVX_COM9", "/nonexistent/tty-tvx", 1);
+    CSerialPort port;
+    EXPECT_EQ(port.Open(9), EOpenResult::Failed);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.GetLastError().IsEmpty());
+    EXPECT_FALSE(port.Write("x", 1));
+    char buf[4];
+    EXPECT_EQ(port.Read(buf, sizeof buf), 0);
+    ::unsetenv("TVX_COM9");
+}
+
+TEST_F(SerialPortPty, SecondOpenOfTheSameDeviceIsInUse)
+{
+    CSerialPort first;
+    CSerialPort second;
+    ASSERT_EQ(first.Open(7), EOpenResult::Ok);
+    EXPECT_EQ(first.GetDevice(), m_pty.SlavePath().c_str());
+    EXPECT_EQ(second.Open(7), EOpenResult::InUse);
+    first.Close();
+    EXPECT_EQ(second.Open(7), EOpenResult::Ok);
+}
+
+TEST_F(SerialPortPty, WritesReachTheDeviceAndArrivalsAreDelivered)
+{
+    CSerialPort port;
+    ASSERT_EQ(port.Open(7), EOpenResult::Ok);
+    ASSERT_TRUE(port.Setup(9600, 8, EParity::None, 1));
+    EXPECT_FALSE(port.ParityRefused());
+    CReader reader(port);
+    port.SetEventTarget(reader.GetSafeHwnd());
+
+    ASSERT_TRUE(port.Write("ping\r\n", 6));
+    std::string sent;
+    ASSERT_TRUE(NTest::PumpUntil([&] {
+        sent += m_pty.ReadAvailable();
+        return sent.size() >= 6;
+    }));
+    EXPECT_EQ(sent, "ping\r\n");
+
+    ASSERT_TRUE(m_pty.Send("PONG\r\n"));
+    ASSERT_TRUE(NTest::PumpUntil([&] { return reader.m_data.size() >= 6; }));
+    EXPECT_EQ(reader.m_data, "PONG\r\n");
+}
+
+TEST_F(SerialPortPty, MoreThanOneReadWorthKeepsEventsComing)
+{
+    CSerialPort port;
+    ASSERT_EQ(port.Open(7), EOpenResult::Ok);
+    port.Setup(9600, 8, EParity::None, 1);
+    CReader reader(port);
+    port.SetEventTarget(reader.GetSafeHwnd());
+
+    std::string block;
+    for (int i = 0; i < 700; ++i)
+        block += static_cast<char>('A' + i % 26);
+    ASSERT_TRUE(m_pty.Send(block));
+    ASSERT_TRUE(NTest::PumpUntil([&] { return reader.m_data.size() >= block.size(); }));
+    EXPECT_EQ(reader.m_data, block);
+    for (int n : reader.m_reads)
+        EXPECT_LE(n, 255);
+}
+
+TEST_F(SerialPortPty, ParityThePtyCannotCarryIsRecordedNotFatal)
+{
+    CSerialPort port;
+    ASSERT_EQ(port.Open(7), EOpenResult::Ok);
+    EXPECT_TRUE(port.Setup(9600, 8, EParity::Even, 1));
+    EXPECT_EQ(port.GetParity(), EParity::Even);
+    EXPECT_TRUE(port.ParityRefused());
+    // Still usable.
+    ASSERT_TRUE(port.Write("x", 1));
+    std::string got;
+    EXPECT_TRUE(NTest::PumpUntil([&] {
+        got += m_pty.ReadAvailable();
+        return got == "x";
+    }));
+    EXPECT_TRUE(port.Setup(9600, 8, EParity::None, 1));
+    EXPECT_EQ(port.GetParity(), EParity::None);
+    EXPECT_FALSE(port.ParityRefused());
+}
