@@ -1,0 +1,171 @@
+// CDC::DrawText: lines, word breaks, alignment, end ellipsis, prefix characters and DT_CALCRECT.
+#include "platform/gdi/dc.h"
+
+#include <QPainter>
+#include <QStringList>
+
+namespace
+{
+QString StripPrefixes(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == QLatin1Char('&'))
+        {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+                out += QLatin1Char('&');
+            ++i;
+            if (i < text.size() && text[i] != QLatin1Char('&'))
+                out += text[i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+class CLayout
+{
+  public:
+    CLayout(const CTextMeasure& measure, const LOGFONT& lf) : m_measure(measure), m_lf(lf)
+    {
+    }
+    int Width(const QString& s) const
+    {
+        return s.isEmpty() ? 0 : m_measure.GetTextExtent(m_lf, CString(s.toStdString())).cx;
+    }
+    // Greedy breaking at blanks; a word wider than the width stands alone on its line.
+    QStringList Wrap(const QString& paragraph, int width) const
+    {
+        QStringList lines;
+        const QStringList words = paragraph.split(QLatin1Char(' '));
+        QString line;
+        bool any = false;
+        for (const QString& word : words)
+        {
+            const QString candidate = any ? line + QLatin1Char(' ') + word : word;
+            if (any && Width(candidate) > width)
+            {
+                lines << line;
+                line = word;
+            }
+            else
+                line = candidate;
+            any = true;
+        }
+        lines << line;
+        return lines;
+    }
+    // The longest start of the line that fits with "..." behind it.
+    QString Elide(const QString& line, int width) const
+    {
+        if (Width(line) <= width)
+            return line;
+        const QString dots = QStringLiteral("...");
+        int lo = 0, hi = static_cast<int>(line.size());
+        while (lo < hi)
+        {
+            const int mid = (lo + hi + 1) / 2;
+            if (Width(line.left(mid) + dots) <= width)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return line.left(lo) + dots;
+    }
+
+  private:
+    const CTextMeasure& m_measure;
+    const LOGFONT& m_lf;
+};
+} // namespace
+
+int CDC::DrawText(const char* text, int nCount, RECT* rect, UINT nFormat)
+{
+    if (!text)
+        return 0;
+    return DrawText(nCount < 0 ? CString(text) : CString(text, nCount), rect, nFormat);
+}
+
+int CDC::DrawText(const CString& text, RECT* rect, UINT nFormat)
+{
+    if (!rect)
+        return 0;
+    const CRect r(*rect);
+    QString all = QString::fromUtf8(text.GetString());
+    if (!(nFormat & DT_NOPREFIX))
+        all = StripPrefixes(all);
+
+    const LOGFONT& lf = m_pFont->LogFont();
+    const CLayout layout(*m_measure, lf);
+    TEXTMETRIC tm;
+    m_measure->GetTextMetrics(lf, &tm);
+    const int lineHeight = tm.tmHeight;
+
+    QStringList lines;
+    if (nFormat & DT_SINGLELINE)
+        lines << all;
+    else
+    {
+        all.remove(QLatin1Char('\r'));
+        for (const QString& paragraph : all.split(QLatin1Char('\n')))
+        {
+            if (nFormat & DT_WORDBREAK)
+                lines << layout.Wrap(paragraph, r.Width());
+            else
+                lines << paragraph;
+        }
+    }
+    if (nFormat & DT_END_ELLIPSIS)
+        for (QString& line : lines)
+            line = layout.Elide(line, r.Width());
+
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, layout.Width(line));
+    const int total = lineHeight * static_cast<int>(lines.size());
+
+    int y = r.top;
+    if (nFormat & DT_SINGLELINE)
+    {
+        if (nFormat & DT_VCENTER)
+            y = r.top + (r.Height() - lineHeight) / 2;
+        else if (nFormat & DT_BOTTOM)
+            y = r.bottom - lineHeight;
+    }
+
+    if (nFormat & DT_CALCRECT)
+    {
+        rect->right = r.left + widest;
+        rect->bottom = r.top + total;
+        return total;
+    }
+
+    if (m_painter)
+    {
+        m_painter->save();
+        if (!(nFormat & DT_NOCLIP))
+            m_painter->setClipRect(QRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height())),
+                                   m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        m_painter->setFont(m_pFont->GetQFont());
+        m_painter->setPen(NPlat::ToQColor(m_textColor));
+        int lineTop = y;
+        for (const QString& line : lines)
+        {
+            const int w = layout.Width(line);
+            int x = r.left;
+            if (nFormat & DT_RIGHT)
+                x = r.right - w;
+            else if (nFormat & DT_CENTER)
+                x = r.left + (r.Width() - w) / 2;
+            if (m_bkMode == OPAQUE)
+                m_painter->fillRect(QRect(x, lineTop, w, lineHeight), NPlat::ToQColor(m_bkColor));
+            m_painter->drawText(QPoint(x, lineTop + tm.tmAscent), line);
+            lineTop += lineHeight;
+        }
+        m_painter->restore();
+    }
+    return (y - r.top) + total;
+}
