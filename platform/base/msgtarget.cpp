@@ -106,8 +106,9 @@ LRESULT CMsgTarget::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg)
     {
     case WM_COMMAND:
+        // As an MFC window: 1 when OnCommand handled the command (managers read this answer).
         if (OnCommand(wParam, lParam))
-            return 0;
+            return 1;
         break;
     case WM_NOTIFY: {
         LRESULT result = 0;

@@ -23,7 +23,8 @@ class CMsgTarget
         return m_hWnd;
     }
 
-    // Dispatches at once on the calling thread (the user-interface thread).
+    // Dispatches at once on the calling thread (the user-interface thread). A WM_COMMAND that
+    // OnCommand handles answers 1.
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     // Queues the message for the user-interface thread; FALSE when the target has no handle.
     BOOL PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);

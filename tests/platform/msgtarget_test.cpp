@@ -55,7 +55,7 @@ TEST(MsgTarget, SendDispatchesAtOnce)
     EXPECT_EQ(r.SendMessage(WM_USER + 1, 2, 3), 7);
     ASSERT_EQ(r.m_msgs.size(), 1u);
     EXPECT_EQ(r.m_msgs[0].w, 2u);
-    EXPECT_EQ(::SendMessage(r.GetSafeHwnd(), WM_COMMAND, 0x0C00, 99), 0);
+    EXPECT_EQ(::SendMessage(r.GetSafeHwnd(), WM_COMMAND, 0x0C00, 99), 1);
     ASSERT_EQ(r.m_commands.size(), 1u);
     EXPECT_EQ(r.m_commands[0].second, 99);
 }
