@@ -1,0 +1,159 @@
+#include "framework/values.h"
+
+#include "platform/base/msgbox.h"
+
+#include <bit>
+#include <cstring>
+
+namespace NLib
+{
+
+int HiByte(WORD w)
+{
+    return (w >> 8) & 0xFF;
+}
+
+int LoByte(WORD w)
+{
+    return w & 0xFF;
+}
+
+int MakeWord(int nHigh, int nLow)
+{
+    return ((nHigh & 0xFF) << 8) | (nLow & 0xFF);
+}
+
+int SwapBytes(WORD w)
+{
+    return MakeWord(LoByte(w), HiByte(w));
+}
+
+int FirstDiffBit(WORD a, WORD b)
+{
+    const unsigned diff = static_cast<unsigned>(a ^ b) & 0x7FFFu;
+    return diff == 0 ? 0 : std::countr_zero(diff) + 1;
+}
+
+int CountDiffBits(WORD a, WORD b, WORD mask)
+{
+    return std::popcount(static_cast<unsigned>((a ^ b) & mask) & 0xFFFFu);
+}
+
+int HexDigit(char ch)
+{
+    if (ch >= '1' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return 0;
+}
+
+LONG HexToLong(const char* pszText)
+{
+    DWORD value = 0;
+    bool ended = pszText == nullptr;
+    for (int i = 0; i < 8; ++i)
+    {
+        // The text may come from the serial line: never read past its end.
+        if (!ended && pszText[i] == 0)
+            ended = true;
+        value = (value << 4) | static_cast<DWORD>(ended ? 0 : HexDigit(pszText[i]));
+    }
+    return static_cast<LONG>(value);
+}
+
+DWORD ParseHex32(const char* pszText)
+{
+    return static_cast<DWORD>(HexToLong(pszText));
+}
+
+// --- choice texts ---
+
+namespace
+{
+const char* const kYes = "Ja";
+const char* const kNo = "Nein";
+const char* const kOn = "An";
+const char* const kOff = "Aus";
+const char* const kIn = "Eingang";
+const char* const kOut = "Ausgang";
+
+bool Is(const char* pszText, const char* word)
+{
+    return pszText && std::strcmp(pszText, word) == 0;
+}
+
+std::unique_ptr<CStringArray> Options(const char* first, const char* second)
+{
+    auto options = std::make_unique<CStringArray>();
+    options->Add(first);
+    options->Add(second);
+    return options;
+}
+} // namespace
+
+CYesNoStr::CYesNoStr(int bYes) : CString(bYes ? kYes : kNo)
+{
+}
+
+CYesNoStr::CYesNoStr(const char* pszText) : CString(Is(pszText, kYes) ? kYes : kNo)
+{
+}
+
+BOOL CYesNoStr::IsYes() const
+{
+    return IsYesText(GetString());
+}
+
+BOOL CYesNoStr::IsYesText(const char* pszText)
+{
+    return Is(pszText, kYes) ? TRUE : FALSE;
+}
+
+std::unique_ptr<CStringArray> CYesNoStr::GetOptions()
+{
+    return Options(kNo, kYes);
+}
+
+COnOffStr::COnOffStr(int nValue) : CString(nValue < 0 ? "?" : (nValue > 0 ? kOn : kOff))
+{
+}
+
+int COnOffStr::GetValue(const char* pszText)
+{
+    if (Is(pszText, kOn))
+        return 1;
+    if (Is(pszText, kOff))
+        return 0;
+    return -1;
+}
+
+std::unique_ptr<CStringArray> COnOffStr::GetOptions()
+{
+    return Options(kOn, kOff);
+}
+
+CInOutStr::CInOutStr(const char* pszText) : CString(Is(pszText, kIn) || Is(pszText, "E") ? kIn : kOut)
+{
+}
+
+char CInOutStr::GetCode(const char* pszText)
+{
+    return Is(pszText, kIn) ? 'E' : 'A';
+}
+
+// --- information box ---
+
+void InfoBox(const CStr& text, HWND hOwner)
+{
+    NPlat::MessageBox(hOwner, text, "Info", MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+}
+
+void InfoBoxWnd(const CStr& text, CMsgTarget* pOwner)
+{
+    InfoBox(text, pOwner ? pOwner->GetSafeHwnd() : nullptr);
+}
+
+} // namespace NLib
