@@ -63,7 +63,7 @@ CFields ReadAll(CRecBuf& buf)
 }
 
 // The fields of a user record: id, name, full name, password hash, level, two texts, rights.
-void WriteUserRecord(NLib::CTagWriter& w)
+void AddUserFields(NLib::CTagWriter& w)
 {
     ASSERT_TRUE(w.AddInt(5, 1));
     ASSERT_TRUE(w.AddText("Müller", 2));
@@ -74,6 +74,14 @@ void WriteUserRecord(NLib::CTagWriter& w)
     ASSERT_TRUE(w.AddText("Straße 1", 6));
     ASSERT_TRUE(w.AddLong(-2, 7));
     ASSERT_TRUE(w.AddInt(4, 7));
+}
+
+// A whole record of the user fields and the filler, in a buffer of its size.
+void WriteUserRecord(CRecBuf& buf)
+{
+    NLib::CTagWriter writer(buf.Words(), buf.Size());
+    AddUserFields(writer);
+    EXPECT_TRUE(writer.AddFill(8));
 }
 
 const CFields kUserFields = {{1, "5"},
@@ -98,7 +106,7 @@ TEST(TagCodec, FullRecordIsExactlyFilledAndReadsBack)
     NPlat::CFakeClock clock(1700000000);
     CRecBuf buf(kRecSize);
     NLib::CTagWriter writer(buf.Words(), buf.Size());
-    WriteUserRecord(writer);
+    AddUserFields(writer);
     ASSERT_TRUE(writer.AddFill(8));
     EXPECT_FALSE(writer.AddText("", 10)); // no room left, not even for an empty field
 
@@ -190,11 +198,7 @@ TEST(TagCodec, AnyFlippedByteOfTheFirstFieldIsRefused)
 {
     NPlat::CFakeClock clock(1700000000 + 3);
     CRecBuf good(kRecSize);
-    {
-        NLib::CTagWriter writer(good.Words(), good.Size());
-        WriteUserRecord(writer);
-        ASSERT_TRUE(writer.AddFill(8));
-    }
+    WriteUserRecord(good);
     const std::size_t firstFieldBytes = 2 * StartFieldWords(good);
     for (std::size_t i = 0; i < firstFieldBytes; ++i)
     {
@@ -218,11 +222,7 @@ TEST(TagCodec, DamagedFieldReadsAsZeroWithEmptyText)
 {
     NPlat::CFakeClock clock(1700000000);
     CRecBuf buf(kRecSize);
-    {
-        NLib::CTagWriter writer(buf.Words(), buf.Size());
-        WriteUserRecord(writer);
-        ASSERT_TRUE(writer.AddFill(8));
-    }
+    WriteUserRecord(buf);
     // Field 2 (the name) starts after the start-value field and the id field ("5": 4 words).
     const std::size_t name = StartFieldWords(buf) + 4;
     ASSERT_EQ(buf.Word(name), 2);
@@ -279,10 +279,7 @@ TEST(TagCodec, ReaderRefusesARecordCutInsideItsFirstField)
 {
     NPlat::CFakeClock clock(1700000000);
     CRecBuf valid(kRecSize);
-    {
-        NLib::CTagWriter writer(valid.Words(), valid.Size());
-        WriteUserRecord(writer);
-    }
+    WriteUserRecord(valid);
     const std::size_t firstFieldBytes = 2 * StartFieldWords(valid);
     for (std::size_t size = 0; size < firstFieldBytes; ++size)
         EXPECT_THROW(NLib::CTagReader(valid.Words(), static_cast<WORD>(size)), NLib::CExcp) << size;
@@ -299,11 +296,7 @@ TEST(TagCodec, RandomAndMutatedRecordsNeverCrashTheReader)
     NPlat::CFakeClock clock(1700000000);
     std::mt19937 gen(4800);
     CRecBuf valid(kRecSize);
-    {
-        NLib::CTagWriter writer(valid.Words(), valid.Size());
-        WriteUserRecord(writer);
-        ASSERT_TRUE(writer.AddFill(8));
-    }
+    WriteUserRecord(valid);
     int accepted = 0;
     for (int round = 0; round < 20000; ++round)
     {
