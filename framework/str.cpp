@@ -362,7 +362,7 @@ BOOL CStr::StartsWith(char32_t ch) const
     return !IsEmpty() && GetAt(0) == ch ? TRUE : FALSE;
 }
 
-// --- pieces ---
+// --- substrings ---
 
 CStr CStr::Left(int n) const
 {

@@ -35,7 +35,7 @@ TEST(Str, PositionsCountCharactersNotBytes)
     EXPECT_EQ(s.LengthFromLast(U'ü'), 5);
 }
 
-TEST(Str, PiecesAtTheEdges)
+TEST(Str, SubstringsAtTheEdges)
 {
     struct Case
     {
