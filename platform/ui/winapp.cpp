@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <clocale>
 #include <memory>
 
 namespace
@@ -126,6 +127,8 @@ int CWinApp::Main(int argc, char** argv)
     std::unique_ptr<QApplication> qtApp;
     if (!QCoreApplication::instance())
         qtApp = std::make_unique<QApplication>(m_argc, m_argv);
+    // Qt takes the C locale from the environment; numbers in files and protocol lines use '.'.
+    std::setlocale(LC_NUMERIC, "C");
     RegisterHandle();
     InstallWidgetMessageBox();
     int code = 0;

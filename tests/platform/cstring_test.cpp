@@ -114,3 +114,10 @@ TEST(CStringArray, InsertRemoveAndBounds)
     EXPECT_TRUE(a[3].IsEmpty());
     EXPECT_THROW(a.GetAt(9), std::out_of_range);
 }
+
+TEST(CString, NumbersUseThePointWhateverTheEnvironment)
+{
+    CString s;
+    s.Format("%.1f", 3.5);
+    EXPECT_EQ(s, "3.5");
+}

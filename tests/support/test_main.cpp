@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
     NTest::InstallFailingMessageBox();
     return RUN_ALL_TESTS();
 }
