@@ -1,0 +1,150 @@
+// The project database file over SQLite, DAO-shaped: CDaoDatabase and its workspace with nested
+// transactions. Jet behaviour the program relies on is kept (see the notes on the classes).
+#pragma once
+
+#include "platform/base/cstring.h"
+#include "platform/db/daoexception.h"
+#include "platform/db/variant.h"
+
+#include <vector>
+
+struct sqlite3;
+
+// Field types
+inline constexpr short dbBoolean = 1;
+inline constexpr short dbByte = 2;
+inline constexpr short dbInteger = 3;
+inline constexpr short dbLong = 4;
+inline constexpr short dbCurrency = 5;
+inline constexpr short dbSingle = 6;
+inline constexpr short dbDouble = 7;
+inline constexpr short dbDate = 8;
+inline constexpr short dbText = 10;
+
+// Field attributes
+inline constexpr long dbFixedField = 0x1;
+inline constexpr long dbVariableField = 0x2;
+inline constexpr long dbAutoIncrField = 0x10;
+inline constexpr long dbUpdatableField = 0x20;
+
+// Recordset types
+enum EDaoOpenType : int
+{
+    AFX_DAO_USE_DEFAULT_TYPE = -1,
+    dbOpenTable = 1,
+    dbOpenDynaset = 2,
+    dbOpenSnapshot = 4,
+};
+
+// Options of Execute and of recordsets (an enumeration, so that a braced parameter list is never
+// taken for options).
+enum EDaoOption : int
+{
+    dbNoOption = 0,
+    dbDenyWrite = 0x1,
+    dbReadOnly = 0x4,
+    dbAppendOnly = 0x8,
+    dbFailOnError = 0x80,
+    dbSeeChanges = 0x200,
+};
+constexpr EDaoOption operator|(EDaoOption a, EDaoOption b)
+{
+    return static_cast<EDaoOption>(static_cast<int>(a) | static_cast<int>(b));
+}
+
+// Locale text of a new database: general sort order, code page 1252.
+inline constexpr const char* dbLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";
+
+class CDaoDatabase;
+class CDaoRecordset;
+
+// Transactions of one database. They nest: an inner Rollback undoes only the writes since the
+// matching BeginTrans, and only the outermost CommitTrans makes the writes permanent.
+class CDaoWorkspace
+{
+  public:
+    void BeginTrans();
+    void CommitTrans();
+    void Rollback();
+
+  private:
+    friend class CDaoDatabase;
+    class CDaoRecordset;
+    explicit CDaoWorkspace(CDaoDatabase* pDatabase) : m_pDatabase(pDatabase)
+    {
+    }
+    void Reset()
+    {
+        m_nDepth = 0;
+    }
+
+    CDaoDatabase* m_pDatabase;
+    int m_nDepth = 0;
+};
+
+// A project database file. Text fields compare and order without regard to case, a Boolean true
+// is stored as -1 and every non-zero value reads as true, Date/Time fields hold OLE day numbers,
+// index names belong to their table, a text longer than its field is refused, and "DELETE *
+// FROM" is accepted. Values from outside go in as parameters ("?" in the SQL text).
+class CDaoDatabase
+{
+  public:
+    CDaoDatabase();
+    virtual ~CDaoDatabase();
+    CDaoDatabase(const CDaoDatabase&) = delete;
+    CDaoDatabase& operator=(const CDaoDatabase&) = delete;
+
+    // Opens an existing project database. A missing file, or a file that is not a project
+    // database of this program, raises CDaoException and leaves the file as it was.
+    void Open(LPCTSTR lpszName, BOOL bExclusive = FALSE, BOOL bReadOnly = FALSE, LPCTSTR lpszConnect = _T(""));
+    // Creates a new, empty project database; an existing file is refused.
+    void Create(LPCTSTR lpszName, LPCTSTR lpszLocale = dbLangGeneral, int dwOptions = 0);
+    // Rolls back what is still open and closes the file.
+    void Close();
+    BOOL IsOpen() const
+    {
+        return m_pDb != nullptr;
+    }
+    const CString& GetName() const
+    {
+        return m_strName;
+    }
+
+    // Runs one statement (not a query); every failure raises CDaoException.
+    void Execute(LPCTSTR lpszSQL, EDaoOption nOptions = dbFailOnError);
+    void Execute(LPCTSTR lpszSQL, const CDaoParams& params, EDaoOption nOptions = dbFailOnError);
+    // Rows changed by the last Execute.
+    long GetRecordsAffected() const
+    {
+        return m_lRecordsAffected;
+    }
+
+    CDaoWorkspace* m_pWorkspace;
+
+  private:
+    friend class CDaoWorkspace;
+    friend class CDaoRecordset;
+    friend class CDaoTableDef;
+
+    void OpenFile(const CString& name, int flags);
+    // Raises CDaoException when the database is not open.
+    sqlite3* GetConnection() const;
+    // Every write and every rollback counts up, so that recordsets know when to read a row again.
+    void NoteWrite()
+    {
+        ++m_nGeneration;
+    }
+    unsigned GetGeneration() const
+    {
+        return m_nGeneration;
+    }
+    void Attach(CDaoRecordset* pSet);
+    void Detach(CDaoRecordset* pSet);
+
+    sqlite3* m_pDb = nullptr;
+    CString m_strName;
+    long m_lRecordsAffected = 0;
+    unsigned m_nGeneration = 0;
+    std::vector<CDaoRecordset*> m_recordsets;
+    CDaoWorkspace m_workspace;
+};

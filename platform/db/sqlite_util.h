@@ -1,0 +1,123 @@
+// Helpers of the DAO layer over the SQLite C library: statements, errors, the declared column
+// types that carry the DAO field type and size, quoting, and the Jet spellings of SQL texts.
+#pragma once
+
+#include "platform/db/daoexception.h"
+#include "platform/db/variant.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace NSqlite
+{
+
+// DAO field types and attributes.
+inline constexpr short kBoolean = 1;
+inline constexpr short kByte = 2;
+inline constexpr short kInteger = 3;
+inline constexpr short kLong = 4;
+inline constexpr short kCurrency = 5;
+inline constexpr short kSingle = 6;
+inline constexpr short kDouble = 7;
+inline constexpr short kDate = 8;
+inline constexpr short kText = 10;
+inline constexpr long kAttrFixed = 0x1;
+inline constexpr long kAttrVariable = 0x2;
+inline constexpr long kAttrAutoIncr = 0x10;
+inline constexpr long kAttrUpdatable = 0x20;
+
+// Raises the CDaoException for an SQLite result code, with a German description.
+[[noreturn]] void Throw(sqlite3* db, int rc, const char* source);
+[[noreturn]] void Throw(long code, const CString& description, const char* source);
+
+class CStmt
+{
+  public:
+    CStmt() = default;
+    // Prepares exactly one statement; a second statement in the text is refused.
+    CStmt(sqlite3* db, std::string_view sql, const char* source);
+    ~CStmt();
+    CStmt(CStmt&& o) noexcept;
+    CStmt& operator=(CStmt&& o) noexcept;
+    CStmt(const CStmt&) = delete;
+    CStmt& operator=(const CStmt&) = delete;
+
+    sqlite3_stmt* Get() const
+    {
+        return m_pStmt;
+    }
+    explicit operator bool() const
+    {
+        return m_pStmt != nullptr;
+    }
+
+    void BindAll(const CDaoParams& params);
+    // Binds one value (1-based) for a field of the given DAO type (0: as the value comes).
+    void Bind(int index, const COleVariant& v, short daoType = 0);
+    // True while there is a row; false at the end.
+    bool Step();
+    void Reset();
+    // Column i of the current row as a value of the given DAO type (0: by its stored class).
+    COleVariant Column(int i, short daoType) const;
+
+  private:
+    sqlite3* m_pDb = nullptr;
+    sqlite3_stmt* m_pStmt = nullptr;
+    const char* m_pszSource = "";
+};
+
+// Runs a statement that returns no rows.
+void Exec(sqlite3* db, std::string_view sql, const char* source);
+
+// Makes several statements one step: undone unless Release is reached.
+class CSavepoint
+{
+  public:
+    CSavepoint(sqlite3* db, const char* source);
+    ~CSavepoint();
+    CSavepoint(const CSavepoint&) = delete;
+    CSavepoint& operator=(const CSavepoint&) = delete;
+    void Release();
+
+  private:
+    sqlite3* m_pDb;
+    const char* m_pszSource;
+    bool m_bDone = false;
+};
+
+std::string QuoteIdent(std::string_view name);
+std::string QuoteText(std::string_view text);
+
+struct TColType
+{
+    short nType = 0;
+    long lSize = 0;
+    long lAttributes = 0;
+};
+
+// The DAO type, size and attributes of a declared column type ("TEXT(80)", "LONG", "BIT", ...).
+TColType ParseDeclType(std::string_view decl);
+// The column definition for a field: declared type, NOCASE and the length check for text,
+// NOT NULL when required, the default (an SQL literal) when given.
+std::string ColumnDef(std::string_view name, short daoType, long size, bool bRequired,
+                      const std::optional<std::string>& defaultLiteral);
+// The SQL literal of a DAO default value text for a field of the given type; none for an empty
+// numeric default. Raises CDaoException for a value the type cannot take.
+std::optional<std::string> DefaultLiteral(short daoType, std::string_view defaultValue);
+
+// Accepts the Jet spellings the program uses: "DELETE * FROM" and the Jet type words of
+// "ALTER TABLE t ADD COLUMN c type".
+std::string RewriteJetSql(std::string_view sql);
+
+// Stored index names are unique in the file: the table name, ':' and the index name.
+std::string StoredIndexName(std::string_view table, std::string_view index, bool bPrimary);
+// The index name as the program gave it; false when the stored name is not of that table.
+bool SplitIndexName(std::string_view stored, std::string_view table, std::string& index, bool& bPrimary);
+
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+} // namespace NSqlite
