@@ -1,5 +1,6 @@
 #include "framework/lineprinter.h"
 
+#include "framework/files.h"
 #include "platform/base/codec.h"
 
 #include <cerrno>
@@ -61,17 +62,7 @@ BOOL CLinePrinter::Write(const CStr& text)
 
 BOOL CLinePrinter::WriteBytes(const char* p, std::size_t n)
 {
-    while (n > 0)
-    {
-        const ssize_t done = ::write(m_fd, p, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return FALSE;
-        p += done;
-        n -= static_cast<std::size_t>(done);
-    }
-    return TRUE;
+    return WriteFd(m_fd, p, n) ? TRUE : FALSE;
 }
 
 BOOL CLinePrinter::Close()

@@ -1,0 +1,350 @@
+#include "framework/files.h"
+
+#include "platform/base/codec.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace NLib
+{
+
+// ---- CWinFile
+
+CWinFile::CWinFile(const char* pszPath)
+{
+    Open(pszPath);
+}
+
+CWinFile::~CWinFile()
+{
+    Close();
+}
+
+bool CWinFile::OpenWith(const char* pszPath, int flags, int nReadOnly)
+{
+    Close();
+    m_strPath = pszPath;
+    m_nReadOnly = nReadOnly;
+    int fd;
+    do
+        fd = ::open(NativePath(pszPath), flags | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+bool CWinFile::Open(const char* pszPath)
+{
+    return OpenWith(pszPath, O_RDWR | O_CREAT, 0);
+}
+
+bool CWinFile::OpenRead(const char* pszPath)
+{
+    return OpenWith(pszPath, O_RDONLY, 1);
+}
+
+bool CWinFile::Create(const char* pszPath)
+{
+    return OpenWith(pszPath, O_RDWR | O_CREAT | O_TRUNC, 0);
+}
+
+void CWinFile::Close()
+{
+    if (m_fd >= 0)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_nReadOnly = 0;
+}
+
+DWORD CWinFile::GetSize() const
+{
+    struct stat st
+    {
+    };
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_size >= 0xFFFFFFFF)
+        return 0xFFFFFFFF;
+    return static_cast<DWORD>(st.st_size);
+}
+
+std::int64_t CWinFile::GetPos() const
+{
+    return m_fd < 0 ? -1 : static_cast<std::int64_t>(::lseek(m_fd, 0, SEEK_CUR));
+}
+
+bool CWinFile::Seek(std::int64_t nPos)
+{
+    return m_fd >= 0 && nPos >= 0 && ::lseek(m_fd, static_cast<off_t>(nPos), SEEK_SET) >= 0;
+}
+
+bool CWinFile::IsAtEnd() const
+{
+    struct stat st
+    {
+    };
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && GetPos() == static_cast<std::int64_t>(st.st_size);
+}
+
+bool CWinFile::Read(void* pBuffer, DWORD nCount, DWORD& nRead)
+{
+    nRead = 0;
+    if (m_fd < 0)
+        return false;
+    ssize_t n;
+    do
+        n = ::read(m_fd, pBuffer, nCount);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return false;
+    nRead = static_cast<DWORD>(n);
+    return true;
+}
+
+bool WriteFd(int fd, const void* pBytes, std::size_t n)
+{
+    const char* p = static_cast<const char*>(pBytes);
+    while (n > 0)
+    {
+        const ssize_t done = ::write(fd, p, n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        p += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool CWinFile::Write(const void* pBuffer, DWORD nCount)
+{
+    return m_fd >= 0 && WriteFd(m_fd, pBuffer, nCount);
+}
+
+bool CWinFile::Write(const char* pszText)
+{
+    const std::string bytes = NPlat::Utf8ToCp1252(pszText ? pszText : "");
+    return Write(bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+bool CWinFile::WriteLine(const char* pszText)
+{
+    return Write(pszText) && Write("\r\n", 2);
+}
+
+bool CWinFile::Flush()
+{
+    return m_fd >= 0 && ::fsync(m_fd) == 0;
+}
+
+// ---- CLineReader
+
+CLineReader::CLineReader(const char* pszPath) : m_file(pszPath)
+{
+}
+
+bool CLineReader::ReadLine(CStr& strLine)
+{
+    strLine.Empty();
+    std::string bytes;
+    for (;;)
+    {
+        if (m_nPos >= m_nEnd)
+        {
+            DWORD nRead = 0;
+            m_nPos = m_nEnd = 0;
+            if (!m_file.Read(m_buf.data(), static_cast<DWORD>(m_buf.size() - 1), nRead) || nRead == 0)
+            {
+                strLine = NPlat::Cp1252ToUtf8(bytes).c_str();
+                return false;
+            }
+            m_nEnd = static_cast<int>(nRead);
+            m_buf[nRead] = 0;
+            // The LF of a CR LF pair that the buffer boundary split.
+            if (m_bAfterCr && m_buf[0] == '\n')
+                m_nPos = 1;
+            m_bAfterCr = false;
+        }
+        int i = m_nPos;
+        while (i < m_nEnd && m_buf[i] != '\r' && m_buf[i] != '\n')
+            ++i;
+        bytes.append(m_buf.data() + m_nPos, static_cast<std::size_t>(i - m_nPos));
+        m_nPos = i;
+        if (i < m_nEnd)
+        {
+            const char end = m_buf[i];
+            ++m_nPos;
+            if (end == '\r')
+            {
+                if (m_nPos < m_nEnd && m_buf[m_nPos] == '\n')
+                    ++m_nPos;
+                else if (m_nPos >= m_nEnd)
+                    m_bAfterCr = true;
+            }
+            strLine = NPlat::Cp1252ToUtf8(bytes).c_str();
+            return true;
+        }
+    }
+}
+
+// ---- paths
+
+bool IsPathSep(char32_t ch)
+{
+    return ch == '\\' || ch == '/';
+}
+
+CStr NativePath(const char* pszPath)
+{
+    std::string s(pszPath ? pszPath : "");
+    for (char& c : s)
+        if (c == '\\' || c == '/')
+            c = kPathSep;
+    return CStr(s.c_str());
+}
+
+namespace
+{
+int LastSep(const CStr& path)
+{
+    return std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+}
+} // namespace
+
+CStr GetFileDir(const CStr& path)
+{
+    const int sep = LastSep(path);
+    return sep < 0 ? path : path.Left(sep);
+}
+
+CStr GetFileName(const CStr& path)
+{
+    const int sep = LastSep(path);
+    return sep < 0 ? path : path.Mid(sep + 1);
+}
+
+CStr GetFileTitle(const CStr& path)
+{
+    const CStr name = GetFileName(path);
+    const int dot = name.ReverseFind('.');
+    return dot < 0 ? name : name.Left(dot);
+}
+
+CStr GetFileExt(const CStr& path)
+{
+    const CStr name = GetFileName(path);
+    const int dot = name.ReverseFind('.');
+    return dot < 0 ? CStr() : name.Mid(dot + 1);
+}
+
+CStr StripDrive(const CStr& path)
+{
+    const int colon = path.Find(U':');
+    CStr rest = colon < 0 ? path : path.Mid(colon + 1);
+    if (IsPathSep(rest.GetAt(0)))
+        rest.CutLeft(1);
+    return rest;
+}
+
+CStr GetDirNoDrive(const CStr& path)
+{
+    return GetFileDir(StripDrive(path));
+}
+
+CStr JoinPath(const CStr& dir, const CStr& name)
+{
+    if (dir.IsEmpty())
+        return name;
+    if (IsPathSep(dir.GetAt(dir.GetLength() - 1)))
+        return dir + name;
+    return dir + kPathSep + name;
+}
+
+bool FileExists(const CStr& path)
+{
+    CWinFile file;
+    return file.OpenRead(path);
+}
+
+bool GetAccessTime(const CStr& path, std::int64_t& nSeconds)
+{
+    struct stat st
+    {
+    };
+    if (::stat(NativePath(path), &st) != 0)
+        return false;
+    nSeconds = static_cast<std::int64_t>(st.st_atime);
+    return true;
+}
+
+bool CreateDir(const CStr& path)
+{
+    return !path.IsEmpty() && ::mkdir(NativePath(path), 0777) == 0;
+}
+
+bool ReadTextFile(const CStr& path, std::vector<std::string>& lines)
+{
+    CWinFile file;
+    if (!file.OpenRead(path))
+        return false;
+    std::string data;
+    std::vector<char> buf(65536);
+    DWORD nRead = 0;
+    while (file.Read(buf.data(), static_cast<DWORD>(buf.size()), nRead) && nRead > 0)
+        data.append(buf.data(), nRead);
+    lines.clear();
+    std::size_t start = 0;
+    while (start < data.size())
+    {
+        std::size_t end = data.find('\n', start);
+        const std::size_t next = end == std::string::npos ? data.size() : end + 1;
+        if (end == std::string::npos)
+            end = data.size();
+        if (end > start && data[end - 1] == '\r')
+            --end;
+        lines.push_back(NPlat::Cp1252ToUtf8(std::string_view(data).substr(start, end - start)));
+        start = next;
+    }
+    return true;
+}
+
+CResult CopyFileData(const CStr& source, const CStr& target)
+{
+    CWinFile in;
+    if (!in.OpenRead(source))
+        return CResult(eCopySourceNotOpened);
+    const CStr to = GetFileName(target).IsEmpty() ? JoinPath(target, GetFileName(source)) : target;
+    CWinFile out;
+    if (!out.Create(to))
+        return CResult(eCopyTargetNotCreated);
+    std::vector<char> buf(102400);
+    for (;;)
+    {
+        DWORD nRead = 0;
+        if (!in.Read(buf.data(), static_cast<DWORD>(buf.size()), nRead))
+            return CResult(eCopyReadFailed);
+        if (nRead == 0)
+            break;
+        if (!out.Write(buf.data(), nRead))
+            return CResult(eCopyTargetNotWritten);
+    }
+    return CResult(1);
+}
+
+} // namespace NLib

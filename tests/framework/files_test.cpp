@@ -1,0 +1,212 @@
+#include "framework/files.h"
+#include "tests/framework/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+using NLib::CStr;
+using NTest::ReadBytes;
+using NTest::WriteBytes;
+
+namespace
+{
+struct PathCase
+{
+    const char* path;
+    const char* dir;
+    const char* name;
+    const char* title;
+    const char* ext;
+};
+} // namespace
+
+TEST(Paths, SplitAtEitherSeparatorAndTakeTheExtensionOfTheFileNameOnly)
+{
+    const PathCase cases[] = {
+        {"C:\\Data\\file.txt", "C:\\Data", "file.txt", "file", "txt"},
+        {"/home/tvx/file.tar.gz", "/home/tvx", "file.tar.gz", "file.tar", "gz"},
+        {"C:\\Data/sub\\f.log", "C:\\Data/sub", "f.log", "f", "log"},
+        {"file.txt", "file.txt", "file.txt", "file", "txt"},
+        {"README", "README", "README", "README", ""},
+        {"C:\\my.dir\\README", "C:\\my.dir", "README", "README", ""},
+        {"/srv/v1.2/data", "/srv/v1.2", "data", "data", ""},
+        {"C:\\Data\\", "C:\\Data", "", "", ""},
+        {"Project/Prüfung.übersicht", "Project", "Prüfung.übersicht", "Prüfung", "übersicht"},
+    };
+    for (const PathCase& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_STREQ(NLib::GetFileDir(c.path), c.dir);
+        EXPECT_STREQ(NLib::GetFileName(c.path), c.name);
+        EXPECT_STREQ(NLib::GetFileTitle(c.path), c.title);
+        EXPECT_STREQ(NLib::GetFileExt(c.path), c.ext);
+    }
+}
+
+TEST(Paths, JoinInsertsOneSeparatorOnlyWhereNeeded)
+{
+    const struct
+    {
+        const char* dir;
+        const char* name;
+        const char* joined;
+    } cases[] = {
+        {"", "a.txt", "a.txt"},
+        {"logs", "a.txt", "logs/a.txt"},
+        {"logs/", "a.txt", "logs/a.txt"},
+        {"C:\\Data\\", "a.txt", "C:\\Data\\a.txt"},
+        {"C:\\Data", "a.txt", "C:\\Data/a.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(NLib::JoinPath(c.dir, c.name), c.joined) << c.dir << " + " << c.name;
+
+    EXPECT_STREQ(NLib::StripDrive("C:\\Data\\TVX.MDB"), "Data\\TVX.MDB");
+    EXPECT_STREQ(NLib::GetDirNoDrive("C:\\Data\\TVX.MDB"), "Data");
+    EXPECT_STREQ(NLib::GetDirNoDrive("Data\\Sub\\TVX.MDB"), "Data\\Sub");
+}
+
+TEST(WinFile, OpenModesCreateKeepOrEmptyTheFile)
+{
+    NTest::CTempDir dir;
+    const std::string path = dir.Path("a.bin");
+    NLib::CWinFile file;
+
+    EXPECT_FALSE(file.OpenRead(path.c_str()));
+    EXPECT_FALSE(NLib::FileExists(path.c_str()));
+
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_EQ(file.GetSize(), 0u);
+    EXPECT_EQ(file.IsReadOnly(), 0);
+    ASSERT_TRUE(file.Write("abc", 3));
+    file.Close();
+    EXPECT_EQ(file.GetSize(), 0xFFFFFFFFu);
+    EXPECT_STREQ(file.GetPath(), path.c_str());
+
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_EQ(file.GetSize(), 3u);
+    EXPECT_TRUE(file.Seek(3));
+    EXPECT_TRUE(file.IsAtEnd());
+    file.Close();
+
+    ASSERT_TRUE(file.OpenRead(path.c_str()));
+    EXPECT_EQ(file.IsReadOnly(), 1);
+    EXPECT_FALSE(file.Write("x", 1));
+    char buf[8];
+    DWORD n = 0;
+    ASSERT_TRUE(file.Read(buf, sizeof buf, n));
+    EXPECT_EQ(std::string(buf, n), "abc");
+    ASSERT_TRUE(file.Read(buf, sizeof buf, n));
+    EXPECT_EQ(n, 0u);
+    file.Close();
+
+    ASSERT_TRUE(file.Create(path.c_str()));
+    EXPECT_EQ(file.GetSize(), 0u);
+    file.Close();
+
+    EXPECT_TRUE(NLib::FileExists(path.c_str()));
+    EXPECT_FALSE(NLib::FileExists(dir.Path().c_str())) << "a directory is no file";
+    std::int64_t atime = 0;
+    EXPECT_TRUE(NLib::GetAccessTime(path.c_str(), atime));
+    EXPECT_GT(atime, 0);
+    EXPECT_FALSE(NLib::GetAccessTime(dir.Path("missing").c_str(), atime));
+}
+
+TEST(WinFile, BackslashesInAPathActAsSeparators)
+{
+    NTest::CTempDir dir;
+    ASSERT_TRUE(NLib::CreateDir((dir.Path() + "\\sub").c_str()));
+    NLib::CWinFile file;
+    ASSERT_TRUE(file.Create((dir.Path() + "\\sub\\x.txt").c_str()));
+    file.Close();
+    EXPECT_TRUE(NLib::FileExists((dir.Path() + "/sub/x.txt").c_str()));
+    EXPECT_FALSE(NLib::CreateDir((dir.Path() + "/sub").c_str())) << "exists already";
+    EXPECT_FALSE(NLib::CreateDir((dir.Path() + "/no/two").c_str())) << "one level only";
+}
+
+TEST(WinFile, TextGoesOutInCodePage1252WithCrLf)
+{
+    NTest::CTempDir dir;
+    const std::string path = dir.Path("t.txt");
+    NLib::CWinFile file;
+    ASSERT_TRUE(file.Create(path.c_str()));
+    EXPECT_TRUE(file.WriteLine("Grüße"));
+    EXPECT_TRUE(file.Write("€"));
+    file.Close();
+    EXPECT_EQ(ReadBytes(path), "Gr\xFC\xDF"
+                               "e\r\n\x80");
+}
+
+TEST(LineReader, SplitsAtCrLfLfAndCrAndLeavesAnUnendedLastLine)
+{
+    const struct
+    {
+        std::string bytes;
+        std::vector<std::string> lines; // lines read with true
+        std::string rest;               // left in the output with false
+    } cases[] = {
+        {"a\r\nb\rc", {"a", "b"}, "c"},
+        {"a\nb\n", {"a", "b"}, ""},
+        {"a\r\n\r\nb", {"a", ""}, "b"},
+        {"M\xFCller\r\n", {"Müller"}, ""},
+        // A CR LF split by the 1,024-byte buffer makes one line end, not an empty line.
+        {std::string(1023, 'x') + "\r\ny\r\n", {std::string(1023, 'x'), "y"}, ""},
+        // A line longer than the buffer stays one line.
+        {std::string(3000, 'z') + "\n", {std::string(3000, 'z')}, ""},
+        // A line that ends exactly at the buffer end with LF, followed by an empty line.
+        {std::string(1023, 'x') + "\n\ny", {std::string(1023, 'x'), ""}, "y"},
+    };
+    NTest::CTempDir dir;
+    const std::string path = dir.Path("lines.txt");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bytes.substr(0, 20));
+        WriteBytes(path, c.bytes);
+        NLib::CLineReader reader;
+        ASSERT_TRUE(reader.File().OpenRead(path.c_str()));
+        CStr line;
+        for (const std::string& expected : c.lines)
+        {
+            ASSERT_TRUE(reader.ReadLine(line));
+            EXPECT_EQ(std::string(line), expected);
+        }
+        EXPECT_FALSE(reader.ReadLine(line));
+        EXPECT_EQ(std::string(line), c.rest);
+    }
+}
+
+TEST(CopyFileData, CopiesWholeFilesAndReportsEachFailure)
+{
+    NTest::CTempDir dir;
+    std::string big(250000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + i / 1000);
+    WriteBytes(dir.Path("src.bin"), big);
+    WriteBytes(dir.Path("target.bin"), "old");
+
+    // Bigger than one copy buffer: every byte arrives.
+    EXPECT_EQ(NLib::CopyFileData(dir.Path("src.bin").c_str(), dir.Path("copy.bin").c_str()).Get(), 1);
+    EXPECT_EQ(ReadBytes(dir.Path("copy.bin")), big);
+
+    // A target naming a folder takes the source's file name.
+    ASSERT_TRUE(NLib::CreateDir(dir.Path("into").c_str()));
+    EXPECT_EQ(NLib::CopyFileData(dir.Path("src.bin").c_str(), (dir.Path("into") + "\\").c_str()).Get(), 1);
+    EXPECT_EQ(ReadBytes(dir.Path("into/src.bin")), big);
+
+    EXPECT_EQ(NLib::CopyFileData(dir.Path("missing").c_str(), dir.Path("target.bin").c_str()).Get(), -100);
+    EXPECT_EQ(ReadBytes(dir.Path("target.bin")), "old") << "the target is untouched";
+
+    EXPECT_EQ(NLib::CopyFileData(dir.Path("src.bin").c_str(), dir.Path("no/such/dir.bin").c_str()).Get(), -101);
+
+    // A target that takes no bytes: the short write is a failure, not a success.
+    struct stat st
+    {
+    };
+    if (::stat("/dev/full", &st) == 0)
+    {
+        EXPECT_EQ(NLib::CopyFileData(dir.Path("src.bin").c_str(), "/dev/full").Get(), -102);
+    }
+}
