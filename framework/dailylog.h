@@ -1,0 +1,80 @@
+// A log with one file per day, kept open while the day lasts, and the reader that loads such
+// a file as lines. Files are code page 1252.
+#pragma once
+
+#include "framework/files.h"
+#include "platform/base/cstring.h"
+
+namespace NLib
+{
+
+class CDailyLogFile
+{
+  public:
+    // Files go to <base directory>/log (or log below the working directory), named prefix +
+    // "%y%m%d" + ".log"; with bFixedName the one file prefix + ".log".
+    CDailyLogFile(const char* pszBaseDir, int bFixedName, int nNumber, const char* pszPrefix);
+    virtual ~CDailyLogFile();
+    CDailyLogFile(const CDailyLogFile&) = delete;
+    CDailyLogFile& operator=(const CDailyLogFile&) = delete;
+
+    // Makes sure the log directory exists and opens today's file when it exists.
+    bool Open();
+    // Appends the text as it is (the caller supplies the line ends); the first write of a
+    // new day goes to the new day's file.
+    bool Write(const char* pszText);
+    void Close();
+    void BuildPath();
+    // Today's local date, "%y%m%d".
+    CString GetDateName() const;
+
+    // Reads a file into the lines; lines end at CR LF or LF.
+    bool Load(const char* pszPath);
+    int GetLineCount() const
+    {
+        return m_lines.GetSize();
+    }
+    CString GetLine(int i) const
+    {
+        return m_lines.GetAt(i);
+    }
+    // In characters; 0 without lines.
+    int GetMaxLineLength() const;
+
+    CString GetBaseDir() const
+    {
+        return m_strBaseDir;
+    }
+    CString GetLogDir() const
+    {
+        return m_strLogDir;
+    }
+    CString GetPath() const
+    {
+        return m_strPath;
+    }
+    CString GetExt() const
+    {
+        return m_strExt;
+    }
+    // "dd.mm.yyyy" from the six digits behind the prefix in the loaded file's name.
+    CString GetFileDate() const;
+
+  private:
+    bool OpenForAppend();
+
+    CWinFile m_file;
+    int m_bOpen = 0;
+    CString m_strBaseDir;
+    CString m_strPath;
+    CString m_strLogDir;
+    CString m_strFileName;
+    CString m_strPrefix;
+    CString m_strExt = "log";
+    CString m_strDateName;
+    int m_bFixedName = 0;
+    int m_nNumber = 0;
+    CStringArray m_lines;
+};
+
+} // namespace NLib
