@@ -4,7 +4,7 @@ TVX_PACKAGES=(
     qt6-base-dev qt6-serialport-dev
     libsqlite3-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-liberation
+    fonts-liberation tzdata
 )
 
 tvx_install_deps() {
