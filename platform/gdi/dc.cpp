@@ -25,6 +25,12 @@ CDC::CDC(QPainter* painter) : m_painter(painter && painter->isActive() ? painter
     Init();
 }
 
+CDC::CDC(std::unique_ptr<QPainter> painter) : m_ownPainter(std::move(painter))
+{
+    m_painter = m_ownPainter && m_ownPainter->isActive() ? m_ownPainter.get() : nullptr;
+    Init();
+}
+
 CDC::CDC(const CTextMeasure* measure) : m_measure(measure)
 {
     Init();

@@ -20,6 +20,8 @@ class CDC
     explicit CDC(QPaintDevice* device);
     // Draws with a painter that is already active (a widget's paint event); not owned.
     explicit CDC(QPainter* painter);
+    // Draws with a painter it owns from now on (inactive: draws nothing).
+    explicit CDC(std::unique_ptr<QPainter> painter);
     // Draws nothing and measures through the given measure (not owned).
     explicit CDC(const CTextMeasure* measure);
     virtual ~CDC();

@@ -1,11 +1,15 @@
 #include "platform/ui/wnd.h"
 
 #include "platform/base/msgbox.h"
+#include "platform/ui/paintdc.h"
 #include "platform/ui/wnd_widget.h"
 #include "platform/ui/winapp.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVariant>
 
 namespace
@@ -28,8 +32,87 @@ void CWndWidget::closeEvent(QCloseEvent* event)
 void CWndWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    LayoutScrollBars();
     if (m_pOwner)
-        m_pOwner->OnSize(0, event->size().width(), event->size().height());
+    {
+        const QRect client = ClientRect();
+        m_pOwner->OnSize(0, client.width(), client.height());
+    }
+}
+
+void CWndWidget::paintEvent(QPaintEvent* event)
+{
+    if (!m_pOwner)
+        return;
+    m_pPaintEvent = event;
+    m_pOwner->SendMessage(WM_PAINT);
+    m_pPaintEvent = nullptr;
+}
+
+QScrollBar* CWndWidget::ScrollBar(int nBar)
+{
+    QScrollBar*& bar = m_bars[nBar ? 1 : 0];
+    if (!bar)
+    {
+        bar = new QScrollBar(nBar ? Qt::Vertical : Qt::Horizontal, this);
+        bar->setRange(0, 0);
+        bar->hide();
+        const UINT msg = nBar ? WM_VSCROLL : WM_HSCROLL;
+        // The window decides where the bar goes: the bar's own move is undone and reported.
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, msg](int action) {
+            int code = -1;
+            switch (action)
+            {
+            case QAbstractSlider::SliderSingleStepSub:
+                code = SB_LINEUP;
+                break;
+            case QAbstractSlider::SliderSingleStepAdd:
+                code = SB_LINEDOWN;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                code = SB_PAGEUP;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                code = SB_PAGEDOWN;
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                code = SB_TOP;
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                code = SB_BOTTOM;
+                break;
+            case QAbstractSlider::SliderMove:
+                code = SB_THUMBTRACK;
+                break;
+            default:
+                return;
+            }
+            const int track = bar->sliderPosition();
+            bar->setSliderPosition(bar->value());
+            if (m_pOwner)
+                m_pOwner->SendMessage(msg, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(track)), 0);
+        });
+    }
+    return bar;
+}
+
+QRect CWndWidget::ClientRect() const
+{
+    QRect r = rect();
+    if (m_bars[1] && m_bars[1]->isVisibleTo(this))
+        r.setRight(r.right() - m_bars[1]->sizeHint().width());
+    if (m_bars[0] && m_bars[0]->isVisibleTo(this))
+        r.setBottom(r.bottom() - m_bars[0]->sizeHint().height());
+    return r;
+}
+
+void CWndWidget::LayoutScrollBars()
+{
+    const QRect client = ClientRect();
+    if (m_bars[1])
+        m_bars[1]->setGeometry(client.right() + 1, 0, width() - client.width(), client.height());
+    if (m_bars[0])
+        m_bars[0]->setGeometry(0, client.bottom() + 1, client.width(), height() - client.height());
 }
 
 CWnd::CWnd() = default;
@@ -192,7 +275,13 @@ void CWnd::GetClientRect(RECT* rect) const
 {
     if (!rect)
         return;
-    *rect = m_pWidget ? CRect(0, 0, m_pWidget->width(), m_pWidget->height()) : CRect();
+    if (auto* host = dynamic_cast<CWndWidget*>(m_pWidget.data()))
+    {
+        const QRect client = host->ClientRect();
+        *rect = CRect(0, 0, client.width(), client.height());
+    }
+    else
+        *rect = m_pWidget ? CRect(0, 0, m_pWidget->width(), m_pWidget->height()) : CRect();
 }
 
 void CWnd::GetWindowRect(RECT* rect) const
@@ -226,6 +315,122 @@ void CWnd::Invalidate(BOOL)
         m_pWidget->update();
 }
 
+void CWnd::InvalidateRect(const RECT* rect, BOOL bErase)
+{
+    if (!rect)
+    {
+        Invalidate(bErase);
+        return;
+    }
+    const CRect r(*rect);
+    if (m_pWidget && !r.IsRectEmpty())
+        m_pWidget->update(r.left, r.top, r.Width(), r.Height());
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
+{
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont), bRedraw);
+}
+
+CFont* CWnd::GetFont()
+{
+    return reinterpret_cast<CFont*>(SendMessage(WM_GETFONT));
+}
+
+BOOL CWnd::SetScrollInfo(int nBar, const SCROLLINFO* pInfo, BOOL)
+{
+    auto* host = dynamic_cast<CWndWidget*>(m_pWidget.data());
+    if (!host || !pInfo || (nBar != SB_HORZ && nBar != SB_VERT))
+        return FALSE;
+    SCROLLINFO& info = host->Info(nBar);
+    if (pInfo->fMask & SIF_RANGE)
+    {
+        info.nMin = pInfo->nMin;
+        info.nMax = std::max(pInfo->nMin, pInfo->nMax);
+    }
+    if (pInfo->fMask & SIF_PAGE)
+        info.nPage = pInfo->nPage;
+    // As in Win32 the position runs up to max - page + 1.
+    const int span = info.nMax - info.nMin + 1;
+    const int page = std::min<int>(static_cast<int>(info.nPage), span);
+    const int top = info.nPage ? std::max(info.nMin, info.nMax - page + 1) : info.nMax;
+    if (pInfo->fMask & SIF_POS)
+        info.nPos = pInfo->nPos;
+    info.nPos = std::clamp(info.nPos, info.nMin, top);
+
+    QScrollBar* bar = host->ScrollBar(nBar);
+    const bool wasVisible = bar->isVisibleTo(host);
+    {
+        const QSignalBlocker block(bar);
+        bar->setRange(info.nMin, top);
+        bar->setPageStep(std::max(1, page));
+        bar->setValue(info.nPos);
+    }
+    const bool visible = info.nMax > info.nMin && (info.nPage == 0 || static_cast<int>(info.nPage) < span);
+    if (visible != wasVisible)
+    {
+        bar->setVisible(visible);
+        host->LayoutScrollBars();
+        const QRect client = host->ClientRect();
+        OnSize(0, client.width(), client.height());
+    }
+    return TRUE;
+}
+
+BOOL CWnd::GetScrollInfo(int nBar, SCROLLINFO* pInfo, UINT nMask) const
+{
+    auto* host = dynamic_cast<CWndWidget*>(m_pWidget.data());
+    if (!pInfo)
+        return FALSE;
+    const QScrollBar* bar = host ? host->FindScrollBar(nBar) : nullptr;
+    if (!bar)
+    {
+        *pInfo = SCROLLINFO{};
+        pInfo->fMask = nMask;
+        return FALSE;
+    }
+    *pInfo = host->Info(nBar);
+    pInfo->fMask = nMask;
+    pInfo->nTrackPos = bar->sliderPosition();
+    return TRUE;
+}
+
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
+{
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE;
+    si.nMin = nMinPos;
+    si.nMax = nMaxPos;
+    SetScrollInfo(nBar, &si, bRedraw);
+}
+
+void CWnd::GetScrollRange(int nBar, int* pMinPos, int* pMaxPos) const
+{
+    SCROLLINFO si;
+    GetScrollInfo(nBar, &si, SIF_RANGE);
+    if (pMinPos)
+        *pMinPos = si.nMin;
+    if (pMaxPos)
+        *pMaxPos = si.nMax;
+}
+
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw)
+{
+    const int old = GetScrollPos(nBar);
+    SCROLLINFO si;
+    si.fMask = SIF_POS;
+    si.nPos = nPos;
+    SetScrollInfo(nBar, &si, bRedraw);
+    return old;
+}
+
+int CWnd::GetScrollPos(int nBar) const
+{
+    SCROLLINFO si;
+    GetScrollInfo(nBar, &si, SIF_POS);
+    return si.nPos;
+}
+
 void CWnd::UpdateWindow()
 {
     if (m_pWidget)
@@ -252,6 +457,12 @@ void CWnd::OnSize(UINT, int, int)
 {
 }
 
+void CWnd::OnPaint()
+{
+    // Validates the area, as the default handling does.
+    CPaintDC dc(this);
+}
+
 int CWnd::OnCreate()
 {
     return 0;
@@ -263,10 +474,23 @@ void CWnd::OnDestroy()
 
 LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_CLOSE)
+    switch (msg)
     {
+    case WM_CLOSE:
         OnClose();
         return 0;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_SETFONT:
+        m_pFont = reinterpret_cast<CFont*>(wParam);
+        if (lParam)
+            Invalidate();
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(m_pFont);
+    default:
+        break;
     }
     return CMsgTarget::DefWindowProc(msg, wParam, lParam);
 }

@@ -7,7 +7,52 @@
 
 #include <QPointer>
 
+class CFont;
 class QWidget;
+
+// Messages and codes of the windows layer
+inline constexpr UINT WM_ERASEBKGND = 0x0014;
+inline constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
+inline constexpr UINT WM_SETTINGCHANGE = 0x001A;
+inline constexpr UINT WM_SETFONT = 0x0030; // wParam: CFont*, lParam: redraw
+inline constexpr UINT WM_GETFONT = 0x0031; // answers the CFont* set last, or 0
+inline constexpr UINT WM_HSCROLL = 0x0114; // wParam: MAKEWPARAM(code, position)
+inline constexpr UINT WM_VSCROLL = 0x0115;
+
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr int SB_LINEUP = 0;
+inline constexpr int SB_LINELEFT = 0;
+inline constexpr int SB_LINEDOWN = 1;
+inline constexpr int SB_LINERIGHT = 1;
+inline constexpr int SB_PAGEUP = 2;
+inline constexpr int SB_PAGELEFT = 2;
+inline constexpr int SB_PAGEDOWN = 3;
+inline constexpr int SB_PAGERIGHT = 3;
+inline constexpr int SB_THUMBPOSITION = 4;
+inline constexpr int SB_THUMBTRACK = 5;
+inline constexpr int SB_TOP = 6;
+inline constexpr int SB_LEFT = 6;
+inline constexpr int SB_BOTTOM = 7;
+inline constexpr int SB_RIGHT = 7;
+inline constexpr int SB_ENDSCROLL = 8;
+
+inline constexpr UINT SIF_RANGE = 0x1;
+inline constexpr UINT SIF_PAGE = 0x2;
+inline constexpr UINT SIF_POS = 0x4;
+inline constexpr UINT SIF_TRACKPOS = 0x10;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+
+struct SCROLLINFO
+{
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
 
 class CWnd : public CMsgTarget
 {
@@ -50,12 +95,34 @@ class CWnd : public CMsgTarget
     {
         return m_pParent;
     }
+    // The window that receives the notifications; the parent unless set.
+    CWnd* GetOwner() const
+    {
+        return m_pOwner ? m_pOwner : m_pParent;
+    }
+    void SetOwner(CWnd* pOwner)
+    {
+        m_pOwner = pOwner;
+    }
+
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+    CFont* GetFont();
+
+    // Scroll bars: a bar whose range is empty (min == max) is hidden and gives its room back
+    // to the client area. Moving a bar sends WM_HSCROLL/WM_VSCROLL; the window sets the position.
+    void SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
+    void GetScrollRange(int nBar, int* pMinPos, int* pMaxPos) const;
+    int SetScrollPos(int nBar, int nPos, BOOL bRedraw = TRUE);
+    int GetScrollPos(int nBar) const;
+    BOOL SetScrollInfo(int nBar, const SCROLLINFO* pInfo, BOOL bRedraw = TRUE);
+    BOOL GetScrollInfo(int nBar, SCROLLINFO* pInfo, UINT nMask = SIF_ALL) const;
 
     void GetClientRect(RECT* rect) const;
     void GetWindowRect(RECT* rect) const;
     void MoveWindow(int x, int y, int cx, int cy, BOOL bRepaint = TRUE);
     void MoveWindow(const RECT& rect, BOOL bRepaint = TRUE);
     void Invalidate(BOOL bErase = TRUE);
+    void InvalidateRect(const RECT* rect, BOOL bErase = TRUE);
     void UpdateWindow();
     void SetFocus();
 
@@ -65,6 +132,8 @@ class CWnd : public CMsgTarget
 
   protected:
     virtual void OnClose();
+    // Paints with a CPaintDC made on this window.
+    virtual void OnPaint();
     virtual void OnSize(UINT nType, int cx, int cy);
     // Called after the widget of Create exists; returns -1 to fail the creation.
     virtual int OnCreate();
@@ -82,6 +151,8 @@ class CWnd : public CMsgTarget
     QPointer<QWidget> m_pWidget;
     bool m_bOwnsWidget = false;
     CWnd* m_pParent = nullptr;
+    CWnd* m_pOwner = nullptr;
+    CFont* m_pFont = nullptr;
     int m_nID = 0;
 };
 

@@ -1,0 +1,154 @@
+// CGrid: construction, window, font and system colours.
+#include "controls/grid.h"
+
+#include "platform/ui/paintdc.h"
+#include "platform/ui/wnd_widget.h"
+
+CGrid::CGrid(int nRows, int nCols, int nFixedRows, int nFixedCols)
+{
+    ReadSysColors();
+    m_logFont = NPlat::MessageLogFont();
+    m_font.CreateFontIndirect(&m_logFont);
+    SetRowCount(nRows);
+    SetColumnCount(nCols);
+    SetFixedRowCount(nFixedRows);
+    SetFixedColumnCount(nFixedCols);
+    m_crText = m_crSysText;
+    m_crTextBk = m_crSysWindow;
+    m_crGridBk = m_crSysWindow;
+    m_crFixedText = m_crSysText;
+    m_crFixedBk = m_crSysFace;
+}
+
+CGrid::~CGrid()
+{
+    RemoveAll();
+    DestroyWindow();
+}
+
+BOOL CGrid::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle)
+{
+    return CWnd::Create("MFCGrid", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CGrid::CreateWidget(QWidget* parent)
+{
+    QWidget* widget = CWnd::CreateWidget(parent);
+    // Painting covers every pixel: nothing to erase first.
+    widget->setAttribute(Qt::WA_OpaquePaintEvent);
+    widget->setFocusPolicy(Qt::StrongFocus);
+    return widget;
+}
+
+int CGrid::OnCreate()
+{
+    // The grid font goes through the font handling once, which sets the margin and the
+    // default sizes.
+    CFont font;
+    font.CreateFontIndirect(&m_logFont);
+    OnSetFont(&font);
+    UpdateScrollBars();
+    return 0;
+}
+
+void CGrid::SetTextMeasure(const CTextMeasure* pMeasure)
+{
+    m_pMeasure = pMeasure;
+    m_measureDC.reset();
+}
+
+CDC* CGrid::MeasureDC()
+{
+    if (!m_measureDC)
+        m_measureDC = std::make_unique<CDC>(m_pMeasure ? m_pMeasure : &CTextMeasure::FontMetrics());
+    return m_measureDC.get();
+}
+
+LRESULT CGrid::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg)
+    {
+    case WM_SETFONT: {
+        const LRESULT result = CWnd::WindowProc(msg, wParam, FALSE);
+        OnSetFont(reinterpret_cast<CFont*>(wParam));
+        return result;
+    }
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(&m_font);
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: {
+        const LRESULT result = CWnd::WindowProc(msg, wParam, lParam);
+        OnSysColorChange();
+        return result;
+    }
+    default:
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+}
+
+void CGrid::OnSetFont(CFont* pFont)
+{
+    LOGFONT lf;
+    if (!pFont || !pFont->GetLogFont(&lf))
+        return;
+    m_logFont = lf;
+    for (CRow& row : m_rows)
+        for (auto& cell : row)
+            if (cell)
+                cell->font = lf;
+    m_font.CreateFontIndirect(&m_logFont);
+
+    CDC* dc = MeasureDC();
+    CFont* old = dc->SelectObject(&m_font);
+    TEXTMETRIC tm;
+    dc->GetTextMetrics(&tm);
+    m_nMargin = dc->GetTextExtent(" ").cx;
+    m_nDefRowHeight = tm.tmHeight + tm.tmExternalLeading + 2 * m_nMargin;
+    m_nDefColWidth = 12 * tm.tmAveCharWidth + 2 * m_nMargin;
+    dc->SelectObject(old);
+    if (GetWidget())
+        Invalidate();
+}
+
+void CGrid::ReadSysColors()
+{
+    m_crSysText = GetSysColor(COLOR_WINDOWTEXT);
+    m_crSysWindow = GetSysColor(COLOR_WINDOW);
+    m_crSysFace = GetSysColor(COLOR_BTNFACE);
+    m_crSysShadow = GetSysColor(COLOR_BTNSHADOW);
+}
+
+void CGrid::OnSysColorChange()
+{
+    // Colours still at the system colour they came from follow it.
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    if (m_crText == m_crSysText)
+        m_crText = text;
+    if (m_crFixedText == m_crSysText)
+        m_crFixedText = text;
+    if (m_crTextBk == m_crSysWindow)
+        m_crTextBk = window;
+    if (m_crGridBk == m_crSysWindow)
+        m_crGridBk = window;
+    if (m_crFixedBk == m_crSysFace)
+        m_crFixedBk = face;
+    ReadSysColors();
+}
+
+void CGrid::OnSize(UINT nType, int cx, int cy)
+{
+    if (QWidget* w = GetWidget(); w && !w->hasFocus() && w->isVisible())
+        SetFocus();
+    CWnd::OnSize(nType, cx, cy);
+    UpdateScrollBars();
+}
+
+void CGrid::OnPaint()
+{
+    CPaintDC dc(this);
+    PaintGrid(&dc);
+}

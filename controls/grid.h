@@ -1,0 +1,303 @@
+// CGrid: the list and editor control: a table of text cells with fixed heading rows and
+// columns, painted by the grid itself and scrolled by pixels; columns are addressed by the
+// application's GUI-ID, every row carries a record id and a read-only flag, and the owner
+// learns what happens through WM_NOTIFY with a CGridNotifyRec.
+//
+// The class is split over several files: grid.cpp (window, font, colours), grid_cells.cpp
+// (cell store and table size), grid_layout.cpp (sizes, fitting, geometry, scroll bars),
+// grid_paint.cpp (painting), grid_rows.cpp (column layer, rows, notifications) and
+// grid_focus.cpp (focus cell and selected cells).
+#pragma once
+
+#include "controls/grid_columns.h"
+#include "controls/grid_types.h"
+#include "framework/str.h"
+#include "platform/gdi/dc.h"
+#include "platform/ui/wnd.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class CGrid : public CWnd
+{
+  public:
+    CGrid(int nRows = 0, int nCols = 0, int nFixedRows = 0, int nFixedCols = 0);
+    ~CGrid() override;
+
+    // Creates the grid's child window.
+    BOOL Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle = 0);
+    // The measure used for fitting and row heights; null restores the font metrics.
+    void SetTextMeasure(const CTextMeasure* pMeasure);
+
+    // Table size
+    int GetRowCount() const
+    {
+        return m_nRows;
+    }
+    int GetColumnCount() const
+    {
+        return m_nCols;
+    }
+    int GetFixedRowCount() const
+    {
+        return m_nFixedRows;
+    }
+    int GetFixedColumnCount() const
+    {
+        return m_nFixedCols;
+    }
+    BOOL SetRowCount(int nRows);
+    BOOL SetColumnCount(int nCols);
+    BOOL SetFixedRowCount(int nFixedRows);
+    BOOL SetFixedColumnCount(int nFixedCols);
+
+    // Sizes in pixels; -1 for an index outside the table
+    int GetRowHeight(int nRow) const;
+    int GetColumnWidth(int nCol) const;
+    BOOL SetRowHeight(int nRow, int nHeight);
+    BOOL SetColumnWidth(int nCol, int nWidth);
+    int GetAllColumnsWidth() const;
+    int GetAllRowsHeight() const;
+    int GetFixedRowsHeight() const;
+    int GetFixedColumnsWidth() const;
+    int GetDefaultRowHeight() const
+    {
+        return m_nDefRowHeight;
+    }
+    int GetDefaultColumnWidth() const
+    {
+        return m_nDefColWidth;
+    }
+    int GetMargin() const
+    {
+        return m_nMargin;
+    }
+    BOOL FitColumnToText(int nCol);
+    BOOL FitRowToText(int nRow);
+    void FitAllColumnsToText();
+    void FitColumnsToText();
+    void StretchColumnsToWindow();
+
+    // Cells
+    CGridCellRec* GetCellRec(int nRow, int nCol) const;
+    virtual CString GetCellText(int nRow, int nCol, int* pExtra = nullptr) const;
+    UINT GetCellState(int nRow, int nCol) const;
+    BOOL SetCellState(int nRow, int nCol, UINT nState);
+    UINT GetCellFormat(int nRow, int nCol) const;
+    BOOL SetCellBackColor(int nRow, int nCol, COLORREF color);
+    BOOL SetCellTextColor(int nRow, int nCol, COLORREF color);
+    BOOL GetCellFont(int nRow, int nCol, LOGFONT* pFont) const;
+    BOOL SetCellFont(int nRow, int nCol, const LOGFONT& font);
+    BOOL GetItem(CGridItemRec* pItem) const;
+    BOOL SetItem(const CGridItemRec* pItem);
+    BOOL IsValid(int nRow, int nCol) const;
+    BOOL IsValid(const CGridCellPos& cell) const
+    {
+        return IsValid(cell.row, cell.col);
+    }
+    BOOL IsValid(const CGridCellRange& range) const;
+
+    // Painting
+    void SetGridLines(int nMode);
+    int GetGridLines() const
+    {
+        return m_nGridLines;
+    }
+    void SetRedraw(BOOL bAllow, BOOL bResetScrollBars = FALSE);
+    BOOL RedrawCell(int nRow, int nCol, CDC* pDC = nullptr);
+    virtual void PaintGrid(CDC* pDC);
+    virtual bool PaintHeadingCell(CDC* pDC, int nRow, int nCol, CRect rect, bool bErase);
+    virtual bool PaintDataCell(CDC* pDC, int nRow, int nCol, CRect rect, bool bErase);
+    virtual CSize MeasureCell(int nRow, int nCol, CDC* pDC);
+    const LOGFONT& GetGridFont() const
+    {
+        return m_logFont;
+    }
+
+    // Geometry in client coordinates
+    CGridCellPos GetTopLeftDataCell() const;
+    CGridCellRange GetVisibleDataRange(bool bFullyVisible = false) const;
+    CGridCellPos GetCellFromPoint(CPoint point, bool bAllowFixed = true) const;
+    bool GetCellOrigin(int nRow, int nCol, CPoint* pOrigin) const;
+    // Right and bottom are the last pixel inside the cell.
+    bool GetCellRect(int nRow, int nCol, CRect* pRect) const;
+    bool IsCellVisible(int nRow, int nCol) const;
+    void UpdateScrollBars();
+
+    // Column layer
+    // Builds the grid anew: the row-heading column, then the descriptors up to the first null;
+    // the grid takes every descriptor.
+    BOOL SetupColumns(UINT nFlags, std::initializer_list<CGridColumnDesc*> columns);
+    void AddColumn(int nGuiId, const char* title, int nMaxEdit, int nWidth, UINT nFlags,
+                   CStringArray* pChoices = nullptr);
+    void ApplyColumnDesc(const CGridColumnDesc* pDesc, int nCol);
+    const CGridColumnSet& GetColumns() const
+    {
+        return m_columns;
+    }
+
+    // Cells by GUI-ID; a GUI-ID the grid does not hold does nothing or answers the empty value
+    void SetCellTextById(int nRow, int nGuiId, const CString& text, int nExtra = 0);
+    void SetCellStrById(int nRow, int nGuiId, const NLib::CStr& text, int nExtra = 0);
+    void SetCellNumberById(int nRow, int nGuiId, int nValue, BOOL bBlankForZero = FALSE, int nWidth = 0);
+    void SetCellYesNoById(int nRow, int nGuiId, BOOL bYes);
+    void SetRowHeadingText(int nRow, const CString& text);
+    CString GetCellTextById(int nRow, int nGuiId, int* pExtra = nullptr) const;
+    int GetCellIntById(int nRow, int nGuiId) const;
+    BOOL GetCellYesById(int nRow, int nGuiId) const;
+    BOOL RedrawCellById(int nRow, int nGuiId, CDC* pDC = nullptr);
+
+    BOOL SetCellText(int nRow, int nCol, const CString& text, int nExtra = 0);
+    void SetCellReadOnly(int nRow, int nCol);
+    BOOL IsCellReadOnly(int nRow, int nCol) const;
+    BOOL IsReadOnly() const
+    {
+        return m_bEditable ? FALSE : TRUE;
+    }
+    void SetReadOnly(BOOL bReadOnly)
+    {
+        m_bEditable = bReadOnly ? FALSE : TRUE;
+    }
+    BOOL IsEditable() const
+    {
+        return m_bEditable;
+    }
+    BOOL SetRowColors(int nRow, COLORREF textColor, COLORREF backColor);
+
+    // Rows
+    int InsertRow(const char* heading, int nBefore = -1);
+    BOOL DeleteRow(int nRow);
+    void DeleteFocusRow();
+    BOOL DeleteNonFixedRows();
+    BOOL SetRowData(int nRow, DWORD nData);
+    DWORD GetRowData(int nRow) const;
+    BOOL SetRowFlag(int nRow, BOOL bFlag);
+    BOOL GetRowFlag(int nRow) const;
+    int GetFocusRow() const;
+    DWORD GetFocusRowData() const;
+    BOOL IsValidRow(int nRow) const
+    {
+        return nRow >= 0 && nRow < m_nRows ? TRUE : FALSE;
+    }
+
+    // Editing state
+    BOOL WasEdited() const
+    {
+        return m_bWasEdited ? TRUE : FALSE;
+    }
+    BOOL AsksRowLeave() const
+    {
+        return m_bRowLeaveQuery;
+    }
+    BOOL QueryRowLeave(int nRow);
+    BOOL IsCellEditable(int nRow, int nCol) const;
+
+    // Sends WM_NOTIFY to the owner; 0 without a window or an owner.
+    LRESULT SendNotify(int nRow, int nCol, int nCode, void* pData = nullptr);
+
+    // Focus cell and selected cells
+    CGridCellPos SetFocusCellPos(CGridCellPos cell);
+    CGridCellPos SetFocusCell(int nRow, int nCol)
+    {
+        return SetFocusCellPos(CGridCellPos(nRow, nCol));
+    }
+    CGridCellPos GoToCell(int nRow, int nCol)
+    {
+        return SetFocusCell(nRow, nCol);
+    }
+    CGridCellPos GetFocusCell() const
+    {
+        return m_focus;
+    }
+    int GetFocusRowIndex() const
+    {
+        return m_focus.row;
+    }
+    void SetFocusCellQuiet(int nRow, int nCol)
+    {
+        m_focus = CGridCellPos(nRow, nCol);
+    }
+    void ResetSelection();
+    void GetSelectedCells(std::set<CGridCellPos>& cells) const;
+    CGridCellRange GetSelectionBounds() const;
+
+  protected:
+    virtual CGridCellRec* NewCell(int nRow, int nCol);
+    virtual void FreeCell(CGridCellRec* pCell, int nRow, int nCol);
+
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    int OnCreate() override;
+    QWidget* CreateWidget(QWidget* parent) override;
+
+  private:
+    using CRow = std::vector<std::unique_ptr<CGridCellRec>>;
+
+    void OnSetFont(CFont* pFont);
+    void OnSysColorChange();
+    void ReadSysColors();
+    void RemoveAll();
+    // Frees the cells of one row (they leave the selected-cells map) and removes the row.
+    void EraseRow(int nRow);
+    void MoveRowsUp(int nDeleted);
+    CDC* MeasureDC();
+    CSize MeasureText(const CString& text);
+    void RedrawHeadings(int nRow, int nCol, int nOldRow, int nOldCol);
+    bool CanPaint() const
+    {
+        return m_bRedraw && GetWidget();
+    }
+    void InvalidateIfPainting();
+    static std::uint64_t CellKey(int nRow, int nCol)
+    {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(nCol)) << 32) |
+               static_cast<std::uint32_t>(nRow);
+    }
+    int ScrollPos(int nBar) const;
+
+    // Colours and options
+    int m_nGridLines = 3;
+    COLORREF m_crText = 0;
+    COLORREF m_crTextBk = 0;
+    COLORREF m_crGridBk = 0;
+    COLORREF m_crFixedText = 0;
+    COLORREF m_crFixedBk = 0;
+    COLORREF m_crGridLine = 0x7F7F7F;
+    COLORREF m_crSysText = 0, m_crSysWindow = 0, m_crSysFace = 0, m_crSysShadow = 0;
+    BOOL m_bEditable = TRUE;
+    BOOL m_bRowMode = FALSE;
+    bool m_bRedraw = true;
+    BOOL m_bSelectionEnabled = TRUE;
+    BOOL m_bSortOnHeadingClick = TRUE;
+
+    // Table
+    int m_nRows = 0, m_nFixedRows = 0, m_nCols = 0, m_nFixedCols = 0;
+    std::vector<int> m_rowHeights;
+    std::vector<int> m_colWidths;
+    int m_nMargin = 0;
+    int m_nDefColWidth = 30;
+    int m_nDefRowHeight = 14;
+    int m_nVScrollMax = 0, m_nHScrollMax = 0;
+    LOGFONT m_logFont;
+    CFont m_font;
+    std::vector<CRow> m_rows;
+
+    CGridCellPos m_focus;
+    std::map<std::uint64_t, CGridCellPos> m_selected;
+
+    bool m_bWasEdited = false;
+    std::vector<DWORD> m_rowData;
+    std::vector<DWORD> m_rowFlags;
+    BOOL m_bRowLeaveQuery = FALSE;
+    CGridColumnSet m_columns;
+
+    const CTextMeasure* m_pMeasure = nullptr;
+    std::unique_ptr<CDC> m_measureDC;
+};

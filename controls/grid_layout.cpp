@@ -1,0 +1,313 @@
+// CGrid: row and column sizes, fitting and stretching, measuring, geometry and scroll bars.
+#include "controls/grid.h"
+
+#include <cstdlib>
+
+namespace
+{
+int Sum(const std::vector<int>& sizes, int from, int to)
+{
+    int total = 0;
+    for (int i = std::max(from, 0); i < to && i < static_cast<int>(sizes.size()); ++i)
+        total += sizes[static_cast<std::size_t>(i)];
+    return total;
+}
+
+// The first index >= first at which the sizes from first on add up to at least pos, at most last.
+int FirstAtPos(const std::vector<int>& sizes, int first, int last, int pos)
+{
+    int i = first, total = 0;
+    while (total < pos && i < last)
+        total += sizes[static_cast<std::size_t>(i++)];
+    return i;
+}
+} // namespace
+
+int CGrid::GetRowHeight(int nRow) const
+{
+    return IsValidRow(nRow) ? m_rowHeights[static_cast<std::size_t>(nRow)] : -1;
+}
+
+int CGrid::GetColumnWidth(int nCol) const
+{
+    return nCol >= 0 && nCol < m_nCols ? m_colWidths[static_cast<std::size_t>(nCol)] : -1;
+}
+
+BOOL CGrid::SetRowHeight(int nRow, int nHeight)
+{
+    if (!IsValidRow(nRow) || nHeight < 0)
+        return FALSE;
+    m_rowHeights[static_cast<std::size_t>(nRow)] = nHeight;
+    return TRUE;
+}
+
+BOOL CGrid::SetColumnWidth(int nCol, int nWidth)
+{
+    if (nCol < 0 || nCol >= m_nCols || nWidth < 0)
+        return FALSE;
+    m_colWidths[static_cast<std::size_t>(nCol)] = nWidth;
+    return TRUE;
+}
+
+int CGrid::GetAllColumnsWidth() const
+{
+    return Sum(m_colWidths, 0, m_nCols);
+}
+
+int CGrid::GetAllRowsHeight() const
+{
+    return Sum(m_rowHeights, 0, m_nRows);
+}
+
+int CGrid::GetFixedRowsHeight() const
+{
+    return Sum(m_rowHeights, 0, m_nFixedRows);
+}
+
+int CGrid::GetFixedColumnsWidth() const
+{
+    return Sum(m_colWidths, 0, m_nFixedCols);
+}
+
+CSize CGrid::MeasureCell(int nRow, int nCol, CDC* pDC)
+{
+    if (!pDC)
+        return CSize();
+    const CGridCellRec* cell = GetCellRec(nRow, nCol);
+    LOGFONT lf = cell ? cell->font : m_logFont;
+    if (nRow < m_nFixedRows || nCol < m_nFixedCols)
+        lf.lfWeight = FW_SEMIBOLD;
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    CFont* old = pDC->SelectObject(&font);
+    const CSize extent = pDC->GetTextExtent(cell ? cell->text : CString());
+    pDC->SelectObject(old);
+    return {extent.cx + 4 * m_nMargin, extent.cy + 2 * m_nMargin};
+}
+
+CSize CGrid::MeasureText(const CString& text)
+{
+    LOGFONT lf = m_logFont;
+    lf.lfWeight = FW_SEMIBOLD;
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    CDC* dc = MeasureDC();
+    CFont* old = dc->SelectObject(&font);
+    const CSize extent = dc->GetTextExtent(text);
+    dc->SelectObject(old);
+    return {extent.cx + 2 * m_nMargin, extent.cy + 2 * m_nMargin};
+}
+
+BOOL CGrid::FitColumnToText(int nCol)
+{
+    if (nCol < 0 || nCol >= m_nCols)
+        return FALSE;
+    CDC* dc = MeasureDC();
+    int width = 0;
+    for (int r = 0; r < m_nRows; ++r)
+        width = std::max<int>(width, MeasureCell(r, nCol, dc).cx);
+    m_colWidths[static_cast<std::size_t>(nCol)] = width;
+    UpdateScrollBars();
+    return TRUE;
+}
+
+BOOL CGrid::FitRowToText(int nRow)
+{
+    if (!IsValidRow(nRow))
+        return FALSE;
+    CDC* dc = MeasureDC();
+    int height = 0;
+    for (int c = 0; c < m_nCols; ++c)
+        height = std::max<int>(height, MeasureCell(nRow, c, dc).cy);
+    m_rowHeights[static_cast<std::size_t>(nRow)] = height;
+    UpdateScrollBars();
+    return TRUE;
+}
+
+void CGrid::FitAllColumnsToText()
+{
+    for (int c = 0; c < m_nCols; ++c)
+        FitColumnToText(c);
+}
+
+void CGrid::FitColumnsToText()
+{
+    if (m_nCols <= m_nFixedCols)
+        return;
+    for (int c = 1; c < m_nCols - m_nFixedCols; ++c)
+        FitColumnToText(c);
+    CRect client;
+    GetClientRect(&client);
+    const int free = client.Width() - GetAllColumnsWidth();
+    if (free > 0)
+        m_colWidths[static_cast<std::size_t>(m_nCols - 1)] += free;
+    InvalidateIfPainting();
+}
+
+void CGrid::StretchColumnsToWindow()
+{
+    if (m_nCols <= m_nFixedCols)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int free = client.Width() - GetAllColumnsWidth();
+
+    std::vector<int> targets;
+    for (int c = m_nFixedCols; c < m_nCols; ++c)
+        if (m_colWidths[static_cast<std::size_t>(c)] == 0)
+            targets.push_back(c);
+    if (targets.empty())
+        for (int c = m_nFixedCols; c < m_nCols; ++c)
+            targets.push_back(c);
+
+    const int n = static_cast<int>(targets.size());
+    const int share = free / n;
+    const int remainder = std::abs(free) % n;
+    for (int i = 0; i < n; ++i)
+    {
+        int& width = m_colWidths[static_cast<std::size_t>(targets[static_cast<std::size_t>(i)])];
+        // The remainder goes to the shared columns too, one pixel each from the first; widths
+        // never go below 0.
+        const int extra = i < remainder ? (free > 0 ? 1 : -1) : 0;
+        width = std::max(0, width + share + extra);
+    }
+    InvalidateIfPainting();
+}
+
+int CGrid::ScrollPos(int nBar) const
+{
+    return GetWidget() ? GetScrollPos(nBar) : 0;
+}
+
+CGridCellPos CGrid::GetTopLeftDataCell() const
+{
+    return CGridCellPos(FirstAtPos(m_rowHeights, m_nFixedRows, m_nRows - 1, ScrollPos(SB_VERT)),
+                        FirstAtPos(m_colWidths, m_nFixedCols, m_nCols - 1, ScrollPos(SB_HORZ)));
+}
+
+CGridCellRange CGrid::GetVisibleDataRange(bool bFullyVisible) const
+{
+    CRect client;
+    GetClientRect(&client);
+    const CGridCellPos tl = GetTopLeftDataCell();
+    // The last index whose far edge first reaches the limit, capped at the last one.
+    auto last = [bFullyVisible](const std::vector<int>& sizes, int first, int count, int start, int limit) {
+        int i = first, edge = start;
+        while (i < count)
+        {
+            edge += sizes[static_cast<std::size_t>(i)];
+            if (edge >= limit)
+                break;
+            ++i;
+        }
+        if (i >= count)
+            return count - 1;
+        if (bFullyVisible && edge > limit && i > 0)
+            --i;
+        return i;
+    };
+    CGridCellRange range;
+    range.minRow = tl.row;
+    range.minCol = tl.col;
+    range.maxRow = last(m_rowHeights, tl.row, m_nRows, GetFixedRowsHeight(), client.bottom);
+    range.maxCol = last(m_colWidths, tl.col, m_nCols, GetFixedColumnsWidth(), client.right);
+    return range;
+}
+
+CGridCellPos CGrid::GetCellFromPoint(CPoint point, bool bAllowFixed) const
+{
+    const CGridCellPos tl = GetTopLeftDataCell();
+    auto find = [bAllowFixed](const std::vector<int>& sizes, int fixed, int count, int first, int p) {
+        if (p < 0)
+            return -1;
+        const int fixedSize = Sum(sizes, 0, fixed);
+        if (p < fixedSize)
+        {
+            if (!bAllowFixed)
+                return -1;
+            int i = 0, edge = 0;
+            while (i < fixed && p >= edge + sizes[static_cast<std::size_t>(i)])
+                edge += sizes[static_cast<std::size_t>(i++)];
+            return i;
+        }
+        int i = first, edge = fixedSize;
+        while (i < count)
+        {
+            edge += sizes[static_cast<std::size_t>(i)];
+            if (p < edge)
+                return i;
+            ++i;
+        }
+        return -1;
+    };
+    return CGridCellPos(find(m_rowHeights, m_nFixedRows, m_nRows, tl.row, point.y),
+                        find(m_colWidths, m_nFixedCols, m_nCols, tl.col, point.x));
+}
+
+bool CGrid::GetCellOrigin(int nRow, int nCol, CPoint* pOrigin) const
+{
+    if (!IsValid(nRow, nCol))
+        return false;
+    const CGridCellPos tl = GetTopLeftDataCell();
+    if ((nRow >= m_nFixedRows && nRow < tl.row) || (nCol >= m_nFixedCols && nCol < tl.col))
+        return false;
+    const int x =
+        nCol < m_nFixedCols ? Sum(m_colWidths, 0, nCol) : GetFixedColumnsWidth() + Sum(m_colWidths, tl.col, nCol);
+    const int y =
+        nRow < m_nFixedRows ? Sum(m_rowHeights, 0, nRow) : GetFixedRowsHeight() + Sum(m_rowHeights, tl.row, nRow);
+    if (pOrigin)
+        *pOrigin = CPoint(x, y);
+    return true;
+}
+
+bool CGrid::GetCellRect(int nRow, int nCol, CRect* pRect) const
+{
+    CPoint origin;
+    if (!GetCellOrigin(nRow, nCol, &origin))
+        return false;
+    if (pRect)
+        *pRect = CRect(origin.x, origin.y, origin.x + GetColumnWidth(nCol) - 1, origin.y + GetRowHeight(nRow) - 1);
+    return true;
+}
+
+bool CGrid::IsCellVisible(int nRow, int nCol) const
+{
+    CPoint origin;
+    if (!GetCellOrigin(nRow, nCol, &origin))
+        return false;
+    CRect client;
+    GetClientRect(&client);
+    return origin.x < client.right && origin.y < client.bottom;
+}
+
+void CGrid::UpdateScrollBars()
+{
+    if (!CanPaint())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int fixedW = GetFixedColumnsWidth(), fixedH = GetFixedRowsHeight();
+    if (client.Width() <= fixedW || client.Height() <= fixedH)
+        return;
+    if (!IsValid(GetVisibleDataRange(true)))
+        return;
+    const int pageW = client.Width() - fixedW, pageH = client.Height() - fixedH;
+    const int rowsH = Sum(m_rowHeights, m_nFixedRows, m_nRows);
+    const int colsW = Sum(m_colWidths, m_nFixedCols, m_nCols);
+    m_nVScrollMax = rowsH > pageH ? rowsH - 1 : 0;
+    m_nHScrollMax = colsW > pageW ? colsW - 1 : 0;
+
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nPage = static_cast<UINT>(pageH);
+    si.nMax = m_nVScrollMax;
+    SetScrollInfo(SB_VERT, &si, TRUE);
+    // A bar that came or went changed the client area, and the update ran again for it.
+    CRect now;
+    GetClientRect(&now);
+    if (now != client)
+        return;
+    si.nPage = static_cast<UINT>(pageW);
+    si.nMax = m_nHScrollMax;
+    SetScrollInfo(SB_HORZ, &si, TRUE);
+}

@@ -1,0 +1,342 @@
+// CGrid: the column layer by GUI-ID, cell access by GUI-ID, rows with their record id and
+// read-only flag, the "*" new-record row and the notifications to the owner.
+#include "controls/grid.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+
+namespace
+{
+const char* const kNewRow = "*";
+
+// The heading formats: left, right or centred; vertically centred, one line, end ellipsis.
+constexpr UINT kHeadingLeft = 0x8024;
+constexpr UINT kHeadingRight = 0x8026;
+constexpr UINT kHeadingCenter = 0x8025;
+
+// A signed decimal number at the start of the text (after blanks); 0 without digits.
+int LeadingNumber(const char* s)
+{
+    while (*s && std::isspace(static_cast<unsigned char>(*s)))
+        ++s;
+    bool negative = false;
+    if (*s == '+' || *s == '-')
+        negative = *s++ == '-';
+    long long value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*s)))
+    {
+        value = std::min<long long>(value * 10 + (*s++ - '0'), static_cast<long long>(INT_MAX) + 1);
+    }
+    value = negative ? -value : value;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+} // namespace
+
+BOOL CGrid::SetupColumns(UINT nFlags, std::initializer_list<CGridColumnDesc*> columns)
+{
+    m_bEditable = (nFlags & GRIDF_READONLY) ? FALSE : TRUE;
+    m_bRowLeaveQuery = (nFlags & GRIDF_ASKROWLEAVE) ? TRUE : FALSE;
+    m_bRowMode = m_bRowLeaveQuery ? TRUE : ((nFlags & GRIDF_ROWSELECT) ? TRUE : FALSE);
+    m_bSelectionEnabled = m_bRowMode ? TRUE : ((nFlags & GRIDF_SELECTSORT) ? TRUE : FALSE);
+    m_bSortOnHeadingClick = (nFlags & GRIDF_SELECTSORT) ? TRUE : FALSE;
+    m_nGridLines = 3;
+
+    RemoveAll();
+    m_columns.Add(new CGridColumnDesc(0, "", 0, 16, GRIDCOL_READONLY));
+    bool ended = false;
+    for (CGridColumnDesc* desc : columns)
+    {
+        ended = ended || !desc;
+        if (ended)
+            delete desc; // the grid owns what it was given, also past the end mark
+        else
+            m_columns.Add(desc);
+    }
+
+    CWnd* parent = GetParent();
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(parent ? parent->GetFont() : nullptr), TRUE);
+
+    SetRowCount(1);
+    SetFixedRowCount(1);
+    SetColumnCount(m_columns.GetCount());
+    SetFixedColumnCount(1);
+    SetColumnWidth(0, 16);
+    for (int c = 0; c < m_columns.GetCount(); ++c)
+        ApplyColumnDesc(m_columns.GetAt(c), c);
+    return TRUE;
+}
+
+void CGrid::AddColumn(int nGuiId, const char* title, int nMaxEdit, int nWidth, UINT nFlags, CStringArray* pChoices)
+{
+    auto* desc = new CGridColumnDesc(nGuiId, title, nMaxEdit, nWidth, nFlags, pChoices);
+    if (!m_columns.Add(desc))
+        return;
+    SetColumnCount(m_columns.GetCount());
+    ApplyColumnDesc(desc, m_columns.GetCount() - 1);
+}
+
+void CGrid::ApplyColumnDesc(const CGridColumnDesc* pDesc, int nCol)
+{
+    if (!pDesc)
+        return;
+    if (CGridCellRec* cell = GetCellRec(0, nCol))
+    {
+        cell->text = pDesc->m_strTitle;
+        cell->format = (pDesc->m_nFlags & GRIDCOL_RIGHT)    ? kHeadingRight
+                       : (pDesc->m_nFlags & GRIDCOL_CENTER) ? kHeadingCenter
+                                                            : kHeadingLeft;
+    }
+    SetColumnWidth(nCol, pDesc->m_nWidth);
+}
+
+void CGrid::SetCellTextById(int nRow, int nGuiId, const CString& text, int nExtra)
+{
+    int col = 0;
+    if (m_columns.FindById(nGuiId, col))
+        SetCellText(nRow, col, text, nExtra);
+}
+
+void CGrid::SetCellStrById(int nRow, int nGuiId, const NLib::CStr& text, int nExtra)
+{
+    SetCellTextById(nRow, nGuiId, text.ToCString(), nExtra);
+}
+
+void CGrid::SetCellNumberById(int nRow, int nGuiId, int nValue, BOOL bBlankForZero, int nWidth)
+{
+    char text[32] = "";
+    if (nValue != 0 || !bBlankForZero)
+    {
+        if (nWidth > 0)
+            std::snprintf(text, sizeof text, "%0*d", std::min(nWidth, 20), nValue);
+        else
+            std::snprintf(text, sizeof text, "%d", nValue);
+    }
+    SetCellTextById(nRow, nGuiId, text, 0);
+}
+
+void CGrid::SetCellYesNoById(int nRow, int nGuiId, BOOL bYes)
+{
+    SetCellTextById(nRow, nGuiId, bYes ? "Ja" : "Nein", 0);
+}
+
+void CGrid::SetRowHeadingText(int nRow, const CString& text)
+{
+    SetCellText(nRow, 0, text, 0);
+}
+
+CString CGrid::GetCellTextById(int nRow, int nGuiId, int* pExtra) const
+{
+    int col = 0;
+    return m_columns.FindById(nGuiId, col) ? GetCellText(nRow, col, pExtra) : CString();
+}
+
+int CGrid::GetCellIntById(int nRow, int nGuiId) const
+{
+    return LeadingNumber(GetCellTextById(nRow, nGuiId));
+}
+
+BOOL CGrid::GetCellYesById(int nRow, int nGuiId) const
+{
+    return GetCellTextById(nRow, nGuiId) == "Ja" ? TRUE : FALSE;
+}
+
+BOOL CGrid::RedrawCellById(int nRow, int nGuiId, CDC* pDC)
+{
+    int col = 0;
+    return m_columns.FindById(nGuiId, col) ? RedrawCell(nRow, col, pDC) : FALSE;
+}
+
+BOOL CGrid::SetCellText(int nRow, int nCol, const CString& text, int nExtra)
+{
+    CGridCellRec* cell = GetCellRec(nRow, nCol);
+    if (!cell)
+        return FALSE;
+    cell->text = text;
+    cell->extra = nExtra;
+    // A row that receives data stops being a new-record row.
+    if (nRow >= m_nFixedRows && nCol > 0)
+        if (CGridCellRec* heading = GetCellRec(nRow, 0); heading && heading->text == kNewRow)
+            heading->text.Empty();
+    return TRUE;
+}
+
+void CGrid::SetCellReadOnly(int nRow, int nCol)
+{
+    if (CGridCellRec* cell = GetCellRec(nRow, nCol))
+        cell->state |= GVIS_READONLY;
+}
+
+BOOL CGrid::IsCellReadOnly(int nRow, int nCol) const
+{
+    return !m_bEditable || (GetCellState(nRow, nCol) & GVIS_READONLY) ? TRUE : FALSE;
+}
+
+BOOL CGrid::IsCellEditable(int nRow, int nCol) const
+{
+    return m_bEditable && !GetRowFlag(nRow) && !(GetCellState(nRow, nCol) & GVIS_READONLY) ? TRUE : FALSE;
+}
+
+BOOL CGrid::SetRowColors(int nRow, COLORREF textColor, COLORREF backColor)
+{
+    if (!IsValidRow(nRow))
+        return FALSE;
+    for (int c = 1; c < m_columns.GetCount(); ++c)
+    {
+        if (textColor != CLR_LEAVE)
+            SetCellTextColor(nRow, c, textColor);
+        if (backColor != CLR_LEAVE)
+            SetCellBackColor(nRow, c, backColor);
+    }
+    return TRUE;
+}
+
+int CGrid::InsertRow(const char* heading, int nBefore)
+{
+    if (nBefore >= m_nRows || nBefore < -1)
+        nBefore = -1;
+    ResetSelection();
+    if (nBefore > 0 && GetCellTextById(nBefore, 0) == kNewRow)
+        return nBefore;
+    if (m_nCols == 0)
+        SetColumnCount(1);
+
+    const int row = nBefore == -1 ? m_nRows : nBefore;
+    CRow cells;
+    cells.reserve(static_cast<std::size_t>(m_nCols));
+    for (int c = 0; c < m_nCols; ++c)
+        cells.emplace_back(NewCell(row, c));
+    m_rows.insert(m_rows.begin() + row, std::move(cells));
+    m_rowHeights.insert(m_rowHeights.begin() + row, m_nDefRowHeight);
+    m_rowData.insert(m_rowData.begin() + row, 0);
+    m_rowFlags.insert(m_rowFlags.begin() + row, 0);
+    ++m_nRows;
+
+    CString text(heading ? heading : "");
+    if (row >= m_nFixedRows && text.IsEmpty())
+        text = kNewRow;
+    SetCellText(row, 0, text, 0);
+    m_rowHeights[static_cast<std::size_t>(row)] = MeasureText(text).cy;
+    UpdateScrollBars();
+    return row;
+}
+
+void CGrid::MoveRowsUp(int nDeleted)
+{
+    // Focus and selection stay on the rows they were on; those rows moved up by one.
+    if (m_focus.row > nDeleted)
+        --m_focus.row;
+    std::map<std::uint64_t, CGridCellPos> moved;
+    for (const auto& [key, cell] : m_selected)
+    {
+        const int row = cell.row > nDeleted ? cell.row - 1 : cell.row;
+        moved[CellKey(row, cell.col)] = CGridCellPos(row, cell.col);
+    }
+    m_selected.swap(moved);
+}
+
+BOOL CGrid::DeleteRow(int nRow)
+{
+    if (!IsValidRow(nRow))
+        return FALSE;
+    BOOL allow = TRUE;
+    SendNotify(nRow, 0, GRIDN_ROWDELETING, &allow);
+    if (!(allow & 0xFF) || !IsValidRow(nRow))
+        return FALSE;
+
+    // The focus cell goes with its row; no notification: the owner hears of the deletion.
+    if (m_focus.row == nRow)
+        m_focus = CGridCellPos();
+    EraseRow(nRow);
+    MoveRowsUp(nRow);
+    if (nRow < m_nFixedRows)
+        --m_nFixedRows;
+    UpdateScrollBars();
+    InvalidateIfPainting();
+    SendNotify(nRow, 0, GRIDN_ROWDELETED);
+    return TRUE;
+}
+
+void CGrid::DeleteFocusRow()
+{
+    const CGridCellPos old = m_focus;
+    if (old.row < m_nFixedRows || !DeleteRow(old.row))
+        return;
+    CGridCellPos next = old;
+    if (old.row == m_nRows)
+        --next.row;
+    m_focus = CGridCellPos();
+    if (GetWidget())
+        Invalidate();
+    // With no data row left the focus stays cleared instead of going to the heading row.
+    if (next.row >= m_nFixedRows)
+        SetFocusCellPos(next);
+}
+
+BOOL CGrid::DeleteNonFixedRows()
+{
+    for (int r = m_nRows; r >= m_nFixedRows; --r)
+        DeleteRow(r);
+    return TRUE;
+}
+
+BOOL CGrid::SetRowData(int nRow, DWORD nData)
+{
+    if (!IsValidRow(nRow))
+        return FALSE;
+    m_rowData[static_cast<std::size_t>(nRow)] = nData;
+    return TRUE;
+}
+
+DWORD CGrid::GetRowData(int nRow) const
+{
+    return IsValidRow(nRow) ? m_rowData[static_cast<std::size_t>(nRow)] : 0;
+}
+
+BOOL CGrid::SetRowFlag(int nRow, BOOL bFlag)
+{
+    if (!IsValidRow(nRow))
+        return FALSE;
+    m_rowFlags[static_cast<std::size_t>(nRow)] = bFlag ? 1 : 0;
+    return TRUE;
+}
+
+BOOL CGrid::GetRowFlag(int nRow) const
+{
+    return IsValidRow(nRow) && m_rowFlags[static_cast<std::size_t>(nRow)] ? TRUE : FALSE;
+}
+
+int CGrid::GetFocusRow() const
+{
+    return m_focus.row > 0 ? m_focus.row : 0;
+}
+
+DWORD CGrid::GetFocusRowData() const
+{
+    const int row = GetFocusRow();
+    return row > 0 && row < m_nRows ? GetRowData(row) : 0;
+}
+
+BOOL CGrid::QueryRowLeave(int nRow)
+{
+    BOOL answer = TRUE;
+    if (m_bRowLeaveQuery && nRow > 0 && nRow < m_nRows)
+        SendNotify(nRow, 0, GRIDN_ROWLEAVEQUERY, &answer);
+    return (answer & 0xFF) ? TRUE : FALSE;
+}
+
+LRESULT CGrid::SendNotify(int nRow, int nCol, int nCode, void* pData)
+{
+    CWnd* owner = GetOwner();
+    if (!GetSafeHwnd() || !owner)
+        return 0;
+    CGridNotifyRec rec;
+    rec.hdr.hwndFrom = GetSafeHwnd();
+    rec.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    rec.hdr.code = static_cast<UINT>(nCode);
+    rec.guiId = m_columns.GetIdAt(nCol);
+    rec.row = nRow;
+    rec.col = nCol;
+    rec.data = pData;
+    return owner->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&rec));
+}
