@@ -12,6 +12,7 @@
 #include "controls/grid_columns.h"
 #include "controls/grid_types.h"
 #include "framework/str.h"
+#include "framework/values.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/wnd.h"
 
@@ -158,15 +159,15 @@ class CGrid : public CWnd
     BOOL IsCellReadOnly(int nRow, int nCol) const;
     BOOL IsReadOnly() const
     {
-        return m_bEditable ? FALSE : TRUE;
+        return m_bEditable.Get() ? FALSE : TRUE;
     }
     void SetReadOnly(BOOL bReadOnly)
     {
-        m_bEditable = bReadOnly ? FALSE : TRUE;
+        m_bEditable.Set(bReadOnly ? FALSE : TRUE);
     }
     BOOL IsEditable() const
     {
-        return m_bEditable;
+        return m_bEditable.Get();
     }
     BOOL SetRowColors(int nRow, COLORREF textColor, COLORREF backColor);
 
@@ -193,7 +194,7 @@ class CGrid : public CWnd
     }
     BOOL AsksRowLeave() const
     {
-        return m_bRowLeaveQuery;
+        return m_bRowLeaveQuery.Get();
     }
     BOOL QueryRowLeave(int nRow);
     BOOL IsCellEditable(int nRow, int nCol) const;
@@ -257,8 +258,7 @@ class CGrid : public CWnd
     void InvalidateIfPainting();
     static std::uint64_t CellKey(int nRow, int nCol)
     {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(nCol)) << 32) |
-               static_cast<std::uint32_t>(nRow);
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(nCol)) << 32) | static_cast<std::uint32_t>(nRow);
     }
     int ScrollPos(int nBar) const;
 
@@ -271,11 +271,11 @@ class CGrid : public CWnd
     COLORREF m_crFixedBk = 0;
     COLORREF m_crGridLine = 0x7F7F7F;
     COLORREF m_crSysText = 0, m_crSysWindow = 0, m_crSysFace = 0, m_crSysShadow = 0;
-    BOOL m_bEditable = TRUE;
-    BOOL m_bRowMode = FALSE;
+    NLib::CBool m_bEditable{1};
+    NLib::CBool m_bRowMode{0};
     bool m_bRedraw = true;
-    BOOL m_bSelectionEnabled = TRUE;
-    BOOL m_bSortOnHeadingClick = TRUE;
+    NLib::CBool m_bSelectionEnabled{1};
+    NLib::CBool m_bSortOnHeadingClick{1};
 
     // Table
     int m_nRows = 0, m_nFixedRows = 0, m_nCols = 0, m_nFixedCols = 0;
@@ -295,7 +295,7 @@ class CGrid : public CWnd
     bool m_bWasEdited = false;
     std::vector<DWORD> m_rowData;
     std::vector<DWORD> m_rowFlags;
-    BOOL m_bRowLeaveQuery = FALSE;
+    NLib::CBool m_bRowLeaveQuery{0};
     CGridColumnSet m_columns;
 
     const CTextMeasure* m_pMeasure = nullptr;

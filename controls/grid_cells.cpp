@@ -166,8 +166,7 @@ BOOL CGrid::IsValid(int nRow, int nCol) const
 
 BOOL CGrid::IsValid(const CGridCellRange& r) const
 {
-    return IsValid(r.minRow, r.minCol) && IsValid(r.maxRow, r.maxCol) && r.maxRow >= r.minRow &&
-                   r.maxCol >= r.minCol
+    return IsValid(r.minRow, r.minCol) && IsValid(r.maxRow, r.maxCol) && r.maxRow >= r.minRow && r.maxCol >= r.minCol
                ? TRUE
                : FALSE;
 }

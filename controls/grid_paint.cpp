@@ -238,8 +238,8 @@ BOOL CGrid::RedrawCell(int nRow, int nCol, CDC* pDC)
         return TRUE;
     }
     const bool heading = nRow < m_nFixedRows || nCol < m_nFixedCols;
-    const bool painted = heading ? PaintHeadingCell(pDC, nRow, nCol, rect, true)
-                                 : PaintDataCell(pDC, nRow, nCol, rect, true);
+    const bool painted =
+        heading ? PaintHeadingCell(pDC, nRow, nCol, rect, true) : PaintDataCell(pDC, nRow, nCol, rect, true);
     CPen pen(PS_SOLID, 0, m_crGridLine);
     CPen* old = pDC->SelectObject(&pen);
     if (m_nGridLines == 1 || m_nGridLines == 3)

@@ -35,11 +35,11 @@ int LeadingNumber(const char* s)
 
 BOOL CGrid::SetupColumns(UINT nFlags, std::initializer_list<CGridColumnDesc*> columns)
 {
-    m_bEditable = (nFlags & GRIDF_READONLY) ? FALSE : TRUE;
-    m_bRowLeaveQuery = (nFlags & GRIDF_ASKROWLEAVE) ? TRUE : FALSE;
-    m_bRowMode = m_bRowLeaveQuery ? TRUE : ((nFlags & GRIDF_ROWSELECT) ? TRUE : FALSE);
-    m_bSelectionEnabled = m_bRowMode ? TRUE : ((nFlags & GRIDF_SELECTSORT) ? TRUE : FALSE);
-    m_bSortOnHeadingClick = (nFlags & GRIDF_SELECTSORT) ? TRUE : FALSE;
+    m_bEditable.Set(!(nFlags & GRIDF_READONLY));
+    m_bRowLeaveQuery.Set(nFlags & GRIDF_ASKROWLEAVE);
+    m_bRowMode.Set(m_bRowLeaveQuery.Get() || (nFlags & GRIDF_ROWSELECT));
+    m_bSelectionEnabled.Set(m_bRowMode.Get() || (nFlags & GRIDF_SELECTSORT));
+    m_bSortOnHeadingClick.Set(nFlags & GRIDF_SELECTSORT);
     m_nGridLines = 3;
 
     RemoveAll();
@@ -117,7 +117,7 @@ void CGrid::SetCellNumberById(int nRow, int nGuiId, int nValue, BOOL bBlankForZe
 
 void CGrid::SetCellYesNoById(int nRow, int nGuiId, BOOL bYes)
 {
-    SetCellTextById(nRow, nGuiId, bYes ? "Ja" : "Nein", 0);
+    SetCellTextById(nRow, nGuiId, NLib::CYesNoStr(bYes), 0);
 }
 
 void CGrid::SetRowHeadingText(int nRow, const CString& text)
@@ -138,7 +138,7 @@ int CGrid::GetCellIntById(int nRow, int nGuiId) const
 
 BOOL CGrid::GetCellYesById(int nRow, int nGuiId) const
 {
-    return GetCellTextById(nRow, nGuiId) == "Ja" ? TRUE : FALSE;
+    return NLib::CYesNoStr::IsYesText(GetCellTextById(nRow, nGuiId));
 }
 
 BOOL CGrid::RedrawCellById(int nRow, int nGuiId, CDC* pDC)
@@ -169,12 +169,12 @@ void CGrid::SetCellReadOnly(int nRow, int nCol)
 
 BOOL CGrid::IsCellReadOnly(int nRow, int nCol) const
 {
-    return !m_bEditable || (GetCellState(nRow, nCol) & GVIS_READONLY) ? TRUE : FALSE;
+    return !m_bEditable.Get() || (GetCellState(nRow, nCol) & GVIS_READONLY) ? TRUE : FALSE;
 }
 
 BOOL CGrid::IsCellEditable(int nRow, int nCol) const
 {
-    return m_bEditable && !GetRowFlag(nRow) && !(GetCellState(nRow, nCol) & GVIS_READONLY) ? TRUE : FALSE;
+    return m_bEditable.Get() && !GetRowFlag(nRow) && !(GetCellState(nRow, nCol) & GVIS_READONLY) ? TRUE : FALSE;
 }
 
 BOOL CGrid::SetRowColors(int nRow, COLORREF textColor, COLORREF backColor)
@@ -212,9 +212,8 @@ int CGrid::InsertRow(const char* heading, int nBefore)
     m_rowFlags.insert(m_rowFlags.begin() + row, 0);
     ++m_nRows;
 
-    CString text(heading ? heading : "");
-    if (row >= m_nFixedRows && text.IsEmpty())
-        text = kNewRow;
+    const bool noText = !heading || !*heading;
+    const CString text(noText && row >= m_nFixedRows ? kNewRow : (heading ? heading : ""));
     SetCellText(row, 0, text, 0);
     m_rowHeights[static_cast<std::size_t>(row)] = MeasureText(text).cy;
     UpdateScrollBars();
@@ -320,7 +319,7 @@ DWORD CGrid::GetFocusRowData() const
 BOOL CGrid::QueryRowLeave(int nRow)
 {
     BOOL answer = TRUE;
-    if (m_bRowLeaveQuery && nRow > 0 && nRow < m_nRows)
+    if (m_bRowLeaveQuery.Get() && nRow > 0 && nRow < m_nRows)
         SendNotify(nRow, 0, GRIDN_ROWLEAVEQUERY, &answer);
     return (answer & 0xFF) ? TRUE : FALSE;
 }

@@ -2,8 +2,8 @@
 
 #include "platform/base/msgbox.h"
 #include "platform/ui/paintdc.h"
-#include "platform/ui/wnd_widget.h"
 #include "platform/ui/winapp.h"
+#include "platform/ui/wnd_widget.h"
 
 #include <QCloseEvent>
 #include <QPaintEvent>

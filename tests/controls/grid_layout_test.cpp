@@ -1,0 +1,135 @@
+#include "tests/controls/grid_fixture.h"
+
+using NTest::CGridTest;
+
+namespace
+{
+std::vector<int> Widths(const CGrid& grid)
+{
+    std::vector<int> w;
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+        w.push_back(grid.GetColumnWidth(c));
+    return w;
+}
+} // namespace
+
+TEST_F(CGridTest, FontSetsMarginAndDefaultSizesForNewRowsOnly)
+{
+    // Blank 10 wide; 16 + 2 external leading + 2 x 10; 12 x 8 + 2 x 10.
+    EXPECT_EQ(m_grid.GetMargin(), 10);
+    EXPECT_EQ(m_grid.GetDefaultRowHeight(), 38);
+    EXPECT_EQ(m_grid.GetDefaultColumnWidth(), 116);
+    m_grid.SetRowCount(2);
+
+    LOGFONT lf;
+    lf.lfHeight = -24;
+    NPlat::SetFaceName(lf, "Arial");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    m_grid.SetFont(&font);
+    EXPECT_EQ(m_grid.GetDefaultRowHeight(), 34 + 2 + 20);
+    EXPECT_EQ(m_grid.GetRowHeight(1), 38);
+    m_grid.SetRowCount(3);
+    EXPECT_EQ(m_grid.GetRowHeight(2), 56);
+    LOGFONT cellFont;
+    ASSERT_TRUE(m_grid.GetCellFont(1, 1, &cellFont));
+    EXPECT_EQ(cellFont.lfHeight, -24);
+    EXPECT_EQ(reinterpret_cast<const CFont*>(m_grid.SendMessage(WM_GETFONT))->LogFont().lfHeight, -24);
+}
+
+TEST_F(CGridTest, SizesOutsideTheTable)
+{
+    EXPECT_EQ(m_grid.GetRowHeight(-1), -1);
+    EXPECT_EQ(m_grid.GetColumnWidth(m_grid.GetColumnCount()), -1);
+    EXPECT_FALSE(m_grid.SetRowHeight(0, -5));
+    EXPECT_FALSE(m_grid.SetColumnWidth(4, 10));
+    EXPECT_TRUE(m_grid.SetColumnWidth(1, 0));
+    EXPECT_EQ(m_grid.GetAllColumnsWidth(), 16 + 0 + 50 + 0);
+    EXPECT_EQ(m_grid.GetFixedColumnsWidth(), 16);
+    EXPECT_EQ(m_grid.GetFixedRowsHeight(), 38);
+}
+
+TEST_F(CGridTest, StretchShareTheFreeWidth)
+{
+    // The client is 400 wide.
+    const struct
+    {
+        std::vector<int> before, after;
+    } cases[] = {
+        {{16, 0, 283, 0}, {16, 51, 283, 50}},       // 101 free over the two zero-width columns
+        {{16, 100, 100, 100}, {16, 128, 128, 128}}, // no zero-width column: every data column
+        {{16, 200, 150, 101}, {16, 177, 128, 79}},  // 67 too wide: every data column gives back
+        {{16, 0, 407, 0}, {16, 0, 407, 0}},         // too wide: shared columns stay at 0
+    };
+    for (const auto& c : cases)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_grid.SetColumnWidth(i, c.before[static_cast<std::size_t>(i)]);
+        m_grid.StretchColumnsToWindow();
+        EXPECT_EQ(Widths(m_grid), c.after) << c.before[1] << "," << c.before[2] << "," << c.before[3];
+    }
+}
+
+TEST_F(CGridTest, FittingMeasuresHeadingsInBoldWithMargins)
+{
+    Fill(2); // "Name 1", "Name 2"
+    m_grid.FitColumnsToText();
+    // Column 1: "Name 1" 6 x 10 + 4 x 10 (the bold heading "Name" is 4 x 11 + 40);
+    // column 2: the bold heading "Nr" 2 x 11 + 40; the last column takes what is left.
+    EXPECT_EQ(Widths(m_grid), (std::vector<int>{16, 100, 62, 400 - 16 - 100 - 62}));
+
+    EXPECT_TRUE(m_grid.FitColumnToText(0)); // no heading text left: only the margins
+    EXPECT_EQ(m_grid.GetColumnWidth(0), 40);
+    EXPECT_TRUE(m_grid.FitRowToText(1));
+    EXPECT_EQ(m_grid.GetRowHeight(1), 16 + 20);
+    EXPECT_FALSE(m_grid.FitColumnToText(9));
+    EXPECT_FALSE(m_grid.FitRowToText(9));
+}
+
+TEST_F(CGridTest, GeometryAndHitTesting)
+{
+    Fill(20);
+    m_grid.SetColumnWidth(1, 100);
+    CRect r;
+    ASSERT_TRUE(m_grid.GetCellRect(1, 1, &r));
+    EXPECT_EQ(r, CRect(16, 38, 115, 75)); // right and bottom are the last pixel inside
+
+    const struct
+    {
+        CPoint point;
+        bool allowFixed;
+        CGridCellPos cell;
+    } cases[] = {
+        {{0, 0}, true, {0, 0}},    {{15, 37}, true, {0, 0}},   {{16, 38}, true, {1, 1}},
+        {{115, 75}, true, {1, 1}}, {{116, 76}, true, {2, 2}},  {{5, 50}, false, {1, -1}},
+        {{-1, 50}, true, {1, -1}}, {{390, 50}, true, {1, -1}}, // right of the last column
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m_grid.GetCellFromPoint(c.point, c.allowFixed), c.cell) << c.point.x << "," << c.point.y;
+
+    // 20 rows of 38 in 162 data pixels: a vertical bar with its maximum at the sum - 1.
+    int lo = 0, hi = 0;
+    m_grid.GetScrollRange(SB_VERT, &lo, &hi);
+    EXPECT_EQ(hi, 20 * 38 - 1);
+    m_grid.SetScrollPos(SB_VERT, 3 * 38);
+    EXPECT_EQ(m_grid.GetTopLeftDataCell(), CGridCellPos(4, 1));
+    EXPECT_FALSE(m_grid.GetCellRect(2, 1, &r)); // scrolled out above
+    ASSERT_TRUE(m_grid.GetCellRect(4, 1, &r));
+    EXPECT_EQ(r.top, 38);
+    EXPECT_TRUE(m_grid.GetCellRect(0, 1, &r)); // headings never scroll out
+    const CGridCellRange vis = m_grid.GetVisibleDataRange();
+    EXPECT_EQ(vis.minRow, 4);
+    EXPECT_GT(vis.maxRow, vis.minRow);
+    EXPECT_LE(m_grid.GetVisibleDataRange(true).maxRow, vis.maxRow);
+}
+
+TEST_F(CGridTest, HeadingOnlyGridKeepsItsScrollRange)
+{
+    Fill(20);
+    int lo = 0, hi = 0;
+    m_grid.GetScrollRange(SB_VERT, &lo, &hi);
+    const int before = hi;
+    m_grid.SetRowCount(1);
+    m_grid.GetScrollRange(SB_VERT, &lo, &hi);
+    EXPECT_EQ(hi, before);
+}

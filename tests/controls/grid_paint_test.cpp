@@ -1,0 +1,120 @@
+// The grid painted on the offscreen platform with the real fonts: a heading row, 300 rows
+// and a "*" row, saved as grid.png beside the test program.
+#include "tests/controls/grid_fixture.h"
+#include "tests/support/image.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+using NTest::PixelAt;
+
+namespace
+{
+class CGridPicture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_grid.Create(CRect(0, 0, 480, 300), nullptr, 5));
+        m_grid.SetOwner(&m_owner);
+        m_grid.SetupColumns(GRIDF_ROWSELECT, {new CGridColumnDesc(1, "Kennung", 0, 0, 0),
+                                              new CGridColumnDesc(2, "Nr", 0, 60, GRIDCOL_RIGHT),
+                                              new CGridColumnDesc(3, "Wartung", 0, 0, GRIDCOL_CENTER), nullptr});
+        m_grid.SetRedraw(FALSE);
+        m_grid.SetRowCount(302); // rows 1..300 hold records, row 301 is the "*" row
+        for (int r = 1; r <= 300; ++r)
+        {
+            m_grid.SetCellTextById(r, 1, CString("BSK Keller & Flur ") + CString(std::to_string(r)));
+            m_grid.SetCellNumberById(r, 2, r, FALSE, 4);
+            m_grid.SetCellYesNoById(r, 3, r % 2);
+            m_grid.SetRowData(r, static_cast<DWORD>(r));
+        }
+        m_grid.SetRedraw(TRUE, TRUE);
+        m_grid.StretchColumnsToWindow();
+        m_grid.SetCellTextColor(2, 1, RGB(200, 0, 0));
+        m_grid.SetCellBackColor(4, 3, RGB(255, 255, 0));
+        for (int c = 1; c < 4; ++c)
+            m_grid.SetCellState(3, c, GVIS_SELECTED);
+        m_grid.SetFocusCell(5, 2);
+    }
+
+    QImage Render(const char* name)
+    {
+        const QImage img = m_grid.GetWidget()->grab().toImage();
+        img.save(QCoreApplication::applicationDirPath() + "/" + name);
+        return img;
+    }
+
+    NTest::COwner m_owner;
+    CGrid m_grid;
+};
+
+bool HasPixel(const QImage& img, const CRect& r, COLORREF color)
+{
+    for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x)
+            if (PixelAt(img, x, y) == color)
+                return true;
+    return false;
+}
+} // namespace
+
+TEST_F(CGridPicture, HeadingLinesTextAndHighlights)
+{
+    const QImage img = Render("grid.png");
+    CRect heading, cell, selected, focus, yellow;
+    ASSERT_TRUE(m_grid.GetCellRect(0, 3, &heading));
+    ASSERT_TRUE(m_grid.GetCellRect(2, 1, &cell));
+    ASSERT_TRUE(m_grid.GetCellRect(3, 3, &selected));
+    ASSERT_TRUE(m_grid.GetCellRect(5, 2, &focus));
+    ASSERT_TRUE(m_grid.GetCellRect(4, 3, &yellow));
+
+    // Heading background beside the centred title.
+    EXPECT_EQ(PixelAt(img, heading.left + 3, heading.top + 3), GetSysColor(COLOR_BTNFACE));
+    // The grid line on the last pixel of a data column, and under a data row.
+    EXPECT_EQ(PixelAt(img, cell.right, cell.CenterPoint().y), 0x7F7F7Fu);
+    EXPECT_EQ(PixelAt(img, cell.CenterPoint().x, cell.bottom), 0x7F7F7Fu);
+    // The cell's own text colour, the grid's text colour elsewhere, the window colour around.
+    EXPECT_TRUE(HasPixel(img, cell, RGB(200, 0, 0)));
+    CRect other;
+    m_grid.GetCellRect(6, 1, &other);
+    EXPECT_FALSE(HasPixel(img, other, RGB(200, 0, 0)));
+    EXPECT_EQ(PixelAt(img, cell.right - 2, cell.top + 1), GetSysColor(COLOR_WINDOW));
+    // Selected cells in the highlight colour, a cell with its own background, the focus cell
+    // inverted inside a black frame.
+    EXPECT_EQ(PixelAt(img, selected.left + 2, selected.top + 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(PixelAt(img, yellow.left + 2, yellow.top + 2), RGB(255, 255, 0));
+    EXPECT_EQ(PixelAt(img, focus.left, focus.top), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(img, focus.left + 2, focus.top + 2), GetSysColor(COLOR_WINDOW) ^ 0xFFFFFF);
+    // The vertical scroll bar took its room: the client is narrower than the window.
+    CRect client;
+    m_grid.GetClientRect(&client);
+    EXPECT_LT(client.Width(), 480);
+}
+
+TEST_F(CGridPicture, LastScreenShowsTheNewRecordRow)
+{
+    int lo = 0, hi = 0;
+    m_grid.GetScrollRange(SB_VERT, &lo, &hi);
+    m_grid.SetScrollPos(SB_VERT, hi);
+    const QImage img = Render("grid_end.png");
+    CRect star;
+    ASSERT_TRUE(m_grid.GetCellRect(301, 0, &star));
+    EXPECT_EQ(m_grid.GetCellText(301, 0), "*");
+    // The small "*" in the narrow heading column: ink darker than every edge colour.
+    star.DeflateRect(2, 2);
+    int ink = 0;
+    for (int y = star.top; y <= star.bottom; ++y)
+        for (int x = star.left; x <= star.right; ++x)
+            ink += qGray(img.pixel(x, y)) < 110;
+    EXPECT_GT(ink, 0);
+    // Below the last row the grid background.
+    CRect client;
+    m_grid.GetClientRect(&client);
+    if (star.bottom + 2 < client.bottom)
+    {
+        EXPECT_EQ(PixelAt(img, client.right - 3, client.bottom - 2), GetSysColor(COLOR_WINDOW));
+    }
+}
