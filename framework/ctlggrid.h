@@ -1,0 +1,27 @@
+// What a manager's OnFillCtlg needs of a catalogue grid. Managers build without the widgets:
+// the grid library implements this interface and the application installs it at start-up.
+#pragma once
+
+#include "framework/str.h"
+#include "platform/base/wintypes.h"
+
+class CGrid;
+
+namespace NMr
+{
+
+class ICtlgGrid
+{
+  public:
+    virtual ~ICtlgGrid() = default;
+    virtual int GetRowCount(CGrid& grid) = 0;
+    virtual BOOL SetRowCount(CGrid& grid, int nRows) = 0;
+    virtual BOOL SetRowData(CGrid& grid, int nRow, DWORD nData) = 0;
+    virtual void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) = 0;
+};
+
+// Installs the grid access (nullptr: none, catalogues then cannot be filled); returns the previous one.
+ICtlgGrid* SetCtlgGrid(ICtlgGrid* pAccess);
+ICtlgGrid* GetCtlgGrid();
+
+} // namespace NMr

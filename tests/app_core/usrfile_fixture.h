@@ -1,0 +1,41 @@
+// Temporary user record files built record by record: users, deleted and damaged records.
+#pragma once
+
+#include "app/core/usrmngr.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace NTest
+{
+
+// A user record as the file holds it, encoded as given (the password text unchanged).
+QByteArray UsrRecord(const NUsr::CCard& card);
+QByteArray UsrRecord(int nId, const char* pszName, const char* pszPassword = "");
+// Records that do not decode, with the error text each leaves.
+QByteArray ZeroRecord();                                // "Decoding error."
+QByteArray EndlessRecord();                             // fields end before the end tag: "Falsche Benutzerdatei !"
+QByteArray FlippedRecord(int nId, const char* pszName); // a data byte changed: "Falsche Benutzerdatei !"
+// Header records, recognisable so that tests see they are left alone.
+QByteArray UsrHeader();
+
+class CUsrFileTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void WriteFile(const QByteArray& data);
+    QByteArray FileData() const;
+    // The user records of the file, decoded (damaged ones as cards with id -1).
+    std::vector<NUsr::CCard> Records();
+
+    QTemporaryDir m_dir;
+    QString m_path; // .../TVX.USR
+    NUsr::CMngr m_mngr;
+};
+
+} // namespace NTest
