@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/cstring.h"
+#include "platform/base/ddx.h"
 #include "platform/base/wintypes.h"
 
 #include <cstdarg>
@@ -184,5 +185,8 @@ class CStrSet
     std::set<CStr> m_items;
     std::set<CStr>::const_iterator m_cursor = m_items.end();
 };
+
+// Dialog data exchange of a CStr with an edit control.
+void DDX_Str(CDataExchange* pDX, int nIDC, CStr& value);
 
 } // namespace NLib

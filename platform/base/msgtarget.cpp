@@ -60,6 +60,11 @@ CMsgTarget* CMsgTarget::FromHandle(HWND hWnd)
     return hWnd ? Lookup(hWnd) : nullptr;
 }
 
+HWND CMsgTarget::GetDlgItemHandle(int) const
+{
+    return nullptr;
+}
+
 LRESULT CMsgTarget::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     return WindowProc(msg, wParam, lParam);

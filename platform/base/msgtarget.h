@@ -37,6 +37,9 @@ class CMsgTarget
 
     static CMsgTarget* FromHandle(HWND hWnd);
 
+    // The handle of the child control with this id (nullptr when there is none).
+    virtual HWND GetDlgItemHandle(int nID) const;
+
   protected:
     // Gives the target a handle so that it can receive posts and timers.
     void RegisterHandle();

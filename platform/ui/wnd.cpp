@@ -132,6 +132,8 @@ void CWnd::BindWidget(QWidget* widget, bool owned)
     m_pWidget = widget;
     m_bOwnsWidget = owned;
     widget->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<void*>(this)));
+    if (m_nID)
+        NPlat::SetControlId(widget, m_nID);
     RegisterHandle();
 }
 
@@ -184,6 +186,7 @@ BOOL CWnd::DestroyWindow()
         return FALSE;
     if (m_pWidget)
         OnDestroy();
+    m_ctrlWrappers.clear();
     QWidget* widget = m_pWidget.data();
     const bool owned = m_bOwnsWidget;
     Detach();
@@ -206,7 +209,7 @@ CWnd* CWnd::FromWidget(const QWidget* widget)
 void CWnd::SetWindowText(const char* text)
 {
     if (m_pWidget)
-        m_pWidget->setWindowTitle(QString::fromUtf8(text ? text : ""));
+        NPlat::SetWidgetText(m_pWidget, text);
 }
 
 void CWnd::GetWindowText(CString& text) const
@@ -216,7 +219,7 @@ void CWnd::GetWindowText(CString& text) const
 
 CString CWnd::GetWindowText() const
 {
-    return m_pWidget ? CString(m_pWidget->windowTitle().toStdString()) : CString();
+    return m_pWidget ? NPlat::GetWidgetText(m_pWidget) : CString();
 }
 
 int CWnd::GetWindowTextLength() const
@@ -474,6 +477,8 @@ void CWnd::OnDestroy()
 
 LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT result = 0; HandleTextMessage(msg, wParam, lParam, result))
+        return result;
     switch (msg)
     {
     case WM_CLOSE:

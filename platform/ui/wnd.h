@@ -7,6 +7,9 @@
 
 #include <QPointer>
 
+#include <map>
+#include <memory>
+
 class CFont;
 class QWidget;
 
@@ -87,10 +90,10 @@ class CWnd : public CMsgTarget
     {
         return m_nID;
     }
-    void SetDlgCtrlID(int nID)
-    {
-        m_nID = nID;
-    }
+    void SetDlgCtrlID(int nID);
+    // The child control with this id (a control without its own CWnd gets one owned by this window).
+    CWnd* GetDlgItem(int nID) const;
+    HWND GetDlgItemHandle(int nID) const override;
     CWnd* GetParent() const
     {
         return m_pParent;
@@ -147,6 +150,10 @@ class CWnd : public CMsgTarget
   private:
     friend class CWndWidget;
     void BindWidget(QWidget* widget, bool owned);
+    // WM_GETTEXT, WM_GETTEXTLENGTH and WM_SETTEXT on the widget's text.
+    bool HandleTextMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    mutable std::map<const QWidget*, std::unique_ptr<CWnd>> m_ctrlWrappers;
 
     QPointer<QWidget> m_pWidget;
     bool m_bOwnsWidget = false;
@@ -157,3 +164,12 @@ class CWnd : public CMsgTarget
 };
 
 CWnd* AfxGetMainWnd();
+
+namespace NPlat
+{
+// Gives a widget a dialog control id (for widgets made without a CWnd).
+void SetControlId(QWidget* widget, int nID);
+// The text a user sees in a control: edit and label text, button caption, else the title.
+CString GetWidgetText(const QWidget* widget);
+void SetWidgetText(QWidget* widget, const char* text);
+} // namespace NPlat

@@ -1,0 +1,33 @@
+// Dialog data exchange: moves values between a dialog's controls and its members.
+// Controls are addressed by id through the dialog; texts travel as WM_GETTEXT/WM_SETTEXT.
+#pragma once
+
+#include "platform/base/cstring.h"
+#include "platform/base/msgtarget.h"
+
+class CDataExchange
+{
+  public:
+    CDataExchange(CMsgTarget* pDlgWnd, BOOL bSaveAndValidate) : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd)
+    {
+    }
+
+    // The control with this id; a missing control throws CNotSupportedException.
+    HWND PrepareCtrl(int nIDC);
+    HWND PrepareEditCtrl(int nIDC);
+    // Ends the exchange after a failed check (throws CUserException).
+    [[noreturn]] void Fail();
+
+    BOOL m_bSaveAndValidate;
+    CMsgTarget* m_pDlgWnd;
+    HWND m_hWndLastControl = nullptr;
+    BOOL m_bEditLastControl = FALSE;
+};
+
+// Window texts by handle (UTF-8; lengths in bytes, as the buffers they size).
+int GetWindowTextLength(HWND hWnd);
+int GetWindowText(HWND hWnd, char* buffer, int nMaxCount);
+BOOL SetWindowText(HWND hWnd, const char* text);
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);

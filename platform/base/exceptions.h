@@ -1,0 +1,26 @@
+// The exception classes of the application framework that the program throws and catches.
+#pragma once
+
+class CException
+{
+  public:
+    virtual ~CException() = default;
+};
+
+// An operation the window or control does not support (a missing dialog control, a failed subclassing).
+class CNotSupportedException : public CException
+{
+};
+
+// A check that failed after the user was told; the caller just stops.
+class CUserException : public CException
+{
+};
+
+class CMemoryException : public CException
+{
+};
+
+class CResourceException : public CException
+{
+};

@@ -1,0 +1,146 @@
+// Control ids and control texts of CWnd.
+#include "platform/ui/wnd.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVariant>
+
+#include <cstring>
+
+namespace
+{
+const char* const kIdProperty = "tvxCtrlId";
+
+QWidget* FindChildById(const QWidget* parent, int nID)
+{
+    if (!parent || nID == 0)
+        return nullptr;
+    for (QWidget* child : parent->findChildren<QWidget*>())
+        if (child->property(kIdProperty).toInt() == nID)
+            return child;
+    return nullptr;
+}
+} // namespace
+
+namespace NPlat
+{
+
+void SetControlId(QWidget* widget, int nID)
+{
+    if (widget)
+        widget->setProperty(kIdProperty, nID);
+}
+
+CString GetWidgetText(const QWidget* widget)
+{
+    QString text;
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        text = edit->text();
+    else if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        text = plain->toPlainText();
+    else if (auto* rich = qobject_cast<const QTextEdit*>(widget))
+        text = rich->toPlainText();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        text = button->text();
+    else if (auto* label = qobject_cast<const QLabel*>(widget))
+        text = label->text();
+    else if (auto* combo = qobject_cast<const QComboBox*>(widget))
+        text = combo->currentText();
+    else if (auto* group = qobject_cast<const QGroupBox*>(widget))
+        text = group->title();
+    else if (widget)
+        text = widget->windowTitle();
+    return CString(text.toStdString());
+}
+
+void SetWidgetText(QWidget* widget, const char* text)
+{
+    const QString t = QString::fromUtf8(text ? text : "");
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(t);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+        plain->setPlainText(t);
+    else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+        rich->setPlainText(t);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(t);
+    else if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(t);
+    else if (auto* combo = qobject_cast<QComboBox*>(widget))
+        combo->setEditText(t);
+    else if (auto* group = qobject_cast<QGroupBox*>(widget))
+        group->setTitle(t);
+    else if (widget)
+        widget->setWindowTitle(t);
+}
+
+} // namespace NPlat
+
+void CWnd::SetDlgCtrlID(int nID)
+{
+    m_nID = nID;
+    if (m_pWidget)
+        NPlat::SetControlId(m_pWidget, nID);
+}
+
+CWnd* CWnd::GetDlgItem(int nID) const
+{
+    QWidget* child = FindChildById(m_pWidget, nID);
+    if (!child)
+        return nullptr;
+    if (CWnd* own = FromWidget(child))
+        return own;
+    auto& wrapper = m_ctrlWrappers[child];
+    if (!wrapper)
+    {
+        wrapper = std::make_unique<CWnd>();
+        wrapper->m_pParent = const_cast<CWnd*>(this);
+        wrapper->m_nID = nID;
+        wrapper->Attach(child);
+    }
+    return wrapper.get();
+}
+
+HWND CWnd::GetDlgItemHandle(int nID) const
+{
+    CWnd* item = GetDlgItem(nID);
+    return item ? item->GetSafeHwnd() : nullptr;
+}
+
+bool CWnd::HandleTextMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (msg)
+    {
+    case WM_SETTEXT:
+        SetWindowText(reinterpret_cast<const char*>(lParam));
+        result = TRUE;
+        return true;
+    case WM_GETTEXTLENGTH:
+        result = GetWindowText().GetByteLength();
+        return true;
+    case WM_GETTEXT: {
+        // Copies at most wParam - 1 bytes and a terminator; never cuts a character in half.
+        char* buffer = reinterpret_cast<char*>(lParam);
+        const std::size_t room = static_cast<std::size_t>(wParam);
+        result = 0;
+        if (!buffer || room == 0)
+            return true;
+        const CString whole = GetWindowText();
+        const std::string& text = whole.Str();
+        std::size_t n = std::min(text.size(), room - 1);
+        while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+        result = static_cast<LRESULT>(n);
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,74 @@
+#include "platform/base/ddx.h"
+#include "platform/base/exceptions.h"
+#include "platform/ui/wnd.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace
+{
+struct DialogFixture : ::testing::Test
+{
+    CWnd dlg;
+    QLineEdit* edit = nullptr;
+    QPushButton* button = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dlg.Create(nullptr, "Dialog", 0, CRect(0, 0, 300, 200), nullptr, 0));
+        edit = new QLineEdit(dlg.GetWidget());
+        NPlat::SetControlId(edit, 1001);
+        button = new QPushButton(dlg.GetWidget());
+        NPlat::SetControlId(button, 1002);
+    }
+};
+} // namespace
+
+TEST_F(DialogFixture, TextTravelsBothWays)
+{
+    CString name("Klappe Süd");
+    CDataExchange load(&dlg, FALSE);
+    DDX_Text(&load, 1001, name);
+    EXPECT_EQ(edit->text().toStdString(), "Klappe Süd");
+
+    edit->setText("Zuluft Nord");
+    CDataExchange save(&dlg, TRUE);
+    DDX_Text(&save, 1001, name);
+    EXPECT_EQ(name, "Zuluft Nord");
+    EXPECT_EQ(save.m_hWndLastControl, dlg.GetDlgItemHandle(1001));
+}
+
+TEST_F(DialogFixture, ControlsAreFoundByIdWithTheirKindOfText)
+{
+    CWnd* item = dlg.GetDlgItem(1002);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(dlg.GetDlgItem(1002), item); // one wrapper per control
+    item->SetWindowText("&Speichern");
+    EXPECT_EQ(button->text().toStdString(), "&Speichern");
+    EXPECT_EQ(::GetDlgItem(dlg.GetSafeHwnd(), 1001), dlg.GetDlgItemHandle(1001));
+    EXPECT_EQ(dlg.GetDlgItem(4711), nullptr);
+}
+
+TEST_F(DialogFixture, MissingControlThrowsNotSupported)
+{
+    CString value;
+    CDataExchange dx(&dlg, TRUE);
+    EXPECT_THROW(DDX_Text(&dx, 4711, value), CNotSupportedException);
+}
+
+TEST_F(DialogFixture, GetTextNeverOverrunsOrSplitsACharacter)
+{
+    edit->setText("äöü"); // 6 bytes
+    const HWND h = dlg.GetDlgItemHandle(1001);
+    EXPECT_EQ(GetWindowTextLength(h), 6);
+    char buf[8];
+    std::memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(GetWindowText(h, buf, 4), 2); // room for 3 bytes: "ä" and the terminator
+    EXPECT_STREQ(buf, "ä");
+    EXPECT_EQ(buf[4], 'x');
+    EXPECT_EQ(GetWindowText(h, buf, 0), 0);
+}
