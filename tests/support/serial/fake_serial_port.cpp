@@ -56,7 +56,12 @@ int CFakeSerialPort::Read(void* pBuf, int nMax)
 void CFakeSerialPort::Deliver(std::string_view bytes)
 {
     Feed(bytes);
-    ::SendMessage(m_hTarget, NPlat::WM_SERIAL_EVENT, MAKEWPARAM(NPlat::SERIAL_EV_RECV, 0), 0);
+    // As the real port: one more event while unread bytes wait.
+    for (std::size_t nLeft = m_input.size() + 1; !m_input.empty() && m_input.size() < nLeft;)
+    {
+        nLeft = m_input.size();
+        ::SendMessage(m_hTarget, NPlat::WM_SERIAL_EVENT, MAKEWPARAM(NPlat::SERIAL_EV_RECV, 0), 0);
+    }
 }
 
 std::string CFakeSerialPort::Written() const

@@ -68,7 +68,8 @@ class CFakeSerialPort : public NPlat::ISerialPort
     {
         m_bRefuseParity = b;
     }
-    // Bytes the device sends; Deliver also sends the receive event to the target at once.
+    // Bytes the device sends; Deliver also sends the receive events to the target at once
+    // (one per read, while the target reads).
     void Feed(std::string_view bytes)
     {
         m_input.append(bytes);

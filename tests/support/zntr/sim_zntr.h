@@ -1,0 +1,169 @@
+// The simulated central unit: plays the unit's side of the PC protocol on a pseudo-terminal.
+// It answers the command lines it receives, takes announced uploads and checks their CRC-16,
+// keeps a transcript, and can be told to stay silent, hold its answers back (to answer late),
+// answer wrongly or send lines of its own. A test fixture; driven by the Qt event loop.
+#pragma once
+
+#include "tests/support/serial/pty.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QSocketNotifier;
+
+namespace NTest
+{
+
+class CSimZntr
+{
+  public:
+    // One transcript entry: '>' a line from the program, '<' a line of the unit,
+    // '#' a raw block the unit took (text: "<bytes> bytes CRC OK" or "... CRC ERR").
+    struct CEntry
+    {
+        char dir;
+        std::string text;
+    };
+
+    // Creates the pseudo-terminal and points TVX_COM<nPort> at it.
+    explicit CSimZntr(int nPort = 1);
+    ~CSimZntr();
+    CSimZntr(const CSimZntr&) = delete;
+    CSimZntr& operator=(const CSimZntr&) = delete;
+
+    bool IsOk() const;
+    const std::string& Device() const;
+
+    // --- what the unit says about itself ---
+    void SetVersion(std::string s)
+    {
+        m_sVersion = std::move(s);
+    }
+    void SetWhoami(std::string s)
+    {
+        m_sWhoami = std::move(s);
+    }
+    void SetSignature(std::string s)
+    {
+        m_sSignature = std::move(s);
+    }
+    void SetProjectName(std::string s)
+    {
+        m_sProject = std::move(s);
+    }
+    void SetSerial(std::string s)
+    {
+        m_sSerial = std::move(s);
+    }
+    void SetModuleIo(int nBus, std::uint32_t inputs, std::uint32_t outputs)
+    {
+        m_io[nBus] = {inputs, outputs};
+    }
+    const std::string& Signature() const
+    {
+        return m_sSignature;
+    }
+
+    // --- scripted behaviour ---
+    // No answers at all (lines and blocks are still taken and recorded).
+    void SetSilent(bool b)
+    {
+        m_bSilent = b;
+    }
+    // Answers are kept back until ReleaseHeld (an answer that comes late).
+    void HoldAnswers(bool b)
+    {
+        m_bHold = b;
+    }
+    void ReleaseHeld();
+    int HeldCount() const
+    {
+        return static_cast<int>(m_held.size());
+    }
+    // The next nTimes lines that begin with the prefix get these answer lines instead
+    // (an empty list: no answer).
+    void ScriptAnswer(const std::string& prefix, std::vector<std::string> lines, int nTimes = 1);
+    // The next raw block is damaged on its way (one byte changed), so its CRC check fails.
+    void CorruptNextBlock()
+    {
+        m_bCorruptNext = true;
+    }
+    // A line of the unit's own (CR LF appended), or raw bytes.
+    void SendLine(const std::string& line);
+    void SendRaw(std::string_view bytes);
+
+    // --- what happened ---
+    const std::vector<CEntry>& Transcript() const
+    {
+        return m_transcript;
+    }
+    // Lines received from the program, in order.
+    std::vector<std::string> Received() const
+    {
+        return Lines('>');
+    }
+    // Lines the unit sent, in order.
+    std::vector<std::string> Sent() const
+    {
+        return Lines('<');
+    }
+    // The whole transcript as text (for failure messages).
+    std::string TranscriptText() const;
+    // The raw blocks taken, with their CRC bytes.
+    const std::vector<std::string>& Blocks() const
+    {
+        return m_blocks;
+    }
+    void ClearTranscript();
+
+    // CRC-16 as the unit checks it (MODBUS polynomial, start value 0).
+    static std::uint16_t Crc16(std::string_view bytes);
+
+  private:
+    struct CScript
+    {
+        std::string prefix;
+        std::vector<std::string> lines;
+        int nTimes;
+    };
+
+    std::vector<std::string> Lines(char dir) const;
+    void OnReadable();
+    void TakeBytes(std::string_view bytes);
+    void TakeLine(const std::string& line);
+    void TakeBlock();
+    std::vector<std::string> DefaultAnswer(const std::string& line);
+    void Answer(const std::vector<std::string>& lines);
+    void Write(const std::string& line);
+
+    CPty m_pty;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+
+    std::string m_sVersion = "5.0.27";
+    std::string m_sWhoami = "supervisor";
+    std::string m_sSignature = "0101241200";
+    std::string m_sProject = "UNKNOWN";
+    std::string m_sSerial = "4711";
+    std::map<int, std::pair<std::uint32_t, std::uint32_t>> m_io;
+
+    bool m_bSilent = false;
+    bool m_bHold = false;
+    bool m_bCorruptNext = false;
+    std::deque<std::string> m_held;
+    std::vector<CScript> m_scripts;
+
+    std::string m_line;           // line being received
+    std::size_t m_nBlockLeft = 0; // raw bytes still expected for an announced block
+    std::string m_block;
+
+    std::vector<CEntry> m_transcript;
+    std::vector<std::string> m_blocks;
+};
+
+} // namespace NTest
