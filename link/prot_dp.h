@@ -1,0 +1,264 @@
+// The protocol engine: every byte to and from the central unit goes through it. It queues the
+// command lines of the PC protocol and writes them one at a time with an answer deadline of
+// 4 s, collects received bytes into lines, keeps the last 100 lines in a ring, dispatches
+// answers, tracks the link, sends raw blocks in chunks, and runs the line as MODBUS-RTU or
+// 3964R for the protocol test windows. One object, g_pProt, on the user-interface thread.
+#pragma once
+
+#include "link/prot_hooks.h"
+#include "platform/base/cstring.h"
+#include "platform/base/msgtarget.h"
+#include "platform/base/wintypes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace NPlat
+{
+class ISerialPort;
+}
+
+// The command words of the PC protocol, by index; the table ends at the first empty entry.
+extern const char* const g_szCmdWords[50];
+
+class CProt_DP : public CMsgTarget
+{
+  public:
+    static constexpr int CMD_SLOTS = 100;
+    static constexpr int RECV_LINES = 100;
+    static constexpr int LINE_CHARS = 511;   // characters of one received line
+    static constexpr int READ_MAX = 255;     // bytes of one port read
+    static constexpr int BLOCK_MAX = 262144; // bytes of one raw block
+    static constexpr int ANSWER_SECONDS = 4; // answer deadline
+    static constexpr int SEQ_MODULO = 1000;  // sequence numbers 0..999
+
+    // Pump modes
+    enum
+    {
+        MODE_LINE = 0,
+        MODE_WAIT = 1,
+        MODE_BLOCK = 2,
+    };
+    // Protocols of the line
+    enum
+    {
+        PROT_PC = 0,
+        PROT_MODBUS = 1,
+        PROT_3964R = 2,
+    };
+
+    // One queued command line.
+    struct CCmdSlot
+    {
+        int* pResult = nullptr; // where the answer handling stores a result ("version")
+        int nReqCode = 0;       // what the line asks; decides how answers are taken
+        int nArg1 = 0;
+        int nArg2 = 0;
+        int nTries = 0;
+        int nTryLimit = 2;
+        CString sLine; // with CR LF
+        unsigned nSeq = 0;
+        BYTE bDone = 0;
+        BYTE bSent = 0;
+    };
+
+    // One received line (without CR or LF).
+    struct CRecvLine
+    {
+        CString sText;
+        std::int64_t tTime = 0;
+        unsigned nSeq = 0;
+    };
+
+    // The ring-bus state of the installation, filled from the unit's bus texts and status record.
+    struct CBusStateData
+    {
+        BYTE m_bPortA = 1; // port A activated
+        BYTE m_bPortB = 0; // port B activated
+        BYTE m_bStatBit7 = 0;
+        BYTE m_bStatBit6 = 0;
+        BYTE m_bStatBit2 = 0;
+        int m_nStat11Lo = 0; // low nibble of status byte 11
+        int m_nStat11Hi = 0; // high nibble of status byte 11
+        int m_nModules = 0;
+        int m_nSegA = 0;
+        int m_nSegB = 0;
+        int m_nReached = 0;
+        int m_nStat1112 = 0;
+        int m_nStat67 = 1;
+        int m_nStat6Field = 0;
+        BYTE m_byStat[3] = {}; // status bytes 8, 9, 10
+        BYTE m_bLinksOff = 0;
+        BYTE m_bStatBit1 = 0;
+        int m_nStat1213 = 0;
+    };
+    struct CBusState : CBusStateData
+    {
+        CBusState() = default;
+        CBusState(const CBusState&) = default;
+        // Copies every field except status bit 2.
+        CBusState& operator=(const CBusState& o)
+        {
+            const BYTE bBit2 = m_bStatBit2;
+            CBusStateData::operator=(o);
+            m_bStatBit2 = bBit2;
+            return *this;
+        }
+    };
+
+    CProt_DP();
+    ~CProt_DP() override;
+
+    // --- wiring (any of them may be nullptr) ---
+    void SetPort(NPlat::ISerialPort* pPort)
+    {
+        m_pPort = pPort;
+    }
+    NPlat::ISerialPort* GetPort() const
+    {
+        return m_pPort;
+    }
+    // Detaching the manager forgets the result places it gave to queued commands.
+    void SetZntr(IProtZntr* pZntr);
+    void SetWchn(IProtWchn* pWchn)
+    {
+        m_pWchn = pWchn;
+    }
+    void SetFrame(IProtFrame* pFrame)
+    {
+        m_pFrame = pFrame;
+    }
+    void SetApp(IProtApp* pApp)
+    {
+        m_pApp = pApp;
+    }
+    void SetTerminal(IProtTerminal* pTerminal)
+    {
+        m_pTerminal = pTerminal;
+    }
+
+    // --- command queue, pump, receive side ---
+    // Queues the command word with that index ("modbus" takes the two arguments);
+    // false while a transfer runs.
+    bool SendCmd(int nIndex, int nArg1 = 0, int nArg2 = 0, int* pResult = nullptr);
+    // Queues a text line; false while the link is down, for a text with a control character,
+    // and when the queue is full.
+    bool SendText(int nReqCode, const char* pszText);
+    // Starts sending a raw block (at most BLOCK_MAX bytes).
+    bool SendBlock(const BYTE* pData, int nLen);
+    // One run of the send pump; true only when a disconnect has just completed.
+    bool Pump();
+    // One port event: the low word carries the event bits.
+    void OnReceive(WPARAM wEvent, LPARAM lParam);
+    void StoreLine(const CString& sText);
+    void OnTimeout();
+    void Reset();
+    void FlushRecv();
+    void ResetIdleTime();
+    bool IsAnswerPending() const;
+
+    // --- answers, protocol switch, disconnect, 3964R ---
+    bool OnAnswer();
+    int SetProtocol(int nProtocol);
+    int GetProtocol() const
+    {
+        return m_nProtocol;
+    }
+    BYTE Disconnect(bool bWait);
+    BYTE IsOpen() const
+    {
+        return m_bOpen;
+    }
+    bool Send3964R(const BYTE* pData, int nLen, bool bFlag);
+    // Hexadecimal numbers of up to 4 digits out of a text; the count stored.
+    static int ParseHex(const char* pszText, int* pValues, int nMax);
+    // 1 when the text begins with a command word (any case), else -1.
+    static int FindCmdWord(const char* pszText);
+
+    // --- state read (and partly written) by the central-unit manager, the link supervision,
+    // the monitoring and the protocol test windows ---
+    std::int64_t m_tSent = 0;
+    std::int64_t m_tChecked = 0;
+    std::int64_t m_tDeadline = 0;
+    CString m_sLastLine;
+    BYTE m_szLine[LINE_CHARS + 1] = {}; // line being received, or raw bytes (MODBUS-RTU, 3964R)
+    DWORD m_nLineLen = 0;
+    CRecvLine m_recv[RECV_LINES];
+    CCmdSlot m_cmd[CMD_SLOTS];
+    CBusState m_busState;
+    BYTE m_bLinkUp = 0;
+    int m_n3964State = -1;
+    BYTE m_bAdvance = 0;
+    BYTE m_bBlockPending = 0;
+    BYTE m_bQueueBusy = 0;
+    BYTE m_bResend = 0;
+    int m_nMode = MODE_LINE;
+    int m_nRecvPending = 0;
+    int m_nPingInterval = 10;
+    int m_nTicks = 0;
+    int m_nQuietTicks = 0;
+    int m_nRecvIn = 0;
+    int m_nRecvOut = 0;
+    int m_nIdleSec = 0;
+    int m_nProtocol = PROT_PC;
+    int m_nWords = 0;
+    int m_nUploadPercent = 0;
+    int m_nMultiTotal = 0;
+    int m_nMultiDone = 0;
+    BYTE m_byBcc = 0;
+    int m_bDle = 0;
+    BYTE m_bOpen = 0;
+    int m_nCmdIn = 0;
+    int m_nCmdOut = 0;
+    BYTE m_bNewLine = 0;
+
+  protected:
+    // The port's events arrive here when the port is pointed at the engine.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    bool Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2);
+    bool PumpRun();
+    bool PumpLine(std::int64_t now);
+    void PumpWait(std::int64_t now);
+    void PumpBlock();
+    void IdlePoll();
+    bool WritePort(const void* pData, int nLen);
+    void StepSeq();
+
+    void ReceiveLine(const BYTE* pBuf, int nLen, std::int64_t now);
+    void StoreCollected();
+    void StoreStaleLine(std::int64_t now);
+    void ReceiveRaw(const BYTE* pBuf, int nLen);
+    void Receive3964R(const BYTE* pBuf, int nLen);
+    void LogBlock(const BYTE* pData, int nLen);
+    void SetStatus(const CString& sText, int nIcon);
+
+    NPlat::ISerialPort* m_pPort = nullptr;
+    IProtZntr* m_pZntr = nullptr;
+    IProtWchn* m_pWchn = nullptr;
+    IProtFrame* m_pFrame = nullptr;
+    IProtApp* m_pApp = nullptr;
+    IProtTerminal* m_pTerminal = nullptr;
+
+    unsigned m_nSeq = 0;        // sequence counter, shared by queued commands and stored lines
+    unsigned m_nLastQueued = 0; // number taken by the last queued command
+    int m_nTimeouts = 0;        // consecutive missed deadlines
+    int m_nDiscCount = 0;       // disconnect countdown
+    std::int64_t m_tDiscStart = 0;
+    bool m_bInPump = false;
+    bool m_bHandled = false; // m_tHandled is set
+    std::int64_t m_tHandled = 0;
+    int m_nCurSlot = 0;
+    std::vector<BYTE> m_sendBuf;
+    int m_nBlockLeft = 0;
+    int m_nBlockSent = 0;
+    int m_nBlockTotal = 0;
+    int m_nLineEnds = 0;
+    int m_n3964Waiting = 0; // telegram length waiting for the partner's DLE
+    // Line assembly: when the line began, bytes dropped beyond LINE_CHARS.
+    std::int64_t m_tLineStart = 0;
+    int m_nLineCut = 0;
+};
+
+extern CProt_DP* g_pProt;

@@ -1,0 +1,84 @@
+#include "tests/link/prot_fixture.h"
+
+#include <QFile>
+
+namespace NTest
+{
+
+int CFakeZntr::SendLoglevel(int nLevel, bool)
+{
+    return m_pProt && m_pProt->SendText(10, ("loglevel " + std::to_string(nLevel)).c_str()) ? 1 : 0;
+}
+
+void ProtTest::SetUp()
+{
+    ASSERT_TRUE(m_logDir.isValid());
+    for (CLogFileRow* log : {&g_logComm, &g_logUserInfo})
+    {
+        log->SetDirectory(m_logDir.path().toStdString().c_str());
+        log->m_bEnabled = true;
+    }
+    g_logComm.SetName("comm");
+    g_logUserInfo.SetName("UserInfo");
+    m_port.Open(1);
+    m_zntr.m_pProt = &m_prot;
+    m_prot.SetPort(&m_port);
+    m_prot.SetZntr(&m_zntr);
+    m_prot.SetWchn(&m_wchn);
+    m_prot.SetFrame(&m_frame);
+    m_prot.SetApp(&m_app);
+    m_port.SetEventTarget(m_prot.GetSafeHwnd());
+}
+
+void ProtTest::TearDown()
+{
+    for (CLogFileRow* log : {&g_logComm, &g_logUserInfo})
+        log->SetDirectory("");
+}
+
+void ProtTest::Receive(std::string_view bytes)
+{
+    m_port.Deliver(bytes);
+}
+
+void ProtTest::LinkUp()
+{
+    ASSERT_TRUE(m_prot.SendCmd(0));
+    Receive("PONG\r\n");
+    ASSERT_EQ(m_prot.m_bLinkUp, 1);
+    m_port.ClearWrites();
+}
+
+void ProtTest::PumpAfter(int nSeconds)
+{
+    m_clock.Advance(nSeconds);
+    m_prot.Pump();
+}
+
+std::vector<std::string> ProtTest::Written() const
+{
+    return m_port.Writes();
+}
+
+namespace
+{
+std::string ReadAll(const CLogFileRow& log)
+{
+    QFile f(QString::fromStdString(log.GetPath().Str()));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().toStdString();
+}
+} // namespace
+
+std::string ProtTest::CommLog() const
+{
+    return ReadAll(g_logComm);
+}
+
+std::string ProtTest::UserLog() const
+{
+    return ReadAll(g_logUserInfo);
+}
+
+} // namespace NTest

@@ -1,0 +1,207 @@
+// The protocol engine end to end: the real serial port on a pseudo-terminal, the simulated
+// central unit on the other side, the fake clock for the deadlines.
+#include "framework/crc16.h"
+#include "framework/logfile.h"
+#include "link/prot_dp.h"
+#include "platform/base/clock.h"
+#include "platform/serial/serialport.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/zntr/sim_zntr.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::ElementsAre;
+
+namespace
+{
+class ProtPty : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_sim.IsOk());
+        ASSERT_TRUE(m_logDir.isValid());
+        g_logComm.SetDirectory(m_logDir.path().toStdString().c_str());
+        g_logComm.SetName("comm");
+        ASSERT_EQ(m_port.Open(1), NPlat::EOpenResult::Ok);
+        m_port.SetEventTarget(m_prot.GetSafeHwnd());
+        m_prot.SetPort(&m_port);
+        m_prot.SetProtocol(CProt_DP::PROT_PC);
+    }
+    void TearDown() override
+    {
+        g_logComm.SetDirectory("");
+    }
+
+    // Runs the event loop and the pump (as the main view's timer does) until cond holds.
+    bool Run(const std::function<bool()>& cond)
+    {
+        return NTest::PumpUntil([&] {
+            m_prot.Pump();
+            return cond();
+        });
+    }
+    // Lets the bytes on the way arrive, without waiting for anything in particular.
+    void Settle()
+    {
+        NTest::PumpFor(30);
+        m_prot.Pump();
+    }
+    int CountReceived(const std::string& line) const
+    {
+        const auto r = m_sim.Received();
+        return static_cast<int>(std::count(r.begin(), r.end(), line));
+    }
+    bool Idle() const
+    {
+        return m_prot.m_nMode == CProt_DP::MODE_LINE && m_prot.m_nCmdIn == m_prot.m_nCmdOut;
+    }
+    void LinkUp()
+    {
+        m_prot.Reset();
+        ASSERT_TRUE(m_prot.SendCmd(0));
+        ASSERT_TRUE(Run([&] { return m_prot.m_bLinkUp == 1 && Idle(); })) << m_sim.TranscriptText();
+    }
+    // An upload as the transfers do it: the announcement, its answer, then the block.
+    void Upload(const std::vector<BYTE>& block)
+    {
+        ASSERT_TRUE(m_prot.SendText(16, ("upload prg " + std::to_string(block.size())).c_str()));
+        ASSERT_TRUE(Run([&] { return Idle(); })) << m_sim.TranscriptText();
+        const std::size_t nBlocks = m_sim.Blocks().size();
+        ASSERT_TRUE(m_prot.SendBlock(block.data(), static_cast<int>(block.size())));
+        ASSERT_TRUE(Run([&] { return m_sim.Blocks().size() > nBlocks && m_prot.m_sLastLine.Find("CRC") == 0; }))
+            << m_sim.TranscriptText();
+    }
+
+    NTest::CSimZntr m_sim{1};
+    NPlat::CFakeClock m_clock;
+    NPlat::CSerialPort m_port;
+    CProt_DP m_prot;
+    QTemporaryDir m_logDir;
+};
+
+std::vector<BYTE> BlockWithCrc(int nData)
+{
+    std::vector<BYTE> block;
+    NLib::CCrc16 crc(0);
+    for (int i = 0; i < nData; ++i)
+    {
+        block.push_back(static_cast<BYTE>(i * 7 + 3));
+        crc.AddByte(block.back());
+    }
+    block.push_back(crc.GetLow());
+    block.push_back(crc.GetHigh());
+    return block;
+}
+} // namespace
+
+TEST(SimZntr, ChecksUploadsWithTheModbusCrcFromZero)
+{
+    EXPECT_EQ(NTest::CSimZntr::Crc16("123456789"), 0xBB3D);
+}
+
+TEST_F(ProtPty, PingBringsTheLinkUp)
+{
+    LinkUp();
+    EXPECT_THAT(m_sim.Received(), ElementsAre("ping"));
+    EXPECT_THAT(m_sim.Sent(), ElementsAre("PONG"));
+    EXPECT_EQ(m_prot.m_sLastLine, "PONG");
+}
+
+TEST_F(ProtPty, LateAnswerAfterOneMissKeepsTheLink)
+{
+    LinkUp();
+    m_sim.HoldAnswers(true);
+    ASSERT_TRUE(m_prot.SendText(10, "clear"));
+    ASSERT_TRUE(Run([&] { return m_sim.HeldCount() == 1; }));
+    m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
+    ASSERT_TRUE(Run([&] { return CountReceived("clear") == 2; })) << "resent once after the deadline";
+    m_sim.ReleaseHeld();
+    ASSERT_TRUE(Run([&] { return Idle(); }));
+    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+    Settle();
+    EXPECT_EQ(CountReceived("clear"), 2);
+    // The answer reset the count of misses: the next command may miss once again.
+    m_sim.HoldAnswers(false);
+    m_sim.SetSilent(true);
+    ASSERT_TRUE(m_prot.SendText(10, "pause 10"));
+    m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
+    ASSERT_TRUE(Run([&] { return CountReceived("pause 10") == 2; }));
+    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+}
+
+TEST_F(ProtPty, SilentUnitTakesTheLinkDownAtTheSecondMiss)
+{
+    LinkUp();
+    m_sim.SetSilent(true);
+    ASSERT_TRUE(m_prot.SendText(10, "clear"));
+    ASSERT_TRUE(m_prot.SendText(10, "pause 10"));
+    m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
+    ASSERT_TRUE(Run([&] { return CountReceived("clear") == 2; }));
+    m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
+    ASSERT_TRUE(Run([&] { return m_prot.m_bLinkUp == 0; }));
+    Settle();
+    EXPECT_EQ(CountReceived("pause 10"), 0) << "the queue was dropped";
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(ProtPty, UploadInChunksIsCheckedByTheUnit)
+{
+    LinkUp();
+    const std::vector<BYTE> block = BlockWithCrc(150);
+    Upload(block);
+    ASSERT_EQ(m_sim.Blocks().size(), 1u);
+    EXPECT_EQ(m_sim.Blocks()[0], std::string(block.begin(), block.end()));
+    EXPECT_EQ(m_prot.m_sLastLine, "CRC OK");
+    EXPECT_EQ(m_prot.m_nUploadPercent, 100);
+
+    // Damaged on the way, and sent with a wrong check value: both refused.
+    m_sim.CorruptNextBlock();
+    Upload(block);
+    EXPECT_EQ(m_prot.m_sLastLine, "CRC ERR");
+    std::vector<BYTE> wrong = block;
+    wrong.back() ^= 0x01;
+    Upload(wrong);
+    EXPECT_EQ(m_prot.m_sLastLine, "CRC ERR");
+    EXPECT_THAT(m_sim.TranscriptText(), ::testing::HasSubstr("# 152 bytes CRC OK"));
+}
+
+TEST_F(ProtPty, UnsolicitedLineDoesNotAnswerALogin)
+{
+    LinkUp();
+    m_sim.HoldAnswers(true);
+    ASSERT_TRUE(m_prot.SendText(5, "login supervisor dp"));
+    ASSERT_TRUE(Run([&] { return m_sim.HeldCount() == 1; }));
+    m_sim.SendLine("POWER SUPPLY 012 SN 1234567 BROKEN");
+    ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine.Find("POWER") == 0; }));
+    EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_WAIT) << "the login still waits for its answer";
+    m_sim.ReleaseHeld();
+    ASSERT_TRUE(Run([&] { return Idle(); }));
+}
+
+TEST_F(ProtPty, WrongAnswerLeavesTheVersionOpen)
+{
+    LinkUp();
+    int nVersion = -1;
+    m_sim.ScriptAnswer("version", {"QMT firmware"});
+    ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &nVersion));
+    ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine == "QMT firmware"; }));
+    EXPECT_EQ(nVersion, 0);
+    EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_WAIT);
+    m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
+    ASSERT_TRUE(Run([&] { return Idle(); })) << "the resend gets the real answer";
+    EXPECT_EQ(nVersion, 50027);
+}
+
+TEST_F(ProtPty, PortHeldByAnotherOpenIsInUse)
+{
+    NPlat::CSerialPort other;
+    EXPECT_EQ(other.Open(1), NPlat::EOpenResult::InUse);
+    m_port.Close();
+    EXPECT_EQ(other.Open(1), NPlat::EOpenResult::Ok);
+}
