@@ -30,6 +30,7 @@ bool FileExists(const CString& name)
 
 void CDaoWorkspace::BeginTrans()
 {
+    m_pDatabase->NoteWrite();
     NSqlite::Exec(m_pDatabase->GetConnection(), "SAVEPOINT " + SavepointName(m_nDepth + 1), kWorkspaceSource);
     ++m_nDepth;
 }
@@ -39,6 +40,7 @@ void CDaoWorkspace::CommitTrans()
     if (m_nDepth <= 0)
         NSqlite::Throw(DAOERR_NO_TRANSACTION, "Es ist keine Transaktion offen, die abgeschlossen werden kann.",
                        kWorkspaceSource);
+    m_pDatabase->NoteWrite();
     NSqlite::Exec(m_pDatabase->GetConnection(), "RELEASE " + SavepointName(m_nDepth), kWorkspaceSource);
     --m_nDepth;
 }
@@ -48,11 +50,11 @@ void CDaoWorkspace::Rollback()
     if (m_nDepth <= 0)
         NSqlite::Throw(DAOERR_NO_TRANSACTION, "Es ist keine Transaktion offen, die zurückgesetzt werden kann.",
                        kWorkspaceSource);
+    m_pDatabase->NoteWrite();
     sqlite3* db = m_pDatabase->GetConnection();
     NSqlite::Exec(db, "ROLLBACK TO " + SavepointName(m_nDepth), kWorkspaceSource);
     NSqlite::Exec(db, "RELEASE " + SavepointName(m_nDepth), kWorkspaceSource);
     --m_nDepth;
-    m_pDatabase->NoteWrite();
 }
 
 CDaoDatabase::CDaoDatabase() : m_pWorkspace(&m_workspace), m_workspace(this)
@@ -154,6 +156,13 @@ void CDaoDatabase::Close()
     m_strName.Empty();
     m_workspace.Reset();
     NoteWrite();
+}
+
+void CDaoDatabase::NoteWrite()
+{
+    for (CDaoRecordset* pSet : m_recordsets)
+        pSet->Materialise();
+    ++m_nGeneration;
 }
 
 void CDaoDatabase::Attach(CDaoRecordset* pSet)

@@ -129,11 +129,9 @@ class CDaoDatabase
     void OpenFile(const CString& name, int flags);
     // Raises CDaoException when the database is not open.
     sqlite3* GetConnection() const;
-    // Every write and every rollback counts up, so that recordsets know when to read a row again.
-    void NoteWrite()
-    {
-        ++m_nGeneration;
-    }
+    // Called before every write and every end of a transaction: recordsets still reading their
+    // query take their copy first, and the count tells them when to read a row again.
+    void NoteWrite();
     unsigned GetGeneration() const
     {
         return m_nGeneration;

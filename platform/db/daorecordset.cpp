@@ -157,14 +157,14 @@ void CDaoRecordset::Run()
     if (!sqlite3_stmt_readonly(stmt.Get()) || sqlite3_column_count(stmt.Get()) == 0)
         NSqlite::Throw(DAOERR_SYNTAX, "Die SQL-Anweisung ist keine Abfrage.", kSource);
     ReadColumns(stmt.Get());
-    int first = 0;
+    m_nFirstCol = 0;
     if (m_bUpdatable)
     {
         NSqlite::CStmt keyed;
         if (PrepareKeyed(keyed))
         {
             stmt = std::move(keyed);
-            first = 1;
+            m_nFirstCol = 1;
         }
         else
             m_bUpdatable = false;
@@ -172,21 +172,52 @@ void CDaoRecordset::Run()
     stmt.BindAll(m_params);
     m_values.clear();
     m_keys.clear();
-    const std::size_t n = m_cols.size();
-    while (stmt.Step())
-    {
-        if (first)
-            m_keys.push_back(sqlite3_column_int64(stmt.Get(), 0));
-        for (std::size_t i = 0; i < n; ++i)
-            m_values.push_back(stmt.Column(static_cast<int>(i) + first, m_cols[i].nType));
-    }
-    const std::size_t rows = n ? m_values.size() / n : 0;
-    m_readAt.assign(rows, m_pDatabase->GetGeneration());
-    m_gone.assign(rows, false);
+    m_readAt.clear();
+    m_gone.clear();
     m_fetch = NSqlite::CStmt();
     m_nPos = 0;
     m_bDeleted = false;
     LeaveEdit();
+    // Stand on the first row of the query.
+    m_live = std::move(stmt);
+    m_nLiveRows = 0;
+    m_bLiveEnd = !m_live.Step();
+    if (m_bLiveEnd)
+        m_live.Reset();
+    else
+        m_nLiveRows = 1;
+}
+
+void CDaoRecordset::FetchAll(NSqlite::CStmt& stmt)
+{
+    const std::size_t n = m_cols.size();
+    do
+    {
+        if (m_nFirstCol)
+            m_keys.push_back(sqlite3_column_int64(stmt.Get(), 0));
+        for (std::size_t i = 0; i < n; ++i)
+            m_values.push_back(stmt.Column(static_cast<int>(i) + m_nFirstCol, m_cols[i].nType));
+    } while (stmt.Step());
+}
+
+void CDaoRecordset::Materialise()
+{
+    if (!Live())
+        return;
+    // Nothing was written since the query ran: running it again gives the same rows.
+    bool bOnRow = m_nLiveRows > 0 && m_nPos == 0; // still on the first row: go on from there
+    if (m_nLiveRows > 0 && !bOnRow)
+    {
+        m_live.Reset();
+        m_live.BindAll(m_params);
+        bOnRow = m_live.Step();
+    }
+    if (bOnRow)
+        FetchAll(m_live);
+    m_live = NSqlite::CStmt();
+    const std::size_t rows = m_cols.empty() ? 0 : m_values.size() / m_cols.size();
+    m_readAt.assign(rows, m_pDatabase->GetGeneration());
+    m_gone.assign(rows, false);
 }
 
 void CDaoRecordset::Close()
@@ -195,6 +226,7 @@ void CDaoRecordset::Close()
         return;
     m_bOpen = false;
     m_pDatabase->Detach(this);
+    m_live = NSqlite::CStmt();
     m_fetch = NSqlite::CStmt();
     m_values.clear();
     m_keys.clear();
@@ -219,18 +251,23 @@ void CDaoRecordset::RequireOpen() const
 long CDaoRecordset::GetRecordCount() const
 {
     RequireOpen();
+    const_cast<CDaoRecordset*>(this)->Materialise();
     return static_cast<long>(m_readAt.size());
 }
 
 BOOL CDaoRecordset::IsBOF() const
 {
     RequireOpen();
+    if (Live())
+        return m_nLiveRows == 0;
     return m_readAt.empty() || m_nPos < 0;
 }
 
 BOOL CDaoRecordset::IsEOF() const
 {
     RequireOpen();
+    if (Live())
+        return m_bLiveEnd && m_nPos >= m_nLiveRows;
     return m_nPos >= static_cast<int>(m_readAt.size());
 }
 
@@ -239,7 +276,7 @@ void CDaoRecordset::RequireCurrent() const
     RequireOpen();
     if (IsBOF() || IsEOF())
         NSqlite::Throw(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.", kSource);
-    if (m_bDeleted || m_gone[static_cast<std::size_t>(m_nPos)])
+    if (m_bDeleted || (!Live() && m_gone[static_cast<std::size_t>(m_nPos)]))
         NSqlite::Throw(DAOERR_RECORD_DELETED, "Der Datensatz ist gelöscht.", kSource);
 }
 
@@ -253,9 +290,11 @@ void CDaoRecordset::RequireUpdatable() const
 void CDaoRecordset::MoveFirst()
 {
     RequireOpen();
-    if (m_readAt.empty())
+    if (IsBOF() && IsEOF())
         NSqlite::Throw(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.", kSource);
     LeaveEdit();
+    if (m_nPos != 0 || m_bDeleted)
+        Materialise();
     m_nPos = 0;
     m_bDeleted = false;
 }
@@ -263,6 +302,7 @@ void CDaoRecordset::MoveFirst()
 void CDaoRecordset::MoveLast()
 {
     RequireOpen();
+    Materialise();
     if (m_readAt.empty())
         NSqlite::Throw(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.", kSource);
     LeaveEdit();
@@ -283,12 +323,23 @@ void CDaoRecordset::MoveNext()
     if (IsEOF())
         NSqlite::Throw(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.", kSource);
     ++m_nPos;
+    if (Live())
+    {
+        if (m_live.Step())
+            ++m_nLiveRows;
+        else
+        {
+            m_bLiveEnd = true;
+            m_live.Reset();
+        }
+    }
 }
 
 void CDaoRecordset::MovePrev()
 {
     RequireOpen();
     LeaveEdit();
+    Materialise();
     if (IsBOF())
         NSqlite::Throw(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.", kSource);
     --m_nPos;
@@ -298,6 +349,7 @@ void CDaoRecordset::MovePrev()
 BOOL CDaoRecordset::FindFirst(LPCTSTR lpszField, const COleVariant& value)
 {
     RequireOpen();
+    Materialise();
     const std::size_t field = static_cast<std::size_t>(FieldIndex(lpszField));
     const int oldPos = m_nPos;
     const bool oldDeleted = m_bDeleted;
@@ -348,7 +400,10 @@ bool CDaoRecordset::Refetch(std::size_t row)
     {
         std::string sql = "SELECT ";
         for (std::size_t i = 0; i < m_cols.size(); ++i)
-            sql += (i ? "," : "") + NSqlite::QuoteIdent(m_cols[i].origin);
+        {
+            sql += i ? "," : "";
+            sql += NSqlite::QuoteIdent(m_cols[i].origin);
+        }
         sql += " FROM " + NSqlite::QuoteIdent(m_strTable) + " WHERE rowid = ?";
         m_fetch = NSqlite::CStmt(m_pDatabase->GetConnection(), sql, kSource);
     }
@@ -387,6 +442,8 @@ COleVariant CDaoRecordset::GetFieldValue(int nIndex)
     if (m_nEditMode == dbEditAdd)
         return COleVariant::Null();
     RequireCurrent();
+    if (Live())
+        return m_live.Column(nIndex + m_nFirstCol, m_cols[i].nType);
     const COleVariant* row = CurrentRow();
     if (!row)
         NSqlite::Throw(DAOERR_RECORD_DELETED, "Der Datensatz ist gelöscht.", kSource);
@@ -418,6 +475,7 @@ void CDaoRecordset::Edit()
 {
     RequireUpdatable();
     RequireCurrent();
+    Materialise();
     if (!CurrentRow())
         NSqlite::Throw(DAOERR_RECORD_DELETED, "Der Datensatz ist gelöscht.", kSource);
     m_edit.assign(m_cols.size(), COleVariant());
@@ -428,6 +486,7 @@ void CDaoRecordset::Edit()
 void CDaoRecordset::AddNew()
 {
     RequireUpdatable();
+    Materialise();
     m_edit.assign(m_cols.size(), COleVariant());
     m_editSet.assign(m_cols.size(), false);
     m_nEditMode = dbEditAdd;
@@ -467,7 +526,8 @@ void CDaoRecordset::Update()
             std::string names, marks;
             for (std::size_t k = 0; k < set.size(); ++k)
             {
-                names += (k ? "," : "") + NSqlite::QuoteIdent(m_cols[set[k]].origin);
+                names += k ? "," : "";
+                names += NSqlite::QuoteIdent(m_cols[set[k]].origin);
                 marks += k ? ",?" : "?";
             }
             sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
@@ -483,7 +543,10 @@ void CDaoRecordset::Update()
         }
         sql = "UPDATE " + table + " SET ";
         for (std::size_t k = 0; k < set.size(); ++k)
-            sql += (k ? "," : "") + NSqlite::QuoteIdent(m_cols[set[k]].origin) + " = ?";
+        {
+            sql += k ? "," : "";
+            sql += NSqlite::QuoteIdent(m_cols[set[k]].origin) + " = ?";
+        }
         sql += " WHERE rowid = ?";
     }
     NSqlite::CStmt stmt(db, sql, kSource);
@@ -511,6 +574,7 @@ void CDaoRecordset::Delete()
 {
     RequireUpdatable();
     RequireCurrent();
+    Materialise();
     const std::size_t row = static_cast<std::size_t>(m_nPos);
     NSqlite::CStmt stmt(m_pDatabase->GetConnection(),
                         "DELETE FROM " + NSqlite::QuoteIdent(m_strTable) + " WHERE rowid = ?", kSource);

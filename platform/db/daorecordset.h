@@ -1,6 +1,9 @@
 // A set of rows of an SQL query on a CDaoDatabase, DAO-shaped. A snapshot is a fixed copy of the
 // rows. A dynaset on one table can be edited: Edit, AddNew, SetFieldValue and Update write the
 // row, Delete removes it, and a row changed by someone else on the same database is read again.
+// Walking forward reads the rows straight from the query; the recordset takes its copy of all
+// rows when it needs them (moving back, counting, editing) and before anything is written to
+// the database, so the rows stay those of the moment the query ran.
 #pragma once
 
 #include "platform/db/daodatabase.h"
@@ -105,6 +108,8 @@ class CDaoRecordset
     CDaoDatabase* m_pDatabase;
 
   private:
+    friend class CDaoDatabase;
+
     struct TCol
     {
         std::string name;   // as the query names it
@@ -113,6 +118,13 @@ class CDaoRecordset
     };
 
     void Run();
+    // Reads every row into the recordset's own copy; the position stays.
+    void Materialise();
+    void FetchAll(NSqlite::CStmt& stmt);
+    bool Live() const
+    {
+        return static_cast<bool>(m_live);
+    }
     void ReadColumns(sqlite3_stmt* pStmt);
     bool PrepareKeyed(NSqlite::CStmt& stmt);
     void RequireOpen() const;
@@ -131,7 +143,11 @@ class CDaoRecordset
     bool m_bUpdatable = false;
     std::string m_strTable;
     std::vector<TCol> m_cols;
-    std::vector<COleVariant> m_values; // rows one after the other
+    NSqlite::CStmt m_live;             // the query while it is read forward, before the rows are copied
+    int m_nFirstCol = 0;               // 1 when the query carries the row id in front
+    bool m_bLiveEnd = false;           // the query has no more rows
+    int m_nLiveRows = 0;               // rows read from the query so far
+    std::vector<COleVariant> m_values; // the copied rows one after the other
     std::vector<long long> m_keys;     // row ids of an updatable dynaset
     std::vector<unsigned> m_readAt;    // database generation when each row was read
     std::vector<bool> m_gone;          // rows deleted by someone else

@@ -114,7 +114,8 @@ std::string CDaoTableDef::IndexSql(const CString& table, const CDaoIndexInfo& in
     sql += " ON " + NSqlite::QuoteIdent(table.Str()) + " (";
     for (std::size_t i = 0; i < info.m_fields.size(); ++i)
     {
-        sql += (i ? ", " : "") + NSqlite::QuoteIdent(info.m_fields[i].m_strName.Str());
+        sql += i ? ", " : "";
+        sql += NSqlite::QuoteIdent(info.m_fields[i].m_strName.Str());
         if (info.m_fields[i].m_bDescending)
             sql += " DESC";
     }
@@ -134,7 +135,10 @@ void CDaoTableDef::Append()
     }
     std::string sql = "CREATE TABLE " + NSqlite::QuoteIdent(m_strName.Str()) + " (";
     for (std::size_t i = 0; i < m_newFields.size(); ++i)
-        sql += (i ? ", " : "") + FieldSql(m_newFields[i]);
+    {
+        sql += i ? ", " : "";
+        sql += FieldSql(m_newFields[i]);
+    }
     sql += ")";
     sqlite3* db = m_pDatabase->GetConnection();
     m_pDatabase->NoteWrite();

@@ -162,6 +162,37 @@ TEST_F(DaoRecordset, DynasetSeesLaterChangesSnapshotKeepsItsCopy)
     EXPECT_EQ(DaoErrorOf([&] { snap.Edit(); }), DAOERR_READ_ONLY);
 }
 
+TEST_F(DaoRecordset, ASnapshotKeepsTheRowsOfTheMomentItRanWhereverItStands)
+{
+    // Stands on row 0, 1, 2 or after the end when the table changes.
+    for (int steps = 0; steps <= 3; ++steps)
+    {
+        SCOPED_TRACE(steps);
+        m_db.Execute("DELETE FROM Rows");
+        for (int i = 1; i <= 3; ++i)
+            m_db.Execute("INSERT INTO Rows (Id, Name) VALUES (?, 'x')", {i});
+        CDaoRecordset rs(&m_db);
+        rs.Open(dbOpenSnapshot, "SELECT Id FROM Rows ORDER BY Id");
+        for (int i = 0; i < steps; ++i)
+            rs.MoveNext();
+        m_db.m_pWorkspace->BeginTrans();
+        m_db.Execute("DELETE FROM Rows WHERE Id = 2");
+        m_db.Execute("INSERT INTO Rows (Id) VALUES (0)");
+        m_db.m_pWorkspace->Rollback();
+        m_db.Execute("UPDATE Rows SET Id = Id + 10");
+        if (steps < 3)
+        {
+            EXPECT_EQ(rs.GetFieldValue(0).ToLong(), steps + 1);
+        }
+        EXPECT_EQ(rs.GetRecordCount(), 3);
+        rs.MoveFirst();
+        std::string ids;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            ids += std::to_string(rs.GetFieldValue(0).ToLong());
+        EXPECT_EQ(ids, "123");
+    }
+}
+
 TEST_F(DaoRecordset, RollbackIsSeenByAnOpenDynaset)
 {
     CDaoRecordset rs(&m_db);

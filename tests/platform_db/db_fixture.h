@@ -70,7 +70,8 @@ class CDbFixture : public ::testing::Test
                 for (int i = 0; i < sqlite3_column_count(stmt); ++i)
                 {
                     const unsigned char* text = sqlite3_column_text(stmt, i);
-                    result += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+                    result += i ? "|" : "";
+                    result += std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
                 }
             }
         }
