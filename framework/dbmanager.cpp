@@ -1,5 +1,6 @@
 #include "framework/dbmanager.h"
 
+#include "framework/logfile.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/sqlite_util.h"
 
@@ -73,8 +74,11 @@ void CDbManager::Close()
     m_pWorkspace = nullptr;
 }
 
-void CDbManager::LogMisuse(const char* /*pszCall*/) const
+void CDbManager::LogMisuse(const char* pszCall) const
 {
+    NLib::CStr text;
+    text.Format("CDbManager::%s ohne offene Transaktion abgewiesen", pszCall);
+    g_logErrorAct.Write(text);
 }
 
 BOOL CDbManager::BeginTrans()

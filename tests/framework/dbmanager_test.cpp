@@ -1,4 +1,7 @@
+#include "framework/logfile.h"
 #include "tests/framework/db_fixture.h"
+
+#include <QFile>
 
 namespace
 {
@@ -106,10 +109,18 @@ TEST_F(DbManager, AnInnerRollbackUndoesOnlyItsOwnLevel)
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM vkF_Vrkn"), "3;");
 }
 
-TEST_F(DbManager, AnEndWithoutABeginIsRefusedAndTheDepthStaysRight)
+TEST_F(DbManager, AnEndWithoutABeginIsRefusedLoggedAndTheDepthStaysRight)
 {
+    g_logErrorAct.SetDirectory(m_dir.path().toUtf8().constData());
+    g_logErrorAct.SetName("ErrorAct");
     EXPECT_FALSE(m_mngr.CommitTrans());
     EXPECT_FALSE(m_mngr.Rollback());
+    QFile log(m_dir.filePath("ErrorAct.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("CDbManager::CommitTrans ohne offene Transaktion abgewiesen")) << text.constData();
+    EXPECT_TRUE(text.contains("CDbManager::Rollback ohne offene Transaktion abgewiesen"));
+    g_logErrorAct.SetDirectory("");
     // The next begin opens a real transaction: its rollback undoes the write.
     m_mngr.BeginTrans();
     AddLink(1, "eins");
