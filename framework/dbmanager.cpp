@@ -74,13 +74,6 @@ void CDbManager::Close()
     m_pWorkspace = nullptr;
 }
 
-void CDbManager::LogMisuse(const char* pszCall) const
-{
-    NLib::CStr text;
-    text.Format("CDbManager::%s ohne offene Transaktion abgewiesen", pszCall);
-    g_logErrorAct.Write(text);
-}
-
 BOOL CDbManager::BeginTrans()
 {
     if (!m_pWorkspace)
@@ -92,24 +85,28 @@ BOOL CDbManager::BeginTrans()
 
 BOOL CDbManager::CommitTrans()
 {
-    if (m_nTransDepth <= 0 || !m_pWorkspace)
-    {
-        LogMisuse("CommitTrans");
-        return FALSE;
-    }
-    m_pWorkspace->CommitTrans();
-    --m_nTransDepth;
-    return TRUE;
+    return EndTrans(true);
 }
 
 BOOL CDbManager::Rollback()
 {
+    return EndTrans(false);
+}
+
+BOOL CDbManager::EndTrans(bool bCommit)
+{
+    const char* const pszCall = bCommit ? "CommitTrans" : "Rollback";
     if (m_nTransDepth <= 0 || !m_pWorkspace)
     {
-        LogMisuse("Rollback");
+        NLib::CStr text;
+        text.Format("CDbManager::%s ohne offene Transaktion abgewiesen", pszCall);
+        g_logErrorAct.Write(text);
         return FALSE;
     }
-    m_pWorkspace->Rollback();
+    if (bCommit)
+        m_pWorkspace->CommitTrans();
+    else
+        m_pWorkspace->Rollback();
     --m_nTransDepth;
     return TRUE;
 }

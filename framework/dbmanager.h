@@ -75,8 +75,8 @@ class CDbManager
     // Rebuilds a table in one transaction; a failure leaves it as it was with all its rows.
     void Reorganise(const TDbTable* pTable);
     void ShowError(const CDaoException& e) const;
-    // Writes a transaction end without a begin to the error log.
-    void LogMisuse(const char* pszCall) const;
+    // Ends the innermost level; an end without a begin is refused and written to the error log.
+    BOOL EndTrans(bool bCommit);
 
     const TDbSchema* m_pSchema = nullptr;
     std::unique_ptr<CDaoDatabase> m_pDatabase;
