@@ -166,9 +166,9 @@ void CGrid::StretchColumnsToWindow()
     for (int i = 0; i < n; ++i)
     {
         int& width = m_colWidths[static_cast<std::size_t>(targets[static_cast<std::size_t>(i)])];
-        // The remainder goes to the shared columns too, one pixel each from the first; widths
-        // never go below 0.
-        const int extra = i < remainder ? (free > 0 ? 1 : -1) : 0;
+        // The remainder goes to the shared columns too, one pixel each to the last ones (the
+        // heading column and fixed-width columns keep their width); widths never go below 0.
+        const int extra = i >= n - remainder ? (free > 0 ? 1 : -1) : 0;
         width = std::max(0, width + share + extra);
     }
     InvalidateIfPainting();

@@ -56,9 +56,9 @@ TEST_F(CGridTest, StretchShareTheFreeWidth)
     {
         std::vector<int> before, after;
     } cases[] = {
-        {{16, 0, 283, 0}, {16, 51, 283, 50}},       // 101 free over the two zero-width columns
+        {{16, 0, 283, 0}, {16, 50, 283, 51}},       // 101 free over the two zero-width columns
         {{16, 100, 100, 100}, {16, 128, 128, 128}}, // no zero-width column: every data column
-        {{16, 200, 150, 101}, {16, 177, 128, 79}},  // 67 too wide: every data column gives back
+        {{16, 200, 150, 101}, {16, 178, 128, 78}},  // 67 too wide: every data column gives back
         {{16, 0, 407, 0}, {16, 0, 407, 0}},         // too wide: shared columns stay at 0
     };
     for (const auto& c : cases)
