@@ -141,7 +141,7 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
     if (w.empty())
         return {};
 
-    // Numbered requests: "[n] word ..." are answered with their number.
+    // Numbered requests "[n] word ...": I/O reads are answered with their number.
     std::string num;
     if (w[0].size() > 2 && w[0].front() == '[' && w[0].back() == ']')
     {
@@ -156,7 +156,9 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
         }
         if (w[0] == "maintenance" && w.size() > 2 && w[1] == "get")
             return {num + " MAINTENANCE " + w[2] + "=0"};
-        return {num + " OK"};
+        // Other numbered commands are acknowledged like plain ones; the manager takes a bare
+        // "OK" or "ERROR" for the request slot taken last.
+        return {"OK"};
     }
 
     const std::string& cmd = w[0];
