@@ -117,7 +117,7 @@ BOOL CDbManager::GetNewId(NLib::CStr strTable, NLib::CStr strKey, int* pnId)
         return FALSE;
     MakeObjects();
     CDaoRecordset& ids = *m_pIdSet;
-    const CDaoParams table{COleVariant(static_cast<const char*>(strTable))};
+    const CDaoParams table{strTable};
     const char* const sql = "SELECT id_File,id_Status,id_Id FROM idF_Id WHERE id_File = ? AND id_Status = 0";
     try
     {
@@ -146,7 +146,7 @@ BOOL CDbManager::GetNewId(NLib::CStr strTable, NLib::CStr strKey, int* pnId)
         else
         {
             ids.AddNew();
-            ids.SetFieldValue(0, COleVariant(static_cast<const char*>(strTable)));
+            ids.SetFieldValue(0, strTable);
             ids.SetFieldValue(1, COleVariant(BYTE{0}));
         }
         // Ids taken by other means (imports, older data) are stepped over; a probe that cannot

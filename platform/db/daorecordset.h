@@ -68,14 +68,6 @@ class CDaoRecordset
     }
     void SetFieldValue(int nIndex, const COleVariant& varValue);
     void SetFieldValue(LPCTSTR lpszName, const COleVariant& varValue);
-    void SetFieldValue(int nIndex, LPCTSTR lpszValue)
-    {
-        SetFieldValue(nIndex, COleVariant(lpszValue));
-    }
-    void SetFieldValue(LPCTSTR lpszName, LPCTSTR lpszValue)
-    {
-        SetFieldValue(lpszName, COleVariant(lpszValue));
-    }
     void SetFieldValueNull(int nIndex)
     {
         SetFieldValue(nIndex, COleVariant::Null());

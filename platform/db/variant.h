@@ -5,6 +5,7 @@
 #include "platform/db/oledatetime.h"
 
 #include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 using VARTYPE = unsigned short;
@@ -31,6 +32,13 @@ class COleVariant
     {
     }
     COleVariant(const CString& text) : vt(VT_BSTR), bstrVal(text)
+    {
+    }
+    // Any other text class that gives its characters as const char* (the framework string).
+    template <class T>
+    requires(std::is_class_v<T> && !std::is_same_v<T, CString> && !std::is_same_v<T, COleVariant> &&
+             std::is_convertible_v<const T&, const char*>) COleVariant(const T& text)
+        : COleVariant(static_cast<const char*>(text))
     {
     }
     COleVariant(BYTE n) : vt(VT_UI1)
