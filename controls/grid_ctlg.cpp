@@ -1,0 +1,23 @@
+#include "controls/grid_ctlg.h"
+
+#include "controls/grid.h"
+
+int CGridCtlgAccess::GetRowCount(CGrid& grid)
+{
+    return grid.GetRowCount();
+}
+
+BOOL CGridCtlgAccess::SetRowCount(CGrid& grid, int nRows)
+{
+    return grid.SetRowCount(nRows);
+}
+
+BOOL CGridCtlgAccess::SetRowData(CGrid& grid, int nRow, DWORD nData)
+{
+    return grid.SetRowData(nRow, nData);
+}
+
+void CGridCtlgAccess::SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text)
+{
+    grid.SetCellStrById(nRow, nGuiId, text);
+}

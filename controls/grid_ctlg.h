@@ -1,0 +1,14 @@
+// The grid's side of the catalogue access: managers fill a CGrid through it without linking
+// the widgets. The application installs one instance at start-up (NMr::SetCtlgGrid).
+#pragma once
+
+#include "framework/ctlggrid.h"
+
+class CGridCtlgAccess : public NMr::ICtlgGrid
+{
+  public:
+    int GetRowCount(CGrid& grid) override;
+    BOOL SetRowCount(CGrid& grid, int nRows) override;
+    BOOL SetRowData(CGrid& grid, int nRow, DWORD nData) override;
+    void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) override;
+};
