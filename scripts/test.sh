@@ -20,5 +20,6 @@ QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1 \
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 300

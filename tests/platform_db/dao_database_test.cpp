@@ -164,6 +164,24 @@ TEST_F(DaoDatabase, TextComparesAndOrdersWithoutRegardToCase)
     EXPECT_EQ(order, "ADMIN bert Carl ");
 }
 
+TEST_F(DaoDatabase, CaseIsIgnoredForUmlautsToo)
+{
+    m_db.Execute("CREATE UNIQUE INDEX \"T:K_Name\" ON T (Name)");
+    m_db.Execute("INSERT INTO T (Name) VALUES (?)", {"Jürgen Ä"});
+    EXPECT_EQ(DaoErrorOf([&] { m_db.Execute("INSERT INTO T (Name) VALUES (?)", {"JÜRGEN ä"}); }),
+              DAOERR_DUPLICATE_KEY);
+    CDaoRecordset rs(&m_db);
+    rs.Open(dbOpenSnapshot, "SELECT Name FROM T WHERE Name = ?", {"jürgen Ä"});
+    EXPECT_EQ(rs.GetRecordCount(), 1);
+    m_db.Execute("INSERT INTO T (Name) VALUES (?)", {"Zander"});
+    m_db.Execute("INSERT INTO T (Name) VALUES (?)", {"jubel"});
+    rs.Open(dbOpenSnapshot, "SELECT Name FROM T ORDER BY Name");
+    std::string order;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        order += rs.GetFieldValue(0).bstrVal.Str() + " ";
+    EXPECT_EQ(order, "jubel Jürgen Ä Zander ");
+}
+
 TEST_F(DaoDatabase, TextLongerThanItsFieldIsRefusedCountingCharacters)
 {
     m_db.Execute("INSERT INTO T VALUES (1, ?)", {"Äöüßäöüß"}); // 8 characters, 16 bytes
