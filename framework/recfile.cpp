@@ -19,11 +19,11 @@ BOOL CRecFile::Open(const CStr& strPath, WORD nRecSize)
     if (nRecSize == 0)
         return FALSE;
     const QString path = QString::fromUtf8(static_cast<const char*>(strPath));
-    // QFile would create a missing file; this one must exist.
+    // The file is never created here: a missing file or a folder is refused.
     if (!QFileInfo(path).isFile())
         return FALSE;
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadWrite))
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return FALSE;
     m_nLength = m_file.size();
     if (m_nLength < 2 * static_cast<std::int64_t>(nRecSize))
@@ -95,6 +95,8 @@ BOOL CRecFile::CPos::Append(const void* pBuf)
     CRecFile& f = *m_pFile;
     if (!f.m_bOpen)
         return FALSE;
+    // The end as it is now: another opener of the file may have appended since it was opened.
+    f.m_nLength = f.m_file.size();
     // A partial record at the end is completed first, so that the new record starts on a
     // record boundary and the records behind it stay where readers look for them.
     const std::int64_t size = f.m_nRecSize;

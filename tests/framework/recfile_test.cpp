@@ -137,4 +137,21 @@ TEST_F(RecFile, HeadersAndClosedFilesAreNeverWritten)
     EXPECT_EQ(Contents(), Rec('h') + Rec('h') + Rec('a'));
 }
 
+TEST_F(RecFile, AppendGoesBehindRecordsAnotherOpenerAppended)
+{
+    Write(Rec('h') + Rec('h') + Rec('a'));
+    NLib::CRecFile first;
+    NLib::CRecFile second;
+    ASSERT_TRUE(first.Open(Path(), kRec));
+    ASSERT_TRUE(second.Open(Path(), kRec));
+    NLib::CRecFile::CPos posFirst(first);
+    NLib::CRecFile::CPos posSecond(second);
+    ASSERT_TRUE(posSecond.Append(Rec('b').constData()));
+    ASSERT_TRUE(posFirst.Append(Rec('c').constData()));
+    EXPECT_EQ(first.GetCount(), 3);
+    first.Close();
+    second.Close();
+    EXPECT_EQ(Contents(), Rec('h') + Rec('h') + Rec('a') + Rec('b') + Rec('c'));
+}
+
 } // namespace
