@@ -42,9 +42,12 @@ CString ProtectPassword(const CString& plain)
 {
     if (plain.IsEmpty())
         return CString();
-    // Without a usable key nothing is written rather than the plain password.
     auto text = NPlat::ProtectUserData(plain.Str());
-    return text ? CString(*text) : CString();
+    if (text)
+        return CString(*text);
+    // Without a usable key a value still in the protected form (one Load could not open) is kept
+    // as it stands; a plain password is not written at all.
+    return NPlat::IsProtectedUserData(plain.Str()) ? plain : CString();
 }
 
 CString UnprotectPassword(const NLib::CStr& stored)

@@ -106,6 +106,17 @@ bool CreateKey(const std::string& path, CKey& key)
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
+// The block under the Base64 text when it has the form of a protected value.
+std::optional<QByteArray> DecodeBlock(std::string_view text)
+{
+    const auto result = QByteArray::fromBase64Encoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+    if (!result || result.decoded.size() < 1 + kNonceBytes + kTagBytes ||
+        static_cast<unsigned char>(result.decoded.at(0)) != kVersion)
+        return std::nullopt;
+    return result.decoded;
+}
+
 } // namespace
 
 std::string DefaultUserKeyFile()
@@ -165,13 +176,10 @@ std::optional<std::string> ProtectUserData(std::string_view plain)
 
 std::optional<std::string> UnprotectUserData(std::string_view text)
 {
-    const auto result = QByteArray::fromBase64Encoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
+    const auto decoded = DecodeBlock(text);
+    if (!decoded)
         return std::nullopt;
-    const QByteArray& block = result.decoded;
-    if (block.size() < 1 + kNonceBytes + kTagBytes || static_cast<unsigned char>(block.at(0)) != kVersion)
-        return std::nullopt;
+    const QByteArray& block = *decoded;
     CKey key;
     if (!ReadKey(CurrentKeyFile(), key))
         return std::nullopt;
@@ -196,6 +204,11 @@ std::optional<std::string> UnprotectUserData(std::string_view text)
         return std::nullopt;
     }
     return plain;
+}
+
+bool IsProtectedUserData(std::string_view text)
+{
+    return DecodeBlock(text).has_value();
 }
 
 } // namespace NPlat

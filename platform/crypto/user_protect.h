@@ -25,4 +25,7 @@ std::optional<std::string> ProtectUserData(std::string_view plain);
 // the key file is missing or unusable, or the block does not authenticate under this key.
 std::optional<std::string> UnprotectUserData(std::string_view text);
 
+// True when text has the form of a protected value (whichever key it was made with).
+bool IsProtectedUserData(std::string_view text);
+
 } // namespace NPlat

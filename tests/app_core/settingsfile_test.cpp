@@ -212,4 +212,22 @@ TEST_F(SettingsFile, WithoutAUsableKeyThePasswordIsNotWritten)
     EXPECT_FALSE(ReadIni().contains("geheim12"));
 }
 
+TEST_F(SettingsFile, ProtectedValueIsKeptAsItStandsWhileTheKeyIsUnusable)
+{
+    m_pSettings->m_strPassword = "geheim12";
+    m_pSettings->Save();
+    const QByteArray stored = StoredPassword();
+    ASSERT_EQ(::chmod(KeyFile().c_str(), 0644), 0);
+
+    CSettingsFile next;
+    ASSERT_TRUE(next.Load());
+    next.Save();
+    EXPECT_EQ(StoredPassword(), stored);
+
+    ASSERT_EQ(::chmod(KeyFile().c_str(), 0600), 0);
+    CSettingsFile mended;
+    ASSERT_TRUE(mended.Load());
+    EXPECT_STREQ(mended.m_strPassword, "geheim12");
+}
+
 } // namespace

@@ -112,6 +112,12 @@ TEST_F(UserProtect, TextsThatAreNotIntactProtectedBlocksAreRefused)
     };
     for (const auto& text : cases)
         EXPECT_FALSE(NPlat::UnprotectUserData(text)) << text;
+
+    // The form alone: a damaged block still looks protected, the rest does not.
+    EXPECT_TRUE(NPlat::IsProtectedUserData(*good));
+    EXPECT_TRUE(NPlat::IsProtectedUserData(cases[3]));
+    for (const auto& text : {cases[0], cases[1], cases[2], cases[4], cases[6]})
+        EXPECT_FALSE(NPlat::IsProtectedUserData(text)) << text;
 }
 
 TEST_F(UserProtect, MissingKeyFileIsNotCreatedByUnprotect)
