@@ -147,8 +147,10 @@ std::optional<std::string> ProtectUserData(std::string_view plain)
     if (!ReadKey(path, key))
     {
         // Only a missing key file is replaced; an unusable one is left for the user to look at.
+        // One that another process put in place just now is read.
         struct stat st = {};
-        if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT || !CreateKey(path, key))
+        const bool bMissing = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+        if (bMissing ? !CreateKey(path, key) : !ReadKey(path, key))
             return std::nullopt;
     }
 
