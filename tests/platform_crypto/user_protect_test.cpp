@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -142,6 +143,24 @@ TEST_F(UserProtect, UnsafeOrDamagedKeyFileIsNeitherUsedNorReplaced)
 
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     EXPECT_EQ(NPlat::UnprotectUserData(*text), std::optional<std::string>("geheim"));
+
+    // A link in place of the key file, even to the right key, is not followed.
+    const std::string moved = path + ".real";
+    ASSERT_EQ(::rename(path.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::symlink(moved.c_str(), path.c_str()), 0);
+    EXPECT_FALSE(NPlat::UnprotectUserData(*text));
+    EXPECT_FALSE(NPlat::ProtectUserData("x"));
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(::rename(moved.c_str(), path.c_str()), 0);
+
+    // A key file of another owner (only root can make one).
+    if (::geteuid() == 0)
+    {
+        ASSERT_EQ(::chown(path.c_str(), 4321, static_cast<gid_t>(-1)), 0);
+        EXPECT_FALSE(NPlat::UnprotectUserData(*text));
+        EXPECT_FALSE(NPlat::ProtectUserData("x"));
+        EXPECT_EQ(ReadAll(path), key);
+    }
 
     WriteAll(path, "zu kurz");
     EXPECT_FALSE(NPlat::ProtectUserData("x"));
