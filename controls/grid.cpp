@@ -1,6 +1,8 @@
 // CGrid: construction, window, font and system colours.
 #include "controls/grid.h"
 
+#include "platform/base/ddx.h"
+#include "platform/base/exceptions.h"
 #include "platform/ui/paintdc.h"
 #include "platform/ui/wnd_widget.h"
 
@@ -29,6 +31,32 @@ CGrid::~CGrid()
 BOOL CGrid::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle)
 {
     return CWnd::Create("MFCGrid", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+void DDX_Grid(CDataExchange* pDX, int nIDC, CGrid& grid)
+{
+    if (grid.GetWidget())
+        return;
+    const HWND hCtrl = pDX->PrepareCtrl(nIDC);
+    auto* dlg = dynamic_cast<CWnd*>(pDX->m_pDlgWnd);
+    const auto* ctrl = dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hCtrl));
+    QWidget* place = ctrl ? ctrl->GetWidget() : nullptr;
+    if (!dlg || !dlg->GetWidget() || !place)
+        throw CNotSupportedException();
+
+    // The grid's window goes where the custom control was; the control stays hidden, without id.
+    const QRect area(place->mapTo(dlg->GetWidget(), QPoint(0, 0)), place->size());
+    if (!grid.Create(CRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()), dlg,
+                     static_cast<UINT>(nIDC)))
+        throw CNotSupportedException();
+    QWidget* widget = grid.GetWidget();
+    widget->setGeometry(area);
+    if (place->parentWidget() == widget->parentWidget())
+        widget->stackUnder(place);
+    QWidget::setTabOrder(place, widget);
+    widget->setVisible(!place->isHidden());
+    place->hide();
+    NPlat::SetControlId(place, 0);
 }
 
 QWidget* CGrid::CreateWidget(QWidget* parent)

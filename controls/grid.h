@@ -25,6 +25,8 @@
 #include <set>
 #include <vector>
 
+class CDataExchange;
+
 class CGrid : public CWnd
 {
   public:
@@ -301,3 +303,8 @@ class CGrid : public CWnd
     const CTextMeasure* m_pMeasure = nullptr;
     std::unique_ptr<CDC> m_measureDC;
 };
+
+// In a dialog's data exchange: the grid takes the place of the dialog's custom control with this
+// id (position, size, id, tab order); nothing when the grid has its window already. A missing
+// control or a failed creation throws CNotSupportedException.
+void DDX_Grid(CDataExchange* pDX, int nIDC, CGrid& grid);
