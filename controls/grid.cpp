@@ -24,8 +24,9 @@ CGrid::CGrid(int nRows, int nCols, int nFixedRows, int nFixedCols)
 
 CGrid::~CGrid()
 {
-    RemoveAll();
+    // The window goes first: the owner, perhaps half destroyed itself, hears nothing more.
     DestroyWindow();
+    RemoveAll();
 }
 
 BOOL CGrid::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle)

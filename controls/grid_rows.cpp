@@ -326,8 +326,9 @@ BOOL CGrid::QueryRowLeave(int nRow)
 
 LRESULT CGrid::SendNotify(int nRow, int nCol, int nCode, void* pData)
 {
+    // A grid whose window is gone (also with its parent's) sends nothing.
     CWnd* owner = GetOwner();
-    if (!GetSafeHwnd() || !owner)
+    if (!GetWidget() || !owner)
         return 0;
     CGridNotifyRec rec;
     rec.hdr.hwndFrom = GetSafeHwnd();

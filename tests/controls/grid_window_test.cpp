@@ -1,10 +1,13 @@
-// The grid as a window among others: placed in a dialog in place of its custom control.
+// The grid as a window among others: placed in a dialog in place of its custom control, and
+// silent towards its owner once its window is gone.
 #include "controls/grid.h"
 #include "platform/base/ddx.h"
 #include "platform/base/exceptions.h"
 #include "tests/controls/grid_fixture.h"
 
 #include <QWidget>
+
+#include <memory>
 
 using NTest::COwner;
 
@@ -62,4 +65,35 @@ TEST_F(CGridInDialog, ExchangeWithoutTheControlThrows)
     CGrid grid;
     EXPECT_THROW(Exchange(grid, kGridId + 1), CNotSupportedException);
     EXPECT_EQ(grid.GetWidget(), nullptr);
+}
+
+TEST_F(CGridInDialog, NothingReachesTheOwnerOnceTheWindowIsGone)
+{
+    // The dialog closes first and takes the grid's window with it; the grid object lives on.
+    auto grid = std::make_unique<CGrid>();
+    Exchange(*grid);
+    grid->SetupColumns(0, {new CGridColumnDesc(1, "A", 0, 0, 0), nullptr});
+    grid->SetRowCount(3);
+    grid->SetFocusCell(1, 1);
+    m_dlg.m_notes.clear();
+    m_dlg.DestroyWindow();
+    EXPECT_EQ(grid->GetWidget(), nullptr);
+    EXPECT_TRUE(grid->DeleteRow(2));
+    grid.reset();
+    EXPECT_TRUE(m_dlg.m_notes.empty());
+}
+
+TEST(GridWindow, DestroyingTheGridTellsTheOwnerNothing)
+{
+    // A grid destroyed with its window still open: its owner may be half destroyed already.
+    COwner owner;
+    auto grid = std::make_unique<CGrid>();
+    ASSERT_TRUE(grid->Create(CRect(0, 0, 200, 100), nullptr, 7));
+    grid->SetOwner(&owner);
+    grid->SetupColumns(0, {new CGridColumnDesc(1, "A", 0, 0, 0), nullptr});
+    grid->SetRowCount(3);
+    grid->SetFocusCell(2, 1);
+    owner.m_notes.clear();
+    grid.reset();
+    EXPECT_TRUE(owner.m_notes.empty());
 }
