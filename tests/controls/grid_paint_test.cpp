@@ -4,6 +4,7 @@
 #include "tests/support/image.h"
 
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -17,7 +18,14 @@ class CGridPicture : public ::testing::Test
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_grid.Create(CRect(0, 0, 480, 300), nullptr, 5));
+        // The grid takes the font of the window it sits in.
+        ASSERT_TRUE(m_parent.Create(nullptr, "Dialog", 0, CRect(0, 0, 500, 320), nullptr, 0));
+        LOGFONT lf;
+        lf.lfHeight = -13;
+        NPlat::SetFaceName(lf, "Arial");
+        m_font.CreateFontIndirect(&lf);
+        m_parent.SetFont(&m_font);
+        ASSERT_TRUE(m_grid.Create(CRect(0, 0, 480, 300), &m_parent, 5));
         m_grid.SetOwner(&m_owner);
         m_grid.SetupColumns(GRIDF_ROWSELECT, {new CGridColumnDesc(1, "Kennung", 0, 0, 0),
                                               new CGridColumnDesc(2, "Nr", 0, 60, GRIDCOL_RIGHT),
@@ -48,6 +56,8 @@ class CGridPicture : public ::testing::Test
     }
 
     NTest::COwner m_owner;
+    CFont m_font;
+    CWnd m_parent;
     CGrid m_grid;
 };
 
@@ -88,6 +98,9 @@ TEST_F(CGridPicture, HeadingLinesTextAndHighlights)
     EXPECT_EQ(PixelAt(img, yellow.left + 2, yellow.top + 2), RGB(255, 255, 0));
     EXPECT_EQ(PixelAt(img, focus.left, focus.top), RGB(0, 0, 0));
     EXPECT_EQ(PixelAt(img, focus.left + 2, focus.top + 2), GetSysColor(COLOR_WINDOW) ^ 0xFFFFFF);
+    // The parent's "Arial" drawn in its metric twin.
+    EXPECT_EQ(m_grid.GetGridFont().lfHeight, -13);
+    EXPECT_EQ(QFontInfo(NPlat::ToQFont(m_grid.GetGridFont())).family(), "Liberation Sans");
     // The vertical scroll bar took its room: the client is narrower than the window.
     CRect client;
     m_grid.GetClientRect(&client);
@@ -113,8 +126,40 @@ TEST_F(CGridPicture, LastScreenShowsTheNewRecordRow)
     // Below the last row the grid background.
     CRect client;
     m_grid.GetClientRect(&client);
-    if (star.bottom + 2 < client.bottom)
+    const int below = star.bottom + 2 + 1;
+    if (below < client.bottom)
     {
-        EXPECT_EQ(PixelAt(img, client.right - 3, client.bottom - 2), GetSysColor(COLOR_WINDOW));
+        EXPECT_EQ(PixelAt(img, client.right - 3, below), GetSysColor(COLOR_WINDOW));
     }
+}
+
+TEST_F(CGridPicture, FocusRowHeadingIsRaisedAndHeadingsKeepTheirOwnColour)
+{
+    ASSERT_NE(GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNHIGHLIGHT));
+    // Raised: the outer light edge, then the highlight one pixel in. Thin: the highlight on the
+    // outside, the heading background inside.
+    auto raised = [this](const QImage& img, int row) {
+        CRect r;
+        m_grid.GetCellRect(row, 0, &r);
+        return PixelAt(img, r.left, r.top) == GetSysColor(COLOR_3DLIGHT) &&
+               PixelAt(img, r.left + 1, r.top + 1) == GetSysColor(COLOR_BTNHIGHLIGHT);
+    };
+    auto thin = [this](const QImage& img, int row) {
+        CRect r;
+        m_grid.GetCellRect(row, 0, &r);
+        return PixelAt(img, r.left, r.top) == GetSysColor(COLOR_BTNHIGHLIGHT) &&
+               PixelAt(img, r.left + 1, r.top + 1) == GetSysColor(COLOR_BTNFACE);
+    };
+    QImage img = Render("grid_focus5.png");
+    EXPECT_TRUE(raised(img, 5));
+    EXPECT_TRUE(thin(img, 7));
+
+    m_grid.SetFocusCell(7, 2);
+    m_grid.SetCellBackColor(0, 1, RGB(0, 128, 255));
+    img = Render("grid_focus7.png");
+    EXPECT_TRUE(thin(img, 5));
+    EXPECT_TRUE(raised(img, 7));
+    CRect heading;
+    m_grid.GetCellRect(0, 1, &heading);
+    EXPECT_EQ(PixelAt(img, heading.right - 3, heading.top + 3), RGB(0, 128, 255));
 }
