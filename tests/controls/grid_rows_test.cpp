@@ -321,3 +321,30 @@ TEST(Grid, WithoutWindowNothingIsSent)
     EXPECT_TRUE(owner.m_notes.empty());
     EXPECT_EQ(grid.GetRowCount(), 2);
 }
+
+TEST_F(CGridTest, RowDataAndFlagOutsideTheTableAreRefused)
+{
+    Fill(2);
+    EXPECT_FALSE(m_grid.SetRowData(5, 77));
+    EXPECT_FALSE(m_grid.SetRowFlag(5, TRUE));
+    EXPECT_FALSE(m_grid.SetRowData(-1, 77));
+    // Rows made later start without record and writable, not with what was refused.
+    m_grid.SetRowCount(6);
+    EXPECT_EQ(m_grid.GetRowData(5), 0u);
+    EXPECT_FALSE(m_grid.GetRowFlag(5));
+}
+
+TEST(Grid, SelectedCellsKeepRowsPast65535Apart)
+{
+    CGrid grid;
+    grid.SetupColumns(0, {new CGridColumnDesc(1, "A", 0, 0, 0), nullptr});
+    grid.SetRowCount(65538);
+    grid.SetCellState(1, 1, GVIS_SELECTED);
+    grid.SetCellState(65537, 1, GVIS_SELECTED);
+    std::set<CGridCellPos> cells;
+    grid.GetSelectedCells(cells);
+    EXPECT_EQ(cells, (std::set<CGridCellPos>{{1, 1}, {65537, 1}}));
+    grid.SetCellState(1, 1, 0);
+    grid.GetSelectedCells(cells);
+    EXPECT_EQ(cells, (std::set<CGridCellPos>{{65537, 1}}));
+}
