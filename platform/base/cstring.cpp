@@ -129,15 +129,22 @@ void CString::SetAt(int n, char32_t ch)
 
 void CString::FormatV(const char* fmt, va_list args)
 {
-    m_s.clear();
+    // Printed apart from m_s, which stays intact until the end: an argument may be this
+    // string's own text.
     if (!fmt)
+    {
+        m_s.clear();
         return;
+    }
     va_list probe;
     va_copy(probe, args);
     const int n = std::vsnprintf(nullptr, 0, fmt, probe);
     va_end(probe);
     if (n <= 0)
+    {
+        m_s.clear();
         return;
+    }
     std::string buf(static_cast<std::size_t>(n) + 1, '\0');
     std::vsnprintf(buf.data(), buf.size(), fmt, args);
     buf.resize(static_cast<std::size_t>(n));

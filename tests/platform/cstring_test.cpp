@@ -13,6 +13,15 @@ TEST(CString, FormatOfLongTextIsComplete)
     EXPECT_EQ(s.GetLength(), 20005);
 }
 
+TEST(CString, FormatMayUseItsOwnText)
+{
+    CString s("Klappe");
+    s.Format("%s %d: %s", s.GetString(), 12, s.GetString());
+    EXPECT_EQ(s, "Klappe 12: Klappe");
+    s.AppendFormat(" (%s)", s.GetString());
+    EXPECT_EQ(s, "Klappe 12: Klappe (Klappe 12: Klappe)");
+}
+
 TEST(CString, PositionsCountCharactersNotBytes)
 {
     const CString s("Größe über");
