@@ -62,3 +62,12 @@ TEST(LinePrinter, PortWithoutDeviceStaysClosed)
     EXPECT_TRUE(printer.Close());
     EXPECT_FALSE(printer.Open(0));
 }
+
+TEST(LinePrinter, PrinterThatTakesNoBytesIsNotOpened)
+{
+    CPortPath port("/dev/full"); // opens, but every write fails
+    NLib::CLinePrinter printer;
+    EXPECT_FALSE(printer.Open(2));
+    EXPECT_FALSE(printer.Write("x"));
+    EXPECT_TRUE(printer.Close());
+}
