@@ -1,5 +1,6 @@
 #include "platform/db/variant.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -53,6 +54,19 @@ double COleVariant::ToDouble() const
     }
 }
 
+namespace
+{
+// Decimal, or hexadecimal after "0x": a leading zero does not make a text octal.
+int NumberBase(const char* s)
+{
+    while (std::isspace(static_cast<unsigned char>(*s)))
+        ++s;
+    if (*s == '+' || *s == '-')
+        ++s;
+    return s[0] == '0' && (s[1] == 'x' || s[1] == 'X') ? 16 : 10;
+}
+} // namespace
+
 LONG COleVariant::ToLong() const
 {
     // Whole numbers beyond 32 bits keep their low 32 bits, as a Long field holds them.
@@ -60,7 +74,7 @@ LONG COleVariant::ToLong() const
     {
         const char* s = bstrVal.GetString();
         char* end = nullptr;
-        const long long n = std::strtoll(s, &end, 0);
+        const long long n = std::strtoll(s, &end, NumberBase(s));
         if (end != s && *end == '\0')
             return static_cast<LONG>(static_cast<std::uint32_t>(n));
     }

@@ -43,4 +43,18 @@ TEST(OleVariant, ConversionsKeepThe32BitPattern)
     EXPECT_EQ(v.bstrVal, "42");
     EXPECT_EQ(COleVariant(COleDateTime(2024, 3, 31, 0, 0, 0)).ToText(), "31.03.2024");
 }
+
+TEST(OleVariant, NumberTextsAreDecimalUnlessMarkedHexadecimal)
+{
+    const struct
+    {
+        const char* text;
+        LONG value;
+    } cases[] = {
+        {"0012345", 12345}, // a module serial number with its leading zeros
+        {"010", 10},        {"-007", -7}, {"0x1F", 31}, {"0XFFFFFFFF", -1}, {" 42", 42},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(COleVariant(c.text).ToLong(), c.value) << c.text;
+}
 } // namespace
