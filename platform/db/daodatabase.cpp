@@ -1,7 +1,5 @@
 #include "platform/db/daodatabase.h"
 
-#include "platform/base/codec.h"
-
 #include "platform/db/daorecordset.h"
 #include "platform/db/sqlite_util.h"
 
@@ -61,24 +59,10 @@ void CDaoWorkspace::Rollback()
 
 namespace
 {
-int CompareNoCase(void*, int nA, const void* pA, int nB, const void* pB)
+int CollateNoCase(void*, int nA, const void* pA, int nB, const void* pB)
 {
-    const std::string_view a(static_cast<const char*>(pA), static_cast<std::size_t>(nA));
-    const std::string_view b(static_cast<const char*>(pB), static_cast<std::size_t>(nB));
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size())
-    {
-        std::size_t la = 1, lb = 1;
-        const char32_t ca = NPlat::ToLowerCp1252(NPlat::Utf8Decode(a, i, la));
-        const char32_t cb = NPlat::ToLowerCp1252(NPlat::Utf8Decode(b, j, lb));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        i += la;
-        j += lb;
-    }
-    if (i < a.size())
-        return 1;
-    return j < b.size() ? -1 : 0;
+    return NSqlite::CompareNoCase(std::string_view(static_cast<const char*>(pA), static_cast<std::size_t>(nA)),
+                                  std::string_view(static_cast<const char*>(pB), static_cast<std::size_t>(nB)));
 }
 } // namespace
 
@@ -109,7 +93,7 @@ void CDaoDatabase::OpenFile(const CString& name, int flags)
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Jet compares without regard to case for every letter of the code page, umlauts included;
     // SQLite's own NOCASE folds only A to Z.
-    sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, &CompareNoCase, nullptr);
+    sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, &CollateNoCase, nullptr);
     m_pDb = db;
     m_strName = name;
     m_workspace.Reset();

@@ -62,7 +62,7 @@ bool SameValue(const COleVariant& a, const COleVariant& b)
     if (a.IsNull() || b.IsNull())
         return false;
     if (a.vt == VT_BSTR || b.vt == VT_BSTR)
-        return NSqlite::EqualNoCase(a.ToText().Str(), b.ToText().Str());
+        return NSqlite::CompareNoCase(a.ToText().Str(), b.ToText().Str()) == 0;
     return a.ToDouble() == b.ToDouble();
 }
 } // namespace

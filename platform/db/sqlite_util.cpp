@@ -1,5 +1,7 @@
 #include "platform/db/sqlite_util.h"
 
+#include "platform/base/codec.h"
+
 #include <sqlite3.h>
 
 #include <cctype>
@@ -675,6 +677,24 @@ bool SplitIndexName(std::string_view stored, std::string_view table, std::string
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(a.size())) == 0;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size())
+    {
+        std::size_t la = 1, lb = 1;
+        const char32_t ca = NPlat::ToLowerCp1252(NPlat::Utf8Decode(a, i, la));
+        const char32_t cb = NPlat::ToLowerCp1252(NPlat::Utf8Decode(b, j, lb));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        i += la;
+        j += lb;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
 }
 
 } // namespace NSqlite

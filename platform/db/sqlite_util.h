@@ -118,6 +118,10 @@ std::string StoredIndexName(std::string_view table, std::string_view index, bool
 // The index name as the program gave it; false when the stored name is not of that table.
 bool SplitIndexName(std::string_view stored, std::string_view table, std::string& index, bool& bPrimary);
 
+// ASCII only: table, field and index names.
 bool EqualNoCase(std::string_view a, std::string_view b);
+// Texts as the database compares them: every letter of the code page without regard to case,
+// umlauts included (the NOCASE collation of every connection).
+int CompareNoCase(std::string_view a, std::string_view b);
 
 } // namespace NSqlite

@@ -231,6 +231,9 @@ TEST_F(DaoRecordset, FindFirstComparesTextWithoutCase)
     rs.Open(dbOpenDynaset, "SELECT * FROM Rows ORDER BY Id");
     EXPECT_TRUE(rs.FindFirst("Name", COleVariant("B")));
     EXPECT_EQ(rs.GetFieldValue("Id").ToLong(), 2);
+    m_db.Execute("UPDATE Rows SET Name = 'TÜR' WHERE Id = 3");
+    EXPECT_TRUE(rs.FindFirst("Name", COleVariant("tür"))); // as the database compares
+    EXPECT_EQ(rs.GetFieldValue("Id").ToLong(), 3);
     EXPECT_TRUE(rs.FindFirst("Id", COleVariant(LONG{3})));
     EXPECT_FALSE(rs.FindFirst("Id", COleVariant(LONG{7})));
     EXPECT_EQ(rs.GetFieldValue("Id").ToLong(), 3);
