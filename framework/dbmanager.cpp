@@ -4,6 +4,7 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/sqlite_util.h"
 
+#include <cstdint>
 #include <string>
 
 CDbManager* g_pDbManager = nullptr;
@@ -153,6 +154,8 @@ BOOL CDbManager::GetNewId(NLib::CStr strTable, NLib::CStr strKey, int* pnId)
         // read the table is an error, not a free id.
         const std::string probe =
             "SELECT " + Quote(strKey) + " FROM " + Quote(strTable) + " WHERE " + Quote(strKey) + " = ?";
+        // After the highest Long the search goes on at 1.
+        const auto next = [](LONG n) { return n == INT32_MAX ? 1 : n + 1; };
         CDaoRecordset taken(m_pDatabase.get());
         while (true)
         {
@@ -161,9 +164,9 @@ BOOL CDbManager::GetNewId(NLib::CStr strTable, NLib::CStr strKey, int* pnId)
             taken.Close();
             if (!bTaken)
                 break;
-            ++nCandidate;
+            nCandidate = next(nCandidate);
         }
-        ids.SetFieldValue(2, COleVariant(static_cast<LONG>(nCandidate + 1)));
+        ids.SetFieldValue(2, COleVariant(next(nCandidate)));
         ids.Update();
         ids.Close();
         *pnId = nCandidate;

@@ -35,6 +35,9 @@ TEST_F(DbManager, GetNewIdStepsOverIdsInUseAndStoresTheNext)
         {"ids 1 to 3, no id row", {1, 2, 3}, 0, 4},
         {"id row behind ids taken by an import", {2, 3, 5}, 2, 4},
         {"id row ahead of the table", {1}, 10, 10},
+        // The highest Long is the last id: the next search starts again at 1.
+        {"id row at the highest id", {1}, INT32_MAX, INT32_MAX},
+        {"highest id taken", {1, INT32_MAX}, INT32_MAX, 2},
     };
     for (const auto& c : cases)
     {
@@ -48,12 +51,12 @@ TEST_F(DbManager, GetNewIdStepsOverIdsInUseAndStoresTheNext)
         int id = -1;
         ASSERT_TRUE(m_mngr.GetNewId("wgF_WrtnGrp", "wg_Id", &id));
         EXPECT_EQ(id, c.expected);
-        EXPECT_EQ(Rows("SELECT id_File, id_Status, id_Id FROM idF_Id"),
-                  "wgF_WrtnGrp,0," + std::to_string(c.expected + 1) + ";");
+        const int nNext = c.expected == INT32_MAX ? 1 : c.expected + 1;
+        EXPECT_EQ(Rows("SELECT id_File, id_Status, id_Id FROM idF_Id"), "wgF_WrtnGrp,0," + std::to_string(nNext) + ";");
     }
     int id = 0;
     ASSERT_TRUE(m_mngr.GetNewId("WGF_WRTNGRP", "wg_Id", &id)); // table names compare without case
-    EXPECT_EQ(id, 11);
+    EXPECT_EQ(id, 3);
 }
 
 TEST_F(DbManager, GetNewIdCreatesAMissingIdTable)
