@@ -33,6 +33,8 @@ void CivilFromDays(long long z, int& y, int& m, int& d)
 }
 
 const long long kOleEpoch = DaysFromCivil(1899, 12, 30);
+constexpr double kMinDate = -657434.0; // 01.01.100
+constexpr double kMaxDate = 2958465.0; // 31.12.9999
 
 // An OLE date before the epoch keeps its time of day as a positive fraction (-1.25 is
 // 29.12.1899 06:00); the linear form counts days straight through.
@@ -119,6 +121,9 @@ BOOL COleDateTime::SetDateTime(int nYear, int nMonth, int nDay, int nHour, int n
 
 COleDateTime::TParts COleDateTime::Split() const
 {
+    // 01.01.100 to 31.12.9999; anything else (a damaged field) is no date.
+    if (!(m_dt >= kMinDate && m_dt < kMaxDate + 1))
+        return {-1, -1, -1, -1, -1, -1};
     const double lin = ToLinear(m_dt);
     long long days = static_cast<long long>(std::floor(lin));
     long long secs = std::llround((lin - static_cast<double>(days)) * kSecondsPerDay);
@@ -174,6 +179,8 @@ COleDateTime COleDateTime::GetCurrentTime()
 CString COleDateTime::Format() const
 {
     const TParts p = Split();
+    if (p.year < 0)
+        return CString();
     const bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
     const bool hasDate = !(p.year == 1899 && p.month == 12 && p.day == 30);
     CString s;

@@ -57,6 +57,7 @@ class COleDateTime
         return SetDateTime(nYear, nMonth, nDay, 0, 0, 0);
     }
 
+    // -1 for a value outside 01.01.100 to 31.12.9999.
     int GetYear() const;
     int GetMonth() const;
     int GetDay() const;
@@ -67,7 +68,8 @@ class COleDateTime
     // The local time now, from the program's clock.
     static COleDateTime GetCurrentTime();
 
-    // "dd.mm.yyyy hh:mm:ss"; the date alone at midnight, the time alone on day 0.
+    // "dd.mm.yyyy hh:mm:ss"; the date alone at midnight, the time alone on day 0; empty for a
+    // value that is no date.
     CString Format() const;
 
     operator DATE() const

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 TEST(OleDateTime, DayNumbersOfKnownDates)
@@ -29,6 +31,20 @@ TEST(OleDateTime, DayNumbersOfKnownDates)
     EXPECT_EQ((COleDateTime(1899, 12, 30, 3, 0, 0) - COleDateTime(1899, 12, 29, 21, 0, 0)).GetTotalSeconds(), 6 * 3600);
     EXPECT_EQ((COleDateTime(1899, 12, 30, 0, 0, 0) - COleDateTimeSpan(0, 18, 0, 0)).m_dt, -1.25);
     EXPECT_FALSE(COleDateTime().SetDateTime(2023, 2, 29, 0, 0, 0));
+}
+
+TEST(OleDateTime, AValueOutsideTheDateRangeIsNoDate)
+{
+    // As a damaged Date/Time field may hold it.
+    for (const double dt : {1e300, -1e300, 2958466.0, -657435.0, std::nan("")})
+    {
+        const COleDateTime t(dt);
+        EXPECT_EQ(t.GetYear(), -1) << dt;
+        EXPECT_EQ(t.GetSecond(), -1) << dt;
+        EXPECT_EQ(t.Format(), "") << dt;
+    }
+    EXPECT_EQ(COleDateTime(2958465.5).GetYear(), 9999);
+    EXPECT_EQ(COleDateTime(-657434.0).GetYear(), 100);
 }
 
 TEST(OleVariant, ConversionsKeepThe32BitPattern)
