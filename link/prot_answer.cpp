@@ -198,6 +198,10 @@ int CProt_DP::SetProtocol(int nProtocol)
     {
         m_bLinkUp = 0;
         m_n3964State = -1;
+        // Bytes collected under the other protocol are not the start of a line or a reply.
+        m_nLineLen = 0;
+        m_nLineEnds = 0;
+        m_nLineCut = 0;
     }
     m_nProtocol = nProtocol;
     if (m_pPort && m_pPort->IsOpen())

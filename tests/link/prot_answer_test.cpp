@@ -384,6 +384,20 @@ TEST_F(ProtTest, Reply3964RIsAcknowledgedWithItsCheckCharacter)
     EXPECT_THAT(CommLog(), HasSubstr("QMT: 3964R  41 42 10"));
 }
 
+TEST_F(ProtTest, RawBytesAreNoLineAfterTheSwitchBack)
+{
+    for (int nProtocol : {1, 2})
+    {
+        m_prot.SetProtocol(nProtocol);
+        Receive(Bytes({0x02, 0x41, 0x10, 0x03, 0x52})); // a reply nobody took
+        m_prot.SetProtocol(0);
+        m_zntr.m_parsed.clear();
+        PumpAfter(CProt_DP::ANSWER_SECONDS + 1);
+        Receive("PONG\r\n");
+        EXPECT_THAT(m_zntr.m_parsed, ElementsAre("PONG")) << nProtocol;
+    }
+}
+
 TEST_F(ProtTest, DisconnectOfTheTestProtocolsEndsAtOnce)
 {
     for (int nProtocol : {1, 2})
