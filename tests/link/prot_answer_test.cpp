@@ -299,7 +299,7 @@ TEST_F(ProtTest, ModbusBytesGoOutAsGivenAndRepliesAreCollected)
     EXPECT_THAT(m_frame.m_texts.back(), HasSubstr("MODBUS: 8 bytes sended..."));
     EXPECT_EQ(m_frame.m_icons.back(), 195);
 
-    const std::string reply = Bytes({0x01, 0x03, 0x04, 0x00, 0x0A, 0x0D, 0x0A, 0x9B, 0x36});
+    const std::string reply = Bytes({0x01, 0x03, 0x04, 0x00, 0x0A, 0x0D, 0x0A, 0x5E, 0xA6});
     Receive(reply.substr(0, 4));
     Receive(reply.substr(4));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m_prot.m_szLine), m_prot.m_nLineLen), reply);
@@ -319,7 +319,7 @@ TEST_F(ProtTest, Telegram3964RWaitsForDleThenGoesOut)
 {
     m_prot.SetProtocol(2);
     // A fetch telegram as the test window frames it: data, DLE ETX, block check character.
-    const std::string telegram = Bytes({0x00, 0x00, 0x45, 0x44, 0x14, 0x00, 0x00, 0x0A, 0x10, 0x03, 0x5F});
+    const std::string telegram = WithBcc(Bytes({0x00, 0x00, 0x45, 0x44, 0x14, 0x00, 0x00, 0x0A, 0x10, 0x03}));
     ASSERT_TRUE(m_prot.Send3964R(reinterpret_cast<const BYTE*>(telegram.data()), 11, false));
     EXPECT_EQ(m_prot.m_n3964State, 0);
     EXPECT_THAT(Written(), ElementsAre(Bytes({0x02})));
@@ -331,7 +331,7 @@ TEST_F(ProtTest, Telegram3964RWaitsForDleThenGoesOut)
     const std::string log = CommLog();
     EXPECT_THAT(log, HasSubstr("PC : 3964R send data block 11 bytes for -2 DW"));
     EXPECT_THAT(log, HasSubstr("PC : 3964R  STX"));
-    EXPECT_THAT(log, HasSubstr("PC : 3964R  00 00 45 44 14 00 00 0A 10 03 5F"));
+    EXPECT_THAT(log, HasSubstr("PC : 3964R  00 00 45 44 14 00 00 0A 10 03 0C"));
     m_prot.SetProtocol(0);
     EXPECT_FALSE(m_prot.Send3964R(reinterpret_cast<const BYTE*>(telegram.data()), 11, false)) << "3964R only";
 }
@@ -367,7 +367,7 @@ TEST_F(ProtTest, Reply3964RIsAcknowledgedWithItsCheckCharacter)
     {
         m_prot.SetProtocol(0);
         m_prot.SetProtocol(2);
-        const std::string telegram = Bytes({0xFF, 0x00, 0x45, 0x44, 0x10, 0x03, 0xEB});
+        const std::string telegram = WithBcc(Bytes({0xFF, 0x00, 0x45, 0x44, 0x10, 0x03}));
         ASSERT_TRUE(m_prot.Send3964R(reinterpret_cast<const BYTE*>(telegram.data()), 7, true));
         Receive(Bytes({0x10}));
         ASSERT_EQ(m_prot.m_n3964State, 1) << c.name;
