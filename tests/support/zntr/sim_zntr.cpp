@@ -4,6 +4,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -45,6 +46,9 @@ CSimZntr::CSimZntr(int nPort)
     m_pty.BindToPort(nPort);
     m_notifier = std::make_unique<QSocketNotifier>(m_pty.MasterFd(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this]() { OnReadable(); });
+    m_writeNotifier = std::make_unique<QSocketNotifier>(m_pty.MasterFd(), QSocketNotifier::Write);
+    m_writeNotifier->setEnabled(false);
+    QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, [this]() { Flush(); });
 }
 
 CSimZntr::~CSimZntr() = default;
@@ -235,13 +239,39 @@ void CSimZntr::SendLine(const std::string& line)
 
 void CSimZntr::SendRaw(std::string_view bytes)
 {
-    m_pty.Send(bytes);
+    Output(bytes);
 }
 
 void CSimZntr::Write(const std::string& line)
 {
     m_transcript.push_back({'<', line});
-    m_pty.Send(line + "\r\n");
+    Output(line + "\r\n");
+}
+
+void CSimZntr::Output(std::string_view bytes)
+{
+    m_out.append(bytes);
+    Flush();
+}
+
+void CSimZntr::Flush()
+{
+    while (!m_out.empty())
+    {
+        const ssize_t n = ::write(m_pty.MasterFd(), m_out.data(), m_out.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+        {
+            m_out.clear(); // the line is gone
+            break;
+        }
+        if (n <= 0)
+            break; // full: the write notifier calls again
+        m_out.erase(0, static_cast<std::size_t>(n));
+    }
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(!m_out.empty());
 }
 
 std::vector<std::string> CSimZntr::Lines(char dir) const

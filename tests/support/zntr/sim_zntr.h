@@ -141,9 +141,15 @@ class CSimZntr
     std::vector<std::string> DefaultAnswer(const std::string& line);
     void Answer(const std::vector<std::string>& lines);
     void Write(const std::string& line);
+    // Writes what the line takes now; the rest goes when the program has read (the program
+    // reads on this thread, so waiting here would never end).
+    void Output(std::string_view bytes);
+    void Flush();
 
     CPty m_pty;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    std::string m_out; // bytes not yet taken by the line
 
     std::string m_sVersion = "5.0.27";
     std::string m_sWhoami = "supervisor";
