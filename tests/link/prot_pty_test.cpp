@@ -38,19 +38,26 @@ class ProtPty : public ::testing::Test
         g_logComm.SetDirectory("");
     }
 
-    // Runs the event loop and the pump (as the main view's timer does) until cond holds.
+    // Runs the event loop and the pump (as the main view's timer does) until cond holds; the
+    // limit is only there to end a failing test on a slow machine.
     bool Run(const std::function<bool()>& cond)
     {
-        return NTest::PumpUntil([&] {
-            m_prot.Pump();
-            return cond();
-        });
+        return NTest::PumpUntil(
+            [&] {
+                m_prot.Pump();
+                return cond();
+            },
+            30000);
     }
-    // Lets the bytes on the way arrive, without waiting for anything in particular.
-    void Settle()
+    // Sends a ping as a marker and waits until the unit has it (and, unless it is silent, the
+    // program has its answer): whatever was written or answered before has then arrived.
+    void Sync(bool bAnswered = true)
     {
-        NTest::PumpFor(30);
-        m_prot.Pump();
+        const int nPings = CountReceived("ping");
+        ASSERT_TRUE(m_prot.SendCmd(0));
+        ASSERT_TRUE(Run([&] {
+            return CountReceived("ping") > nPings && (!bAnswered || (m_prot.m_sLastLine == "PONG" && Idle()));
+        })) << m_sim.TranscriptText();
     }
     int CountReceived(const std::string& line) const
     {
@@ -124,10 +131,10 @@ TEST_F(ProtPty, LateAnswerAfterOneMissKeepsTheLink)
     m_sim.ReleaseHeld();
     ASSERT_TRUE(Run([&] { return Idle(); }));
     EXPECT_EQ(m_prot.m_bLinkUp, 1);
-    Settle();
+    m_sim.HoldAnswers(false);
+    Sync();
     EXPECT_EQ(CountReceived("clear"), 2);
     // The answer reset the count of misses: the next command may miss once again.
-    m_sim.HoldAnswers(false);
     m_sim.SetSilent(true);
     ASSERT_TRUE(m_prot.SendText(10, "pause 10"));
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
@@ -144,10 +151,9 @@ TEST_F(ProtPty, SilentUnitTakesTheLinkDownAtTheSecondMiss)
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
     ASSERT_TRUE(Run([&] { return CountReceived("clear") == 2; }));
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
-    ASSERT_TRUE(Run([&] { return m_prot.m_bLinkUp == 0; }));
-    Settle();
+    ASSERT_TRUE(Run([&] { return m_prot.m_bLinkUp == 0 && Idle(); }));
+    Sync(false);
     EXPECT_EQ(CountReceived("pause 10"), 0) << "the queue was dropped";
-    EXPECT_TRUE(Idle());
 }
 
 TEST_F(ProtPty, UploadInChunksIsCheckedByTheUnit)
@@ -196,6 +202,29 @@ TEST_F(ProtPty, WrongAnswerLeavesTheVersionOpen)
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
     ASSERT_TRUE(Run([&] { return Idle(); })) << "the resend gets the real answer";
     EXPECT_EQ(nVersion, 50027);
+}
+
+TEST_F(ProtPty, BurstLongerThanTheLineBufferArrivesWhole)
+{
+    struct CCounter : IProtTerminal
+    {
+        void AddLine(const CString&) override
+        {
+            ++n;
+        }
+        int n = 0;
+    } terminal;
+    LinkUp();
+    m_prot.SetTerminal(&terminal);
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 500; ++i)
+        lines.push_back(std::to_string(1000 + i).substr(1) + ": 1234567.Kabo  module found on the bus, scan goes on");
+    lines.push_back("Es wurden 500 Module gefunden");
+    m_sim.ScriptAnswer("scan", lines);
+    ASSERT_TRUE(m_prot.SendText(10, "scan a 500"));
+    ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine == "Es wurden 500 Module gefunden"; }));
+    EXPECT_EQ(terminal.n, 501);
+    m_prot.SetTerminal(nullptr);
 }
 
 TEST_F(ProtPty, PortHeldByAnotherOpenIsInUse)

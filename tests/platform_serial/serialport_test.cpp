@@ -15,6 +15,9 @@ using NPlat::CSerialPort;
 using NPlat::EOpenResult;
 using NPlat::EParity;
 
+// Real-time limit of a wait on the device: only ends a failing test on a slow machine.
+constexpr int WAIT_MS = 30000;
+
 // Receives the port's events and reads like the protocol engine: up to 255 bytes per event.
 class CReader : public CMsgTarget
 {
@@ -107,14 +110,16 @@ TEST_F(SerialPortPty, WritesReachTheDeviceAndArrivalsAreDelivered)
 
     ASSERT_TRUE(port.Write("ping\r\n", 6));
     std::string sent;
-    ASSERT_TRUE(NTest::PumpUntil([&] {
-        sent += m_pty.ReadAvailable();
-        return sent.size() >= 6;
-    }));
+    ASSERT_TRUE(NTest::PumpUntil(
+        [&] {
+            sent += m_pty.ReadAvailable();
+            return sent.size() >= 6;
+        },
+        WAIT_MS));
     EXPECT_EQ(sent, "ping\r\n");
 
     ASSERT_TRUE(m_pty.Send("PONG\r\n"));
-    ASSERT_TRUE(NTest::PumpUntil([&] { return reader.m_data.size() >= 6; }));
+    ASSERT_TRUE(NTest::PumpUntil([&] { return reader.m_data.size() >= 6; }, WAIT_MS));
     EXPECT_EQ(reader.m_data, "PONG\r\n");
 }
 
@@ -130,7 +135,7 @@ TEST_F(SerialPortPty, MoreThanOneReadWorthKeepsEventsComing)
     for (int i = 0; i < 700; ++i)
         block += static_cast<char>('A' + i % 26);
     ASSERT_TRUE(m_pty.Send(block));
-    ASSERT_TRUE(NTest::PumpUntil([&] { return reader.m_data.size() >= block.size(); }));
+    ASSERT_TRUE(NTest::PumpUntil([&] { return reader.m_data.size() >= block.size(); }, WAIT_MS));
     EXPECT_EQ(reader.m_data, block);
     for (int n : reader.m_reads)
         EXPECT_LE(n, 255);
@@ -146,10 +151,12 @@ TEST_F(SerialPortPty, ParityThePtyCannotCarryIsRecordedNotFatal)
     // Still usable.
     ASSERT_TRUE(port.Write("x", 1));
     std::string got;
-    EXPECT_TRUE(NTest::PumpUntil([&] {
-        got += m_pty.ReadAvailable();
-        return got == "x";
-    }));
+    EXPECT_TRUE(NTest::PumpUntil(
+        [&] {
+            got += m_pty.ReadAvailable();
+            return got == "x";
+        },
+        WAIT_MS));
     EXPECT_TRUE(port.Setup(9600, 8, EParity::None, 1));
     EXPECT_EQ(port.GetParity(), EParity::None);
     EXPECT_FALSE(port.ParityRefused());
