@@ -10,6 +10,7 @@
 #include <string>
 
 #if defined(Q_OS_UNIX)
+#include <poll.h>
 #include <termios.h>
 #endif
 
@@ -92,6 +93,17 @@ struct CSerialPort::Impl
         sError = CString(port.errorString().toStdString());
     }
 
+    // A read that failed because the device has gone (hung up) rather than for a moment.
+    bool DeviceHungUp()
+    {
+#if defined(Q_OS_UNIX)
+        pollfd pfd{static_cast<int>(port.handle()), POLLIN, 0};
+        return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+        return false;
+#endif
+    }
+
     // What the device really runs after a parity change (a pseudo-terminal drops parity).
     bool DeviceHasParity(EParity wanted)
     {
@@ -115,7 +127,8 @@ CSerialPort::CSerialPort() : m_p(std::make_unique<Impl>())
 {
     QObject::connect(&m_p->port, &QSerialPort::readyRead, [this]() { m_p->PostRecv(); });
     QObject::connect(&m_p->port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError err) {
-        if (err != QSerialPort::ResourceError)
+        // An unplugged device reads as a failed read (end of file) again and again.
+        if (err != QSerialPort::ResourceError && !(err == QSerialPort::ReadError && m_p->DeviceHungUp()))
             return;
         // The device went away: close, so that it is not polled any further.
         m_p->NoteError();

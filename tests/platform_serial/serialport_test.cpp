@@ -161,3 +161,16 @@ TEST_F(SerialPortPty, ParityThePtyCannotCarryIsRecordedNotFatal)
     EXPECT_EQ(port.GetParity(), EParity::None);
     EXPECT_FALSE(port.ParityRefused());
 }
+
+TEST_F(SerialPortPty, LostDeviceClosesThePortAndIsReported)
+{
+    CSerialPort port;
+    ASSERT_EQ(port.Open(7), EOpenResult::Ok);
+    CReader reader(port);
+    port.SetEventTarget(reader.GetSafeHwnd());
+    m_pty.Hangup(); // nothing is written: the loss must show by itself
+    ASSERT_TRUE(NTest::PumpUntil([&] { return reader.m_nErrors > 0; }, WAIT_MS));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(port.GetLastError().IsEmpty());
+    EXPECT_FALSE(port.Write("x", 1));
+}

@@ -90,4 +90,14 @@ std::string CPty::ReadAvailable()
     return out;
 }
 
+void CPty::Hangup()
+{
+    if (m_slaveKeep >= 0)
+        ::close(m_slaveKeep);
+    m_slaveKeep = -1;
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
 } // namespace NTest

@@ -36,6 +36,8 @@ class CPty
     bool Send(std::string_view bytes);
     // What the program has written so far and nobody has read yet (non-blocking).
     std::string ReadAvailable();
+    // Takes the device away (as an unplugged adapter): the program's side sees a hang-up.
+    void Hangup();
 
   private:
     int m_master = -1;
