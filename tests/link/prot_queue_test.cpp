@@ -255,6 +255,33 @@ TEST_F(ProtTest, BlocksGoOutInChunksOnePerPump)
     EXPECT_FALSE(m_prot.SendBlock(tooLong.data(), static_cast<int>(tooLong.size())));
 }
 
+TEST_F(ProtTest, BlockOfAMultiBlockTransferShowsTheTransfersProgress)
+{
+    struct
+    {
+        int nTotal;
+        int nDone;
+        const char* text; // shown for the first chunk
+    } cases[] = {
+        {10000, 0, "upload : 1 % of 10000 bytes sended..."},
+        {10000, 5000, "upload : 50 % of 10000 bytes sended..."},
+        {10000, 9900, "upload : 100 % of 10000 bytes sended..."},
+        {0, 0, "upload : 9 % of 514 bytes sended..."}, // no transfer total: the block's own
+    };
+    std::vector<BYTE> block(514, 0x11);
+    for (const auto& c : cases)
+    {
+        m_prot.m_nMultiTotal = c.nTotal;
+        m_prot.m_nMultiDone = c.nDone;
+        m_frame.m_texts.clear();
+        ASSERT_TRUE(m_prot.SendBlock(block.data(), 514));
+        ASSERT_GE(m_frame.m_texts.size(), 2u);
+        EXPECT_EQ(m_frame.m_texts[1], c.text);
+        while (m_prot.m_bBlockPending)
+            m_prot.Pump();
+    }
+}
+
 TEST_F(ProtTest, BlockIsLoggedAsHexRows)
 {
     std::vector<BYTE> block(18, 0xAB);
