@@ -96,7 +96,8 @@ CWnd* CWnd::GetDlgItem(int nID) const
     if (CWnd* own = FromWidget(child))
         return own;
     auto& wrapper = m_ctrlWrappers[child];
-    if (!wrapper)
+    // A wrapper whose control died belongs to no one: a new control may have the same address.
+    if (!wrapper || wrapper->GetWidget() != child)
     {
         wrapper = std::make_unique<CWnd>();
         wrapper->m_pParent = const_cast<CWnd*>(this);

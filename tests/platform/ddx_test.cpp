@@ -72,3 +72,23 @@ TEST_F(DialogFixture, GetTextNeverOverrunsOrSplitsACharacter)
     EXPECT_EQ(buf[4], 'x');
     EXPECT_EQ(GetWindowText(h, buf, 0), 0);
 }
+
+TEST_F(DialogFixture, ControlMadeAnewInTheSamePlaceIsFound)
+{
+    // A control that dies and a new one that the allocator puts at the same address: the
+    // window of the dead control must not stand in for the new one.
+    alignas(QLineEdit) unsigned char place[sizeof(QLineEdit)];
+    auto* first = new (place) QLineEdit(dlg.GetWidget());
+    NPlat::SetControlId(first, 1003);
+    ASSERT_NE(dlg.GetDlgItem(1003), nullptr);
+    first->~QLineEdit();
+
+    auto* second = new (place) QLineEdit(dlg.GetWidget());
+    NPlat::SetControlId(second, 1003);
+    second->setText("Klappe 7");
+    CWnd* item = dlg.GetDlgItem(1003);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetWidget(), second);
+    EXPECT_EQ(item->GetWindowText(), "Klappe 7");
+    second->~QLineEdit();
+}
