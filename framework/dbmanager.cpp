@@ -295,6 +295,8 @@ void CDbManager::CreateIdTable()
 
 BOOL CDbManager::CheckDb()
 {
+    if (!m_pDatabase || !m_pDatabase->IsOpen())
+        return FALSE;
     if (!TableExists("idF_Id"))
         CreateIdTable();
     m_nReorgAnswer = 0;

@@ -54,10 +54,17 @@ CDaoTableDef::~CDaoTableDef()
     Close();
 }
 
+CDaoDatabase& CDaoTableDef::Db() const
+{
+    if (!m_pDatabase)
+        NSqlite::Throw(DAOERR_NOT_OPEN, "Die Tabellendefinition gehört zu keiner Datenbank.", kSource);
+    return *m_pDatabase;
+}
+
 void CDaoTableDef::Open(LPCTSTR lpszName)
 {
     Close();
-    NSqlite::CStmt stmt(m_pDatabase->GetConnection(),
+    NSqlite::CStmt stmt(Db().GetConnection(),
                         "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", kSource);
     stmt.Bind(1, COleVariant(lpszName));
     if (!stmt.Step())
@@ -74,7 +81,7 @@ void CDaoTableDef::Open(LPCTSTR lpszName)
 void CDaoTableDef::Create(LPCTSTR lpszName, long /*lAttributes*/, LPCTSTR /*lpszSrcTable*/, LPCTSTR /*lpszConnect*/)
 {
     Close();
-    m_pDatabase->GetConnection();
+    Db().GetConnection();
     m_strName = lpszName;
     m_bOpen = true;
     m_bNew = true;
@@ -140,8 +147,8 @@ void CDaoTableDef::Append()
         sql += FieldSql(m_newFields[i]);
     }
     sql += ")";
-    sqlite3* db = m_pDatabase->GetConnection();
-    m_pDatabase->NoteWrite();
+    sqlite3* db = Db().GetConnection();
+    Db().NoteWrite();
     NSqlite::CSavepoint step(db, kSource);
     NSqlite::Exec(db, sql, kSource);
     for (const CDaoIndexInfo& index : m_newIndexes)
@@ -162,8 +169,8 @@ void CDaoTableDef::SetName(LPCTSTR lpszName)
         return;
     }
     const std::vector<CDaoIndexInfo> indexes = ReadIndexes();
-    sqlite3* db = m_pDatabase->GetConnection();
-    m_pDatabase->NoteWrite();
+    sqlite3* db = Db().GetConnection();
+    Db().NoteWrite();
     NSqlite::CSavepoint step(db, kSource);
     // Read the stored index names before the table changes its name.
     std::vector<std::string> stored;
@@ -202,7 +209,7 @@ std::vector<CDaoFieldInfo> CDaoTableDef::ReadFields() const
     if (m_bNew)
         return m_newFields;
     std::vector<CDaoFieldInfo> fields;
-    NSqlite::CStmt stmt(m_pDatabase->GetConnection(),
+    NSqlite::CStmt stmt(Db().GetConnection(),
                         "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?) ORDER BY cid",
                         kSource);
     stmt.Bind(1, COleVariant(m_strName));
@@ -228,7 +235,7 @@ std::vector<CDaoIndexInfo> CDaoTableDef::ReadIndexes() const
     RequireOpen();
     if (m_bNew)
         return m_newIndexes;
-    sqlite3* db = m_pDatabase->GetConnection();
+    sqlite3* db = Db().GetConnection();
     std::vector<CDaoIndexInfo> indexes;
     NSqlite::CStmt list(
         db,
@@ -287,9 +294,9 @@ void CDaoTableDef::CreateField(const CDaoFieldInfo& fieldinfo)
         m_newFields.push_back(fieldinfo);
         return;
     }
-    m_pDatabase->NoteWrite();
-    NSqlite::Exec(m_pDatabase->GetConnection(),
-                  "ALTER TABLE " + NSqlite::QuoteIdent(m_strName.Str()) + " ADD COLUMN " + def, kSource);
+    Db().NoteWrite();
+    NSqlite::Exec(Db().GetConnection(), "ALTER TABLE " + NSqlite::QuoteIdent(m_strName.Str()) + " ADD COLUMN " + def,
+                  kSource);
 }
 
 void CDaoTableDef::CreateField(LPCTSTR lpszName, short nType, long lSize, long lAttributes)
@@ -321,6 +328,6 @@ void CDaoTableDef::CreateIndex(const CDaoIndexInfo& indexinfo)
         m_newIndexes.push_back(indexinfo);
         return;
     }
-    m_pDatabase->NoteWrite();
-    NSqlite::Exec(m_pDatabase->GetConnection(), sql, kSource);
+    Db().NoteWrite();
+    NSqlite::Exec(Db().GetConnection(), sql, kSource);
 }

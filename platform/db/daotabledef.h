@@ -91,6 +91,8 @@ class CDaoTableDef
     CDaoDatabase* m_pDatabase;
 
   private:
+    // The database; throws when the table definition belongs to none.
+    CDaoDatabase& Db() const;
     void RequireOpen() const;
     std::vector<CDaoFieldInfo> ReadFields() const;
     std::vector<CDaoIndexInfo> ReadIndexes() const;

@@ -191,3 +191,14 @@ TEST_F(DbManager, AlterTableWithTheTypeWordsAddsFieldsOfTheRightKind)
     EXPECT_EQ(CDbManager::GetTypeName(12), "");
 }
 } // namespace
+
+TEST_F(DbManager, WithoutAnOpenDatabaseNothingCrashes)
+{
+    m_mngr.Close();
+    EXPECT_FALSE(m_mngr.CheckDb());
+    CDaoDatabase closed;
+    CDaoTableDef td(nullptr);
+    EXPECT_THROW(td.Open("MelderS"), CDaoException);
+    CDaoTableDef onClosed(&closed);
+    EXPECT_THROW(onClosed.Open("MelderS"), CDaoException);
+}
