@@ -264,6 +264,10 @@ bool CThread::SuspendIfPauseRequested()
         CLock lock(m_lock);
         if (!m_bPauseRequested || !m_hThread || !m_hThread->IsCallingThread())
             return false;
+        // A stop that came after the loop's test wins: Stop resumes only a thread that has
+        // suspended by the time it looks.
+        if (m_bStopRequested)
+            return true;
         os = m_hThread;
         m_bSuspended = true;
         os->Hold(); // under the lock, so a Resume in between cannot be lost

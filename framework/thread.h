@@ -116,7 +116,8 @@ class CThread
     static void EndOnThread(CThread* pThread);
 
     std::shared_ptr<COsThread> GetOsThread() const;
-    // Under the lock: suspends when a pause is requested; true when it did.
+    // Under the lock: suspends when a pause is requested, unless a stop is requested too;
+    // true when the loop is to test the stop request again.
     bool SuspendIfPauseRequested();
     // Stop that cannot be skipped: stop request on, resume, wake.
     void ForceStop();

@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using NAsb::CThread;
@@ -161,6 +163,33 @@ TEST(AsbThread, PauseSuspendsAtTheNextTurnAndResumeGoesOn)
     worker.Pause(true);
     EXPECT_TRUE(worker.Close()) << "a stop resumes a paused thread so that it can end";
     EXPECT_EQ(worker.m_nSteps, 2);
+}
+
+TEST(AsbThread, APauseRequestedJustBeforeCloseDoesNotKeepTheThreadFromEnding)
+{
+    // The loop tests the stop request and then the pause request; a stop arriving in between
+    // must win, or the thread suspends itself after Close has looked for a suspended thread to
+    // resume, and Close fails. The window is small: many busy workers make it show.
+    constexpr int kWorkers = 8;
+    int failedCloses = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        std::vector<std::unique_ptr<CTestWorker>> workers;
+        for (int i = 0; i < kWorkers; ++i)
+        {
+            workers.push_back(std::make_unique<CTestWorker>([](CTestWorker&) { std::this_thread::yield(); }));
+            workers.back()->Start(0);
+        }
+        for (auto& worker : workers)
+            ASSERT_TRUE(WaitUntil([&] { return worker->m_nSteps > 0; }));
+        for (auto& worker : workers)
+        {
+            worker->Pause(false);
+            if (!worker->Close())
+                ++failedCloses;
+        }
+    }
+    EXPECT_EQ(failedCloses, 0);
 }
 
 TEST(AsbThread, StartedSuspendedRunsOnlyWhenRestarted)
