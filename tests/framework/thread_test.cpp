@@ -192,6 +192,27 @@ TEST(AsbThread, APauseRequestedJustBeforeCloseDoesNotKeepTheThreadFromEnding)
     EXPECT_EQ(failedCloses, 0);
 }
 
+TEST(AsbThread, SuspendFromAnotherThreadHoldsTheWorkerBeforeItsNextTurn)
+{
+    CTestWorker worker;
+    worker.Start(0);
+    ASSERT_TRUE(WaitUntil([&] { return worker.m_nSteps == 1; }));
+
+    worker.Suspend(); // from the test's thread: marks and returns
+    worker.Suspend(); // already suspended: nothing
+    EXPECT_TRUE(worker.IsSuspended());
+    worker.WaitOrWake(0); // ends the waiting turn
+    EXPECT_FALSE(NTest::PumpUntil([&] { return worker.m_nSteps > 1; }, 100)) << "a turn ran while suspended";
+
+    worker.Resume();
+    EXPECT_FALSE(worker.IsSuspended());
+    ASSERT_TRUE(WaitUntil([&] { return worker.m_nSteps == 2; }));
+
+    worker.Suspend();
+    EXPECT_TRUE(worker.Close()) << "a stop resumes a suspended thread so that it can end";
+    EXPECT_EQ(worker.GetState(), NAsb::eThreadEnded);
+}
+
 TEST(AsbThread, StartedSuspendedRunsOnlyWhenRestarted)
 {
     CTestWorker worker;
