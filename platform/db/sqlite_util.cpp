@@ -517,28 +517,30 @@ void CSavepoint::Release()
     m_bDone = true;
 }
 
-std::string QuoteIdent(std::string_view name)
+namespace
 {
-    std::string r = "\"";
-    for (char c : name)
+// The text between quote characters, each quote inside doubled.
+std::string Quoted(std::string_view text, char quote)
+{
+    std::string r(1, quote);
+    for (char c : text)
     {
-        if (c == '"')
-            r += '"';
+        if (c == quote)
+            r += quote;
         r += c;
     }
-    return r + "\"";
+    return r + quote;
+}
+} // namespace
+
+std::string QuoteIdent(std::string_view name)
+{
+    return Quoted(name, '"');
 }
 
 std::string QuoteText(std::string_view text)
 {
-    std::string r = "'";
-    for (char c : text)
-    {
-        if (c == '\'')
-            r += '\'';
-        r += c;
-    }
-    return r + "'";
+    return Quoted(text, '\'');
 }
 
 TColType ParseDeclType(std::string_view decl)
