@@ -233,18 +233,6 @@ int CString::ReverseFind(char32_t ch) const
     return pos == std::string::npos ? -1 : static_cast<int>(NPlat::Utf8Index(m_s, pos));
 }
 
-int CString::FindOneOf(const char* chars) const
-{
-    if (!chars)
-        return -1;
-    const std::u32string set = ToU32(chars);
-    const std::u32string u = ToU32(m_s);
-    for (std::size_t i = 0; i < u.size(); ++i)
-        if (set.find(u[i]) != std::u32string::npos)
-            return static_cast<int>(i);
-    return -1;
-}
-
 int CString::Replace(const char* oldText, const char* newText)
 {
     if (!oldText || !*oldText)
@@ -324,14 +312,6 @@ CString& CString::MakeLower()
     return *this;
 }
 
-CString& CString::MakeReverse()
-{
-    std::u32string u = ToU32(m_s);
-    std::reverse(u.begin(), u.end());
-    m_s = ToU8(u);
-    return *this;
-}
-
 CString& CString::Trim()
 {
     m_s = ToU8(TrimBy(ToU32(m_s), true, true, IsSpace));
@@ -369,48 +349,6 @@ CString& CString::TrimRight(const char* chars)
     const std::u32string set = ToU32(chars ? chars : "");
     m_s = ToU8(TrimBy(ToU32(m_s), false, true, [&](char32_t c) { return set.find(c) != std::u32string::npos; }));
     return *this;
-}
-
-CString CString::SpanIncluding(const char* chars) const
-{
-    const std::u32string set = ToU32(chars ? chars : "");
-    const std::u32string u = ToU32(m_s);
-    std::size_t n = 0;
-    while (n < u.size() && set.find(u[n]) != std::u32string::npos)
-        ++n;
-    return CString(ToU8(u.substr(0, n)));
-}
-
-CString CString::SpanExcluding(const char* chars) const
-{
-    const std::u32string set = ToU32(chars ? chars : "");
-    const std::u32string u = ToU32(m_s);
-    std::size_t n = 0;
-    while (n < u.size() && set.find(u[n]) == std::u32string::npos)
-        ++n;
-    return CString(ToU8(u.substr(0, n)));
-}
-
-CString CString::Tokenize(const char* delims, int& pos) const
-{
-    if (pos < 0)
-        return CString();
-    const std::u32string set = ToU32(delims ? delims : "");
-    const std::u32string u = ToU32(m_s);
-    auto isDelim = [&](char32_t c) { return set.find(c) != std::u32string::npos; };
-    std::size_t i = static_cast<std::size_t>(pos);
-    while (i < u.size() && isDelim(u[i]))
-        ++i;
-    if (i >= u.size())
-    {
-        pos = -1;
-        return CString();
-    }
-    std::size_t e = i;
-    while (e < u.size() && !isDelim(u[e]))
-        ++e;
-    pos = static_cast<int>(e + (e < u.size() ? 1 : 0));
-    return CString(ToU8(u.substr(i, e - i)));
 }
 
 int CString::Compare(const char* s) const

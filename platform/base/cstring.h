@@ -89,7 +89,6 @@ class CString
     int Find(const char* sub, int start = 0) const;
     int Find(char32_t ch, int start = 0) const;
     int ReverseFind(char32_t ch) const;
-    int FindOneOf(const char* chars) const;
 
     int Replace(const char* oldText, const char* newText);
     int Replace(char32_t oldCh, char32_t newCh);
@@ -100,7 +99,6 @@ class CString
 
     CString& MakeUpper();
     CString& MakeLower();
-    CString& MakeReverse();
 
     // Trim without argument removes white space (blank, tab, CR, LF, VT, FF).
     CString& Trim();
@@ -109,11 +107,6 @@ class CString
     CString& TrimLeft(const char* chars);
     CString& TrimRight();
     CString& TrimRight(const char* chars);
-
-    CString SpanIncluding(const char* chars) const;
-    CString SpanExcluding(const char* chars) const;
-    // Next token at pos (characters); pos becomes -1 after the last token.
-    CString Tokenize(const char* delims, int& pos) const;
 
     int Compare(const char* s) const;
     int CompareNoCase(const char* s) const;
@@ -228,12 +221,6 @@ class CStringArray
     void SetAt(int i, const CString& s)
     {
         m_items.at(static_cast<std::size_t>(i)) = s;
-    }
-    void SetAtGrow(int i, const CString& s)
-    {
-        if (i >= GetSize())
-            SetSize(i + 1);
-        SetAt(i, s);
     }
     const CString& operator[](int i) const
     {

@@ -3,7 +3,6 @@
 #include "platform/base/exceptions.h"
 
 #include <cstring>
-#include <vector>
 
 HWND CDataExchange::PrepareCtrl(int nIDC)
 {
@@ -11,20 +10,7 @@ HWND CDataExchange::PrepareCtrl(int nIDC)
     if (!hCtrl)
         throw CNotSupportedException();
     m_hWndLastControl = hCtrl;
-    m_bEditLastControl = FALSE;
     return hCtrl;
-}
-
-HWND CDataExchange::PrepareEditCtrl(int nIDC)
-{
-    const HWND hCtrl = PrepareCtrl(nIDC);
-    m_bEditLastControl = TRUE;
-    return hCtrl;
-}
-
-void CDataExchange::Fail()
-{
-    throw CUserException();
 }
 
 int GetWindowTextLength(HWND hWnd)
@@ -50,18 +36,4 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem)
 {
     CMsgTarget* dlg = CMsgTarget::FromHandle(hDlg);
     return dlg ? dlg->GetDlgItemHandle(nIDDlgItem) : nullptr;
-}
-
-void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
-{
-    const HWND hCtrl = pDX->PrepareEditCtrl(nIDC);
-    if (pDX->m_bSaveAndValidate)
-    {
-        const int len = GetWindowTextLength(hCtrl);
-        std::vector<char> buf(static_cast<std::size_t>(len) + 1, '\0');
-        GetWindowText(hCtrl, buf.data(), len + 1);
-        value = buf.data();
-    }
-    else
-        SetWindowText(hCtrl, value);
 }

@@ -14,14 +14,14 @@ class CDataExchange
 
     // The control with this id; a missing control throws CNotSupportedException.
     HWND PrepareCtrl(int nIDC);
-    HWND PrepareEditCtrl(int nIDC);
-    // Ends the exchange after a failed check (throws CUserException).
-    [[noreturn]] void Fail();
+    HWND PrepareEditCtrl(int nIDC)
+    {
+        return PrepareCtrl(nIDC);
+    }
 
     BOOL m_bSaveAndValidate;
     CMsgTarget* m_pDlgWnd;
     HWND m_hWndLastControl = nullptr;
-    BOOL m_bEditLastControl = FALSE;
 };
 
 // Window texts by handle (UTF-8; lengths in bytes, as the buffers they size).
@@ -29,5 +29,3 @@ int GetWindowTextLength(HWND hWnd);
 int GetWindowText(HWND hWnd, char* buffer, int nMaxCount);
 BOOL SetWindowText(HWND hWnd, const char* text);
 HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
-
-void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);

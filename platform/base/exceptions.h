@@ -11,16 +11,3 @@ class CException
 class CNotSupportedException : public CException
 {
 };
-
-// A check that failed after the user was told; the caller just stops.
-class CUserException : public CException
-{
-};
-
-class CMemoryException : public CException
-{
-};
-
-class CResourceException : public CException
-{
-};

@@ -295,10 +295,6 @@ class CRect : public RECT
     {
         return right <= left || bottom <= top;
     }
-    constexpr bool IsRectNull() const
-    {
-        return left == 0 && top == 0 && right == 0 && bottom == 0;
-    }
     constexpr bool PtInRect(const POINT& p) const
     {
         return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
@@ -366,18 +362,6 @@ class CRect : public RECT
         }
         *this = r;
         return TRUE;
-    }
-    BOOL UnionRect(const RECT& a, const RECT& b)
-    {
-        const CRect ra(a), rb(b);
-        if (ra.IsRectEmpty())
-            *this = rb;
-        else if (rb.IsRectEmpty())
-            *this = ra;
-        else
-            SetRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                    std::max(a.bottom, b.bottom));
-        return IsRectEmpty() ? FALSE : TRUE;
     }
     constexpr bool operator==(const CRect& o) const
     {

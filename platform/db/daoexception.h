@@ -51,10 +51,6 @@ class CDaoException : public std::exception
     {
         return m_errorInfo.m_strSource;
     }
-    const CDaoErrorInfo& GetErrorInfo() const
-    {
-        return m_errorInfo;
-    }
     const char* what() const noexcept override
     {
         return m_errorInfo.m_strDescription.GetString();

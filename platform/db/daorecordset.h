@@ -68,14 +68,6 @@ class CDaoRecordset
     }
     void SetFieldValue(int nIndex, const COleVariant& varValue);
     void SetFieldValue(LPCTSTR lpszName, const COleVariant& varValue);
-    void SetFieldValueNull(int nIndex)
-    {
-        SetFieldValue(nIndex, COleVariant::Null());
-    }
-    void SetFieldValueNull(LPCTSTR lpszName)
-    {
-        SetFieldValue(lpszName, COleVariant::Null());
-    }
 
     BOOL CanUpdate() const
     {
@@ -91,11 +83,6 @@ class CDaoRecordset
     void Update();
     void CancelUpdate();
     void Delete();
-
-    const CString& GetSQL() const
-    {
-        return m_strSQL;
-    }
 
     CDaoDatabase* m_pDatabase;
 

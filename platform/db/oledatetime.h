@@ -17,10 +17,6 @@ class COleDateTimeSpan
 
     void SetDateTimeSpan(long lDays, int nHours, int nMins, int nSecs);
 
-    double GetTotalDays() const
-    {
-        return m_span;
-    }
     // Whole seconds, rounded to the nearest second.
     long long GetTotalSeconds() const;
     long GetDays() const;
@@ -52,10 +48,6 @@ class COleDateTime
 
     // FALSE (and the value unchanged) when a part is out of range.
     BOOL SetDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec);
-    BOOL SetDate(int nYear, int nMonth, int nDay)
-    {
-        return SetDateTime(nYear, nMonth, nDay, 0, 0, 0);
-    }
 
     // -1 for a value outside 01.01.100 to 31.12.9999.
     int GetYear() const;

@@ -28,17 +28,9 @@ class CDC
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
 
-    QPainter* GetPainter() const
-    {
-        return m_painter;
-    }
     BOOL IsPrinting() const
     {
         return m_bPrinting ? TRUE : FALSE;
-    }
-    void SetPrinting(bool printing)
-    {
-        m_bPrinting = printing;
     }
 
     // Selecting answers the object selected before, to select back afterwards.
@@ -47,26 +39,10 @@ class CDC
     CBrush* SelectObject(CBrush* pBrush);
     CGdiObject* SelectObject(CGdiObject* pObject);
     CGdiObject* SelectStockObject(int nIndex);
-    CFont* GetCurrentFont() const
-    {
-        return m_pFont;
-    }
 
     COLORREF SetTextColor(COLORREF color);
-    COLORREF GetTextColor() const
-    {
-        return m_textColor;
-    }
     COLORREF SetBkColor(COLORREF color);
-    COLORREF GetBkColor() const
-    {
-        return m_bkColor;
-    }
     int SetBkMode(int nMode);
-    int GetBkMode() const
-    {
-        return m_bkMode;
-    }
 
     // The clip box in logical units; NULLREGION when nothing can be painted.
     int GetClipBox(RECT* rect) const;

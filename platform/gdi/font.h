@@ -28,12 +28,6 @@ class CGdiObject
     {
         return m_bCreated;
     }
-    BOOL DeleteObject()
-    {
-        const BOOL was = m_bCreated ? TRUE : FALSE;
-        m_bCreated = false;
-        return was;
-    }
 
   protected:
     bool m_bCreated = false;
@@ -107,10 +101,6 @@ class CBrush : public CGdiObject
         CreateSolidBrush(color);
     }
     BOOL CreateSolidBrush(COLORREF color);
-    BOOL CreateSysColorBrush(int nIndex)
-    {
-        return CreateSolidBrush(GetSysColor(nIndex));
-    }
     bool IsHollow() const
     {
         return m_bHollow;

@@ -1,4 +1,4 @@
-// The device contexts of a window: CPaintDC while it paints, CClientDC for measuring.
+// The device context of a window while it paints.
 #pragma once
 
 #include "platform/gdi/dc.h"
@@ -19,14 +19,4 @@ class CPaintDC : public CDC
 
   private:
     static std::unique_ptr<QPainter> Begin(CWnd* pWnd);
-};
-
-// A DC of the window for measuring: Qt widgets paint only in their paint event, so it
-// measures in the window's fonts and draws nothing.
-class CClientDC : public CDC
-{
-  public:
-    explicit CClientDC(CWnd*)
-    {
-    }
 };

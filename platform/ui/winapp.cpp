@@ -143,11 +143,6 @@ CWinApp* AfxGetApp()
     return g_pApp;
 }
 
-void PostQuitMessage(int nExitCode)
-{
-    QCoreApplication::exit(nExitCode);
-}
-
 void InstallWidgetMessageBox()
 {
     NPlat::SetMessageBoxHandler(&ShowWidgetBox);

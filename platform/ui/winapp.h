@@ -15,7 +15,7 @@ class CWinApp : public CMsgTarget
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();
-    // Runs the event loop until PostQuitMessage or the last window closes.
+    // Runs the event loop until the last window closes.
     virtual int Run();
 
     // Creates the Qt application when none exists, then InitInstance/Run/ExitInstance.
@@ -29,7 +29,5 @@ class CWinApp : public CMsgTarget
 };
 
 CWinApp* AfxGetApp();
-// Ends the event loop with the given exit code.
-void PostQuitMessage(int nExitCode);
 // Installs the message box of the widget layer (German button texts).
 void InstallWidgetMessageBox();

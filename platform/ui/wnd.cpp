@@ -287,31 +287,6 @@ void CWnd::GetClientRect(RECT* rect) const
         *rect = m_pWidget ? CRect(0, 0, m_pWidget->width(), m_pWidget->height()) : CRect();
 }
 
-void CWnd::GetWindowRect(RECT* rect) const
-{
-    if (!rect)
-        return;
-    if (!m_pWidget)
-    {
-        *rect = CRect();
-        return;
-    }
-    const QPoint tl = m_pWidget->mapToGlobal(QPoint(0, 0));
-    *rect = CRect(tl.x(), tl.y(), tl.x() + m_pWidget->width(), tl.y() + m_pWidget->height());
-}
-
-void CWnd::MoveWindow(int x, int y, int cx, int cy, BOOL)
-{
-    if (m_pWidget)
-        m_pWidget->setGeometry(x, y, cx, cy);
-}
-
-void CWnd::MoveWindow(const RECT& rect, BOOL bRepaint)
-{
-    const CRect r(rect);
-    MoveWindow(r.left, r.top, r.Width(), r.Height(), bRepaint);
-}
-
 void CWnd::Invalidate(BOOL)
 {
     if (m_pWidget)
@@ -432,12 +407,6 @@ int CWnd::GetScrollPos(int nBar) const
     SCROLLINFO si;
     GetScrollInfo(nBar, &si, SIF_POS);
     return si.nPos;
-}
-
-void CWnd::UpdateWindow()
-{
-    if (m_pWidget)
-        m_pWidget->repaint();
 }
 
 void CWnd::SetFocus()

@@ -121,12 +121,8 @@ class CWnd : public CMsgTarget
     BOOL GetScrollInfo(int nBar, SCROLLINFO* pInfo, UINT nMask = SIF_ALL) const;
 
     void GetClientRect(RECT* rect) const;
-    void GetWindowRect(RECT* rect) const;
-    void MoveWindow(int x, int y, int cx, int cy, BOOL bRepaint = TRUE);
-    void MoveWindow(const RECT& rect, BOOL bRepaint = TRUE);
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL bErase = TRUE);
-    void UpdateWindow();
     void SetFocus();
 
     int MessageBox(const char* text, const char* caption = nullptr, UINT nType = MB_OK);

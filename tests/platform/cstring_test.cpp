@@ -90,18 +90,6 @@ TEST(CString, EditOperations)
     EXPECT_EQ(s, ",b,,c");
     CString t("xxabcxx");
     EXPECT_EQ(t.Trim("x"), "abc");
-    EXPECT_EQ(CString("12ab").SpanIncluding("0123456789"), "12");
-    EXPECT_EQ(CString("Grün").MakeReverse(), "nürG");
-}
-
-TEST(CString, Tokenize)
-{
-    const CString s(";eins;zwei;;drei");
-    int pos = 0;
-    std::vector<std::string> tokens;
-    for (CString t = s.Tokenize(";", pos); pos != -1; t = s.Tokenize(";", pos))
-        tokens.push_back(t.Str());
-    EXPECT_EQ(tokens, (std::vector<std::string>{"eins", "zwei", "drei"}));
 }
 
 TEST(CStringArray, InsertRemoveAndBounds)
@@ -118,7 +106,7 @@ TEST(CStringArray, InsertRemoveAndBounds)
     EXPECT_EQ(a[0], "c");
     a.RemoveAt(5);
     EXPECT_EQ(a.GetUpperBound(), 1);
-    a.SetAtGrow(4, "e");
+    a.SetSize(5);
     EXPECT_EQ(a.GetSize(), 5);
     EXPECT_TRUE(a[3].IsEmpty());
     EXPECT_THROW(a.GetAt(9), std::out_of_range);

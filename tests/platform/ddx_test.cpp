@@ -28,18 +28,18 @@ struct DialogFixture : ::testing::Test
 };
 } // namespace
 
-TEST_F(DialogFixture, TextTravelsBothWays)
+TEST_F(DialogFixture, TextTravelsBothWaysByHandle)
 {
-    CString name("Klappe Süd");
-    CDataExchange load(&dlg, FALSE);
-    DDX_Text(&load, 1001, name);
+    CDataExchange dx(&dlg, FALSE);
+    const HWND h = dx.PrepareEditCtrl(1001);
+    EXPECT_EQ(dx.m_hWndLastControl, dlg.GetDlgItemHandle(1001));
+    EXPECT_TRUE(SetWindowText(h, "Klappe Süd"));
     EXPECT_EQ(edit->text().toStdString(), "Klappe Süd");
 
     edit->setText("Zuluft Nord");
-    CDataExchange save(&dlg, TRUE);
-    DDX_Text(&save, 1001, name);
-    EXPECT_EQ(name, "Zuluft Nord");
-    EXPECT_EQ(save.m_hWndLastControl, dlg.GetDlgItemHandle(1001));
+    char buf[32];
+    EXPECT_EQ(GetWindowText(h, buf, sizeof buf), 11);
+    EXPECT_STREQ(buf, "Zuluft Nord");
 }
 
 TEST_F(DialogFixture, ControlsAreFoundByIdWithTheirKindOfText)
@@ -55,9 +55,8 @@ TEST_F(DialogFixture, ControlsAreFoundByIdWithTheirKindOfText)
 
 TEST_F(DialogFixture, MissingControlThrowsNotSupported)
 {
-    CString value;
     CDataExchange dx(&dlg, TRUE);
-    EXPECT_THROW(DDX_Text(&dx, 4711, value), CNotSupportedException);
+    EXPECT_THROW(dx.PrepareEditCtrl(4711), CNotSupportedException);
 }
 
 TEST_F(DialogFixture, GetTextNeverOverrunsOrSplitsACharacter)

@@ -11,12 +11,9 @@ TEST(Win32Types, RectRightAndBottomAreOutside)
     EXPECT_FALSE(r.PtInRect(CPoint(10, 40)));
     CRect i;
     EXPECT_FALSE(i.IntersectRect(r, CRect(30, 20, 50, 40))); // touching edges do not overlap
-    EXPECT_TRUE(i.IsRectNull());
+    EXPECT_EQ(i, CRect());
     EXPECT_TRUE(i.IntersectRect(r, CRect(25, 35, 50, 50)));
     EXPECT_EQ(i, CRect(25, 35, 30, 40));
-    CRect u;
-    u.UnionRect(CRect(), r);
-    EXPECT_EQ(u, r);
 }
 
 TEST(Win32Types, ColoursAndWords)
