@@ -1,7 +1,7 @@
 // The grid painted on the offscreen platform with the real fonts: a heading row, 300 rows
 // and a "*" row, saved as grid.png beside the test program.
 #include "tests/controls/grid_fixture.h"
-#include "tests/support/image.h"
+#include "tests/support/ui/image.h"
 
 #include <QCoreApplication>
 #include <QFontInfo>

@@ -1,5 +1,5 @@
 #include "platform/gdi/dc.h"
-#include "tests/support/image.h"
+#include "tests/support/ui/image.h"
 
 #include <gtest/gtest.h>
 

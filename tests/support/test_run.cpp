@@ -1,20 +1,27 @@
-// Test main: offscreen Qt application, message boxes fail unless a test answers them.
-#include "tests/support/msgbox_answerer.h"
+#include "tests/support/test_run.h"
 
-#include <QApplication>
+#include "tests/support/msgbox_answerer.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-int main(int argc, char** argv)
+namespace NTest
+{
+
+void InitTestRun(int& argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("TVX_TEST_DATA", TVX_TEST_DATA_DIR, 0);
-    QApplication app(argc, argv);
+}
+
+int RunTests()
+{
     std::setlocale(LC_NUMERIC, "C");
-    NTest::InstallFailingMessageBox();
+    InstallFailingMessageBox();
     return RUN_ALL_TESTS();
 }
+
+} // namespace NTest
