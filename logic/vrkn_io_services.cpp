@@ -1,0 +1,26 @@
+#include "logic/vrkn_io_services.h"
+
+#include "logic/vrkn_mngr.h"
+
+namespace
+{
+
+template <class F> auto OnLinkManager(F fn)
+{
+    if (g_pVrknMngr)
+        return fn(*g_pVrknMngr);
+    CVrknMngr mngr;
+    return fn(mngr);
+}
+
+} // namespace
+
+BOOL CVrknIoServices::IsUsed(const CString& strIo, CString& strLinkName)
+{
+    return OnLinkManager([&](CVrknMngr& mngr) { return mngr.IsUsed(strIo, strLinkName); });
+}
+
+int CVrknIoServices::RenameIo(const CString& strOld, const CString& strNew)
+{
+    return OnLinkManager([&](CVrknMngr& mngr) { return mngr.RenameIo(strOld, strNew); });
+}

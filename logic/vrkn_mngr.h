@@ -1,0 +1,119 @@
+// The link manager (kind 1): the links of the open project in "vkF_Vrkn" (one row per link),
+// "vkoF_VrknAusg" (its outputs) and "vksF_VrknStack" (the symbols of its condition).
+#pragma once
+
+#include "framework/mr.h"
+#include "logic/vrkn_card.h"
+#include "platform/base/cstring.h"
+
+#include <memory>
+#include <vector>
+
+class CDaoRecordset;
+
+// The result of CVrknMngr::CheckCard.
+enum EVrknCheck
+{
+    eVrknCheckOk = 0,
+    eVrknCheckNoOutput = 1,
+    eVrknCheckNameUsed = 2,
+    eVrknCheckNoCondition = 3,
+    eVrknCheckOrderUsed = 4,
+    eVrknCheckOrderInvalid = 5,
+};
+
+class CVrknMngr : public NMr::CMngr
+{
+  public:
+    // An identifier of a link's condition or outputs, as the ordering sees it.
+    struct CTerm
+    {
+        CString m_strName;
+        BOOL m_bDriven = FALSE; // an output or marker, which a link can produce
+    };
+    // A link as the ordering works on it.
+    struct CVk
+    {
+        void Clear()
+        {
+            m_nId = 0;
+            m_strName.Empty();
+            m_inputs.clear();
+            m_outputs.clear();
+        }
+        int m_nId = 0;
+        CString m_strName;
+        std::vector<CTerm> m_inputs;  // one per operand of the condition, in order
+        std::vector<CTerm> m_outputs; // one per output that is not a keyword
+    };
+
+    // Works on the database of g_pDbManager; creates the output and symbol tables when they
+    // are missing.
+    CVrknMngr();
+    ~CVrknMngr() override;
+
+    void SetKind() override;
+    // Clears the current card and gives it the id. A card counts as taken while its id is not 0.
+    BOOL OnNewCard(int nId) override;
+    // One row per link in name order: row data the id, GUI-IDs 1 name, 2 "Ja"/"Nein" disabled,
+    // 3 order, 4 delay.
+    BOOL OnFillCtlg(CGrid* pGrid) override;
+    // Loads a link with its outputs (in name order) and its condition. Refused while a card is
+    // taken and for id 0; a missing link leaves the card cleared.
+    BOOL OnTakeCard(int nId) override;
+    BOOL OnCloseCard() override;
+    // Deletes the taken link with its outputs and symbols in one transaction. A database error
+    // rolls everything back and reaches the caller; the link stays taken.
+    BOOL OnDeleteCard() override;
+    // Creates the output or symbol table when it cannot be opened. Returns 1.
+    BOOL ChkDb() override;
+    // Stores the card into the taken link (the card's id must be 0 or the taken one; its name
+    // must not be empty): the row, and its outputs and symbols written anew, in one
+    // transaction. A database error rolls back, leaves the current card as it was and reaches
+    // the caller.
+    virtual BOOL OnModifyCard(const CVrknCard* pCard);
+    // Adds a link with a new id and, with a card, stores the card into it; the new link is
+    // taken afterwards. Refused while a card is taken. *pnNewId gets the new id, 0 on failure.
+    virtual BOOL OnMakeCard(const CVrknCard* pCard, int* pnNewId);
+    virtual BOOL GetCard(CVrknCard** ppCard);
+
+    // Takes the link with the id and copies it into the card.
+    BOOL ReadCard(CVrknCard& card, int nId);
+    // Every link, disabled ones included, in name order: the first, then one by one; FALSE
+    // past the last, with the card released.
+    BOOL ReadFirstCard(CVrknCard& card);
+    BOOL ReadNextCard(CVrknCard& card);
+
+    // Whether the link may be stored: the name (tested first), the order number, the
+    // condition, the outputs.
+    EVrknCheck CheckCard(const CVrknCard& card);
+    // The editor's message for a check result.
+    static CString GetCheckText(int nCheck);
+
+    // TRUE when a stored link drives the identifier or reads it as an operand; strLinkName
+    // then holds that link's name. Rows left behind by links that no longer exist are removed
+    // on the way and do not count.
+    BOOL IsUsed(const CString& strIo, CString& strLinkName);
+    // Replaces the identifier in every link output and operand; a database error is shown and
+    // the other table is still updated. An empty old identifier changes nothing. Returns 1.
+    int RenameIo(const CString& strOld, const CString& strNew);
+    // Deletes every link with its outputs and symbols, all or nothing; a database error is
+    // shown and gives FALSE.
+    BOOL DeleteAll();
+
+    // 1, 2, 3 as "AND", "OR", "XOR", any other as "?"; and back (0 for any other text).
+    static CString GetOpText(int nOp);
+    static int GetOpType(const CString& strOp);
+
+  private:
+    BOOL ReadCurrent(int nId);
+    // Writes the current card into its row, its outputs and its symbols.
+    bool WriteCurrent();
+    bool TakeListRow(CVrknCard& card);
+
+    CVrknCard m_card;
+    std::unique_ptr<CDaoRecordset> m_pListSet; // the walk in name order
+};
+
+// The link manager the link editor holds while it is open.
+extern CVrknMngr* g_pVrknMngr;

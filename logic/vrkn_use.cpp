@@ -1,0 +1,122 @@
+// The link manager's answers about all links: checks, uses of an identifier, renaming and
+// deleting everything.
+#include "framework/dbmanager.h"
+#include "logic/vrkn_mngr.h"
+#include "platform/db/dao.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+CDaoDatabase* Database()
+{
+    return g_pDbManager->GetDatabase();
+}
+
+bool HasRow(const char* pszSql, const CDaoParams& params)
+{
+    CDaoRecordset rs(Database());
+    rs.Open(dbOpenSnapshot, pszSql, params);
+    return !rs.IsEOF();
+}
+
+// The first column of every row.
+std::vector<LONG> Ids(const char* pszSql, const CDaoParams& params)
+{
+    std::vector<LONG> ids;
+    CDaoRecordset rs(Database());
+    rs.Open(dbOpenSnapshot, pszSql, params);
+    for (; !rs.IsEOF(); rs.MoveNext())
+        ids.push_back(rs.GetFieldValue(0).ToLong());
+    return ids;
+}
+
+} // namespace
+
+EVrknCheck CVrknMngr::CheckCard(const CVrknCard& card)
+{
+    const COleVariant id(static_cast<LONG>(card.m_nId));
+    if (HasRow("SELECT vk_Id FROM vkF_Vrkn WHERE vk_Kn = ? AND vk_Id <> ?", CDaoParams{card.m_strName, id}))
+        return eVrknCheckNameUsed;
+    if (card.m_nOrder < 0)
+        return eVrknCheckOrderInvalid;
+    if (card.m_nOrder > 0 && HasRow("SELECT vk_Id FROM vkF_Vrkn WHERE vk_Order = ? AND vk_Id <> ?",
+                                    CDaoParams{COleVariant(static_cast<LONG>(card.m_nOrder)), id}))
+        return eVrknCheckOrderUsed;
+    if (card.m_condition.IsEmpty())
+        return eVrknCheckNoCondition;
+    return card.m_outs.empty() ? eVrknCheckNoOutput : eVrknCheckOk;
+}
+
+CString CVrknMngr::GetCheckText(int nCheck)
+{
+    switch (nCheck)
+    {
+    case eVrknCheckNoOutput:
+        return "Verknüpfung ohne Ausgang.\r\n\nSpeichern nicht möglich.";
+    case eVrknCheckNameUsed:
+        return "Verknüpfung bereits vorhanden.\r\n\nSpeichern nicht möglich.";
+    case eVrknCheckNoCondition:
+        return "Verknüpfung ohne Eingänge.\r\n\nSpeichern nicht möglich.";
+    case eVrknCheckOrderUsed:
+        return "Die Reihenfolge-Nummer wurde bereits vergeben.\r\n\nSpeichern nicht möglich.";
+    case eVrknCheckOrderInvalid:
+        return "Die Reihenfolge-Nummer ist ungültig.\r\n\nSpeichern nicht möglich.";
+    default:
+        return "Falsche Daten.\r\n\nSpeichern nicht möglich.";
+    }
+}
+
+BOOL CVrknMngr::IsUsed(const CString& strIo, CString& strLinkName)
+{
+    std::vector<LONG> ids = Ids("SELECT vko_VkId FROM vkoF_VrknAusg WHERE vko_OutKn = ?", CDaoParams{strIo});
+    const std::vector<LONG> operandIds =
+        Ids("SELECT vks_VkId FROM vksF_VrknStack WHERE vks_ItTyp = ? AND vks_ItVal = ?",
+            CDaoParams{COleVariant(static_cast<LONG>(eSymOperand)), strIo});
+    ids.insert(ids.end(), operandIds.begin(), operandIds.end());
+
+    std::vector<LONG> strays;
+    for (LONG nId : ids)
+    {
+        if (std::find(strays.begin(), strays.end(), nId) != strays.end())
+            continue;
+        CDaoRecordset rs(Database());
+        rs.Open(dbOpenSnapshot, "SELECT vk_Id,vk_Kn FROM vkF_Vrkn WHERE vk_Id = ?", CDaoParams{COleVariant(nId)});
+        if (!rs.IsEOF())
+        {
+            strLinkName = rs.GetFieldValue(1).ToText();
+            return TRUE;
+        }
+        // Rows of a link that no longer exists: removed, and the search goes on.
+        strays.push_back(nId);
+        const CDaoParams id{COleVariant(nId)};
+        g_pDbManager->Execute("DELETE FROM vksF_VrknStack WHERE vks_VkId = ?", id, TRUE);
+        g_pDbManager->Execute("DELETE FROM vkoF_VrknAusg WHERE vko_VkId = ?", id, TRUE);
+    }
+    return FALSE;
+}
+
+int CVrknMngr::RenameIo(const CString& strOld, const CString& strNew)
+{
+    // A row just added has no identifier yet; links never name an empty one.
+    if (strOld.IsEmpty())
+        return 1;
+    g_pDbManager->Execute("UPDATE vkoF_VrknAusg SET vko_OutKn = ? WHERE vko_OutKn = ?", CDaoParams{strNew, strOld},
+                          TRUE);
+    g_pDbManager->Execute("UPDATE vksF_VrknStack SET vks_ItVal = ? WHERE vks_ItTyp = ? AND vks_ItVal = ?",
+                          CDaoParams{strNew, COleVariant(static_cast<LONG>(eSymOperand)), strOld}, TRUE);
+    return 1;
+}
+
+BOOL CVrknMngr::DeleteAll()
+{
+    CDbTrans trans(g_pDbManager);
+    if (!g_pDbManager->Execute("DELETE FROM vkF_Vrkn", TRUE) ||
+        !g_pDbManager->Execute("DELETE FROM vkoF_VrknAusg", TRUE) ||
+        !g_pDbManager->Execute("DELETE FROM vksF_VrknStack", TRUE))
+        return FALSE;
+    trans.Commit();
+    return TRUE;
+}
