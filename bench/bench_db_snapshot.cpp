@@ -1,8 +1,6 @@
 // Reading 24,000 rows of "MelderEA" through a snapshot recordset, against reading the same rows
 // with the SQLite C library directly. BM_SnapshotOverRaw reports the ratio of the two times.
-#include "framework/dbmanager.h"
-
-#include <QTemporaryDir>
+#include "bench/project_file.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -15,41 +13,16 @@ namespace
 constexpr int kRows = 24000;
 constexpr const char* kQuery = "SELECT * FROM MelderEA ORDER BY MelderEAID";
 
-class CProjectFile
+NBench::CProjectFile& File()
 {
-  public:
-    CProjectFile()
-    {
-        m_path = m_dir.filePath("TVX.MDB").toStdString();
-        m_mngr.Init(&g_dbSchemaTvx);
-        m_mngr.Create(m_path.c_str());
-        m_mngr.CheckDb();
-        m_mngr.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                       "INSERT INTO MelderEA (MelderEAID, MelderSnr, Typ, Bez, EANutz, EABenutzt, Nr, Norm, Value, "
-                       "BACobjectName, BACeventEnable, BACobjectID, BACobjectDesc, io_MgId, io_MgCode) "
-                       "SELECT i, printf('%07d', i / 18), 'E', printf('E_%06d', i), 'Klappe Flur Nord', -1, i % 18, "
-                       "0, 1, '', 7, i, printf('digital input QMB/Tirl D%07d', i / 18), 0, '' FROM n",
-                       {kRows}, TRUE);
-    }
-
-    CDaoDatabase* Db()
-    {
-        return m_mngr.GetDatabase();
-    }
-    const std::string& Path() const
-    {
-        return m_path;
-    }
-
-  private:
-    QTemporaryDir m_dir;
-    std::string m_path;
-    CDbManager m_mngr;
-};
-
-CProjectFile& File()
-{
-    static CProjectFile file;
+    static NBench::CProjectFile file([](CDbManager& m) {
+        m.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                  "INSERT INTO MelderEA (MelderEAID, MelderSnr, Typ, Bez, EANutz, EABenutzt, Nr, Norm, Value, "
+                  "BACobjectName, BACeventEnable, BACobjectID, BACobjectDesc, io_MgId, io_MgCode) "
+                  "SELECT i, printf('%07d', i / 18), 'E', printf('E_%06d', i), 'Klappe Flur Nord', -1, i % 18, "
+                  "0, 1, '', 7, i, printf('digital input QMB/Tirl D%07d', i / 18), 0, '' FROM n",
+                  {kRows}, TRUE);
+    });
     return file;
 }
 

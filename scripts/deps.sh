@@ -5,6 +5,7 @@ TVX_PACKAGES=(
     libsqlite3-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation tzdata
+    sqlite3
 )
 
 tvx_install_deps() {

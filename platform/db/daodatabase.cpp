@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -64,6 +65,55 @@ int CollateNoCase(void*, int nA, const void* pA, int nB, const void* pB)
     return NSqlite::CompareNoCase(std::string_view(static_cast<const char*>(pA), static_cast<std::size_t>(nA)),
                                   std::string_view(static_cast<const char*>(pB), static_cast<std::size_t>(nB)));
 }
+
+// Format 1: the text indexes are ordered by SQLite's built-in NOCASE. Files of format 0 had them
+// ordered by the umlaut-folding compare, which other SQLite tools take for damage; they are
+// sorted again once, when opened for writing.
+constexpr int kFileFormat = 1;
+
+// The failure of a project file's first reads, told apart by SQLite's result code.
+[[noreturn]] void ThrowOpenError(const CString& name, sqlite3* db, int rc)
+{
+    const std::string words = sqlite3_errmsg(db);
+    CString text;
+    switch (rc & 0xFF)
+    {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        text.Format("Die Projektdatenbank '%s' wird gerade von einem anderen Programm benutzt.\n"
+                    "Bitte später noch einmal versuchen.",
+                    name.GetString());
+        NSqlite::Throw(DAOERR_IN_USE, text, kSource);
+    case SQLITE_CORRUPT:
+        text.Format("Die Projektdatenbank '%s' ist beschädigt (%s).", name.GetString(), words.c_str());
+        NSqlite::Throw(DAOERR_DAMAGED, text, kSource);
+    case SQLITE_NOTADB:
+        text.Format("Die Datei '%s' ist keine Projektdatenbank dieses Programms.", name.GetString());
+        NSqlite::Throw(DAOERR_NOT_A_PROJECT, text, kSource);
+    default:
+        text.Format("Die Projektdatenbank '%s' konnte nicht gelesen werden (%s).", name.GetString(), words.c_str());
+        NSqlite::Throw(DAOERR_GENERAL, text, kSource);
+    }
+}
+
+// The first column of the first row of a statement; rc is SQLITE_ROW when there was one.
+std::string FirstValue(sqlite3* db, const char* sql, int& rc)
+{
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    std::string value;
+    if (rc == SQLITE_OK)
+    {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+        {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            value = p ? p : "";
+        }
+    }
+    sqlite3_finalize(stmt);
+    return value;
+}
 } // namespace
 
 CDaoDatabase::CDaoDatabase() : m_pWorkspace(&m_workspace), m_workspace(this)
@@ -92,11 +142,12 @@ void CDaoDatabase::OpenFile(const CString& name, int flags)
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Jet compares without regard to case for every letter of the code page, umlauts included;
-    // SQLite's own NOCASE folds only A to Z.
-    sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, &CollateNoCase, nullptr);
+    // SQLite's own NOCASE folds only A to Z and stays what the file's indexes use.
+    sqlite3_create_collation_v2(db, dbCollateNoCase, SQLITE_UTF8, nullptr, &CollateNoCase, nullptr);
     m_pDb = db;
     m_strName = name;
     m_workspace.Reset();
+    m_uniqueKeys.Attach(db);
 }
 
 void CDaoDatabase::Open(LPCTSTR lpszName, BOOL /*bExclusive*/, BOOL bReadOnly, LPCTSTR /*lpszConnect*/)
@@ -110,23 +161,50 @@ void CDaoDatabase::Open(LPCTSTR lpszName, BOOL /*bExclusive*/, BOOL bReadOnly, L
         NSqlite::Throw(DAOERR_FILE_NOT_FOUND, text, kSource);
     }
     OpenFile(name, bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    // Only reads until the file is known to be one of ours: a foreign file stays untouched.
-    bool ours = false;
-    try
+    // Only reads until the file is known to be one of ours and sound: a foreign file stays
+    // untouched.
+    int rc = SQLITE_OK;
+    const std::string id = FirstValue(m_pDb, "PRAGMA application_id", rc);
+    if (rc == SQLITE_ROW && id != std::to_string(kApplicationId))
+        rc = SQLITE_NOTADB;
+    std::string check;
+    if (rc == SQLITE_ROW)
+        check = FirstValue(m_pDb, "PRAGMA quick_check(1)", rc);
+    if (rc == SQLITE_ROW && check != "ok")
     {
-        NSqlite::CStmt stmt(m_pDb, "PRAGMA application_id", kSource);
-        ours = stmt.Step() && sqlite3_column_int(stmt.Get(), 0) == kApplicationId;
-    }
-    catch (const CDaoException&)
-    {
-        ours = false;
-    }
-    if (!ours)
-    {
-        Close();
+        const std::string prefix = "*** in database main ***\n";
+        if (check.compare(0, prefix.size(), prefix) == 0)
+            check.erase(0, prefix.size());
         CString text;
-        text.Format("Die Datei '%s' ist keine Projektdatenbank dieses Programms.", name.GetString());
-        NSqlite::Throw(DAOERR_NOT_A_PROJECT, text, kSource);
+        text.Format("Die Projektdatenbank '%s' ist beschädigt (%s).", name.GetString(), check.c_str());
+        Close();
+        NSqlite::Throw(DAOERR_DAMAGED, text, kSource);
+    }
+    if (rc == SQLITE_ROW && !bReadOnly)
+    {
+        const std::string format = FirstValue(m_pDb, "PRAGMA user_version", rc);
+        if (rc == SQLITE_ROW && std::atoi(format.c_str()) < kFileFormat)
+        {
+            const std::string sql =
+                "BEGIN IMMEDIATE; REINDEX NOCASE; PRAGMA user_version = " + std::to_string(kFileFormat) + "; COMMIT";
+            rc = sqlite3_exec(m_pDb, sql.c_str(), nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                rc = SQLITE_ROW;
+            else if (!sqlite3_get_autocommit(m_pDb))
+                sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    if (rc != SQLITE_ROW)
+    {
+        try
+        {
+            ThrowOpenError(name, m_pDb, rc);
+        }
+        catch (const CDaoException&)
+        {
+            Close();
+            throw;
+        }
     }
 }
 
@@ -144,6 +222,7 @@ void CDaoDatabase::Create(LPCTSTR lpszName, LPCTSTR /*lpszLocale*/, int /*dwOpti
     try
     {
         NSqlite::Exec(m_pDb, "PRAGMA application_id = " + std::to_string(kApplicationId), kSource);
+        NSqlite::Exec(m_pDb, "PRAGMA user_version = " + std::to_string(kFileFormat), kSource);
     }
     catch (const CDaoException&)
     {
@@ -163,6 +242,7 @@ void CDaoDatabase::Close()
         return;
     if (!sqlite3_get_autocommit(m_pDb))
         sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_uniqueKeys.Attach(nullptr);
     sqlite3_close_v2(m_pDb);
     m_pDb = nullptr;
     m_strName.Empty();
@@ -203,11 +283,42 @@ void CDaoDatabase::Execute(LPCTSTR lpszSQL, const CDaoParams& params, EDaoOption
 {
     sqlite3* db = GetConnection();
     m_lRecordsAffected = 0;
-    NSqlite::CStmt stmt(db, NSqlite::RewriteJetSql(lpszSQL ? lpszSQL : ""), kSource);
+    const std::string sql = NSqlite::RewriteJetSql(lpszSQL ? lpszSQL : "");
+    const std::string word = NSqlite::FirstWord(sql);
+    // Tables and indexes stay readable for every SQLite tool, which lacks the program's collation.
+    if ((word == "CREATE" || word == "ALTER") && CString(sql.c_str()).MakeUpper().Find(dbCollateNoCase) >= 0)
+    {
+        CString text;
+        text.Format("Die Sortierfolge %s gehört in Abfragen, nicht in die Tabellenstruktur.", dbCollateNoCase);
+        NSqlite::Throw(DAOERR_SYNTAX, text, kSource);
+    }
+    NSqlite::CStmt stmt(db, sql, kSource);
     stmt.BindAll(params);
     NoteWrite();
-    while (stmt.Step())
-    {
-    }
+    if (word == "INSERT" || word == "UPDATE" || word == "REPLACE" || word == "WITH")
+        StepWrite(stmt);
+    else
+        while (stmt.Step())
+        {
+        }
     m_lRecordsAffected = sqlite3_changes(db);
+}
+
+void CDaoDatabase::StepWrite(NSqlite::CStmt& stmt)
+{
+    NSqlite::CSavepoint step(m_pDb, kSource);
+    m_uniqueKeys.Start();
+    try
+    {
+        while (stmt.Step())
+        {
+        }
+    }
+    catch (const CDaoException&)
+    {
+        m_uniqueKeys.Stop();
+        throw;
+    }
+    m_uniqueKeys.Check(kSource);
+    step.Release();
 }

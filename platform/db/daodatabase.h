@@ -4,11 +4,17 @@
 
 #include "platform/base/cstring.h"
 #include "platform/db/daoexception.h"
+#include "platform/db/uniquekeys.h"
 #include "platform/db/variant.h"
 
 #include <vector>
 
 struct sqlite3;
+
+namespace NSqlite
+{
+class CStmt;
+}
 
 // Field types
 inline constexpr short dbBoolean = 1;
@@ -55,6 +61,13 @@ constexpr EDaoOption operator|(EDaoOption a, EDaoOption b)
 // Locale text of a new database: general sort order, code page 1252.
 inline constexpr const char* dbLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";
 
+// The collation that compares texts as Jet does: every letter of code page 1252 without regard
+// to case, umlauts included. The file's tables and indexes keep SQLite's built-in NOCASE (A to Z
+// only), so that every SQLite tool can check and rebuild them; the program names this collation
+// in its own lookups and sorted lists: "... WHERE Bez = ? COLLATE TVX_NOCASE ORDER BY Bez
+// COLLATE TVX_NOCASE". It never goes into a table or index definition.
+inline constexpr const char* dbCollateNoCase = "TVX_NOCASE";
+
 class CDaoDatabase;
 class CDaoRecordset;
 
@@ -82,10 +95,12 @@ class CDaoWorkspace
     int m_nDepth = 0;
 };
 
-// A project database file. Text fields compare and order without regard to case, a Boolean true
-// is stored as -1 and every non-zero value reads as true, Date/Time fields hold OLE day numbers,
-// index names belong to their table, a text longer than its field is refused, and "DELETE *
-// FROM" is accepted. Values from outside go in as parameters ("?" in the SQL text).
+// A project database file. Text fields compare and order without regard to case (umlauts too
+// where the statement names dbCollateNoCase), a unique index refuses keys that differ only in
+// the case of any letter, umlauts included, a Boolean true is stored as -1 and every non-zero
+// value reads as true, Date/Time fields hold OLE day numbers, index names belong to their table,
+// a text longer than its field is refused, and "DELETE * FROM" is accepted. Values from outside
+// go in as parameters ("?" in the SQL text).
 class CDaoDatabase
 {
   public:
@@ -127,6 +142,9 @@ class CDaoDatabase
     friend class CDaoTableDef;
 
     void OpenFile(const CString& name, int flags);
+    // Runs a statement that writes rows as one step; a key that its rows share with others in
+    // a unique index (umlauts without regard to case) undoes it and raises CDaoException.
+    void StepWrite(NSqlite::CStmt& stmt);
     // Raises CDaoException when the database is not open.
     sqlite3* GetConnection() const;
     // Called before every write and every end of a transaction: recordsets still reading their
@@ -145,4 +163,5 @@ class CDaoDatabase
     unsigned m_nGeneration = 0;
     std::vector<CDaoRecordset*> m_recordsets;
     CDaoWorkspace m_workspace;
+    NSqlite::CUniqueTextKeys m_uniqueKeys;
 };

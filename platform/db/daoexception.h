@@ -25,6 +25,8 @@ inline constexpr long DAOERR_LOCKED = 3260;
 inline constexpr long DAOERR_ITEM_NOT_FOUND = 3265;
 inline constexpr long DAOERR_REQUIRED = 3314;
 inline constexpr long DAOERR_NOT_A_PROJECT = 3343;
+inline constexpr long DAOERR_IN_USE = 3045;
+inline constexpr long DAOERR_DAMAGED = 3049;
 inline constexpr long DAOERR_SYNTAX = 3075;
 
 struct CDaoErrorInfo

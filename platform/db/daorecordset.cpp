@@ -555,7 +555,7 @@ void CDaoRecordset::Update()
     if (m_nEditMode == dbEditInProgress)
         sqlite3_bind_int64(stmt.Get(), static_cast<int>(set.size()) + 1, m_keys[static_cast<std::size_t>(m_nPos)]);
     m_pDatabase->NoteWrite();
-    stmt.Step();
+    m_pDatabase->StepWrite(stmt);
     if (m_nEditMode == dbEditAdd)
     {
         // The new row comes at the end; the current position stays where it was.

@@ -236,6 +236,14 @@ void Throw(long code, const CString& description, const char* source)
     throw CDaoException(code, description, source);
 }
 
+void ThrowDuplicateKey(const char* source)
+{
+    throw CDaoException(DAOERR_DUPLICATE_KEY,
+                        "Die Änderung wurde nicht ausgeführt, weil sie in einem eindeutigen Index doppelte Werte "
+                        "erzeugen würde.",
+                        source);
+}
+
 void Throw(sqlite3* db, int rc, const char* source)
 {
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
@@ -251,11 +259,7 @@ void Throw(sqlite3* db, int rc, const char* source)
             text.Format("Der Text ist zu lang für das Feld '%s'.", NameAfter(msg, "size:").c_str());
         }
         else if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
-        {
-            code = DAOERR_DUPLICATE_KEY;
-            text = "Die Änderung wurde nicht ausgeführt, weil sie in einem eindeutigen Index doppelte Werte "
-                   "erzeugen würde.";
-        }
+            ThrowDuplicateKey(source);
         else if (ext == SQLITE_CONSTRAINT_NOTNULL)
         {
             code = DAOERR_REQUIRED;
@@ -263,6 +267,10 @@ void Throw(sqlite3* db, int rc, const char* source)
         }
         else
             text.Format("Die Änderung verletzt eine Regel der Tabelle (%s).", msg.c_str());
+        break;
+    case SQLITE_CORRUPT:
+        code = DAOERR_DAMAGED;
+        text.Format("Die Datenbank ist beschädigt (%s).", msg.c_str());
         break;
     case SQLITE_NOTADB:
         code = DAOERR_NOT_A_PROJECT;
@@ -681,6 +689,15 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(a.size())) == 0;
 }
 
+std::string FirstWord(std::string_view sql)
+{
+    sql = Trim(sql);
+    std::size_t n = 0;
+    while (n < sql.size() && std::isalpha(static_cast<unsigned char>(sql[n])))
+        ++n;
+    return Upper(sql.substr(0, n));
+}
+
 int CompareNoCase(std::string_view a, std::string_view b)
 {
     std::size_t i = 0, j = 0;
@@ -697,6 +714,19 @@ int CompareNoCase(std::string_view a, std::string_view b)
     if (i < a.size())
         return 1;
     return j < b.size() ? -1 : 0;
+}
+
+std::string FoldNoCase(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+    {
+        std::size_t len = 1;
+        NPlat::Utf8Append(folded, NPlat::ToLowerCp1252(NPlat::Utf8Decode(text, i, len)));
+        i += len;
+    }
+    return folded;
 }
 
 } // namespace NSqlite

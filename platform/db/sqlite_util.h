@@ -33,6 +33,8 @@ inline constexpr long kAttrUpdatable = 0x20;
 // Raises the CDaoException for an SQLite result code, with a German description.
 [[noreturn]] void Throw(sqlite3* db, int rc, const char* source);
 [[noreturn]] void Throw(long code, const CString& description, const char* source);
+// Raises the CDaoException of a write that would put one key twice into a unique index.
+[[noreturn]] void ThrowDuplicateKey(const char* source);
 
 class CStmt
 {
@@ -118,10 +120,16 @@ std::string StoredIndexName(std::string_view table, std::string_view index, bool
 // The index name as the program gave it; false when the stored name is not of that table.
 bool SplitIndexName(std::string_view stored, std::string_view table, std::string& index, bool& bPrimary);
 
+// The first word of an SQL text, in capitals.
+std::string FirstWord(std::string_view sql);
+
 // ASCII only: table, field and index names.
 bool EqualNoCase(std::string_view a, std::string_view b);
-// Texts as the database compares them: every letter of the code page without regard to case,
-// umlauts included (the NOCASE collation of every connection).
+// Texts as Jet compares them: every letter of the code page without regard to case, umlauts
+// included (the collation dbCollateNoCase of every connection).
 int CompareNoCase(std::string_view a, std::string_view b);
+// The text with every letter in its small form: two texts compare equal by CompareNoCase
+// exactly when their folded forms are equal.
+std::string FoldNoCase(std::string_view text);
 
 } // namespace NSqlite

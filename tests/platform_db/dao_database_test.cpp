@@ -43,7 +43,29 @@ struct TForeignCase
     const char* label;
     std::function<std::string(const std::string& dir)> make; // returns the file's path
     const char* description;
+    long code;
 };
+
+// A project file of 2,000 rows in several pages; returns its path.
+std::string MakeProject(const std::string& dir, const char* name)
+{
+    const std::string path = dir + "/" + name;
+    CDaoDatabase db;
+    db.Create(path.c_str());
+    db.Execute("CREATE TABLE T (Id LONG, Name TEXT(80))");
+    db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+               "INSERT INTO T SELECT i, printf('Zeile %d mit etwas Text', i) FROM n");
+    db.Close();
+    return path;
+}
+
+// Overwrites bytes of a file at an offset.
+void Damage(const std::string& path, std::streamoff at, const std::string& bytes)
+{
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(at);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 TEST(DaoDatabaseOpen, RefusesFilesThatAreNoProjectDatabaseAndLeavesThemUnchanged)
 {
@@ -56,14 +78,14 @@ TEST(DaoDatabaseOpen, RefusesFilesThatAreNoProjectDatabaseAndLeavesThemUnchanged
              std::filesystem::copy_file(TestData("foreign_text_file.mdb"), p);
              return p;
          },
-         "keine Projektdatenbank"},
+         "keine Projektdatenbank", DAOERR_NOT_A_PROJECT},
         {"Access file",
          [](const std::string& d) {
              const std::string p = d + "/access.mdb";
              std::filesystem::copy_file(TestData("foreign_access_header.mdb"), p);
              return p;
          },
-         "keine Projektdatenbank"},
+         "keine Projektdatenbank", DAOERR_NOT_A_PROJECT},
         {"SQLite file of another program",
          [](const std::string& d) {
              const std::string p = d + "/other.db";
@@ -73,15 +95,30 @@ TEST(DaoDatabaseOpen, RefusesFilesThatAreNoProjectDatabaseAndLeavesThemUnchanged
              sqlite3_close(db);
              return p;
          },
-         "keine Projektdatenbank"},
+         "keine Projektdatenbank", DAOERR_NOT_A_PROJECT},
         {"empty file",
          [](const std::string& d) {
              const std::string p = d + "/empty.mdb";
              WriteBytes(p, "");
              return p;
          },
-         "keine Projektdatenbank"},
-        {"missing file", [](const std::string& d) { return d + "/missing.mdb"; }, "nicht gefunden"},
+         "keine Projektdatenbank", DAOERR_NOT_A_PROJECT},
+        {"missing file", [](const std::string& d) { return d + "/missing.mdb"; }, "nicht gefunden",
+         DAOERR_FILE_NOT_FOUND},
+        {"truncated project file",
+         [](const std::string& d) {
+             const std::string p = MakeProject(d, "truncated.mdb");
+             std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
+             return p;
+         },
+         "ist beschädigt (database disk image is malformed)", DAOERR_DAMAGED},
+        {"project file with a damaged page",
+         [](const std::string& d) {
+             const std::string p = MakeProject(d, "damaged.mdb");
+             Damage(p, 4096 * 3 + 8, std::string(64, '\xA5'));
+             return p;
+         },
+         "ist beschädigt (On tree page", DAOERR_DAMAGED},
     };
     for (const TForeignCase& c : cases)
     {
@@ -98,6 +135,7 @@ TEST(DaoDatabaseOpen, RefusesFilesThatAreNoProjectDatabaseAndLeavesThemUnchanged
         catch (const CDaoException& e)
         {
             EXPECT_NE(e.GetDescription().Find(c.description), -1) << e.GetDescription().GetString();
+            EXPECT_EQ(e.GetErrorCode(), c.code);
             EXPECT_EQ(e.GetSource(), "DAO.Database");
         }
         EXPECT_FALSE(db.IsOpen());
@@ -108,6 +146,32 @@ TEST(DaoDatabaseOpen, RefusesFilesThatAreNoProjectDatabaseAndLeavesThemUnchanged
         }
         EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
     }
+}
+
+TEST(DaoDatabaseOpen, AFileThatAnotherProgramHoldsIsInUseNotForeign)
+{
+    QTemporaryDir dir;
+    const std::string path = MakeProject(dir.path().toStdString(), "busy.mdb");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    CDaoDatabase db;
+    try
+    {
+        db.Open(path.c_str());
+        ADD_FAILURE() << "opened";
+    }
+    catch (const CDaoException& e)
+    {
+        EXPECT_EQ(e.GetErrorCode(), DAOERR_IN_USE);
+        EXPECT_NE(e.GetDescription().Find("wird gerade von einem anderen Programm benutzt"), -1)
+            << e.GetDescription().GetString();
+    }
+    EXPECT_FALSE(db.IsOpen());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    db.Open(path.c_str());
+    EXPECT_TRUE(db.IsOpen());
 }
 
 TEST_F(DaoDatabase, CreateRefusesAnExistingFileAndOpenFindsWhatWasWritten)
@@ -168,10 +232,9 @@ TEST_F(DaoDatabase, CaseIsIgnoredForUmlautsToo)
 {
     m_db.Execute("CREATE UNIQUE INDEX \"T:K_Name\" ON T (Name)");
     m_db.Execute("INSERT INTO T (Name) VALUES (?)", {"Jürgen Ä"});
-    EXPECT_EQ(DaoErrorOf([&] { m_db.Execute("INSERT INTO T (Name) VALUES (?)", {"JÜRGEN ä"}); }),
-              DAOERR_DUPLICATE_KEY);
+    EXPECT_EQ(DaoErrorOf([&] { m_db.Execute("INSERT INTO T (Name) VALUES (?)", {"JÜRGEN ä"}); }), DAOERR_DUPLICATE_KEY);
     CDaoRecordset rs(&m_db);
-    rs.Open(dbOpenSnapshot, "SELECT Name FROM T WHERE Name = ?", {"jürgen Ä"});
+    rs.Open(dbOpenSnapshot, "SELECT Name FROM T WHERE Name = ? COLLATE TVX_NOCASE", {"jÜrgen ä"});
     EXPECT_EQ(rs.GetRecordCount(), 1);
     m_db.Execute("INSERT INTO T (Name) VALUES (?)", {"Zander"});
     m_db.Execute("INSERT INTO T (Name) VALUES (?)", {"jubel"});

@@ -1,0 +1,72 @@
+#include "tests/framework/db_fixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace
+{
+
+// The plain sqlite3 shell on the project file: what it prints, or why it could not run.
+std::string Shell(const std::string& path, const char* sql)
+{
+    const QString shell = QStandardPaths::findExecutable("sqlite3");
+    if (shell.isEmpty())
+        return "no sqlite3 shell (scripts/deps.sh installs it)";
+    QProcess p;
+    p.start(shell, {QString::fromStdString(path), QString::fromUtf8(sql)});
+    if (!p.waitForFinished(30000))
+        return "sqlite3 shell did not end";
+    return (p.readAllStandardOutput() + p.readAllStandardError()).trimmed().toStdString();
+}
+
+class ProjectFileTools : public NTest::CDbManagerFixture
+{
+  protected:
+    void SetUp() override
+    {
+        CDbManagerFixture::SetUp();
+        m_mngr.CheckDb();
+        int id = 0;
+        for (const char* serial : {"b", "Ä1", "äb", "Äa", "ÖÜ"})
+            ASSERT_TRUE(m_mngr.Execute("INSERT INTO MelderS (MelderID, MelderSNr, MelderTyp) VALUES (?, ?, 'Tirl')",
+                                       {++id, serial}, FALSE));
+        for (const char* name : {"Tür Süd", "TÜR NORD", "tür west"})
+            ASSERT_TRUE(
+                m_mngr.Execute("INSERT INTO MelderEA (MelderEAID, MelderSnr, Typ, Bez) VALUES (?, 'Ä1', 'E', ?)",
+                               {++id, name}, FALSE));
+    }
+
+    // The module ids whose serial equals the text, as the program's lookups compare.
+    std::string FindSerial(const char* serial)
+    {
+        CDaoRecordset rs(&Db());
+        rs.Open(dbOpenSnapshot, "SELECT MelderID FROM MelderS WHERE MelderSNr = ? COLLATE TVX_NOCASE ORDER BY MelderID",
+                {serial});
+        std::string ids;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            ids += std::to_string(rs.GetFieldValue(0).ToLong()) + " ";
+        return ids;
+    }
+};
+
+TEST_F(ProjectFileTools, TheShellFindsTheFileSoundAndItsVacuumKeepsTheProgramsRules)
+{
+    m_mngr.Close();
+    EXPECT_EQ(Shell(m_path, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(Shell(m_path, "VACUUM"), "");
+    EXPECT_EQ(Shell(m_path, "REINDEX"), "");
+    EXPECT_EQ(Shell(m_path, "PRAGMA integrity_check"), "ok");
+
+    m_mngr.Init(&g_dbSchemaTvx);
+    m_mngr.Open(m_path.c_str());
+    EXPECT_EQ(FindSerial("ä1"), "2 ");
+    EXPECT_EQ(FindSerial("öü"), "5 ");
+    EXPECT_EQ(Rows("SELECT MelderSNr FROM MelderS ORDER BY MelderSNr COLLATE TVX_NOCASE"), "b;Ä1;Äa;äb;ÖÜ;");
+    EXPECT_FALSE(m_mngr.Execute("INSERT INTO MelderS (MelderID, MelderSNr) VALUES (9, 'ÄB')", FALSE));
+    EXPECT_FALSE(m_mngr.Execute("UPDATE MelderS SET MelderSNr = 'öü' WHERE MelderID = 1", FALSE));
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE Bez = 'TÜR SÜD' COLLATE TVX_NOCASE"), "Tür Süd;");
+    m_mngr.Close();
+    EXPECT_EQ(Shell(m_path, "PRAGMA integrity_check"), "ok");
+}
+
+} // namespace
