@@ -227,6 +227,11 @@ class CGrid : public CWnd
         m_focus = CGridCellPos(nRow, nCol);
     }
     void ResetSelection();
+    // Selects the cells of the range (every selected cell outside it is deselected unless
+    // bKeep); nothing while selection is switched off or for a range outside the table.
+    void SelectRange(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol, BOOL bPaintNow = TRUE, BOOL bKeep = FALSE);
+    // The whole row, repainted later.
+    void SelectRow(int nRow);
     void GetSelectedCells(std::set<CGridCellPos>& cells) const;
     CGridCellRange GetSelectionBounds() const;
 

@@ -48,6 +48,44 @@ void CGrid::ResetSelection()
     SetFocusCell(-1, -1);
 }
 
+void CGrid::SelectRange(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol, BOOL /*bPaintNow*/, BOOL bKeep)
+{
+    if (!m_bSelectionEnabled.Get())
+        return;
+    const CGridCellRange range{nMinRow, nMinCol, nMaxRow, nMaxCol};
+    const bool valid = IsValid(range) != FALSE;
+    auto inside = [&](const CGridCellPos& c) {
+        return valid && c.row >= nMinRow && c.row <= nMaxRow && c.col >= nMinCol && c.col <= nMaxCol;
+    };
+    if (!bKeep)
+    {
+        const auto selected = m_selected;
+        for (const auto& [key, cell] : selected)
+        {
+            if (inside(cell))
+                continue;
+            SetCellState(cell.row, cell.col, GetCellState(cell.row, cell.col) & ~GVIS_SELECTED);
+            RedrawCell(cell.row, cell.col);
+        }
+    }
+    if (!valid)
+        return;
+    for (int r = nMinRow; r <= nMaxRow; ++r)
+        for (int c = nMinCol; c <= nMaxCol; ++c)
+        {
+            const UINT state = GetCellState(r, c);
+            if (state & GVIS_SELECTED)
+                continue;
+            SetCellState(r, c, state | GVIS_SELECTED);
+            RedrawCell(r, c);
+        }
+}
+
+void CGrid::SelectRow(int nRow)
+{
+    SelectRange(nRow, 0, nRow, m_nCols - 1, FALSE, FALSE);
+}
+
 void CGrid::GetSelectedCells(std::set<CGridCellPos>& cells) const
 {
     cells.clear();

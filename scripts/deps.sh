@@ -6,6 +6,7 @@ TVX_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation tzdata
     sqlite3
+    poppler-utils
 )
 
 tvx_install_deps() {

@@ -29,12 +29,32 @@ QString StripPrefixes(const QString& text)
 class CLayout
 {
   public:
-    CLayout(const CTextMeasure& measure, const LOGFONT& lf) : m_measure(measure), m_lf(lf)
+    // tabWidth > 0: tabs move to the next multiple of it from the line's start.
+    CLayout(const CTextMeasure& measure, const LOGFONT& lf, int tabWidth)
+        : m_measure(measure), m_lf(lf), m_tabWidth(tabWidth)
     {
     }
     int Width(const QString& s) const
     {
-        return s.isEmpty() ? 0 : m_measure.GetTextExtent(m_lf, CString(s.toStdString())).cx;
+        if (m_tabWidth <= 0 || !s.contains(QLatin1Char('\t')))
+            return Plain(s);
+        int x = 0;
+        const QStringList parts = s.split(QLatin1Char('\t'));
+        for (int i = 0; i < parts.size(); ++i)
+        {
+            if (i > 0)
+                x = NextTab(x);
+            x += Plain(parts[i]);
+        }
+        return x;
+    }
+    int NextTab(int x) const
+    {
+        return (x / m_tabWidth + 1) * m_tabWidth;
+    }
+    bool ExpandsTabs() const
+    {
+        return m_tabWidth > 0;
     }
     // Greedy breaking at blanks; a word wider than the width stands alone on its line.
     QStringList Wrap(const QString& paragraph, int width) const
@@ -77,8 +97,14 @@ class CLayout
     }
 
   private:
+    int Plain(const QString& s) const
+    {
+        return s.isEmpty() ? 0 : m_measure.GetTextExtent(m_lf, CString(s.toStdString())).cx;
+    }
+
     const CTextMeasure& m_measure;
     const LOGFONT& m_lf;
+    int m_tabWidth;
 };
 } // namespace
 
@@ -93,15 +119,34 @@ int CDC::DrawText(const CString& text, RECT* rect, UINT nFormat)
 {
     if (!rect)
         return 0;
+    if (IsIdentity())
+        return DrawTextDevice(text, rect, nFormat, *m_pFont);
+    // Laid out and drawn at the device size of the font; the measures come back logical.
+    CRect device = ToDevice(*rect);
+    device.NormalizeRect();
+    const LOGFONT lf = DeviceLogFont();
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    const int height = DrawTextDevice(text, &device, nFormat, font);
+    if (nFormat & DT_CALCRECT)
+    {
+        rect->right = rect->left + WidthToLogical(device.Width());
+        rect->bottom = rect->top + HeightToLogical(device.Height());
+    }
+    return HeightToLogical(height);
+}
+
+int CDC::DrawTextDevice(const CString& text, RECT* rect, UINT nFormat, const CFont& font)
+{
     const CRect r(*rect);
     QString all = QString::fromUtf8(text.GetString());
     if (!(nFormat & DT_NOPREFIX))
         all = StripPrefixes(all);
 
-    const LOGFONT& lf = m_pFont->LogFont();
-    const CLayout layout(*m_measure, lf);
+    const LOGFONT& lf = font.LogFont();
     TEXTMETRIC tm;
     m_measure->GetTextMetrics(lf, &tm);
+    const CLayout layout(*m_measure, lf, (nFormat & DT_EXPANDTABS) ? 8 * std::max<int>(1, tm.tmAveCharWidth) : 0);
     const int lineHeight = tm.tmHeight;
 
     QStringList lines;
@@ -149,7 +194,7 @@ int CDC::DrawText(const CString& text, RECT* rect, UINT nFormat)
         if (!(nFormat & DT_NOCLIP))
             m_painter->setClipRect(QRect(r.left, r.top, std::max(0, r.Width()), std::max(0, r.Height())),
                                    m_painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-        m_painter->setFont(m_pFont->GetQFont());
+        m_painter->setFont(font.GetQFont());
         m_painter->setPen(NPlat::ToQColor(m_textColor));
         int lineTop = y;
         for (const QString& line : lines)
@@ -162,7 +207,20 @@ int CDC::DrawText(const CString& text, RECT* rect, UINT nFormat)
                 x = r.left + (r.Width() - w) / 2;
             if (m_bkMode == OPAQUE)
                 m_painter->fillRect(QRect(x, lineTop, w, lineHeight), NPlat::ToQColor(m_bkColor));
-            m_painter->drawText(QPoint(x, lineTop + tm.tmAscent), line);
+            if (layout.ExpandsTabs())
+            {
+                int dx = 0;
+                const QStringList parts = line.split(QLatin1Char('\t'));
+                for (int i = 0; i < parts.size(); ++i)
+                {
+                    if (i > 0)
+                        dx = layout.NextTab(dx);
+                    m_painter->drawText(QPoint(x + dx, lineTop + tm.tmAscent), parts[i]);
+                    dx += layout.Width(parts[i]);
+                }
+            }
+            else
+                m_painter->drawText(QPoint(x, lineTop + tm.tmAscent), line);
             lineTop += lineHeight;
         }
         m_painter->restore();

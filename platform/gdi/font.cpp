@@ -166,6 +166,9 @@ CGdiObject* StockObject(int nIndex)
 {
     static CBrush white(RGB(255, 255, 255));
     static CBrush black(RGB(0, 0, 0));
+    static CBrush ltGray(RGB(192, 192, 192));
+    static CBrush gray(RGB(128, 128, 128));
+    static CBrush dkGray(RGB(64, 64, 64));
     static CBrush hollow = [] {
         CBrush b(0);
         b.m_bHollow = true;
@@ -180,6 +183,12 @@ CGdiObject* StockObject(int nIndex)
         return &white;
     case BLACK_BRUSH:
         return &black;
+    case LTGRAY_BRUSH:
+        return &ltGray;
+    case GRAY_BRUSH:
+        return &gray;
+    case DKGRAY_BRUSH:
+        return &dkGray;
     case NULL_BRUSH:
         return &hollow;
     case WHITE_PEN:

@@ -28,10 +28,15 @@ inline constexpr int OPAQUE = 2;
 inline constexpr int PS_SOLID = 0;
 inline constexpr int PS_DASH = 1;
 inline constexpr int PS_DOT = 2;
+inline constexpr int PS_DASHDOT = 3;
+inline constexpr int PS_DASHDOTDOT = 4;
 inline constexpr int PS_NULL = 5;
 
 // Stock objects
 inline constexpr int WHITE_BRUSH = 0;
+inline constexpr int LTGRAY_BRUSH = 1;
+inline constexpr int GRAY_BRUSH = 2;
+inline constexpr int DKGRAY_BRUSH = 3;
 inline constexpr int BLACK_BRUSH = 4;
 inline constexpr int NULL_BRUSH = 5;
 inline constexpr int HOLLOW_BRUSH = NULL_BRUSH;
@@ -52,6 +57,23 @@ inline constexpr UINT BF_RIGHT = 0x4;
 inline constexpr UINT BF_BOTTOM = 0x8;
 inline constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
 inline constexpr UINT BF_ADJUST = 0x2000;
+
+// Mapping modes: MM_TEXT maps one logical unit to one device pixel; MM_ANISOTROPIC maps the
+// window extent onto the viewport extent.
+inline constexpr int MM_TEXT = 1;
+inline constexpr int MM_ANISOTROPIC = 8;
+
+// GetDeviceCaps
+inline constexpr int HORZSIZE = 4;  // printable width in millimetres
+inline constexpr int VERTSIZE = 6;
+inline constexpr int HORZRES = 8;   // printable width in pixels
+inline constexpr int VERTRES = 10;
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
+inline constexpr int PHYSICALWIDTH = 110;   // paper width in pixels
+inline constexpr int PHYSICALHEIGHT = 111;
+inline constexpr int PHYSICALOFFSETX = 112; // paper edge to the printable area, in pixels
+inline constexpr int PHYSICALOFFSETY = 113;
 
 // GetClipBox answers
 inline constexpr int NULLREGION = 1;
@@ -111,6 +133,10 @@ struct TEXTMETRIC
     LONG tmMaxCharWidth = 0;
     LONG tmWeight = 0;
 };
+
+// a * b / c rounded to the nearest integer (halves away from zero); -1 when c is 0 or the
+// result does not fit.
+int MulDiv(int a, int b, int c);
 
 // The colour of the application palette that stands for a Win32 system colour.
 COLORREF GetSysColor(int nIndex);

@@ -1,32 +1,16 @@
 #include "platform/gdi/dc.h"
+#include "tests/platform_gdi/fixed_measure.h"
 #include "tests/support/ui/image.h"
 
 #include <gtest/gtest.h>
 
+using NTest::CFixedMeasure;
 using NTest::InkBox;
 using NTest::PixelAt;
 using NTest::WhiteImage;
 
 namespace
 {
-// Every character 10 pixels wide, lines 16 high (ascent 12).
-class CFixedMeasure : public CTextMeasure
-{
-  public:
-    CSize GetTextExtent(const LOGFONT&, const CString& text) const override
-    {
-        return {10 * text.GetLength(), 16};
-    }
-    void GetTextMetrics(const LOGFONT&, TEXTMETRIC* tm) const override
-    {
-        *tm = TEXTMETRIC{};
-        tm->tmHeight = 16;
-        tm->tmAscent = 12;
-        tm->tmDescent = 4;
-        tm->tmAveCharWidth = 10;
-    }
-};
-
 struct SCalc
 {
     const char* text;

@@ -1,6 +1,7 @@
 #include "tests/support/test_run.h"
 
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/printdlg_answerer.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -21,6 +22,7 @@ int RunTests()
 {
     std::setlocale(LC_NUMERIC, "C");
     InstallFailingMessageBox();
+    InstallFailingPrintDialog();
     return RUN_ALL_TESTS();
 }
 

@@ -1,0 +1,48 @@
+#include "platform/base/printdlg.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace NPlat
+{
+namespace
+{
+std::mutex g_mutex;
+PrintDlgHandler g_handler;
+PrinterChoice g_choice;
+} // namespace
+
+PrintDlgAnswer PrintDialog(const PrintDlgArgs& args)
+{
+    PrintDlgHandler handler;
+    {
+        std::lock_guard lock(g_mutex);
+        handler = g_handler;
+    }
+    if (handler)
+        return handler(args);
+    std::fprintf(stderr, "Druckerauswahl ohne Bildschirm: abgebrochen\n");
+    return {};
+}
+
+PrintDlgHandler SetPrintDialogHandler(PrintDlgHandler handler)
+{
+    std::lock_guard lock(g_mutex);
+    PrintDlgHandler previous = std::move(g_handler);
+    g_handler = std::move(handler);
+    return previous;
+}
+
+PrinterChoice GetPrinterChoice()
+{
+    std::lock_guard lock(g_mutex);
+    return g_choice;
+}
+
+void SetPrinterChoice(const PrinterChoice& choice)
+{
+    std::lock_guard lock(g_mutex);
+    g_choice = choice;
+}
+
+} // namespace NPlat
