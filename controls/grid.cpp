@@ -106,7 +106,6 @@ LRESULT CGrid::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(&m_font);
     case WM_ERASEBKGND:
         return TRUE;
-    case WM_SYSCOLORCHANGE:
     case WM_SETTINGCHANGE: {
         const LRESULT result = CWnd::WindowProc(msg, wParam, lParam);
         OnSysColorChange();
@@ -151,6 +150,7 @@ void CGrid::ReadSysColors()
 
 void CGrid::OnSysColorChange()
 {
+    CWnd::OnSysColorChange();
     // Colours still at the system colour they came from follow it.
     const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
     const COLORREF window = GetSysColor(COLOR_WINDOW);

@@ -242,6 +242,7 @@ class CGrid : public CWnd
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
     void OnSize(UINT nType, int cx, int cy) override;
+    void OnSysColorChange() override;
     int OnCreate() override;
     QWidget* CreateWidget(QWidget* parent) override;
 
@@ -249,7 +250,6 @@ class CGrid : public CWnd
     using CRow = std::vector<std::unique_ptr<CGridCellRec>>;
 
     void OnSetFont(CFont* pFont);
-    void OnSysColorChange();
     void ReadSysColors();
     void RemoveAll();
     // Frees the cells of one row (they leave the selected-cells map) and removes the row.

@@ -33,6 +33,8 @@ QMessageBox::Icon IconOf(UINT flags)
 
 int ShowWidgetBox(const NPlat::MsgBoxArgs& a)
 {
+    // The box takes the mouse, as in Win32: the window that held it hears WM_CAPTURECHANGED.
+    ReleaseCapture();
     CWnd* owner = nullptr;
     if (CMsgTarget* t = CMsgTarget::FromHandle(a.hOwner))
         owner = dynamic_cast<CWnd*>(t);

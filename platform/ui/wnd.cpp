@@ -57,9 +57,11 @@ QScrollBar* CWndWidget::ScrollBar(int nBar)
         bar = new QScrollBar(nBar ? Qt::Vertical : Qt::Horizontal, this);
         bar->setRange(0, 0);
         bar->hide();
-        const UINT msg = nBar ? WM_VSCROLL : WM_HSCROLL;
-        // The window decides where the bar goes: the bar's own move is undone and reported.
-        connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, msg](int action) {
+        // The thumb follows a drag, but the position is the window's: it sets it or not.
+        bar->setTracking(false);
+        bar->installEventFilter(this);
+        QScrollBar* const self = bar;
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this, self, nBar](int action) {
             int code = -1;
             switch (action)
             {
@@ -82,18 +84,47 @@ QScrollBar* CWndWidget::ScrollBar(int nBar)
                 code = SB_BOTTOM;
                 break;
             case QAbstractSlider::SliderMove:
-                code = SB_THUMBTRACK;
+                code = SB_THUMBPOSITION;
                 break;
             default:
                 return;
             }
-            const int track = bar->sliderPosition();
-            bar->setSliderPosition(bar->value());
-            if (m_pOwner)
-                m_pOwner->SendMessage(msg, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(track)), 0);
+            // The bar's own move is undone and reported.
+            const int track = self->sliderPosition();
+            self->setSliderPosition(self->value());
+            SendScroll(nBar, code, track);
+        });
+        connect(bar, &QAbstractSlider::sliderMoved, this,
+                [this, nBar](int pos) { SendScroll(nBar, SB_THUMBTRACK, pos); });
+        connect(bar, &QAbstractSlider::sliderReleased, this, [this, self, nBar]() {
+            SendScroll(nBar, SB_THUMBPOSITION, self->sliderPosition());
+            if (m_bars[nBar ? 1 : 0] != self)
+                return;
+            self->setSliderPosition(self->value());
+            SendScroll(nBar, SB_ENDSCROLL, 0);
         });
     }
     return bar;
+}
+
+void CWndWidget::SendScroll(int nBar, int nCode, int nPos)
+{
+    if (m_pOwner)
+        m_pOwner->SendMessage(nBar ? WM_VSCROLL : WM_HSCROLL,
+                              MAKEWPARAM(static_cast<WORD>(nCode), static_cast<WORD>(nPos)), 0);
+}
+
+bool CWndWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_bars[0] && watched != m_bars[1])
+        return QWidget::eventFilter(watched, event);
+    // The wheel turns over a bar reach the window like any other.
+    if (event->type() == QEvent::Wheel)
+        return CWndInput::Instance().eventFilter(this, event);
+    // A click on an arrow or the trough ends with SB_ENDSCROLL (a drag of the thumb ends above).
+    if (event->type() == QEvent::MouseButtonRelease && !static_cast<QScrollBar*>(watched)->isSliderDown() && m_pOwner)
+        m_pOwner->PostMessage(watched == m_bars[1] ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    return false;
 }
 
 QRect CWndWidget::ClientRect() const
@@ -120,6 +151,25 @@ CWnd::CWnd() = default;
 CWnd::~CWnd()
 {
     CWnd::DestroyWindow();
+    *m_pAlive = false;
+}
+
+LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // The handler may destroy the window and delete this object.
+    const std::shared_ptr<bool> alive = m_pAlive;
+    const SCurrentMsg outer = m_current;
+    m_current = {msg, wParam, lParam};
+    ++m_nMsgDepth;
+    LRESULT result = 0;
+    if (!DispatchInput(msg, wParam, lParam, result))
+        result = CMsgTarget::WindowProc(msg, wParam, lParam);
+    if (*alive)
+    {
+        --m_nMsgDepth;
+        m_current = outer;
+    }
+    return result;
 }
 
 QWidget* CWnd::CreateWidget(QWidget* parent)
@@ -127,14 +177,17 @@ QWidget* CWnd::CreateWidget(QWidget* parent)
     return new CWndWidget(this, parent);
 }
 
-void CWnd::BindWidget(QWidget* widget, bool owned)
+void CWnd::BindWidget(QWidget* widget, bool owned, bool routed)
 {
     m_pWidget = widget;
     m_bOwnsWidget = owned;
+    m_bRouted = routed;
     widget->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<void*>(this)));
     if (m_nID)
         NPlat::SetControlId(widget, m_nID);
     RegisterHandle();
+    if (routed)
+        CWndInput::Route(widget);
 }
 
 BOOL CWnd::Create(const char*, const char* lpszWindowName, DWORD, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -145,7 +198,7 @@ BOOL CWnd::Create(const char*, const char* lpszWindowName, DWORD, const RECT& re
     QWidget* widget = CreateWidget(parent);
     m_pParent = pParentWnd;
     m_nID = static_cast<int>(nID);
-    BindWidget(widget, true);
+    BindWidget(widget, true, true);
     const CRect r(rect);
     if (!r.IsRectEmpty())
         widget->setGeometry(r.left, r.top, r.Width(), r.Height());
@@ -163,17 +216,49 @@ BOOL CWnd::Create(const char*, const char* lpszWindowName, DWORD, const RECT& re
 
 BOOL CWnd::Attach(QWidget* widget)
 {
-    if (!widget || m_pWidget)
+    if (!widget || m_pWidget || FromWidget(widget))
         return FALSE;
-    BindWidget(widget, false);
+    BindWidget(widget, false, false);
     return TRUE;
+}
+
+BOOL CWnd::SubclassWindow(QWidget* widget)
+{
+    if (!widget || m_pWidget || FromWidget(widget))
+        return FALSE;
+    if (!m_nID)
+        m_nID = NPlat::GetControlId(widget);
+    BindWidget(widget, false, true);
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
+{
+    if (!pParent)
+        return FALSE;
+    CWnd* item = pParent->GetDlgItem(static_cast<int>(nID));
+    QWidget* widget = item ? item->GetWidget() : nullptr;
+    if (!widget || item == this)
+        return FALSE;
+    // A wrapper made by GetDlgItem gives the control up; a window of its own keeps it.
+    if (item->m_pParent != pParent || FromWidget(widget) != item || item->m_bOwnsWidget || item->m_bRouted)
+        return FALSE;
+    pParent->m_ctrlWrappers.erase(widget);
+    m_pParent = pParent;
+    m_nID = static_cast<int>(nID);
+    return SubclassWindow(widget);
 }
 
 QWidget* CWnd::Detach()
 {
     QWidget* widget = m_pWidget.data();
     if (widget)
+    {
         widget->setProperty(kOwnerProperty, QVariant());
+        if (m_bRouted)
+            CWndInput::Unroute(widget);
+    }
+    m_bRouted = false;
     m_pWidget = nullptr;
     m_bOwnsWidget = false;
     UnregisterHandle();
@@ -187,6 +272,7 @@ BOOL CWnd::DestroyWindow()
     if (m_pWidget)
         OnDestroy();
     m_ctrlWrappers.clear();
+    CWndInput::Forget(this);
     QWidget* widget = m_pWidget.data();
     const bool owned = m_bOwnsWidget;
     Detach();
@@ -196,6 +282,7 @@ BOOL CWnd::DestroyWindow()
             host->Release();
         delete widget;
     }
+    PostNcDestroy();
     return TRUE;
 }
 
@@ -409,12 +496,6 @@ int CWnd::GetScrollPos(int nBar) const
     return si.nPos;
 }
 
-void CWnd::SetFocus()
-{
-    if (m_pWidget)
-        m_pWidget->setFocus();
-}
-
 int CWnd::MessageBox(const char* text, const char* caption, UINT nType)
 {
     return NPlat::MessageBox(m_hWnd, text, caption, nType);
@@ -444,9 +525,13 @@ void CWnd::OnDestroy()
 {
 }
 
+void CWnd::PostNcDestroy()
+{
+}
+
 LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (LRESULT result = 0; HandleTextMessage(msg, wParam, lParam, result))
+    if (LRESULT result = 0; HandleTextMessage(msg, wParam, lParam, result) || DefInput(msg, wParam, lParam, result))
         return result;
     switch (msg)
     {

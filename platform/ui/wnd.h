@@ -4,6 +4,7 @@
 
 #include "platform/base/cstring.h"
 #include "platform/base/msgtarget.h"
+#include "platform/ui/input.h"
 
 #include <QPointer>
 
@@ -63,12 +64,19 @@ class CWnd : public CMsgTarget
     CWnd();
     ~CWnd() override;
 
+    // Dispatches input messages to the handlers below, everything else as CMsgTarget does.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
     // Creates a plain child (or top-level when pParent is null) window.
     virtual BOOL Create(const char* lpszClassName, const char* lpszWindowName, DWORD dwStyle, const RECT& rect,
                         CWnd* pParentWnd, UINT nID);
     // Takes over an existing widget (not owned) as this window.
     BOOL Attach(QWidget* widget);
     QWidget* Detach();
+    // Takes over an existing widget (not owned) and routes its input to this window's
+    // handlers; a handler that calls the base handler lets the widget do its own work.
+    BOOL SubclassWindow(QWidget* widget);
+    BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     virtual BOOL DestroyWindow();
 
     QWidget* GetWidget() const
@@ -94,6 +102,8 @@ class CWnd : public CMsgTarget
     // The child control with this id (a control without its own CWnd gets one owned by this window).
     CWnd* GetDlgItem(int nID) const;
     HWND GetDlgItemHandle(int nID) const override;
+    // The CWnd of a child widget: its own, else one made on demand and owned by this window.
+    CWnd* WrapChild(QWidget* child) const;
     CWnd* GetParent() const
     {
         return m_pParent;
@@ -123,13 +133,60 @@ class CWnd : public CMsgTarget
     void GetClientRect(RECT* rect) const;
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL bErase = TRUE);
-    void SetFocus();
+    // Both answer the window that had the focus before (null when none or not a window).
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
+    // The mouse goes to this window until ReleaseCapture; the previous capture window.
+    CWnd* SetCapture();
+    static CWnd* GetCapture();
+    void ClientToScreen(POINT* pPoint) const;
+    void ClientToScreen(RECT* pRect) const;
+    void ScreenToClient(POINT* pPoint) const;
+    void ScreenToClient(RECT* pRect) const;
 
     int MessageBox(const char* text, const char* caption = nullptr, UINT nType = MB_OK);
 
     static CWnd* FromWidget(const QWidget* widget);
 
   protected:
+    // Input handlers. The base handler does the default work (Default): for a window made by
+    // Create nothing, for a subclassed control the control's own handling of the event; keys a
+    // window does not want (WM_GETDLGCODE) and unhandled keys and wheel turns go on to the parent.
+    virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    virtual void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // nChar: the Unicode code point typed (control characters included, as Backspace 8).
+    virtual void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    virtual void OnSysKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    virtual void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    virtual void OnSysChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    virtual UINT OnGetDlgCode();
+    // Points are in client coordinates; nFlags are the MK_ flags after the event.
+    virtual void OnMouseMove(UINT nFlags, CPoint point);
+    virtual void OnLButtonDown(UINT nFlags, CPoint point);
+    virtual void OnLButtonUp(UINT nFlags, CPoint point);
+    virtual void OnLButtonDblClk(UINT nFlags, CPoint point);
+    virtual void OnRButtonDown(UINT nFlags, CPoint point);
+    virtual void OnRButtonUp(UINT nFlags, CPoint point);
+    virtual void OnRButtonDblClk(UINT nFlags, CPoint point);
+    // zDelta: whole notches (multiples of WHEEL_DELTA), positive away from the user; pt on the screen.
+    virtual BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    // Sent before each mouse message while no window holds the capture; TRUE when the handler
+    // set the cursor (SetCursor), else the window's own cursor shows.
+    virtual BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    virtual void OnCaptureChanged(CWnd* pWnd);
+    // pos on the screen; (-1, -1) when the menu was asked for from the keyboard.
+    virtual void OnContextMenu(CWnd* pWnd, CPoint pos);
+    virtual void OnSetFocus(CWnd* pOldWnd);
+    virtual void OnKillFocus(CWnd* pNewWnd);
+    // From the window's own scroll bars (pScrollBar null) or from a scrolling control.
+    virtual void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
+    virtual void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
+    // The palette (system colours) or the system settings (font, style) changed.
+    virtual void OnSysColorChange();
+    virtual void OnSettingChange(UINT uFlags, const char* lpszSection);
+    // The default handling of the message being handled.
+    LRESULT Default();
+
     virtual void OnClose();
     // Paints with a CPaintDC made on this window.
     virtual void OnPaint();
@@ -137,6 +194,9 @@ class CWnd : public CMsgTarget
     // Called after the widget of Create exists; returns -1 to fail the creation.
     virtual int OnCreate();
     virtual void OnDestroy();
+    // The last call of DestroyWindow, after the widget is gone; a window that deletes itself
+    // does so here.
+    virtual void PostNcDestroy();
 
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
@@ -145,7 +205,13 @@ class CWnd : public CMsgTarget
 
   private:
     friend class CWndWidget;
-    void BindWidget(QWidget* widget, bool owned);
+    friend class CWndInput;
+    void BindWidget(QWidget* widget, bool owned, bool routed);
+    // Calls the handler of an input message; false for other messages.
+    bool DispatchInput(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The default handling of input messages.
+    bool DefInput(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
     // WM_GETTEXT, WM_GETTEXTLENGTH and WM_SETTEXT on the widget's text.
     bool HandleTextMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
@@ -157,14 +223,31 @@ class CWnd : public CMsgTarget
     CWnd* m_pOwner = nullptr;
     CFont* m_pFont = nullptr;
     int m_nID = 0;
+    bool m_bRouted = false;
+
+    // The message being handled, for Default; the depth tells nested messages apart.
+    struct SCurrentMsg
+    {
+        UINT msg = 0;
+        WPARAM wParam = 0;
+        LPARAM lParam = 0;
+    };
+    SCurrentMsg m_current;
+    int m_nMsgDepth = 0;
+    // Cleared when the object dies, so that a handler may delete its own window object.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };
 
 CWnd* AfxGetMainWnd();
 
 namespace NPlat
 {
+// The window of a widget: its own CWnd, else the one its nearest window makes for it as a
+// control; null for a widget outside every window.
+CWnd* WndOf(QWidget* widget);
 // Gives a widget a dialog control id (for widgets made without a CWnd).
 void SetControlId(QWidget* widget, int nID);
+int GetControlId(const QWidget* widget);
 // The text a user sees in a control: edit and label text, button caption, else the title.
 CString GetWidgetText(const QWidget* widget);
 void SetWidgetText(QWidget* widget, const char* text);

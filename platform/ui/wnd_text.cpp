@@ -36,6 +36,27 @@ void SetControlId(QWidget* widget, int nID)
         widget->setProperty(kIdProperty, nID);
 }
 
+int GetControlId(const QWidget* widget)
+{
+    return widget ? widget->property(kIdProperty).toInt() : 0;
+}
+
+CWnd* WndOf(QWidget* widget)
+{
+    // The nearest widget that is a window or a control stands for the widget.
+    QWidget* item = widget;
+    while (item && !CWnd::FromWidget(item) && GetControlId(item) == 0)
+        item = item->parentWidget();
+    if (!item)
+        return nullptr;
+    if (CWnd* own = CWnd::FromWidget(item))
+        return own;
+    for (QWidget* up = item->parentWidget(); up; up = up->parentWidget())
+        if (CWnd* owner = CWnd::FromWidget(up))
+            return owner->WrapChild(item);
+    return nullptr;
+}
+
 CString GetWidgetText(const QWidget* widget)
 {
     QString text;
@@ -90,7 +111,11 @@ void CWnd::SetDlgCtrlID(int nID)
 
 CWnd* CWnd::GetDlgItem(int nID) const
 {
-    QWidget* child = FindChildById(m_pWidget, nID);
+    return WrapChild(FindChildById(m_pWidget, nID));
+}
+
+CWnd* CWnd::WrapChild(QWidget* child) const
+{
     if (!child)
         return nullptr;
     if (CWnd* own = FromWidget(child))
@@ -101,7 +126,7 @@ CWnd* CWnd::GetDlgItem(int nID) const
     {
         wrapper = std::make_unique<CWnd>();
         wrapper->m_pParent = const_cast<CWnd*>(this);
-        wrapper->m_nID = nID;
+        wrapper->m_nID = NPlat::GetControlId(child);
         wrapper->Attach(child);
     }
     return wrapper.get();

@@ -1,14 +1,53 @@
 // The widget behind a CWnd made by Create: forwards Qt's events to the window and holds its
-// scroll bars.
+// scroll bars. CWndInput turns the input events of a routed widget into window messages.
 #pragma once
 
 #include "platform/ui/wnd.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class CWnd;
+class QEvent;
+class QKeyEvent;
+class QMouseEvent;
 class QPaintEvent;
 class QScrollBar;
+class QWheelEvent;
+
+class CWndInput : public QObject
+{
+  public:
+    // The one filter, installed on every routed widget.
+    static CWndInput& Instance();
+    static void Route(QWidget* widget);
+    static void Unroute(QWidget* widget);
+    // The window that holds the capture, if it still lives.
+    static CWnd* Capture();
+    static CWnd* SetCapture(CWnd* pWnd);
+    // Drops what the layer holds for a dying window (the capture, without a message).
+    static void Forget(const CWnd* pWnd);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    CWndInput();
+    // Sends the message; true when the window's handler asked for the default handling.
+    // Sets bAlive false when the window or its widget died in the handler.
+    bool Dispatch(CWnd* pWnd, UINT msg, WPARAM wParam, LPARAM lParam, bool& bAlive, LRESULT* pResult = nullptr);
+    // Lets the widget handle the event itself, without passing it to its parent.
+    static bool RunDefault(QWidget* widget, QEvent* event);
+    bool OnKey(CWnd* pWnd, QWidget* widget, QKeyEvent* event);
+    bool OnMouse(CWnd* pWnd, QWidget* widget, QMouseEvent* event);
+    bool OnWheel(CWnd* pWnd, QWidget* widget, QWheelEvent* event);
+    bool OnFocus(CWnd* pWnd, QWidget* widget, QEvent* event);
+    bool OnContextMenu(CWnd* pWnd, QWidget* widget, QEvent* event);
+    void SetCursorOf(CWnd* pWnd, QWidget* widget, UINT mouseMsg);
+    // Sends the message to the window and every routed window inside it.
+    void Broadcast(QWidget* window, UINT msg);
+
+    QPointer<QWidget> m_lastFocus;
+};
 
 class CWndWidget : public QWidget
 {
@@ -37,6 +76,10 @@ class CWndWidget : public QWidget
     // The widget less the visible scroll bars.
     QRect ClientRect() const;
     void LayoutScrollBars();
+    // Sends the bar's scroll message to the window.
+    void SendScroll(int nBar, int nCode, int nPos);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
