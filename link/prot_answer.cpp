@@ -61,6 +61,13 @@ bool ReadVersion(const CString& s, int& nVersion)
 }
 } // namespace
 
+// A line completes the pending command only when the manager takes it as its answer: an
+// unsolicited or damaged line, or the late answer of another request, leaves it pending.
+bool CProt_DP::TakesAnswer(const CCmdSlot& cmd, const CString& sLine) const
+{
+    return !m_pZntr || m_pZntr->TakeAnswer(cmd.nReqCode, cmd.sLine, sLine);
+}
+
 bool CProt_DP::OnAnswer()
 {
     if (m_nRecvPending == 0)
@@ -71,9 +78,10 @@ bool CProt_DP::OnAnswer()
     int nKind = 0;
     for (int n = m_nRecvPending; n > 0 && m_nRecvPending > 0; --n)
     {
-        CString sUp(ToUpperText(m_recv[m_nRecvOut].sText.Str()));
+        const CString sLine = m_recv[m_nRecvOut].sText;
+        CString sUp(ToUpperText(sLine.Str()));
         nKind = 0;
-        if (HasOkWord(sUp) || sUp.Find("WRONG COMMAND") >= 0)
+        if ((HasOkWord(sUp) || sUp.Find("WRONG COMMAND") >= 0) && TakesAnswer(cur, sLine))
             bOkSeen = true;
 
         int pos = sUp.Find(" CONTROLLER VERSION");
@@ -115,7 +123,7 @@ bool CProt_DP::OnAnswer()
         {
             m_pZntr->OnFoundModule(sUp);
             m_pZntr->OnFoundIOMsg(sUp);
-            m_pZntr->OnRequestAnswer(sUp);
+            m_pZntr->OnRequestAnswer(sUp, cur.bSent ? cur.sLine : CString());
         }
 
         m_nRecvOut = (m_nRecvOut + 1) % RECV_LINES;
@@ -144,7 +152,8 @@ bool CProt_DP::OnAnswer()
             nKind = 8;
             break;
         case 2:
-            bComplete = true;
+            if (TakesAnswer(cur, sLine))
+                bComplete = true;
             nKind = 4;
             break;
         case 3:
@@ -153,24 +162,31 @@ bool CProt_DP::OnAnswer()
         case 10:
         case 32:
         case 34:
-            bComplete = true;
+            if (TakesAnswer(cur, sLine))
+                bComplete = true;
             break;
         case 9:
             bComplete = true;
             m_bOpen = 0;
             break;
         case 30:
-            if (m_pZntr)
+            if (TakesAnswer(cur, sLine))
             {
-                m_pZntr->SetUnitProject(sUp);
-                m_pZntr->SetProjectName(m_pApp ? m_pApp->GetProjectName() : CString(), false);
+                if (m_pZntr)
+                {
+                    m_pZntr->SetUnitProject(sUp);
+                    m_pZntr->SetProjectName(m_pApp ? m_pApp->GetProjectName() : CString(), false);
+                }
+                bComplete = true;
             }
-            bComplete = true;
             break;
         case 36:
-            if (m_pZntr)
-                m_pZntr->SetUnitSerial(sUp);
-            bComplete = true;
+            if (TakesAnswer(cur, sLine))
+            {
+                if (m_pZntr)
+                    m_pZntr->SetUnitSerial(sUp);
+                bComplete = true;
+            }
             break;
         default:
             break;

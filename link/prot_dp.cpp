@@ -413,6 +413,8 @@ void CProt_DP::OnTimeout()
         m_nTicks = 0;
         m_nCmdOut = m_nCmdIn;
         ResetIdleTime();
+        if (m_pZntr)
+            m_pZntr->OnLinkLost();
     }
     m_bResend = 1;
 }
@@ -470,8 +472,9 @@ void CProt_DP::ReceiveLine(const BYTE* pBuf, int nLen, std::int64_t now)
     }
 }
 
-// Turns the collected bytes into a line: code page 1252 outside ASCII, other control
-// characters as "?", the excess of an overlong line cut off; both are noted in the log.
+// Turns the collected bytes into a line: code page 1252 outside ASCII, control characters
+// (a damaged line) as the replacement character U+FFFD, the excess of an overlong line cut
+// off; both are noted in the log.
 void CProt_DP::StoreCollected()
 {
     std::string raw(reinterpret_cast<const char*>(m_szLine), m_nLineLen);
@@ -479,9 +482,9 @@ void CProt_DP::StoreCollected()
     for (char& ch : raw)
     {
         const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x20 && b != '\t')
+        if ((b < 0x20 && b != '\t') || b == 0x7F)
         {
-            ch = '?';
+            ch = '\x81'; // undefined in code page 1252: becomes the replacement character
             ++nOdd;
         }
         else if (b >= 0x7F)

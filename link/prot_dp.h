@@ -218,6 +218,7 @@ class CProt_DP : public CMsgTarget
 
   private:
     bool Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2);
+    bool TakesAnswer(const CCmdSlot& cmd, const CString& sLine) const;
     bool PumpRun();
     bool PumpLine(std::int64_t now);
     void PumpWait(std::int64_t now);

@@ -36,10 +36,16 @@ class IProtZntr
     // The answer parsers; each gets every received line, upper-cased.
     virtual void OnFoundModule(const CString& sLine) = 0;
     virtual void OnFoundIOMsg(const CString& sLine) = 0;
-    // Parses the line into an answer record and takes it into the request slot it names.
-    virtual void OnRequestAnswer(const CString& sLine) = 0;
+    // Parses the line into an answer record and takes it into the request slot it names;
+    // sCmdLine is the command line written last (empty when none was written).
+    virtual void OnRequestAnswer(const CString& sLine, const CString& sCmdLine) = 0;
+    // Whether a received line (as it came) answers the pending command with this request code
+    // and line; asked for the commands that any line would otherwise complete.
+    virtual bool TakeAnswer(int nReqCode, const CString& sCmdLine, const CString& sLine) = 0;
     // The pending command with this request code has been answered.
     virtual void OnCmdDone(int nReqCode) = 0;
+    // Missed deadlines have taken the link down; the queued lines are gone.
+    virtual void OnLinkLost() = 0;
 
     // "loglevel %d"; the result of the queueing.
     virtual int SendLoglevel(int nLevel, bool bNotify) = 0;

@@ -123,6 +123,25 @@ TEST_F(ProtTest, RequestCodesDecideWhatCompletes)
     EXPECT_EQ(m_wchn.m_lines.back().second, 1) << "a line while an answer is awaited";
 }
 
+TEST_F(ProtTest, LineTheManagerDoesNotTakeLeavesTheCommandOpen)
+{
+    LinkUp();
+    m_zntr.m_sRefused = "#junk OK";
+    for (int nCode : {2, 3, 5, 7, 8, 10, 30, 36})
+    {
+        ASSERT_TRUE(m_prot.SendText(nCode, "x"));
+        m_zntr.m_done.clear();
+        Receive("#junk OK\r\n");
+        EXPECT_TRUE(m_zntr.m_done.empty()) << nCode;
+        EXPECT_EQ(m_zntr.m_sUnitProject, "-") << nCode;
+        EXPECT_TRUE(m_zntr.m_sUnitSerial.IsEmpty()) << nCode;
+        Receive("OK\r\n");
+        EXPECT_EQ(m_zntr.m_done, std::vector<int>{nCode});
+        m_zntr.m_sUnitProject = "-";
+        m_zntr.m_sUnitSerial.Empty();
+    }
+}
+
 TEST_F(ProtTest, PongRaisesTheLinkAndLaterLinesCountAsPingAnswers)
 {
     ASSERT_TRUE(m_prot.SendCmd(0));

@@ -10,16 +10,27 @@ int CFakeZntr::SendLoglevel(int nLevel, bool)
     return m_pProt && m_pProt->SendText(10, ("loglevel " + std::to_string(nLevel)).c_str()) ? 1 : 0;
 }
 
-void ProtTest::SetUp()
+void PointLogsAt(const QTemporaryDir& dir)
 {
-    ASSERT_TRUE(m_logDir.isValid());
     for (CLogFileRow* log : {&g_logComm, &g_logUserInfo})
     {
-        log->SetDirectory(m_logDir.path().toStdString().c_str());
+        log->SetDirectory(dir.path().toStdString().c_str());
         log->m_bEnabled = true;
     }
     g_logComm.SetName("comm");
     g_logUserInfo.SetName("UserInfo");
+}
+
+void ResetLogs()
+{
+    for (CLogFileRow* log : {&g_logComm, &g_logUserInfo})
+        log->SetDirectory("");
+}
+
+void ProtTest::SetUp()
+{
+    ASSERT_TRUE(m_logDir.isValid());
+    PointLogsAt(m_logDir);
     m_port.Open(1);
     m_zntr.m_pProt = &m_prot;
     m_prot.SetPort(&m_port);
@@ -32,8 +43,7 @@ void ProtTest::SetUp()
 
 void ProtTest::TearDown()
 {
-    for (CLogFileRow* log : {&g_logComm, &g_logUserInfo})
-        log->SetDirectory("");
+    ResetLogs();
 }
 
 void ProtTest::Receive(std::string_view bytes)

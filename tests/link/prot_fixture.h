@@ -71,12 +71,20 @@ class CFakeZntr : public IProtZntr
     void OnFoundIOMsg(const CString&) override
     {
     }
-    void OnRequestAnswer(const CString&) override
+    void OnRequestAnswer(const CString&, const CString&) override
     {
+    }
+    bool TakeAnswer(int, const CString&, const CString& sLine) override
+    {
+        return sLine != m_sRefused;
     }
     void OnCmdDone(int nCode) override
     {
         m_done.push_back(nCode);
+    }
+    void OnLinkLost() override
+    {
+        ++m_nLinkLost;
     }
     int SendLoglevel(int nLevel, bool) override;
 
@@ -88,6 +96,8 @@ class CFakeZntr : public IProtZntr
     bool m_bSyncRequest = false;
     int m_nPollCountdown = 50;
     int m_nRestarts = 0;
+    int m_nLinkLost = 0;
+    CString m_sRefused = "-"; // a line TakeAnswer does not take
     CString m_sUnitProject = "-";
     CString m_sUnitSerial;
     std::vector<std::pair<std::string, bool>> m_compared;
@@ -139,6 +149,10 @@ class CFakeApp : public IProtApp
     bool m_bOptSynch = false;
     std::vector<std::string> m_reports;
 };
+
+// The communication log and the user log written into the folder, and back to the default.
+void PointLogsAt(const QTemporaryDir& dir);
+void ResetLogs();
 
 class ProtTest : public ::testing::Test
 {

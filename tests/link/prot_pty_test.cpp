@@ -3,13 +3,10 @@
 #include "framework/crc16.h"
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
-#include "platform/base/clock.h"
-#include "platform/serial/serialport.h"
-#include "tests/support/event_loop.h"
+#include "tests/link/pty_fixture.h"
 #include "tests/support/zntr/sim_zntr.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -19,36 +16,9 @@ using ::testing::ElementsAre;
 
 namespace
 {
-class ProtPty : public ::testing::Test
+class ProtPty : public NTest::PtyLinkTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_sim.IsOk());
-        ASSERT_TRUE(m_logDir.isValid());
-        g_logComm.SetDirectory(m_logDir.path().toStdString().c_str());
-        g_logComm.SetName("comm");
-        ASSERT_EQ(m_port.Open(1), NPlat::EOpenResult::Ok);
-        m_port.SetEventTarget(m_prot.GetSafeHwnd());
-        m_prot.SetPort(&m_port);
-        m_prot.SetProtocol(CProt_DP::PROT_PC);
-    }
-    void TearDown() override
-    {
-        g_logComm.SetDirectory("");
-    }
-
-    // Runs the event loop and the pump (as the main view's timer does) until cond holds; the
-    // limit is only there to end a failing test on a slow machine.
-    bool Run(const std::function<bool()>& cond)
-    {
-        return NTest::PumpUntil(
-            [&] {
-                m_prot.Pump();
-                return cond();
-            },
-            30000);
-    }
     // Sends a ping as a marker and waits until the unit has it (and, unless it is silent, the
     // program has its answer): whatever was written or answered before has then arrived.
     void Sync(bool bAnswered = true)
@@ -64,16 +34,6 @@ class ProtPty : public ::testing::Test
         const auto r = m_sim.Received();
         return static_cast<int>(std::count(r.begin(), r.end(), line));
     }
-    bool Idle() const
-    {
-        return m_prot.m_nMode == CProt_DP::MODE_LINE && m_prot.m_nCmdIn == m_prot.m_nCmdOut;
-    }
-    void LinkUp()
-    {
-        m_prot.Reset();
-        ASSERT_TRUE(m_prot.SendCmd(0));
-        ASSERT_TRUE(Run([&] { return m_prot.m_bLinkUp == 1 && Idle(); })) << m_sim.TranscriptText();
-    }
     // An upload as the transfers do it: the announcement, its answer, then the block.
     void Upload(const std::vector<BYTE>& block)
     {
@@ -84,12 +44,6 @@ class ProtPty : public ::testing::Test
         ASSERT_TRUE(Run([&] { return m_sim.Blocks().size() > nBlocks && m_prot.m_sLastLine.Find("CRC") == 0; }))
             << m_sim.TranscriptText();
     }
-
-    NTest::CSimZntr m_sim{1};
-    NPlat::CFakeClock m_clock;
-    NPlat::CSerialPort m_port;
-    CProt_DP m_prot;
-    QTemporaryDir m_logDir;
 };
 
 std::vector<BYTE> BlockWithCrc(int nData)

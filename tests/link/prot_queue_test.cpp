@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Assembly, ProtLines,
                                            CLineCase{"EndInTheNextRead", {"OK", "\r\n", "PONG\r\n"}, {"OK", "PONG"}},
                                            CLineCase{"Cp1252AndControlBytes",
                                                      {std::string("Temp \xE4\x00x\x1b\r\n", 10)},
-                                                     {"Temp \xC3\xA4?x?"}}),
+                                                     {"Temp \xC3\xA4\xEF\xBF\xBDx\xEF\xBF\xBD"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProtTest, FirstLineIsStoredWhenTheNextOneBegins)
@@ -105,8 +105,10 @@ TEST_F(ProtTest, MissedDeadlinesResendOnceThenDropLinkAndQueue)
     EXPECT_THAT(Written(), ElementsAre("clear\r\n", "clear\r\n"));
     EXPECT_EQ(m_prot.m_bLinkUp, 1);
 
+    EXPECT_EQ(m_zntr.m_nLinkLost, 0);
     PumpAfter(5); // second miss in a row: link down, queue empty
     EXPECT_EQ(m_prot.m_bLinkUp, 0);
+    EXPECT_EQ(m_zntr.m_nLinkLost, 1) << "the manager learns that the queued lines are gone";
     EXPECT_EQ(m_prot.m_nCmdIn, m_prot.m_nCmdOut);
     m_prot.Pump();
     EXPECT_THAT(Written(), ElementsAre("clear\r\n", "clear\r\n"));

@@ -4,6 +4,8 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +31,6 @@ bool IsNumber(const std::string& s)
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// The unit's answer to "[n] io m": input and output word, then the request number.
-std::string IoAnswer(std::uint32_t in, std::uint32_t out, const std::string& num)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "I:%08X O:%08X %s", static_cast<unsigned>(in), static_cast<unsigned>(out),
-                  num.c_str());
-    return buf;
-}
 } // namespace
 
 CSimZntr::CSimZntr(int nPort)
@@ -145,24 +139,14 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
     if (w.empty())
         return {};
 
-    // Numbered requests "[n] word ...": I/O reads are answered with their number.
-    std::string num;
+    // Numbered requests "[n] word ...".
     if (w[0].size() > 2 && w[0].front() == '[' && w[0].back() == ']')
     {
-        num = w[0];
+        const std::string num = w[0];
         w.erase(w.begin());
         if (w.empty())
             return {"wrong command"};
-        if (w[0] == "io" && w.size() > 1 && IsNumber(w[1]))
-        {
-            const auto it = m_io.find(std::atoi(w[1].c_str()));
-            return {it == m_io.end() ? IoAnswer(0, 0, num) : IoAnswer(it->second.first, it->second.second, num)};
-        }
-        if (w[0] == "maintenance" && w.size() > 2 && w[1] == "get")
-            return {num + " MAINTENANCE " + w[2] + "=0"};
-        // Other numbered commands are acknowledged like plain ones; the manager takes a bare
-        // "OK" or "ERROR" for the request slot taken last.
-        return {"OK"};
+        return NumberedAnswer(num, w);
     }
 
     const std::string& cmd = w[0];
@@ -185,6 +169,14 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
         return {m_sProject};
     if (cmd == "parameter" && w.size() == 2 && w[1] == "serial")
         return {m_sSerial};
+    if (cmd == "scan" && w.size() == 2 && w[1] == "reset")
+        return {std::to_string(m_modules.size()) + " Module"};
+    if (cmd == "scan" && w.size() >= 2 && w[1] == "a")
+        return Scan();
+    if (cmd == "build" && (w.size() == 1 || (w.size() == 2 && w[1] == "B")))
+        return BusBuild(w.size() == 2);
+    if (cmd == "status" && w.size() == 2 && w[1] == "reg1")
+        return {StatusRecord()};
     if (cmd == "upload" && w.size() == 3 && IsNumber(w[2]))
     {
         m_nBlockLeft = static_cast<std::size_t>(std::atol(w[2].c_str()));
@@ -203,6 +195,154 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
         if (cmd == ok)
             return {"OK"};
     return {"wrong command"};
+}
+
+std::vector<std::string> CSimZntr::NumberedAnswer(const std::string& num, const std::vector<std::string>& w)
+{
+    const int nReq = std::atoi(num.c_str() + 1);
+    const std::string& cmd = w[0];
+    const int nArgs = static_cast<int>(w.size()) - 1;
+    for (int i = 1; i <= nArgs; ++i)
+        if (!IsNumber(w[static_cast<std::size_t>(i)]) && !(cmd == "maintenance" && i == 1))
+            return {"ERROR"};
+    const auto arg = [&](int i) { return std::atoi(w[static_cast<std::size_t>(i)].c_str()); };
+    if ((cmd == "io" || cmd == "update") && nArgs == 1)
+    {
+        const auto it = m_modules.find(arg(1));
+        return {it == m_modules.end() ? IoAnswer(0, 0, nReq) : IoAnswer(it->second.inputs, it->second.outputs, nReq)};
+    }
+    if (cmd == "maintenance" && nArgs >= 1)
+    {
+        if (w[1] == "get" && nArgs == 2)
+            return {num + " MAINTENANCE " + w[2] + " = " + std::to_string(Maintenance(arg(2)))};
+        if (w[1] == "clear" && nArgs == 1)
+            m_maint.clear();
+        else if (IsNumber(w[1]) && nArgs == 2)
+            m_maint[arg(1)] = arg(2);
+        else if (nArgs != 1 || (w[1] != "on" && w[1] != "off"))
+            return {"ERROR"};
+        return {"OK"};
+    }
+    if ((cmd == "output" || cmd == "input") && nArgs == 3)
+    {
+        const auto it = m_modules.find(arg(1));
+        const int nIo = arg(2);
+        if (it == m_modules.end() || nIo < 1 || nIo > 32)
+            return {"ERROR"};
+        std::uint32_t& word = cmd == "input" ? it->second.inputs : it->second.outputs;
+        const std::uint32_t before = word;
+        const std::uint32_t mask = std::uint32_t(1) << (nIo - 1);
+        word = arg(3) ? (word | mask) : (word & ~mask);
+        if (word == before)
+            return {"OK"};
+        return {"OK", ChangeLine(it->second.nSerial, cmd == "input" ? 'E' : 'A', arg(1), nIo, arg(3) ? 1 : 0)};
+    }
+    return {"OK"};
+}
+
+std::vector<std::string> CSimZntr::BusBuild(bool bFromB) const
+{
+    std::vector<std::string> lines{"BUILDING UP RING BUS"};
+    std::vector<const std::pair<const int, CModule>*> order;
+    for (const auto& m : m_modules)
+        order.push_back(&m);
+    if (bFromB)
+        std::reverse(order.begin(), order.end());
+    for (const auto* m : order)
+        lines.push_back(ModuleLine(m->first, m->second.nSerial, m->second.type));
+    const int n = m_modules.empty() ? 0 : m_modules.rbegin()->first;
+    lines.push_back("RING BUS SUCCESSFULLY BUILT");
+    lines.push_back("SEGMENT A: " + std::to_string(bFromB ? 0 : n) + " MODULE");
+    lines.push_back("SEGMENT B: " + std::to_string(bFromB ? n : 0) + " MODULE");
+    return lines;
+}
+
+std::vector<std::string> CSimZntr::Scan() const
+{
+    std::vector<std::string> lines;
+    for (const auto& m : m_modules)
+        lines.push_back(ScanLine(m.first, m.second.nSerial, m.second.type));
+    lines.push_back("Es wurden " + std::to_string(m_modules.size()) + " Module gefunden");
+    return lines;
+}
+
+std::string CSimZntr::StatusRecord() const
+{
+    const int n = m_modules.empty() ? 0 : m_modules.rbegin()->first;
+    std::array<std::uint8_t, 16> b{};
+    b[0] = static_cast<std::uint8_t>(n >> 8);
+    b[1] = static_cast<std::uint8_t>(n);
+    b[2] = b[0];
+    b[3] = b[1];
+    std::copy(m_status.begin(), m_status.end(), b.begin() + 6);
+    return StatusLine(b);
+}
+
+std::uint32_t CSimZntr::Inputs(int nBus) const
+{
+    const auto it = m_modules.find(nBus);
+    return it == m_modules.end() ? 0 : it->second.inputs;
+}
+
+std::uint32_t CSimZntr::Outputs(int nBus) const
+{
+    const auto it = m_modules.find(nBus);
+    return it == m_modules.end() ? 0 : it->second.outputs;
+}
+
+int CSimZntr::Maintenance(int nGroup) const
+{
+    const auto it = m_maint.find(nGroup);
+    return it == m_maint.end() ? 0 : it->second;
+}
+
+std::string CSimZntr::ModuleLine(int nBus, long nSerial, const std::string& type)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%d: %07ld.%s", nBus, nSerial, type.c_str());
+    return buf;
+}
+
+std::string CSimZntr::ScanLine(int nBus, long nSerial, const std::string& type)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%03d: %07ld %-8s", nBus, nSerial, type.c_str());
+    return buf;
+}
+
+std::string CSimZntr::ChangeLine(long nSerial, char letter, int nBus, int nIo, int nValue)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "SN %07ld: %c%03d.%d=%d", nSerial, letter, nBus, nIo, nValue);
+    return buf;
+}
+
+std::string CSimZntr::IoAnswer(std::uint32_t inputs, std::uint32_t outputs, int nReq)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "I:%08X O:%08X [%d]", static_cast<unsigned>(inputs), static_cast<unsigned>(outputs),
+                  nReq);
+    return buf;
+}
+
+std::string CSimZntr::StatusLine(const std::array<std::uint8_t, 16>& bytes, bool bBadCrc, const char* pszTag)
+{
+    const std::uint16_t crc = Crc16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::string line = pszTag;
+    char pair[3];
+    for (std::uint8_t b : bytes)
+    {
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        line += pair;
+    }
+    const std::uint8_t hi = static_cast<std::uint8_t>(crc >> 8);
+    const std::uint8_t lo = static_cast<std::uint8_t>(crc);
+    for (std::uint8_t b : {bBadCrc ? lo : hi, bBadCrc ? hi : lo})
+    {
+        std::snprintf(pair, sizeof pair, "%02X", b);
+        line += pair;
+    }
+    return line;
 }
 
 void CSimZntr::Answer(const std::vector<std::string>& lines)

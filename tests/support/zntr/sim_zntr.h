@@ -1,11 +1,15 @@
 // The simulated central unit: plays the unit's side of the PC protocol on a pseudo-terminal.
 // It answers the command lines it receives, takes announced uploads and checks their CRC-16,
 // keeps a transcript, and can be told to stay silent, hold its answers back (to answer late),
-// answer wrongly or send lines of its own. A test fixture; driven by the Qt event loop.
+// answer wrongly or send lines of its own. It keeps a table of modules on its bus: it reports
+// them by a bus build ("build"), a scan ("scan a") and the status record ("status reg1"),
+// answers their numbered I/O reads and keeps the maintenance values that it is sent. A test
+// fixture; driven by the Qt event loop.
 #pragma once
 
 #include "tests/support/serial/pty.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -61,9 +65,25 @@ class CSimZntr
     {
         m_sSerial = std::move(s);
     }
+    // A module on the bus (bus position 1 to 999).
+    void SetModule(int nBus, long nSerial, std::string type, std::uint32_t inputs = 0, std::uint32_t outputs = 0)
+    {
+        m_modules[nBus] = {nSerial, std::move(type), inputs, outputs};
+    }
     void SetModuleIo(int nBus, std::uint32_t inputs, std::uint32_t outputs)
     {
-        m_io[nBus] = {inputs, outputs};
+        m_modules[nBus].inputs = inputs;
+        m_modules[nBus].outputs = outputs;
+    }
+    std::uint32_t Inputs(int nBus) const;
+    std::uint32_t Outputs(int nBus) const;
+    // The value of a maintenance group as "maintenance g v" set it.
+    int Maintenance(int nGroup) const;
+    // The status record's bytes 6 to 13 (status bytes after the three counts), sent with
+    // the counts of the bus by "status reg1".
+    void SetStatusBytes(const std::array<std::uint8_t, 8>& bytes)
+    {
+        m_status = bytes;
     }
     const std::string& Signature() const
     {
@@ -97,6 +117,25 @@ class CSimZntr
     // A line of the unit's own (CR LF appended), or raw bytes.
     void SendLine(const std::string& line);
     void SendRaw(std::string_view bytes);
+    // The banner the unit prints when it starts again.
+    void SendRestart()
+    {
+        SendLine("QMT/S ZENTRALE VERSION " + m_sVersion);
+    }
+
+    // --- the unit's lines ---
+    // A module found by a bus build: "12: 0004711.KABO".
+    static std::string ModuleLine(int nBus, long nSerial, const std::string& type);
+    // A module found by a scan: "012: 0004711 KABO    ".
+    static std::string ScanLine(int nBus, long nSerial, const std::string& type);
+    // An input ('E') or output ('A') of a module changed: "SN 0004711: E012.3=1".
+    static std::string ChangeLine(long nSerial, char letter, int nBus, int nIo, int nValue);
+    // The answer to "[n] io m": "I:0000000F O:00000001 [n]".
+    static std::string IoAnswer(std::uint32_t inputs, std::uint32_t outputs, int nReq);
+    // The status record: "[STAT1]" and 18 bytes as hexadecimal pairs, the CRC-16 (start 0)
+    // of the first 16 bytes high byte first; bBadCrc swaps the two check bytes.
+    static std::string StatusLine(const std::array<std::uint8_t, 16>& bytes, bool bBadCrc = false,
+                                  const char* pszTag = "[STAT1]");
 
     // --- what happened ---
     const std::vector<CEntry>& Transcript() const
@@ -139,6 +178,10 @@ class CSimZntr
     void TakeLine(const std::string& line);
     void TakeBlock();
     std::vector<std::string> DefaultAnswer(const std::string& line);
+    std::vector<std::string> NumberedAnswer(const std::string& num, const std::vector<std::string>& w);
+    std::vector<std::string> BusBuild(bool bFromB) const;
+    std::vector<std::string> Scan() const;
+    std::string StatusRecord() const;
     void Answer(const std::vector<std::string>& lines);
     void Write(const std::string& line);
     // Writes what the line takes now; the rest goes when the program has read (the program
@@ -156,7 +199,16 @@ class CSimZntr
     std::string m_sSignature = "0101241200";
     std::string m_sProject = "UNKNOWN";
     std::string m_sSerial = "4711";
-    std::map<int, std::pair<std::uint32_t, std::uint32_t>> m_io;
+    struct CModule
+    {
+        long nSerial = 0;
+        std::string type;
+        std::uint32_t inputs = 0;
+        std::uint32_t outputs = 0;
+    };
+    std::map<int, CModule> m_modules;
+    std::map<int, int> m_maint;
+    std::array<std::uint8_t, 8> m_status{};
 
     bool m_bSilent = false;
     bool m_bHold = false;

@@ -1,0 +1,278 @@
+// The central-unit manager takes the answers that the protocol engine hands over: which line
+// answers the pending command, the numbered request slots, the answers to "maintenance get",
+// the completed commands, the unit's restart and its project name.
+#include "framework/logfile.h"
+#include "link/prot_dp.h"
+#include "link/zntr_lines.h"
+#include "link/zntr_mngr.h"
+#include "project/prop_card.h"
+
+namespace
+{
+// The firmware thresholds of the feature flags (a * 10000 + b * 100 + c).
+constexpr int FW_PC = 40101;
+constexpr int FW_BACNET = 50000;
+constexpr int FW_DISPQ = 50016;
+constexpr int FW_VERIFY = 50017;
+constexpr int FW_SYNC = 50025;
+constexpr int FW_FAST_BLOCK = 50026;
+constexpr int FW_STATUS_REG = 50027;
+constexpr int FW_BACNET_LIST = 50032;
+constexpr int FW_MAINT_GROUPS = 50032;
+constexpr int FW_UPBLOCK = 50039;
+
+// What follows the first "]" of a numbered answer, blanks in front removed; the whole line
+// when it has no "]".
+CString Rest(const CString& sLine)
+{
+    CString s = sLine.Mid(sLine.Find(']') + 1);
+    s.TrimLeft(" ");
+    return s;
+}
+
+// An answer that reports an error, numbered ("[n] ERROR") or not.
+bool IsErrorAnswer(const CZntrMsg& rec)
+{
+    if (rec.nKind == CZntrMsg::eError)
+        return true;
+    if (rec.nKind != CZntrMsg::eRequest)
+        return false;
+    CZntrMsg rest;
+    CZntrMngr::MsgToRec(Rest(rec.sText), rest);
+    return rest.nKind == CZntrMsg::eError;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Which line answers the pending command
+
+bool CZntrMngr::TakeAnswer(int nReqCode, const CString& sCmdLine, const CString& sLine)
+{
+    if (NZntrLine::IsDamaged(sLine))
+        return false;
+    const CString up(ToUpperText(sLine.Str()));
+    CZntrMsg rec;
+    MsgToRec(up, rec);
+    // Events the unit reports on its own, a late answer to a ping, an echoed ping.
+    if (rec.nKind == CZntrMsg::ePong || rec.nKind == CZntrMsg::ePing || NZntrLine::IsChangeLine(up) ||
+        NZntrLine::IsSupplyLine(up) || NZntrLine::IsProjectLine(up))
+        return false;
+    // A numbered answer belongs to the request with its number.
+    if (rec.nReqNr >= 0 && !NZntrLine::IsReadBack(up) && !NZntrLine::IsStatusRecord(up))
+        return rec.nReqNr == NZntrLine::CmdNumber(sCmdLine);
+    const bool bValue = nReqCode == 2 || nReqCode == 3 || nReqCode == 30 || nReqCode == 36;
+    // A restart ends whatever was asked, but it is no value.
+    if (NZntrLine::IsRestartBanner(up))
+        return !bValue;
+    // The unit's reports answer only the command that asks for them.
+    CString sWord = sCmdLine;
+    if (NZntrLine::CmdNumber(sCmdLine) >= 0)
+        sWord = sWord.Mid(sWord.Find(']') + 1);
+    sWord.Trim();
+    if (sWord.Find(' ') > 0)
+        sWord = sWord.Left(sWord.Find(' '));
+    NZntrLine::CModuleLine m;
+    const char* pszAsker = nullptr;
+    if (NZntrLine::IsBusText(up) || NZntrLine::IsModuleLine(up, m))
+        pszAsker = "build";
+    else if (rec.nKind == CZntrMsg::eModule)
+        pszAsker = "scan";
+    else if (NZntrLine::IsStatusRecord(up))
+        pszAsker = "status";
+    else if (NZntrLine::IsReadBack(up) || NZntrLine::IsCrcLine(up))
+        pszAsker = "download";
+    else if (rec.nKind == CZntrMsg::eIoState)
+        pszAsker = "";
+    if (pszAsker && sWord.CompareNoCase(pszAsker) != 0)
+        return false;
+    // The answers whose text is kept: the signature, the user, the serial.
+    if ((nReqCode == 2 || nReqCode == 3 || nReqCode == 36) && !NZntrLine::IsPrintableAscii(sLine))
+        return false;
+    if ((nReqCode == 2 || nReqCode == 3) && rec.nKind != CZntrMsg::eOk && rec.nKind != CZntrMsg::eError &&
+        up.Find("WRONG COMMAND") < 0)
+        m_sAnswerLine = sLine;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbered request slots
+
+int CZntrMngr::AnswerSlot(const CZntrMsg& rec, const CString& sLine, const CString& sCmdLine) const
+{
+    switch (rec.nKind)
+    {
+    case CZntrMsg::eEmpty:
+    case CZntrMsg::eText:
+    case CZntrMsg::eSerial:
+    case CZntrMsg::ePong:
+    // I/O answers are taken with their words (OnFoundIOMsg); a module line or an echoed ping
+    // answers no request.
+    case CZntrMsg::eIoState:
+    case CZntrMsg::eModule:
+    case CZntrMsg::ePing:
+        return 0;
+    default:
+        break;
+    }
+    // Read-back data and the status record carry no request number, nor does a damaged line.
+    if (NZntrLine::IsReadBack(sLine) || NZntrLine::IsStatusRecord(sLine) || NZntrLine::IsDamaged(sLine))
+        return 0;
+    int n = rec.nReqNr;
+    if (n < 1)
+    {
+        // Brackets without a number are no request's.
+        if (n < 0 && sLine.Find('[') >= 0 && sLine.Find(']') > sLine.Find('['))
+            return 0;
+        // An answer without number: the request whose line is being answered.
+        n = NZntrLine::CmdNumber(sCmdLine);
+    }
+    return n >= 1 && n < REQ_SLOTS ? n : 0;
+}
+
+void CZntrMngr::OnRequestAnswer(const CString& sLine, const CString& sCmdLine)
+{
+    CZntrMsg rec;
+    MsgToRec(sLine, rec);
+    const int n = AnswerSlot(rec, sLine, sCmdLine);
+    if (n == 0)
+        return;
+    CReqSlot& r = m_req[n];
+    // An answer without a number of its own does not change a request already answered.
+    if (r.nNumber != n || (rec.nReqNr < 1 && r.bValid))
+        return;
+    switch (r.nKind)
+    {
+    case eReqMaintGet:
+        OnFoundMaintFlag(n, rec, sLine);
+        break;
+    case eReqMaintSet:
+    case eReqMaintClear:
+    case eReqMldrIo:
+        r.bValid = 1;
+        r.bError = IsErrorAnswer(rec) ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+}
+
+int CZntrMngr::OnFoundMaintFlag(int nSlot, const CZntrMsg& rec, const CString& sLine)
+{
+    if (nSlot < 1 || nSlot >= REQ_SLOTS)
+        return 0;
+    CReqSlot& r = m_req[nSlot];
+    if (IsErrorAnswer(rec))
+    {
+        r.bValid = 1;
+        r.bError = 1;
+        return 0;
+    }
+    // "MAINTENANCE group = value"
+    const CString s = Rest(sLine);
+    int p = 0;
+    while (s.GetAt(p) != 0 && s.GetAt(p) != ' ' && s.GetAt(p) != '=')
+        ++p;
+    const CString sFirst = s.Left(p);
+    const int q = s.Find('=', p);
+    if (sFirst.CompareNoCase("MAINTENANCE") != 0 || r.nNumber == 0 || r.nKind != eReqMaintGet || q < 0)
+        return 0;
+    CString sThird = s.Mid(q + 1);
+    sThird.TrimLeft(" ");
+    const int b = sThird.Find(' ');
+    int nGroup = 0;
+    int nValue = 0;
+    if (!NZntrLine::ParseDecimal(s.Mid(p, q - p), nGroup) ||
+        !NZntrLine::ParseDecimal(b < 0 ? sThird : sThird.Left(b), nValue))
+    {
+        Ignored("maintenance answer", sLine);
+        return 0;
+    }
+    if (nGroup == r.nArg2)
+    {
+        r.nArg1 = nValue;
+        r.bValid = 1;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Completed commands, restart, project name
+
+void CZntrMngr::OnCmdDone(int nReqCode)
+{
+    m_bRepaint = 1;
+    switch (nReqCode)
+    {
+    case 1: {
+        const int v = m_nFwVersion;
+        m_bSyncRequest = 0;
+        m_bFwPc = v >= FW_PC;
+        m_bFwBacnet = v >= FW_BACNET;
+        m_bFwDispq = v >= FW_DISPQ;
+        m_bFwVerify = v >= FW_VERIFY;
+        m_bFwSync = v >= FW_SYNC;
+        m_bFwFastBlock = v >= FW_FAST_BLOCK;
+        m_bFwStatusReg = v >= FW_STATUS_REG;
+        m_bFwBacnetList = v >= FW_BACNET_LIST;
+        m_bFwUpblock = v >= FW_UPBLOCK;
+        // Once set, the maintenance groups stay for this unit.
+        if (v >= FW_MAINT_GROUPS)
+            m_bFwMaintGroups = 1;
+        m_sFwVersion.Format("%d.%d.%d", v / 10000, (v % 10000) / 100, v % 100);
+        m_bVersionSeen = 1;
+        m_nAnswerBits |= 2;
+        m_bConnected = 1;
+        break;
+    }
+    case 2:
+        if (m_sAnswerLine.GetLength() > 4)
+            m_sSignature = m_sAnswerLine;
+        m_nAnswerBits |= 4;
+        break;
+    case 3:
+        if (!m_sAnswerLine.IsEmpty())
+            m_sWhoami = m_sAnswerLine;
+        break;
+    case 7:
+        m_nAnswerBits |= 8;
+        break;
+    default:
+        break;
+    }
+    m_sAnswerLine.Empty();
+}
+
+void CZntrMngr::OnZntrRestart()
+{
+    m_bSyncRequest = 1;
+    m_byInfoStep = 0;
+    if (Prop().m_opt.m_bSynch)
+        m_nSyncState = 1;
+    if (m_nCmd == eCmdClear)
+        m_nCmd = eCmdWchnOn;
+}
+
+void CZntrMngr::SetProjectName(const CString& sOpenProject, bool bNotify)
+{
+    const CString sName(ToUpperText((sOpenProject + ".MDB").Str()));
+    m_sUnitProject = CString(ToUpperText(m_sUnitProject.Str()));
+    m_sPrevUnitProject = m_sUnitProject;
+    m_bUnitUnknown = 0;
+    if (m_sUnitProject != sName)
+    {
+        m_bUnitUnknown = m_sUnitProject == "UNKNOWN" ? 1 : 0;
+        m_sUnitProject = sName;
+        m_bNamesEqual = 0;
+    }
+    else
+        m_bNamesEqual = 1;
+    m_sUnitProject = m_sUnitProject.Left(80);
+    if (!m_bFwSync)
+        return;
+    const CString sLine = CString("parameter project ") + m_sUnitProject;
+    if (bNotify)
+        NotifyLine(3, sLine);
+    if (CProt_DP* pProt = Prot())
+        pProt->SendText(10, sLine);
+}

@@ -1,0 +1,445 @@
+// The central-unit manager (kind 5): the one object through which the program talks to the
+// central unit. It builds the command lines, keeps the connection state, the live state of the
+// bus modules, the numbered request slots, the firmware version with its feature flags, the
+// transfer state and result words and the transfer buffer, and reads the unit's answer lines.
+// One manager per open project, g_pZntrMngr, on the user-interface thread. Commands queue
+// their line through the protocol engine (g_pProt) and return at once; callers poll.
+#pragma once
+
+#include "framework/mr.h"
+#include "link/prot_dp.h"
+#include "link/prot_hooks.h"
+#include "link/zntr_hooks.h"
+#include "platform/base/cstring.h"
+#include "platform/base/wintypes.h"
+
+#include <cstdint>
+#include <vector>
+
+// The manager's current card: an id, a text and a value.
+class CZntrCard : public NMr::CCard
+{
+  public:
+    void Clear() override;
+    void CopyFrom(const NMr::CCard& other) override;
+    BOOL IsEqual(const NMr::CCard& other) const override;
+
+    int m_nId = 0;
+    CString m_sText;
+    int m_nValue = 0;
+};
+
+// One line of the unit (or one line sent to it) read into an answer record.
+struct CZntrMsg
+{
+    enum EKind
+    {
+        eEmpty = 0,
+        eText = 1,
+        eError = 4,
+        eModule = 5,  // "NNN: serial type"
+        eIoState = 6, // "I:xxxxxxxx O:xxxxxxxx"
+        eSerial = 7,  // "SN serial ..." (an input or output changed)
+        ePong = 8,
+        eOk = 9,
+        eOnOff = 10,
+        ePing = 11,
+        eMaint = 12,
+        eRequest = 100, // "[n] ..."
+    };
+
+    int nKind = eEmpty;
+    int nSubKind = 0;  // kind 100: 1 "io" answer, 2 "update" answer
+    int nNumber = 0;   // kind 5 bus position, kind 7 module number, kind 100 module number
+    CString sSerial;   // kinds 5 and 7
+    CString sType;     // kind 5
+    CString sLetter;   // kind 7
+    int nIoNr = 0;     // kind 7
+    int nValue = 0;    // kind 7
+    DWORD nInputs = 0; // kind 6
+    DWORD nOutputs = 0;
+    int nReqNr = -1; // the number in brackets, -1 when there is none
+    int nOnOff = 0;  // kind 10
+    CString sText;
+};
+
+class CZntrMngr : public NMr::CMngr, public IProtZntr
+{
+  public:
+    static constexpr int MLDR_SLOTS = 1000;
+    static constexpr int REQ_SLOTS = 100;
+    static constexpr int TRANSFER_BUF = 291048;
+    static constexpr int TABLE_MAX = 256000;       // tables to upload lie below
+    static constexpr int STAGING_OFFSET = 256000;  // one 512-byte block with its CRC
+    static constexpr int READBACK_OFFSET = 258048; // data read back from the unit
+    static constexpr int READBACK_SIZE = TRANSFER_BUF - READBACK_OFFSET;
+
+    // m_nCmd: the command in progress.
+    enum ECmd
+    {
+        eCmdNone = 0,
+        eCmdScanSteps = 1,
+        eCmdScanRunning = 2,
+        eCmdScanEnded = 3,
+        eCmdVrknUpload = 4,
+        eCmdWchnStarting = 7,
+        eCmdWchnOn = 8,
+        eCmdClear = 13,
+    };
+    // Indexes of the result words (-1 = none yet).
+    enum EResult
+    {
+        eResScanStep,
+        eResScan,
+        eResVrkn,
+        eResVdw,
+        eResRegNr,
+        eResWchnStart,
+        eResReserved,
+        eResWchnStop,
+        RESULT_WORDS
+    };
+    enum EReqKind
+    {
+        eReqNone = 0,
+        eReqReadOutput = 10,
+        eReqSetOutput = 11,
+        eReqReadInput = 12,
+        eReqUpdate = 20,
+        eReqIo = 21,
+        eReqMaintGet = 30,
+        eReqMaintSet = 31,
+        eReqMaintClear = 32,
+        eReqMldrIo = 33,
+    };
+    // m_nBusBuild
+    enum
+    {
+        eBusStarted = 1,
+        eBusReported = 4,
+        eBusEnded = 8,
+    };
+    // Results of the request getters.
+    enum
+    {
+        eReqOk = 0,
+        eReqFailed = 1,
+        eReqPending = 2,
+        eReqBadArg = 3,
+        eReqOther = 4,
+    };
+    // m_nTrfState at rest, and the values of the result words of the transfers.
+    enum
+    {
+        eTrfIdle = 1,
+    };
+    enum eTrfResult
+    {
+        eTrfEnded = 1,
+        eTrfRequested = 5,
+        eTrfRunning = 22,
+        eTrfRefused = 33,
+        eTrfAcked = 99,
+    };
+    static constexpr BYTE PHASE_BUS_BUILD = 0x40; // bit of m_byPhase
+
+    // The live state of one bus module as the central unit reports it.
+    class CMldrSlot
+    {
+      public:
+        void SetSerialNr(long nSerial);
+        void SetSerial(const CString& sSerial);
+        // The module type from a type text (0 when no type word is in it).
+        void SetModuleType(const CString& sType);
+        // The word from up to 8 hexadecimal digits; a text with other characters changes
+        // nothing. Returns the word.
+        DWORD SetInputsHex(const CString& sHex);
+        DWORD SetOutputsHex(const CString& sHex);
+        // Bits 1 to 32; other numbers do nothing (set) or give -1 (get).
+        void SetInputBit(int n, BOOL bOn);
+        void SetOutputBit(int n, BOOL bOn);
+        int GetInputBit(int n) const;
+        int GetOutputBit(int n) const;
+        // The word from 4 bytes, least significant first.
+        void SetInputsRaw(const BYTE* p);
+        void SetOutputsRaw(const BYTE* p);
+
+        CString m_sSerial; // "%07ld"
+        long m_nSerial = 0;
+        int m_nType = 0;     // NMldr::ETyp, 0 when the type text was not recognised
+        int m_nNtfClass = 0; // BACnet notification class
+        DWORD m_nInputs = 0; // bit n-1 = input n
+        DWORD m_nOutputs = 0;
+        BYTE m_bSupplyFail = 0; // the module's power supply failed
+        BYTE m_bPresent = 0;    // reported on the bus
+        BYTE m_bChanged = 0;    // a word changed; readers clear it
+        BYTE m_bAnswered = 0;   // its I/O answer was taken
+    };
+
+    // One numbered request; the number is echoed by the answer.
+    struct CReqSlot
+    {
+        int nKind = eReqNone;
+        int nNumber = -1; // -1 unused or answered, -2 answered under another number
+        int nArg1 = 0;
+        int nArg2 = 0;
+        BYTE bError = 0;
+        BYTE bValid = 0;
+    };
+
+    CZntrMngr();
+    ~CZntrMngr() override;
+
+    void SetKind() override;
+    BOOL OnNewCard(int nId) override;
+
+    // The application and the windows that show the state; nullptr: none.
+    void SetHost(IZntrHost* pHost)
+    {
+        m_pHost = pHost;
+    }
+
+    // --- connection ---
+    int ChkConnect(int nRole);
+    int DisConnect();
+    int OnQuit();
+    int ResetCmd();
+    int GetFwVersion() const
+    {
+        return m_nFwVersion;
+    }
+    CString GetFwVersionText() const
+    {
+        return m_sFwVersion;
+    }
+    int GetLastReqSlot() const
+    {
+        return m_nLastReq;
+    }
+    void SetMldrCount(int nCount);
+
+    // --- command lines (bNotify: the line also goes to the listeners, code 3, value 10) ---
+    int SendLoglevel(int nLevel, bool bNotify) override;
+    int SendProtocol(int nProtocol, bool bNotify);
+    int Send3964rPara(int nBlock, int nExtBlock, int nErrBlock, bool bNotify);
+    int SendModbusPara(int nSlave, int nRegOffset, bool bNotify);
+    int SendClear();
+    int ReadIo(int nBus, bool bNotify);
+    int SetMaintenance(int nGroup, int nValue, bool bNotify);
+    int ReadMaintenance(int nGroup, bool bNotify);
+    int ClearMaintenance(bool bNotify);
+    int ReadMldrIo(int nBus, bool bNotify);
+    int SendPause(int nSeconds, bool bNotify);
+    int ReadOutput(int nBus, int nOutput, bool bNotify);
+    int SetOutput(int nBus, int nOutput, int nValue, bool bNotify);
+    int ReadInput(int nBus, int nInput, bool bNotify);
+    int SetInput(int nBus, int nInput, int nValue, bool bNotify);
+    int SendUpdate(int nBus, bool bNotify);
+    int SendManual(BOOL bFlag, bool bNotify);
+    int SendSimulation(int nValue);
+    int ReadSignature();
+    int WriteSignature(const CString& sText, bool bNotify);
+    int SendLogout(bool bNotify);
+    int SendExternal(int nA, int nB, bool bNotify);
+    int SendExternalTimeout(int nSeconds, bool bNotify);
+    int SendExternalClear(bool bNotify);
+    int EndInbt(bool bNotify);
+    int StartBusBuild(BOOL bFromB, bool bNotify);
+    int SendReset();
+    int SendBuild();
+    int SendText(const CString& sLine, bool bNotify);
+
+    // --- answers to request slots ---
+    int GetMaintResult(int nSlot, int nGroup) const;
+    int GetMaintGetResult(int nSlot, int nGroup, int& nValue, BOOL& bFlag) const;
+    int GetMldrIoResult(int nSlot, int nBus, DWORD& nInputs, DWORD& nOutputs) const;
+
+    // --- scan and monitoring ---
+    int ScanStep(int nStep);
+    // Reads the lines the scan has brought; the last module line goes into rec.
+    int ReadScanResult(CZntrMsg& rec);
+    int StartWchn();
+    int StopWchn();
+    void ResetMldrStates();
+
+    // --- answer lines ---
+    static void MsgToRec(const CString& sLine, CZntrMsg& rec);
+    void OnFoundModule(const CString& sLine) override;
+    void OnFoundIOMsg(const CString& sLine) override;
+    // The answer to "maintenance get" for the request slot the engine found for it.
+    int OnFoundMaintFlag(int nSlot, const CZntrMsg& rec, const CString& sLine);
+    static bool IsValidBus(int nBus)
+    {
+        return nBus >= 1 && nBus <= MLDR_SLOTS;
+    }
+
+    // --- what the protocol engine asks ---
+    bool IsTransfer() const override
+    {
+        return m_bTransfer != 0;
+    }
+    bool HasFwStatusReg() const override
+    {
+        return m_bFwStatusReg != 0;
+    }
+    bool HasFwFastBlock() const override
+    {
+        return m_bFwFastBlock != 0;
+    }
+    int GetPollCountdown() const override
+    {
+        return m_nPollCountdown;
+    }
+    void SetPollCountdown(int nTicks) override
+    {
+        m_nPollCountdown = nTicks;
+    }
+    bool IsTablePending() const override
+    {
+        return m_nPendIoIds != 0 || m_nPendDisplay != 0 || m_nPendBacnet != 0;
+    }
+    bool IsSyncRequested() const override
+    {
+        return m_bSyncRequest != 0;
+    }
+    void OnZntrRestart() override;
+    void SetUnitProject(const CString& sName) override
+    {
+        m_sUnitProject = sName;
+    }
+    void SetProjectName(const CString& sOpenProject, bool bNotify) override;
+    void SetUnitSerial(const CString& sSerial) override
+    {
+        m_sUnitSerial = sSerial;
+    }
+    void OnRequestAnswer(const CString& sLine, const CString& sCmdLine) override;
+    bool TakeAnswer(int nReqCode, const CString& sCmdLine, const CString& sLine) override;
+    void OnCmdDone(int nReqCode) override;
+    void OnLinkLost() override;
+
+    // --- state (read and written by the transfers, the supervision, commissioning,
+    // monitoring and the views) ---
+    int m_nCmd = eCmdNone;
+    int m_nSavedCmd = eCmdNone;
+    int m_nResult[RESULT_WORDS];
+    std::vector<CMldrSlot> m_mldr; // bus position n is entry n - 1
+    CReqSlot m_req[REQ_SLOTS];
+    CZntrCard m_card;
+    int m_bFwPc = 0;
+    BYTE m_byPhase = 0;
+    int m_bFwDispq = 0;
+    int m_bFwBacnet = 0;
+    int m_bFwVerify = 0;
+    int m_bFwSync = 0;
+    int m_bFwStatusReg = 0;
+    int m_bFwFastBlock = 0;
+    int m_bFwBacnetList = 0;
+    int m_bFwMaintGroups = 0;
+    int m_bFwUpblock = 0;
+    int m_bPendBacnetIp = 0;
+    int m_bPendParams = 0;
+    DWORD m_nPendDescr = 0;
+    DWORD m_nPendIoIds = 0;
+    DWORD m_nPendDisplay = 0;
+    DWORD m_nPendBacnet = 0;
+    int m_bConnected = 0;
+    BYTE m_byInfoStep = 0;
+    int m_nInfoWait = 0;
+    int m_bVersionSeen = 0;
+    int m_bManual = 0;
+    int m_bTransfer = 0;
+    int m_bSyncRequest = 0;
+    CString m_sSignature;
+    CString m_sWhoami;
+    CString m_sUnitProject;
+    CString m_sPrevUnitProject;
+    CString m_sUnitSerial;
+    int m_nScanCount = 0;
+    int m_nLogLevel = 0;
+    int m_nTrfState = eTrfIdle;
+    int m_nTrfResult = eTrfEnded;
+    int m_nRegNrResult = eTrfEnded;
+    int m_nVdwResult = eTrfEnded;
+    int m_nBusBuild = 0;
+    int m_bRestoreWchn = 0;
+    int m_nAnswerBits = 0; // 2 version, 4 signature, 8 external-access state taken
+    int m_nPollPasses = 0;
+    int m_bTrfAcked = 0;
+    int m_bNamesEqual = 0;
+    int m_bUnitUnknown = 0;
+    int m_nSyncState = 0;
+    int m_nSyncIoStep = 0;
+    int m_nSyncTableStep = 0;
+    int m_nSyncLinkStep = 0;
+    int m_nIoStateResult = eTrfEnded;
+    int m_bResetFlag = 0;
+    int m_bBuildFlag = 0;
+    DWORD m_nLastIp = 0;
+    DWORD m_nLastMask = 0;
+    DWORD m_nLastGw = 0;
+    int m_nPollCountdown = 50;
+    std::vector<BYTE> g_TransferBuf; // TRANSFER_BUF bytes
+    int m_nRole = 0;
+    CString m_sFwVersion;
+    int m_nFwVersion = 0;
+    int m_nLastReq = 0;
+    int m_nMldrCount = 1;
+    std::vector<CZntrPrgInstr> m_vrknPrg;
+
+    // Beside the manager: the step bits of the transfers (0x0001 clock set, 0x1000 once per
+    // connection), the monitoring poll's cursor, what the read-back lines brought (highest
+    // byte written + 1, the check value of the "[ CRC]" line), and the main view's repaint
+    // request (set whenever an answer completes).
+    int m_nZntrSteps = 0;
+    int m_nPollCursor = 0;
+    int m_nReadBackLen = 0;
+    int m_nReadBackCrc = 0;
+    int m_bRepaint = 0;
+
+  private:
+    CProt_DP* Prot() const;
+    CPropCard& Prop() const;
+    void StatusReport(const char* pszText) const;
+    // Queues the line with the request code (after telling the listeners when bNotify);
+    // false when the engine refused it.
+    bool Queue(int nReqCode, const CString& sLine, bool bNotify);
+    // The line as an answer record to the listeners: code nCode, value 10.
+    void NotifyLine(int nCode, const CString& sLine);
+    int NewReqSlot();
+    // Fills the request slot n and queues "[n] " and the command; a line the engine refuses
+    // leaves the request answered with an error.
+    void SendRequest(int n, int nKind, int nArg1, int nArg2, const CString& sCmd, bool bNotify);
+    // The state of the request in slot n (eReqOk ... eReqOther), asked as one of this kind
+    // whose argument holds nArg.
+    int ReqState(int nSlot, int nKind, int CReqSlot::*pArg, int nArg) const;
+    // "[n] output m o" or "[n] input m i".
+    int ReadPoint(int nKind, const char* pszWord, int nBus, int nIo, bool bNotify);
+    // A request whose line the engine refused or dropped: answered with an error.
+    void DropReqSlot(int nSlot);
+    // The request slot an answer names (its number, or without one the request whose line
+    // is being answered), or 0.
+    int AnswerSlot(const CZntrMsg& rec, const CString& sLine, const CString& sCmdLine) const;
+    CMldrSlot* Slot(int nBus);
+
+    void OnModuleLine(const CString& sLine);
+    void OnBusTexts(const CString& sLine);
+    void OnSupplyLine(const CString& sLine);
+    void OnStatusRecord(const CString& sLine);
+    void OnReadBack(const CString& sLine);
+    void OnIoAnswer(const CString& sLine);
+    void OnIoChange(const CString& sLine);
+    // Present flags from "modules" and the two segments.
+    void MarkPresent();
+    CProt_DP::CBusState& BusState();
+    // A line from a damaged or foreign unit goes to the communication log only.
+    void Ignored(const char* pszWhat, const CString& sLine) const;
+
+    IZntrHost* m_pHost = nullptr;
+    CZntrMsg m_msg;                  // the answer record of the scan and the notifications
+    int m_nScanCursor = -1;          // into the engine's ring of received lines
+    int m_nPrevBus = 0;              // bus position of the previous module line
+    std::int64_t m_tPrevBus = -1000; // when the previous module line or bus build start came
+    CString m_sAnswerLine;           // the line taken as answer to "signature" or "whoami"
+};
+
+extern CZntrMngr* g_pZntrMngr;

@@ -1,0 +1,144 @@
+// The central-unit manager: the scan steps of commissioning, the lines the scan brings, and
+// monitoring started and stopped on the central unit.
+#include "link/prot_dp.h"
+#include "link/zntr_lines.h"
+#include "link/zntr_mngr.h"
+#include "project/prop_card.h"
+
+namespace
+{
+bool ContainsNoCase(const CString& s, const char* psz)
+{
+    return CString(ToUpperText(s.Str())).Find(ToUpperText(psz).c_str()) >= 0;
+}
+} // namespace
+
+int CZntrMngr::ScanStep(int nStep)
+{
+    if (m_nCmd == eCmdNone)
+    {
+        m_nCmd = eCmdScanSteps;
+        m_nResult[eResScanStep] = -1;
+    }
+    if (m_nCmd != eCmdScanSteps)
+        return m_nResult[eResScanStep];
+    CProt_DP* pProt = Prot();
+    bool bAnswer = false;
+    if (nStep >= 2 && nStep <= 5 && pProt && pProt->IsAnswerPending())
+    {
+        bAnswer = true;
+        NotifyLine(4, pProt->m_sLastLine);
+    }
+    switch (nStep)
+    {
+    case 1:
+        if (pProt)
+            pProt->FlushRecv();
+        if (ChkConnect(1) == -1)
+            return m_nResult[eResScanStep] = 2;
+        SendLoglevel(0, true);
+        break;
+    case 2:
+        if (pProt)
+            pProt->FlushRecv();
+        SendPause(10, true);
+        break;
+    case 3:
+        SendText("scan reset", true);
+        break;
+    case 4: {
+        if (bAnswer)
+        {
+            CString s = pProt->m_sLastLine;
+            s.TrimLeft(" ");
+            int n = 0;
+            m_nScanCount = NZntrLine::ReadDecimal(s, 0, 9, n) ? n : 0;
+        }
+        CString sText = "Verknüpfungsbearbeitung abschalten...";
+        Notify(2, 1, &sText);
+        SendManual(TRUE, true);
+        break;
+    }
+    case 5: {
+        m_nCmd = eCmdScanRunning;
+        CString s = "scan a";
+        const int nModules = Prop().m_opt.m_nModuls;
+        if (nModules >= 2)
+            s.AppendFormat(" %d", nModules);
+        SendText(s, true);
+        m_nScanCursor = -1;
+        if (pProt)
+        {
+            pProt->FlushRecv();
+            // The scan's lines are read from here on, also those that come before the first
+            // ReadScanResult.
+            m_nScanCursor = pProt->m_nRecvIn;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return m_nResult[eResScanStep] = 0;
+}
+
+int CZntrMngr::ReadScanResult(CZntrMsg& rec)
+{
+    CProt_DP* pProt = Prot();
+    if (!pProt)
+        return m_nResult[eResScan] = 1;
+    if (m_nScanCursor < 0)
+        m_nScanCursor = pProt->m_nRecvIn;
+    bool bEnd = false;
+    bool bModule = false;
+    for (int i = m_nScanCursor; i != pProt->m_nRecvIn; i = (i + 1) % CProt_DP::RECV_LINES)
+    {
+        const CString sLine = pProt->m_recv[i].sText;
+        NotifyLine(4, sLine);
+        if (ContainsNoCase(sLine, "Es wurden") || ContainsNoCase(sLine, "There has"))
+        {
+            bEnd = true;
+            continue;
+        }
+        CZntrMsg m;
+        MsgToRec(sLine, m);
+        bModule = false;
+        if (m.nKind == CZntrMsg::eModule)
+        {
+            rec.nNumber = m.nNumber;
+            rec.sSerial = m.sSerial;
+            rec.sType = m.sType;
+            bModule = m.nNumber > 0 && !m.sType.IsEmpty();
+        }
+    }
+    m_nScanCursor = pProt->m_nRecvIn;
+    if (bEnd)
+    {
+        m_nCmd = eCmdScanEnded;
+        return m_nResult[eResScan] = 0;
+    }
+    return m_nResult[eResScan] = bModule ? 2 : 1;
+}
+
+int CZntrMngr::StartWchn()
+{
+    if (m_nCmd == eCmdNone)
+    {
+        m_nCmd = eCmdWchnStarting;
+        m_nResult[eResWchnStart] = -1;
+    }
+    if (m_nCmd != eCmdWchnStarting)
+        return m_nResult[eResWchnStart];
+    SendLoglevel(0, false);
+    m_nPollPasses = 0;
+    m_nResult[eResWchnStart] = 0;
+    m_nCmd = eCmdWchnOn;
+    return 0;
+}
+
+int CZntrMngr::StopWchn()
+{
+    m_nResult[eResWchnStop] = 0;
+    m_nCmd = eCmdNone;
+    return 0;
+}

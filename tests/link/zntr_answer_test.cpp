@@ -1,0 +1,232 @@
+// Which line answers which request: numbered answers, the answer to "maintenance get", the
+// commands that any line would complete, the version and the unit's project name.
+#include "tests/link/zntr_fixture.h"
+#include "tests/support/zntr/sim_zntr.h"
+
+#include <gmock/gmock.h>
+
+using NTest::CSimZntr;
+using NTest::ZntrTest;
+using ::testing::ElementsAre;
+
+namespace
+{
+std::string Num(int n)
+{
+    return "[" + std::to_string(n) + "]";
+}
+} // namespace
+
+TEST_F(ZntrTest, MaintenanceValueArrivesInItsSlot)
+{
+    LinkUp();
+    const int n = m_zntr.ReadMaintenance(3, false);
+    int nValue = -1;
+    BOOL bFlag = FALSE;
+    EXPECT_EQ(m_zntr.GetMaintGetResult(n, 3, nValue, bFlag), CZntrMngr::eReqPending);
+    Answer(Num(n) + " MAINTENANCE 4 = 1");
+    Answer(Num(n) + " MAINTENANCE 3 = X");
+    EXPECT_EQ(m_zntr.GetMaintGetResult(n, 3, nValue, bFlag), CZntrMngr::eReqPending)
+        << "another group, a damaged value";
+    Answer(Num(n) + " MAINTENANCE 3 = 1");
+    EXPECT_EQ(m_zntr.GetMaintGetResult(n, 3, nValue, bFlag), CZntrMngr::eReqOk);
+    EXPECT_EQ(nValue, 1);
+    EXPECT_TRUE(bFlag);
+    EXPECT_EQ(m_zntr.GetMaintGetResult(n, 4, nValue, bFlag), CZntrMngr::eReqOther);
+    EXPECT_EQ(m_zntr.GetMaintGetResult(n, 21, nValue, bFlag), CZntrMngr::eReqBadArg);
+
+    const int n2 = m_zntr.ReadMaintenance(5, false);
+    Answer(Num(n2) + "MAINTENANCE 5=0");
+    EXPECT_EQ(m_zntr.GetMaintGetResult(n2, 5, nValue, bFlag), CZntrMngr::eReqOk);
+    EXPECT_EQ(nValue, 0);
+    EXPECT_FALSE(bFlag);
+    const int n3 = m_zntr.ReadMaintenance(6, false);
+    Answer("ERROR");
+    EXPECT_EQ(m_zntr.GetMaintGetResult(n3, 6, nValue, bFlag), CZntrMngr::eReqFailed);
+}
+
+TEST_F(ZntrTest, AnswerWithoutNumberGoesToTheRequestBeingAnswered)
+{
+    LinkUp();
+    const int nFirst = m_zntr.SetMaintenance(3, 1, false);
+    const int nSecond = m_zntr.SetMaintenance(4, 1, false);
+    ASSERT_THAT(m_port.Writes(), ElementsAre(Num(nFirst) + " maintenance 3 1\r\n"));
+    Answer("OK");
+    EXPECT_EQ(m_zntr.GetMaintResult(nFirst, 3), CZntrMngr::eReqOk);
+    EXPECT_EQ(m_zntr.GetMaintResult(nSecond, 4), CZntrMngr::eReqPending) << "not the slot taken last";
+    Answer("ERROR");
+    EXPECT_EQ(m_zntr.GetMaintResult(nSecond, 4), CZntrMngr::eReqFailed);
+    Answer("OK");
+    EXPECT_EQ(m_zntr.GetMaintResult(nSecond, 4), CZntrMngr::eReqFailed) << "a stray line changes no answer";
+}
+
+TEST_F(ZntrTest, UnsolicitedLinesCompleteNoRequest)
+{
+    std::array<std::uint8_t, 16> status{};
+    status[1] = 1;
+    LinkUp();
+    const int n = m_zntr.SetMaintenance(3, 1, false);
+    for (const std::string& line :
+         {CSimZntr::ModuleLine(12, 4711, "KABO"), CSimZntr::ScanLine(12, 4711, "KABO"), CSimZntr::StatusLine(status),
+          std::string("[2]00112233445566778899AABBCCDDEEFF"), CSimZntr::ChangeLine(4711, 'E', 12, 1, 1),
+          std::string("PONG"), std::string("[77] OK"), std::string("ping"), std::string("PROJECT : ANLAGE.MDB")})
+    {
+        Answer(line);
+        ASSERT_EQ(m_zntr.GetMaintResult(n, 3), CZntrMngr::eReqPending) << line;
+        ASSERT_EQ(m_prot.m_nMode, CProt_DP::MODE_WAIT) << line << " completed the command";
+    }
+    Answer(Num(n) + " OK");
+    EXPECT_EQ(m_zntr.GetMaintResult(n, 3), CZntrMngr::eReqOk);
+    EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_LINE);
+}
+
+TEST_F(ZntrTest, JunkBeforeTheAnswerBecomesNoUserAndShiftsNoAnswer)
+{
+    LinkUp();
+    ASSERT_TRUE(m_prot.SendCmd(3)); // whoami
+    ASSERT_TRUE(m_prot.SendText(10, "pause 10"));
+    Receive(std::string("\x01\x7F#\xFE\r\n", 6));
+    Answer(CSimZntr::ChangeLine(4711, 'E', 12, 1, 1));
+    EXPECT_TRUE(m_zntr.m_sWhoami.IsEmpty());
+    EXPECT_EQ(m_port.Writes().size(), 1u) << "whoami is still waiting for its answer";
+    Answer("supervisor");
+    EXPECT_EQ(m_zntr.m_sWhoami, "supervisor");
+    ASSERT_EQ(m_port.Writes().size(), 2u);
+    EXPECT_EQ(m_port.Writes()[1], "pause 10\r\n");
+    Answer("OK");
+    EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_LINE);
+}
+
+TEST_F(ZntrTest, SignatureIsTakenOnlyFromItsAnswer)
+{
+    struct
+    {
+        std::vector<std::string> lines;
+        const char* signature;
+    } cases[] = {
+        {{"0101241200"}, "0101241200"},
+        {{CSimZntr::ModuleLine(3, 4711, "KABO"), "0202241200"}, "0202241200"},
+        {{"[STAT1]000100010000000000000000000000001234", "0303241200"}, "0303241200"},
+        {{"QMT/S ZENTRALE VERSION 5.0.27", "0404241200"}, "0404241200"},
+        {{std::string("0505\x01\x02\x03\x04", 8), "0505241200"}, "0505241200"},
+        {{"ERROR"}, "0505241200"},
+        {{"sig"}, "0505241200"},
+    };
+    LinkUp();
+    for (const auto& c : cases)
+    {
+        m_zntr.m_nAnswerBits = 0;
+        m_zntr.ReadSignature();
+        for (const std::string& line : c.lines)
+            Answer(line);
+        EXPECT_EQ(m_zntr.m_sSignature, c.signature) << c.lines.back();
+        EXPECT_EQ(m_zntr.m_nAnswerBits, 4) << c.lines.back();
+        EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_LINE) << c.lines.back();
+    }
+}
+
+TEST_F(ZntrTest, ProjectNameAndSerialAreTakenOnlyFromTheirAnswers)
+{
+    LinkUp();
+    m_zntr.m_sUnitProject = "X";
+    m_prot.SendText(36, "parameter serial");
+    Answer(CSimZntr::ChangeLine(4711, 'A', 2, 1, 0));
+    Answer("4711");
+    EXPECT_EQ(m_zntr.m_sUnitSerial, "4711");
+    m_prot.SendText(30, "parameter project");
+    Answer(CSimZntr::ModuleLine(3, 4711, "KABO"));
+    EXPECT_EQ(m_zntr.m_sUnitProject, "X");
+    Answer("L\xFC"
+           "ftung.mdb"); // code page 1252
+    EXPECT_EQ(m_zntr.m_sPrevUnitProject, "LÜFTUNG.MDB");
+}
+
+TEST_F(ZntrTest, VersionSwitchesTheFeatureFlags)
+{
+    struct
+    {
+        int nVersion;
+        const char* flags; // Pc Bacnet Dispq Verify Sync FastBlock StatusReg BacnetList MaintGroups Upblock
+    } cases[] = {
+        {40100, "0000000000"}, {40101, "1000000000"}, {50025, "1111100000"},
+        {50032, "1111111110"}, {50039, "1111111111"}, {40101, "1000000010"},
+    };
+    for (const auto& c : cases)
+    {
+        m_zntr.m_nFwVersion = c.nVersion;
+        m_zntr.m_bSyncRequest = 1;
+        m_zntr.OnCmdDone(1);
+        std::string flags;
+        for (int f : {m_zntr.m_bFwPc, m_zntr.m_bFwBacnet, m_zntr.m_bFwDispq, m_zntr.m_bFwVerify, m_zntr.m_bFwSync,
+                      m_zntr.m_bFwFastBlock, m_zntr.m_bFwStatusReg, m_zntr.m_bFwBacnetList, m_zntr.m_bFwMaintGroups,
+                      m_zntr.m_bFwUpblock})
+            flags += f ? '1' : '0';
+        EXPECT_EQ(flags, c.flags) << c.nVersion;
+        EXPECT_EQ(m_zntr.m_bSyncRequest, 0);
+        EXPECT_EQ(m_zntr.m_bConnected, 1);
+    }
+    EXPECT_EQ(m_zntr.GetFwVersionText(), "4.1.1");
+    EXPECT_EQ(m_zntr.m_nAnswerBits, 2);
+}
+
+TEST_F(ZntrTest, VersionAnswerThroughTheEngine)
+{
+    LinkUp();
+    ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &m_zntr.m_nFwVersion));
+    Answer("5.0.27 (QMT/S)");
+    EXPECT_EQ(m_zntr.GetFwVersion(), 50027);
+    EXPECT_EQ(m_zntr.HasFwStatusReg(), true);
+    EXPECT_EQ(m_zntr.HasFwFastBlock(), true);
+    EXPECT_EQ(m_zntr.m_nPollCountdown, 20);
+}
+
+TEST_F(ZntrTest, RestartOfTheUnit)
+{
+    for (BOOL bSynch : {FALSE, TRUE})
+    {
+        m_host.m_prop.m_opt.m_bSynch = bSynch;
+        m_zntr.m_nSyncState = 0;
+        m_zntr.m_byInfoStep = 3;
+        m_zntr.m_nCmd = CZntrMngr::eCmdClear;
+        LinkUp();
+        Answer("QMT/S ZENTRALE VERSION 5.0.27");
+        EXPECT_EQ(m_zntr.m_bSyncRequest, 1);
+        EXPECT_EQ(m_zntr.m_byInfoStep, 0);
+        EXPECT_EQ(m_zntr.m_nSyncState, bSynch ? 1 : 0);
+        EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdWchnOn) << "a factory reset has ended";
+    }
+}
+
+TEST_F(ZntrTest, ProjectNameComparison)
+{
+    struct
+    {
+        const char* unit;
+        bool bFwSync;
+        const char* prev;
+        int nEqual;
+        int nUnknown;
+        std::vector<std::string> written;
+    } cases[] = {
+        {"UNKNOWN", true, "UNKNOWN", 0, 1, {"parameter project ANLAGE.MDB\r\n"}},
+        {"anlage.mdb", false, "ANLAGE.MDB", 1, 0, {}},
+        {"Halle 2.mdb", false, "HALLE 2.MDB", 0, 0, {}},
+    };
+    LinkUp();
+    for (const auto& c : cases)
+    {
+        m_port.ClearWrites();
+        m_zntr.m_bFwSync = c.bFwSync;
+        m_zntr.SetUnitProject(c.unit);
+        m_zntr.SetProjectName("Anlage", true);
+        EXPECT_EQ(m_zntr.m_sPrevUnitProject, c.prev);
+        EXPECT_EQ(m_zntr.m_sUnitProject, "ANLAGE.MDB");
+        EXPECT_EQ(m_zntr.m_bNamesEqual, c.nEqual) << c.unit;
+        EXPECT_EQ(m_zntr.m_bUnitUnknown, c.nUnknown) << c.unit;
+        EXPECT_EQ(m_port.Writes(), c.written) << c.unit;
+        if (!c.written.empty())
+            Answer("OK");
+    }
+    ASSERT_EQ(m_listener.m_seen.size(), 1u);
+    EXPECT_EQ(m_listener.m_seen[0].text, "parameter project ANLAGE.MDB");
+}

@@ -1,0 +1,390 @@
+// The central-unit manager's command lines, request slots and getters, and its module slots.
+#include "tests/link/zntr_fixture.h"
+
+#include <gmock/gmock.h>
+
+using NTest::ZntrTest;
+using ::testing::ElementsAre;
+
+namespace
+{
+struct CLineCase
+{
+    const char* name;
+    std::function<void(CZntrMngr&)> command;
+    std::vector<std::string> lines; // as written, CR LF included
+    int nCode;                      // engine request code of the last line
+};
+
+class ZntrLines : public ZntrTest, public ::testing::WithParamInterface<CLineCase>
+{
+};
+
+// The request slot taken by a case is 7.
+std::vector<CLineCase> LineCases()
+{
+    const auto connected = [](CZntrMngr& z) { z.m_bConnected = 1; };
+    return {
+        {"Loglevel", [](CZntrMngr& z) { z.SendLoglevel(3, false); }, {"loglevel 3\r\n"}, 10},
+        {"ProtocolPcWithNewFirmware",
+         [](CZntrMngr& z) {
+             z.m_bFwPc = 1;
+             z.SendProtocol(1, false);
+         },
+         {"protocol pc\r\n"},
+         10},
+        {"ProtocolPcWithOldFirmware", [](CZntrMngr& z) { z.SendProtocol(1, false); }, {"protocol dp\r\n"}, 10},
+        {"Protocol3964r", [](CZntrMngr& z) { z.SendProtocol(2, false); }, {"protocol 3964r\r\n"}, 10},
+        {"ProtocolModbus", [](CZntrMngr& z) { z.SendProtocol(3, false); }, {"protocol modbus\r\n"}, 10},
+        {"ProtocolNone", [](CZntrMngr& z) { z.SendProtocol(0, false); }, {"protocol dp\r\n"}, 10},
+        {"Para3964rAfterLogin",
+         [&](CZntrMngr& z) {
+             connected(z);
+             z.Send3964rPara(10, 11, 12, false);
+         },
+         {"login supervisor dp\r\n", "3964r 10 11 12\r\n"},
+         10},
+        {"ModbusParaCarriesTheRegisterOffset",
+         [&](CZntrMngr& z) {
+             connected(z);
+             z.SendModbusPara(5, 100, false);
+         },
+         {"login supervisor dp\r\n", "modbus 5 100\r\n"},
+         10},
+        {"Clear", [](CZntrMngr& z) { z.SendClear(); }, {"clear\r\n"}, 10},
+        {"ReadIo", [](CZntrMngr& z) { z.ReadIo(12, false); }, {"[7] io 12\r\n"}, 10},
+        {"MaintenanceOn", [](CZntrMngr& z) { z.SetMaintenance(0, 1, false); }, {"[7] maintenance on\r\n"}, 10},
+        {"MaintenanceOff", [](CZntrMngr& z) { z.SetMaintenance(0, 0, false); }, {"[7] maintenance off\r\n"}, 10},
+        {"MaintenanceGroup", [](CZntrMngr& z) { z.SetMaintenance(5, 0, false); }, {"[7] maintenance 5 0\r\n"}, 10},
+        {"MaintenanceGet", [](CZntrMngr& z) { z.ReadMaintenance(3, false); }, {"[7] maintenance get 3\r\n"}, 10},
+        {"MaintenanceClear", [](CZntrMngr& z) { z.ClearMaintenance(false); }, {"[7] maintenance clear\r\n"}, 10},
+        {"ModuleIo", [](CZntrMngr& z) { z.ReadMldrIo(7, false); }, {"[7] io 7\r\n"}, 10},
+        {"Pause", [](CZntrMngr& z) { z.SendPause(10, false); }, {"pause 10\r\n"}, 10},
+        {"ReadOutput32", [](CZntrMngr& z) { z.ReadOutput(12, 32, false); }, {"[7] output 12 32\r\n"}, 10},
+        {"SetOutput", [](CZntrMngr& z) { z.SetOutput(12, 3, 1, false); }, {"[7] output 12 3 1\r\n"}, 10},
+        {"ReadInput", [](CZntrMngr& z) { z.ReadInput(12, 4, false); }, {"[7] input 12 4\r\n"}, 10},
+        {"SetInput", [](CZntrMngr& z) { z.SetInput(12, 4, 0, false); }, {"[7] input 12 4 0\r\n"}, 10},
+        {"Update", [](CZntrMngr& z) { z.SendUpdate(9, false); }, {"[7] update 9\r\n"}, 10},
+        {"ManualOn", [](CZntrMngr& z) { z.SendManual(TRUE, false); }, {"manual 1\r\n"}, 10},
+        {"Simulation", [](CZntrMngr& z) { z.SendSimulation(1); }, {"simulation 1\r\n"}, 10},
+        {"ReadSignature", [](CZntrMngr& z) { z.ReadSignature(); }, {"signature\r\n"}, 2},
+        {"WriteSignature", [](CZntrMngr& z) { z.WriteSignature("Anlage-1", false); }, {"signature Anlage-1\r\n"}, 2},
+        {"Logout", [](CZntrMngr& z) { z.SendLogout(false); }, {"logout\r\n"}, 6},
+        {"External", [](CZntrMngr& z) { z.SendExternal(3, 1, false); }, {"external 3 1\r\n"}, 7},
+        {"ExternalTimeoutAtMost255",
+         [](CZntrMngr& z) { z.SendExternalTimeout(300, false); },
+         {"external timeout 255\r\n"},
+         7},
+        {"ExternalClear", [](CZntrMngr& z) { z.SendExternalClear(false); }, {"external clear\r\n"}, 7},
+        {"EndOfCommissioning", [](CZntrMngr& z) { z.EndInbt(false); }, {"external clear\r\n"}, 10},
+        {"BusBuildFromB", [](CZntrMngr& z) { z.StartBusBuild(TRUE, false); }, {"loglevel 0\r\n", "build B\r\n"}, 10},
+        {"BusBuildFromA", [](CZntrMngr& z) { z.StartBusBuild(FALSE, false); }, {"loglevel 0\r\n", "build\r\n"}, 10},
+        {"Reset", [](CZntrMngr& z) { z.SendReset(); }, {"reset\r\n"}, 10},
+        {"Build", [](CZntrMngr& z) { z.SendBuild(); }, {"build\r\n"}, 10},
+        {"Text", [](CZntrMngr& z) { z.SendText("status reg1", false); }, {"status reg1\r\n"}, 10},
+        {"LoginAsMaintenance", [](CZntrMngr& z) { z.ChkConnect(4); }, {"login maintenance dp\r\n"}, 5},
+        {"LoginOtherRolesAsSupervisor", [](CZntrMngr& z) { z.ChkConnect(2); }, {"login supervisor dp\r\n"}, 5},
+    };
+}
+} // namespace
+
+TEST_P(ZntrLines, CommandWritesItsLine)
+{
+    LinkUp();
+    m_zntr.m_nLastReq = 6;
+    const std::vector<std::string> written = Exchange([&] { GetParam().command(m_zntr); });
+    EXPECT_EQ(written, GetParam().lines);
+    EXPECT_EQ(m_nLastCode, GetParam().nCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ZntrLines, ::testing::ValuesIn(LineCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZntrTest, RequestSlotsCarryKindAndArguments)
+{
+    struct
+    {
+        const char* name;
+        std::function<int(CZntrMngr&)> command;
+        int nKind;
+        int nArg1;
+        int nArg2;
+    } cases[] = {
+        {"io", [](CZntrMngr& z) { return z.ReadIo(12, false); }, 21, 12, 99},
+        {"maintenance set", [](CZntrMngr& z) { return z.SetMaintenance(5, 1, false); }, 31, 5, 1},
+        {"maintenance get", [](CZntrMngr& z) { return z.ReadMaintenance(3, false); }, 30, 0, 3},
+        {"maintenance clear", [](CZntrMngr& z) { return z.ClearMaintenance(false); }, 32, 0, 0},
+        {"module io", [](CZntrMngr& z) { return z.ReadMldrIo(7, false); }, 33, 7, 0},
+        {"read output", [](CZntrMngr& z) { return z.ReadOutput(12, 3, false); }, 10, 12, 3},
+        {"set output", [](CZntrMngr& z) { return z.SetOutput(12, 3, 1, false); }, 11, 12, 3},
+        {"read input", [](CZntrMngr& z) { return z.ReadInput(12, 4, false); }, 12, 12, 4},
+        {"set input", [](CZntrMngr& z) { return z.SetInput(12, 4, 1, false); }, 0, 0, 0},
+        {"update", [](CZntrMngr& z) { return z.SendUpdate(9, false); }, 20, 9, 99},
+    };
+    LinkUp();
+    for (const auto& c : cases)
+    {
+        c.command(m_zntr);
+        const CZntrMngr::CReqSlot& r = m_zntr.m_req[m_zntr.GetLastReqSlot()];
+        EXPECT_EQ(r.nKind, c.nKind) << c.name;
+        EXPECT_EQ(r.nArg1, c.nArg1) << c.name;
+        EXPECT_EQ(r.nArg2, c.nArg2) << c.name;
+        EXPECT_EQ(r.nNumber, m_zntr.GetLastReqSlot()) << c.name;
+        EXPECT_EQ(r.bValid, 0) << c.name;
+    }
+}
+
+TEST_F(ZntrTest, RequestNumbersRunFrom1To99)
+{
+    LinkUp();
+    std::vector<int> numbers;
+    for (int i = 0; i < 101; ++i)
+        numbers.push_back(m_zntr.ClearMaintenance(false));
+    EXPECT_EQ(numbers[0], 1);
+    EXPECT_EQ(numbers[98], 99);
+    EXPECT_EQ(numbers[99], 1) << "slot 0 is never handed out";
+    EXPECT_EQ(numbers[100], 2);
+}
+
+TEST_F(ZntrTest, NumbersOutOfRangeSendNothing)
+{
+    struct
+    {
+        const char* name;
+        std::function<int(CZntrMngr&)> command;
+        bool bSlotTaken;
+    } cases[] = {
+        {"output 33", [](CZntrMngr& z) { return z.ReadOutput(12, 33, false); }, true},
+        {"input 33", [](CZntrMngr& z) { return z.ReadInput(12, 33, false); }, true},
+        {"output of module 1001", [](CZntrMngr& z) { return z.ReadOutput(1001, 1, false); }, true},
+        {"io of module 0", [](CZntrMngr& z) { return z.ReadIo(0, false); }, true},
+        {"io of module 1001", [](CZntrMngr& z) { return z.ReadIo(1001, false); }, true},
+        {"maintenance group 1001", [](CZntrMngr& z) { return z.SetMaintenance(1001, 1, false); }, true},
+        {"maintenance get group 0", [](CZntrMngr& z) { return z.ReadMaintenance(0, false); }, true},
+        {"maintenance get group 21", [](CZntrMngr& z) { return z.ReadMaintenance(21, false); }, true},
+        {"module io of module 0", [](CZntrMngr& z) { return z.ReadMldrIo(0, false); }, false},
+        {"module io of module 1001", [](CZntrMngr& z) { return z.ReadMldrIo(1001, false); }, false},
+    };
+    LinkUp();
+    for (const auto& c : cases)
+    {
+        const int nBefore = m_zntr.GetLastReqSlot();
+        EXPECT_EQ(c.command(m_zntr), 0) << c.name;
+        EXPECT_TRUE(m_port.Writes().empty()) << c.name;
+        EXPECT_EQ(m_zntr.GetLastReqSlot() != nBefore, c.bSlotTaken) << c.name;
+    }
+}
+
+TEST_F(ZntrTest, MaintenanceResultFollowsTheAnswer)
+{
+    LinkUp();
+    const int n = m_zntr.SetMaintenance(5, 1, false);
+    EXPECT_EQ(m_zntr.GetMaintResult(n, 5), CZntrMngr::eReqPending);
+    EXPECT_EQ(m_zntr.GetMaintResult(n, 0), CZntrMngr::eReqBadArg) << "group 0 gives no result";
+    EXPECT_EQ(m_zntr.GetMaintResult(n, 1001), CZntrMngr::eReqBadArg);
+    Answer("OK");
+    EXPECT_EQ(m_zntr.GetMaintResult(n, 5), CZntrMngr::eReqOk);
+    EXPECT_EQ(m_zntr.GetMaintResult(n, 6), CZntrMngr::eReqOther) << "another group";
+    EXPECT_EQ(m_zntr.GetMaintResult(0, 5), CZntrMngr::eReqOther) << "slot 0 is never a request";
+    EXPECT_EQ(m_zntr.GetMaintResult(100, 5), CZntrMngr::eReqOther);
+
+    const int n2 = m_zntr.SetMaintenance(6, 1, false);
+    Answer("ERROR");
+    EXPECT_EQ(m_zntr.GetMaintResult(n2, 6), CZntrMngr::eReqFailed);
+    const int n3 = m_zntr.ReadMldrIo(4, false);
+    Answer(("[" + std::to_string(n3) + "] ERROR").c_str());
+    DWORD nIn = 0;
+    DWORD nOut = 0;
+    EXPECT_EQ(m_zntr.GetMldrIoResult(n3, 4, nIn, nOut), CZntrMngr::eReqFailed) << "a numbered error is no success";
+    EXPECT_EQ(m_zntr.GetMaintResult(n3, 4), CZntrMngr::eReqOther) << "the slot holds another request";
+}
+
+TEST_F(ZntrTest, RequestTheEngineRefusesReadsAsFailed)
+{
+    // Link down: the engine takes no text line.
+    const int n = m_zntr.SetMaintenance(5, 1, false);
+    EXPECT_GT(n, 0);
+    EXPECT_TRUE(m_port.Writes().empty());
+    EXPECT_EQ(m_zntr.GetMaintResult(n, 5), CZntrMngr::eReqFailed);
+    EXPECT_EQ(m_zntr.SendClear(), 1);
+    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdClear);
+    EXPECT_EQ(m_zntr.SendProtocol(3, false), 1) << "a switch the unit never got";
+    m_zntr.m_bConnected = 1;
+    EXPECT_EQ(m_zntr.Send3964rPara(1, 2, 3, false), 1);
+    m_zntr.m_bConnected = 0;
+    EXPECT_EQ(m_zntr.SendModbusPara(1, 0, false), 1) << "not connected";
+}
+
+TEST_F(ZntrTest, UnansweredRequestFailsWhenTheLinkIsLost)
+{
+    LinkUp();
+    const int nSet = m_zntr.SetMaintenance(5, 1, false);
+    const int nGet = m_zntr.ReadMaintenance(2, false);
+    for (int i = 0; i < 4 && m_prot.m_bLinkUp; ++i)
+    {
+        m_clock.Advance(5); // a miss; the line is written once more, then the link goes down
+        m_prot.Pump();
+        m_prot.Pump();
+    }
+    ASSERT_EQ(m_prot.m_bLinkUp, 0);
+    EXPECT_EQ(m_port.Writes().size(), 2u);
+    int nValue = -1;
+    BOOL bFlag = TRUE;
+    EXPECT_EQ(m_zntr.GetMaintResult(nSet, 5), CZntrMngr::eReqFailed);
+    EXPECT_EQ(m_zntr.GetMaintGetResult(nGet, 2, nValue, bFlag), CZntrMngr::eReqFailed);
+    EXPECT_EQ(nValue, -1);
+}
+
+TEST_F(ZntrTest, NotifyTellsTheListenersWhatIsSent)
+{
+    LinkUp();
+    m_zntr.ReadIo(12, true);
+    m_zntr.SendLoglevel(0, false);
+    ASSERT_EQ(m_listener.m_seen.size(), 1u);
+    EXPECT_EQ(m_listener.m_seen[0].nCode, 3);
+    EXPECT_EQ(m_listener.m_seen[0].nValue, 10);
+    EXPECT_EQ(m_listener.m_seen[0].nMsgKind, CZntrMsg::eRequest);
+    EXPECT_EQ(m_listener.m_seen[0].text, "[1] io 12");
+}
+
+TEST_F(ZntrTest, WriteSignatureOfFewerThanFiveCharactersUsesTheTime)
+{
+    LinkUp();
+    std::tm tm{};
+    tm.tm_year = 124;
+    tm.tm_mon = 1;
+    tm.tm_mday = 3;
+    tm.tm_hour = 14;
+    tm.tm_min = 5;
+    tm.tm_isdst = -1;
+    m_clock.Set(NPlat::MakeLocalTime(tm));
+    m_zntr.WriteSignature("abc", false);
+    EXPECT_EQ(m_zntr.m_sSignature, "0302241405");
+    EXPECT_THAT(m_port.Writes(), ElementsAre("signature 0302241405\r\n"));
+}
+
+TEST_F(ZntrTest, DisconnectClearsEveryFirmwareFlag)
+{
+    m_zntr.m_nFwVersion = 50039;
+    m_zntr.OnCmdDone(1);
+    ASSERT_EQ(m_zntr.m_bFwMaintGroups, 1);
+    m_zntr.m_bPendBacnetIp = m_zntr.m_bPendParams = m_zntr.m_bTransfer = 1;
+    m_zntr.m_nZntrSteps = 0x1001;
+    m_zntr.DisConnect();
+    for (int f : {m_zntr.m_bFwPc, m_zntr.m_bFwDispq, m_zntr.m_bFwBacnet, m_zntr.m_bFwVerify, m_zntr.m_bFwSync,
+                  m_zntr.m_bFwStatusReg, m_zntr.m_bFwFastBlock, m_zntr.m_bFwBacnetList, m_zntr.m_bFwMaintGroups,
+                  m_zntr.m_bFwUpblock, m_zntr.m_bConnected, m_zntr.m_nAnswerBits, m_zntr.m_bTransfer,
+                  m_zntr.m_bPendBacnetIp, m_zntr.m_bPendParams, m_zntr.m_nZntrSteps})
+        EXPECT_EQ(f, 0);
+}
+
+TEST_F(ZntrTest, ResetCmdLeavesTheTableTransferWords)
+{
+    m_zntr.m_nCmd = CZntrMngr::eCmdWchnOn;
+    std::fill(std::begin(m_zntr.m_nResult), std::end(m_zntr.m_nResult), 0);
+    m_zntr.ResetCmd();
+    EXPECT_EQ(m_zntr.m_nCmd, 0);
+    EXPECT_THAT(m_zntr.m_nResult, ElementsAre(-1, -1, -1, 0, 0, -1, -1, -1));
+}
+
+TEST_F(ZntrTest, ModuleCountOnlyFrom2To999)
+{
+    for (const auto& [nSet, nExpected] : std::vector<std::pair<int, int>>{{2, 2}, {1, 2}, {999, 999}, {1000, 999}})
+    {
+        m_zntr.SetMldrCount(nSet);
+        EXPECT_EQ(m_zntr.m_nMldrCount, nExpected) << nSet;
+    }
+}
+
+TEST(ZntrMldrSlot, ModuleTypeFromItsTypeText)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"KABO", 1},   {"Tirlo", 7}, {"tirl", 2},       {"RUSK", 6}, {"Duvo", 3}, {"PelWen", 4},
+        {"PELZAN", 5}, {"dispq", 8}, {"QMB-TIRLO2", 7}, {"XYZ", 0},  {"", 0},
+    };
+    for (const auto& [text, nType] : cases)
+    {
+        CZntrMngr::CMldrSlot s;
+        s.m_bPresent = s.m_bSupplyFail = 1;
+        s.SetModuleType(text);
+        EXPECT_EQ(s.m_nType, nType) << text;
+        EXPECT_EQ(s.m_bPresent, nType ? 1 : 0) << text << ": an unknown type clears the live flags";
+    }
+}
+
+TEST(ZntrMldrSlot, WordsAndBits)
+{
+    CZntrMngr::CMldrSlot s;
+    EXPECT_EQ(s.SetInputsHex("8000000f"), 0x8000000Fu);
+    EXPECT_EQ(s.m_bChanged, 1);
+    s.m_bChanged = 0;
+    EXPECT_EQ(s.SetInputsHex("12G4"), 0x8000000Fu) << "not hexadecimal: unchanged";
+    EXPECT_EQ(s.m_bChanged, 0);
+
+    s.SetOutputBit(32, TRUE);
+    s.SetOutputBit(1, TRUE);
+    s.SetOutputBit(33, TRUE);
+    s.SetOutputBit(0, TRUE);
+    s.SetOutputBit(-5, TRUE);
+    EXPECT_EQ(s.m_nOutputs, 0x80000001u);
+    EXPECT_EQ(s.GetOutputBit(32), 1);
+    EXPECT_EQ(s.GetOutputBit(2), 0);
+    EXPECT_EQ(s.GetOutputBit(0), -1);
+    EXPECT_EQ(s.GetOutputBit(33), -1);
+    s.SetInputBit(32, FALSE);
+    EXPECT_EQ(s.m_nInputs, 0x0000000Fu);
+
+    const BYTE raw[4] = {0x01, 0x02, 0x03, 0x84};
+    s.SetOutputsRaw(raw);
+    EXPECT_EQ(s.m_nOutputs, 0x84030201u);
+    s.SetSerialNr(4711);
+    EXPECT_EQ(s.m_sSerial, "0004711");
+    s.SetSerial("0012345");
+    EXPECT_EQ(s.m_nSerial, 12345);
+}
+
+TEST(ZntrLife, ManagerMakesAndDeletesTheBACnetObjectManager)
+{
+    class CEditors : public IZntrEditors
+    {
+      public:
+        void CreateBACnetMngr() override
+        {
+            m_calls.push_back("create");
+        }
+        void DeleteBACnetMngr() override
+        {
+            m_calls.push_back("delete");
+        }
+        void OnReassignObjects() override
+        {
+        }
+        void OnAddNewObjects() override
+        {
+        }
+        void OnUplObjectList() override
+        {
+        }
+        void OnMldrUplEAKennung(CWnd*) override
+        {
+        }
+        void OnMldrUplDispqTable(CWnd*) override
+        {
+        }
+        void OnMldrUplDescription(CWnd*) override
+        {
+        }
+        std::vector<std::string> m_calls;
+    } editors;
+    SetZntrEditors(&editors);
+    {
+        CZntrMngr zntr;
+        EXPECT_THAT(editors.m_calls, ElementsAre("create"));
+        EXPECT_EQ(zntr.m_nTrfState, CZntrMngr::eTrfIdle);
+        EXPECT_EQ(zntr.m_nPollCountdown, 50);
+        EXPECT_EQ(zntr.m_nMldrCount, 1);
+        EXPECT_EQ(zntr.g_TransferBuf.size(), static_cast<std::size_t>(CZntrMngr::TRANSFER_BUF));
+    }
+    SetZntrEditors(nullptr);
+    EXPECT_THAT(editors.m_calls, ElementsAre("create", "delete"));
+}
