@@ -6,7 +6,7 @@ TVX_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation tzdata
     sqlite3
-    poppler-utils
+    poppler-utils qt6-translations-l10n
 )
 
 tvx_install_deps() {

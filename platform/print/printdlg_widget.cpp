@@ -3,9 +3,12 @@
 #include "platform/print/printjob.h"
 #include "platform/ui/wnd.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTranslator>
 
 namespace NPlat
 {
@@ -57,6 +60,11 @@ PrintDlgAnswer ShowPrintDialog(const PrintDlgArgs& args)
 
 void InstallWidgetPrintDialog()
 {
+    // Qt's dialog in German (Debian's qt6-translations-l10n); English where that is missing.
+    static QTranslator translator;
+    if (translator.isEmpty() &&
+        translator.load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
     SetPrintDialogHandler(ShowPrintDialog);
     PrinterChoice choice = GetPrinterChoice();
     const QString def = QPrinterInfo::defaultPrinterName();
