@@ -66,10 +66,10 @@ class CDbManagerFixture : public ::testing::Test
     }
 
     // The rows of a query, values separated by ",", rows by ";".
-    std::string Rows(const char* sql)
+    std::string Rows(const char* sql, const CDaoParams& params = {})
     {
         CDaoRecordset rs(&Db());
-        rs.Open(dbOpenSnapshot, sql);
+        rs.Open(dbOpenSnapshot, sql, params);
         std::string out;
         for (; !rs.IsEOF(); rs.MoveNext())
         {

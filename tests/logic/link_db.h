@@ -1,15 +1,11 @@
-// A fresh project database in a temporary folder, installed as the program's database owner,
-// and helpers to build and read links.
+// A fresh project database installed as the program's database owner, and helpers to build
+// and read links.
 #pragma once
 
-#include "framework/dbmanager.h"
 #include "logic/vrkn_card.h"
 #include "platform/db/dao.h"
+#include "tests/framework/db_fixture.h"
 #include "tests/logic/symbol_text.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
@@ -18,40 +14,24 @@
 namespace NTest
 {
 
-class CLinkDb : public ::testing::Test
+class CLinkDb : public CDbManagerFixture
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_db.Init(&g_dbSchemaTvx);
-        m_db.Create(m_dir.filePath("TVX.MDB").toStdString().c_str());
-        g_pDbManager = &m_db;
+        CDbManagerFixture::SetUp();
+        m_mngr.CheckDb();
+        g_pDbManager = &m_mngr;
     }
     void TearDown() override
     {
         g_pDbManager = nullptr;
-        m_db.Close();
+        CDbManagerFixture::TearDown();
     }
 
     void Exec(const char* pszSql, const CDaoParams& params = {})
     {
-        m_db.GetDatabase()->Execute(pszSql, params);
-    }
-
-    // The rows of a query, values separated by ",", rows by ";".
-    std::string Rows(const char* pszSql, const CDaoParams& params = {})
-    {
-        CDaoRecordset rs(m_db.GetDatabase());
-        rs.Open(dbOpenSnapshot, pszSql, params);
-        std::string out;
-        for (; !rs.IsEOF(); rs.MoveNext())
-        {
-            for (short i = 0; i < rs.GetFieldCount(); ++i)
-                out += (i ? "," : "") + rs.GetFieldValue(i).ToText().Str();
-            out += ";";
-        }
-        return out;
+        Db().Execute(pszSql, params);
     }
 
     // Everything stored about links, for comparing before and after.
@@ -75,9 +55,6 @@ class CLinkDb : public ::testing::Test
         card.m_nDelay = nDelay;
         return card;
     }
-
-    QTemporaryDir m_dir;
-    CDbManager m_db;
 };
 
 } // namespace NTest
