@@ -74,10 +74,7 @@ BOOL CMrkrMngr::OnFillCtlg(CGrid* pGrid)
     int nRow = 0;
     for (; !rs.IsEOF(); rs.MoveNext())
     {
-        ++nRow;
-        if (pAccess->GetRowCount(*pGrid) < nRow + 1)
-            pAccess->SetRowCount(*pGrid, nRow + 1);
-        pAccess->SetRowData(*pGrid, nRow, static_cast<DWORD>(rs.GetFieldValue(0).ToLong()));
+        NMr::SetCtlgRow(*pAccess, *pGrid, ++nRow, static_cast<DWORD>(rs.GetFieldValue(0).ToLong()));
         pAccess->SetCellStrById(*pGrid, nRow, c_nGuiName, NLib::CStr(rs.GetFieldValue(1).ToText()));
         pAccess->SetCellStrById(*pGrid, nRow, c_nGuiUsed, NLib::CStr(NLib::CYesNoStr(rs.GetFieldValue(2).ToBool())));
         pAccess->SetCellStrById(*pGrid, nRow, c_nGuiNr, NLib::CStr(rs.GetFieldValue(3).ToLong(), "%03d"));

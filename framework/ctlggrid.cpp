@@ -10,6 +10,13 @@ namespace
 std::atomic<ICtlgGrid*> g_pCtlgGrid{nullptr};
 }
 
+void SetCtlgRow(ICtlgGrid& access, CGrid& grid, int nRow, DWORD nData)
+{
+    if (access.GetRowCount(grid) < nRow + 1)
+        access.SetRowCount(grid, nRow + 1);
+    access.SetRowData(grid, nRow, nData);
+}
+
 ICtlgGrid* SetCtlgGrid(ICtlgGrid* pAccess)
 {
     return g_pCtlgGrid.exchange(pAccess);

@@ -20,6 +20,9 @@ class ICtlgGrid
     virtual void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) = 0;
 };
 
+// Makes data row nRow exist, growing the grid only when it is shorter, and sets its row data.
+void SetCtlgRow(ICtlgGrid& access, CGrid& grid, int nRow, DWORD nData);
+
 // Installs the grid access (nullptr: none, catalogues then cannot be filled); returns the previous one.
 ICtlgGrid* SetCtlgGrid(ICtlgGrid* pAccess);
 ICtlgGrid* GetCtlgGrid();

@@ -11,26 +11,9 @@
 namespace NTest
 {
 
-class CMrkrDb : public CDbManagerFixture
+class CMrkrDb : public CProjectDbFixture
 {
   protected:
-    void SetUp() override
-    {
-        CDbManagerFixture::SetUp();
-        m_mngr.CheckDb();
-        g_pDbManager = &m_mngr;
-    }
-    void TearDown() override
-    {
-        g_pDbManager = nullptr;
-        CDbManagerFixture::TearDown();
-    }
-
-    void Exec(const char* pszSql, const CDaoParams& params = {})
-    {
-        Db().Execute(pszSql, params);
-    }
-
     // A row of "MelderEA" as a module or an older program left it.
     void AddIo(int nId, const char* pszTyp, const char* pszBez, int nNr, const char* pszSnr = "")
     {

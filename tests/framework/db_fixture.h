@@ -111,4 +111,27 @@ class CDbManagerFixture : public ::testing::Test
     CDbManager m_mngr;
 };
 
+// A checked project database installed as the program's database owner (g_pDbManager), for
+// the managers that work on it.
+class CProjectDbFixture : public CDbManagerFixture
+{
+  protected:
+    void SetUp() override
+    {
+        CDbManagerFixture::SetUp();
+        m_mngr.CheckDb();
+        g_pDbManager = &m_mngr;
+    }
+    void TearDown() override
+    {
+        g_pDbManager = nullptr;
+        CDbManagerFixture::TearDown();
+    }
+
+    void Exec(const char* pszSql, const CDaoParams& params = {})
+    {
+        Db().Execute(pszSql, params);
+    }
+};
+
 } // namespace NTest

@@ -14,26 +14,9 @@
 namespace NTest
 {
 
-class CLinkDb : public CDbManagerFixture
+class CLinkDb : public CProjectDbFixture
 {
   protected:
-    void SetUp() override
-    {
-        CDbManagerFixture::SetUp();
-        m_mngr.CheckDb();
-        g_pDbManager = &m_mngr;
-    }
-    void TearDown() override
-    {
-        g_pDbManager = nullptr;
-        CDbManagerFixture::TearDown();
-    }
-
-    void Exec(const char* pszSql, const CDaoParams& params = {})
-    {
-        Db().Execute(pszSql, params);
-    }
-
     // Everything stored about links, for comparing before and after.
     std::string AllLinkRows()
     {
