@@ -69,7 +69,8 @@ BOOL CMrkrMngr::OnFillCtlg(CGrid* pGrid)
     if (!pGrid || !pAccess)
         return FALSE;
     CDaoRecordset rs(Database());
-    rs.Open(dbOpenSnapshot, "SELECT MelderEAId,Bez,EaBenutzt,nr FROM MelderEA WHERE Typ = ? ORDER BY Bez",
+    rs.Open(dbOpenSnapshot,
+            "SELECT MelderEAId,Bez,EaBenutzt,nr FROM MelderEA WHERE Typ = ? ORDER BY Bez COLLATE TVX_NOCASE",
             CDaoParams{c_szKind});
     int nRow = 0;
     for (; !rs.IsEOF(); rs.MoveNext())
@@ -217,7 +218,7 @@ BOOL CMrkrMngr::OnMakeCard(CMrkrCard* pCard, int* pnId)
 int CMrkrMngr::IsNameUsed(const CMrkrCard& card)
 {
     CDaoRecordset rs(Database());
-    rs.Open(dbOpenSnapshot, "SELECT MelderEAID FROM MelderEA WHERE Bez = ? AND MelderEAID <> ?",
+    rs.Open(dbOpenSnapshot, "SELECT MelderEAID FROM MelderEA WHERE Bez = ? COLLATE TVX_NOCASE AND MelderEAID <> ?",
             CDaoParams{card.m_strName, Long(card.m_nId)});
     return rs.IsEOF() ? 0 : 1;
 }

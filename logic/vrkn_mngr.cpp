@@ -105,7 +105,8 @@ BOOL CVrknMngr::OnFillCtlg(CGrid* pGrid)
     if (!pGrid || !pAccess)
         return FALSE;
     CDaoRecordset rs(Database());
-    rs.Open(dbOpenSnapshot, "SELECT vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay FROM vkF_Vrkn ORDER BY vk_Kn");
+    rs.Open(dbOpenSnapshot,
+            "SELECT vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay FROM vkF_Vrkn ORDER BY vk_Kn COLLATE TVX_NOCASE");
     int nRow = 0;
     for (; !rs.IsEOF(); rs.MoveNext())
     {
@@ -142,9 +143,10 @@ BOOL CVrknMngr::ReadCurrent(int nId)
     card.m_nDelay = row.GetFieldValue(4).ToLong();
 
     CDaoRecordset outs(Database());
-    outs.Open(dbOpenSnapshot,
-              "SELECT vko_VkId,vko_OutKn,vko_Not FROM vkoF_VrknAusg WHERE vko_VkId = ? ORDER BY vko_OutKn",
-              CDaoParams{Long(nId)});
+    outs.Open(
+        dbOpenSnapshot,
+        "SELECT vko_VkId,vko_OutKn,vko_Not FROM vkoF_VrknAusg WHERE vko_VkId = ? ORDER BY vko_OutKn COLLATE TVX_NOCASE",
+        CDaoParams{Long(nId)});
     for (; !outs.IsEOF(); outs.MoveNext())
         card.m_outs.emplace_back(outs.GetFieldValue(1).ToText(), outs.GetFieldValue(2).ToLong() != 0);
 
@@ -297,7 +299,7 @@ BOOL CVrknMngr::ReadFirstCard(CVrknCard& card)
     OnCloseCard();
     if (m_pListSet->IsOpen())
         m_pListSet->Close();
-    m_pListSet->Open(dbOpenSnapshot, "SELECT vk_Id,vk_Kn FROM vkF_Vrkn ORDER BY vk_Kn");
+    m_pListSet->Open(dbOpenSnapshot, "SELECT vk_Id,vk_Kn FROM vkF_Vrkn ORDER BY vk_Kn COLLATE TVX_NOCASE");
     return TakeListRow(card);
 }
 

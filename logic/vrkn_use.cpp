@@ -38,7 +38,8 @@ std::vector<LONG> Ids(const char* pszSql, const CDaoParams& params)
 EVrknCheck CVrknMngr::CheckCard(const CVrknCard& card)
 {
     const COleVariant id(static_cast<LONG>(card.m_nId));
-    if (HasRow("SELECT vk_Id FROM vkF_Vrkn WHERE vk_Kn = ? AND vk_Id <> ?", CDaoParams{card.m_strName, id}))
+    if (HasRow("SELECT vk_Id FROM vkF_Vrkn WHERE vk_Kn = ? COLLATE TVX_NOCASE AND vk_Id <> ?",
+               CDaoParams{card.m_strName, id}))
         return eVrknCheckNameUsed;
     if (card.m_nOrder < 0)
         return eVrknCheckOrderInvalid;
@@ -71,9 +72,10 @@ CString CVrknMngr::GetCheckText(int nCheck)
 
 BOOL CVrknMngr::IsUsed(const CString& strIo, CString& strLinkName)
 {
-    std::vector<LONG> ids = Ids("SELECT vko_VkId FROM vkoF_VrknAusg WHERE vko_OutKn = ?", CDaoParams{strIo});
+    std::vector<LONG> ids =
+        Ids("SELECT vko_VkId FROM vkoF_VrknAusg WHERE vko_OutKn = ? COLLATE TVX_NOCASE", CDaoParams{strIo});
     const std::vector<LONG> operandIds =
-        Ids("SELECT vks_VkId FROM vksF_VrknStack WHERE vks_ItTyp = ? AND vks_ItVal = ?",
+        Ids("SELECT vks_VkId FROM vksF_VrknStack WHERE vks_ItTyp = ? AND vks_ItVal = ? COLLATE TVX_NOCASE",
             CDaoParams{COleVariant(static_cast<LONG>(eSymOperand)), strIo});
     ids.insert(ids.end(), operandIds.begin(), operandIds.end());
 
@@ -103,10 +105,11 @@ int CVrknMngr::RenameIo(const CString& strOld, const CString& strNew)
     // A row just added has no identifier yet; links never name an empty one.
     if (strOld.IsEmpty())
         return 1;
-    g_pDbManager->Execute("UPDATE vkoF_VrknAusg SET vko_OutKn = ? WHERE vko_OutKn = ?", CDaoParams{strNew, strOld},
-                          TRUE);
-    g_pDbManager->Execute("UPDATE vksF_VrknStack SET vks_ItVal = ? WHERE vks_ItTyp = ? AND vks_ItVal = ?",
-                          CDaoParams{strNew, COleVariant(static_cast<LONG>(eSymOperand)), strOld}, TRUE);
+    g_pDbManager->Execute("UPDATE vkoF_VrknAusg SET vko_OutKn = ? WHERE vko_OutKn = ? COLLATE TVX_NOCASE",
+                          CDaoParams{strNew, strOld}, TRUE);
+    g_pDbManager->Execute(
+        "UPDATE vksF_VrknStack SET vks_ItVal = ? WHERE vks_ItTyp = ? AND vks_ItVal = ? COLLATE TVX_NOCASE",
+        CDaoParams{strNew, COleVariant(static_cast<LONG>(eSymOperand)), strOld}, TRUE);
     return 1;
 }
 

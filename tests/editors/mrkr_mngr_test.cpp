@@ -171,7 +171,7 @@ TEST_F(MrkrMngr, DeleteRemovesTheRowOrNothing)
 TEST_F(MrkrMngr, NameIsUsedByAnyOtherRow)
 {
     AddIo(500, "E", "Taster", 1, "1234567");
-    AddIo(501, "A", "Klappe 'Nord'", 1, "1234567");
+    AddIo(501, "A", "Klappe 'Nörd'", 1, "1234567");
     const int nId = Make(*m_pMngr, "Merker A");
     const struct
     {
@@ -179,8 +179,8 @@ TEST_F(MrkrMngr, NameIsUsedByAnyOtherRow)
         int nId;
         int nUsed;
     } cases[] = {
-        {"Taster", 0, 1},       {"taster", 0, 1},     {"Klappe 'Nord'", 0, 1},
-        {"Klappe 'Süd'", 0, 0}, {"Merker A", nId, 0}, {"Merker A", 0, 1},
+        {"Taster", 0, 1},       {"taster", 0, 1},        {"Klappe 'Nörd'", 0, 1}, {"KLAPPE 'NÖRD'", 0, 1},
+        {"Klappe 'Süd'", 0, 0}, {"Klappe 'Nord'", 0, 0}, {"Merker A", nId, 0},    {"Merker A", 0, 1},
     };
     for (const auto& c : cases)
     {

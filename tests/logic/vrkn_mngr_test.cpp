@@ -191,7 +191,7 @@ TEST_F(VrknMngr, DeleteRemovesTheLinkWithItsRowsOrNothing)
 
 TEST_F(VrknMngr, CheckFindsWhatForbidsStoringWithItsMessage)
 {
-    const int nId = Store(Link("Alarm", {{"A", false}}, "X", 7));
+    const int nId = Store(Link("Lüftung", {{"A", false}}, "X", 7));
     const struct
     {
         const char* pszWhat;
@@ -199,7 +199,7 @@ TEST_F(VrknMngr, CheckFindsWhatForbidsStoringWithItsMessage)
         EVrknCheck eResult;
         const char* pszText;
     } cases[] = {
-        {"name of another link, order negative", Link("ALARM", {{"A", false}}, "X", -1), eVrknCheckNameUsed,
+        {"name of another link, order negative", Link("LÜFTUNG", {{"A", false}}, "X", -1), eVrknCheckNameUsed,
          "Verknüpfung bereits vorhanden.\r\n\nSpeichern nicht möglich."},
         {"order negative", Link("Neu", {{"A", false}}, "X", -1), eVrknCheckOrderInvalid,
          "Die Reihenfolge-Nummer ist ungültig.\r\n\nSpeichern nicht möglich."},
@@ -216,7 +216,7 @@ TEST_F(VrknMngr, CheckFindsWhatForbidsStoringWithItsMessage)
         EXPECT_EQ(m_pMngr->CheckCard(c.card), c.eResult) << c.pszWhat;
         EXPECT_EQ(CVrknMngr::GetCheckText(c.eResult), c.pszText) << c.pszWhat;
     }
-    CVrknCard self = Link("Alarm", {{"A", false}}, "X", 7);
+    CVrknCard self = Link("Lüftung", {{"A", false}}, "X", 7);
     self.m_nId = nId;
     EXPECT_EQ(m_pMngr->CheckCard(self), eVrknCheckOk) << "its own name and order";
 }

@@ -19,7 +19,7 @@ class VrknUse : public NTest::CLinkDb
         NTest::CLinkDb::SetUp();
         CVrknMngr mngr;
         for (const CVrknCard& card : {Link("Lüftung", {{"Klappe'Nord'", false}, {"M1", true}}, "In1 AND NOT M2"),
-                                      Link("Alarm", {{"Horn", false}}, "Klappe'Nord' OR in1")})
+                                      Link("Alarm", {{"Horn", false}, {"Hörner", false}}, "Klappe'Nord' OR in1")})
         {
             int nId = 0;
             EXPECT_TRUE(mngr.OnMakeCard(&card, &nId));
@@ -52,9 +52,11 @@ TEST_F(VrknUse, FindsOutputsAndOperands)
         {"Klappe'Nord'", true, "Lüftung"}, // driven by Lüftung before it is read by Alarm
         {"M1", true, "Lüftung"},
         {"Horn", true, "Alarm"},
+        {"HÖRNER", true, "Alarm"},
         {"M2", true, "Lüftung"},
         {"IN1", true, "Lüftung"}, // identifiers compare without regard to case
-        {"NOT", false, ""},       // operator rows are not operands
+        {"klappe'nord'", true, "Lüftung"},
+        {"NOT", false, ""}, // operator rows are not operands
         {"In2", false, ""},
     };
     CVrknMngr mngr;
@@ -92,8 +94,9 @@ TEST_F(VrknUse, RenameReachesOutputsAndOperandsOfEveryLink)
     CVrknMngr mngr;
     EXPECT_EQ(mngr.RenameIo("Klappe'Nord'", "Klappe'Süd'"), 1);
     EXPECT_EQ(mngr.RenameIo("in1", "Eingang 1"), 1);
+    EXPECT_EQ(mngr.RenameIo("HÖRNER", "Hupe"), 1);
     EXPECT_EQ(mngr.RenameIo("AND", "UND"), 1) << "no operand of that name";
-    EXPECT_EQ(Infixes(), "Alarm: Horn = Klappe'Süd' OR Eingang 1; "
+    EXPECT_EQ(Infixes(), "Alarm: Horn = Hupe = Klappe'Süd' OR Eingang 1; "
                          "Lüftung: Klappe'Süd' = NOT M1 = Eingang 1 AND NOT M2; ");
     EXPECT_EQ(mngr.RenameIo("M1", "m1"), 1);
     EXPECT_EQ(Rows("SELECT vko_OutKn FROM vkoF_VrknAusg WHERE vko_OutKn = 'm1'"), "m1;") << "a change of case too";
