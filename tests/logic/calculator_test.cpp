@@ -174,6 +174,42 @@ TEST(InfixCalculator, SecondRunAfterSuccessFindsNothingLeft)
     EXPECT_EQ(Text(converter.ToPostfix(CSymbolList())), "A B OR") << "collected once";
 }
 
+TEST(PostfixCalculator, EvaluatesOnItsValueStack)
+{
+    const struct
+    {
+        const char* pszPostfix;
+        std::map<std::string, int> vars;
+        const char* pszResult; // the value, or the error
+    } cases[] = {
+        {"A B AND", {{"A", 1}, {"B", 1}}, "1"},
+        {"A B C OR AND", {{"A", 1}, {"B", 0}, {"C", 0}}, "0"},
+        {"A NOT B XOR", {{"A", 1}, {"B", 1}}, "1"},
+        {"1 X = END X", {}, "1"},
+        {"A X = ", {{"A", 1}}, "1"},
+        {"A 0 OR RET", {{"A", 1}}, "1"},
+        {"AND", {}, "error 3: Ein Wert erwartet.\rZeile 1"},
+        {"1 =", {}, "error 4: Variablenname erwartet.\rZeile 1"},
+        {"DELAY:3 X =", {}, "error 5: Ein erwartetes Symbol nicht gefunden.\rZeile 1"},
+    };
+    for (const auto& c : cases)
+    {
+        CPostfixCalculator calc(Syms(c.pszPostfix));
+        for (const auto& [name, value] : c.vars)
+            calc.GetVar(name) = value;
+        std::string result;
+        try
+        {
+            result = std::to_string(calc.Evaluate());
+        }
+        catch (const CCalculator::CExcp& e)
+        {
+            result = "error " + std::to_string(e.GetCode()) + ": " + e.GetText().operator const char*();
+        }
+        EXPECT_EQ(result, c.pszResult) << c.pszPostfix;
+    }
+}
+
 TEST(SyntaxConverter, ResultSymbolsCarryNoLines)
 {
     const CPostfixExpression post = CInfixExpression(Syms("DELAY:2 NOT Q = A AND 1")).ToPostfix();

@@ -132,6 +132,12 @@ TEST_F(VrknMngr, RefusedModifyStoresNothing)
     CVrknCard* pCurrent = nullptr;
     m_pMngr->GetCard(&pCurrent);
     EXPECT_EQ(pCurrent->m_strName, "Alarm");
+
+    // Deleted by another manager since it was taken: no outputs are written for it.
+    CVrknMngr().DeleteAll();
+    changed.m_strName = "Neu";
+    EXPECT_FALSE(m_pMngr->OnModifyCard(&changed));
+    EXPECT_EQ(AllLinkRows(), "||");
 }
 
 TEST_F(VrknMngr, FailedWriteRollsBackAndKeepsTheCurrentLink)
@@ -264,6 +270,7 @@ TEST_F(VrknMngr, MissingOutputAndSymbolTablesAreCreatedWithTheirKeys)
     Exec("DROP TABLE vkoF_VrknAusg");
     Exec("DROP TABLE vksF_VrknStack");
     m_pMngr = std::make_unique<CVrknMngr>();
+    m_mngr.CheckDb(); // the tables match the built-in description: no reorganisation question
     const int nId = Store(Link("Alarm", {{"A", true}}, "X"));
     EXPECT_EQ(Text(Taken(nId).GetInfix()), "NOT A = X");
     EXPECT_THROW(
