@@ -359,12 +359,11 @@ void CDbManager::Reorganise(const TDbTable* pTable)
     BeginTrans();
     try
     {
-        bool bDone = true;
-        // An "_old" table of an earlier run may hold the only copy of rows: they go back into
-        // the table before that copy is dropped.
+        // An "_old" table of an earlier run may hold the only copy of rows.
+        NLib::CStr strNote;
         if (TableExists(strOld))
-            bDone = CopyTable(pTable->pszName, strOld) && DropTable(strOld, TRUE);
-        bDone = bDone && RenameTable(strOld, pTable->pszName);
+            strNote = KeepOneCopy(pTable->pszName, strOld);
+        bool bDone = RenameTable(strOld, pTable->pszName);
         if (bDone)
         {
             CreateTable(pTable);
@@ -378,12 +377,53 @@ void CDbManager::Reorganise(const TDbTable* pTable)
         if (pTable->pfnAfterReorg)
             pTable->pfnAfterReorg(pTable);
         CommitTrans();
+        if (!strNote.IsEmpty())
+            g_logErrorAct.Write(strNote);
     }
     catch (...)
     {
         Rollback();
         throw;
     }
+}
+
+NLib::CStr CDbManager::KeepOneCopy(const char* pszTable, const char* pszOld)
+{
+    const long nTable = RowCount(pszTable);
+    const long nOld = RowCount(pszOld);
+    NLib::CStr text;
+    // Rows of the old copy go back into the table when they can.
+    BeginTrans();
+    if (CopyRows(pszTable, pszOld, FALSE))
+    {
+        CommitTrans();
+        DropTable(pszOld, TRUE);
+        if (nOld > 0)
+            text.Format("Datenbankreorganisation %s: %ld Zeilen aus der Tabelle %s übernommen", pszTable, nOld, pszOld);
+        return text;
+    }
+    Rollback();
+    // The copies share keys (or the old one does not fit): the one with more rows is taken as
+    // complete, the table itself when both have as many.
+    if (nOld > nTable && DropTable(pszTable, TRUE) && RenameTable(pszTable, pszOld))
+        text.Format("Datenbankreorganisation %s: %ld Zeilen der Tabelle verworfen, die vollständigere Kopie %s "
+                    "(%ld Zeilen) wird weitergeführt",
+                    pszTable, nTable, pszOld, nOld);
+    else
+    {
+        DropTable(pszOld, TRUE);
+        text.Format("Datenbankreorganisation %s: die Kopie %s mit %ld Zeilen verworfen, die Tabelle behält ihre "
+                    "%ld Zeilen",
+                    pszTable, pszOld, nOld, nTable);
+    }
+    return text;
+}
+
+long CDbManager::RowCount(const char* pszTable)
+{
+    CDaoRecordset rs(m_pDatabase.get());
+    rs.Open(dbOpenSnapshot, ("SELECT COUNT(*) FROM " + Quote(pszTable)).c_str());
+    return rs.GetFieldValue(0).ToLong();
 }
 
 BOOL CDbManager::CreateTable(const TDbTable* pTable)
@@ -446,6 +486,11 @@ BOOL CDbManager::RenameTable(NLib::CStr strNewName, NLib::CStr strOldName)
 
 BOOL CDbManager::CopyTable(NLib::CStr strTarget, NLib::CStr strSource)
 {
+    return CopyRows(strTarget, strSource, TRUE);
+}
+
+BOOL CDbManager::CopyRows(const NLib::CStr& strTarget, const NLib::CStr& strSource, BOOL bShowError)
+{
     // By name, as Jet matches the columns of INSERT ... SELECT *: a table that gained or lost
     // fields keeps the rows of the fields both have.
     std::string strColumns;
@@ -481,12 +526,13 @@ BOOL CDbManager::CopyTable(NLib::CStr strTarget, NLib::CStr strSource)
     }
     catch (const CDaoException& e)
     {
-        ShowError(e);
+        if (bShowError)
+            ShowError(e);
         return FALSE;
     }
     const std::string sql =
         "INSERT INTO " + Quote(strTarget) + " (" + strColumns + ") SELECT " + strColumns + " FROM " + Quote(strSource);
-    return Execute(NLib::CStr(sql.c_str()), TRUE);
+    return Execute(NLib::CStr(sql.c_str()), bShowError);
 }
 
 CDbTrans::CDbTrans(CDbManager* pManager) : m_pManager(pManager)

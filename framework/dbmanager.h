@@ -74,6 +74,12 @@ class CDbManager
     void CreateIdTable();
     // Rebuilds a table in one transaction; a failure leaves it as it was with all its rows.
     void Reorganise(const TDbTable* pTable);
+    // An old copy left beside the table: its rows go back into the table; when they cannot
+    // (shared keys), the copy with more rows stays under the table's name and the other is
+    // dropped. Returns the line for the "ErrorAct" log (empty when nothing was worth noting).
+    NLib::CStr KeepOneCopy(const char* pszTable, const char* pszOld);
+    long RowCount(const char* pszTable);
+    BOOL CopyRows(const NLib::CStr& strTarget, const NLib::CStr& strSource, BOOL bShowError);
     void ShowError(const CDaoException& e) const;
     // Ends the innermost level; an end without a begin is refused and written to the error log.
     BOOL EndTrans(bool bCommit);

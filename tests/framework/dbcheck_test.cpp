@@ -1,4 +1,8 @@
+#include "framework/logfile.h"
+#include "platform/base/codec.h"
 #include "tests/framework/db_fixture.h"
+
+#include <QFile>
 
 namespace
 {
@@ -219,5 +223,64 @@ TEST_F(DbCheck, RowsLeftInAnOldCopyByAnEarlierRunAreKept)
     EXPECT_EQ(Rows("SELECT MelderID, MelderTyp FROM MelderS ORDER BY MelderID"), "1,Tirl;2,Rusk;9,Duvo;");
     EXPECT_FALSE(HasTable("MelderS_old"));
     EXPECT_EQ(FieldAt("MelderS", 2).m_lSize, 80);
+}
+
+TEST_F(DbCheck, AnOldCopyThatSharesKeysWithTheTableLeavesTheCompleteCopy)
+{
+    const struct
+    {
+        const char* pszWhat;
+        std::vector<int> oldIds; // rows of the old copy (type "Alt"); the table has 1 and 2
+        const char* pszRows;     // afterwards
+        const char* pszLog;
+    } cases[] = {
+        {"same rows in both",
+         {1, 2},
+         "1,Tirl;2,Rusk;",
+         "Datenbankreorganisation MelderS: die Kopie MelderS_old mit 2 Zeilen verworfen, die Tabelle behält ihre 2 "
+         "Zeilen"},
+        {"old copy has more",
+         {1, 2, 3},
+         "1,Alt;2,Alt;3,Alt;",
+         "Datenbankreorganisation MelderS: 2 Zeilen der Tabelle verworfen, die vollständigere Kopie MelderS_old (3 "
+         "Zeilen) wird weitergeführt"},
+        {"table has more",
+         {2},
+         "1,Tirl;2,Rusk;",
+         "Datenbankreorganisation MelderS: die Kopie MelderS_old mit 1 Zeilen verworfen, die Tabelle behält ihre 2 "
+         "Zeilen"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        Db().Execute("DROP TABLE IF EXISTS MelderS");
+        Db().Execute("DROP TABLE IF EXISTS MelderS_old");
+        MakeOldMelderS();
+        CTableVariant earlier(SchemaTable("MelderS"));
+        earlier.name = "MelderS_old";
+        earlier.table.pszName = earlier.name.c_str();
+        m_mngr.CreateTable(&earlier.table);
+        for (int id : c.oldIds)
+            Db().Execute("INSERT INTO MelderS_old (MelderID, MelderSNr, MelderTyp) VALUES (?, ?, 'Alt')",
+                         {id, CString("D000000" + std::to_string(id))});
+        QFile::remove(m_dir.filePath("ErrorAct.log"));
+        g_logErrorAct.SetDirectory(m_dir.path().toUtf8().constData());
+        g_logErrorAct.SetName("ErrorAct");
+
+        CMsgBoxAnswerer boxes({IDYES});
+        m_mngr.CheckDb();
+        g_logErrorAct.SetDirectory("");
+        EXPECT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(Rows("SELECT MelderID, MelderTyp FROM MelderS ORDER BY MelderID"), c.pszRows);
+        EXPECT_FALSE(HasTable("MelderS_old"));
+        EXPECT_EQ(FieldAt("MelderS", 2).m_lSize, 80);
+        QFile log(m_dir.filePath("ErrorAct.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        EXPECT_TRUE(text.contains(NPlat::Utf8ToCp1252(c.pszLog).c_str())) << text.constData();
+        // The next check finds the table as described.
+        m_mngr.CheckDb();
+        EXPECT_EQ(boxes.Count(), 1);
+    }
 }
 } // namespace
