@@ -1,6 +1,6 @@
 // Pointer containers that take their own lock for every operation: a vector with a walk that
-// lets the visitor remove entries, a list and an ordered map. CPtrVect always owns its entries;
-// the list and the map own theirs when constructed so.
+// lets the visitor remove entries, a list and an ordered map. Each owns its entries (deletes
+// what it still holds) only when constructed so.
 #pragma once
 
 #include "framework/sync.h"
@@ -32,10 +32,13 @@ template <class T> class CForEach
 template <class T> class CPtrVect
 {
   public:
-    CPtrVect() = default;
+    explicit CPtrVect(bool owning) : m_bOwning(owning)
+    {
+    }
     ~CPtrVect()
     {
-        DeleteAll();
+        if (m_bOwning)
+            DeleteAll();
     }
     CPtrVect(const CPtrVect&) = delete;
     CPtrVect& operator=(const CPtrVect&) = delete;
@@ -128,6 +131,7 @@ template <class T> class CPtrVect
 
     std::vector<T*> m_items;
     std::size_t m_nCursor = 0; // next entry of the walk in progress
+    bool m_bOwning;
     mutable CCritSec m_lock;
 };
 

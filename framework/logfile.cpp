@@ -1,8 +1,9 @@
 #include "framework/logfile.h"
 
-CLogFileRow g_logComm;
-CLogFileRow g_logUserInfo;
-CLogFileRow g_logErrorAct;
+// The logs live as long as the process: threads that end while it exits still write to them.
+CLogFileRow& g_logComm = *new CLogFileRow;
+CLogFileRow& g_logUserInfo = *new CLogFileRow;
+CLogFileRow& g_logErrorAct = *new CLogFileRow;
 
 CLogFileRow::CLogFileRow()
 {
@@ -22,6 +23,7 @@ void CLogFileRow::BuildPath()
 
 void CLogFileRow::SetName(const char* pszName)
 {
+    std::lock_guard lock(m_mutex);
     m_bNameFixed = true;
     m_strBase = pszName;
     BuildPath();
@@ -29,12 +31,14 @@ void CLogFileRow::SetName(const char* pszName)
 
 void CLogFileRow::SetDirectory(const char* pszDir)
 {
+    std::lock_guard lock(m_mutex);
     m_strDir = pszDir;
     BuildPath();
 }
 
 void CLogFileRow::UpdateTime()
 {
+    std::lock_guard lock(m_mutex);
     static const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                             "Thursday", "Friday", "Saturday"};
     m_stamp = CTime::GetCurrentTime();
@@ -48,6 +52,7 @@ void CLogFileRow::UpdateTime()
 
 void CLogFileRow::Clear()
 {
+    std::lock_guard lock(m_mutex);
     if (!m_logFile.Open(m_strPath))
         NLib::CreateDir(m_strDir);
     if (m_logFile.GetSize() != 0)
@@ -60,6 +65,7 @@ void CLogFileRow::Clear()
 
 bool CLogFileRow::Open()
 {
+    std::lock_guard lock(m_mutex);
     if (!m_bEnabled)
         return false;
     if (m_bWeekdayName || m_bDateName)
@@ -101,6 +107,7 @@ bool CLogFileRow::Open()
 
 bool CLogFileRow::WriteLine(const char* pszText)
 {
+    std::lock_guard lock(m_mutex);
     if (!m_bEnabled)
         return false;
     CString line;
@@ -119,12 +126,14 @@ bool CLogFileRow::WriteLine(const char* pszText)
 
 bool CLogFileRow::Close()
 {
+    std::lock_guard lock(m_mutex);
     m_logFile.Close();
     return true;
 }
 
 bool CLogFileRow::Write(const char* pszText)
 {
+    std::lock_guard lock(m_mutex);
     if (!Open())
         return false;
     WriteLine(pszText);
@@ -134,6 +143,7 @@ bool CLogFileRow::Write(const char* pszText)
 
 bool CLogFileRow::WriteError(const char* pszText)
 {
+    std::lock_guard lock(m_mutex);
     const bool bTimeStamp = m_bTimeStamp;
     Write(CString("Error: ") + pszText);
     m_bTimeStamp = false;

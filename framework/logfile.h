@@ -1,6 +1,7 @@
 // The text log writer: one line per call with a date and time prefix, a start banner, a size
 // limit above which the content moves to an "_Old" file, optional weekday or date file names.
-// The file is opened for each write and closed again.
+// The file is opened for each write and closed again. Every operation takes the writer's lock,
+// so threads may write to one log; a line written by Write stays whole.
 #pragma once
 
 #include "framework/files.h"
@@ -8,6 +9,7 @@
 #include "platform/base/ctime.h"
 
 #include <cstdint>
+#include <mutex>
 
 class CLogFileRow
 {
@@ -80,9 +82,11 @@ class CLogFileRow
     int m_nDay = 0;
     int m_nWeekday = 0; // 1 = Sunday ... 7 = Saturday
     bool m_bNameFixed = false;
+    std::recursive_mutex m_mutex;
 };
 
 // The program's three logs; the application gives them their names, limits and directory.
-extern CLogFileRow g_logComm;     // the communication log, one file per weekday
-extern CLogFileRow g_logUserInfo; // "UserInfo": one line per user action
-extern CLogFileRow g_logErrorAct; // "ErrorAct"
+// They are never destroyed, so that threads still ending at exit can write to them.
+extern CLogFileRow& g_logComm;     // the communication log, one file per weekday
+extern CLogFileRow& g_logUserInfo; // "UserInfo": one line per user action
+extern CLogFileRow& g_logErrorAct; // "ErrorAct"

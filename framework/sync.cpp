@@ -1,5 +1,7 @@
 #include "framework/sync.h"
 
+#include "framework/logfile.h"
+
 #include <chrono>
 #include <thread>
 
@@ -9,11 +11,25 @@ namespace NAsb
 void CCritSec::Enter()
 {
     m_mutex.lock();
+    if (m_nDepth++ == 0)
+        m_owner.store(std::this_thread::get_id());
 }
 
 void CCritSec::Leave()
 {
+    if (--m_nDepth == 0)
+        m_owner.store(std::thread::id());
     m_mutex.unlock();
+}
+
+int CCritSec::HeldByCaller() const
+{
+    return m_owner.load() == std::this_thread::get_id() ? m_nDepth : 0;
+}
+
+void RefuseNestedWait()
+{
+    g_logErrorAct.Write("Warten unter einer mehrfach gehaltenen Sperre abgewiesen");
 }
 
 CLock::CLock(CCritSec& section) : m_pSection(&section)

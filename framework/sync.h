@@ -5,8 +5,10 @@
 #include "platform/base/wintypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace NAsb
 {
@@ -14,8 +16,11 @@ namespace NAsb
 // Waits take milliseconds; a negative time waits without limit.
 constexpr int WAIT_NO_LIMIT = -1;
 
+// Writes the refusal of a wait under a section held more than once.
+void RefuseNestedWait();
+
 // A critical section, re-entrant for the thread that holds it. lock()/unlock() let it serve
-// std::unique_lock and std::condition_variable_any.
+// std::unique_lock; condition variables wait on it through WaitLocked.
 class CCritSec
 {
   public:
@@ -35,9 +40,34 @@ class CCritSec
         Leave();
     }
 
+    // How many times the calling thread holds the section (0: not at all).
+    int HeldByCaller() const;
+
   private:
     std::recursive_mutex m_mutex;
+    std::atomic<std::thread::id> m_owner{};
+    int m_nDepth = 0; // changed only by the holder
 };
+
+// Waits on cv until pred() holds or ms pass (WAIT_NO_LIMIT: no limit); true when pred() holds.
+// The caller holds the section once, through lock. A wait by a caller who holds it more than
+// once could never let the section go to the thread it waits for: it is refused (written to the
+// "ErrorAct" log) and answers pred() at once.
+template <class Pred>
+bool WaitLocked(std::condition_variable_any& cv, std::unique_lock<CCritSec>& lock, int ms, Pred pred)
+{
+    if (lock.mutex()->HeldByCaller() > 1)
+    {
+        RefuseNestedWait();
+        return pred();
+    }
+    if (ms < 0)
+    {
+        cv.wait(lock, pred);
+        return true;
+    }
+    return cv.wait_for(lock, std::chrono::milliseconds(ms), pred);
+}
 
 // Enters the section on construction and leaves it on destruction; Unlock and Lock in between
 // leave and re-enter it, each at most once in a row.

@@ -1,10 +1,13 @@
 #include "framework/thread.h"
 
+#include "framework/excp.h"
+#include "framework/logfile.h"
 #include "framework/osthread.h"
 #include "framework/threadpool.h"
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 
 namespace NAsb
 {
@@ -107,21 +110,47 @@ void CThread::Run()
 {
     // eThreadCom: there is no COM to initialise on Linux.
     OnStart();
+    NLib::CStr strLastFailure;
     while (!IsStopRequested())
     {
         if (SuspendIfPauseRequested())
             continue;
         if (COsThread* pOs = COsThread::Current())
             pOs->PassGate(); // stops here while suspended from another thread
+        // A failed turn does not end the thread; it is written to the log once per run of like
+        // failures, and the loop waits a turn's time (or until woken) before it tries again.
+        NLib::CStr strFailure;
         try
         {
             DoStep();
+            strLastFailure.Empty();
+            continue;
+        }
+        catch (const NLib::CExcp& e)
+        {
+            strFailure = e.GetText();
+        }
+        catch (const std::exception& e)
+        {
+            strFailure = e.what();
         }
         catch (...)
         {
-            // A failed turn does not end the thread.
+            strFailure = "unbekannte Ausnahme";
         }
+        if (strFailure != strLastFailure)
+            LogFailure("DoStep", strFailure);
+        strLastFailure = strFailure;
+        WaitOrWake(kStepWaitMs);
     }
+}
+
+void CThread::LogFailure(const char* pszWhere, const NLib::CStr& strText) const
+{
+    NLib::CStr line;
+    line.Format("Thread %s: Ausnahme in %s: %s", static_cast<const char*>(GetName()), pszWhere,
+                static_cast<const char*>(strText));
+    g_logErrorAct.Write(line);
 }
 
 void CThread::OnStart()
@@ -204,13 +233,28 @@ void CThread::ThreadMain(std::shared_ptr<COsThread> os)
     while (pThread && !g_threadPool.IsShuttingDown())
     {
         pThread->SetState(eThreadRunning);
+        // An exception from OnStart ends the run like a normal end.
         try
         {
             pThread->Run();
         }
+        catch (const NLib::CExcp& e)
+        {
+            pThread->LogFailure("Run", e.GetText());
+        }
+        catch (const std::exception& e)
+        {
+            pThread->LogFailure("Run", e.what());
+        }
         catch (...)
         {
-            // An exception from OnStart ends the run like a normal end.
+            pThread->LogFailure("Run", "unbekannte Ausnahme");
+        }
+        if (CThreadPool::HasEnded())
+        {
+            // The program has gone past the pool's end and gave this worker up.
+            os->SetEnded();
+            return;
         }
         if (!g_threadPool.HasThreadFlag(pThread, eThreadPooled) || !g_threadPool.Park(os.get()))
             break;
@@ -254,7 +298,8 @@ void CThread::Pause(bool wait)
     std::unique_lock<CCritSec> lock(m_lock);
     if (m_hThread && m_hThread->IsCallingThread())
         return;
-    m_changed.wait(lock, [this] { return m_bSuspended || m_nState == eThreadEnded || !m_hThread; });
+    WaitLocked(m_changed, lock, WAIT_NO_LIMIT,
+               [this] { return m_bSuspended || m_nState == eThreadEnded || !m_hThread; });
 }
 
 bool CThread::SuspendIfPauseRequested()
@@ -327,13 +372,7 @@ bool CThread::WaitForExit(int ms)
     if (m_dwFlags & eThreadPooled)
     {
         // A pooled OS thread goes on after this worker: wait until it has let the worker go.
-        const auto done = [&] { return m_hThread != os || m_nState == eThreadEnded; };
-        if (ms < 0)
-        {
-            m_changed.wait(lock, done);
-            return true;
-        }
-        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), done);
+        return WaitLocked(m_changed, lock, ms, [&] { return m_hThread != os || m_nState == eThreadEnded; });
     }
     lock.unlock();
     return os->WaitEnded(ms);

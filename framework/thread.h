@@ -64,7 +64,9 @@ class CThread
     virtual void Stop(int ms);
     // Called before the pool parks the OS thread of an object started with eThreadRestart.
     virtual void OnPark();
-    // OnStart, then DoStep until the stop request; pauses at each turn when asked.
+    // OnStart, then DoStep until the stop request; pauses at each turn when asked. A DoStep that
+    // throws is logged ("ErrorAct", once while it keeps failing alike) and tried again after a
+    // turn's wait (1000 ms, shorter when woken); an exception from OnStart ends the run.
     virtual void Run();
     virtual void OnStart();
     // One loop turn; the base waits up to 1000 ms on the wake event.
@@ -123,6 +125,8 @@ class CThread
     void ForceStop();
     // A pooled thread is done with this object: no thread, ended. Last touch by that thread.
     void ReleaseOsThread();
+    // Writes an exception that left OnStart or DoStep to the "ErrorAct" log.
+    void LogFailure(const char* pszWhere, const NLib::CStr& strText) const;
 
     std::shared_ptr<COsThread> m_hThread; // the OS thread; null while there is none
     NLib::CStr m_strName;

@@ -1,8 +1,15 @@
 #include "framework/threadpool.h"
 
+#include "framework/logfile.h"
 #include "framework/osthread.h"
 
 NAsb::CThreadPool g_threadPool;
+
+namespace
+{
+// Constant-initialised and without a destructor: readable while the program's objects go.
+std::atomic<bool> g_bPoolEnded{false};
+} // namespace
 
 namespace NAsb
 {
@@ -11,6 +18,7 @@ namespace
 constexpr int kRingCapacity = 100;
 constexpr int kParkedEndWaitMs = 2000;
 constexpr int kDeletePassWaitMs = 10;
+constexpr int kDeletePassesMs = 2000;
 constexpr int kRegistryWaitRounds = 50;
 constexpr int kRegistryWaitMs = 100;
 constexpr int kStopAllWaitMs = 1000;
@@ -67,7 +75,30 @@ class CThreadPool::CDelete : public CForEach<CThread>
     bool m_bAllHandled = true;
 };
 
-CThreadPool::CThreadPool() : m_ring(kRingCapacity), m_parked(true), m_handedOver(true)
+// Takes the workers that did not end in time out of the registry and logs them; they are not
+// deleted, their threads may still use them.
+class CThreadPool::CGiveUp : public CForEach<CThread>
+{
+  public:
+    explicit CGiveUp(CThreadPool& pool) : m_pool(pool)
+    {
+    }
+    bool operator()(CThread* pThread) override
+    {
+        NLib::CStr line;
+        line.Format("Programmende: Thread %s ist nicht beendet und wird nicht mehr abgewartet",
+                    static_cast<const char*>(pThread->GetName()));
+        g_logErrorAct.Write(line);
+        m_pool.m_registry.RemoveNoLock(pThread);
+        m_pool.m_regFlags.erase(pThread);
+        return true;
+    }
+
+  private:
+    CThreadPool& m_pool;
+};
+
+CThreadPool::CThreadPool() : m_ring(kRingCapacity), m_registry(false), m_parked(true), m_handedOver(true)
 {
 }
 
@@ -79,7 +110,14 @@ CThreadPool::~CThreadPool()
     // The pool's own thread (when it was started) uses the members: end it before they go.
     Close();
     // Workers that registered during the shut-down.
-    DeletePasses();
+    DeletePasses(kDeletePassWaitMs);
+    if (this == &g_threadPool)
+        g_bPoolEnded = true;
+}
+
+bool CThreadPool::HasEnded()
+{
+    return g_bPoolEnded;
 }
 
 void CThreadPool::Stop(int ms)
@@ -218,19 +256,23 @@ void CThreadPool::StopAll()
         else
             os->Detach();
     }
-    DeletePasses();
+    DeletePasses(kDeletePassesMs);
 }
 
-void CThreadPool::DeletePasses()
+void CThreadPool::DeletePasses(int ms)
 {
-    for (;;)
+    for (int waited = 0;; waited += kDeletePassWaitMs)
     {
         CDelete pass(*this);
         m_registry.ForEach(pass);
         if (pass.AllHandled())
             return;
+        if (waited >= ms)
+            break;
         WaitOrWake(kDeletePassWaitMs);
     }
+    CGiveUp giveUp(*this);
+    m_registry.ForEach(giveUp);
 }
 
 void CThreadPool::WaitRegistryEmpty()

@@ -2,7 +2,10 @@
 // thread runs it, parks the OS thread of a pooled worker (eThreadPooled) when its Run ends and
 // hands it to the next pooled Start, and at program exit brings every registered thread to an
 // orderly end: auto-delete workers are stopped and deleted, parked OS threads are ended, other
-// workers are left to their owners.
+// workers are left to their owners. The registry owns nothing: an auto-delete worker is deleted
+// by its own thread, or at exit by the pool once it has ended; any other worker by its owner.
+// The exit waits a limited time: a worker that does not end by then is written to the
+// "ErrorAct" log and left running.
 #pragma once
 
 #include "framework/lockedptrs.h"
@@ -69,12 +72,17 @@ class CThreadPool : public CThread
     void StopAll();
     void WaitRegistryEmpty();
 
+    // True once the pool's shut-down is complete: a thread still ending then touches it no more.
+    static bool HasEnded();
+
   private:
     class CStop;
     class CDelete;
+    class CGiveUp;
 
-    // CDelete passes over the registry until every entry is handled.
-    void DeletePasses();
+    // CDelete passes over the registry until every entry is handled, at most about ms; what is
+    // left then is logged and taken out of the registry without being deleted.
+    void DeletePasses(int ms);
 
     CMsgRing<CMsg> m_ring;
     std::atomic<bool> m_bShuttingDown{false};

@@ -22,23 +22,36 @@ class CSystemClock : public IClock
     }
 };
 
-CSystemClock g_systemClock;
-std::atomic<IClock*> g_pClock{&g_systemClock};
+// Never destroyed: what runs while the program exits (its last log lines) still reads the time.
+IClock* SystemClock()
+{
+    static IClock* const pClock = new CSystemClock;
+    return pClock;
+}
+
+std::atomic<IClock*> g_pClock{nullptr}; // null: the system clock
+
+IClock* Clock()
+{
+    IClock* pClock = g_pClock.load();
+    return pClock ? pClock : SystemClock();
+}
 } // namespace
 
 std::int64_t Now()
 {
-    return g_pClock.load()->Now();
+    return Clock()->Now();
 }
 
 std::int64_t TickMs()
 {
-    return g_pClock.load()->TickMs();
+    return Clock()->TickMs();
 }
 
 IClock* SetClock(IClock* clock)
 {
-    return g_pClock.exchange(clock ? clock : &g_systemClock);
+    IClock* pPrevious = g_pClock.exchange(clock == SystemClock() ? nullptr : clock);
+    return pPrevious ? pPrevious : SystemClock();
 }
 
 std::tm LocalTime(std::int64_t t)

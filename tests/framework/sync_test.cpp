@@ -1,7 +1,9 @@
 #include "framework/sync.h"
 
+#include <condition_variable>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -75,4 +77,31 @@ TEST(AsbSync, SemaphoreReleasesEveryWaiterThatHasAPost)
     EXPECT_TRUE(first.get());
     EXPECT_TRUE(second.get());
     EXPECT_EQ(semaphore.GetCount(), 0);
+}
+
+TEST(AsbSync, AWaitUnderASectionHeldTwiceIsRefusedOneHeldOnceLetsOthersIn)
+{
+    NAsb::CCritSec section;
+    std::condition_variable_any changed;
+    bool bSet = false;
+
+    section.Enter();
+    {
+        std::unique_lock<NAsb::CCritSec> lock(section);
+        EXPECT_EQ(section.HeldByCaller(), 2);
+        // Waiting here would keep the section from the thread that could set the flag.
+        EXPECT_FALSE(NAsb::WaitLocked(changed, lock, NAsb::WAIT_NO_LIMIT, [&] { return bSet; }));
+    }
+    section.Leave();
+    EXPECT_EQ(section.HeldByCaller(), 0);
+
+    std::unique_lock<NAsb::CCritSec> lock(section);
+    auto setter = std::async(std::launch::async, [&] {
+        NAsb::CLock inner(section);
+        bSet = true;
+        changed.notify_all();
+    });
+    EXPECT_TRUE(NAsb::WaitLocked(changed, lock, 10000, [&] { return bSet; }));
+    lock.unlock();
+    setter.wait();
 }

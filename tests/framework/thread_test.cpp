@@ -1,6 +1,11 @@
+#include "framework/excp.h"
+#include "framework/logfile.h"
 #include "framework/thread.h"
 #include "framework/threadpool.h"
 #include "tests/support/event_loop.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
@@ -258,6 +263,25 @@ TEST(AsbThread, ExceptionFromDoStepKeepsTheLoopGoingOneFromOnStartEndsTheRun)
     EXPECT_EQ(starter.m_nSteps, 0);
     EXPECT_FALSE(g_threadPool.HasThreadFlag(&starter, ~DWORD{0}));
     EXPECT_TRUE(starter.Close());
+}
+
+TEST(AsbThread, AStepThatAlwaysFailsIsLoggedOnceAndTriedAgainOnlyAfterAWait)
+{
+    QTemporaryDir dir;
+    g_logErrorAct.SetDirectory(dir.path().toUtf8().constData());
+    g_logErrorAct.SetName("ErrorAct");
+    CTestWorker failing([](CTestWorker&) { throw NLib::CExcp("Tabelle fehlt"); });
+    failing.Start(0, "wartung");
+    ASSERT_TRUE(WaitUntil([&] { return failing.m_nSteps >= 1; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LE(failing.m_nSteps, 2) << "the loop tried again at once";
+    EXPECT_TRUE(failing.Close()) << "the wait after a failure gives way to the stop";
+    g_logErrorAct.SetDirectory("");
+
+    QFile log(dir.filePath("ErrorAct.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_EQ(text.count("Thread wartung: Ausnahme in DoStep: Tabelle fehlt"), 1) << text.constData();
 }
 
 TEST(AsbThread, AutoDeleteObjectIsDeletedByItsThreadWhenItEnds)

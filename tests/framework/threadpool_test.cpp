@@ -1,10 +1,15 @@
 #include "framework/lockedptrs.h"
+#include "framework/logfile.h"
 #include "framework/threadpool.h"
 #include "tests/support/event_loop.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -136,6 +141,56 @@ TEST(AsbThreadPool, ExitStopsAndDeletesAutoDeleteThreadsAndEndsParkedOnes)
 
 namespace
 {
+// A worker that does not heed a stop: its turn waits until the test lets it go.
+class CStuckWorker : public CThread
+{
+  public:
+    explicit CStuckWorker(std::atomic<bool>& release) : m_release(release)
+    {
+    }
+    void DoStep() override
+    {
+        m_bInStep = true;
+        while (!m_release)
+            NAsb::SleepMs(5);
+        SetStopFlag(true);
+    }
+    std::atomic<bool> m_bInStep{false};
+
+  private:
+    std::atomic<bool>& m_release;
+};
+} // namespace
+
+TEST(AsbThreadPool, TheEndOfThePoolWaitsForAWorkerThatNeverEndsOnlyALimitedTime)
+{
+    QTemporaryDir dir;
+    g_logErrorAct.SetDirectory(dir.path().toUtf8().constData());
+    g_logErrorAct.SetName("ErrorAct");
+    std::atomic<bool> release{false};
+    auto* worker = new CStuckWorker(release); // deleted by its own thread when it ends
+    worker->Start(NAsb::eThreadAutoDelete, "haenger");
+    ASSERT_TRUE(WaitUntil([&] { return worker->m_bInStep.load(); }));
+
+    auto pool = std::make_unique<NAsb::CThreadPool>();
+    pool->Register(worker);
+    auto ended = std::async(std::launch::async, [&pool] { pool.reset(); });
+    const bool bEnded = ended.wait_for(std::chrono::milliseconds(kSafetyMs)) == std::future_status::ready;
+    release = true;
+    ended.wait();
+    EXPECT_TRUE(bEnded) << "the pool waited on for the stuck worker";
+    g_logErrorAct.SetDirectory("");
+
+    QFile log(dir.filePath("ErrorAct.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        log.readAll().contains("Programmende: Thread haenger ist nicht beendet und wird nicht mehr abgewartet"));
+    // The global pool lets the worker's own thread delete it (ASan and LSan see to that).
+    EXPECT_TRUE(WaitUntil([&] { return !g_threadPool.IsAutoDeleteThread(worker); }));
+}
+
+namespace
+{
 
 // Takes out every entry it visits and keeps their order.
 class CRemoveEach : public NAsb::CForEach<int>
@@ -189,7 +244,7 @@ class CStopAt : public NAsb::CForEach<int>
 
 TEST(AsbContainers, ForEachVisitsEachEntryOnceWhileTheVisitorRemovesIt)
 {
-    NAsb::CPtrVect<int> vect;
+    NAsb::CPtrVect<int> vect(true);
     for (int i = 1; i <= 4; ++i)
         vect.Add(new int(i));
     vect.Add(nullptr); // skipped
@@ -203,7 +258,7 @@ TEST(AsbContainers, ForEachVisitsEachEntryOnceWhileTheVisitorRemovesIt)
 
 TEST(AsbContainers, ForEachStopsWhenTheVisitorSaysSo)
 {
-    NAsb::CPtrVect<int> vect; // owning: deletes what it still holds at the end
+    NAsb::CPtrVect<int> vect(true); // owning: deletes what it still holds at the end
     std::vector<int*> items;
     for (int i = 1; i <= 4; ++i)
     {
@@ -239,6 +294,18 @@ TEST(AsbContainers, MapKeepsTheFirstValueOfAKeyAndRemoveGivesItBack)
     delete removed;
 
     map.Insert(3, new std::string("owned")); // an owning map deletes it at the end (LSan checks)
+}
+
+TEST(AsbContainers, AVectorThatDoesNotOwnItsEntriesLeavesThemAlone)
+{
+    int a = 1;
+    int b = 2;
+    {
+        NAsb::CPtrVect<int> borrowed(false);
+        borrowed.Add(&a);
+        borrowed.Add(&b);
+    } // deleting these would show under ASan
+    EXPECT_EQ(a + b, 3);
 }
 
 TEST(AsbContainers, ListRemoveAllDeletesOnlyWhenOwning)
