@@ -14,7 +14,8 @@ cmake --build "$build" -j"$(nproc)"
 tsan=build/tsan
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVX_TSAN=ON -DTVX_WERROR=ON -DTVX_BUILD_BENCH=OFF
 cmake --build "$tsan" -j"$(nproc)" --target test_framework_threads
-QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1 timeout 600 "$tsan/tests/framework/test_framework_threads" --gtest_brief=1
+# Run in the build folder: logs the tests provoke go to the working directory.
+(cd "$tsan" && QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1 timeout 600 tests/framework/test_framework_threads --gtest_brief=1)
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1

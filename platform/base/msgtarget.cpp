@@ -35,24 +35,24 @@ CMsgTarget::~CMsgTarget()
 
 void CMsgTarget::RegisterHandle()
 {
-    if (m_hWnd)
+    if (m_hWnd.load())
         return;
     const std::uintptr_t key = g_nextHandle.fetch_add(1);
-    m_hWnd = reinterpret_cast<HWND>(key);
-    std::lock_guard lock(g_registryMutex);
-    g_registry[key] = this;
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_registry[key] = this;
+    }
+    m_hWnd.store(reinterpret_cast<HWND>(key));
 }
 
 void CMsgTarget::UnregisterHandle()
 {
     m_timers.clear();
-    if (!m_hWnd)
+    const HWND h = m_hWnd.exchange(nullptr);
+    if (!h)
         return;
-    {
-        std::lock_guard lock(g_registryMutex);
-        g_registry.erase(Key(m_hWnd));
-    }
-    m_hWnd = nullptr;
+    std::lock_guard lock(g_registryMutex);
+    g_registry.erase(Key(h));
 }
 
 CMsgTarget* CMsgTarget::FromHandle(HWND hWnd)
@@ -72,18 +72,18 @@ LRESULT CMsgTarget::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL CMsgTarget::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    return ::PostMessage(m_hWnd, msg, wParam, lParam);
+    return ::PostMessage(m_hWnd.load(), msg, wParam, lParam);
 }
 
 UINT_PTR CMsgTarget::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*)
 {
-    if (!m_hWnd || !QCoreApplication::instance())
+    const HWND h = m_hWnd.load();
+    if (!h || !QCoreApplication::instance())
         return 0;
     auto& timer = m_timers[nIDEvent];
     if (!timer)
     {
         timer = std::make_unique<QTimer>();
-        const HWND h = m_hWnd;
         QObject::connect(timer.get(), &QTimer::timeout, [h, nIDEvent]() {
             if (CMsgTarget* target = Lookup(h))
                 target->WindowProc(WM_TIMER, nIDEvent, 0);

@@ -5,6 +5,7 @@
 
 #include "platform/base/wintypes.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -51,7 +52,8 @@ class CMsgTarget
     virtual void OnTimer(UINT_PTR nIDEvent);
     virtual LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
-    HWND m_hWnd = nullptr;
+    // Read by PostMessage from any thread.
+    std::atomic<HWND> m_hWnd{nullptr};
 
   private:
     std::map<UINT_PTR, std::unique_ptr<QTimer>> m_timers;

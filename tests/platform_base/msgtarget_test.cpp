@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -24,6 +25,12 @@ class CRecorder : public CMsgTarget
         LPARAM l;
         bool onUiThread;
     };
+    // A new handle, as a window made again.
+    void Renew()
+    {
+        UnregisterHandle();
+        RegisterHandle();
+    }
     std::vector<Msg> m_msgs;
     std::vector<UINT_PTR> m_timers;
     std::vector<std::pair<WPARAM, LPARAM>> m_commands;
@@ -75,6 +82,32 @@ TEST(MsgTarget, PostsFromThreadsArriveInOrderOnUiThread)
         EXPECT_EQ(r.m_msgs[static_cast<std::size_t>(i)].w, static_cast<WPARAM>(i));
         EXPECT_TRUE(r.m_msgs[static_cast<std::size_t>(i)].onUiThread);
     }
+}
+
+TEST(MsgTarget, PostsFromAThreadWhileTheTargetTakesNewHandles)
+{
+    CRecorder r;
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nPosted{0};
+    std::thread poster([&] {
+        while (!bStop)
+            if (r.PostMessage(WM_USER + 5))
+                ++nPosted;
+    });
+    for (int i = 0; i < 200; ++i)
+        r.Renew();
+    NTest::PumpUntil([&] { return nPosted > 0; });
+    bStop = true;
+    poster.join();
+    // Posts to a handle given up in between are dropped; the others arrive on the UI thread.
+    NTest::PumpFor(50);
+    EXPECT_LE(static_cast<int>(r.m_msgs.size()), nPosted.load());
+    for (const CRecorder::Msg& m : r.m_msgs)
+        EXPECT_TRUE(m.onUiThread);
+    const std::size_t before = r.m_msgs.size();
+    EXPECT_TRUE(r.PostMessage(WM_USER + 6));
+    ASSERT_TRUE(NTest::PumpUntil([&] { return r.m_msgs.size() == before + 1; }));
+    EXPECT_EQ(r.m_msgs.back().msg, UINT{WM_USER + 6});
 }
 
 TEST(MsgTarget, PostToDestroyedTargetIsDropped)
