@@ -6,6 +6,8 @@
 #include "platform/db/dao.h"
 
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 CVrknMngr* g_pVrknMngr = nullptr;
 
@@ -22,9 +24,25 @@ constexpr int c_nGuiDisabled = 2;
 constexpr int c_nGuiOrder = 3;
 constexpr int c_nGuiDelay = 4;
 
+// The fields of a link row, and the order in which links are listed and walked.
+const std::string c_strRowFields = "SELECT vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay FROM vkF_Vrkn";
+const std::string c_strByName = std::string(" ORDER BY vk_Kn COLLATE ") + dbCollateNoCase;
+
 CDaoDatabase* Database()
 {
     return g_pDbManager->GetDatabase();
+}
+
+// The link of the current row of a query on c_strRowFields, without outputs and condition.
+CVrknCard RowCard(CDaoRecordset& row)
+{
+    CVrknCard card;
+    card.m_nId = row.GetFieldValue(0).ToLong();
+    card.m_strName = row.GetFieldValue(1).ToText();
+    card.m_bDisabled = row.GetFieldValue(2).ToBool();
+    card.m_nOrder = row.GetFieldValue(3).ToLong();
+    card.m_nDelay = row.GetFieldValue(4).ToLong();
+    return card;
 }
 
 COleVariant Bool(BOOL b)
@@ -105,8 +123,7 @@ BOOL CVrknMngr::OnFillCtlg(CGrid* pGrid)
     if (!pGrid || !pAccess)
         return FALSE;
     CDaoRecordset rs(Database());
-    rs.Open(dbOpenSnapshot,
-            "SELECT vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay FROM vkF_Vrkn ORDER BY vk_Kn COLLATE TVX_NOCASE");
+    rs.Open(dbOpenSnapshot, (c_strRowFields + c_strByName).c_str());
     int nRow = 0;
     for (; !rs.IsEOF(); rs.MoveNext())
     {
@@ -131,16 +148,10 @@ BOOL CVrknMngr::ReadCurrent(int nId)
 {
     OnNewCard(0);
     CDaoRecordset row(Database());
-    row.Open(dbOpenSnapshot, "SELECT vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay FROM vkF_Vrkn WHERE vk_Id = ?",
-             CDaoParams{Long(nId)});
+    row.Open(dbOpenSnapshot, (c_strRowFields + " WHERE vk_Id = ?").c_str(), CDaoParams{Long(nId)});
     if (row.IsEOF())
         return FALSE;
-    CVrknCard card;
-    card.m_nId = row.GetFieldValue(0).ToLong();
-    card.m_strName = row.GetFieldValue(1).ToText();
-    card.m_bDisabled = row.GetFieldValue(2).ToBool();
-    card.m_nOrder = row.GetFieldValue(3).ToLong();
-    card.m_nDelay = row.GetFieldValue(4).ToLong();
+    CVrknCard card = RowCard(row);
 
     CDaoRecordset outs(Database());
     outs.Open(
@@ -155,18 +166,19 @@ BOOL CVrknMngr::ReadCurrent(int nId)
               "SELECT vks_VkId,vks_Ix,vks_ItTyp,vks_ItVal FROM vksF_VrknStack WHERE vks_VkId = ? ORDER BY vks_Ix",
               CDaoParams{Long(nId)});
     for (; !syms.IsEOF(); syms.MoveNext())
-    {
-        const int nKind = syms.GetFieldValue(2).ToLong();
-        const CString strText = syms.GetFieldValue(3).ToText();
-        CSymbol sym;
-        if (nKind == eSymValue)
-            sym.SetNumber(nKind, std::atoi(strText), 0);
-        else
-            sym.Set(nKind, strText, 0);
-        card.m_condition.AddTail(sym);
-    }
+        card.m_condition.AddTail(StoredSymbol(syms.GetFieldValue(2).ToLong(), syms.GetFieldValue(3).ToText()));
     m_card = card;
     return TRUE;
+}
+
+CSymbol CVrknMngr::StoredSymbol(int nKind, const CString& strText)
+{
+    CSymbol sym;
+    if (nKind == eSymValue)
+        sym.SetNumber(nKind, std::atoi(strText), 0);
+    else
+        sym.Set(nKind, strText, 0);
+    return sym;
 }
 
 BOOL CVrknMngr::OnCloseCard()
@@ -299,8 +311,38 @@ BOOL CVrknMngr::ReadFirstCard(CVrknCard& card)
     OnCloseCard();
     if (m_pListSet->IsOpen())
         m_pListSet->Close();
-    m_pListSet->Open(dbOpenSnapshot, "SELECT vk_Id,vk_Kn FROM vkF_Vrkn ORDER BY vk_Kn COLLATE TVX_NOCASE");
+    m_pListSet->Open(dbOpenSnapshot, ("SELECT vk_Id,vk_Kn FROM vkF_Vrkn" + c_strByName).c_str());
     return TakeListRow(card);
+}
+
+void CVrknMngr::ReadAllCards(std::vector<CVrknCard>& cards)
+{
+    cards.clear();
+    std::unordered_map<LONG, std::size_t> index;
+    CDaoRecordset rows(Database());
+    rows.Open(dbOpenSnapshot, (c_strRowFields + c_strByName).c_str());
+    for (; !rows.IsEOF(); rows.MoveNext())
+    {
+        cards.push_back(RowCard(rows));
+        index.emplace(cards.back().m_nId, cards.size() - 1);
+    }
+    // Outputs and symbols of every link in two reads, as ReadCard orders them.
+    auto card = [&](CDaoRecordset& rs) -> CVrknCard* {
+        auto it = index.find(rs.GetFieldValue(0).ToLong());
+        return it == index.end() ? nullptr : &cards[it->second];
+    };
+    CDaoRecordset outs(Database());
+    outs.Open(dbOpenSnapshot,
+              "SELECT vko_VkId,vko_OutKn,vko_Not FROM vkoF_VrknAusg ORDER BY vko_VkId,vko_OutKn COLLATE TVX_NOCASE");
+    for (; !outs.IsEOF(); outs.MoveNext())
+        if (CVrknCard* pCard = card(outs))
+            pCard->m_outs.emplace_back(outs.GetFieldValue(1).ToText(), outs.GetFieldValue(2).ToLong() != 0);
+    CDaoRecordset syms(Database());
+    syms.Open(dbOpenSnapshot,
+              "SELECT vks_VkId,vks_Ix,vks_ItTyp,vks_ItVal FROM vksF_VrknStack ORDER BY vks_VkId,vks_Ix");
+    for (; !syms.IsEOF(); syms.MoveNext())
+        if (CVrknCard* pCard = card(syms))
+            pCard->m_condition.AddTail(StoredSymbol(syms.GetFieldValue(2).ToLong(), syms.GetFieldValue(3).ToText()));
 }
 
 BOOL CVrknMngr::ReadNextCard(CVrknCard& card)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CDaoRecordset;
+class CPropCard;
 
 // The result of CVrknMngr::CheckCard.
 enum EVrknCheck
@@ -84,6 +85,25 @@ class CVrknMngr : public NMr::CMngr
     BOOL ReadFirstCard(CVrknCard& card);
     BOOL ReadNextCard(CVrknCard& card);
 
+    // Every link, disabled ones included, in the name order of the walk above; read at once.
+    void ReadAllCards(std::vector<CVrknCard>& cards);
+
+    // The enabled links in execution order: the links placed automatically, each after the
+    // links that drive what it reads; then the links with a fixed position in ascending order
+    // of their numbers; last the "Rest" pseudo-link (id -1) that drives every output and marker
+    // no link drives, with 0 or, for the setting VK_UnusedOuts 1, with 1 (none for 2). FALSE
+    // when links are left that read what no placed link produces (without the setting
+    // Opt_Recurs; with it they follow in name order): unplaced then gets them with their
+    // missing inputs and outputs, and the links with a fixed position are not in cards. A link
+    // that names an unknown, unused or off-module identifier raises NLib::CExcp.
+    BOOL OrderVrkn(std::vector<CVrknCard>& cards, std::vector<CVk>& unplaced, const CPropCard& settings);
+    // The message on links that could not be ordered: the names of the first three.
+    static CString GetUnplacedText(const std::vector<CVk>& unplaced);
+    // The ordered links as postfix statements, with the markers numbered anew for the program.
+    // Raises NLib::CExcp with the message of GetUnplacedText when links are left, and
+    // "Converting to postfix notation failed." when a link does not convert.
+    void MakeStatements(CPostfixExpressionList& statements, const CPropCard& settings);
+
     // Whether the link may be stored: the name (tested first), the order number, the
     // condition, the outputs.
     EVrknCheck CheckCard(const CVrknCard& card);
@@ -106,6 +126,8 @@ class CVrknMngr : public NMr::CMngr
     static int GetOpType(const CString& strOp);
 
   private:
+    // A symbol of a condition as stored: its kind and its text.
+    static CSymbol StoredSymbol(int nKind, const CString& strText);
     BOOL ReadCurrent(int nId);
     // Writes the current card into its row, its outputs and its symbols.
     bool WriteCurrent();

@@ -25,6 +25,21 @@ class CLinkDb : public CProjectDbFixture
                Rows("SELECT * FROM vksF_VrknStack ORDER BY vks_VkId, vks_Ix");
     }
 
+    // A module at a bus position (0: not on the bus).
+    void AddModule(const char* pszSnr, int nBus)
+    {
+        Exec("INSERT INTO MelderS (MelderID,MelderSNr,MelderTyp,MelderBus) VALUES (?,?,?,?)",
+             {COleVariant(static_cast<LONG>(++m_nRowId)), CString(pszSnr), CString("Kabo"),
+              COleVariant(static_cast<LONG>(nBus))});
+    }
+    // An input ("E") or output ("A") of a module, or a marker ("M", no module).
+    void AddIo(const char* pszBez, const char* pszTyp, int nNr, const char* pszSnr = "", bool bUsed = true)
+    {
+        Exec("INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,EABenutzt,Nr) VALUES (?,?,?,?,?,?)",
+             {COleVariant(static_cast<LONG>(++m_nRowId)), CString(pszSnr), CString(pszTyp), CString(pszBez),
+              COleVariant(static_cast<short>(bUsed ? -1 : 0), VT_BOOL), COleVariant(static_cast<LONG>(nNr))});
+    }
+
     // A link with outputs {name, negated} and a condition in the notation of Syms.
     static CVrknCard Link(const char* pszName, std::initializer_list<std::pair<const char*, bool>> outs,
                           const char* pszCondition, int nOrder = 0, int nDelay = 0)
@@ -38,6 +53,9 @@ class CLinkDb : public CProjectDbFixture
         card.m_nDelay = nDelay;
         return card;
     }
+
+  private:
+    int m_nRowId = 0;
 };
 
 } // namespace NTest
