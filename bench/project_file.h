@@ -23,6 +23,10 @@ class CProjectFile
         fill(m_mngr);
     }
 
+    CDbManager& Manager()
+    {
+        return m_mngr;
+    }
     CDaoDatabase* Db()
     {
         return m_mngr.GetDatabase();

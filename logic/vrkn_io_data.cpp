@@ -2,62 +2,85 @@
 
 #include "framework/dbmanager.h"
 #include "platform/db/dao.h"
+#include "platform/db/sqlite_util.h"
 
+#include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
 {
-
-const std::string c_strNoCase = std::string(" COLLATE ") + dbCollateNoCase;
 
 CDaoDatabase* Database()
 {
     return g_pDbManager->GetDatabase();
 }
 
-COleVariant Long(int n)
+std::string Fold(const CString& strText)
 {
-    return COleVariant(static_cast<LONG>(n));
+    return NSqlite::FoldNoCase(strText.Str());
+}
+
+char Kind(const CString& strTyp)
+{
+    return strTyp.IsEmpty() ? 0 : static_cast<char>(strTyp.Str()[0]);
 }
 
 } // namespace
 
+void CVrknIoData::Load()
+{
+    if (m_bLoaded)
+        return;
+    m_bLoaded = true;
+    CDaoRecordset modules(Database());
+    modules.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderBus FROM MelderS");
+    for (; !modules.IsEOF(); modules.MoveNext())
+    {
+        const std::string snr = Fold(modules.GetFieldValue(0).ToText());
+        const int nBus = modules.GetFieldValue(1).ToLong() & 0xFFFF;
+        if (m_buses.emplace(snr, nBus).second)
+            m_busModules.emplace(nBus, snr);
+    }
+    CDaoRecordset rows(Database());
+    rows.Open(dbOpenSnapshot, "SELECT Bez,MelderSnr,Typ,Nr,EABenutzt FROM MelderEA");
+    for (; !rows.IsEOF(); rows.MoveNext())
+    {
+        CRow row;
+        row.strBez = rows.GetFieldValue(0).ToText();
+        row.strSnr = rows.GetFieldValue(1).ToText();
+        row.strTyp = rows.GetFieldValue(2).ToText();
+        row.nNr = rows.GetFieldValue(3).ToLong();
+        row.bUsed = rows.GetFieldValue(4).ToBool() ? TRUE : FALSE;
+        const char cKind = Kind(row.strTyp);
+        if (cKind == 'M')
+        {
+            auto& marker = m_markers[row.nNr];
+            if (++marker.first == 1)
+                marker.second = row.strBez;
+        }
+        else
+            m_points.try_emplace({Fold(row.strSnr), cKind, row.nNr}, row.strBez);
+        m_rows.try_emplace(Fold(row.strBez), row);
+    }
+}
+
 BOOL CVrknIoData::ReadIoByName(const CString& strName, CRow& row)
 {
-    auto [it, bNew] = m_rows.try_emplace(strName.Str());
-    CFound& found = it->second;
-    if (bNew)
-    {
-        CDaoRecordset rs(Database());
-        rs.Open(dbOpenSnapshot, ("SELECT MelderSnr,Typ,Nr,EABenutzt FROM MelderEA WHERE Bez = ?" + c_strNoCase).c_str(),
-                CDaoParams{strName});
-        found.bFound = !rs.IsEOF();
-        if (found.bFound)
-        {
-            found.row.strSnr = rs.GetFieldValue(0).ToText();
-            found.row.strTyp = rs.GetFieldValue(1).ToText();
-            found.row.nNr = rs.GetFieldValue(2).ToLong();
-            found.row.bUsed = rs.GetFieldValue(3).ToBool() ? TRUE : FALSE;
-        }
-    }
-    if (found.bFound)
-        row = found.row;
-    return found.bFound;
+    Load();
+    auto it = m_rows.find(Fold(strName));
+    if (it == m_rows.end())
+        return FALSE;
+    row = it->second;
+    return TRUE;
 }
 
 BOOL CVrknIoData::GetBusBySnr(const CString& strSnr, int& nBus)
 {
-    auto [it, bNew] = m_buses.try_emplace(strSnr.Str(), -1);
-    if (bNew)
-    {
-        CDaoRecordset rs(Database());
-        rs.Open(dbOpenSnapshot, ("SELECT MelderBus FROM MelderS WHERE MelderSNr = ?" + c_strNoCase).c_str(),
-                CDaoParams{strSnr});
-        if (!rs.IsEOF())
-            it->second = rs.GetFieldValue(0).ToLong() & 0xFFFF;
-    }
-    if (it->second < 0)
+    Load();
+    auto it = m_buses.find(Fold(strSnr));
+    if (it == m_buses.end())
         return FALSE;
     nBus = it->second;
     return TRUE;
@@ -69,7 +92,7 @@ BOOL CVrknIoData::GetIoPosition(const CString& strName, NVkPrg::CIoPos& pos)
     if (!ReadIoByName(strName, row))
         return FALSE;
     NVkPrg::CIoPos found;
-    found.cKind = row.strTyp.IsEmpty() ? 0 : static_cast<char>(row.strTyp.Str()[0]);
+    found.cKind = Kind(row.strTyp);
     found.nNr = row.nNr;
     if ((found.cKind == 'E' || found.cKind == 'A') && !GetBusBySnr(row.strSnr, found.nBus))
         return FALSE;
@@ -79,30 +102,52 @@ BOOL CVrknIoData::GetIoPosition(const CString& strName, NVkPrg::CIoPos& pos)
 
 BOOL CVrknIoData::GetIoNameByBus(int nBus, char cKind, int nNr, CString& strName)
 {
-    CDaoRecordset rs(Database());
-    rs.Open(dbOpenSnapshot,
-            ("SELECT MelderEA.Bez FROM MelderEA,MelderS WHERE MelderS.MelderBus = ? AND MelderEA.Typ = ?" +
-             c_strNoCase + " AND MelderEA.Nr = ? AND MelderS.MelderSNr = MelderEA.MelderSnr" + c_strNoCase)
-                .c_str(),
-            CDaoParams{Long(nBus), CString(cKind), Long(nNr)});
-    if (rs.IsEOF())
+    Load();
+    auto [first, last] = m_busModules.equal_range(nBus);
+    for (auto it = first; it != last; ++it)
+    {
+        auto point = m_points.find({it->second, cKind, nNr});
+        if (point != m_points.end())
+        {
+            strName = point->second;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CVrknIoData::GetMarkerNameByNr(int nNr, CString& strName)
+{
+    Load();
+    auto it = m_markers.find(nNr);
+    if (it == m_markers.end() || it->second.first != 1)
         return FALSE;
-    strName = rs.GetFieldValue(0).ToText();
+    strName = it->second.second;
     return TRUE;
 }
 
 void CVrknIoData::GetUnlinkedOutputNames(CStringArray& names)
 {
     names.RemoveAll();
-    CDaoRecordset rs(Database());
-    rs.Open(dbOpenSnapshot,
-            ("SELECT Bez FROM MelderEA WHERE Typ <> ?" + c_strNoCase +
-             " AND NOT EXISTS (SELECT * FROM vkoF_VrknAusg WHERE vko_OutKn = Bez" + c_strNoCase + ") ORDER BY Bez" +
-             c_strNoCase)
-                .c_str(),
-            CDaoParams{CString("E")});
-    for (; !rs.IsEOF(); rs.MoveNext())
-        names.Add(rs.GetFieldValue(0).ToText());
+    std::unordered_set<std::string> linked;
+    CDaoRecordset outs(Database());
+    outs.Open(dbOpenSnapshot, "SELECT vko_OutKn FROM vkoF_VrknAusg");
+    for (; !outs.IsEOF(); outs.MoveNext())
+        linked.insert(Fold(outs.GetFieldValue(0).ToText()));
+    std::vector<CString> unlinked;
+    CDaoRecordset rows(Database());
+    rows.Open(dbOpenSnapshot, "SELECT Bez,Typ FROM MelderEA");
+    for (; !rows.IsEOF(); rows.MoveNext())
+    {
+        const CString strBez = rows.GetFieldValue(0).ToText();
+        if (Kind(rows.GetFieldValue(1).ToText()) != 'E' && !linked.count(Fold(strBez)))
+            unlinked.push_back(strBez);
+    }
+    // In the database's order of texts, so that the program comes out the same on every run.
+    std::stable_sort(unlinked.begin(), unlinked.end(),
+                     [](const CString& a, const CString& b) { return NSqlite::CompareNoCase(a.Str(), b.Str()) < 0; });
+    for (const CString& strBez : unlinked)
+        names.Add(strBez);
 }
 
 void CVrknIoData::RenumberMarkers()
@@ -118,21 +163,6 @@ void CVrknIoData::RenumberMarkers()
     CDbTrans trans(g_pDbManager);
     for (std::size_t i = 0; i < ids.size(); ++i)
         Database()->Execute("UPDATE MelderEA SET Nr = ? WHERE MelderEAID = ?",
-                            CDaoParams{Long(static_cast<int>(i + 1)), COleVariant(ids[i])});
+                            CDaoParams{COleVariant(static_cast<LONG>(i + 1)), COleVariant(ids[i])});
     trans.Commit();
-}
-
-BOOL CVrknIoData::GetMarkerNameByNr(int nNr, CString& strName)
-{
-    CDaoRecordset rs(Database());
-    rs.Open(dbOpenSnapshot, "SELECT Bez FROM MelderEA WHERE Typ = ? AND Nr = ?",
-            CDaoParams{CString("M"), Long(nNr & 0xFFFF)});
-    if (rs.IsEOF())
-        return FALSE;
-    const CString strFound = rs.GetFieldValue(0).ToText();
-    rs.MoveNext();
-    if (!rs.IsEOF())
-        return FALSE;
-    strName = strFound;
-    return TRUE;
 }

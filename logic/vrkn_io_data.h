@@ -1,14 +1,17 @@
 // The module data that links are checked, compiled and read from text against: the input,
-// output and marker rows and the bus positions of their modules. Each identifier and serial
-// number is read once per object, so one object serves one ordering, compilation or text; make
-// a new one after the module data or the marker numbers changed.
+// output and marker rows and the bus positions of their modules. The rows are read once, on
+// the first question, and identifiers and serial numbers compare as the database compares
+// them; so one object serves one ordering, compilation or text, and a new one is made after
+// the module data or the marker numbers changed.
 #pragma once
 
 #include "logic/vk_prg.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 class CVrknIoData : public NVkPrg::IIoPositions
@@ -17,35 +20,37 @@ class CVrknIoData : public NVkPrg::IIoPositions
     // An input, output or marker row.
     struct CRow
     {
+        CString strBez;
         CString strSnr; // the module's serial number; empty for a marker
         CString strTyp; // "E", "A" or "M"
         int nNr = 0;    // input, output or marker number
         BOOL bUsed = FALSE;
     };
 
-    // The row with this identifier (texts compare as the database compares them).
+    // The row with this identifier.
     BOOL ReadIoByName(const CString& strName, CRow& row);
     // The bus position of the module with this serial number.
     BOOL GetBusBySnr(const CString& strSnr, int& nBus);
     // FALSE when the identifier or, for an input or output, its module is unknown.
     BOOL GetIoPosition(const CString& strName, NVkPrg::CIoPos& pos) override;
-    // The identifier of input (cKind 'E') or output ('A') nNr on the module at the bus position.
-    static BOOL GetIoNameByBus(int nBus, char cKind, int nNr, CString& strName);
+    // The identifier of input (cKind 'E') or output ('A') nNr of the module at the bus position.
+    BOOL GetIoNameByBus(int nBus, char cKind, int nNr, CString& strName);
+    // The identifier of the one marker with this number; FALSE unless exactly one has it.
+    BOOL GetMarkerNameByNr(int nNr, CString& strName);
     // The outputs and markers that no link output names, ordered by identifier.
     static void GetUnlinkedOutputNames(CStringArray& names);
 
     // The markers numbered 1, 2, 3, ... in the order of their numbers (equal numbers by record
     // id), in one transaction.
     static void RenumberMarkers();
-    // The identifier of the one marker with this number; FALSE unless exactly one has it.
-    static BOOL GetMarkerNameByNr(int nNr, CString& strName);
 
   private:
-    struct CFound
-    {
-        BOOL bFound = FALSE;
-        CRow row;
-    };
-    std::unordered_map<std::string, CFound> m_rows;
-    std::unordered_map<std::string, int> m_buses; // -1: no such module
+    void Load();
+
+    bool m_bLoaded = false;
+    std::unordered_map<std::string, CRow> m_rows;                   // by folded identifier, the first row
+    std::unordered_map<std::string, int> m_buses;                   // by folded serial number, the first module
+    std::multimap<int, std::string> m_busModules;                   // bus position: folded serial numbers in order
+    std::map<std::tuple<std::string, char, int>, CString> m_points; // (folded serial, kind, number)
+    std::unordered_map<int, std::pair<int, CString>> m_markers;     // number: count, identifier
 };

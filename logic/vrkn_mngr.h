@@ -104,6 +104,24 @@ class CVrknMngr : public NMr::CMngr
     // "Converting to postfix notation failed." when a link does not convert.
     void MakeStatements(CPostfixExpressionList& statements, const CPropCard& settings);
 
+    // Writes the ordered links as link text (NVrknText), the markers numbered anew first. The
+    // file is written only once every link has its lines. NLib::CExcp for links that cannot be
+    // ordered or written, and for a file that cannot be created. TRUE after writing.
+    BOOL ExportText(const CString& strFile, const CPropCard& settings);
+    // Replaces all links by those of a link text. Every line is read and every link made before
+    // anything changes; then the links are replaced in one transaction. FALSE when the file
+    // cannot be read. A bad line or link raises NLib::CExcp naming the line, a failed store
+    // NLib::CExcp; the stored links stay as they were. A last block "Rest" of the form that the
+    // ordering adds for undriven outputs is not taken as a link: the ordering adds it again.
+    BOOL ImportText(const CString& strFile);
+    // Fills the current card from one infix statement: [eSymId name] [eSymDelay] the outputs
+    // ([NOT] operand =), then the condition up to eSymEnd. Raises NLib::CExcp "Expression
+    // without assignment : %s. (Line = %d)" when there is no output or no condition.
+    void ParseCard(const CInfixExpression& infix);
+    // Appends the print lines of every link in name order, disabled ones included, the markers
+    // numbered anew first. TRUE when there was a link.
+    BOOL GetPrintText(CStringArray& lines);
+
     // Whether the link may be stored: the name (tested first), the order number, the
     // condition, the outputs.
     EVrknCheck CheckCard(const CVrknCard& card);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "logic/vrkn_card.h"
+#include "logic/vrkn_mngr.h"
 #include "platform/db/dao.h"
 #include "tests/framework/db_fixture.h"
 #include "tests/logic/symbol_text.h"
@@ -38,6 +39,14 @@ class CLinkDb : public CProjectDbFixture
         Exec("INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,EABenutzt,Nr) VALUES (?,?,?,?,?,?)",
              {COleVariant(static_cast<LONG>(++m_nRowId)), CString(pszSnr), CString(pszTyp), CString(pszBez),
               COleVariant(static_cast<short>(bUsed ? -1 : 0), VT_BOOL), COleVariant(static_cast<LONG>(nNr))});
+    }
+
+    // Stores the card as a new link and releases it.
+    static void Store(CVrknMngr& mngr, const CVrknCard& card)
+    {
+        int nId = 0;
+        ASSERT_TRUE(mngr.OnMakeCard(&card, &nId));
+        mngr.OnCloseCard();
     }
 
     // A link with outputs {name, negated} and a condition in the notation of Syms.

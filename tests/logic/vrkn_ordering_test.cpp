@@ -45,9 +45,7 @@ class VrknOrdering : public NTest::CLinkDb
     {
         CVrknCard stored = card;
         stored.m_bDisabled = bDisabled;
-        int nId = 0;
-        ASSERT_TRUE(m_pMngr->OnMakeCard(&stored, &nId));
-        m_pMngr->OnCloseCard();
+        CLinkDb::Store(*m_pMngr, stored);
     }
 
     // The names in order, "FALSE" and the unplaced links with their missing identifiers, or

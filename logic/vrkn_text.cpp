@@ -1,0 +1,117 @@
+#include "logic/vrkn_text.h"
+
+#include "framework/excp.h"
+#include "framework/files.h"
+
+namespace NVrknText
+{
+namespace
+{
+
+const char c_szSeparator[] = "##################################";
+// Between an operand code and its comment.
+const CString c_strGap(' ', 25);
+
+[[noreturn]] void FailUnknown(const CString& strIo, const CString& strLink)
+{
+    CString strText;
+    strText.Format("Ein unbekantes Symbol '%s' in der Verknüpfung '%s'. Berechnung nicht möglich !", strIo.GetString(),
+                   strLink.GetString());
+    throw NLib::CExcp(strText);
+}
+
+// The code of an input, output or marker as the program addresses it.
+CString OperandCode(const NVkPrg::CIoPos& pos)
+{
+    CString strCode;
+    if (pos.cKind == 'M')
+        strCode.Format("M%03d   ", pos.nNr);
+    else
+        strCode.Format("%c%03d.%02d", pos.cKind, pos.nBus, pos.nNr);
+    return strCode;
+}
+
+} // namespace
+
+void AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int nDelay,
+                 const CPostfixExpression& postfix, NVkPrg::IIoPositions& io)
+{
+    CString strHead;
+    strHead.Format("# ID: %02d, %s", nPosition, strName.GetString());
+    if (nDelay != 0)
+        strHead.AppendFormat("     delayed=%d sec", nDelay);
+    lines.Add(c_szSeparator);
+    lines.Add(strHead);
+    lines.Add(c_szSeparator);
+
+    auto position = [&io, &strName](const CSymbol& sym) {
+        NVkPrg::CIoPos pos;
+        if (!io.GetIoPosition(sym.GetText(), pos) || (pos.cKind != 'E' && pos.cKind != 'A' && pos.cKind != 'M'))
+            FailUnknown(sym.GetText(), strName);
+        return pos;
+    };
+    const CPostfixExpression stmt = NVkPrg::DropUnplaced(postfix, [&position](const CSymbol& sym) {
+        const NVkPrg::CIoPos pos = position(sym);
+        return (pos.cKind == 'M' ? pos.nNr : pos.nBus) != 0;
+    });
+    if (stmt.IsEmpty())
+        return;
+    lines.Add("CLEAR");
+    bool bAssigned = false;
+    for (const CSymbol& sym : stmt)
+    {
+        CString strLine;
+        switch (sym.GetKind())
+        {
+        case eSymNot:
+            strLine = "NOT";
+            break;
+        case eSymAnd:
+            strLine = "AND";
+            break;
+        case eSymOr:
+            strLine = "OR";
+            break;
+        case eSymXor:
+            strLine = "XOR";
+            break;
+        case eSymValue:
+            strLine.Format("%u", static_cast<unsigned>(sym.GetValue()));
+            break;
+        case eSymAssign:
+            bAssigned = true;
+            continue;
+        case eSymOperand:
+            if (NVkPrg::IsKeyword(sym.GetText()))
+                strLine.Format("%sK%d", bAssigned ? "=" : "", NVkPrg::GetKeywordCode(sym.GetText()));
+            else
+                strLine = (bAssigned ? "=" + OperandCode(position(sym)) : OperandCode(position(sym)) + " ") + c_strGap +
+                          "# " + sym.GetText();
+            bAssigned = false;
+            break;
+        case eSymDelay:
+            strLine.Format("P%d=%d", NVkPrg::GetFunctionCode(sym.GetText()), sym.GetValue());
+            break;
+        case eSymEnd:
+        case eSymRet:
+            continue;
+        default:
+            throw NLib::CExcp("");
+        }
+        lines.Add(strLine);
+    }
+}
+
+BOOL WriteLines(const CString& strFile, const CStringArray& lines)
+{
+    NLib::CWinFile file;
+    if (!file.Create(strFile))
+        return FALSE;
+    for (const CString& strLine : lines)
+        if (!file.WriteLine(strLine))
+            return FALSE;
+    file.Close();
+    return TRUE;
+}
+
+} // namespace NVrknText

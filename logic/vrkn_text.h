@@ -1,0 +1,27 @@
+// The link text: an instruction list of the program, one instruction per line, with a comment
+// block per link. Files are code page 1252 with CR LF.
+#pragma once
+
+#include "logic/symbol.h"
+#include "logic/vk_prg.h"
+#include "platform/base/cstring.h"
+
+namespace NVrknText
+{
+
+// The block of one link: "#" x 34, "# ID: %02ld, %s" with the position number (0 for a link
+// placed automatically) and the name, and "     delayed=%d sec" for a delay, "#" x 34; then, for
+// a statement that is not empty, "CLEAR" and one line per symbol. An operand is written as the
+// program addresses it ("E%03d.%02d" bus position and input, "A%03d.%02d", "M%03d   " marker,
+// "K%d" keyword; "=" in front when assigned), inputs, outputs and markers with their identifier
+// as comment. What the program leaves out is left out here too (NVkPrg::DropUnplaced). An
+// operand io does not know raises NLib::CExcp naming it and strLink; a symbol that has no line
+// raises NLib::CExcp with an empty text.
+void AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int nDelay,
+                 const CPostfixExpression& postfix, NVkPrg::IIoPositions& io);
+
+// Writes the lines, each ended by CR LF, in code page 1252. FALSE when the file cannot be
+// created or written.
+BOOL WriteLines(const CString& strFile, const CStringArray& lines);
+
+} // namespace NVrknText

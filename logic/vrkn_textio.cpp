@@ -1,0 +1,364 @@
+// The links written to and read from link text.
+#include "framework/dbmanager.h"
+#include "framework/excp.h"
+#include "framework/files.h"
+#include "logic/vk_prg.h"
+#include "logic/vrkn_io_data.h"
+#include "logic/vrkn_mngr.h"
+#include "logic/vrkn_text.h"
+#include "platform/db/dao.h"
+#include "platform/db/sqlite_util.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+[[noreturn]] void FailAt(const CString& strText, int nLine)
+{
+    CString strAt;
+    strAt.Format("%s\nZeile %d", strText.GetString(), nLine);
+    throw NLib::CExcp(strAt);
+}
+
+[[noreturn]] void FailAt(const char* pszFormat, const CString& strArg, int nLine)
+{
+    CString strText;
+    strText.Format(pszFormat, strArg.GetString());
+    FailAt(strText, nLine);
+}
+
+// The decimal digits at nPos; -1 when there is none there. nPos moves behind them.
+int Digits(const std::string& s, std::size_t& nPos)
+{
+    if (nPos >= s.size() || s[nPos] < '0' || s[nPos] > '9')
+        return -1;
+    long nValue = 0;
+    for (; nPos < s.size() && s[nPos] >= '0' && s[nPos] <= '9'; ++nPos)
+        nValue = std::min(nValue * 10 + (s[nPos] - '0'), 0xFFFFFL);
+    return static_cast<int>(nValue);
+}
+
+// The link block's comment line "# ID: %02ld, %s[     delayed=%d sec]": position and name.
+bool ReadHeader(const std::string& line, int& nPosition, CString& strName)
+{
+    const std::string strStart = "# ID:";
+    if (line.compare(0, strStart.size(), strStart) != 0)
+        return false;
+    std::size_t nPos = line.find_first_not_of(' ', strStart.size());
+    if (nPos == std::string::npos)
+        return false;
+    nPosition = Digits(line, nPos);
+    if (nPosition < 0 || line.compare(nPos, 2, ", ") != 0)
+        return false;
+    std::string name = line.substr(nPos + 2);
+    const std::size_t nDelayed = name.rfind("     delayed=");
+    if (nDelayed != std::string::npos)
+    {
+        std::size_t nDigits = nDelayed + 13;
+        if (Digits(name, nDigits) >= 0 && name.compare(nDigits, std::string::npos, " sec") == 0)
+            name.erase(nDelayed);
+    }
+    strName = CString(name);
+    strName.Trim();
+    return true;
+}
+
+// The symbols of a link text: one per line, as the program's instructions read, each with its
+// line number. A block's name and position come from its comment line and go with the
+// statement that its CLEAR begins.
+class CTextReader
+{
+  public:
+    void Read(const std::vector<std::string>& lines)
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ReadLine(CString(lines[i]), static_cast<int>(i + 1));
+    }
+
+    const CSymbolList& Symbols() const
+    {
+        return m_symbols;
+    }
+    // The position number given with the name whose symbol has this line; 0 without one.
+    int Position(int nLine) const
+    {
+        auto it = m_positions.find(nLine);
+        return it == m_positions.end() ? 0 : it->second;
+    }
+
+  private:
+    void ReadLine(CString strLine, int nLine)
+    {
+        strLine.Trim();
+        int nPosition = 0;
+        CString strName;
+        if (ReadHeader(strLine.Str(), nPosition, strName))
+        {
+            m_header = {strName, nPosition, nLine};
+            return;
+        }
+        if (strLine.IsEmpty() || strLine.Left(1) == "#")
+            return;
+        strLine.MakeUpper();
+        const std::string& s = strLine.Str();
+        if (s.compare(0, 3, "ID:") == 0)
+            Add(CSymbol(eSymId, strLine.Mid(4), nLine));
+        else if (s == "CLEAR")
+        {
+            Add(CSymbol(eSymClear, CString(), nLine));
+            if (m_header)
+            {
+                Add(CSymbol(eSymId, m_header->strName, m_header->nLine));
+                m_positions[m_header->nLine] = m_header->nPosition;
+                m_header.reset();
+            }
+        }
+        else if (s == "OR" || s == "XOR" || s == "AND" || s == "NOT")
+            Add(CSymbol(s == "OR" ? eSymOr : s == "XOR" ? eSymXor : s == "AND" ? eSymAnd : eSymNot, CString(), nLine));
+        else if (s == "ASSIGN" || s == "=")
+            Add(CSymbol(eSymAssign, CString(), nLine));
+        else if (s == "END")
+            Add(CSymbol(eSymEnd, CString(), nLine));
+        else if (s[0] == '=')
+        {
+            Add(Operand(strLine.Mid(1), nLine));
+            Add(CSymbol(eSymAssign, CString(), nLine));
+        }
+        else if (s.find_first_not_of("0123456789") == std::string::npos)
+            Add(CSymbol(eSymValue, strLine, static_cast<BYTE>(Byte(s, 0, strLine, nLine)), nLine));
+        else if (s[0] == 'P' && s.find('=') != std::string::npos)
+            Add(Delay(strLine, nLine));
+        else
+            Add(Operand(strLine, nLine));
+    }
+
+    void Add(const CSymbol& sym)
+    {
+        m_symbols.AddTail(sym);
+    }
+
+    // A number of 0 to 255 at nPos, up to the end of the text.
+    static int Byte(const std::string& s, std::size_t nPos, const CString& strLine, int nLine)
+    {
+        const int nValue = Digits(s, nPos);
+        if (nValue < 0 || nValue > 255 || nPos != s.size())
+            FailAt("Ungültige Zahl : %s.", strLine, nLine);
+        return nValue;
+    }
+
+    // "P<function>=<seconds>".
+    static CSymbol Delay(const CString& strLine, int nLine)
+    {
+        const std::string& s = strLine.Str();
+        std::size_t nPos = 1;
+        const int nFunc = Digits(s, nPos);
+        const CString strFunc = NVkPrg::GetFunctionName(nFunc);
+        if (strFunc.IsEmpty() || nPos >= s.size() || s[nPos] != '=')
+            FailAt("Function not found : %s.", strLine, nLine);
+        return CSymbol(eSymDelay, strFunc, static_cast<BYTE>(Byte(s, nPos + 1, strLine, nLine)), nLine);
+    }
+
+    // The identifier of an operand code: M marker number, E/A bus position "." number,
+    // K keyword code; any other text stays as it is.
+    CSymbol Operand(const CString& strText, int nLine)
+    {
+        const std::string& s = strText.Str();
+        CString strName = strText;
+        std::size_t nPos = 1;
+        switch (s.empty() ? 0 : s[0])
+        {
+        case 'M':
+            if (!m_io.GetMarkerNameByNr(Digits(s, nPos), strName))
+                FailAt("Merker not found : %s.", strText, nLine);
+            break;
+        case 'E':
+        case 'A': {
+            const bool bInput = s[0] == 'E';
+            if (s.size() > 1 && s[1] == '.')
+                FailAt(bInput ? "No input bus number specified." : "No output bus number specified.", nLine);
+            const int nBus = Digits(s, nPos);
+            int nNr = 0;
+            if (nPos < s.size() && s[nPos] == '.')
+            {
+                ++nPos;
+                nNr = Digits(s, nPos);
+            }
+            if (!m_io.GetIoNameByBus(nBus, s[0], nNr, strName))
+                FailAt(bInput ? "Input not found : %s." : "Output not found : %s.", strText, nLine);
+            break;
+        }
+        case 'K': {
+            const int nCode = Digits(s, nPos);
+            if (!NVkPrg::IsKeywordCode(nCode))
+                FailAt("Keyword not found : %s.", strText, nLine);
+            strName = NVkPrg::GetKeywordName(nCode);
+            break;
+        }
+        default:
+            break;
+        }
+        return CSymbol(eSymOperand, strName, nLine);
+    }
+
+    struct CHeader
+    {
+        CString strName;
+        int nPosition = 0;
+        int nLine = 0;
+    };
+    CVrknIoData m_io;
+    CSymbolList m_symbols;
+    std::optional<CHeader> m_header;
+    std::map<int, int> m_positions;
+};
+
+// The block the ordering adds for the outputs that no link drives.
+bool IsRestBlock(const CVrknCard& card)
+{
+    if (card.m_strName != "Rest" || card.m_nOrder != 0 || card.m_nDelay != 0 || card.m_condition.GetCount() != 1 ||
+        card.m_condition.GetHead().GetKind() != eSymValue)
+        return false;
+    for (const CVrknCard::COut& out : card.m_outs)
+        if (out.m_bNot || NVkPrg::IsKeyword(out.m_strName))
+            return false;
+    return true;
+}
+
+} // namespace
+
+BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
+{
+    std::vector<CVrknCard> cards;
+    std::vector<CVk> unplaced;
+    if (!OrderVrkn(cards, unplaced, settings))
+        throw NLib::CExcp(GetUnplacedText(unplaced));
+    CVrknIoData::RenumberMarkers();
+    CVrknIoData io;
+    CStringArray lines;
+    for (const CVrknCard& card : cards)
+    {
+        CPostfixExpression postfix;
+        try
+        {
+            postfix = card.GetPostfix();
+        }
+        catch (const NLib::CExcp& e)
+        {
+            throw NLib::CExcp(e.GetText() + "\nVerknüpfung : " + card.m_strName);
+        }
+        NVrknText::AppendBlock(lines, card.m_nOrder, card.m_strName, card.m_nDelay, postfix, io);
+    }
+    if (!NVrknText::WriteLines(strFile, lines))
+    {
+        CString strText;
+        strText.Format("Die Datei '%s' konnte nicht geschrieben werden.", strFile.GetString());
+        throw NLib::CExcp(strText);
+    }
+    return TRUE;
+}
+
+BOOL CVrknMngr::ImportText(const CString& strFile)
+{
+    std::vector<std::string> lines;
+    if (!NLib::ReadTextFile(strFile, lines))
+        return FALSE;
+    CTextReader reader;
+    reader.Read(lines);
+    CPostfixExpressionList statements;
+    statements.Split(reader.Symbols());
+
+    std::vector<CVrknCard> cards;
+    for (const CPostfixExpression& stmt : statements)
+    {
+        const int nLine = stmt.IsEmpty() ? 0 : stmt.GetHead().GetLine();
+        ParseCard(stmt.ToInfix());
+        CVrknCard card = m_card;
+        OnNewCard(0);
+        for (const CSymbol& sym : stmt)
+            if (sym.GetKind() == eSymId)
+                card.m_nOrder = reader.Position(sym.GetLine());
+        if (card.m_strName.IsEmpty())
+            FailAt(CString("Verknüpfung ohne Namen."), nLine);
+        for (const CVrknCard& other : cards)
+        {
+            if (NSqlite::CompareNoCase(other.m_strName.Str(), card.m_strName.Str()) == 0)
+                FailAt("Die Verknüpfung '%s' steht mehrfach in der Datei.", card.m_strName, nLine);
+            if (card.m_nOrder != 0 && other.m_nOrder == card.m_nOrder)
+                FailAt("Die Reihenfolge-Nummer von '%s' ist bereits vergeben.", card.m_strName, nLine);
+        }
+        cards.push_back(card);
+    }
+    if (!cards.empty() && IsRestBlock(cards.back()))
+        cards.pop_back();
+
+    try
+    {
+        CDbTrans trans(g_pDbManager);
+        if (!DeleteAll())
+            throw NLib::CExcp("Die Verknüpfungen konnten nicht gelöscht werden.");
+        for (const CVrknCard& card : cards)
+        {
+            int nId = 0;
+            if (!OnMakeCard(&card, &nId))
+                throw NLib::CExcp("Die Verknüpfung '" + card.m_strName + "' konnte nicht gespeichert werden.");
+            OnCloseCard();
+        }
+        trans.Commit();
+    }
+    catch (const CDaoException& e)
+    {
+        OnNewCard(0);
+        throw NLib::CExcp(e.GetDescription());
+    }
+    catch (...)
+    {
+        OnNewCard(0);
+        throw;
+    }
+    return TRUE;
+}
+
+void CVrknMngr::ParseCard(const CInfixExpression& infix)
+{
+    OnNewCard(0);
+    auto it = infix.begin();
+    int nLine = 0;
+    auto at = [&it, &infix, &nLine](int nKind) {
+        if (it == infix.end() || it->GetKind() != nKind)
+            return false;
+        nLine = it->GetLine();
+        return true;
+    };
+    if (at(eSymId))
+        m_card.m_strName = (it++)->GetText();
+    if (at(eSymDelay))
+        m_card.m_nDelay = (it++)->GetValue();
+    for (;;)
+    {
+        auto clause = it;
+        const bool bNot = clause != infix.end() && clause->GetKind() == eSymNot;
+        if (bNot)
+            ++clause;
+        if (clause == infix.end() || clause->GetKind() != eSymOperand || std::next(clause) == infix.end() ||
+            std::next(clause)->GetKind() != eSymAssign)
+            break;
+        m_card.m_outs.emplace_back(clause->GetText(), bNot ? TRUE : FALSE);
+        it = std::next(clause, 2);
+        nLine = std::prev(it)->GetLine();
+    }
+    for (; it != infix.end() && it->GetKind() != eSymEnd; ++it)
+    {
+        m_card.m_condition.AddTail(*it);
+        nLine = it->GetLine();
+    }
+    if (m_card.m_outs.empty() || m_card.m_condition.IsEmpty())
+    {
+        CString strText;
+        strText.Format("Expression without assignment : %s. (Line = %d)", m_card.m_strName.GetString(), nLine);
+        throw NLib::CExcp(strText);
+    }
+}

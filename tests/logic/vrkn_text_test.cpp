@@ -1,0 +1,336 @@
+#include "framework/excp.h"
+#include "logic/vrkn_mngr.h"
+#include "project/prop_card.h"
+#include "tests/logic/link_db.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using NTest::Text;
+
+const std::string c_strSep = "##################################\r\n";
+const std::string c_strGap(25, ' ');
+
+// Modules at bus 2 (input Door 1), 3 (input In1 2), 4 (outputs Horn 1, Lamp 2) and off the
+// bus (input Far); the markers Mx01 to Mx11 numbered 1 to 11 and Mk1 numbered 12.
+class VrknText : public NTest::CLinkDb
+{
+  protected:
+    void SetUp() override
+    {
+        NTest::CLinkDb::SetUp();
+        CreateTables();
+        m_pMngr = std::make_unique<CVrknMngr>();
+        AddModule("0002", 2);
+        AddModule("0003", 3);
+        AddModule("0004", 4);
+        AddModule("0009", 0);
+        AddIo("Door", "E", 1, "0002");
+        AddIo("In1", "E", 2, "0003");
+        AddIo("Horn", "A", 1, "0004");
+        AddIo("Lamp", "A", 2, "0004");
+        AddIo("Far", "E", 1, "0009");
+        for (int i = 1; i <= 11; ++i)
+            AddIo(((i < 10 ? "Mx0" : "Mx") + std::to_string(i)).c_str(), "M", i);
+        AddIo("Mk1", "M", 12);
+        // Markers that no link drives are read, so links may not wait for them.
+        m_settings.m_opt.m_bRecurs = TRUE;
+        m_settings.m_nVkUnusedOuts = 2;
+    }
+    void TearDown() override
+    {
+        m_pMngr.reset();
+        NTest::CLinkDb::TearDown();
+    }
+
+    void Store(const CVrknCard& card)
+    {
+        CLinkDb::Store(*m_pMngr, card);
+    }
+
+    std::string Path(const char* pszName) const
+    {
+        return m_dir.filePath(pszName).toStdString();
+    }
+    static std::string ReadBytes(const std::string& strPath)
+    {
+        std::ifstream in(strPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void WriteBytes(const std::string& strPath, const std::string& bytes)
+    {
+        std::ofstream(strPath, std::ios::binary) << bytes;
+    }
+
+    // The exported file, or the error text.
+    std::string Export()
+    {
+        try
+        {
+            m_pMngr->ExportText(Path("VK.exp").c_str(), m_settings);
+            return ReadBytes(Path("VK.exp"));
+        }
+        catch (const NLib::CExcp& e)
+        {
+            return "error: " + std::string(e.GetText());
+        }
+    }
+
+    // Imports the text; "ok" or the error text.
+    std::string Import(const std::string& bytes)
+    {
+        WriteBytes(Path("in.exp"), bytes);
+        return ImportFile(Path("in.exp"));
+    }
+    std::string ImportFile(const std::string& strPath)
+    {
+        try
+        {
+            return m_pMngr->ImportText(strPath.c_str()) ? "ok" : "not read";
+        }
+        catch (const NLib::CExcp& e)
+        {
+            return "error: " + std::string(e.GetText());
+        }
+    }
+
+    // Every link as name, position, delay, outputs and its postfix statement.
+    std::string Links()
+    {
+        std::vector<CVrknCard> cards;
+        m_pMngr->ReadAllCards(cards);
+        std::string out;
+        for (const CVrknCard& card : cards)
+        {
+            out +=
+                card.m_strName.Str() + " #" + std::to_string(card.m_nOrder) + (card.m_bDisabled ? " off" : "") + " :";
+            for (const CVrknCard::COut& o : card.m_outs)
+                out += (o.m_bNot ? " !" : " ") + o.m_strName.Str();
+            out += " : " + Text(card.GetPostfix()) + "\n";
+        }
+        return out;
+    }
+
+    std::unique_ptr<CVrknMngr> m_pMngr;
+    CPropCard m_settings;
+};
+
+TEST_F(VrknText, ExportWritesTheLinkAsItsInstructionList)
+{
+    Store(Link("Alarm", {{"Horn", false}}, "In1 AND NOT Mk1", 7, 10));
+    EXPECT_EQ(Export(), c_strSep + "# ID: 07, Alarm     delayed=10 sec\r\n" + c_strSep +
+                            "CLEAR\r\n"
+                            "P1=10\r\n"
+                            "E003.02 " +
+                            c_strGap + "# In1\r\nM012    " + c_strGap + "# Mk1\r\nNOT\r\nAND\r\n=A004.01" + c_strGap +
+                            "# Horn\r\n");
+}
+
+TEST_F(VrknText, ExportMarksAssignedOperandsAndWritesKeywordsAndConstants)
+{
+    // Outputs are stored by name: EXTERNAL, then Lamp; postfix lists them last to first.
+    Store(Link("Auto", {{"Lamp", true}, {"EXTERNAL", false}}, "Mx05 OR 1"));
+    EXPECT_EQ(Export(), c_strSep + "# ID: 00, Auto\r\n" + c_strSep + "CLEAR\r\nM005    " + c_strGap +
+                            "# Mx05\r\n1\r\nOR\r\nNOT\r\n=A004.02" + c_strGap + "# Lamp\r\n=K1\r\n");
+}
+
+TEST_F(VrknText, ExportLeavesOutWhatTheProgramLeavesOut)
+{
+    Store(Link("Weit", {{"Horn", false}}, "In1 OR Far"));
+    EXPECT_EQ(Export(), c_strSep + "# ID: 00, Weit\r\n" + c_strSep + "CLEAR\r\nE003.02 " + c_strGap +
+                            "# In1\r\n0\r\nOR\r\n=A004.01" + c_strGap + "# Horn\r\n");
+}
+
+TEST_F(VrknText, ExportEndsWithTheRestBlockNumberedAnewMarkersAndCp1252)
+{
+    Exec("UPDATE MelderEA SET Nr = Nr + 10 WHERE Typ = 'M'");
+    Exec("UPDATE MelderEA SET Bez = 'Tür' WHERE Bez = 'Horn'");
+    Store(Link("Lüftung", {{"Tür", false}}, "Mk1"));
+    m_settings.m_nVkUnusedOuts = 1;
+    const std::string file = Export();
+    const std::string head = c_strSep +
+                             "# ID: 00, L\xFC"
+                             "ftung\r\n" +
+                             c_strSep + "CLEAR\r\nM012    " + c_strGap;
+    EXPECT_EQ(file.substr(0, head.size()), head);
+    EXPECT_NE(file.find("=A004.01" + c_strGap + "# T\xFCr\r\n"), std::string::npos);
+    // The pseudo-link drives the undriven markers and outputs; postfix lists them last to first.
+    const std::string rest =
+        c_strSep + "# ID: 00, Rest\r\n" + c_strSep + "CLEAR\r\n1\r\n=M011   " + c_strGap + "# Mx11\r\n";
+    EXPECT_NE(file.find(rest), std::string::npos) << file;
+    const std::string tail = "=A004.02" + c_strGap + "# Lamp\r\n";
+    EXPECT_EQ(file.substr(file.size() - tail.size()), tail);
+    EXPECT_EQ(Rows("SELECT Nr FROM MelderEA WHERE Bez = 'Mk1'"), "12;");
+}
+
+TEST_F(VrknText, ExportRefusesLinksThatCannotBeOrderedAndWritesNothing)
+{
+    Store(Link("P", {{"Horn", false}}, "Lamp"));
+    Store(Link("Q", {{"Lamp", false}}, "Horn"));
+    m_settings.m_opt.m_bRecurs = FALSE;
+    EXPECT_EQ(Export(), "error: Die Verknüpfungen weisen Rekursionen oder unverknüpfte Ausgänge auf. Berechnung nicht "
+                        "möglich !\n\nVerknüpfungen: P, Q");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("VK.exp"))));
+
+    m_pMngr->DeleteAll();
+    Store(Link("P", {{"Horn", false}}, "In1"));
+    try
+    {
+        m_pMngr->ExportText("/nonexistent/VK.exp", m_settings);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const NLib::CExcp& e)
+    {
+        EXPECT_EQ(std::string(e.GetText()), "Die Datei '/nonexistent/VK.exp' konnte nicht geschrieben werden.");
+    }
+}
+
+TEST_F(VrknText, ExportThenImportGivesTheSameLinks)
+{
+    Store(Link("Alarm", {{"Horn", false}}, "In1 AND NOT Mk1", 7, 10));
+    Store(Link("Auto", {{"Lamp", true}, {"EXTERNAL", false}}, "( Mx05 OR 1 ) AND NOT ( Door XOR In1 )"));
+    Store(Link("Zähler", {{"Mx01", false}, {"Mx02", true}}, "Horn OR Lamp", 0, 255));
+    Store(Link("Fix", {{"Mx03", false}}, "0", 2));
+    m_settings.m_nVkUnusedOuts = 0;
+    const std::string before = Links();
+    ASSERT_EQ(Export().substr(0, 6), "######");
+    EXPECT_NE(ReadBytes(Path("VK.exp")).find("# ID: 00, Rest"), std::string::npos);
+    m_pMngr->DeleteAll();
+    Store(Link("Other", {{"Horn", false}}, "In1"));
+    EXPECT_EQ(ImportFile(Path("VK.exp")), "ok");
+    EXPECT_EQ(Links(), before);
+    EXPECT_EQ(Export(), Export()) << "a second export is the same";
+}
+
+TEST_F(VrknText, ImportReadsOperandCodesConstantsAndDelays)
+{
+    EXPECT_EQ(Import("# comment\r\n\r\n"
+                     "##################################\r\n"
+                     "# ID: 03, T\xFCr     delayed=4 sec\r\n"
+                     "##################################\r\n"
+                     "  clear  \r\n"
+                     "P1=4\r\n"
+                     "E003.02                          # whatever\r\n"
+                     "M12\r\n"
+                     "NOT\r\n"
+                     "AND\r\n"
+                     "1\r\n"
+                     "OR\r\n"
+                     "NOT\r\n"
+                     "=E002.01                         # Door\r\n"
+                     "=K1\r\n"
+                     "# ID: 00, Zwei\r\n"
+                     "CLEAR\r\n"
+                     "0\r\n"
+                     "ASSIGN\r\n"
+                     "A004.02\r\n"),
+              "ok");
+    EXPECT_EQ(Links(), "Tür #3 : !Door EXTERNAL : DELAY:4 In1 Mk1 NOT AND 1 OR = EXTERNAL = NOT Door\n"
+                       "Zwei #0 : Lamp : 0 = Lamp\n");
+}
+
+TEST_F(VrknText, ImportOfAFileWithoutStatementsDeletesEveryLink)
+{
+    Store(Link("Alarm", {{"Horn", false}}, "In1"));
+    EXPECT_EQ(Import("# nothing\r\n\r\n   \r\n"), "ok");
+    EXPECT_EQ(Links(), "");
+    EXPECT_EQ(ImportFile(Path("missing.exp")), "not read");
+}
+
+TEST_F(VrknText, ABadLineChangesNothingAndIsNamed)
+{
+    Store(Link("Alarm", {{"Horn", false}}, "In1 AND NOT Mk1", 7, 10));
+    const std::string before = AllLinkRows();
+    const std::string head = "# ID: 01, A\r\nCLEAR\r\n";
+    const struct
+    {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {head + "E.05\r\n=A004.01\r\n", "No input bus number specified.\nZeile 3"},
+        {head + "A.01\r\n=A004.01\r\n", "No output bus number specified.\nZeile 3"},
+        {head + "E003.02\r\n=A004.09\r\n", "Output not found : A004.09.\nZeile 4"},
+        {head + "E007.01   # x\r\n=A004.01\r\n", "Input not found : E007.01   # X.\nZeile 3"},
+        {head + "M99\r\n=A004.01\r\n", "Merker not found : M99.\nZeile 3"},
+        {head + "K7\r\n=A004.01\r\n", "Keyword not found : K7.\nZeile 3"},
+        {head + "P2=5\r\nE003.02\r\n=A004.01\r\n", "Function not found : P2=5.\nZeile 3"},
+        {head + "300\r\n=A004.01\r\n", "Ungültige Zahl : 300.\nZeile 3"},
+        {head + "E003.02\r\n=A004.01\r\nCLEAR\r\nE003.02\r\n=A004.02\r\n", "Verknüpfung ohne Namen.\nZeile 6"},
+        {head + "E003.02\r\n=A004.01\r\n# ID: 02, a\r\nCLEAR\r\nE003.02\r\n=A004.02\r\n",
+         "Die Verknüpfung 'a' steht mehrfach in der Datei.\nZeile 5"},
+        {head + "E003.02\r\n=A004.01\r\n# ID: 01, B\r\nCLEAR\r\nE003.02\r\n=A004.02\r\n",
+         "Die Reihenfolge-Nummer von 'B' ist bereits vergeben.\nZeile 5"},
+        {head + "E003.02\r\n", "Expression without assignment : A. (Line = 3)"},
+        {head + "=A004.01\r\n", "Variablenname erwartet.\rZeile 3\nFehler beim Konvertieren in die Infix-Notation."},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Import(c.text), "error: " + c.error) << c.text;
+        EXPECT_EQ(AllLinkRows(), before);
+    }
+    // The calculator's message names the line of the operator without its operand.
+    const std::string operatorAlone = Import(head + "E003.02\r\nAND\r\n=A004.01\r\n");
+    EXPECT_NE(operatorAlone.find("Zeile 4"), std::string::npos) << operatorAlone;
+    EXPECT_EQ(AllLinkRows(), before);
+}
+
+TEST_F(VrknText, ALinkTheDatabaseRefusesLeavesTheStoredLinksAsTheyWere)
+{
+    Store(Link("Alarm", {{"Horn", false}}, "In1"));
+    const std::string before = AllLinkRows();
+    const std::string longName(81, 'x');
+    EXPECT_EQ(Import("# ID: 00, Gut\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n# ID: 00, " + longName +
+                     "\r\nCLEAR\r\nE003.02\r\n=A004.02\r\n")
+                  .substr(0, 7),
+              "error: ");
+    EXPECT_EQ(AllLinkRows(), before);
+}
+
+TEST_F(VrknText, TheRestBlockIsOnlySkippedAsTheLastBlockInItsOwnForm)
+{
+    const std::string rest = "# ID: 00, Rest\r\nCLEAR\r\n0\r\n=A004.02\r\n=M001\r\n";
+    const std::string link = "# ID: 00, L\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n";
+    EXPECT_EQ(Import(link + rest), "ok");
+    EXPECT_EQ(Links(), "L #0 : Horn : In1 = Horn\n");
+    EXPECT_EQ(Import(rest + link), "ok");
+    EXPECT_EQ(Links(), "L #0 : Horn : In1 = Horn\nRest #0 : Lamp Mx01 : 0 = Mx01 = Lamp\n");
+    EXPECT_EQ(Import(link + "# ID: 00, Rest\r\nCLEAR\r\nE003.02\r\n=A004.02\r\n"), "ok");
+    EXPECT_EQ(Links(), "L #0 : Horn : In1 = Horn\nRest #0 : Lamp : In1 = Lamp\n");
+}
+
+TEST_F(VrknText, PrintLinesSpellTheConditionInGerman)
+{
+    Store(Link("Alarm", {{"Horn", false}}, "In1 AND NOT Mk1", 7, 10));
+    Store(Link("Bunt", {{"Lamp", true}}, "( Door OR 1 ) XOR NOT ( In1 AND 0 )"));
+    CVrknCard off = Link("Aus", {{"Mx01", false}}, "Door");
+    off.m_bDisabled = TRUE;
+    Store(off);
+    CStringArray lines;
+    lines.Add("kept");
+    EXPECT_TRUE(m_pMngr->GetPrintText(lines));
+    std::string out;
+    for (const CString& line : lines)
+        out += line.Str() + "|";
+    EXPECT_EQ(out, "kept|"
+                   "|Verknüpfung:  Alarm||DELAY = 10|Horn =|In1 UND|NICHT Mk1|"
+                   "|Verknüpfung:  Aus||Mx01 =|Door|"
+                   // The indent of the negated output stays for the condition.
+                   "|Verknüpfung:  Bunt||NICHT Lamp =|     ( Door ODER|       AN ) EXODER|NICHT( In1 UND|"
+                   "       AUS )|");
+    m_pMngr->DeleteAll();
+    CStringArray none;
+    EXPECT_FALSE(m_pMngr->GetPrintText(none));
+    EXPECT_EQ(none.GetCount(), 0);
+}
+
+} // namespace
