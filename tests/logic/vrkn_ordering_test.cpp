@@ -1,5 +1,6 @@
 #include "framework/excp.h"
 #include "logic/vrkn_mngr.h"
+#include "logic/vrkn_zntr_prg.h"
 #include "project/prop_card.h"
 #include "tests/logic/link_db.h"
 
@@ -244,6 +245,28 @@ TEST_F(VrknOrdering, StatementsAreThePostfixFormsInOrderWithTheMarkersNumberedAn
         unplaced[1].m_strName = "D";
         EXPECT_EQ(CString(e.GetText()), CVrknMngr::GetUnplacedText(unplaced));
     }
+}
+
+TEST_F(VrknOrdering, TheCentralUnitGetsTheProgramOfTheStatementsLastPrepared)
+{
+    Store(Link("B", {{"Mk1", false}}, "Out1 AND NOT Far", 0, 3));
+    Store(Link("A", {{"Out1", true}, {"EXTERNAL", false}}, "In1"));
+    CPropCard settings;
+    settings.m_nVkUnusedOuts = 1;
+    CPostfixExpressionList statements;
+    m_pMngr->MakeStatements(statements, settings);
+    CVrknZntrPrg source;
+    source.SetStatements(statements);
+    std::vector<CZntrPrgInstr> prg(2);
+    EXPECT_EQ(source.BuildVrknPrg(prg), 1);
+    std::string out;
+    for (const CZntrPrgInstr& instr : prg)
+        out += std::to_string(instr.byOpcode) + ":" + std::to_string(instr.nOperand) + " ";
+    // A: In1 (bus 1, input 1) to EXTERNAL and NOT Out1; B: DELAY 3, Out1 AND NOT Far (off the
+    // bus: AND's neutral 1) to Mk1; Rest: 1 to Mk2, Out2, Out3, Out4.
+    EXPECT_EQ(out, "0:0 48:33 20:0 16:0 49:33 20:0 52:32 "
+                   "0:0 53:769 49:33 51:1 17:0 20:0 50:32 "
+                   "0:0 51:1 20:0 49:36 20:0 49:35 20:0 49:34 20:0 50:64 255:0 ");
 }
 
 } // namespace

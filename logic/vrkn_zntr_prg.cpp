@@ -1,0 +1,22 @@
+#include "logic/vrkn_zntr_prg.h"
+
+#include "logic/vk_prg.h"
+#include "logic/vrkn_io_data.h"
+
+int CVrknZntrPrg::BuildVrknPrg(std::vector<CZntrPrgInstr>& prg)
+{
+    prg.clear();
+    CVrknIoData io;
+    CVkPrg compiled;
+    const int nResult = NVkPrg::BuildVrknPrg(compiled, m_statements, io);
+    prg.reserve(compiled.size());
+    for (const CVkInstr& instr : compiled)
+        prg.push_back({instr.m_nOpcode, instr.m_nOperand});
+    return nResult;
+}
+
+CVrknZntrPrg& GetVrknZntrPrg()
+{
+    static CVrknZntrPrg s_prg;
+    return s_prg;
+}
