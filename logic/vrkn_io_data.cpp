@@ -149,20 +149,3 @@ void CVrknIoData::GetUnlinkedOutputNames(CStringArray& names)
     for (const CString& strBez : unlinked)
         names.Add(strBez);
 }
-
-void CVrknIoData::RenumberMarkers()
-{
-    std::vector<LONG> ids;
-    {
-        CDaoRecordset rs(Database());
-        rs.Open(dbOpenSnapshot, "SELECT MelderEAID FROM MelderEA WHERE Typ = ? ORDER BY Nr, MelderEAID",
-                CDaoParams{CString("M")});
-        for (; !rs.IsEOF(); rs.MoveNext())
-            ids.push_back(rs.GetFieldValue(0).ToLong());
-    }
-    CDbTrans trans(g_pDbManager);
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        Database()->Execute("UPDATE MelderEA SET Nr = ? WHERE MelderEAID = ?",
-                            CDaoParams{COleVariant(static_cast<LONG>(i + 1)), COleVariant(ids[i])});
-    trans.Commit();
-}

@@ -40,10 +40,6 @@ class CVrknIoData : public NVkPrg::IIoPositions
     // The outputs and markers that no link output names, ordered by identifier.
     static void GetUnlinkedOutputNames(CStringArray& names);
 
-    // The markers numbered 1, 2, 3, ... in the order of their numbers (equal numbers by record
-    // id), in one transaction.
-    static void RenumberMarkers();
-
   private:
     void Load();
 

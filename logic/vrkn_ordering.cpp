@@ -1,5 +1,6 @@
 // The links in execution order, checked against the module data, and as postfix statements for
 // the program.
+#include "editors/mrkr_mngr.h"
 #include "framework/excp.h"
 #include "logic/vk_prg.h"
 #include "logic/vrkn_io_data.h"
@@ -157,5 +158,5 @@ void CVrknMngr::MakeStatements(CPostfixExpressionList& statements, const CPropCa
     {
         throw NLib::CExcp("Converting to postfix notation failed.");
     }
-    CVrknIoData::RenumberMarkers();
+    CMrkrMngr::RenumberMarkers();
 }

@@ -1,6 +1,6 @@
 // The links as readable German lines for the printed link list.
+#include "editors/mrkr_mngr.h"
 #include "framework/excp.h"
-#include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
 
 #include <vector>
@@ -80,7 +80,7 @@ void AppendStatement(CStringArray& lines, const CInfixExpression& infix)
 
 BOOL CVrknMngr::GetPrintText(CStringArray& lines)
 {
-    CVrknIoData::RenumberMarkers();
+    CMrkrMngr::RenumberMarkers();
     std::vector<CVrknCard> cards;
     ReadAllCards(cards);
     for (const CVrknCard& card : cards)

@@ -1,4 +1,5 @@
 // The links written to and read from link text.
+#include "editors/mrkr_mngr.h"
 #include "framework/dbmanager.h"
 #include "framework/excp.h"
 #include "framework/files.h"
@@ -236,7 +237,7 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
     std::vector<CVk> unplaced;
     if (!OrderVrkn(cards, unplaced, settings))
         throw NLib::CExcp(GetUnplacedText(unplaced));
-    CVrknIoData::RenumberMarkers();
+    CMrkrMngr::RenumberMarkers();
     CVrknIoData io;
     CStringArray lines;
     for (const CVrknCard& card : cards)

@@ -29,7 +29,6 @@ class VrknText : public NTest::CLinkDb
     void SetUp() override
     {
         NTest::CLinkDb::SetUp();
-        CreateTables();
         m_pMngr = std::make_unique<CVrknMngr>();
         AddModule("0002", 2);
         AddModule("0003", 3);
