@@ -12,7 +12,9 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -273,6 +275,9 @@ BOOL CVrknMngr::ImportText(const CString& strFile)
     statements.Split(reader.Symbols());
 
     std::vector<CVrknCard> cards;
+    std::vector<int> cardLines;
+    std::unordered_set<std::string> names;
+    std::set<int> orders;
     for (const CPostfixExpression& stmt : statements)
     {
         const int nLine = stmt.IsEmpty() ? 0 : stmt.GetHead().GetLine();
@@ -284,42 +289,38 @@ BOOL CVrknMngr::ImportText(const CString& strFile)
                 card.m_nOrder = reader.Position(sym.GetLine());
         if (card.m_strName.IsEmpty())
             FailAt(CString("Verknüpfung ohne Namen."), nLine);
-        for (const CVrknCard& other : cards)
-        {
-            if (NSqlite::CompareNoCase(other.m_strName.Str(), card.m_strName.Str()) == 0)
-                FailAt("Die Verknüpfung '%s' steht mehrfach in der Datei.", card.m_strName, nLine);
-            if (card.m_nOrder != 0 && other.m_nOrder == card.m_nOrder)
-                FailAt("Die Reihenfolge-Nummer von '%s' ist bereits vergeben.", card.m_strName, nLine);
-        }
+        if (!names.insert(NSqlite::FoldNoCase(card.m_strName.Str())).second)
+            FailAt("Die Verknüpfung '%s' steht mehrfach in der Datei.", card.m_strName, nLine);
+        if (card.m_nOrder != 0 && !orders.insert(card.m_nOrder).second)
+            FailAt("Die Reihenfolge-Nummer von '%s' ist bereits vergeben.", card.m_strName, nLine);
         cards.push_back(card);
+        cardLines.push_back(nLine);
     }
     if (!cards.empty() && IsRestBlock(cards.back()))
         cards.pop_back();
 
-    try
+    CDbTrans trans(g_pDbManager);
+    if (!DeleteAll())
+        throw NLib::CExcp("Die Verknüpfungen konnten nicht gelöscht werden.");
+    for (std::size_t i = 0; i < cards.size(); ++i)
     {
-        CDbTrans trans(g_pDbManager);
-        if (!DeleteAll())
-            throw NLib::CExcp("Die Verknüpfungen konnten nicht gelöscht werden.");
-        for (const CVrknCard& card : cards)
+        CString strError;
+        strError.Format("Die Verknüpfung '%s' konnte nicht gespeichert werden.", cards[i].m_strName.GetString());
+        bool bStored = false;
+        try
         {
             int nId = 0;
-            if (!OnMakeCard(&card, &nId))
-                throw NLib::CExcp("Die Verknüpfung '" + card.m_strName + "' konnte nicht gespeichert werden.");
-            OnCloseCard();
+            bStored = OnMakeCard(&cards[i], &nId);
         }
-        trans.Commit();
-    }
-    catch (const CDaoException& e)
-    {
+        catch (const CDaoException& e)
+        {
+            strError += "\n" + e.GetDescription();
+        }
         OnNewCard(0);
-        throw NLib::CExcp(e.GetDescription());
+        if (!bStored)
+            FailAt(strError, cardLines[i]);
     }
-    catch (...)
-    {
-        OnNewCard(0);
-        throw;
-    }
+    trans.Commit();
     return TRUE;
 }
 

@@ -288,10 +288,11 @@ TEST_F(VrknText, ALinkTheDatabaseRefusesLeavesTheStoredLinksAsTheyWere)
     Store(Link("Alarm", {{"Horn", false}}, "In1"));
     const std::string before = AllLinkRows();
     const std::string longName(81, 'x');
-    EXPECT_EQ(Import("# ID: 00, Gut\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n# ID: 00, " + longName +
-                     "\r\nCLEAR\r\nE003.02\r\n=A004.02\r\n")
-                  .substr(0, 7),
-              "error: ");
+    const std::string error = Import("# ID: 00, Gut\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n# ID: 00, " + longName +
+                                     "\r\nCLEAR\r\nE003.02\r\n=A004.02\r\n");
+    const std::string head = "error: Die Verknüpfung '" + longName + "' konnte nicht gespeichert werden.\n";
+    EXPECT_EQ(error.substr(0, head.size()), head) << error;
+    EXPECT_EQ(error.substr(error.size() - 8), "\nZeile 5") << "the line of its name";
     EXPECT_EQ(AllLinkRows(), before);
 }
 
