@@ -71,7 +71,8 @@ class CProt_DP : public CMsgTarget
     };
 
     // The ring-bus state of the installation, filled from the unit's bus texts and status record.
-    struct CBusStateData
+    // A copy, made or assigned, takes every field.
+    struct CBusState
     {
         BYTE m_bPortA = 1; // port A activated
         BYTE m_bPortB = 0; // port B activated
@@ -91,19 +92,6 @@ class CProt_DP : public CMsgTarget
         BYTE m_bLinksOff = 0;
         BYTE m_bStatBit1 = 0;
         int m_nStat1213 = 0;
-    };
-    struct CBusState : CBusStateData
-    {
-        CBusState() = default;
-        CBusState(const CBusState&) = default;
-        // Copies every field except status bit 2.
-        CBusState& operator=(const CBusState& o)
-        {
-            const BYTE bBit2 = m_bStatBit2;
-            CBusStateData::operator=(o);
-            m_bStatBit2 = bBit2;
-            return *this;
-        }
     };
 
     CProt_DP();

@@ -3,6 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 using NTest::ProtTest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -15,6 +19,20 @@ struct CVersionCase
     int nValue;     // stored in the result place
     bool bComplete; // the command is answered
 };
+
+// Test names and failure texts show the case, not the bytes of the record.
+void PrintTo(const CVersionCase& c, std::ostream* os)
+{
+    *os << '"' << c.line << "\" -> " << c.nValue << (c.bComplete ? ", answered" : ", open");
+}
+
+std::string VersionCaseName(const ::testing::TestParamInfo<CVersionCase>& info)
+{
+    std::string name;
+    for (const char* p = info.param.line; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
 
 class ProtVersion : public ProtTest, public ::testing::WithParamInterface<CVersionCase>
 {
@@ -48,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, ProtVersion,
                                            CVersionCase{"10.2.3 build 7", 100203, true}, CVersionCase{"0.0.0", 0, true},
                                            CVersionCase{"123.4.5", 0, false}, CVersionCase{"1.23456.7", 0, false},
                                            CVersionCase{"PONG", 0, false},
-                                           CVersionCase{"5.0.99999999999999", 50000 + 999999999, true}));
+                                           CVersionCase{"5.0.99999999999999", 50000 + 999999999, true}),
+                         VersionCaseName);
 
 TEST_F(ProtTest, VersionWithoutResultPlaceStaysOpen)
 {
@@ -435,4 +454,27 @@ TEST_F(ProtTest, DisconnectOfTheTestProtocolsEndsAtOnce)
     m_port.ClearWrites();
     Receive(Bytes({0x10}));
     EXPECT_TRUE(Written().empty());
+}
+
+TEST(ProtBusState, AnAssignedCopyIsTheSameAsAConstructedOne)
+{
+    CProt_DP::CBusState state;
+    state.m_bStatBit2 = 1;
+    state.m_bStatBit1 = 1;
+    state.m_nModules = 12;
+    state.m_byStat[2] = 0x25;
+    const CProt_DP::CBusState constructed(state);
+    CProt_DP::CBusState assigned;
+    assigned = state;
+    for (const CProt_DP::CBusState* p : {&constructed, static_cast<const CProt_DP::CBusState*>(&assigned)})
+    {
+        EXPECT_EQ(p->m_bStatBit2, 1);
+        EXPECT_EQ(p->m_bStatBit1, 1);
+        EXPECT_EQ(p->m_nModules, 12);
+        EXPECT_EQ(p->m_byStat[2], 0x25);
+    }
+    // Assigning a fresh record starts it anew, status bit 2 included.
+    assigned = CProt_DP::CBusState{};
+    EXPECT_EQ(assigned.m_bStatBit2, 0);
+    EXPECT_EQ(assigned.m_nStat67, 1);
 }

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
+
 using NTest::ProtTest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -15,6 +17,12 @@ struct CLineCase
     std::vector<std::string> reads; // one port event each
     std::vector<std::string> lines; // lines stored, in order
 };
+
+// Test names and failure texts show the case, not the bytes of the record.
+void PrintTo(const CLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProtLines : public ProtTest, public ::testing::WithParamInterface<CLineCase>
 {

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
+
 using NTest::ZntrTest;
 using ::testing::ElementsAre;
 
@@ -15,6 +17,11 @@ struct CLineCase
     std::vector<std::string> lines; // as written, CR LF included
     int nCode;                      // engine request code of the last line
 };
+
+void PrintTo(const CLineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ZntrLines : public ZntrTest, public ::testing::WithParamInterface<CLineCase>
 {

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -219,42 +220,62 @@ struct SInputCase
     std::vector<std::string> expected;
 };
 
+void PrintTo(const SInputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const SInputCase kInputCases[] = {
-    {"letter", [](QWidget* w) { NTest::PressKey(w, Qt::Key_A, Qt::NoModifier, "a"); },
+    {"letter",
+     [](QWidget* w) { NTest::PressKey(w, Qt::Key_A, Qt::NoModifier, "a"); },
      {"KEYDOWN 65 1 0", "CHAR 97", "KEYUP 65 1 C000"}},
-    {"shifted letter", [](QWidget* w) { NTest::PressKey(w, Qt::Key_A, Qt::ShiftModifier, "A"); },
+    {"shifted letter",
+     [](QWidget* w) { NTest::PressKey(w, Qt::Key_A, Qt::ShiftModifier, "A"); },
      {"KEYDOWN 65 1 0 S", "CHAR 65", "KEYUP 65 1 C000 S"}},
     {"control letter types its control character",
      [](QWidget* w) { NTest::PressKey(w, Qt::Key_C, Qt::ControlModifier); },
      {"KEYDOWN 67 1 0 C", "CHAR 3", "KEYUP 67 1 C000 C"}},
-    {"arrow is an extended key without character", [](QWidget* w) { NTest::PressKey(w, Qt::Key_Down); },
+    {"arrow is an extended key without character",
+     [](QWidget* w) { NTest::PressKey(w, Qt::Key_Down); },
      {"KEYDOWN 40 1 100", "KEYUP 40 1 C100"}},
-    {"delete types nothing", [](QWidget* w) { NTest::PressKey(w, Qt::Key_Delete, Qt::NoModifier, "\x7f"); },
+    {"delete types nothing",
+     [](QWidget* w) { NTest::PressKey(w, Qt::Key_Delete, Qt::NoModifier, "\x7f"); },
      {"KEYDOWN 46 1 100", "KEYUP 46 1 C100"}},
-    {"backspace types 8", [](QWidget* w) { NTest::PressKey(w, Qt::Key_Backspace); },
+    {"backspace types 8",
+     [](QWidget* w) { NTest::PressKey(w, Qt::Key_Backspace); },
      {"KEYDOWN 8 1 0", "CHAR 8", "KEYUP 8 1 C000"}},
-    {"umlaut without a virtual key", [](QWidget* w) { NTest::PressKey(w, Qt::Key_Adiaeresis, Qt::NoModifier, "ä"); },
+    {"umlaut without a virtual key",
+     [](QWidget* w) { NTest::PressKey(w, Qt::Key_Adiaeresis, Qt::NoModifier, "ä"); },
      {"CHAR 228"}},
-    {"keypad digit", [](QWidget* w) { NTest::PressKey(w, Qt::Key_5, Qt::KeypadModifier, "5"); },
+    {"keypad digit",
+     [](QWidget* w) { NTest::PressKey(w, Qt::Key_5, Qt::KeypadModifier, "5"); },
      {"KEYDOWN 101 1 0", "CHAR 53", "KEYUP 101 1 C000"}},
-    {"alt key goes the system way", [](QWidget* w) { NTest::PressKey(w, Qt::Key_F, Qt::AltModifier, "f"); },
+    {"alt key goes the system way",
+     [](QWidget* w) { NTest::PressKey(w, Qt::Key_F, Qt::AltModifier, "f"); },
      {"SYSKEYDOWN 70 1 2000 A", "SYSCHAR 102", "SYSKEYUP 70 1 E000 A"}},
-    {"click", [](QWidget* w) { NTest::Click(w, QPoint(5, 6)); },
+    {"click",
+     [](QWidget* w) { NTest::Click(w, QPoint(5, 6)); },
      {"SETCURSOR self 1 201", "LBUTTONDOWN 1 5,6", "LBUTTONUP 0 5,6"}},
-    {"shift click", [](QWidget* w) { NTest::Click(w, QPoint(5, 6), Qt::LeftButton, Qt::ShiftModifier); },
+    {"shift click",
+     [](QWidget* w) { NTest::Click(w, QPoint(5, 6), Qt::LeftButton, Qt::ShiftModifier); },
      {"SETCURSOR self 1 201", "LBUTTONDOWN 5 5,6", "LBUTTONUP 4 5,6"}},
-    {"control click", [](QWidget* w) { NTest::Click(w, QPoint(5, 6), Qt::LeftButton, Qt::ControlModifier); },
+    {"control click",
+     [](QWidget* w) { NTest::Click(w, QPoint(5, 6), Qt::LeftButton, Qt::ControlModifier); },
      {"SETCURSOR self 1 201", "LBUTTONDOWN 9 5,6", "LBUTTONUP 8 5,6"}},
-    {"double click", [](QWidget* w) { NTest::DoubleClick(w, QPoint(50, 60)); },
+    {"double click",
+     [](QWidget* w) { NTest::DoubleClick(w, QPoint(50, 60)); },
      {"SETCURSOR self 1 201", "LBUTTONDOWN 1 50,60", "LBUTTONUP 0 50,60", "LBUTTONDBLCLK 1 50,60",
       "LBUTTONUP 0 50,60"}},
-    {"right click", [](QWidget* w) { NTest::Click(w, QPoint(7, 8), Qt::RightButton); },
+    {"right click",
+     [](QWidget* w) { NTest::Click(w, QPoint(7, 8), Qt::RightButton); },
      {"SETCURSOR self 1 204", "RBUTTONDOWN 2 7,8", "RBUTTONUP 0 7,8"}},
     {"move", [](QWidget* w) { NTest::MouseMove(w, QPoint(30, 40)); }, {"SETCURSOR self 1 200", "MOUSEMOVE 0 30,40"}},
-    {"drag outside keeps negative coordinates", [](QWidget* w) { NTest::MouseMove(w, QPoint(-5, 140), Qt::LeftButton); },
+    {"drag outside keeps negative coordinates",
+     [](QWidget* w) { NTest::MouseMove(w, QPoint(-5, 140), Qt::LeftButton); },
      {"SETCURSOR self 1 200", "MOUSEMOVE 1 -5,140"}},
     {"one notch", [](QWidget* w) { NTest::Wheel(w, QPoint(5, 5), 120); }, {"MOUSEWHEEL 0 120"}},
-    {"two notches down with control", [](QWidget* w) { NTest::Wheel(w, QPoint(5, 5), -240, Qt::ControlModifier); },
+    {"two notches down with control",
+     [](QWidget* w) { NTest::Wheel(w, QPoint(5, 5), -240, Qt::ControlModifier); },
      {"MOUSEWHEEL 8 -240"}},
     {"context menu key",
      [](QWidget* w) {
@@ -383,8 +404,8 @@ TEST_F(CInput, ClippedCursorKeepsThePointsInside)
     NTest::MouseMove(A(), QPoint(80, -10), Qt::LeftButton);
     ClipCursor(nullptr);
     NTest::MouseMove(A(), QPoint(80, -10), Qt::LeftButton);
-    EXPECT_EQ(m_a.m_log, (std::vector<std::string>{"SETCURSOR self 1 200", "MOUSEMOVE 1 49,0",
-                                                   "SETCURSOR self 1 200", "MOUSEMOVE 1 80,-10"}));
+    EXPECT_EQ(m_a.m_log, (std::vector<std::string>{"SETCURSOR self 1 200", "MOUSEMOVE 1 49,0", "SETCURSOR self 1 200",
+                                                   "MOUSEMOVE 1 80,-10"}));
 }
 
 TEST_F(CInput, CursorSetByTheWindowShowsUntilItLeavesItToTheDefault)
@@ -420,8 +441,8 @@ TEST_F(CInput, ScrollBarReportsAndTheWindowDecidesThePosition)
     bar->setSliderDown(true);
     bar->setSliderPosition(40);
     bar->setSliderDown(false);
-    EXPECT_EQ(m_a.m_log, (std::vector<std::string>{"VSCROLL 5 40 track 40", "VSCROLL 4 40 track 40",
-                                                   "VSCROLL 8 0 track 40"}));
+    EXPECT_EQ(m_a.m_log,
+              (std::vector<std::string>{"VSCROLL 5 40 track 40", "VSCROLL 4 40 track 40", "VSCROLL 8 0 track 40"}));
     EXPECT_EQ(bar->value(), 40);
     EXPECT_EQ(m_a.GetScrollPos(SB_VERT), 40);
 
