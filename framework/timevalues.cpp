@@ -2,6 +2,7 @@
 
 #include "platform/base/clock.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -286,7 +287,20 @@ bool CDateTime::SetLocalTime(std::int64_t nSeconds)
 
 // ---- CDateTimeEx
 
-CDateTimeEx::CDateTimeEx(double dSeconds) : CDateTime(static_cast<std::int64_t>(dSeconds + 0.5))
+namespace
+{
+// Whole seconds to the nearest (halves away from zero); a value the 64-bit seconds cannot hold,
+// or no number at all, is a failed conversion (-1).
+std::int64_t RoundSeconds(double dSeconds)
+{
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (!(dSeconds >= -kLimit && dSeconds < kLimit))
+        return -1;
+    return std::llround(dSeconds);
+}
+} // namespace
+
+CDateTimeEx::CDateTimeEx(double dSeconds) : CDateTime(RoundSeconds(dSeconds))
 {
 }
 

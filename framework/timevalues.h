@@ -193,7 +193,8 @@ class CDateTimeEx : public CDateTime
     CDateTimeEx(int nSeconds) : CDateTime(static_cast<std::int64_t>(nSeconds))
     {
     }
-    // Rounded to whole seconds.
+    // Rounded to the nearest whole second (halves away from zero); NaN, or a value beyond the
+    // 64-bit range, is no time (-1, a failed conversion).
     explicit CDateTimeEx(double dSeconds);
     CDateTimeEx(const CStr& text, int nFlags);
     // Local midnight of the day.

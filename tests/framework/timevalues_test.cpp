@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -48,6 +50,29 @@ TEST(Duration, SplitsIntoWholeUnitsTowardsZero)
     EXPECT_TRUE(d >= CDuration(93784));
     // Beyond 2038 the seconds do not wrap.
     EXPECT_EQ((CDateTime(5000000000LL) - CDateTime(0)).GetSeconds(), 5000000000LL);
+}
+
+TEST(DateTimeEx, FloatingSecondsRoundToTheNearestAndOutOfRangeIsNoTime)
+{
+    const struct
+    {
+        double dSeconds;
+        std::int64_t nExpected;
+    } cases[] = {
+        {1.4, 1},
+        {1.5, 2},
+        {-1.4, -1},
+        {-1.7, -2},
+        {-2.5, -3},
+        {1234567890.6, 1234567891},
+        {9.2e18, 9200000000000000000LL},
+        {9.3e18, -1},
+        {-9.3e18, -1},
+        {std::numeric_limits<double>::infinity(), -1},
+        {std::numeric_limits<double>::quiet_NaN(), -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDateTimeEx(c.dSeconds).GetTime(), c.nExpected) << c.dSeconds;
 }
 
 TEST_F(TimeValuesTest, OneTextParsesAsTheWallClockShowedIt)
