@@ -1,11 +1,13 @@
 #include "platform/serial/serialport.h"
 
+#include "platform/base/clock.h"
 #include "platform/base/msgtarget.h"
 
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QSerialPort>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -73,6 +75,8 @@ struct CSerialPort::Impl
     int nDataBits = 8;
     EParity parity = EParity::None;
     bool bParityRefused = false;
+    qint64 nDropped = 0;                      // dropped since the last log line
+    std::int64_t tDropLogged = INT64_MIN / 2; // tick of the last log line
 
     void PostEvent(WORD bits, WORD code)
     {
@@ -86,6 +90,24 @@ struct CSerialPort::Impl
             return;
         bRecvPosted = true;
         PostEvent(SERIAL_EV_RECV, 0);
+    }
+
+    // Keeps at most SERIAL_READ_BUFFER_MAX bytes: a far end that floods the line must not
+    // grow the program without bound. The drops are logged at most once a second.
+    void LimitBuffer()
+    {
+        const qint64 excess = port.bytesAvailable() - SERIAL_READ_BUFFER_MAX;
+        if (excess <= 0)
+            return;
+        port.skip(excess);
+        nDropped += excess;
+        const std::int64_t now = NPlat::TickMs();
+        if (now - tDropLogged < 1000)
+            return;
+        qCWarning(lcSerial) << "read buffer full on" << sDevice.GetString() << ":" << nDropped
+                            << "bytes dropped, the oldest first";
+        nDropped = 0;
+        tDropLogged = now;
     }
 
     void NoteError()
@@ -125,7 +147,10 @@ struct CSerialPort::Impl
 
 CSerialPort::CSerialPort() : m_p(std::make_unique<Impl>())
 {
-    QObject::connect(&m_p->port, &QSerialPort::readyRead, [this]() { m_p->PostRecv(); });
+    QObject::connect(&m_p->port, &QSerialPort::readyRead, [this]() {
+        m_p->LimitBuffer();
+        m_p->PostRecv();
+    });
     QObject::connect(&m_p->port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError err) {
         // An unplugged device reads as a failed read (end of file) again and again.
         if (err != QSerialPort::ResourceError && !(err == QSerialPort::ReadError && m_p->DeviceHungUp()))

@@ -25,6 +25,11 @@ enum class EOpenResult
     Failed, // missing device or any other failure
 };
 
+// The most received bytes the port keeps for the program to read: four times the longest answer
+// of the protocol (a read-back of 33,000 bytes). When more arrive before the program reads, the
+// oldest are dropped and the drop is logged (category "tvx.serial").
+inline constexpr int SERIAL_READ_BUFFER_MAX = 131072;
+
 // Posted to the event target per port event: wParam = MAKELONG(event bits, error code).
 inline constexpr UINT WM_SERIAL_EVENT = WM_APP + 0x0530;
 inline constexpr WORD SERIAL_EV_RECV = 0x0001;  // data arrived

@@ -3,8 +3,14 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/serial/pty.h"
 
+#include <QString>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -139,6 +145,53 @@ TEST_F(SerialPortPty, MoreThanOneReadWorthKeepsEventsComing)
     EXPECT_EQ(reader.m_data, block);
     for (int n : reader.m_reads)
         EXPECT_LE(n, 255);
+}
+
+namespace
+{
+std::vector<std::string> g_warnings;
+
+void NoteWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings.push_back(text.toStdString());
+}
+} // namespace
+
+TEST_F(SerialPortPty, AFloodKeepsTheNewestBytesWithinTheBoundAndLogsTheDrop)
+{
+    CSerialPort port;
+    ASSERT_EQ(port.Open(7), EOpenResult::Ok);
+    port.Setup(9600, 8, EParity::None, 1);
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&NoteWarning);
+
+    // Nobody reads while four times the bound arrives.
+    std::string flood;
+    for (int i = 0; flood.size() < 4u * NPlat::SERIAL_READ_BUFFER_MAX; ++i)
+        flood += std::to_string(i) + ",";
+    std::size_t sent = 0;
+    ASSERT_TRUE(NTest::PumpUntil(
+        [&] {
+            const ssize_t n =
+                ::write(m_pty.MasterFd(), flood.data() + sent, std::min<std::size_t>(4096, flood.size() - sent));
+            if (n > 0)
+                sent += static_cast<std::size_t>(n);
+            return sent == flood.size();
+        },
+        WAIT_MS));
+    NTest::PumpFor(300);
+    qInstallMessageHandler(previous);
+
+    std::string got;
+    char buf[4096];
+    for (int n; (n = port.Read(buf, sizeof buf)) > 0;)
+        got.append(buf, static_cast<std::size_t>(n));
+    EXPECT_LE(got.size(), static_cast<std::size_t>(NPlat::SERIAL_READ_BUFFER_MAX));
+    EXPECT_GE(got.size(), static_cast<std::size_t>(NPlat::SERIAL_READ_BUFFER_MAX) / 2);
+    EXPECT_EQ(got, flood.substr(flood.size() - got.size())) << "the newest bytes stay, in order";
+    ASSERT_FALSE(g_warnings.empty());
+    EXPECT_NE(g_warnings.front().find("bytes dropped"), std::string::npos) << g_warnings.front();
 }
 
 TEST_F(SerialPortPty, ParityThePtyCannotCarryIsRecordedNotFatal)
