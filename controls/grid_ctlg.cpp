@@ -7,6 +7,11 @@ int CGridCtlgAccess::GetRowCount(CGrid& grid)
     return grid.GetRowCount();
 }
 
+int CGridCtlgAccess::GetColumnCount(CGrid& grid)
+{
+    return grid.GetColumnCount();
+}
+
 BOOL CGridCtlgAccess::SetRowCount(CGrid& grid, int nRows)
 {
     return grid.SetRowCount(nRows);
@@ -20,4 +25,11 @@ BOOL CGridCtlgAccess::SetRowData(CGrid& grid, int nRow, DWORD nData)
 void CGridCtlgAccess::SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text)
 {
     grid.SetCellStrById(nRow, nGuiId, text);
+}
+
+void CGridCtlgAccess::SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId)
+{
+    int nCol = 0;
+    if (grid.GetColumns().FindById(nGuiId, nCol))
+        grid.SetCellReadOnly(nRow, nCol);
 }

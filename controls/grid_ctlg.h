@@ -8,7 +8,9 @@ class CGridCtlgAccess : public NMr::ICtlgGrid
 {
   public:
     int GetRowCount(CGrid& grid) override;
+    int GetColumnCount(CGrid& grid) override;
     BOOL SetRowCount(CGrid& grid, int nRows) override;
     BOOL SetRowData(CGrid& grid, int nRow, DWORD nData) override;
     void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) override;
+    void SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId) override;
 };

@@ -15,9 +15,12 @@ class ICtlgGrid
   public:
     virtual ~ICtlgGrid() = default;
     virtual int GetRowCount(CGrid& grid) = 0;
+    // Columns with the row-heading column.
+    virtual int GetColumnCount(CGrid& grid) = 0;
     virtual BOOL SetRowCount(CGrid& grid, int nRows) = 0;
     virtual BOOL SetRowData(CGrid& grid, int nRow, DWORD nData) = 0;
     virtual void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) = 0;
+    virtual void SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId) = 0;
 };
 
 // Makes data row nRow exist, growing the grid only when it is shorter, and sets its row data.
