@@ -1,5 +1,10 @@
 #include "project/prop_card.h"
 
+namespace
+{
+CPropCard* s_pLivePropCard = nullptr;
+} // namespace
+
 CPropCard::CPropCard()
 {
     Clear();
@@ -30,4 +35,30 @@ void CPropCard::CopyFrom(const NMr::CCard&)
 BOOL CPropCard::IsEqual(const NMr::CCard&) const
 {
     return TRUE;
+}
+
+CPropCard& GetLivePropCard()
+{
+    static CPropCard s_defaults;
+    return s_pLivePropCard ? *s_pLivePropCard : s_defaults;
+}
+
+void SetLivePropCard(CPropCard* pCard)
+{
+    s_pLivePropCard = pCard;
+}
+
+int VdwToSpsDb(int nVdw)
+{
+    return nVdw < 0 ? -1 : nVdw / 256 + GetLivePropCard().m_prot.m_nSpsDB;
+}
+
+int VdwToErwDb(int nVdw)
+{
+    return nVdw < 0 ? -1 : nVdw / 256 + GetLivePropCard().m_prot.m_nSpsExtDB;
+}
+
+int VdwToSpsDw(int nVdw)
+{
+    return nVdw < 0 ? -1 : nVdw % 256;
 }

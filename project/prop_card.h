@@ -138,3 +138,16 @@ class CPropCard : public NMr::CCard
     LONG m_nVkUnusedOuts = 0; // how links treat outputs that no link drives
     CBac m_bac;
 };
+
+// The settings of the open project: the application's record, installed at start-up. Until one is
+// installed, a record with the default settings stands in.
+CPropCard& GetLivePropCard();
+void SetLivePropCard(CPropCard* pCard);
+
+// The 3964R address of a data word under the live settings; -1 for a negative word.
+// The data block: the first data block (Prot_SpsDB) plus the word / 256.
+int VdwToSpsDb(int nVdw);
+// The extended data block: Prot_SpsExtDB plus the word / 256.
+int VdwToErwDb(int nVdw);
+// The word inside its block: the word modulo 256.
+int VdwToSpsDw(int nVdw);
