@@ -1,11 +1,20 @@
-// The module manager (kind 2).
+// The module manager (kind 2) over the tables "MelderS" and "MelderEA": one current module with
+// its rows, load, save and delete, the module catalogue, lookups and checks, bulk updates for
+// commissioning, iteration in bus, data-word or register order, and the display-module table.
 #pragma once
 
 #include "framework/mr.h"
+#include "platform/db/variant.h"
 #include "project/mldr_card.h"
+#include "project/mldr_dispq.h"
+#include "project/mldr_sets.h"
 #include "project/mldr_typ.h"
 
+#include <memory>
+#include <string>
 #include <vector>
+
+class CDaoRecordset;
 
 namespace NMldr
 {
@@ -13,11 +22,166 @@ namespace NMldr
 class CMngr : public NMr::CMngr
 {
   public:
+    using TIoArray = std::vector<CCard::CIo>;
+
+    // Works on the database of g_pDbManager, which must be open.
+    CMngr();
+    ~CMngr() override;
+
+    void SetKind() override;
+    // Clears the current card and gives it the id.
+    BOOL OnNewCard(int nId) override;
+    // Loads the module with this id and its inputs and outputs (markers never) into the current
+    // card. 0 while a card is current, for id 0, or when no module has the id.
+    BOOL OnTakeCard(int nId) override;
+    BOOL OnCloseCard() override;
+    // Deletes the current module with its inputs and outputs in one transaction, and frees its
+    // display-module assignments. 0 when no card is current.
+    BOOL OnDeleteCard() override;
+
+    // Fills the module catalogue grid, one row per module ordered by serial number, the module
+    // id as row data. pTypes limits the rows to these type names; pszExtra is a further
+    // condition of program text, its values given as extraParams, used only with pTypes.
+    virtual BOOL FillCtlg(CGrid* pGrid, const CStringArray* pTypes, const char* pszExtra,
+                          const CDaoParams& extraParams = CDaoParams());
+    // As OnTakeCard, by serial number; 0 for an empty serial.
+    virtual BOOL OnTakeCardBySnr(const CString& strSnr);
+    // Writes the card over the current module in one transaction: the module's fields, the
+    // stored rows the card still has, new rows for the card's rows without a stored row, and the
+    // stored rows the card no longer has are deleted; an identifier changed on a row is renamed
+    // in the logic links first. Rows with number 0 are not written. On success the card gets the
+    // module's id and its new rows their ids, and the observers are told. On failure the module
+    // stays as it was; a database exception reaches the caller. 0 for a null card, without a
+    // current card, or for a card of another module.
+    virtual BOOL OnModifyCard(CCard* pCard);
+    // Stores a new module with a new id, and the card into it as OnModifyCard does (pCard may be
+    // null: a module row with only its id). The new module becomes the current card. 0 while a
+    // card is current.
+    virtual BOOL OnMakeCard(CCard* pCard, LONG* pnNewId);
+    virtual BOOL GetCard(CCard** ppCard);
+
+    // As OnTakeCard, the first module at this bus position; 0 for position 0.
+    BOOL TakeCardByBus(int nBus);
+
+    // Field copies between the current row of a recordset and a record.
+    static void GetCardFields(CDaoRecordset& rs, CCard& card);
+    static void GetIoFields(CDaoRecordset& rs, CCard::CIo& io);
+    static void PutCardFields(const CCard& card, CDaoRecordset& rs);
+
     // Fills table with the entries of codes 1 to 8 in code order; returns 1.
     static int GetTypeTable(std::vector<CTyp>& table);
     // Makes the card's rows match its type, in memory only: drops rows outside the type,
     // duplicates and rows of other kinds, then appends the missing inputs and outputs.
     static void FitIoToType(CCard& card);
+
+    // Lookups: FALSE (or 0) with the out arguments unchanged when nothing is found.
+    // The row of an identifier: its module's serial, kind letter and number, and for an input
+    // or output the bus position of its module (left unchanged for a marker).
+    BOOL GetIoPosition(const CString& strBez, CString& strSnr, CString& strTyp, WORD& nNr, WORD& nBus);
+    BOOL GetIoInfo(const CString& strSnr, const CString& strTyp, int nNr, CString& strOrt, CString& strGruppe,
+                   CString& strBez, WORD& nNorm, int& nBenutzt);
+    BOOL GetIoNameByBus(int nBus, const CString& strTyp, int nNr, CString& strBez, CString& strOrt);
+    BOOL GetBusBySnr(const CString& strSnr, WORD& nBus);
+    // The smallest row id with this identifier; 0 when none.
+    LONG GetIoIdByName(const CString& strBez);
+    // The module's fields, without rows.
+    BOOL ReadCardBySnr(const CString& strSnr, CCard& card);
+    BOOL ReadIoByName(const CString& strBez, CCard::CIo& io);
+    BOOL ReadIoById(LONG nId, CCard::CIo& io);
+
+    // Lists ordered by identifier; the previous array is deleted, and the pointer stays null
+    // when the list is empty (FALSE). The used outputs and markers that no link drives:
+    BOOL GetUnlinkedOutputs(std::unique_ptr<TIoArray>& pArray);
+    // Every used row of every kind:
+    BOOL GetUsedIos(std::unique_ptr<TIoArray>& pArray);
+    // The identifiers of the outputs and markers that no link output names, used or not.
+    void GetUnlinkedOutputNames(CStringArray& names);
+
+    // 0 when the card may be stored; 1 when another module has its serial; 2 when one of its
+    // identifiers is held by another row (of the project or of the card itself).
+    WORD CheckUnique(const CCard& card);
+    // Whether a row other than nId has the identifier.
+    BOOL IsIoNameTaken(const CString& strBez, LONG nId);
+    // FALSE with the refusal text when a logic link uses the row (or a row of the card).
+    BOOL CheckIoNotLinked(const CCard::CIo& io, CString& strMsg);
+    BOOL CheckCardNotLinked(const CCard& card, CString& strMsg);
+
+    // Bulk updates for commissioning; TRUE when the statement ran.
+    BOOL SetTypeBySnr(const CString& strSnr, int nTyp);
+    BOOL SetBusBySnr(const CString& strSnr, int nBus);
+    // Takes the modules from positions nFirst to nLast off the bus (nLast 0: to the end).
+    BOOL ClearBusPositions(int nFirst, int nLast);
+    // Gives the module at this bus position a new serial, with its rows and its display-module
+    // assignments, in one transaction. FALSE when no module is there, the new serial is empty,
+    // another module has it, or a statement failed (nothing changed then).
+    BOOL SetSnrAtBus(int nBus, const CString& strSnr);
+
+    // Iteration over all modules, each copied whole into card. The first modules from a bus
+    // position on (their number becomes the module count), or in data-word or register order.
+    BOOL FirstCardFromBus(CCard& card, int nFirstBus);
+    BOOL FirstCardByVdw(CCard& card);
+    BOOL FirstCardByRegNr(CCard& card);
+    // The next module of the running iteration; it stays the current card. FALSE at the end.
+    BOOL NextCard(CCard& card);
+    // The number of modules the last FirstCardFromBus found.
+    int GetMldrCount() const
+    {
+        return m_nMldrCount;
+    }
+
+    // The actual values of the card's rows become their normal states; FALSE without a current card.
+    BOOL TakeValuesAsNorm(CCard& card);
+
+    // The display-module table m_dispq.
+    void ClearDispqTable();
+    // Empties the table and fills it from "DISPQ_Zuordnung", one row per display bus position.
+    // Entries beyond 50 display modules, channels outside 1 to 16 and I/O numbers a channel word
+    // cannot hold are left out with a warning (FALSE). FALSE and the table as it was when the
+    // table cannot be read.
+    BOOL LoadDispqTable();
+    // Writes every row with a display serial, 16 channels each, in one transaction; a database
+    // exception rolls it back and reaches the caller.
+    BOOL SaveDispqTable();
+    // Brings the bus positions of display modules and assigned modules in line with "MelderS" and
+    // saves the table when anything changed.
+    BOOL SyncDispqTable();
+
+    // The motorised-damper outputs ordered by identifier: nMode 0 those of group nGrpId, 2 those
+    // of other groups and of none, any other mode all. TRUE when the set has a row.
+    BOOL OpenMotoSet(CMotoSet* pSet, LONG nGrpId, int nMode);
+    // The inputs and outputs of the modules on the bus, ordered by identifier.
+    BOOL OpenSimSet(CSimSet* pSet);
+
+    TDispqTable m_dispq;
+    // The tables sent to the central unit: per register number (from 1) and per data word (from
+    // 0) the bus position - 1 of its module, or 0xFFFF.
+    std::vector<WORD> m_arrRegNr;
+    std::vector<WORD> m_arrVdw;
+
+  private:
+    BOOL LoadCard(const std::string& strSql, const CDaoParams& params);
+    void OpenIoSet(const CString& strSnr);
+    void CloseCardSets();
+    // Opens the module and row recordsets on the current card as stored.
+    void ReopenCard();
+    // The current card back to before, after a failed save.
+    void RestoreCard(const CCard& before);
+    BOOL StoreCard(CCard& card);
+    BOOL WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds);
+    BOOL FirstCard(const std::string& strSql, const CDaoParams& params, CCard& card, bool bCount);
+    BOOL TakeCtlgRow(CCard& card);
+    // Takes a deleted module out of the display table in memory.
+    void ForgetDispqModule(int nSnr);
+    BOOL ReadIoList(const std::string& strSql, const CDaoParams& params, std::unique_ptr<TIoArray>& pArray);
+
+    CCard m_card;
+    int m_nMldrCount = 0;
+    std::unique_ptr<CDaoRecordset> m_pCtlgSet; // the catalogue and the iteration
+    std::unique_ptr<CDaoRecordset> m_pCardSet; // the "MelderS" row of the current card
+    std::unique_ptr<CDaoRecordset> m_pIoSet;   // the "MelderEA" rows of the current card
 };
 
 } // namespace NMldr
+
+// The module manager of the open project.
+extern NMldr::CMngr* g_pMldrMngr;

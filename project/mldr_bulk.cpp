@@ -1,0 +1,91 @@
+// Bulk updates of the modules for commissioning.
+#include "project/mldr_mngr.h"
+#include "project/mldr_sql.h"
+
+namespace NMldr
+{
+
+using namespace NSql;
+
+namespace
+{
+
+COleVariant Number(int n)
+{
+    return COleVariant(static_cast<LONG>(n));
+}
+
+BOOL Execute(const std::string& strSql, const CDaoParams& params)
+{
+    return g_pDbManager->Execute(strSql.c_str(), params, FALSE);
+}
+
+} // namespace
+
+BOOL CMngr::SetTypeBySnr(const CString& strSnr, int nTyp)
+{
+    return Execute("UPDATE MelderS SET MelderTyp = ? WHERE MelderSNr = ?" + c_strNoCase,
+                   {CTyp::NameFromCode(nTyp), strSnr});
+}
+
+BOOL CMngr::SetBusBySnr(const CString& strSnr, int nBus)
+{
+    return Execute("UPDATE MelderS SET MelderBus = ? WHERE MelderSNr = ?" + c_strNoCase, {Number(nBus), strSnr});
+}
+
+BOOL CMngr::ClearBusPositions(int nFirst, int nLast)
+{
+    if (nFirst == nLast && nLast != 0)
+        return Execute("UPDATE MelderS SET MelderBus = 0 WHERE MelderBus = ?", {Number(nFirst)});
+    if (nLast != 0)
+        return Execute("UPDATE MelderS SET MelderBus = 0 WHERE MelderBus >= ? AND MelderBus <= ?",
+                       {Number(nFirst), Number(nLast)});
+    return Execute("UPDATE MelderS SET MelderBus = 0 WHERE MelderBus >= ?", {Number(nFirst)});
+}
+
+BOOL CMngr::SetSnrAtBus(int nBus, const CString& strSnr)
+{
+    if (strSnr.IsEmpty())
+        return FALSE;
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT MelderID,MelderSNr FROM MelderS WHERE MelderBus = ? ORDER BY MelderID",
+            {Number(nBus)});
+    if (rs.IsEOF())
+        return FALSE;
+    const LONG nId = Long(rs, "MelderID");
+    const CString strOld = Text(rs, "MelderSNr");
+    rs.Close();
+    rs.Open(dbOpenSnapshot,
+            ("SELECT MelderID FROM MelderS WHERE MelderSNr = ?" + c_strNoCase + " AND MelderID <> ?").c_str(),
+            {strSnr, COleVariant(nId)});
+    const bool bTaken = !rs.IsEOF();
+    rs.Close();
+    if (bTaken)
+        return FALSE;
+
+    CDbTrans trans(g_pDbManager);
+    if (!Execute("UPDATE MelderS SET MelderSNr = ? WHERE MelderBus = ?", {strSnr, Number(nBus)}))
+        return FALSE;
+    // Rows under an empty serial belong to no module (markers among them): they stay.
+    if (!strOld.IsEmpty())
+    {
+        const std::string strWhere = " WHERE MelderSnr = ?" + c_strNoCase;
+        if (!Execute("UPDATE MelderEA SET MelderSnr = ?" + strWhere, {strSnr, strOld}) ||
+            !Execute("UPDATE DISPQ_Zuordnung SET MelderSnr = ?" + strWhere, {strSnr, strOld}) ||
+            !Execute("UPDATE DISPQ_Zuordnung SET DISPQSnr = ? WHERE DISPQSnr = ?" + c_strNoCase, {strSnr, strOld}))
+            return FALSE;
+    }
+    trans.Commit();
+    return TRUE;
+}
+
+BOOL CMngr::TakeValuesAsNorm(CCard& card)
+{
+    if (m_card.m_nId == 0)
+        return FALSE;
+    for (CCard::CIo& io : card.m_arrIo)
+        io.m_nNorm = io.m_nValue != 0 ? eNormOn : eNormOff;
+    return TRUE;
+}
+
+} // namespace NMldr

@@ -1,0 +1,205 @@
+// The display-module table: load, save, reconciliation with the modules.
+#include "project/mldr_dispq.h"
+
+#include "platform/base/msgbox.h"
+#include "project/mldr_mngr.h"
+#include "project/mldr_sql.h"
+
+#include <algorithm>
+#include <map>
+
+namespace NMldr
+{
+
+using namespace NSql;
+
+namespace
+{
+
+const char c_szDispqColumns[] =
+    "SELECT Id,DISPQBusNr,DISPQSnr,DISPQ_Channel,MelderSnr,MelderBusNr,MelderEAID,MelderType,Active FROM "
+    "DISPQ_Zuordnung";
+
+struct TModule
+{
+    int nBus = 0;
+    bool bDispq = false;
+};
+
+} // namespace
+
+void CDispqRow::Clear()
+{
+    *this = CDispqRow();
+}
+
+void CMngr::ClearDispqTable()
+{
+    for (CDispqRow& row : m_dispq)
+        row.Clear();
+}
+
+BOOL CMngr::LoadDispqTable()
+{
+    CDaoRecordset rs(Db());
+    try
+    {
+        rs.Open(dbOpenSnapshot, (std::string(c_szDispqColumns) + " ORDER BY DISPQBusNr, Id").c_str());
+    }
+    catch (const CDaoException&)
+    {
+        return FALSE;
+    }
+    // Assignments deleted from the table must not stay in memory.
+    ClearDispqTable();
+    int nDisplay = 0;
+    int nPrevBus = 0;
+    bool bLeftOut = false;
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        const int nBus = Long(rs, "DISPQBusNr");
+        if (nBus <= 0)
+            continue;
+        if (nBus != nPrevBus)
+        {
+            ++nDisplay;
+            nPrevBus = nBus;
+        }
+        const int nSnr = SnrNumber(Text(rs, "DISPQSnr"));
+        const int nChannel = Long(rs, "DISPQ_Channel");
+        if (nSnr <= 0 || nChannel == 0)
+            continue;
+        const int nIo = Long(rs, "MelderEAID");
+        if (nDisplay > c_nDispqRows || nChannel < 1 || nChannel > CDispqRow::c_nChannels || nIo < 0 ||
+            nIo > c_nDispqMaxIo)
+        {
+            bLeftOut = true;
+            continue;
+        }
+        CDispqRow& row = m_dispq[static_cast<std::size_t>(nDisplay - 1)];
+        const std::size_t c = static_cast<std::size_t>(nChannel - 1);
+        row.m_nSnr = nSnr;
+        row.m_nBus = nBus;
+        row.m_nMldrSnr[c] = SnrNumber(Text(rs, "MelderSnr"));
+        row.m_strMldrTyp[c] = Text(rs, "MelderType");
+        row.m_nChannel[c] = DispqWord(Long(rs, "MelderBusNr"), nIo, Long(rs, "Active") != 0);
+    }
+    if (bLeftOut)
+    {
+        CString text;
+        text.Format("Die Zuordnung der Anzeigemodule (DISPQ) enthält Einträge, die nicht übernommen werden "
+                    "können: mehr als %d Anzeigemodule, ein Kanal außerhalb 1 bis %d oder eine E/A-Nummer über %d.\n"
+                    "Diese Einträge wurden übergangen.",
+                    c_nDispqRows, CDispqRow::c_nChannels, c_nDispqMaxIo);
+        NPlat::MessageBox(nullptr, text, "Warnung", MB_ICONWARNING | MB_OK);
+    }
+    return bLeftOut ? FALSE : TRUE;
+}
+
+BOOL CMngr::SaveDispqTable()
+{
+    CDbTrans trans(g_pDbManager);
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT MAX(Id) FROM DISPQ_Zuordnung");
+    LONG nMaxId = rs.GetFieldValue(0).ToLong();
+    rs.Close();
+    const std::string strSql =
+        std::string(c_szDispqColumns) + " WHERE DISPQSnr = ?" + c_strNoCase + " AND DISPQ_Channel = ?";
+    for (const CDispqRow& row : m_dispq)
+    {
+        if (row.m_nSnr == 0)
+            continue;
+        const CString strSnr = SnrText(row.m_nSnr);
+        for (int c = 0; c < CDispqRow::c_nChannels; ++c)
+        {
+            const std::size_t i = static_cast<std::size_t>(c);
+            const DWORD nWord = row.m_nChannel[i];
+            rs.Open(dbOpenDynaset, strSql.c_str(), {strSnr, COleVariant(static_cast<LONG>(c + 1))});
+            if (!rs.IsEOF())
+                rs.Edit();
+            else
+            {
+                rs.AddNew();
+                rs.SetFieldValue("Id", COleVariant(++nMaxId));
+            }
+            rs.SetFieldValue("DISPQBusNr", COleVariant(static_cast<LONG>(row.m_nBus)));
+            rs.SetFieldValue("DISPQSnr", strSnr);
+            rs.SetFieldValue("DISPQ_Channel", COleVariant(static_cast<LONG>(c + 1)));
+            rs.SetFieldValue("MelderSnr", SnrText(row.m_nMldrSnr[i]));
+            rs.SetFieldValue("MelderBusNr", COleVariant(static_cast<LONG>(DispqBus(nWord))));
+            rs.SetFieldValue("MelderEAID", COleVariant(static_cast<LONG>(DispqIo(nWord))));
+            rs.SetFieldValue("MelderType", row.m_strMldrTyp[i]);
+            rs.SetFieldValue("Active", COleVariant(static_cast<LONG>(DispqActive(nWord) ? 1 : 0)));
+            rs.Update();
+            rs.Close();
+        }
+    }
+    trans.Commit();
+    return TRUE;
+}
+
+BOOL CMngr::SyncDispqTable()
+{
+    std::map<int, TModule> modules;
+    {
+        CDaoRecordset rs(Db());
+        rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderTyp,MelderBus,MelderBenutzt FROM MelderS ORDER BY MelderBus");
+        for (; !rs.IsEOF(); rs.MoveNext())
+        {
+            // A serial that is no number would match every free channel.
+            const int nSnr = SnrNumber(Text(rs, "MelderSNr"));
+            if (nSnr > 0)
+                modules[nSnr] = {static_cast<int>(Long(rs, "MelderBus")),
+                                 CTyp::CodeFromName(Text(rs, "MelderTyp")) == eTypDispq};
+        }
+    }
+    bool bChanged = false;
+    for (CDispqRow& row : m_dispq)
+    {
+        if (!row.IsUsed())
+            continue;
+        const auto display = modules.find(row.m_nSnr);
+        if (display != modules.end() && display->second.bDispq && row.m_nBus != display->second.nBus)
+        {
+            row.m_nBus = display->second.nBus;
+            bChanged = true;
+        }
+        for (std::size_t c = 0; c < row.m_nChannel.size(); ++c)
+        {
+            const auto module = modules.find(row.m_nMldrSnr[c]);
+            if (module == modules.end() || module->second.bDispq)
+                continue;
+            const int nBus = module->second.nBus;
+            if (DispqBus(row.m_nChannel[c]) == (nBus & static_cast<int>(c_nDispqBusMask)))
+                continue;
+            row.m_nChannel[c] = (row.m_nChannel[c] & ~c_nDispqBusMask) | (static_cast<DWORD>(nBus) & c_nDispqBusMask);
+            bChanged = true;
+        }
+    }
+    if (bChanged)
+        SaveDispqTable();
+    return TRUE;
+}
+
+void CMngr::ForgetDispqModule(int nSnr)
+{
+    for (CDispqRow& row : m_dispq)
+    {
+        if (row.m_nSnr == nSnr)
+        {
+            row.Clear();
+            continue;
+        }
+        for (std::size_t c = 0; c < row.m_nChannel.size(); ++c)
+            if (row.m_nMldrSnr[c] == nSnr)
+            {
+                row.m_nChannel[c] = 0;
+                row.m_nMldrSnr[c] = 0;
+                row.m_strMldrTyp[c].Empty();
+            }
+    }
+    // The rows stay in bus order without gaps, as a load leaves them.
+    std::stable_partition(m_dispq.begin(), m_dispq.end(), [](const CDispqRow& row) { return row.m_nSnr != 0; });
+}
+
+} // namespace NMldr

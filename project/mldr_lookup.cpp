@@ -1,0 +1,240 @@
+// Lookups, lists and checks over the modules and their rows.
+#include "platform/db/sqlite_util.h"
+#include "project/mldr_mngr.h"
+#include "project/mldr_sql.h"
+#include "project/vrkn_services.h"
+
+namespace NMldr
+{
+
+using namespace NSql;
+
+namespace
+{
+
+// "Bez = ?" as the database compares texts.
+const std::string c_strBezIs = "Bez = ?" + c_strNoCase;
+// Rows that no link output names.
+const std::string c_strNoLinkOutput =
+    "NOT EXISTS (SELECT * FROM vkoF_VrknAusg WHERE vko_OutKn = Bez" + c_strNoCase + ")";
+const std::string c_strByBez = " ORDER BY Bez" + c_strNoCase;
+
+// The first row of a snapshot on the statement; false when it has none.
+bool OpenFirst(CDaoRecordset& rs, const std::string& strSql, const CDaoParams& params)
+{
+    rs.Open(dbOpenSnapshot, strSql.c_str(), params);
+    return !rs.IsEOF();
+}
+
+COleVariant Number(int n)
+{
+    return COleVariant(static_cast<LONG>(n));
+}
+
+} // namespace
+
+BOOL CMngr::GetIoPosition(const CString& strBez, CString& strSnr, CString& strTyp, WORD& nNr, WORD& nBus)
+{
+    CDaoRecordset rs(Db());
+    if (!OpenFirst(rs, "SELECT MelderSnr,Typ,Nr FROM MelderEA WHERE " + c_strBezIs, {strBez}))
+        return FALSE;
+    const CString strRowSnr = Text(rs, "MelderSnr");
+    const CString strRowTyp = Text(rs, "Typ");
+    if (strRowTyp == "E" || strRowTyp == "A")
+    {
+        WORD nModuleBus = 0;
+        if (!GetBusBySnr(strRowSnr, nModuleBus))
+            return FALSE;
+        nBus = nModuleBus;
+    }
+    strSnr = strRowSnr;
+    strTyp = strRowTyp;
+    nNr = static_cast<WORD>(Long(rs, "Nr"));
+    return TRUE;
+}
+
+BOOL CMngr::GetIoInfo(const CString& strSnr, const CString& strTyp, int nNr, CString& strOrt, CString& strGruppe,
+                      CString& strBez, WORD& nNorm, int& nBenutzt)
+{
+    CDaoRecordset rs(Db());
+    if (!OpenFirst(rs,
+                   "SELECT MelderEA.Bez,MelderEA.Norm,MelderS.MelderOrt,MelderEA.EABenutzt,MelderS.MelderGruppe "
+                   "FROM MelderEA,MelderS WHERE MelderEA.MelderSnr = ?" +
+                       c_strNoCase + " AND MelderEA.Typ = ?" + c_strNoCase +
+                       " AND MelderEA.Nr = ? AND MelderS.MelderSNr = MelderEA.MelderSnr",
+                   {strSnr, strTyp, Number(nNr)}))
+        return FALSE;
+    strBez = Text(rs, "Bez");
+    nNorm = static_cast<WORD>(Long(rs, "Norm"));
+    strOrt = Text(rs, "MelderOrt");
+    nBenutzt = Flag(rs, "EABenutzt");
+    strGruppe = Text(rs, "MelderGruppe");
+    return TRUE;
+}
+
+BOOL CMngr::GetIoNameByBus(int nBus, const CString& strTyp, int nNr, CString& strBez, CString& strOrt)
+{
+    CDaoRecordset rs(Db());
+    if (!OpenFirst(rs,
+                   "SELECT MelderEA.Bez,MelderS.MelderOrt FROM MelderEA,MelderS WHERE MelderS.MelderBus = ? AND "
+                   "MelderEA.Typ = ?" +
+                       c_strNoCase + " AND MelderEA.Nr = ? AND MelderS.MelderSNr = MelderEA.MelderSnr",
+                   {Number(nBus), strTyp, Number(nNr)}))
+        return FALSE;
+    strBez = Text(rs, "Bez");
+    strOrt = Text(rs, "MelderOrt");
+    return TRUE;
+}
+
+BOOL CMngr::GetBusBySnr(const CString& strSnr, WORD& nBus)
+{
+    CDaoRecordset rs(Db());
+    if (!OpenFirst(rs, "SELECT MelderBus FROM MelderS WHERE MelderSNr = ?" + c_strNoCase, {strSnr}))
+        return FALSE;
+    nBus = static_cast<WORD>(Long(rs, "MelderBus"));
+    return TRUE;
+}
+
+LONG CMngr::GetIoIdByName(const CString& strBez)
+{
+    CDaoRecordset rs(Db());
+    if (!OpenFirst(rs, "SELECT MelderEAID FROM MelderEA WHERE " + c_strBezIs + " ORDER BY MelderEAID", {strBez}))
+        return 0;
+    return Long(rs, "MelderEAID");
+}
+
+BOOL CMngr::ReadCardBySnr(const CString& strSnr, CCard& card)
+{
+    CDaoRecordset rs(Db());
+    if (!OpenFirst(rs, "SELECT * FROM MelderS WHERE MelderSNr = ?" + c_strNoCase, {strSnr}))
+        return FALSE;
+    CCard read;
+    GetCardFields(rs, read);
+    card = read;
+    return TRUE;
+}
+
+BOOL CMngr::ReadIoByName(const CString& strBez, CCard::CIo& io)
+{
+    CDaoRecordset rs(Db());
+    if (!OpenFirst(rs, "SELECT * FROM MelderEA WHERE " + c_strBezIs, {strBez}))
+        return FALSE;
+    GetIoFields(rs, io);
+    return TRUE;
+}
+
+BOOL CMngr::ReadIoById(LONG nId, CCard::CIo& io)
+{
+    CDaoRecordset rs(Db());
+    if (!OpenFirst(rs, "SELECT * FROM MelderEA WHERE MelderEAID = ?", {COleVariant(nId)}))
+        return FALSE;
+    GetIoFields(rs, io);
+    return TRUE;
+}
+
+BOOL CMngr::ReadIoList(const std::string& strSql, const CDaoParams& params, std::unique_ptr<TIoArray>& pArray)
+{
+    pArray.reset();
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, strSql.c_str(), params);
+    auto pRead = std::make_unique<TIoArray>();
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        CCard::CIo io;
+        GetIoFields(rs, io);
+        pRead->push_back(io);
+    }
+    if (pRead->empty())
+        return FALSE;
+    pArray = std::move(pRead);
+    return TRUE;
+}
+
+BOOL CMngr::GetUnlinkedOutputs(std::unique_ptr<TIoArray>& pArray)
+{
+    return ReadIoList("SELECT * FROM MelderEA WHERE Typ <> ?" + c_strNoCase + " AND EABenutzt AND " +
+                          c_strNoLinkOutput + c_strByBez,
+                      {CString("E")}, pArray);
+}
+
+BOOL CMngr::GetUsedIos(std::unique_ptr<TIoArray>& pArray)
+{
+    return ReadIoList("SELECT * FROM MelderEA WHERE EABenutzt" + c_strByBez, {}, pArray);
+}
+
+// Ordered by identifier, so that whoever builds on the list gets the same result on every run.
+void CMngr::GetUnlinkedOutputNames(CStringArray& names)
+{
+    names.RemoveAll();
+    CDaoRecordset rs(Db());
+    rs.Open(
+        dbOpenSnapshot,
+        ("SELECT Bez FROM MelderEA WHERE Typ <> ?" + c_strNoCase + " AND " + c_strNoLinkOutput + c_strByBez).c_str(),
+        {CString("E")});
+    for (; !rs.IsEOF(); rs.MoveNext())
+        names.Add(rs.GetFieldValue(0).ToText());
+}
+
+WORD CMngr::CheckUnique(const CCard& card)
+{
+    if (!card.m_strSnr.IsEmpty())
+    {
+        CDaoRecordset rs(Db());
+        if (OpenFirst(rs, "SELECT MelderID FROM MelderS WHERE MelderSNr = ?" + c_strNoCase + " AND MelderID <> ?",
+                      {card.m_strSnr, COleVariant(card.m_nId)}))
+            return 1;
+    }
+    const std::vector<CCard::CIo>& rows = card.m_arrIo;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        const CString& strBez = rows[i].m_strBez;
+        if (strBez.IsEmpty())
+            continue;
+        if (IsIoNameTaken(strBez, rows[i].m_nId))
+            return 2;
+        // Two rows of the card itself would be stored with one identifier as well.
+        for (std::size_t j = 0; j < i; ++j)
+            if (NSqlite::CompareNoCase(rows[j].m_strBez.Str(), strBez.Str()) == 0)
+                return 2;
+    }
+    return 0;
+}
+
+BOOL CMngr::IsIoNameTaken(const CString& strBez, LONG nId)
+{
+    CDaoRecordset rs(Db());
+    return OpenFirst(rs, "SELECT MelderEAID FROM MelderEA WHERE " + c_strBezIs + " AND MelderEAID <> ?",
+                     {strBez, COleVariant(nId)})
+               ? TRUE
+               : FALSE;
+}
+
+BOOL CMngr::CheckIoNotLinked(const CCard::CIo& io, CString& strMsg)
+{
+    IVrknServices* pLinks = GetVrknServices();
+    CString strLink;
+    if (!pLinks || !pLinks->IsUsed(io.m_strBez, strLink))
+        return TRUE;
+    strMsg.Format("Der Ein-/Ausgang %s ist benutzt. Bitte zuerst aus der Verknüpfung '%s' entfernen.",
+                  io.m_strBez.GetString(), strLink.GetString());
+    return FALSE;
+}
+
+BOOL CMngr::CheckCardNotLinked(const CCard& card, CString& strMsg)
+{
+    IVrknServices* pLinks = GetVrknServices();
+    if (!pLinks)
+        return TRUE;
+    for (const CCard::CIo& io : card.m_arrIo)
+    {
+        CString strLink;
+        if (!pLinks->IsUsed(io.m_strBez, strLink))
+            continue;
+        strMsg.Format("Melder ist benutzt. Bitte zuerst den Ein-/Ausgang %s aus der Verknüpfung '%s' entfernen.",
+                      io.m_strBez.GetString(), strLink.GetString());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace NMldr
