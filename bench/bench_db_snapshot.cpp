@@ -1,6 +1,7 @@
 // Reading 24,000 rows of "MelderEA" through a snapshot recordset, against reading the same rows
 // with the SQLite C library directly. BM_SnapshotOverRaw reports the ratio of the two times.
 #include "bench/project_file.h"
+#include "bench/raw_read.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -42,26 +43,6 @@ long long ReadWithLayer(CDaoDatabase* db)
     return sum;
 }
 
-long long ReadWithSqlite(sqlite3* db)
-{
-    long long sum = 0;
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, kQuery, -1, &stmt, nullptr);
-    const int n = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int i = 0; i < n; ++i)
-        {
-            if (sqlite3_column_type(stmt, i) == SQLITE_TEXT)
-                sum += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                   static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)))
-                           .size();
-            else
-                sum += sqlite3_column_int(stmt, i);
-        }
-    sqlite3_finalize(stmt);
-    return sum;
-}
-
 sqlite3* OpenRaw()
 {
     sqlite3* db = nullptr;
@@ -82,7 +63,7 @@ void BM_RawSqlite(benchmark::State& state)
 {
     sqlite3* db = OpenRaw();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadWithSqlite(db));
+        benchmark::DoNotOptimize(ReadWithSqlite(db, kQuery));
     state.SetItemsProcessed(state.iterations() * kRows);
     sqlite3_close(db);
 }
@@ -100,7 +81,7 @@ void BM_SnapshotOverRaw(benchmark::State& state)
         const auto t0 = Clock::now();
         benchmark::DoNotOptimize(ReadWithLayer(layer));
         const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(ReadWithSqlite(raw));
+        benchmark::DoNotOptimize(ReadWithSqlite(raw, kQuery));
         tLayer += t1 - t0;
         tRaw += Clock::now() - t1;
     }

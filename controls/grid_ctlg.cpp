@@ -27,6 +27,11 @@ void CGridCtlgAccess::SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NL
     grid.SetCellStrById(nRow, nGuiId, text);
 }
 
+void CGridCtlgAccess::SetCellTextById(CGrid& grid, int nRow, int nGuiId, const CString& text)
+{
+    grid.SetCellTextById(nRow, nGuiId, text);
+}
+
 void CGridCtlgAccess::SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId)
 {
     int nCol = 0;

@@ -12,5 +12,6 @@ class CGridCtlgAccess : public NMr::ICtlgGrid
     BOOL SetRowCount(CGrid& grid, int nRows) override;
     BOOL SetRowData(CGrid& grid, int nRow, DWORD nData) override;
     void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) override;
+    void SetCellTextById(CGrid& grid, int nRow, int nGuiId, const CString& text) override;
     void SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId) override;
 };

@@ -20,6 +20,7 @@ class ICtlgGrid
     virtual BOOL SetRowCount(CGrid& grid, int nRows) = 0;
     virtual BOOL SetRowData(CGrid& grid, int nRow, DWORD nData) = 0;
     virtual void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) = 0;
+    virtual void SetCellTextById(CGrid& grid, int nRow, int nGuiId, const CString& text) = 0;
     virtual void SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId) = 0;
 };
 

@@ -5,6 +5,9 @@
 #include "project/mldr_sql.h"
 #include "project/prop_card.h"
 
+#include <string_view>
+#include <vector>
+
 namespace NMldr
 {
 
@@ -28,8 +31,9 @@ enum ECtlgCol
     eColVdw,
     eColRegNr,
 };
-const char c_szCtlgSelect[] = "SELECT MelderID,MelderSNr,MelderTyp,MelderDevType,MelderOrt,MelderGruppe,MelderNorm,"
-                              "MelderBenutzt,MelderBus,MelderVdw,MelderRegNr FROM MelderS";
+const std::string c_szCtlgSelect =
+    "SELECT MelderID,MelderSNr,MelderTyp,MelderDevType,MelderOrt,MelderGruppe,MelderNorm,"
+    "MelderBenutzt,MelderBus,MelderVdw,MelderRegNr FROM MelderS";
 
 // The GUI-IDs of the catalogue grid.
 enum ECtlgGuiId
@@ -48,14 +52,41 @@ enum ECtlgGuiId
     eGuiRegNr = 12,
 };
 
-// A number with leading zeros, or the empty text.
-NLib::CStr Digits(int nValue, int nWidth, bool bBlank)
+// A number from 0 with at least nWidth digits, leading zeros, or the empty text.
+CString Digits(int nValue, int nWidth, bool bBlank)
 {
-    NLib::CStr text;
-    if (!bBlank)
-        text.Format("%0*d", nWidth, nValue);
-    return text;
+    if (bBlank)
+        return CString();
+    char text[16];
+    char* p = text + sizeof text;
+    unsigned n = static_cast<unsigned>(nValue < 0 ? 0 : nValue);
+    do
+    {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+        --nWidth;
+    } while (n != 0 || nWidth > 0);
+    return CString(std::string_view(p, static_cast<std::size_t>(text + sizeof text - p)));
 }
+
+// A text field of the current row, taken over without a copy.
+CString TextAt(CDaoRecordset& rs, int nCol)
+{
+    COleVariant value = rs.GetFieldValue(nCol);
+    return value.vt == VT_BSTR ? std::move(value.bstrVal) : value.ToText();
+}
+
+// One module of the catalogue, as read.
+struct TCtlgRow
+{
+    LONG nId = 0;
+    CString strSnr, strTyp, strDevType, strOrt, strGruppe;
+    int nNorm = 0;
+    bool bBenutzt = false;
+    int nBus = 0;
+    int nVdw = 0;
+    int nRegNr = 0;
+};
 
 } // namespace
 
@@ -64,52 +95,73 @@ BOOL CMngr::FillCtlg(CGrid* pGrid, const CStringArray* pTypes, const char* pszEx
     NMr::ICtlgGrid* pAccess = NMr::GetCtlgGrid();
     if (!pGrid || !pAccess)
         return FALSE;
-    std::string strSql = c_szCtlgSelect;
+    std::string strWhere;
     CDaoParams params;
     if (pTypes && !pTypes->IsEmpty())
     {
-        strSql += " WHERE (";
+        strWhere = " WHERE (";
         for (int i = 0; i < pTypes->GetSize(); ++i)
         {
-            strSql += i ? " OR " : "";
-            strSql += "MelderTyp = ?" + c_strNoCase;
+            strWhere += i ? " OR " : "";
+            strWhere += "MelderTyp = ?" + c_strNoCase;
             params.Add(pTypes->GetAt(i));
         }
-        strSql += ")";
+        strWhere += ")";
         if (pszExtra && *pszExtra)
         {
-            strSql += std::string(" AND (") + pszExtra + ")";
+            strWhere += std::string(" AND (") + pszExtra + ")";
             for (const COleVariant& value : extraParams.Values())
                 params.Add(value);
         }
     }
-    strSql += " ORDER BY MelderSNr" + c_strNoCase;
 
+    // Serial numbers are digits: the order of the column's index is the order of the program's
+    // compare.
+    std::vector<TCtlgRow> rows;
     CDaoRecordset& rs = *m_pCtlgSet;
-    rs.Open(dbOpenSnapshot, strSql.c_str(), params);
-    const int nCols = pAccess->GetColumnCount(*pGrid);
-    const CPropCard::CProt& prot = GetLivePropCard().m_prot;
-    const auto cell = [&](int nRow, int nIndex, int nGuiId, const NLib::CStr& text) {
-        if (nIndex < nCols)
-            pAccess->SetCellStrById(*pGrid, nRow, nGuiId, text);
-    };
-    int nRow = 0;
+    rs.Open(dbOpenSnapshot, (c_szCtlgSelect + strWhere + " ORDER BY MelderSNr").c_str(), params);
     for (; !rs.IsEOF(); rs.MoveNext())
     {
-        ++nRow;
-        if (pAccess->GetRowCount(*pGrid) < nRow + 1)
-            pAccess->SetRowCount(*pGrid, nRow + 1);
-        const CString strTyp = rs.GetFieldValue(eColTyp).ToText();
-        const int nBus = rs.GetFieldValue(eColBus).ToLong();
-        const int nVdw = static_cast<WORD>(rs.GetFieldValue(eColVdw).ToLong());
-        pAccess->SetRowData(*pGrid, nRow, static_cast<DWORD>(rs.GetFieldValue(eColId).ToLong()));
-        cell(nRow, 1, eGuiSnr, rs.GetFieldValue(eColSnr).ToText());
-        cell(nRow, 2, eGuiTyp, strTyp);
-        cell(nRow, 3, eGuiDevType, rs.GetFieldValue(eColDevType).ToText());
-        cell(nRow, 4, eGuiOrt, rs.GetFieldValue(eColOrt).ToText());
-        cell(nRow, 5, eGuiGruppe, rs.GetFieldValue(eColGruppe).ToText());
-        cell(nRow, 6, eGuiNorm, StateToText(rs.GetFieldValue(eColNorm).ToLong()));
-        cell(nRow, 7, eGuiBenutzt, NLib::CYesNoStr(rs.GetFieldValue(eColBenutzt).ToBool() ? 1 : 0));
+        TCtlgRow& row = rows.emplace_back();
+        row.nId = rs.GetFieldValue(eColId).ToLong();
+        row.strSnr = TextAt(rs, eColSnr);
+        row.strTyp = TextAt(rs, eColTyp);
+        row.strDevType = TextAt(rs, eColDevType);
+        row.strOrt = TextAt(rs, eColOrt);
+        row.strGruppe = TextAt(rs, eColGruppe);
+        row.nNorm = rs.GetFieldValue(eColNorm).ToLong();
+        row.bBenutzt = rs.GetFieldValue(eColBenutzt).ToBool();
+        row.nBus = rs.GetFieldValue(eColBus).ToLong();
+        row.nVdw = static_cast<WORD>(rs.GetFieldValue(eColVdw).ToLong());
+        row.nRegNr = static_cast<WORD>(rs.GetFieldValue(eColRegNr).ToLong());
+    }
+    rs.Close();
+
+    // The grid grows to the rows it needs, never shrinks. Its new rows have empty cells, so an
+    // empty text need not go there; the serial always goes, so that no row stays marked new.
+    const int nModules = static_cast<int>(rows.size());
+    const int nOldRows = pAccess->GetRowCount(*pGrid);
+    if (nOldRows < nModules + 1)
+        pAccess->SetRowCount(*pGrid, nModules + 1);
+    const int nCols = pAccess->GetColumnCount(*pGrid);
+    const CPropCard::CProt& prot = GetLivePropCard().m_prot;
+    const auto cell = [&](int nRow, int nIndex, int nGuiId, const CString& text) {
+        if (nIndex < nCols && (nRow < nOldRows || nIndex == 1 || !text.IsEmpty()))
+            pAccess->SetCellTextById(*pGrid, nRow, nGuiId, text);
+    };
+    for (int nRow = 1; nRow <= nModules; ++nRow)
+    {
+        const TCtlgRow& row = rows[static_cast<std::size_t>(nRow - 1)];
+        const int nBus = row.nBus;
+        const int nVdw = row.nVdw;
+        pAccess->SetRowData(*pGrid, nRow, static_cast<DWORD>(row.nId));
+        cell(nRow, 1, eGuiSnr, row.strSnr);
+        cell(nRow, 2, eGuiTyp, row.strTyp);
+        cell(nRow, 3, eGuiDevType, row.strDevType);
+        cell(nRow, 4, eGuiOrt, row.strOrt);
+        cell(nRow, 5, eGuiGruppe, row.strGruppe);
+        cell(nRow, 6, eGuiNorm, StateToText(row.nNorm));
+        cell(nRow, 7, eGuiBenutzt, NLib::CYesNoStr(row.bBenutzt ? 1 : 0));
         cell(nRow, 8, eGuiBus, Digits(nBus, 3, nBus == 0));
         if (prot.Is3964R())
         {
@@ -121,15 +173,11 @@ BOOL CMngr::FillCtlg(CGrid* pGrid, const CStringArray* pTypes, const char* pszEx
             cell(nRow, 10, eGuiSpsDw, Digits(nDw, 3, nDw == 0 && nBus == 0));
         }
         else if (prot.IsModbus())
-        {
-            const int nRegNr = static_cast<WORD>(rs.GetFieldValue(eColRegNr).ToLong());
-            cell(nRow, 9, eGuiRegNr, Digits(nRegNr, 3, nRegNr == 0));
-        }
-        const int nTyp = CTyp::CodeFromName(strTyp);
-        if (nTyp != eTypTirl && nTyp != eTypTirlo && nTyp != eTypRusk)
+            cell(nRow, 9, eGuiRegNr, Digits(row.nRegNr, 3, row.nRegNr == 0));
+        // The device type (BSK or ERK) belongs to the damper modules only.
+        if (row.strTyp != "Tirl" && row.strTyp != "Tirlo" && row.strTyp != "Rusk")
             pAccess->SetCellReadOnlyById(*pGrid, nRow, eGuiDevType);
     }
-    rs.Close();
     return TRUE;
 }
 

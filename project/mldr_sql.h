@@ -11,9 +11,9 @@
 namespace NMldr::NSql
 {
 
-// Appended to a text compare or a text order: texts compare as the database compares them,
-// without regard to case, umlauts included.
-inline const std::string c_strNoCase = " COLLATE NOCASE";
+// Appended to a text compare or a text order: texts compare as Jet does, without regard to case,
+// umlauts included.
+inline const std::string c_strNoCase = std::string(" COLLATE ") + dbCollateNoCase;
 
 inline CDaoDatabase* Db()
 {

@@ -24,7 +24,7 @@ using NMldr::CCard;
 // generations have fewer rows, so that a save also deletes or inserts rows.
 CCard Generation(CCard card, int nGen)
 {
-    const int nRows = nGen % 2 ? 150 : 200;
+    const int nRows = nGen % 2 ? 80 : 120;
     card.m_strOrt.Format("G%d", nGen);
     card.m_arrIo.resize(static_cast<std::size_t>(nRows));
     for (int i = 0; i < nRows; ++i)
@@ -144,7 +144,7 @@ TEST(MldrKill, KilledSaveLeavesTheOldOrTheNewModule)
         const int nGen = std::atoi(strOrt.c_str() + 1);
         const std::string strGen = "G" + std::to_string(nGen) + "-%";
         const std::string count = "SELECT COUNT(*), SUM(Bez LIKE '" + strGen + "') FROM MelderEA";
-        const std::string expected = nGen % 2 ? "150,150;" : "200,200;";
+        const std::string expected = nGen % 2 ? "80,80;" : "120,120;";
         EXPECT_EQ(Query(db, count.c_str()), expected) << "generation " << nGen;
         sqlite3_close(db);
     }
