@@ -12,7 +12,8 @@ namespace NMldr::NSql
 {
 
 // Appended to a text compare or a text order: texts compare as Jet does, without regard to case,
-// umlauts included.
+// umlauts included. Joins and orders on serial numbers (digits) keep the columns' own compare,
+// which gives the same result and lets their index serve.
 inline const std::string c_strNoCase = std::string(" COLLATE ") + dbCollateNoCase;
 
 inline CDaoDatabase* Db()

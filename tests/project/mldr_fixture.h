@@ -1,14 +1,12 @@
-// A module manager on a fresh project database in a temporary folder, with a recording stand-in
-// for the logic links, and helpers to build modules and to read what is stored.
+// A module manager on a fresh project database, with a recording stand-in for the logic links,
+// and helpers to build modules and to read what is stored.
 #pragma once
 
-#include "framework/dbmanager.h"
 #include "platform/db/dao.h"
 #include "project/mldr_mngr.h"
 #include "project/prop_card.h"
 #include "project/vrkn_services.h"
-
-#include <QTemporaryDir>
+#include "tests/framework/db_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -72,17 +70,13 @@ inline NMldr::CCard::CIo IoRow(char cTyp, int nNr, const char* pszBez, int nBenu
     return io;
 }
 
-class CMldrFixture : public ::testing::Test
+// The project database of CProjectDbFixture with a module manager on it.
+class CMldrFixture : public CProjectDbFixture
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_path = m_dir.filePath("TVX.MDB").toStdString();
-        g_pDbManager = &m_db;
-        m_db.Init(&g_dbSchemaTvx);
-        m_db.Create(m_path.c_str());
-        m_db.CheckDb();
+        CProjectDbFixture::SetUp();
         NMldr::SetVrknServices(&m_links);
         SetLivePropCard(&m_prop);
         m_pMngr = std::make_unique<NMldr::CMngr>();
@@ -92,21 +86,12 @@ class CMldrFixture : public ::testing::Test
         m_pMngr.reset();
         SetLivePropCard(nullptr);
         NMldr::SetVrknServices(nullptr);
-        m_db.Close();
-        g_pDbManager = nullptr;
+        CProjectDbFixture::TearDown();
     }
 
     NMldr::CMngr& Mngr()
     {
         return *m_pMngr;
-    }
-    CDaoDatabase& Db()
-    {
-        return *m_db.GetDatabase();
-    }
-    void Exec(const std::string& sql, const CDaoParams& params = {})
-    {
-        Db().Execute(sql.c_str(), params);
     }
 
     // Stores a new module; the manager has no current card afterwards.
@@ -127,23 +112,6 @@ class CMldrFixture : public ::testing::Test
         return *pCard;
     }
 
-    // The rows of a query, values separated by ",", rows by ";".
-    std::string Rows(const std::string& sql, const CDaoParams& params = {})
-    {
-        CDaoRecordset rs(&Db());
-        rs.Open(dbOpenSnapshot, sql.c_str(), params);
-        std::string out;
-        for (; !rs.IsEOF(); rs.MoveNext())
-        {
-            for (short i = 0; i < rs.GetFieldCount(); ++i)
-            {
-                out += i ? "," : "";
-                out += rs.GetFieldValue(i).ToText().Str();
-            }
-            out += ";";
-        }
-        return out;
-    }
     // Everything the module manager writes.
     std::string Stored()
     {
@@ -152,9 +120,6 @@ class CMldrFixture : public ::testing::Test
                Rows("SELECT * FROM DISPQ_Zuordnung ORDER BY Id");
     }
 
-    QTemporaryDir m_dir;
-    std::string m_path;
-    CDbManager m_db;
     CFakeVrkn m_links;
     CPropCard m_prop;
     std::unique_ptr<NMldr::CMngr> m_pMngr;
