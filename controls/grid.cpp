@@ -1,14 +1,17 @@
 // CGrid: construction, window, font and system colours.
 #include "controls/grid.h"
 
+#include "controls/grid_editors.h"
 #include "platform/base/ddx.h"
 #include "platform/base/exceptions.h"
 #include "platform/ui/paintdc.h"
+#include "platform/ui/sysparams.h"
 #include "platform/ui/wnd_widget.h"
 
 CGrid::CGrid(int nRows, int nCols, int nFixedRows, int nFixedCols)
 {
     ReadSysColors();
+    m_nWheelLines = NPlat::GetWheelScrollLines();
     m_logFont = NPlat::MessageLogFont();
     m_font.CreateFontIndirect(&m_logFont);
     SetRowCount(nRows);
@@ -27,6 +30,19 @@ CGrid::~CGrid()
     // The window goes first: the owner, perhaps half destroyed itself, hears nothing more.
     DestroyWindow();
     RemoveAll();
+}
+
+void CGrid::OnDestroy()
+{
+    // Editors still open go without a word to anyone; so does the title tip.
+    const auto editors = m_editors;
+    for (CGridEditor* editor : editors)
+        editor->DestroyWindow();
+    m_titleTip.DestroyWindow();
+    if (m_nTimerId)
+        KillTimer(m_nTimerId);
+    m_nTimerId = 0;
+    CWnd::OnDestroy();
 }
 
 BOOL CGrid::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwStyle)
@@ -77,6 +93,8 @@ int CGrid::OnCreate()
     font.CreateFontIndirect(&m_logFont);
     OnSetFont(&font);
     UpdateScrollBars();
+    if (!m_titleTip.GetWidget())
+        m_titleTip.Create(this);
     return 0;
 }
 
@@ -109,6 +127,7 @@ LRESULT CGrid::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SETTINGCHANGE: {
         const LRESULT result = CWnd::WindowProc(msg, wParam, lParam);
         OnSysColorChange();
+        m_nWheelLines = NPlat::GetWheelScrollLines();
         return result;
     }
     default:
@@ -180,4 +199,15 @@ void CGrid::OnPaint()
 {
     CPaintDC dc(this);
     PaintGrid(&dc);
+    // The tracking line of a border drag lies over the cells.
+    if (m_nTrackLine >= 0)
+    {
+        CRect client;
+        GetClientRect(&client);
+        const COLORREF color = GetSysColor(COLOR_3DDKSHADOW);
+        if (m_nMouseMode == MOUSE_SIZING_COLUMN)
+            dc.FillSolidRect(m_nTrackLine - 1, 0, 2, client.Height(), color);
+        else if (m_nMouseMode == MOUSE_SIZING_ROW)
+            dc.FillSolidRect(0, m_nTrackLine - 1, client.Width(), 2, color);
+    }
 }

@@ -5,11 +5,15 @@
 //
 // The class is split over several files: grid.cpp (window, font, colours), grid_cells.cpp
 // (cell store and table size), grid_layout.cpp (sizes, fitting, geometry, scroll bars),
-// grid_paint.cpp (painting), grid_rows.cpp (column layer, rows, notifications) and
-// grid_focus.cpp (focus cell and selected cells).
+// grid_paint.cpp (painting), grid_rows.cpp (column layer, rows, notifications), grid_focus.cpp
+// (focus cell, selected cells, heading clicks, sorting), grid_keys.cpp (keyboard),
+// grid_mouse.cpp (mouse and resizing), grid_scroll.cpp (scrolling and the wheel), grid_edit.cpp
+// (in-place editing; the editors are in grid_editors.h), grid_clipboard.cpp (clipboard and the
+// title tip, grid_tip.h) and grid_print.cpp (the grid's own printout).
 #pragma once
 
 #include "controls/grid_columns.h"
+#include "controls/grid_tip.h"
 #include "controls/grid_types.h"
 #include "framework/str.h"
 #include "framework/values.h"
@@ -26,6 +30,10 @@
 #include <vector>
 
 class CDataExchange;
+class CGridEditor;
+class COleDataObject;
+class COleDataSource;
+class CPrintInfo;
 
 class CGrid : public CWnd
 {
@@ -226,6 +234,8 @@ class CGrid : public CWnd
     {
         m_focus = CGridCellPos(nRow, nCol);
     }
+    // Scrolls until the cell lies in the client area.
+    void EnsureCellVisible(int nRow, int nCol);
     void ResetSelection();
     // Selects the cells of the range (every selected cell outside it is deselected unless
     // bKeep); nothing while selection is switched off or for a range outside the table.
@@ -234,20 +244,155 @@ class CGrid : public CWnd
     void SelectRow(int nRow);
     void GetSelectedCells(std::set<CGridCellPos>& cells) const;
     CGridCellRange GetSelectionBounds() const;
+    // Every non-fixed cell.
+    void SelectAllCells();
+    // Ctrl+A.
+    virtual void SelectAllCommand();
+    void EnableSelection(BOOL bEnable);
+    BOOL IsSelectionEnabled() const
+    {
+        return m_bSelectionEnabled.Get();
+    }
+    BOOL IsRowMode() const
+    {
+        return m_bRowMode.Get();
+    }
+
+    // Heading clicks: a row heading selects rows (the corner all); a column heading selects
+    // columns or, in row mode with sorting on, sorts by the column (a second click the other way).
+    virtual void OnRowHeadingClick(CGridCellPos cell);
+    virtual void OnColumnHeadingClick(CGridCellPos cell);
+    // Sorts the non-fixed rows by the column's text in byte order; rows keep their record id,
+    // flag and height, and the focus and the selection stay on their rows.
+    BOOL SortByColumn(int nCol, BOOL bAscending);
+    // The rows from first to last (-1: the last row); FALSE for a column outside the table or
+    // fewer than two rows.
+    BOOL SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow = -1);
+    int GetSortColumn() const
+    {
+        return m_nSortColumn;
+    }
+    BOOL IsSortAscending() const
+    {
+        return m_bSortAscending ? TRUE : FALSE;
+    }
+
+    // In-place editing. The first key tells how the edit started: 1 the mouse, 13 Enter,
+    // 8 Backspace, 33 to 40 a navigation key moving on from the neighbouring cell, else the
+    // character typed.
+    virtual void BeginCellEdit(int nRow, int nCol, UINT nFirstKey);
+    virtual void StoreEditedText(int nRow, int nCol, const CString& text, int nExtra);
+    // Whether an edit box or choice list is open over a cell.
+    bool IsEditing() const;
+
+    // Clipboard (plain text: cells split by tabs, rows by line feeds)
+    virtual void ClearSelectedCells();
+    // The selected cells' text, null when the selection is not one valid range.
+    virtual std::unique_ptr<COleDataSource> CopySelectionToData();
+    virtual BOOL PasteData(int nRow, int nCol, COleDataObject* pDataObject);
+    virtual void CutToClipboard();
+    virtual void CopyToClipboard();
+    virtual void PasteFromClipboard();
+    // What the Copy, Cut and Paste commands may do now.
+    BOOL CanCopy() const;
+    BOOL CanCut() const;
+    BOOL CanPaste() const;
+
+    // Printing: the print dialog and the whole job; FALSE when nothing was printed.
+    BOOL Print();
+    virtual void BeginPrintJob(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintPage(CDC* pDC, CPrintInfo* pInfo);
+    virtual void EndPrintJob(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintHeadingRows(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintPageTitle(CDC* pDC, CPrintInfo* pInfo);
+    virtual void PrintPageNumber(CDC* pDC, CPrintInfo* pInfo);
 
   protected:
     virtual CGridCellRec* NewCell(int nRow, int nCol);
     virtual void FreeCell(CGridCellRec* pCell, int nRow, int nCol);
+    virtual void OpenEditBox(const CRect& rect, DWORD dwStyle, UINT nID, int nRow, int nCol, const CString& text,
+                             int nMaxLength, UINT nFirstKey);
+    virtual void OpenChoiceList(const CRect& rect, DWORD dwStyle, UINT nID, int nRow, int nCol,
+                                const CStringArray* pChoices, const CString& text, UINT nFirstKey);
 
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
     void OnPaint() override;
     void OnSize(UINT nType, int cx, int cy) override;
     void OnSysColorChange() override;
     int OnCreate() override;
+    void OnDestroy() override;
     QWidget* CreateWidget(QWidget* parent) override;
 
+    UINT OnGetDlgCode() override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnSetFocus(CWnd* pOldWnd) override;
+    void OnKillFocus(CWnd* pNewWnd) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) override;
+    void OnCaptureChanged(CWnd* pWnd) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
+    void OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
+    void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar) override;
+
   private:
+    friend class CGridEditor;
+    friend class CGridTipWnd;
+    friend class CGridChoiceList;
     using CRow = std::vector<std::unique_ptr<CGridCellRec>>;
+
+    // Mouse modes
+    enum EMouseMode
+    {
+        MOUSE_NONE = 0,
+        MOUSE_SELECT_ALL = 1,
+        MOUSE_SELECT_COLUMNS = 2,
+        MOUSE_SELECT_ROWS = 3,
+        MOUSE_SELECT_CELLS = 4,
+        MOUSE_OVER_ROW_BORDER = 6,
+        MOUSE_SIZING_ROW = 7,
+        MOUSE_OVER_COLUMN_BORDER = 8,
+        MOUSE_SIZING_COLUMN = 9,
+        MOUSE_PREPARE_EDIT = 10,
+    };
+
+    // Selection by the mouse mode, from the selection start to the cell.
+    void ApplySelectionMode(CGridCellPos cell);
+    // Keys
+    bool MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrapped);
+    bool DeleteKey(CGridCellPos& next);
+    int AppendNewRecordRow();
+    // Mouse: the border under a point in the headings (MOUSE_OVER_... or MOUSE_NONE), and the
+    // column or row a border drag sizes.
+    int HoverMode(CPoint point) const;
+    int SizedColumn(CPoint point) const;
+    int SizedRow(CPoint point) const;
+    void SetHoverCursor();
+    void MoveTrackLine(int nPos);
+    // Scrolling (nBar SB_HORZ or SB_VERT): the position with the first row or column drawn at
+    // it, one line step from such a state, and moving the cells to a position.
+    struct SScrollState;
+    const std::vector<int>& Sizes(int nBar) const;
+    SScrollState ScrollState(int nBar) const;
+    int LastScrollPos(int nBar) const;
+    void StepLine(int nBar, SScrollState& s, bool bForward) const;
+    CRect ScrollArea(int nBar) const;
+    void BeforeScroll();
+    void Scroll(int nBar, UINT nSBCode);
+    void ScrollTo(int nBar, int nPos);
+    // Editing
+    void EditorGone(CGridEditor* pEditor);
+    void EndEdit(const CGridItemRec& item);
+    // Printing: the first row of each page.
+    std::vector<int> PageStarts() const;
+    CFont* PrintFont();
+    // The print font in bold, made in the caller's font object, selected; the font before.
+    CFont* SelectBoldPrintFont(CDC* pDC, CFont& bold);
 
     void OnSetFont(CFont* pFont);
     void ReadSysColors();
@@ -268,6 +413,10 @@ class CGrid : public CWnd
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(nCol)) << 32) | static_cast<std::uint32_t>(nRow);
     }
     int ScrollPos(int nBar) const;
+    int ScrollMax(int nBar) const
+    {
+        return nBar == SB_VERT ? m_nVScrollMax : m_nHScrollMax;
+    }
 
     // Colours and options
     int m_nGridLines = 3;
@@ -298,6 +447,41 @@ class CGrid : public CWnd
 
     CGridCellPos m_focus;
     std::map<std::uint64_t, CGridCellPos> m_selected;
+    std::map<std::uint64_t, CGridCellPos> m_prevSelected;
+    CGridCellPos m_selStart;
+    int m_nSortColumn = -1;
+    bool m_bSortAscending = true;
+    bool m_bWantsTab = true;
+
+    // Mouse
+    int m_nMouseMode = MOUSE_NONE;
+    CPoint m_ptButtonDown;
+    CPoint m_ptLast;
+    CGridCellPos m_cellButtonDown;
+    int m_nSizedIndex = -1;
+    // The tracking line of a border drag (x or y in client coordinates), -1 when none.
+    int m_nTrackLine = -1;
+    UINT_PTR m_nTimerId = 0;
+    int m_nWheelLines = 3;
+    // Wheel turns of less than one scroll step, kept for the next turn.
+    int m_nWheelRest = 0;
+
+    // The open editor and the cell as it was when the edit began.
+    CGridEditor* m_pEditor = nullptr;
+    // Every editor still alive (an ended one lives until its close arrives).
+    std::set<CGridEditor*> m_editors;
+    CGridCellPos m_editCell;
+    CString m_strEditText;
+    int m_nEditExtra = 0;
+
+    CGridTipWnd m_titleTip;
+
+    // Print job
+    std::unique_ptr<CFont> m_pPrintFont;
+    int m_nPrintCharW = 0, m_nPrintCharH = 0;
+    int m_nPageWidth = 0, m_nPageHeight = 0;
+    int m_nLogPageWidth = 0, m_nLogPageHeight = 0;
+    int m_nPageRowsHeight = 0;
 
     bool m_bWasEdited = false;
     std::vector<DWORD> m_rowData;

@@ -1,5 +1,7 @@
-// CGrid: the focus cell and the selected cells.
+// CGrid: the focus cell, the selected cells, heading clicks and sorting.
 #include "controls/grid.h"
+
+#include <algorithm>
 
 void CGrid::RedrawHeadings(int nRow, int nCol, int nOldRow, int nOldCol)
 {
@@ -38,6 +40,7 @@ CGridCellPos CGrid::SetFocusCellPos(CGridCellPos cell)
 
 void CGrid::ResetSelection()
 {
+    m_prevSelected.clear();
     const auto selected = m_selected;
     for (const auto& [key, cell] : selected)
     {
@@ -65,6 +68,16 @@ void CGrid::SelectRange(int nMinRow, int nMinCol, int nMaxRow, int nMaxCol, BOOL
             if (inside(cell))
                 continue;
             SetCellState(cell.row, cell.col, GetCellState(cell.row, cell.col) & ~GVIS_SELECTED);
+            RedrawCell(cell.row, cell.col);
+        }
+    }
+    // A selection taken over by Ctrl+click stays.
+    for (const auto& [key, cell] : m_prevSelected)
+    {
+        const UINT state = GetCellState(cell.row, cell.col);
+        if (IsValid(cell) && !(state & GVIS_SELECTED))
+        {
+            SetCellState(cell.row, cell.col, state | GVIS_SELECTED);
             RedrawCell(cell.row, cell.col);
         }
     }
@@ -104,4 +117,177 @@ CGridCellRange CGrid::GetSelectionBounds() const
         range.maxCol = std::max(range.maxCol, cell.col);
     }
     return range;
+}
+
+void CGrid::SelectAllCells()
+{
+    SelectRange(m_nFixedRows, m_nFixedCols, m_nRows - 1, m_nCols - 1);
+}
+
+void CGrid::SelectAllCommand()
+{
+    SelectAllCells();
+}
+
+void CGrid::EnableSelection(BOOL bEnable)
+{
+    ResetSelection();
+    m_bSelectionEnabled.Set(bEnable);
+    ResetSelection();
+}
+
+void CGrid::ApplySelectionMode(CGridCellPos cell)
+{
+    if (!IsValid(cell))
+        return;
+    switch (m_nMouseMode)
+    {
+    case MOUSE_SELECT_ALL:
+        SelectAllCells();
+        break;
+    case MOUSE_SELECT_COLUMNS:
+        if (cell.col >= m_nFixedCols)
+            SelectRange(m_nFixedRows, std::min(m_selStart.col, cell.col), m_nRows - 1,
+                        std::max(m_selStart.col, cell.col));
+        break;
+    case MOUSE_SELECT_ROWS:
+        if (cell.row >= m_nFixedRows)
+            SelectRange(std::min(m_selStart.row, cell.row), m_nFixedCols, std::max(m_selStart.row, cell.row),
+                        m_nCols - 1);
+        break;
+    case MOUSE_SELECT_CELLS:
+        if (cell.row >= m_nFixedRows && cell.col >= m_nFixedCols)
+            SelectRange(std::min(m_selStart.row, cell.row), std::min(m_selStart.col, cell.col),
+                        std::max(m_selStart.row, cell.row), std::max(m_selStart.col, cell.col));
+        break;
+    default:
+        break;
+    }
+}
+
+void CGrid::OnSetFocus(CWnd* pOldWnd)
+{
+    CWnd::OnSetFocus(pOldWnd);
+    if (IsValid(m_focus))
+    {
+        SetCellState(m_focus.row, m_focus.col, GetCellState(m_focus.row, m_focus.col) | GVIS_FOCUSED);
+        RedrawCell(m_focus.row, m_focus.col);
+    }
+}
+
+void CGrid::OnKillFocus(CWnd* pNewWnd)
+{
+    CWnd::OnKillFocus(pNewWnd);
+    if (IsValid(m_focus))
+    {
+        SetCellState(m_focus.row, m_focus.col, GetCellState(m_focus.row, m_focus.col) & ~GVIS_FOCUSED);
+        RedrawCell(m_focus.row, m_focus.col);
+    }
+}
+
+void CGrid::OnRowHeadingClick(CGridCellPos cell)
+{
+    if (!IsValid(cell))
+        return;
+    m_nMouseMode = cell.row < m_nFixedRows ? MOUSE_SELECT_ALL : MOUSE_SELECT_ROWS;
+    ApplySelectionMode(cell);
+}
+
+void CGrid::OnColumnHeadingClick(CGridCellPos cell)
+{
+    if (!IsValid(cell))
+        return;
+    if (!m_bRowMode.Get())
+    {
+        m_nMouseMode = cell.col < m_nFixedCols ? MOUSE_SELECT_ALL : MOUSE_SELECT_COLUMNS;
+        ApplySelectionMode(cell);
+        return;
+    }
+    if (!m_bSortOnHeadingClick.Get())
+        return;
+    const CWaitCursor wait;
+    if (cell.col == m_nSortColumn)
+        m_bSortAscending = !m_bSortAscending;
+    else
+    {
+        m_nSortColumn = cell.col;
+        m_bSortAscending = true;
+    }
+    SortByColumn(m_nSortColumn, m_bSortAscending ? TRUE : FALSE);
+    InvalidateIfPainting();
+}
+
+BOOL CGrid::SortByColumn(int nCol, BOOL bAscending)
+{
+    return SortRange(nCol, bAscending, m_nFixedRows, -1);
+}
+
+BOOL CGrid::SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow)
+{
+    if (nCol < 0 || nCol >= m_nCols)
+        return FALSE;
+    if (nLastRow == -1)
+        nLastRow = m_nRows - 1;
+    if (nFirstRow < 0 || nLastRow >= m_nRows || nFirstRow >= nLastRow)
+        return FALSE;
+
+    // The new order of the rows, by the cell texts in byte order; equal texts keep their order.
+    const auto first = static_cast<std::size_t>(nFirstRow);
+    const std::size_t count = static_cast<std::size_t>(nLastRow - nFirstRow + 1);
+    std::vector<std::pair<const std::string*, int>> keys;
+    keys.reserve(count);
+    for (int r = nFirstRow; r <= nLastRow; ++r)
+    {
+        const CGridCellRec* cell = m_rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(nCol)].get();
+        static const std::string empty;
+        keys.emplace_back(cell ? &cell->text.Str() : &empty, r);
+    }
+    if (bAscending)
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    else
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return *b.first < *a.first; });
+
+    // Rows, heights, record ids and flags move together; positions held elsewhere follow.
+    std::vector<int> newIndex(static_cast<std::size_t>(m_nRows));
+    for (int r = 0; r < m_nRows; ++r)
+        newIndex[static_cast<std::size_t>(r)] = r;
+    std::vector<CRow> rows(count);
+    std::vector<int> heights(count);
+    std::vector<DWORD> data(count), flags(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const auto old = static_cast<std::size_t>(keys[i].second);
+        rows[i] = std::move(m_rows[old]);
+        heights[i] = m_rowHeights[old];
+        data[i] = m_rowData[old];
+        flags[i] = m_rowFlags[old];
+        newIndex[old] = static_cast<int>(first + i);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        m_rows[first + i] = std::move(rows[i]);
+        m_rowHeights[first + i] = heights[i];
+        m_rowData[first + i] = data[i];
+        m_rowFlags[first + i] = flags[i];
+    }
+    auto moved = [&](CGridCellPos pos) {
+        if (pos.row >= 0 && pos.row < m_nRows)
+            pos.row = newIndex[static_cast<std::size_t>(pos.row)];
+        return pos;
+    };
+    auto remap = [&](std::map<std::uint64_t, CGridCellPos>& cells) {
+        std::map<std::uint64_t, CGridCellPos> out;
+        for (const auto& [key, cell] : cells)
+        {
+            const CGridCellPos pos = moved(cell);
+            out[CellKey(pos.row, pos.col)] = pos;
+        }
+        cells.swap(out);
+    };
+    m_focus = moved(m_focus);
+    m_selStart = moved(m_selStart);
+    m_editCell = moved(m_editCell);
+    remap(m_selected);
+    remap(m_prevSelected);
+    return TRUE;
 }

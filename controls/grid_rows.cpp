@@ -225,6 +225,7 @@ void CGrid::MoveRowsUp(int nDeleted)
     // Focus and selection stay on the rows they were on; those rows moved up by one.
     if (m_focus.row > nDeleted)
         --m_focus.row;
+    m_prevSelected.clear();
     std::map<std::uint64_t, CGridCellPos> moved;
     for (const auto& [key, cell] : m_selected)
     {

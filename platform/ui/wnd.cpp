@@ -392,6 +392,19 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL bErase)
         m_pWidget->update(r.left, r.top, r.Width(), r.Height());
 }
 
+void CWnd::ScrollWindow(int xAmount, int yAmount, const RECT* lpRect)
+{
+    if (!m_pWidget || (xAmount == 0 && yAmount == 0))
+        return;
+    CRect area;
+    if (lpRect)
+        area = CRect(*lpRect);
+    else
+        GetClientRect(&area);
+    if (!area.IsRectEmpty())
+        m_pWidget->scroll(xAmount, yAmount, QRect(area.left, area.top, area.Width(), area.Height()));
+}
+
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw)
 {
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont), bRedraw);

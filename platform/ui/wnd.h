@@ -133,6 +133,9 @@ class CWnd : public CMsgTarget
     void GetClientRect(RECT* rect) const;
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL bErase = TRUE);
+    // Moves the pixels of the rectangle (the client area when null) by the amounts; what the move
+    // uncovers is invalidated. Child windows do not move.
+    void ScrollWindow(int xAmount, int yAmount, const RECT* lpRect = nullptr);
     // Both answer the window that had the focus before (null when none or not a window).
     CWnd* SetFocus();
     static CWnd* GetFocus();

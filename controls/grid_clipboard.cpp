@@ -1,0 +1,172 @@
+// CGrid: the clipboard: the selected cells as plain text (cells split by tabs, rows by line
+// feeds) and pasting such a text from a cell on.
+#include "controls/grid.h"
+
+#include "platform/ui/clipboard.h"
+
+namespace
+{
+// The lines of a text at line ends (LF or CR LF); an empty last line goes.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+std::vector<std::string> SplitCells(const std::string& line)
+{
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t tab = line.find('\t', start);
+        cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            return cells;
+        start = tab + 1;
+    }
+}
+} // namespace
+
+std::unique_ptr<COleDataSource> CGrid::CopySelectionToData()
+{
+    const CGridCellRange bounds = GetSelectionBounds();
+    if (!IsValid(bounds))
+        return nullptr;
+    std::string text;
+    for (int r = bounds.minRow; r <= bounds.maxRow; ++r)
+    {
+        for (int c = bounds.minCol; c <= bounds.maxCol; ++c)
+        {
+            if (GetCellState(r, c) & GVIS_SELECTED)
+            {
+                const CString cell = GetCellText(r, c);
+                text += cell.IsEmpty() ? std::string(" ") : cell.Str();
+            }
+            if (c < bounds.maxCol)
+                text += '\t';
+        }
+        if (r < bounds.maxRow)
+            text += '\n';
+    }
+    auto source = std::make_unique<COleDataSource>();
+    source->CacheData(CF_TEXT, std::move(text));
+    return source;
+}
+
+void CGrid::CopyToClipboard()
+{
+    if (const std::unique_ptr<COleDataSource> source = CopySelectionToData())
+        source->SetClipboard();
+}
+
+void CGrid::CutToClipboard()
+{
+    if (!m_bEditable.Get())
+        return;
+    CopyToClipboard();
+    ClearSelectedCells();
+}
+
+void CGrid::ClearSelectedCells()
+{
+    if (!m_bEditable.Get())
+        return;
+    const auto selected = m_selected;
+    for (const auto& [key, cell] : selected)
+    {
+        if (!IsCellEditable(cell.row, cell.col))
+            continue;
+        SetCellState(cell.row, cell.col, GetCellState(cell.row, cell.col) & ~GVIS_SELECTED);
+        // The owner hears of every cell emptied, as of the Delete key.
+        if (GetCellText(cell.row, cell.col).IsEmpty())
+            continue;
+        SetCellText(cell.row, cell.col, CString(), 0);
+        SendNotify(cell.row, cell.col, GRIDN_CELLCHANGED);
+        m_bWasEdited = true;
+    }
+    InvalidateIfPainting();
+}
+
+void CGrid::PasteFromClipboard()
+{
+    if (!m_bEditable.Get())
+        return;
+    const CGridCellPos target = IsValid(m_focus) ? m_focus : GetTopLeftDataCell();
+    if (!IsValid(target))
+        return;
+    COleDataObject data;
+    if (data.AttachClipboard())
+        PasteData(target.row, target.col, &data);
+}
+
+BOOL CGrid::PasteData(int nRow, int nCol, COleDataObject* pDataObject)
+{
+    if (!IsValid(nRow, nCol) || !IsCellEditable(nRow, nCol) || !pDataObject ||
+        !pDataObject->IsDataAvailable(CF_TEXT))
+        return FALSE;
+    std::string text = pDataObject->GetData(CF_TEXT);
+    if (const std::size_t end = text.find('\0'); end != std::string::npos)
+        text.resize(end);
+
+    // Cells outside the table and cells that may not be edited are left alone; each changed
+    // cell is reported to the owner as an edit is.
+    const std::vector<std::string> lines = SplitLines(text);
+    for (std::size_t n = 0; n < lines.size(); ++n)
+    {
+        const int row = nRow + static_cast<int>(n);
+        if (row >= m_nRows)
+            break;
+        const std::vector<std::string> cells = SplitCells(lines[n]);
+        for (std::size_t k = 0; k < cells.size(); ++k)
+        {
+            const int col = nCol + static_cast<int>(k);
+            if (col >= m_nCols)
+                break;
+            SetCellState(row, col, GetCellState(row, col) & ~GVIS_SELECTED);
+            if (!IsCellEditable(row, col))
+                continue;
+            CString value(cells[k]);
+            value.Trim(" ");
+            if (value == GetCellText(row, col))
+                continue;
+            SendNotify(row, col, GRIDN_CELLCHANGED);
+            m_bWasEdited = true;
+            SetCellText(row, col, value, 0);
+        }
+    }
+    InvalidateIfPainting();
+    return TRUE;
+}
+
+BOOL CGrid::CanCopy() const
+{
+    return IsValid(GetSelectionBounds());
+}
+
+BOOL CGrid::CanCut() const
+{
+    return CanCopy() && m_bEditable.Get() ? TRUE : FALSE;
+}
+
+BOOL CGrid::CanPaste() const
+{
+    if (!IsValid(m_focus) || !IsCellEditable(m_focus.row, m_focus.col))
+        return FALSE;
+    COleDataObject data;
+    return data.AttachClipboard() && data.IsDataAvailable(CF_TEXT) ? TRUE : FALSE;
+}

@@ -1,0 +1,248 @@
+// CGrid: the keyboard: moving the focus, selecting with Shift, new-record rows, Delete, the
+// clipboard keys and typing into a cell.
+#include "controls/grid.h"
+
+namespace
+{
+const char* const kNewRow = "*";
+
+bool IsDown(int vk)
+{
+    return GetKeyState(vk) < 0;
+}
+} // namespace
+
+UINT CGrid::OnGetDlgCode()
+{
+    UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    // Tab stays in the grid; Ctrl+Tab goes to the dialog.
+    if (m_bWantsTab && !IsDown(VK_CONTROL))
+        code |= DLGC_WANTTAB;
+    return code;
+}
+
+int CGrid::AppendNewRecordRow()
+{
+    SetRowCount(m_nRows + 1);
+    const int row = m_nRows - 1;
+    SetCellText(row, 0, kNewRow, 0);
+    return row;
+}
+
+bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrapped)
+{
+    const int firstRow = m_nFixedRows, firstCol = m_nFixedCols;
+    const int lastRow = m_nRows - 1, lastCol = m_nCols - 1;
+    const bool canAppend = m_bEditable.Get() && GetCellText(lastRow, 0) != kNewRow;
+    switch (nChar)
+    {
+    case VK_TAB:
+        if (!bShift)
+        {
+            if (next.col < lastCol)
+                ++next.col;
+            else if (next.row < lastRow)
+                next = CGridCellPos(next.row + 1, firstCol), bWrapped = true;
+            else if (canAppend)
+                next = CGridCellPos(AppendNewRecordRow(), firstCol), bWrapped = true;
+            else
+                return false;
+        }
+        else
+        {
+            if (next.col > firstCol)
+                --next.col;
+            else if (next.row > firstRow)
+                next = CGridCellPos(next.row - 1, lastCol), bWrapped = true;
+            else
+                return false;
+        }
+        return true;
+    case VK_PRIOR: {
+        const int top = GetTopLeftDataCell().row;
+        SendMessage(WM_VSCROLL, SB_PAGEUP, 0);
+        const int moved = top - GetTopLeftDataCell().row;
+        next.row = moved ? next.row - moved : firstRow;
+        next.row = std::max(next.row, firstRow);
+        return true;
+    }
+    case VK_NEXT: {
+        const int top = GetTopLeftDataCell().row;
+        SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
+        const int moved = GetTopLeftDataCell().row - top;
+        next.row = moved ? next.row + moved : lastRow;
+        next.row = std::min(next.row, lastRow);
+        return true;
+    }
+    case VK_END:
+        SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+        next.row = lastRow;
+        return true;
+    case VK_HOME:
+        SendMessage(WM_VSCROLL, SB_TOP, 0);
+        next.row = firstRow;
+        return true;
+    case VK_LEFT:
+        if (next.col > firstCol)
+            --next.col;
+        return true;
+    case VK_UP:
+        if (next.row > firstRow)
+            --next.row;
+        return true;
+    case VK_RIGHT:
+        if (next.col < lastCol)
+            ++next.col;
+        return true;
+    case VK_DOWN:
+        if (next.row < lastRow)
+            ++next.row;
+        else if (canAppend)
+            next = CGridCellPos(AppendNewRecordRow(), firstCol), bWrapped = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CGrid::DeleteKey(CGridCellPos& next)
+{
+    const CGridCellPos focus = m_focus;
+    if (IsCellEditable(focus.row, focus.col))
+    {
+        SetCellText(focus.row, focus.col, CString(), 0);
+        RedrawCell(focus.row, focus.col);
+        SendNotify(focus.row, focus.col, GRIDN_CELLCHANGED);
+        m_bWasEdited = true;
+        return true;
+    }
+    const bool onRowHeading =
+        m_bEditable.Get() && !m_bRowLeaveQuery.Get() && focus.row > 0 && focus.col == 0;
+    const bool onReadOnlyRow = m_bRowMode.Get() && m_bEditable.Get() && IsCellReadOnly(focus.row, focus.col);
+    if (!onRowHeading && !onReadOnlyRow)
+        return true;
+    if (!DeleteRow(focus.row))
+        return false;
+    if (focus.row == m_nRows)
+        --next.row;
+    m_focus = CGridCellPos();
+    InvalidateIfPainting();
+    // With no data row left there is nothing to put the focus on.
+    if (next.row < m_nFixedRows)
+        next = CGridCellPos();
+    return true;
+}
+
+void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (!IsValid(m_focus))
+        m_focus = CGridCellPos(0, 0);
+    CGridCellPos next = m_focus;
+    bool wrapped = false;
+    const bool ctrl = IsDown(VK_CONTROL);
+    const bool shift = IsDown(VK_SHIFT);
+
+    if (ctrl)
+        switch (nChar)
+        {
+        case VK_INSERT:
+            if (m_bEditable.Get() && !m_bRowLeaveQuery.Get())
+            {
+                if (next.row < m_nFixedRows)
+                    ++next.row;
+                InsertRow(kNewRow, next.row);
+                InvalidateIfPainting();
+            }
+            nChar = 0;
+            break;
+        case 'A':
+            SelectAllCommand();
+            break;
+        case 'C':
+            CopyToClipboard();
+            break;
+        case 'V':
+            PasteFromClipboard();
+            break;
+        case 'X':
+            CutToClipboard();
+            break;
+        default:
+            break;
+        }
+
+    if (nChar == VK_DELETE)
+    {
+        if (!DeleteKey(next))
+            return;
+    }
+    else if (!MoveByKey(nChar, shift, next, wrapped))
+    {
+        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+        if (nChar != 0)
+            return;
+    }
+
+    // Leaving a data row may be refused by the owner.
+    if (m_bRowLeaveQuery.Get() && next.row != m_focus.row && next.row > 0 && m_focus.row > 0 &&
+        !QueryRowLeave(m_focus.row))
+        next = m_focus;
+    if (next == m_focus)
+        return;
+
+    if (m_nMouseMode == MOUSE_NONE)
+    {
+        m_prevSelected.clear();
+        m_nMouseMode = m_bRowMode.Get() ? MOUSE_SELECT_ROWS : MOUSE_SELECT_CELLS;
+        if (!shift || nChar == VK_TAB)
+            m_selStart = next;
+        else if (!IsValid(m_selStart))
+            m_selStart = m_focus;
+        ApplySelectionMode(next);
+        m_nMouseMode = MOUSE_NONE;
+    }
+    SetFocusCellPos(next);
+    if (!IsValid(next) || IsCellVisible(next.row, next.col))
+        return;
+
+    EnsureCellVisible(next.row, next.col);
+    // One step more in the direction of the key, so that the next cell shows too.
+    switch (nChar)
+    {
+    case VK_TAB:
+        if (!wrapped)
+            SendMessage(WM_HSCROLL, shift ? SB_LINELEFT : SB_LINERIGHT, 0);
+        else if (!shift)
+        {
+            ScrollTo(SB_HORZ, 0);
+            SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        }
+        else
+        {
+            ScrollTo(SB_HORZ, m_nHScrollMax);
+            SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+        }
+        break;
+    case VK_LEFT:
+        SendMessage(WM_HSCROLL, SB_LINELEFT, 0);
+        break;
+    case VK_RIGHT:
+        SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+        break;
+    case VK_UP:
+        SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+        break;
+    case VK_DOWN:
+        SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGrid::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (IsValid(m_focus) && !IsDown(VK_CONTROL) && m_nMouseMode == MOUSE_NONE && nChar != '\t')
+        BeginCellEdit(m_focus.row, m_focus.col, nChar);
+    CWnd::OnChar(nChar, nRepCnt, nFlags);
+}

@@ -1,0 +1,211 @@
+// CGrid: scrolling by scroll bar, wheel and program. Positions are pixels of non-fixed rows
+// (columns) scrolled out; the cells are drawn from the top-left data cell on.
+#include "controls/grid.h"
+
+#include "platform/ui/sysparams.h"
+
+#include <cstdlib>
+
+// A scroll position with the first row (column) drawn at it and that row's offset.
+struct CGrid::SScrollState
+{
+    int pos = 0;
+    int top = 0;
+    int topOffset = 0;
+};
+
+const std::vector<int>& CGrid::Sizes(int nBar) const
+{
+    return nBar == SB_VERT ? m_rowHeights : m_colWidths;
+}
+
+CGrid::SScrollState CGrid::ScrollState(int nBar) const
+{
+    SScrollState s;
+    s.pos = ScrollPos(nBar);
+    s.top = nBar == SB_VERT ? m_nFixedRows : m_nFixedCols;
+    const int count = nBar == SB_VERT ? m_nRows : m_nCols;
+    const std::vector<int>& sizes = Sizes(nBar);
+    while (s.topOffset < s.pos && s.top < count - 1)
+        s.topOffset += sizes[static_cast<std::size_t>(s.top++)];
+    return s;
+}
+
+int CGrid::LastScrollPos(int nBar) const
+{
+    SCROLLINFO si;
+    if (!GetWidget() || !GetScrollInfo(nBar, &si, SIF_RANGE | SIF_PAGE))
+        return 0;
+    return si.nPage ? std::max(si.nMin, si.nMax - static_cast<int>(si.nPage) + 1) : si.nMax;
+}
+
+void CGrid::StepLine(int nBar, SScrollState& s, bool bForward) const
+{
+    const int first = nBar == SB_VERT ? m_nFixedRows : m_nFixedCols;
+    const int count = nBar == SB_VERT ? m_nRows : m_nCols;
+    const std::vector<int>& sizes = Sizes(nBar);
+    if (bForward)
+    {
+        // By the size of the first row drawn, as far as the bar goes.
+        if (s.pos >= ScrollMax(nBar) || s.top >= count)
+            return;
+        s.pos = std::min(s.pos + sizes[static_cast<std::size_t>(s.top)], LastScrollPos(nBar));
+        while (s.topOffset < s.pos && s.top < count - 1)
+            s.topOffset += sizes[static_cast<std::size_t>(s.top++)];
+    }
+    else
+    {
+        // By the size of the row before the first one drawn.
+        if (s.pos <= 0 || s.top <= first)
+            return;
+        s.pos = std::max(s.pos - sizes[static_cast<std::size_t>(s.top - 1)], 0);
+        while (s.top > first && s.topOffset - sizes[static_cast<std::size_t>(s.top - 1)] >= s.pos)
+            s.topOffset -= sizes[static_cast<std::size_t>(--s.top)];
+    }
+}
+
+CRect CGrid::ScrollArea(int nBar) const
+{
+    CRect client;
+    GetClientRect(&client);
+    if (nBar == SB_VERT)
+        client.top = std::min<LONG>(client.bottom, GetFixedRowsHeight());
+    else
+        client.left = std::min<LONG>(client.right, GetFixedColumnsWidth());
+    return client;
+}
+
+void CGrid::BeforeScroll()
+{
+    // Scrolling ends an edit: the grid takes the keyboard focus from any other window.
+    CWnd* focus = GetFocus();
+    if (focus && focus != this)
+        SetFocus();
+    m_titleTip.Hide();
+}
+
+void CGrid::ScrollTo(int nBar, int nPos)
+{
+    if (!GetWidget())
+        return;
+    const SScrollState before = ScrollState(nBar);
+    SetScrollPos(nBar, nPos);
+    const SScrollState after = ScrollState(nBar);
+    if (after.topOffset == before.topOffset)
+        return;
+    // The cells move by the offset of their first row; what comes into view is painted.
+    const int shift = before.topOffset - after.topOffset;
+    const CRect area = ScrollArea(nBar);
+    const int extent = nBar == SB_VERT ? area.Height() : area.Width();
+    if (std::abs(shift) >= extent || !CanPaint())
+        InvalidateIfPainting();
+    else if (nBar == SB_VERT)
+        ScrollWindow(0, shift, &area);
+    else
+        ScrollWindow(shift, 0, &area);
+}
+
+void CGrid::Scroll(int nBar, UINT nSBCode)
+{
+    BeforeScroll();
+    SScrollState s = ScrollState(nBar);
+    const CRect area = ScrollArea(nBar);
+    const int page = nBar == SB_VERT ? area.Height() : area.Width();
+    const int max = ScrollMax(nBar);
+    switch (nSBCode)
+    {
+    case SB_LINEUP:
+        StepLine(nBar, s, false);
+        break;
+    case SB_LINEDOWN:
+        StepLine(nBar, s, true);
+        break;
+    case SB_PAGEUP:
+        if (s.pos > 0)
+            s.pos = std::max(s.pos - page, 0);
+        break;
+    case SB_PAGEDOWN:
+        if (s.pos < max)
+            s.pos = std::min(s.pos + page, max);
+        break;
+    case SB_TOP:
+        s.pos = 0;
+        break;
+    case SB_BOTTOM:
+        s.pos = max;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+        SCROLLINFO si;
+        GetScrollInfo(nBar, &si, SIF_TRACKPOS);
+        s.pos = si.nTrackPos;
+        break;
+    }
+    default:
+        return;
+    }
+    ScrollTo(nBar, s.pos);
+}
+
+void CGrid::OnHScroll(UINT nSBCode, UINT, CWnd*)
+{
+    Scroll(SB_HORZ, nSBCode);
+}
+
+void CGrid::OnVScroll(UINT nSBCode, UINT, CWnd*)
+{
+    Scroll(SB_VERT, nSBCode);
+}
+
+BOOL CGrid::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    // Parts of a step are kept for the next turn in the same direction.
+    if ((m_nWheelRest > 0 && zDelta < 0) || (m_nWheelRest < 0 && zDelta > 0))
+        m_nWheelRest = 0;
+    const bool pages = m_nWheelLines == WHEEL_PAGESCROLL;
+    m_nWheelRest += pages ? zDelta : zDelta * m_nWheelLines;
+    const int steps = m_nWheelRest / WHEEL_DELTA;
+    m_nWheelRest -= steps * WHEEL_DELTA;
+    const int code = pages ? (steps > 0 ? SB_PAGEUP : SB_PAGEDOWN) : (steps > 0 ? SB_LINEUP : SB_LINEDOWN);
+    for (int i = 0; i < std::abs(steps); ++i)
+        PostMessage(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(code), 0), 0);
+    return CWnd::OnMouseWheel(nFlags, zDelta, pt);
+}
+
+void CGrid::EnsureCellVisible(int nRow, int nCol)
+{
+    if (!IsValid(nRow, nCol) || !GetWidget())
+        return;
+    const CGridCellRange vis = GetVisibleDataRange();
+    CRect client;
+    GetClientRect(&client);
+
+    // As many line steps as the cell lies beyond the visible cells, and one more when it still
+    // sticks out at the right or the bottom.
+    auto ensure = [&](int nBar, int index, int fixed, int minIndex, int maxIndex, int fixedSize, int limit) {
+        if (index < fixed)
+            return;
+        const std::vector<int>& sizes = Sizes(nBar);
+        SScrollState s = ScrollState(nBar);
+        const int start = s.pos;
+        for (int i = maxIndex; i < index; ++i)
+            StepLine(nBar, s, true);
+        for (int i = index; i < minIndex; ++i)
+            StepLine(nBar, s, false);
+        if (index >= s.top)
+        {
+            int end = fixedSize;
+            for (int i = s.top; i <= index; ++i)
+                end += sizes[static_cast<std::size_t>(i)];
+            if (end - 1 >= limit)
+                StepLine(nBar, s, true);
+        }
+        if (s.pos != start)
+        {
+            BeforeScroll();
+            ScrollTo(nBar, s.pos);
+        }
+    };
+    ensure(SB_HORZ, nCol, m_nFixedCols, vis.minCol, vis.maxCol, GetFixedColumnsWidth(), client.right);
+    ensure(SB_VERT, nRow, m_nFixedRows, vis.minRow, vis.maxRow, GetFixedRowsHeight(), client.bottom);
+}

@@ -1,0 +1,25 @@
+#include "platform/ui/sysparams.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleHints>
+
+int GetSystemMetrics(int nIndex)
+{
+    if (nIndex != SM_CXVSCROLL && nIndex != SM_CYHSCROLL)
+        return 0;
+    // Without a widget application there is no style: the usual bar size.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return app ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+}
+
+namespace NPlat
+{
+int GetWheelScrollLines()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 3;
+    const int lines = QGuiApplication::styleHints()->wheelScrollLines();
+    return lines < 0 ? WHEEL_PAGESCROLL : lines;
+}
+} // namespace NPlat

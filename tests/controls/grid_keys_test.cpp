@@ -1,0 +1,410 @@
+// The grid operated with keys and the mouse on a shown window: where the focus goes, what is
+// selected and where the grid scrolls, case by case.
+#include "tests/controls/grid_shown_fixture.h"
+
+#include <QScrollBar>
+
+#include <functional>
+
+using NTest::CShownGrid;
+using NTest::SNote;
+
+namespace
+{
+
+struct SSequence
+{
+    const char* name;
+    UINT flags;
+    std::function<void(CShownGrid&)> act;
+    CGridCellPos focus;
+    CGridCellRange selection; // (-1, -1, -1, -1): nothing selected
+    int topRow;
+    int leftCol = 1;
+};
+
+std::ostream& operator<<(std::ostream& os, const SSequence& s)
+{
+    return os << s.name;
+}
+
+constexpr CGridCellRange kNone{-1, -1, -1, -1};
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+// Cells can be selected.
+constexpr UINT kSel = GRIDF_SELECTSORT;
+
+QScrollBar* Bar(CShownGrid& g, Qt::Orientation o)
+{
+    for (QScrollBar* bar : g.W()->findChildren<QScrollBar*>())
+        if (bar->orientation() == o && bar->isVisible())
+            return bar;
+    return nullptr;
+}
+
+const SSequence kSequences[] = {
+    {"Down without focus enters the row heading of row 1", 0, [](CShownGrid& g) { g.Key(Qt::Key_Down); }, {1, 0},
+     kNone, 1},
+    {"arrows", kSel,
+     [](CShownGrid& g) {
+         g.Click(2, 2);
+         g.Key(Qt::Key_Right);
+         g.Key(Qt::Key_Right);
+         g.Key(Qt::Key_Down);
+         g.Key(Qt::Key_Left);
+     },
+     {3, 3}, {3, 3, 3, 3}, 1},
+    {"Left and Up stop at the first data cell", kSel,
+     [](CShownGrid& g) {
+         g.Click(1, 1);
+         g.Key(Qt::Key_Left);
+         g.Key(Qt::Key_Up);
+     },
+     {1, 1}, {1, 1, 1, 1}, 1},
+    {"Down at the bottom scrolls the next row in and one more", kSel,
+     [](CShownGrid& g) {
+         g.Click(8, 1);
+         g.Key(Qt::Key_Down);
+     },
+     {9, 1}, {9, 1, 9, 1}, 3},
+    {"Page Down moves by the rows scrolled", kSel,
+     [](CShownGrid& g) {
+         g.Click(2, 1);
+         g.Key(Qt::Key_PageDown);
+     },
+     {10, 1}, {10, 1, 10, 1}, 9},
+    {"Page Up at the top goes to the first row", kSel,
+     [](CShownGrid& g) {
+         g.Click(5, 1);
+         g.Key(Qt::Key_PageUp);
+     },
+     {1, 1}, {1, 1, 1, 1}, 1},
+    {"Page Down at the bottom goes to the last row", kSel,
+     [](CShownGrid& g) {
+         g.Click(2, 1);
+         g.Key(Qt::Key_End);
+         g.Key(Qt::Key_Up);
+         g.Key(Qt::Key_PageDown);
+     },
+     {50, 1}, {50, 1, 50, 1}, 43},
+    {"End", kSel,
+     [](CShownGrid& g) {
+         g.Click(2, 3);
+         g.Key(Qt::Key_End);
+     },
+     {50, 3}, {50, 3, 50, 3}, 43},
+    {"Home after End", kSel,
+     [](CShownGrid& g) {
+         g.Click(2, 3);
+         g.Key(Qt::Key_End);
+         g.Key(Qt::Key_Home);
+     },
+     {1, 3}, {1, 3, 1, 3}, 1},
+    {"Ctrl+End and Ctrl+Home move like End and Home", kSel,
+     [](CShownGrid& g) {
+         g.Click(2, 3);
+         g.Key(Qt::Key_End, kCtrl);
+         g.Key(Qt::Key_Home, kCtrl);
+         g.Key(Qt::Key_End, kCtrl);
+     },
+     {50, 3}, {50, 3, 50, 3}, 43},
+    {"Tab onto a column that starts inside the window does not scroll", kSel,
+     [](CShownGrid& g) {
+         g.Click(1, 1);
+         for (int i = 0; i < 3; ++i)
+             g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+     },
+     {1, 4}, {1, 4, 1, 4}, 1, 1},
+    {"Tab onto a hidden column scrolls it in", kSel,
+     [](CShownGrid& g) {
+         g.Click(1, 1);
+         for (int i = 0; i < 4; ++i)
+             g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+     },
+     {1, 5}, {1, 5, 1, 5}, 1, 3},
+    {"Tab on the last column wraps to the next row and scrolls back left", kSel,
+     [](CShownGrid& g) {
+         g.Click(1, 1);
+         for (int i = 0; i < 5; ++i)
+             g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+     },
+     {2, 1}, {2, 1, 2, 1}, 2, 1},
+    {"Shift+Tab on the first column wraps to the end of the row above", kSel,
+     [](CShownGrid& g) {
+         g.Click(3, 1);
+         g.Key(Qt::Key_Backtab, kShift);
+     },
+     {2, 5}, {2, 5, 2, 5}, 1, 3},
+    {"Shift+Down selects cells from the start", kSel,
+     [](CShownGrid& g) {
+         g.Click(2, 2);
+         g.Key(Qt::Key_Down, kShift);
+         g.Key(Qt::Key_Right, kShift);
+         g.Key(Qt::Key_Down, kShift);
+     },
+     {4, 3}, {2, 2, 4, 3}, 1},
+    {"Shift+Down in row mode selects rows 2 to 5", GRIDF_ROWSELECT,
+     [](CShownGrid& g) {
+         g.Click(2, 2);
+         for (int i = 0; i < 3; ++i)
+             g.Key(Qt::Key_Down, kShift);
+     },
+     {5, 2}, {2, 1, 5, 5}, 1},
+    {"a plain arrow drops the Shift selection", kSel,
+     [](CShownGrid& g) {
+         g.Click(2, 2);
+         g.Key(Qt::Key_Down, kShift);
+         g.Key(Qt::Key_Down);
+     },
+     {4, 2}, {4, 2, 4, 2}, 1},
+    {"Shift+click spans from the focus", kSel,
+     [](CShownGrid& g) {
+         g.Click(2, 2);
+         g.Click(4, 3, kShift);
+     },
+     {4, 3}, {2, 2, 4, 3}, 1},
+    {"column heading selects the column", kSel, [](CShownGrid& g) { g.Click(0, 2); }, {-1, -1}, {1, 2, 50, 2}, 1},
+    {"row heading selects the row and takes the focus", kSel, [](CShownGrid& g) { g.Click(3, 0); }, {3, 0},
+     {3, 1, 3, 5}, 1},
+    {"corner selects everything", kSel, [](CShownGrid& g) { g.Click(0, 0); }, {-1, -1}, {1, 1, 50, 5}, 1},
+    {"Ctrl+A selects everything", kSel,
+     [](CShownGrid& g) {
+         g.Click(2, 2);
+         g.Key(Qt::Key_A, kCtrl);
+     },
+     {2, 2}, {1, 1, 50, 5}, 1},
+    {"wheel notch down scrolls three rows", 0,
+     [](CShownGrid& g) {
+         NTest::Wheel(g.W(), g.At(2, 2), -120);
+         NTest::PumpFor(20);
+     },
+     {-1, -1}, kNone, 4},
+    {"two half notches make one", 0,
+     [](CShownGrid& g) {
+         NTest::Wheel(g.W(), g.At(2, 2), -60);
+         NTest::Wheel(g.W(), g.At(2, 2), -60);
+         NTest::PumpFor(20);
+     },
+     {-1, -1}, kNone, 4},
+    {"scroll-bar page", 0,
+     [](CShownGrid& g) {
+         Bar(g, Qt::Vertical)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+         NTest::PumpFor(0);
+     },
+     {-1, -1}, kNone, 9},
+    {"scroll-bar thumb dragged to row 11", 0,
+     [](CShownGrid& g) {
+         QScrollBar* bar = Bar(g, Qt::Vertical);
+         bar->setSliderDown(true);
+         bar->setSliderPosition(10 * CShownGrid::kRowHeight);
+         bar->setSliderDown(false);
+         NTest::PumpFor(0);
+     },
+     {-1, -1}, kNone, 11},
+    {"horizontal scroll-bar line", 0,
+     [](CShownGrid& g) {
+         Bar(g, Qt::Horizontal)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+         NTest::PumpFor(0);
+     },
+     {-1, -1}, kNone, 1, 2},
+};
+
+class CGridSequence : public ::testing::TestWithParam<SSequence>
+{
+};
+
+TEST_P(CGridSequence, EndsWhereTheUserExpects)
+{
+    const SSequence& s = GetParam();
+    CShownGrid g(s.flags);
+    s.act(g);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), s.focus)
+        << g.m_grid.GetFocusCell().row << "," << g.m_grid.GetFocusCell().col;
+    const CGridCellRange sel = g.m_grid.GetSelectionBounds();
+    if (s.selection.minRow < 0)
+        EXPECT_FALSE(g.m_grid.IsValid(sel));
+    else
+    {
+        EXPECT_EQ(sel.minRow, s.selection.minRow);
+        EXPECT_EQ(sel.minCol, s.selection.minCol);
+        EXPECT_EQ(sel.maxRow, s.selection.maxRow);
+        EXPECT_EQ(sel.maxCol, s.selection.maxCol);
+        // Exactly the cells of the range are selected.
+        std::set<CGridCellPos> cells;
+        g.m_grid.GetSelectedCells(cells);
+        EXPECT_EQ(static_cast<int>(cells.size()),
+                  (sel.maxRow - sel.minRow + 1) * (sel.maxCol - sel.minCol + 1));
+    }
+    EXPECT_EQ(g.TopRow(), s.topRow);
+    EXPECT_EQ(g.LeftCol(), s.leftCol);
+    // The focus cell, when it is a data cell, shows.
+    if (g.m_grid.IsValid(s.focus) && s.focus.col > 0)
+    {
+        EXPECT_TRUE(g.m_grid.IsCellVisible(s.focus.row, s.focus.col));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, CGridSequence, ::testing::ValuesIn(kSequences),
+                         [](const auto& info) { return NTest::CaseName(info.param.name); });
+
+} // namespace
+
+namespace
+{
+using NTest::COwner;
+
+std::vector<SNote> Notes(std::initializer_list<SNote> notes)
+{
+    return notes;
+}
+
+TEST(GridKeys, FocusMovesTellTheOwnerWhichRowWasLeftAndEntered)
+{
+    CShownGrid g;
+    g.Key(Qt::Key_Down);
+    // Without a focus the keys start from (0, 0).
+    EXPECT_EQ(g.m_dlg.m_notes, Notes({{GRIDN_ROWLEFT, 0, 0, 0}, {GRIDN_ROWENTERED, 1, 0, 0}}));
+    g.m_dlg.m_notes.clear();
+    g.Key(Qt::Key_Right);
+    EXPECT_TRUE(g.m_dlg.m_notes.empty()) << "a move within the row says nothing";
+    g.Key(Qt::Key_Down);
+    EXPECT_EQ(g.m_dlg.m_notes, Notes({{GRIDN_ROWLEFT, 1, 1, 1}, {GRIDN_ROWENTERED, 2, 1, 1}}));
+}
+
+TEST(GridKeys, RefusedRowLeaveKeepsTheFocus)
+{
+    CShownGrid g(GRIDF_ASKROWLEAVE);
+    g.Click(2, 2);
+    g.m_dlg.m_bRefuseLeave = true;
+    g.m_dlg.m_notes.clear();
+    g.Key(Qt::Key_Down);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 2));
+    EXPECT_EQ(g.Codes(), std::vector<int>{GRIDN_ROWLEAVEQUERY});
+    // Within the row no question is asked.
+    g.Key(Qt::Key_Right);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 3));
+    EXPECT_EQ(g.Codes(), std::vector<int>{GRIDN_ROWLEAVEQUERY});
+}
+
+TEST(GridKeys, NewRecordRowsByTabDownAndCtrlInsert)
+{
+    CShownGrid g(0, 3);
+    // Tab on the last cell of a stored record appends a "*" row and enters it.
+    g.Click(3, 5);
+    g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    ASSERT_EQ(g.m_grid.GetRowCount(), 5);
+    EXPECT_EQ(g.m_grid.GetCellText(4, 0), "*");
+    EXPECT_EQ(g.m_grid.GetRowData(4), 0u);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(4, 1));
+    // On a "*" row neither Tab on its last cell nor Down appends another.
+    g.Click(4, 5);
+    g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    g.Key(Qt::Key_Down);
+    EXPECT_EQ(g.m_grid.GetRowCount(), 5);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(4, 5));
+
+    // Ctrl+Insert puts a "*" row in place of the focus row; the focus stays on that row.
+    g.Click(2, 3);
+    g.Key(Qt::Key_Insert, Qt::ControlModifier);
+    ASSERT_EQ(g.m_grid.GetRowCount(), 6);
+    EXPECT_EQ(g.m_grid.GetCellText(2, 0), "*");
+    EXPECT_EQ(g.m_grid.GetRowData(2), 0u);
+    EXPECT_EQ(g.m_grid.GetRowData(3), 102u);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 3));
+}
+
+TEST(GridKeys, NoNewRowsInReadOnlyOrAskingGrids)
+{
+    CShownGrid readOnly(GRIDF_READONLY, 3);
+    readOnly.Click(3, 1);
+    readOnly.Key(Qt::Key_Down);
+    readOnly.Key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(readOnly.m_grid.GetRowCount(), 4);
+    EXPECT_EQ(readOnly.m_grid.GetFocusCell(), CGridCellPos(3, 1));
+
+    CShownGrid asking(GRIDF_ASKROWLEAVE, 3);
+    asking.Click(2, 1);
+    asking.Key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(asking.m_grid.GetRowCount(), 4);
+}
+
+TEST(GridKeys, DeleteEmptiesACellOrDeletesTheRow)
+{
+    CShownGrid g(0, 4);
+    g.Click(2, 2);
+    g.m_dlg.m_notes.clear();
+    g.Key(Qt::Key_Delete);
+    EXPECT_EQ(g.m_grid.GetCellText(2, 2), "");
+    EXPECT_TRUE(g.m_grid.WasEdited());
+    EXPECT_EQ(g.m_dlg.m_notes, Notes({{GRIDN_CELLCHANGED, 2, 2, 2}}));
+
+    // On the row heading: the owner is asked, then the row goes; the focus stays on row 2.
+    g.Click(2, 0);
+    g.m_dlg.m_notes.clear();
+    g.Key(Qt::Key_Delete);
+    EXPECT_EQ(g.m_grid.GetRowCount(), 4);
+    EXPECT_EQ(g.m_grid.GetRowData(2), 103u);
+    EXPECT_EQ(g.Codes(), (std::vector<int>{GRIDN_ROWDELETING, GRIDN_ROWDELETED, GRIDN_ROWENTERED}));
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 0));
+
+    // The last row: the focus goes to the row above.
+    g.Click(3, 0);
+    g.Key(Qt::Key_Delete);
+    EXPECT_EQ(g.m_grid.GetRowCount(), 3);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 0));
+
+    // A refusal keeps the row.
+    g.m_dlg.m_bRefuseDelete = true;
+    g.Key(Qt::Key_Delete);
+    EXPECT_EQ(g.m_grid.GetRowCount(), 3);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 0));
+}
+
+TEST(GridKeys, DeleteOnAReadOnlyCellOfARowModeGridDeletesTheRow)
+{
+    CShownGrid g(GRIDF_ROWSELECT, 3);
+    g.m_grid.SetCellReadOnly(2, 2);
+    g.Click(2, 2);
+    g.Key(Qt::Key_Delete);
+    EXPECT_EQ(g.m_grid.GetRowCount(), 3);
+    EXPECT_EQ(g.m_grid.GetRowData(2), 103u);
+    // In a read-only grid Delete does nothing.
+    CShownGrid r(GRIDF_ROWSELECT | GRIDF_READONLY, 3);
+    r.Click(2, 2);
+    r.Key(Qt::Key_Delete);
+    EXPECT_EQ(r.m_grid.GetRowCount(), 4);
+    EXPECT_EQ(r.m_grid.GetCellText(2, 2), "r2c2");
+}
+
+TEST(GridKeys, FocusCellIsMarkedOnlyWhileTheGridHasTheKeyboardFocus)
+{
+    CShownGrid g;
+    g.Click(2, 2);
+    EXPECT_TRUE(g.m_grid.GetCellState(2, 2) & GVIS_FOCUSED);
+    QWidget other(g.m_dlg.GetWidget());
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    other.setFocus();
+    NTest::PumpFor(0);
+    EXPECT_FALSE(g.m_grid.GetCellState(2, 2) & GVIS_FOCUSED);
+    g.m_grid.SetFocus();
+    NTest::PumpFor(0);
+    EXPECT_TRUE(g.m_grid.GetCellState(2, 2) & GVIS_FOCUSED);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 2));
+}
+
+TEST(GridKeys, TabStaysInTheGridCtrlTabGoesOn)
+{
+    CShownGrid g;
+    QWidget other(g.m_dlg.GetWidget());
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    g.Click(1, 1);
+    g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(1, 2));
+    EXPECT_TRUE(g.W()->hasFocus());
+    // Ctrl+Tab is the dialog's: the grid does not move.
+    g.Key(Qt::Key_Tab, Qt::ControlModifier, "\t");
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(1, 2));
+}
+} // namespace
