@@ -36,8 +36,12 @@ BOOL CGridEditor::CreateEditor(const CRect& rect, UINT nID)
     // A window that goes with its parent's (a dialog closed under the edit) takes the editor
     // object along.
     QObject::connect(GetWidget(), &QObject::destroyed, GetWidget(), [this] {
-        if (!m_bDestroying)
-            DestroyWindow();
+        if (m_bDestroying)
+            return;
+        // The widget is on its way out already: it is let go, not deleted once more.
+        m_bDestroying = true;
+        Detach();
+        PostNcDestroy();
     });
     return TRUE;
 }
@@ -89,6 +93,9 @@ void CGridEditor::Finish()
     CGrid* grid = m_pGrid;
     const UINT key = m_nLastKey;
     grid->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&rec));
+    // Out of sight at once; the window goes when its close arrives.
+    if (GetWidget() && !GetWidget()->hasFocus())
+        GetWidget()->hide();
     // Enter moves on like Tab.
     if (key == VK_TAB || key == VK_RETURN)
         grid->PostMessage(WM_KEYDOWN, VK_TAB, 0);

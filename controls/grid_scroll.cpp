@@ -88,6 +88,8 @@ void CGrid::ScrollTo(int nBar, int nPos)
 {
     if (!GetWidget())
         return;
+    // The picture is brought up to date before its pixels move.
+    UpdateWindow();
     const SScrollState before = ScrollState(nBar);
     SetScrollPos(nBar, nPos);
     const SScrollState after = ScrollState(nBar);

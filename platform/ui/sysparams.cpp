@@ -15,11 +15,22 @@ int GetSystemMetrics(int nIndex)
 
 namespace NPlat
 {
+namespace
+{
+std::optional<int> g_wheelLines;
+}
+
 int GetWheelScrollLines()
 {
+    if (g_wheelLines)
+        return *g_wheelLines < 0 ? WHEEL_PAGESCROLL : *g_wheelLines;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return 3;
-    const int lines = QGuiApplication::styleHints()->wheelScrollLines();
-    return lines < 0 ? WHEEL_PAGESCROLL : lines;
+    return QGuiApplication::styleHints()->wheelScrollLines();
+}
+
+void SetWheelScrollLines(std::optional<int> lines)
+{
+    g_wheelLines = lines;
 }
 } // namespace NPlat

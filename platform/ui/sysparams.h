@@ -4,6 +4,8 @@
 
 #include "platform/base/wintypes.h"
 
+#include <optional>
+
 inline constexpr int SM_CXVSCROLL = 2;
 inline constexpr int SM_CYHSCROLL = 3;
 
@@ -15,7 +17,11 @@ inline constexpr int WHEEL_PAGESCROLL = -1;
 
 namespace NPlat
 {
-// The desktop's setting of lines per wheel notch (3 when there is none); a negative setting
-// means a page per notch and answers WHEEL_PAGESCROLL.
+// Lines per wheel notch: the desktop's setting (3 when there is none), unless the program set
+// its own; WHEEL_PAGESCROLL for a page per notch.
 int GetWheelScrollLines();
+// Sets the lines per notch the program uses in place of the desktop's (a negative value: a
+// page per notch); nullopt goes back to the desktop's. Windows read it again on
+// WM_SETTINGCHANGE.
+void SetWheelScrollLines(std::optional<int> lines);
 } // namespace NPlat

@@ -6,7 +6,9 @@
 #include "platform/ui/wnd_widget.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -47,6 +49,15 @@ void CWndWidget::paintEvent(QPaintEvent* event)
     m_pPaintEvent = event;
     m_pOwner->SendMessage(WM_PAINT);
     m_pPaintEvent = nullptr;
+    // The corner between two scroll bars belongs to neither bar nor the client area.
+    if (m_bars[0] && m_bars[1] && m_bars[0]->isVisibleTo(this) && m_bars[1]->isVisibleTo(this))
+    {
+        const QRect client = ClientRect();
+        const QRect corner(client.right() + 1, client.bottom() + 1, width() - client.width(),
+                           height() - client.height());
+        if (event->region().intersects(corner))
+            QPainter(this).fillRect(corner, palette().color(QPalette::Button));
+    }
 }
 
 QScrollBar* CWndWidget::ScrollBar(int nBar)
@@ -392,6 +403,12 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL bErase)
         m_pWidget->update(r.left, r.top, r.Width(), r.Height());
 }
 
+void CWnd::UpdateWindow()
+{
+    if (m_pWidget && m_pWidget->isVisible())
+        QCoreApplication::sendPostedEvents(m_pWidget->window(), QEvent::UpdateRequest);
+}
+
 void CWnd::ScrollWindow(int xAmount, int yAmount, const RECT* lpRect)
 {
     if (!m_pWidget || (xAmount == 0 && yAmount == 0))
@@ -401,8 +418,9 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, const RECT* lpRect)
         area = CRect(*lpRect);
     else
         GetClientRect(&area);
-    if (!area.IsRectEmpty())
-        m_pWidget->scroll(xAmount, yAmount, QRect(area.left, area.top, area.Width(), area.Height()));
+    if (area.IsRectEmpty())
+        return;
+    m_pWidget->scroll(xAmount, yAmount, QRect(area.left, area.top, area.Width(), area.Height()));
 }
 
 void CWnd::SetFont(CFont* pFont, BOOL bRedraw)

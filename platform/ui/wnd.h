@@ -133,8 +133,11 @@ class CWnd : public CMsgTarget
     void GetClientRect(RECT* rect) const;
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(const RECT* rect, BOOL bErase = TRUE);
+    // Paints what is invalid now, at once.
+    void UpdateWindow();
     // Moves the pixels of the rectangle (the client area when null) by the amounts; what the move
-    // uncovers is invalidated. Child windows do not move.
+    // uncovers is invalidated. Child windows do not move. What was invalid before is not moved:
+    // a window that changed its picture first calls UpdateWindow.
     void ScrollWindow(int xAmount, int yAmount, const RECT* lpRect = nullptr);
     // Both answer the window that had the focus before (null when none or not a window).
     CWnd* SetFocus();

@@ -35,8 +35,22 @@ class CGridDialog : public COwner
 {
   public:
     std::vector<std::pair<int, HWND>> m_commands;
+    // Filled into a choice list when it opens, unless empty.
+    std::vector<const char*> m_choices;
 
   protected:
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        const auto* rec = reinterpret_cast<const CGridNotifyRec*>(lParam);
+        if (static_cast<int>(rec->hdr.code) == GRIDN_FILLCHOICES && !m_choices.empty())
+        {
+            auto* list = static_cast<CStringArray*>(rec->data);
+            list->RemoveAll();
+            for (const char* choice : m_choices)
+                list->Add(choice);
+        }
+        return COwner::OnNotify(wParam, lParam, pResult);
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         m_commands.emplace_back(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -116,10 +130,14 @@ class CShownGrid
         NTest::PressKey(QApplication::focusWidget() ? QApplication::focusWidget() : W(), key, mods, text);
         PumpFor(0);
     }
+    // Each character goes where the focus is then (the first may open an editor).
     void Type(const QString& text)
     {
-        NTest::TypeText(QApplication::focusWidget(), text);
-        PumpFor(0);
+        for (const QChar c : text)
+        {
+            NTest::TypeText(QApplication::focusWidget() ? QApplication::focusWidget() : W(), QString(c));
+            PumpFor(0);
+        }
     }
     int TopRow() const
     {
