@@ -55,7 +55,6 @@ void CGridTipWnd::Show(const CRect& rect, const CString& text, int nOffset)
 
     widget->setGeometry(screen.left, screen.top, width + 2 * nOffset, rect.Height());
     widget->show();
-    widget->raise();
     Invalidate();
     SetCapture();
 }

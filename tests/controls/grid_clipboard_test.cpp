@@ -1,0 +1,224 @@
+// The clipboard of the grid (plain text: tabs between cells, line feeds between rows) and the
+// title tip over cut-off texts.
+#include "platform/ui/clipboard.h"
+#include "tests/controls/grid_shown_fixture.h"
+#include "tests/support/keep_output.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using NTest::CGridTest;
+using NTest::CShownGrid;
+using NTest::SNote;
+
+namespace
+{
+void SetClipboardText(const char* text)
+{
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+}
+
+QString ClipboardText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+// Pastes at a cell given the focus; the owner hears only the paste.
+void Paste(CGrid& grid, NTest::COwner& owner, int nRow, int nCol)
+{
+    grid.SetFocusCell(nRow, nCol);
+    owner.m_notes.clear();
+    grid.PasteFromClipboard();
+}
+} // namespace
+
+TEST_F(CGridTest, CopyWritesTabsLineFeedsBlanksAndANul)
+{
+    Fill(3);
+    m_grid.EnableSelection(TRUE);
+    m_grid.SetCellTextById(1, 1, "a");
+    m_grid.SetCellTextById(1, 2, "");
+    m_grid.SetCellTextById(2, 1, "c");
+    m_grid.SetCellTextById(2, 2, "d");
+    m_grid.SelectRange(1, 1, 2, 2);
+    const std::unique_ptr<COleDataSource> data = m_grid.CopySelectionToData();
+    ASSERT_NE(data, nullptr);
+    const std::string* text = data->GetData(CF_TEXT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(*text, std::string("a\t \nc\td\0", 8));
+
+    // Unselected cells inside the bounds give nothing but their tab.
+    m_grid.SelectRange(1, 1, 1, 1);
+    m_grid.SelectRange(2, 2, 2, 2, TRUE, TRUE);
+    EXPECT_EQ(*m_grid.CopySelectionToData()->GetData(CF_TEXT), std::string("a\t\n\td\0", 6));
+
+    m_grid.ResetSelection();
+    EXPECT_EQ(m_grid.CopySelectionToData(), nullptr);
+    EXPECT_FALSE(m_grid.CanCopy());
+}
+
+TEST_F(CGridTest, ClipboardRoundTripOfABlock)
+{
+    Fill(6);
+    m_grid.EnableSelection(TRUE);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            m_grid.SetCellText(r, c, CString(std::string(1, char('a' + 3 * (r - 1) + c - 1)) + " Ü"));
+    m_grid.SetCellText(2, 2, "");
+    // Column 3 is read-only in the fixture: unlock it for the round trip.
+    m_grid.SetCellState(4, 3, 0);
+    m_grid.SetCellState(5, 3, 0);
+    m_grid.SetCellState(6, 3, 0);
+    m_grid.SelectRange(1, 1, 3, 3);
+    m_grid.CopyToClipboard();
+    EXPECT_EQ(ClipboardText(), "a Ü\tb Ü\tc Ü\nd Ü\t \tf Ü\ng Ü\th Ü\ti Ü");
+
+    Paste(m_grid, m_owner, 4, 1);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(m_grid.GetCellText(r + 3, c), m_grid.GetCellText(r, c)) << r << "," << c;
+    // Each changed cell was reported as an edit is; the blank of the empty cell met an empty
+    // cell, which did not change.
+    EXPECT_EQ(m_owner.m_notes.size(), 8u);
+    EXPECT_EQ(m_owner.m_notes.front(), (SNote{GRIDN_CELLCHANGED, 4, 1, 1}));
+    EXPECT_TRUE(m_grid.WasEdited());
+}
+
+TEST_F(CGridTest, PasteSplitsAtTabsAndLineEndsOnlyAndStaysInsideTheTable)
+{
+    Fill(4);
+    struct
+    {
+        const char* text;
+        int row, col;
+        std::vector<std::vector<const char*>> expected; // rows 1..2, columns 1..2 after pasting
+    } cases[] = {
+        // Commas are part of the text; an empty cell between tabs stays a column.
+        {"1,5\t\t3", 1, 1, {{"1,5", ""}, {"Name 2", ""}}},
+        // Windows line ends, blanks trimmed, a last line end ends nothing more.
+        {" x \r\n y\r\n", 1, 1, {{"x", ""}, {"y", ""}}},
+        // Beyond the last column and row the text is cut off.
+        {"p\tq\tr\ts\n", 4, 2, {{"Name 1", ""}, {"Name 2", ""}}},
+    };
+    for (const auto& c : cases)
+    {
+        Fill(4);
+        SetClipboardText(c.text);
+        Paste(m_grid, m_owner, c.row, c.col);
+        for (int r = 0; r < 2; ++r)
+            for (int k = 0; k < 2; ++k)
+                EXPECT_EQ(m_grid.GetCellText(r + 1, k + 1), c.expected[r][k]) << c.text << " " << r << "," << k;
+    }
+    // The cut-off case wrote what fits: "p" in (4, 2) and nothing into the read-only column 3.
+    EXPECT_EQ(m_grid.GetCellText(4, 2), "p");
+    EXPECT_EQ(m_grid.GetCellText(4, 3), "");
+    EXPECT_EQ(m_grid.GetRowCount(), 5);
+}
+
+TEST_F(CGridTest, PasteLeavesReadOnlyCellsAndRefusesAReadOnlyTarget)
+{
+    Fill(2);
+    m_grid.SetCellText(1, 3, "fest");
+    SetClipboardText("a\tb\tc");
+    Paste(m_grid, m_owner, 1, 1);
+    EXPECT_EQ(m_grid.GetCellText(1, 1), "a");
+    EXPECT_EQ(m_grid.GetCellText(1, 2), "b");
+    EXPECT_EQ(m_grid.GetCellText(1, 3), "fest");
+    EXPECT_EQ(m_owner.m_notes.size(), 2u);
+
+    // A read-only target, row or grid takes nothing.
+    Paste(m_grid, m_owner, 2, 3);
+    EXPECT_EQ(m_grid.GetCellText(2, 3), "");
+    m_grid.SetRowFlag(2, TRUE);
+    Paste(m_grid, m_owner, 2, 1);
+    EXPECT_EQ(m_grid.GetCellText(2, 1), "Name 2");
+    EXPECT_FALSE(m_grid.CanPaste());
+    m_grid.SetRowFlag(2, FALSE);
+    m_grid.SetReadOnly(TRUE);
+    Paste(m_grid, m_owner, 2, 1);
+    EXPECT_EQ(m_grid.GetCellText(2, 1), "Name 2");
+    EXPECT_FALSE(m_grid.CanPaste());
+}
+
+TEST_F(CGridTest, CutEmptiesTheEditableSelectedCellsAndTellsTheOwner)
+{
+    Fill(2);
+    m_grid.EnableSelection(TRUE);
+    m_grid.SetCellText(1, 3, "fest");
+    m_grid.SelectRange(1, 1, 1, 3);
+    m_owner.m_notes.clear();
+    m_grid.CutToClipboard();
+    EXPECT_EQ(ClipboardText(), "Name 1\t \tfest");
+    EXPECT_EQ(m_grid.GetCellText(1, 1), "");
+    EXPECT_EQ(m_grid.GetCellText(1, 3), "fest");
+    EXPECT_EQ(m_owner.m_notes, (std::vector<SNote>{{GRIDN_CELLCHANGED, 1, 1, 1}}));
+    EXPECT_TRUE(m_grid.WasEdited());
+
+    // A read-only grid cuts nothing, and copies nothing either.
+    SetClipboardText("vorher");
+    m_grid.SetReadOnly(TRUE);
+    m_grid.SelectRange(2, 1, 2, 1);
+    m_grid.CutToClipboard();
+    EXPECT_EQ(ClipboardText(), "vorher");
+    EXPECT_EQ(m_grid.GetCellText(2, 1), "Name 2");
+    EXPECT_TRUE(m_grid.CanCopy());
+    EXPECT_FALSE(m_grid.CanCut());
+}
+
+TEST(GridClipboard, KeysOnAShownGrid)
+{
+    CShownGrid g(GRIDF_SELECTSORT);
+    g.Click(1, 1);
+    g.Click(2, 2, Qt::ShiftModifier);
+    g.Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), "r1c1\tr1c2\nr2c1\tr2c2");
+    g.Click(5, 3);
+    g.Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(g.m_grid.GetCellText(6, 4), "r2c2");
+    EXPECT_FALSE(g.m_grid.IsEditing()) << "Ctrl+V types nothing into the cell";
+    g.Click(1, 1);
+    g.Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(g.m_grid.GetCellText(1, 1), "");
+}
+
+TEST(GridTitleTip, ShowsTheWholeTextOfACutOffCell)
+{
+    CShownGrid g(GRIDF_SELECTSORT);
+    const CString text = "Rauchabzugsklappe Treppenhaus Nord, 3. Obergeschoss";
+    g.m_grid.SetCellText(3, 2, text);
+    auto tip = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowFlags().testFlag(Qt::ToolTip) && CWnd::FromWidget(w))
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_NE(tip(), nullptr);
+    // A text that fits shows nothing.
+    NTest::MouseMove(g.W(), g.At(2, 2));
+    EXPECT_FALSE(tip()->isVisible());
+    NTest::MouseMove(g.W(), g.At(3, 2));
+    ASSERT_TRUE(tip()->isVisible());
+    CRect cell;
+    ASSERT_TRUE(g.m_grid.GetCellRect(3, 2, &cell));
+    EXPECT_EQ(tip()->pos(), g.W()->mapToGlobal(QPoint(cell.left, cell.top)));
+    EXPECT_GT(tip()->width(), CShownGrid::kColWidth);
+    const QString file = QCoreApplication::applicationDirPath() + "/grid_tip.png";
+    tip()->grab().save(file);
+    NTest::KeepOutput(file);
+
+    // Moving within the cell keeps it; leaving the cell hides it and the grid hears the move.
+    NTest::MouseMove(g.W(), g.At(3, 2) + QPoint(10, 0));
+    EXPECT_TRUE(tip()->isVisible());
+    NTest::MouseMove(g.W(), g.At(5, 2));
+    EXPECT_FALSE(tip()->isVisible());
+
+    // A heading cut off shows its tip too; a click goes through to the grid.
+    g.m_grid.SetColumnWidth(3, 20);
+    g.m_grid.SetCellText(0, 3, "Ortsangabe");
+    NTest::MouseMove(g.W(), g.At(0, 3));
+    EXPECT_TRUE(tip()->isVisible());
+    g.Click(4, 1);
+    NTest::PumpFor(10);
+    EXPECT_FALSE(tip()->isVisible());
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(4, 1));
+}
