@@ -5,12 +5,12 @@
 #include "framework/mr.h"
 #include "logic/vrkn_card.h"
 #include "platform/base/cstring.h"
+#include "project/prop_card.h"
 
 #include <memory>
 #include <vector>
 
 class CDaoRecordset;
-class CPropCard;
 
 // The result of CVrknMngr::CheckCard.
 enum EVrknCheck
@@ -88,6 +88,7 @@ class CVrknMngr : public NMr::CMngr
     // Every link, disabled ones included, in the name order of the walk above; read at once.
     void ReadAllCards(std::vector<CVrknCard>& cards);
 
+    // The settings Opt_Recurs and VK_UnusedOuts come from the open project's record unless given.
     // The enabled links in execution order: the links placed automatically, each after the
     // links that drive what it reads; then the links with a fixed position in ascending order
     // of their numbers; last the "Rest" pseudo-link (id -1) that drives every output and marker
@@ -96,18 +97,19 @@ class CVrknMngr : public NMr::CMngr
     // Opt_Recurs; with it they follow in name order): unplaced then gets them with their
     // missing inputs and outputs, and the links with a fixed position are not in cards. A link
     // that names an unknown, unused or off-module identifier raises NLib::CExcp.
-    BOOL OrderVrkn(std::vector<CVrknCard>& cards, std::vector<CVk>& unplaced, const CPropCard& settings);
+    BOOL OrderVrkn(std::vector<CVrknCard>& cards, std::vector<CVk>& unplaced,
+                   const CPropCard& settings = GetLivePropCard());
     // The message on links that could not be ordered: the names of the first three.
     static CString GetUnplacedText(const std::vector<CVk>& unplaced);
     // The ordered links as postfix statements, with the markers numbered anew for the program.
     // Raises NLib::CExcp with the message of GetUnplacedText when links are left, and
     // "Converting to postfix notation failed." when a link does not convert.
-    void MakeStatements(CPostfixExpressionList& statements, const CPropCard& settings);
+    void MakeStatements(CPostfixExpressionList& statements, const CPropCard& settings = GetLivePropCard());
 
     // Writes the ordered links as link text (NVrknText), the markers numbered anew first. The
     // file is written only once every link has its lines. NLib::CExcp for links that cannot be
     // ordered or written, and for a file that cannot be created. TRUE after writing.
-    BOOL ExportText(const CString& strFile, const CPropCard& settings);
+    BOOL ExportText(const CString& strFile, const CPropCard& settings = GetLivePropCard());
     // Replaces all links by those of a link text. Every line is read and every link made before
     // anything changes; then the links are replaced in one transaction. FALSE when the file
     // cannot be read. A bad line or link raises NLib::CExcp naming the line, a failed store

@@ -114,6 +114,24 @@ TEST_F(VrknOrdering, LinksReadingEachOtherFailOrFollowInNameOrderWithRecursions)
     EXPECT_EQ(Order(true), "R P Q Fix");
 }
 
+TEST_F(VrknOrdering, WithoutGivenSettingsTheOpenProjectsRecordDecides)
+{
+    Store(Link("P", {{"Out1", false}}, "Out2"));
+    Store(Link("Q", {{"Out2", false}}, "Out1"));
+    CPropCard live;
+    live.m_opt.m_bRecurs = TRUE;
+    live.m_nVkUnusedOuts = 1;
+    SetLivePropCard(&live);
+    std::vector<CVrknCard> cards;
+    std::vector<CVrknMngr::CVk> unplaced;
+    const BOOL bDone = m_pMngr->OrderVrkn(cards, unplaced);
+    SetLivePropCard(nullptr);
+    EXPECT_TRUE(bDone);
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[2].m_strName, "Rest");
+    EXPECT_EQ(Text(cards[2].m_condition), "1");
+}
+
 TEST_F(VrknOrdering, FixedPositionsFollowInAscendingOrder)
 {
     Store(Link("A7", {{"Out1", false}}, "In1", 7));
