@@ -97,10 +97,16 @@ int CPage::PrintV(int nRow, int nColumn, UINT nFlags, int nSize, const char* psz
     {
         // Cut at the buffer's end, but never inside a character.
         std::size_t len = std::strlen(m_szBuffer);
-        while (len > 0 && (static_cast<unsigned char>(m_szBuffer[len - 1]) & 0xC0) == 0x80)
-            --len;
-        if (len > 0 && (static_cast<unsigned char>(m_szBuffer[len - 1]) & 0xC0) == 0xC0)
-            --len;
+        std::size_t lead = len;
+        while (lead > 0 && (static_cast<unsigned char>(m_szBuffer[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0 && (static_cast<unsigned char>(m_szBuffer[lead - 1]) & 0xC0) == 0xC0)
+        {
+            const unsigned char c = static_cast<unsigned char>(m_szBuffer[lead - 1]);
+            const std::size_t need = c >= 0xF0 ? 4 : (c >= 0xE0 ? 3 : 2);
+            if (len - (lead - 1) < need)
+                len = lead - 1;
+        }
         m_szBuffer[len] = 0;
     }
     m_state.m_y = nRow;

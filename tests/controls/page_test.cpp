@@ -287,12 +287,14 @@ TEST_F(CPageTest, TextsAreNeverReadAsFormats)
 {
     const int next = m_page->PrintFramedText("100 % %s %n", TRUE, 50, 50, 10, 0, 1, 0, 0);
     EXPECT_GT(next, 50);
-    // A very long text is cut at a character boundary.
-    std::string longText;
+    // A text longer than the buffer (5119 bytes and its end) is cut at a character boundary.
+    std::string umlauts;
     for (int i = 0; i < 3000; ++i)
-        longText += "ä";
-    m_page->SetRightEdge(2400);
-    m_page->Print(300, 0, "%s", longText.c_str());
-    EXPECT_TRUE(CString(m_page->m_state.m_strText.GetString()).GetLength() > 2000);
-    EXPECT_EQ(std::string(m_page->m_state.m_strText.GetString()).size() % 2, 0u);
+        umlauts += "ä";
+    for (const std::string& head : {std::string(), std::string("a")})
+    {
+        m_page->Print(300, 0, "%s%s", head.c_str(), umlauts.c_str());
+        // Without "a" the last byte would split an "ä"; with it, 2559 whole ones fit.
+        EXPECT_EQ(std::string(m_page->m_state.m_strText.GetString()), head + umlauts.substr(0, 2 * 2559)) << head;
+    }
 }
