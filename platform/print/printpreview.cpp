@@ -103,13 +103,14 @@ QWidget* CPrintPreviewWnd::CreateWidget(QWidget* parent)
     return dlg;
 }
 
-BOOL CPrintPreviewWnd::Open(const char* title, CWnd* pOwner)
+BOOL CPrintPreviewWnd::Open(const char* title)
 {
     m_printer = NPlat::MakePrinter(NPlat::GetPrinterChoice(), true);
     if (!m_printer)
         m_printer = NPlat::MakePrinter(NPlat::PrinterChoice{}, true);
     m_strTitle = title ? title : "";
-    if (!Create(nullptr, m_strTitle, 0, CRect(), pOwner, 0))
+    // A window of its own: a disabled dialog or main window must not disable it.
+    if (!Create(nullptr, m_strTitle, 0, CRect(), nullptr, 0))
         return FALSE;
     // Showing the pages' widget renders them.
     ShowWindow(SW_SHOWMAXIMIZED);

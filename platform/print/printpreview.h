@@ -31,9 +31,9 @@ class CPrintPreviewWnd : public CWnd
     explicit CPrintPreviewWnd(IPrintClient& client);
     ~CPrintPreviewWnd() override;
 
-    // Opens the preview maximised over the owner (modal to the application, without blocking)
-    // with this title. FALSE when the application's printer cannot be had.
-    BOOL Open(const char* title, CWnd* pOwner);
+    // Opens the preview maximised, on top of every other window of the program (modal to the
+    // application, without blocking), with this title. FALSE when it cannot be shown.
+    BOOL Open(const char* title);
     // Ends the preview: the client's OnEndPrinting, the window goes, OnEndPrintPreview. The
     // object itself may be deleted after ClosePreview has returned (not from within it).
     void ClosePreview();

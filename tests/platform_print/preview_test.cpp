@@ -94,7 +94,7 @@ TEST(PrintPreview, PagesForwardAndBackZoomsAndCloses)
 {
     CThreePages client;
     CTestPreview preview(client);
-    ASSERT_TRUE(preview.Open("Tvx-Wartung (Seitenansicht)", nullptr));
+    ASSERT_TRUE(preview.Open("Tvx-Wartung (Seitenansicht)"));
     ASSERT_TRUE(NTest::PumpUntil([&] { return preview.GetPageCount() == 3; }));
     EXPECT_EQ(client.m_steps, (std::vector<std::string>{"begin preview", "1", "2", "3"}));
     EXPECT_EQ(preview.GetWindowText(), "Tvx-Wartung (Seitenansicht)");
@@ -172,7 +172,7 @@ TEST(PrintPreview, EscapeAndTheCloseBoxEndThePreviewOnce)
     {
         CThreePages client;
         CTestPreview preview(client);
-        ASSERT_TRUE(preview.Open("Seitenansicht", nullptr));
+        ASSERT_TRUE(preview.Open("Seitenansicht"));
         ASSERT_TRUE(NTest::PumpUntil([&] { return preview.GetPageCount() == 3; }));
         if (escape)
         {
