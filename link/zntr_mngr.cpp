@@ -83,10 +83,13 @@ CZntrMngr::CZntrMngr() : NMr::CMngr(&m_card), m_mldr(MLDR_SLOTS), g_TransferBuf(
     std::fill(std::begin(m_nResult), std::end(m_nResult), -1);
     if (s_pEditors)
         s_pEditors->CreateBACnetMngr();
+    NMldr::SetZntrTables(this);
 }
 
 CZntrMngr::~CZntrMngr()
 {
+    if (NMldr::GetZntrTables() == this)
+        NMldr::SetZntrTables(nullptr);
     if (s_pEditors)
         s_pEditors->DeleteBACnetMngr();
     if (g_pZntrMngr == this)
@@ -412,6 +415,36 @@ int CZntrMngr::SendBuild()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Tables of the module manager
+
+namespace
+{
+// Requests the upload of a protocol table from the transfers (the state they start in).
+int RequestTable(int& nResult, int& nTrfResult, int& nTrfState, int nStartState, const char* pszLog)
+{
+    if (!g_pProt || !g_pProt->m_bLinkUp || nTrfResult == CZntrMngr::eTrfRunning)
+        return nResult = 1;
+    nResult = 0;
+    nTrfState = nStartState;
+    nTrfResult = CZntrMngr::eTrfRequested;
+    g_logUserInfo.Write(pszLog);
+    return 0;
+}
+} // namespace
+
+int CZntrMngr::SendVdwTable()
+{
+    return RequestTable(m_nResult[eResVdw], m_nVdwResult, m_nTrfState, 60,
+                        "Zuordnungstabelle für 3964R Datenworte an Zentrale senden... ");
+}
+
+int CZntrMngr::SendRegNrTable()
+{
+    return RequestTable(m_nResult[eResRegNr], m_nRegNrResult, m_nTrfState, 50,
+                        "Zuordnungstabelle für MODBUS Register an Zentrale senden... ");
+}
+
+// ---------------------------------------------------------------------------------------------
 // Answers to request slots
 
 int CZntrMngr::ReqState(int nSlot, int nKind, int CReqSlot::*pArg, int nArg) const
@@ -473,6 +506,48 @@ void CZntrMngr::OnLinkLost()
 CZntrMngr::CMldrSlot* CZntrMngr::Slot(int nBus)
 {
     return IsValidBus(nBus) ? &m_mldr[static_cast<std::size_t>(nBus - 1)] : nullptr;
+}
+
+const CZntrMngr::CMldrSlot* CZntrMngr::Slot(int nBus) const
+{
+    return IsValidBus(nBus) ? &m_mldr[static_cast<std::size_t>(nBus - 1)] : nullptr;
+}
+
+void CZntrMngr::SetSlotModule(int nBus, const CString& strSnr, const CString& strTyp, int nNtfClass)
+{
+    if (CMldrSlot* p = Slot(nBus))
+    {
+        p->SetSerial(strSnr);
+        p->SetModuleType(strTyp);
+        p->m_nNtfClass = nNtfClass;
+    }
+}
+
+CString CZntrMngr::GetSlotSerial(int nBus) const
+{
+    const CMldrSlot* p = Slot(nBus);
+    return p ? p->m_sSerial : CString();
+}
+
+DWORD CZntrMngr::GetSlotInputs(int nBus) const
+{
+    const CMldrSlot* p = Slot(nBus);
+    return p ? p->m_nInputs : 0;
+}
+
+DWORD CZntrMngr::GetSlotOutputs(int nBus) const
+{
+    const CMldrSlot* p = Slot(nBus);
+    return p ? p->m_nOutputs : 0;
+}
+
+void CZntrMngr::SetSlotWords(int nBus, DWORD nInputs, DWORD nOutputs)
+{
+    if (CMldrSlot* p = Slot(nBus))
+    {
+        p->m_nInputs = nInputs;
+        p->m_nOutputs = nOutputs;
+    }
 }
 
 void CZntrMngr::CMldrSlot::SetSerialNr(long nSerial)

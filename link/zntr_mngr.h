@@ -12,6 +12,7 @@
 #include "link/zntr_hooks.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
+#include "project/mldr_zntr.h"
 
 #include <cstdint>
 #include <vector>
@@ -63,7 +64,7 @@ struct CZntrMsg
     CString sText;
 };
 
-class CZntrMngr : public NMr::CMngr, public IProtZntr
+class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
 {
   public:
     static constexpr int MLDR_SLOTS = 1000;
@@ -203,7 +204,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr
     int ChkConnect(int nRole);
     int DisConnect();
     int OnQuit();
-    int ResetCmd();
+    int ResetCmd() override;
     int GetFwVersion() const
     {
         return m_nFwVersion;
@@ -220,9 +221,9 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr
 
     // --- command lines (bNotify: the line also goes to the listeners, code 3, value 10) ---
     int SendLoglevel(int nLevel, bool bNotify) override;
-    int SendProtocol(int nProtocol, bool bNotify);
-    int Send3964rPara(int nBlock, int nExtBlock, int nErrBlock, bool bNotify);
-    int SendModbusPara(int nSlave, int nRegOffset, bool bNotify);
+    int SendProtocol(int nProtocol, bool bNotify) override;
+    int Send3964rPara(int nBlock, int nExtBlock, int nErrBlock, bool bNotify) override;
+    int SendModbusPara(int nSlave, int nRegOffset, bool bNotify) override;
     int SendClear();
     int ReadIo(int nBus, bool bNotify);
     int SetMaintenance(int nGroup, int nValue, bool bNotify);
@@ -237,7 +238,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr
     int SendUpdate(int nBus, bool bNotify);
     int SendManual(BOOL bFlag, bool bNotify);
     int SendSimulation(int nValue);
-    int ReadSignature();
+    int ReadSignature() override;
     int WriteSignature(const CString& sText, bool bNotify);
     int SendLogout(bool bNotify);
     int SendExternal(int nA, int nB, bool bNotify);
@@ -248,6 +249,18 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr
     int SendReset();
     int SendBuild();
     int SendText(const CString& sLine, bool bNotify);
+
+    // --- the tables of the module manager: the upload is requested (0), or refused (1) while
+    // the link is down or the same table is on its way ---
+    int SendVdwTable() override;
+    int SendRegNrTable() override;
+
+    // --- the module slots as the module manager fills and reads them ---
+    void SetSlotModule(int nBus, const CString& strSnr, const CString& strTyp, int nNtfClass) override;
+    CString GetSlotSerial(int nBus) const override;
+    DWORD GetSlotInputs(int nBus) const override;
+    DWORD GetSlotOutputs(int nBus) const override;
+    void SetSlotWords(int nBus, DWORD nInputs, DWORD nOutputs) override;
 
     // --- answers to request slots ---
     int GetMaintResult(int nSlot, int nGroup) const;
@@ -420,6 +433,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr
     // is being answered), or 0.
     int AnswerSlot(const CZntrMsg& rec, const CString& sLine, const CString& sCmdLine) const;
     CMldrSlot* Slot(int nBus);
+    const CMldrSlot* Slot(int nBus) const;
 
     void OnModuleLine(const CString& sLine);
     void OnBusTexts(const CString& sLine);

@@ -395,3 +395,21 @@ TEST(ZntrLife, ManagerMakesAndDeletesTheBACnetObjectManager)
     SetZntrEditors(nullptr);
     EXPECT_THAT(editors.m_calls, ElementsAre("create", "delete"));
 }
+
+TEST_F(ZntrTest, ProtocolTableUploadIsRequestedOnlyWithTheLinkUp)
+{
+    EXPECT_EQ(m_zntr.SendVdwTable(), 1) << "link down";
+    EXPECT_EQ(m_zntr.m_nResult[CZntrMngr::eResVdw], 1);
+    EXPECT_EQ(m_zntr.m_nTrfState, CZntrMngr::eTrfIdle);
+    LinkUp();
+    EXPECT_EQ(m_zntr.SendVdwTable(), 0);
+    EXPECT_EQ(m_zntr.m_nResult[CZntrMngr::eResVdw], 0);
+    EXPECT_EQ(m_zntr.m_nTrfState, 60);
+    EXPECT_EQ(m_zntr.m_nVdwResult, CZntrMngr::eTrfRequested);
+    EXPECT_EQ(m_zntr.SendRegNrTable(), 0);
+    EXPECT_EQ(m_zntr.m_nTrfState, 50);
+    EXPECT_EQ(m_zntr.m_nRegNrResult, CZntrMngr::eTrfRequested);
+    m_zntr.m_nRegNrResult = CZntrMngr::eTrfRunning;
+    EXPECT_EQ(m_zntr.SendRegNrTable(), 1) << "the table is on its way";
+    EXPECT_EQ(NMldr::GetZntrTables(), &m_zntr);
+}
