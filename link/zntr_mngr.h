@@ -445,6 +445,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     // Present flags from "modules" and the two segments.
     void MarkPresent();
     CProt_DP::CBusState& BusState();
+    // The module manager writes the states of the slot into the project.
+    void WriteProjectStates(int nBus);
     // A line from a damaged or foreign unit goes to the communication log only.
     void Ignored(const char* pszWhat, const CString& sLine) const;
 

@@ -3,11 +3,14 @@
 // and the I/O change lines. A line whose numbers do not fit the tables they index, or whose
 // words are not hexadecimal, is logged and changes nothing.
 #include "framework/crc16.h"
+#include "framework/excp.h"
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
 #include "link/zntr_lines.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
+#include "platform/db/daoexception.h"
+#include "project/mldr_mngr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -422,6 +425,7 @@ void CZntrMngr::OnIoAnswer(const CString& sLine)
         {
             pSlot->SetInputsHex(sLine.Mid(i + 2, 8));
             pSlot->SetOutputsHex(sLine.Mid(o + 2, 8));
+            WriteProjectStates(r.nArg1);
             pSlot->m_bAnswered = 1;
         }
     }
@@ -455,7 +459,32 @@ void CZntrMngr::OnIoChange(const CString& sLine)
     else
         slot.SetOutputBit(nIo, nValue != 0);
     slot.m_bAnswered = 0;
+    WriteProjectStates(nBus);
     if (m_pHost)
         m_pHost->UpdateMldr(nBus);
     m_bConnected = 1;
+}
+
+void CZntrMngr::WriteProjectStates(int nBus)
+{
+    if (!g_pMldrMngr)
+        return;
+    // A database error loses the stored states of this line, not the line.
+    CString sError;
+    try
+    {
+        g_pMldrMngr->UpdateIOtable(nBus);
+        return;
+    }
+    catch (const CDaoException& e)
+    {
+        sError = e.GetDescription();
+    }
+    catch (const NLib::CExcp& e)
+    {
+        sError = e.GetText().ToCString();
+    }
+    CString s;
+    s.Format("Zustände von Bus %d nicht gespeichert: %s", nBus, sError.GetString());
+    g_logErrorAct.Write(s);
 }

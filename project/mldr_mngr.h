@@ -152,6 +152,33 @@ class CMngr : public NMr::CMngr
     // The inputs and outputs of the modules on the bus, ordered by identifier.
     BOOL OpenSimSet(CSimSet* pSet);
 
+    // External-protocol numbering and the tables for the central unit. Each check throws
+    // NLib::CExcp with its message for the first duplicate it finds.
+    void CheckBusDuplicates();
+    void CheckVdwDuplicates();
+    void CheckRegNrDuplicates();
+    // Bus positions; then data words under 3964R, register numbers under MODBUS.
+    void CheckDuplicates();
+    // Numbers the modules on the bus, one-to-one from the bus position or by giving the missing
+    // numbers the next ones after the highest so far, and keeps the highest in the settings.
+    void AssignDataWords(BOOL bOneToOne);
+    void AssignRegisterNumbers(BOOL bOneToOne);
+    // Asks the unit's signature, checks the bus positions and the numbers and fills the missing
+    // numbers; 1, or the check's exception.
+    int PrepareDataWords();
+    int PrepareRegisterNumbers();
+    // Builds the table and has the central-unit manager send it with the protocol parameters
+    // and the protocol switch: TRUE when the switch was queued, or when the table is empty.
+    // Throws the data-word duplicate message, or "Falsche Register Nummer !" for a register
+    // number that is 0, shared or out of order.
+    BOOL SendDataWords();
+    BOOL SendRegisterNumbers();
+    // The central-unit manager's module slots from the stored modules and rows (the last known
+    // states, or the normal states with Opt_SynchDef).
+    void CreateIOtable();
+    // The states the unit reported for the module at this bus position into its stored rows.
+    void UpdateIOtable(int nBus);
+
     TDispqTable m_dispq;
     // The tables sent to the central unit: per register number (from 1) and per data word (from
     // 0) the bus position - 1 of its module, or 0xFFFF.
