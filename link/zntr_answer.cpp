@@ -247,7 +247,7 @@ void CZntrMngr::OnZntrRestart()
 {
     m_bSyncRequest = 1;
     m_byInfoStep = 0;
-    if (Prop().m_opt.m_bSynch)
+    if (GetLivePropCard().m_opt.m_bSynch)
         m_nSyncState = 1;
     if (m_nCmd == eCmdClear)
         m_nCmd = eCmdWchnOn;

@@ -1,7 +1,7 @@
 // What the central-unit manager and the online functions ask of the parts above them. The
 // application, the master-data editors and the logic links implement these; the application
-// installs them. Without an implementation the manager works on default settings and shows
-// nothing, and no BACnet object manager or table builder is there.
+// installs them. Without an implementation the manager shows nothing, and no BACnet object
+// manager or table builder is there.
 #pragma once
 
 #include "platform/base/cstring.h"
@@ -9,7 +9,6 @@
 
 #include <vector>
 
-class CPropCard;
 class CWnd;
 
 // The application and the windows that show the manager's state.
@@ -17,8 +16,6 @@ class IZntrHost
 {
   public:
     virtual ~IZntrHost() = default;
-    // The live settings record of the open project.
-    virtual CPropCard& GetPropCard() = 0;
     // A result text on the main view's status page.
     virtual void ShowStatusReport(const CString& sText) = 0;
     // The monitoring takes the state of the module slot at this bus position; the state

@@ -36,13 +36,6 @@ const char* RoleWord(int nRole)
     return nRole >= 1 && nRole <= 5 ? s_words[nRole] : "";
 }
 
-// Settings when no application is there to give the live record.
-CPropCard& DefaultProp()
-{
-    static CPropCard s_prop;
-    return s_prop;
-}
-
 } // namespace
 
 void SetZntrEditors(IZntrEditors* pEditors)
@@ -111,11 +104,6 @@ BOOL CZntrMngr::OnNewCard(int nId)
 CProt_DP* CZntrMngr::Prot() const
 {
     return g_pProt;
-}
-
-CPropCard& CZntrMngr::Prop() const
-{
-    return m_pHost ? m_pHost->GetPropCard() : DefaultProp();
 }
 
 void CZntrMngr::StatusReport(const char* pszText) const

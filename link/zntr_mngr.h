@@ -411,7 +411,6 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
 
   private:
     CProt_DP* Prot() const;
-    CPropCard& Prop() const;
     void StatusReport(const char* pszText) const;
     // Queues the line with the request code (after telling the listeners when bNotify);
     // false when the engine refused it.

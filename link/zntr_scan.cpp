@@ -62,7 +62,7 @@ int CZntrMngr::ScanStep(int nStep)
     case 5: {
         m_nCmd = eCmdScanRunning;
         CString s = "scan a";
-        const int nModules = Prop().m_opt.m_nModuls;
+        const int nModules = GetLivePropCard().m_opt.m_nModuls;
         if (nModules >= 2)
             s.AppendFormat(" %d", nModules);
         SendText(s, true);

@@ -184,7 +184,7 @@ TEST_F(ZntrTest, RestartOfTheUnit)
 {
     for (BOOL bSynch : {FALSE, TRUE})
     {
-        m_host.m_prop.m_opt.m_bSynch = bSynch;
+        m_prop.m_opt.m_bSynch = bSynch;
         m_zntr.m_nSyncState = 0;
         m_zntr.m_byInfoStep = 3;
         m_zntr.m_nCmd = CZntrMngr::eCmdClear;

@@ -28,6 +28,7 @@ void ZntrTest::SetUp()
     m_prot.SetPort(&m_port);
     m_port.SetEventTarget(m_prot.GetSafeHwnd());
     g_pProt = &m_prot;
+    SetLivePropCard(&m_prop);
     m_prot.SetZntr(&m_zntr);
     m_zntr.SetHost(&m_host);
     m_zntr.AddListener(&m_listener);
@@ -38,6 +39,7 @@ void ZntrTest::TearDown()
     m_zntr.RemoveListener(&m_listener);
     m_prot.SetZntr(nullptr);
     g_pProt = nullptr;
+    SetLivePropCard(nullptr);
     ResetLogs();
 }
 

@@ -22,10 +22,6 @@ namespace NTest
 class CRecHost : public IZntrHost
 {
   public:
-    CPropCard& GetPropCard() override
-    {
-        return m_prop;
-    }
     void ShowStatusReport(const CString& s) override
     {
         m_reports.push_back(s.Str());
@@ -39,7 +35,6 @@ class CRecHost : public IZntrHost
         m_updated.push_back(nBus);
     }
 
-    CPropCard m_prop;
     std::vector<std::string> m_reports;
     std::vector<int> m_taken;
     std::vector<int> m_updated;
@@ -92,6 +87,7 @@ class ZntrTest : public ::testing::Test
     CFakeSerialPort m_port;
     CProt_DP m_prot;
     CRecHost m_host;
+    CPropCard m_prop; // the live settings
     CZntrMngr m_zntr;
     CRecListener m_listener;
     QTemporaryDir m_logDir;

@@ -12,7 +12,7 @@ TEST_F(ZntrTest, ScanStepsSendTheirLinesAndReadTheModuleCount)
 {
     LinkUp();
     m_zntr.m_bConnected = 1;
-    m_host.m_prop.m_opt.m_nModuls = 12;
+    m_prop.m_opt.m_nModuls = 12;
     EXPECT_EQ(m_zntr.ScanStep(1), 0);
     EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdScanSteps);
     Answer("OK");
