@@ -636,3 +636,29 @@ TEST_F(PropTable, ColumnThatCannotBeAddedStopsTheCheck)
 }
 
 } // namespace
+
+namespace
+{
+
+// The 3964R address of a data word under the live settings: data block, extended data block
+// and word inside the block.
+TEST(DataWordAddress, BlockAndWordUnderTheLiveSettings)
+{
+    CPropCard prop;
+    prop.m_prot.m_nSpsDB = 10;
+    prop.m_prot.m_nSpsExtDB = 40;
+    SetLivePropCard(&prop);
+    const struct
+    {
+        int nVdw, nDb, nErwDb, nDw;
+    } cases[] = {{0, 10, 40, 0}, {255, 10, 40, 255}, {256, 11, 41, 0}, {999, 13, 43, 231}, {-1, -1, -1, -1}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(VdwToSpsDb(c.nVdw), c.nDb) << c.nVdw;
+        EXPECT_EQ(VdwToErwDb(c.nVdw), c.nErwDb) << c.nVdw;
+        EXPECT_EQ(VdwToSpsDw(c.nVdw), c.nDw) << c.nVdw;
+    }
+    SetLivePropCard(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+// The BACnet object manager (kind 3, shared with the markers): the list of objects the central
+// unit publishes to a building-management system, kept in "BACnet_Objekte": the device, ten
+// notification classes, a binary input (BI) per input and a binary output (BO) per output of
+// every module on the bus, binary values (BV) for five system flags and for every marker. The
+// input and output rows of "MelderEA" carry their object's instance, event-enable bits and
+// description. The manager holds no copy of the list and sends no change notifications.
+#pragma once
+
+#include "framework/mr.h"
+#include "platform/base/cstring.h"
+#include "platform/base/wintypes.h"
+
+// The manager's card: one row of "MelderEA".
+class CBACnetCard : public NMr::CCard
+{
+  public:
+    // Record id 0, no identifier, used, number 0, no alarm value.
+    void Clear() override;
+    // Copies are made with the assignment; these two serve no caller.
+    void CopyFrom(const NMr::CCard& other) override;
+    BOOL IsEqual(const NMr::CCard& other) const override;
+
+    int m_nId = 0; // MelderEAID
+    CString m_strName;
+    BOOL m_bUsed = TRUE;
+    int m_nNr = 0;
+    BOOL m_bAlarm = FALSE; // BACalarmVal
+};
+
+class CBACnetMngr : public NMr::CMngr
+{
+  public:
+    // BACnet object types.
+    enum EObjectType
+    {
+        eBinaryInput = 3,
+        eBinaryOutput = 4,
+        eBinaryValue = 5,
+        eDevice = 8,
+        eNotificationClass = 15,
+    };
+    // bac_IOtype
+    enum EIoType
+    {
+        eIoNone = 0,
+        eIoInput = 1,
+        eIoOutput = 2,
+        eIoValue = 3,
+    };
+    // BACnetEventEnable of a new object: to-offnormal, to-fault and to-normal.
+    static constexpr int c_nEventEnableAll = 7;
+    // The highest BI or BO instance the central unit's object table can carry (12 bits).
+    static constexpr int c_nMaxInstance = 4095;
+    // Objects 1 to 11: the device and the notification classes.
+    static constexpr int c_nFixedObjects = 11;
+
+    CBACnetMngr();
+    ~CBACnetMngr() override;
+
+    void SetKind() override;
+    // Clears the card and gives it the id.
+    BOOL OnNewCard(int nId) override;
+
+    // Empties the list and writes the device and the notification classes.
+    void InitObjectTable();
+    // Builds the list anew, the instances following the bus order. In one transaction: a BI or
+    // BO instance above 4,095 refuses the whole list with a box, and the list stays as it was
+    // (FALSE), as it does when a database error reaches the caller.
+    BOOL OnReassignObjects();
+    // Builds the list again keeping the instances the rows carry; new rows get the numbers after
+    // the highest one. Without any BI or BO in the list, the full rebuild. Refused as the
+    // rebuild is.
+    BOOL OnAddNewObjects();
+    // Brings the names in step with the settings, the markers and the identifiers and adds BVs
+    // for new markers; instances and descriptions stay.
+    void OnRefreshObjects();
+    // Corrects the bus position of each BI and BO from the module of its identifier.
+    void OnRefreshBusPos();
+    // Packs the BI and BO objects into the central-unit manager's transfer buffer, 5 bytes each
+    // in list order, and sets the pending BACnet table length. FALSE, with a box and the
+    // pending length as it was, when an instance does not fit the record or the buffer holds
+    // another table waiting for its upload.
+    BOOL OnUplObjectList();
+
+    // The object list dialog made default descriptions it has not stored yet.
+    BOOL m_bDescrChanged = FALSE;
+
+  private:
+    CBACnetCard m_card;
+};
+
+// The BACnet object manager; made and deleted with the central-unit manager.
+extern CBACnetMngr* g_pBACnetMngr;

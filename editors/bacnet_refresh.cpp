@@ -1,0 +1,191 @@
+// The BACnet object list kept in step with the settings, the markers and the identifiers.
+#include "editors/bacnet_db.h"
+#include "editors/bacnet_mngr.h"
+#include "framework/dbmanager.h"
+#include "platform/db/sqlite_util.h"
+#include "project/prop_card.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+using namespace NBACnetDb;
+
+namespace
+{
+
+// An object of the list as the refresh reads it.
+struct TListed
+{
+    long nId = 0;
+    int nType = 0;
+    long nInst = 0;
+    int nBus = 0;
+    int nIoNr = 0;
+    CString strName;
+};
+
+std::vector<TListed> ReadList()
+{
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot,
+            "SELECT bac_Id,bac_Type,bac_Inst,bac_BusNr,bac_IONr,bac_Name FROM BACnet_Objekte ORDER BY bac_Id");
+    std::vector<TListed> list;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        list.push_back({rs.GetFieldValue(0).ToLong(), static_cast<int>(rs.GetFieldValue(1).ToLong()),
+                        rs.GetFieldValue(2).ToLong(), static_cast<int>(rs.GetFieldValue(3).ToLong()),
+                        static_cast<int>(rs.GetFieldValue(4).ToLong()), rs.GetFieldValue(5).ToText()});
+    return list;
+}
+
+bool IsIoObject(const TListed& obj)
+{
+    return obj.nType == CBACnetMngr::eBinaryInput || obj.nType == CBACnetMngr::eBinaryOutput;
+}
+
+void Rename(const TListed& obj, const CString& strName)
+{
+    if (obj.strName != strName)
+        Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ? WHERE bac_Id = ?", CDaoParams{strName, Long(obj.nId)});
+}
+
+// The marker BVs: new markers get a BV after the last object; each BV is named after the marker
+// whose number its bus position holds.
+void RefreshMarkers(std::vector<TListed>& list)
+{
+    long nHighestBv = 0;
+    int nMarkerBvs = 0;
+    for (const TListed& obj : list)
+        if (obj.nType == CBACnetMngr::eBinaryValue)
+        {
+            nHighestBv = std::max(nHighestBv, obj.nInst);
+            nMarkerBvs += obj.nBus != 0 ? 1 : 0;
+        }
+    struct TMarker
+    {
+        CString strName;
+        int nNr;
+    };
+    std::vector<TMarker> markers;
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT Bez,nr FROM MelderEA WHERE Typ = ? ORDER BY nr, MelderEAID", CDaoParams{"M"});
+    for (; !rs.IsEOF(); rs.MoveNext())
+        markers.push_back({rs.GetFieldValue(0).ToText(), static_cast<int>(rs.GetFieldValue(1).ToLong())});
+    rs.Close();
+
+    const auto nNumbered = std::count_if(markers.begin(), markers.end(), [](const TMarker& m) { return m.nNr != 0; });
+    // An empty list is not extended: the rebuild makes its objects.
+    if (!list.empty() && nNumbered > nMarkerBvs)
+    {
+        CObjectWriter writer(static_cast<int>(list.back().nId) + 1);
+        int n = nMarkerBvs;
+        for (const TMarker& marker : markers)
+        {
+            if (marker.nNr <= n)
+                continue;
+            ++n;
+            TObject obj{CBACnetMngr::eBinaryValue, ++nHighestBv, marker.strName, "", n, 0, CBACnetMngr::eIoValue};
+            obj.strDescr.Format("general purpose flag %d", n);
+            writer.Add(obj);
+            list.push_back({list.back().nId + 1, obj.nType, obj.nInst, n, 0, obj.strName});
+        }
+        writer.Flush();
+    }
+    // The first BV of each bus position. The system flags have none, and a marker without a
+    // number names none of them.
+    std::map<int, TListed*> firstBv;
+    for (TListed& obj : list)
+        if (obj.nType == CBACnetMngr::eBinaryValue && obj.nBus != 0)
+            firstBv.emplace(obj.nBus, &obj);
+    for (const TMarker& marker : markers)
+    {
+        const auto it = firstBv.find(marker.nNr);
+        if (it == firstBv.end())
+            continue;
+        Rename(*it->second, marker.strName);
+        it->second->strName = marker.strName;
+    }
+}
+
+// Each BI and BO takes the identifier of its input or output on the module at its bus
+// position; where several modules share the position, the last in bus order.
+void RefreshIoNames(const std::vector<TListed>& list)
+{
+    std::map<std::tuple<std::string, char, int>, CString> rows;
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT MelderSnr,Typ,Nr,Bez FROM MelderEA ORDER BY MelderEAID");
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        const CString strTyp = rs.GetFieldValue(1).ToText().MakeUpper();
+        rows.emplace(std::make_tuple(rs.GetFieldValue(0).ToText().Str(), strTyp.IsEmpty() ? '\0' : strTyp.Str()[0],
+                                     static_cast<int>(rs.GetFieldValue(2).ToLong())),
+                     rs.GetFieldValue(3).ToText());
+    }
+    rs.Close();
+    std::multimap<int, const TListed*> byBus;
+    for (const TListed& obj : list)
+        if (IsIoObject(obj))
+            byBus.emplace(obj.nBus, &obj);
+    std::map<const TListed*, CString> names;
+    rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderBus FROM MelderS ORDER BY MelderBus, MelderID");
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        const std::string strSnr = rs.GetFieldValue(0).ToText().Str();
+        const auto [first, last] = byBus.equal_range(static_cast<int>(rs.GetFieldValue(1).ToLong()));
+        for (auto it = first; it != last; ++it)
+        {
+            const TListed& obj = *it->second;
+            const auto row =
+                rows.find(std::make_tuple(strSnr, obj.nType == CBACnetMngr::eBinaryInput ? 'E' : 'A', obj.nIoNr));
+            if (row != rows.end())
+                names[&obj] = row->second;
+        }
+    }
+    for (const auto& [pObj, strName] : names)
+        Rename(*pObj, strName);
+}
+
+} // namespace
+
+void CBACnetMngr::OnRefreshObjects()
+{
+    CDbTrans trans(g_pDbManager);
+    std::vector<TListed> list = ReadList();
+    const CPropCard& prop = GetLivePropCard();
+    Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ?, bac_Description = ? WHERE bac_Type = ?",
+                  CDaoParams{prop.m_bac.m_strDeviceName, prop.m_bac.m_strDeviceDescr, Long(eDevice)});
+    RefreshMarkers(list);
+    RefreshIoNames(list);
+    trans.Commit();
+}
+
+void CBACnetMngr::OnRefreshBusPos()
+{
+    CDbTrans trans(g_pDbManager);
+    const std::vector<TListed> list = ReadList();
+    std::unordered_map<std::string, std::string> snrByName;
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT Bez,MelderSnr FROM MelderEA ORDER BY MelderEAID");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        snrByName.emplace(NSqlite::FoldNoCase(rs.GetFieldValue(0).ToText().Str()), rs.GetFieldValue(1).ToText().Str());
+    rs.Close();
+    std::unordered_map<std::string, int> busBySnr;
+    rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderBus FROM MelderS ORDER BY MelderID");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        busBySnr.emplace(rs.GetFieldValue(0).ToText().Str(), static_cast<int>(rs.GetFieldValue(1).ToLong()));
+    rs.Close();
+    for (const TListed& obj : list)
+    {
+        if (!IsIoObject(obj))
+            continue;
+        const auto row = snrByName.find(NSqlite::FoldNoCase(obj.strName.Str()));
+        const auto module = row == snrByName.end() ? busBySnr.end() : busBySnr.find(row->second);
+        if (module != busBySnr.end() && module->second != obj.nBus)
+            Db()->Execute("UPDATE BACnet_Objekte SET bac_BusNr = ? WHERE bac_Id = ?",
+                          CDaoParams{Long(module->second), Long(obj.nId)});
+    }
+    trans.Commit();
+}

@@ -1,0 +1,97 @@
+// The BACnet object table for the central unit: 5 bytes per BI and BO object in list order.
+#include "editors/bacnet_db.h"
+#include "editors/bacnet_mngr.h"
+#include "editors/zntr_area.h"
+#include "framework/dbmanager.h"
+#include "platform/base/msgbox.h"
+#include "platform/db/sqlite_util.h"
+
+#include <string>
+#include <unordered_map>
+
+using namespace NBACnetDb;
+using namespace NZntrArea;
+
+namespace
+{
+
+// What a record takes from the input or output row of its object.
+struct TAlarm
+{
+    bool bAlarm = false;
+    long nEventEnable = 0;
+};
+
+// Byte 0: instance bits 8 to 11, the alarm value (bit 4), event-enable bits 0 to 2 (bits 5 to 7).
+// Byte 1: instance bits 0 to 7. Byte 2: the type, 0x20 for a BI, 0x40 for a BO. Byte 3: bus
+// position bits 8 and 9, I/O number in bits 2 to 7. Byte 4: bus position bits 0 to 7.
+void PutObjectRecord(TTable& table, int nType, long nInst, int nBus, int nIoNr, const TAlarm& alarm)
+{
+    const bool bInput = nType == CBACnetMngr::eBinaryInput;
+    table.push_back(
+        static_cast<BYTE>(((nInst >> 8) & 0x0F) | (alarm.bAlarm ? 0x10 : 0) | ((alarm.nEventEnable << 5) & 0xE0)));
+    table.push_back(static_cast<BYTE>(nInst));
+    table.push_back(static_cast<BYTE>(nType | (bInput ? 0x20 : 0x40)));
+    table.push_back(static_cast<BYTE>((nBus >> 8) | (nIoNr << 2)));
+    table.push_back(static_cast<BYTE>(nBus));
+}
+
+// The alarm value and event-enable bits of the first row of each identifier, by the folded
+// identifier.
+std::unordered_map<std::string, TAlarm> ReadAlarms()
+{
+    std::unordered_map<std::string, TAlarm> alarms;
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT Bez,BACalarmVal,BACeventEnable FROM MelderEA ORDER BY MelderEAID");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        alarms.emplace(NSqlite::FoldNoCase(rs.GetFieldValue(0).ToText().Str()),
+                       TAlarm{rs.GetFieldValue(1).ToBool(), static_cast<long>(rs.GetFieldValue(2).ToLong())});
+    return alarms;
+}
+
+} // namespace
+
+BOOL CBACnetMngr::OnUplObjectList()
+{
+    CZntrMngr* pZntr = g_pZntrMngr;
+    if (!pZntr)
+        return FALSE;
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot,
+            "SELECT bac_Type,bac_Inst,bac_BusNr,bac_IONr,bac_Name FROM BACnet_Objekte WHERE "
+            "bac_Type = ? OR bac_Type = ? ORDER BY bac_Id",
+            CDaoParams{Long(eBinaryInput), Long(eBinaryOutput)});
+    const auto alarms = rs.IsEOF() ? std::unordered_map<std::string, TAlarm>() : ReadAlarms();
+    TTable table;
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        const int nType = static_cast<int>(rs.GetFieldValue(0).ToLong());
+        const long nInst = rs.GetFieldValue(1).ToLong();
+        const CString strName = rs.GetFieldValue(4).ToText();
+        // The record has 12 bits for the instance: a larger one would address another object.
+        if (nInst < 0 || nInst > c_nMaxInstance)
+        {
+            CString text;
+            text.Format("Das BACnet-Objekt '%s' hat die Instanz %ld. Die Zentrale nimmt nur die Instanzen 0 bis %d "
+                        "an.\n\nDie Objektliste wurde nicht gesendet.",
+                        strName.GetString(), nInst, c_nMaxInstance);
+            AfxMessageBox(text, MB_OK | MB_ICONERROR);
+            CString strLog;
+            strLog.Format("Tabelle der BACnet Objekte nicht gesendet, Instanz %ld über %d...", nInst, c_nMaxInstance);
+            LogUser(strLog);
+            return FALSE;
+        }
+        // An object whose identifier no row has any more raises no alarm.
+        const auto it = alarms.find(NSqlite::FoldNoCase(strName.Str()));
+        PutObjectRecord(table, nType, nInst, static_cast<int>(rs.GetFieldValue(2).ToLong()),
+                        static_cast<int>(rs.GetFieldValue(3).ToLong()), it == alarms.end() ? TAlarm() : it->second);
+    }
+    if (!CanTakeTable(*pZntr, &CZntrMngr::m_nPendBacnet, "die BACnet-Objektliste") ||
+        !FitsArea(table, "der BACnet-Objekte"))
+        return FALSE;
+    QueueTable(*pZntr, &CZntrMngr::m_nPendBacnet, table, true);
+    CString strLog;
+    strLog.Format("Tabelle der BACnet Objekte an BACnet-Zentrale gesendet ( Grösse: %zu byte )...", table.size());
+    LogUser(strLog);
+    return TRUE;
+}

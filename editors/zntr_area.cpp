@@ -1,0 +1,150 @@
+#include "editors/zntr_area.h"
+
+#include "framework/dbmanager.h"
+#include "framework/files.h"
+#include "framework/logfile.h"
+#include "platform/base/codec.h"
+#include "platform/base/ctime.h"
+#include "platform/base/msgbox.h"
+
+#include <algorithm>
+
+namespace NZntrArea
+{
+
+namespace
+{
+
+// The four pending lengths of tables in the buffer.
+constexpr TPending c_pending[] = {&CZntrMngr::m_nPendIoIds, &CZntrMngr::m_nPendDescr, &CZntrMngr::m_nPendDisplay,
+                                  &CZntrMngr::m_nPendBacnet};
+
+// The folder of the open project file; empty (the working directory) when there is none.
+CString ProjectFolder()
+{
+    if (!g_pDbManager)
+        return CString();
+    const NLib::CStr path = g_pDbManager->GetName();
+    const NLib::CStr name = NLib::GetFileName(path);
+    return name == path ? CString() : NLib::GetFileDir(path).ToCString();
+}
+
+} // namespace
+
+bool CanTakeTable(const CZntrMngr& zntr, TPending pnPending, const char* pszWhat)
+{
+    bool bBusy = zntr.*pnPending != 0 && zntr.m_bTransfer != 0;
+    for (TPending pn : c_pending)
+        bBusy = bBusy || (pn != pnPending && zntr.*pn != 0);
+    if (!bBusy)
+        return true;
+    CString text;
+    text.Format("Die Zentrale hat die zuletzt gesendete Tabelle noch nicht vollständig übernommen.\n\n"
+                "Bitte senden Sie %s erneut, wenn deren Übertragung beendet ist.",
+                pszWhat);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool FitsArea(const TTable& table, const char* pszTable)
+{
+    if (table.size() <= c_nTableMax)
+        return true;
+    CString text;
+    text.Format("Die Tabelle %s ist mit %zu Byte zu groß: die Zentrale nimmt höchstens %lu Byte an.\n\n"
+                "Die Tabelle wurde nicht gesendet.",
+                pszTable, table.size(), static_cast<unsigned long>(c_nTableMax));
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void QueueTable(CZntrMngr& zntr, TPending pnPending, const TTable& table, bool bClear)
+{
+    std::vector<BYTE>& buf = zntr.g_TransferBuf;
+    if (bClear)
+        std::fill_n(buf.begin(), CZntrMngr::TABLE_MAX, BYTE(0));
+    std::copy_n(table.begin(), std::min<std::size_t>(table.size(), c_nTableMax), buf.begin());
+    zntr.*pnPending = static_cast<DWORD>(std::min<std::size_t>(table.size(), c_nTableMax));
+}
+
+void PutWord(TTable& table, DWORD nWord)
+{
+    table.push_back(static_cast<BYTE>(nWord >> 8));
+    table.push_back(static_cast<BYTE>(nWord));
+}
+
+void PutLong(TTable& table, DWORD nLong)
+{
+    PutWord(table, nLong >> 16);
+    PutWord(table, nLong);
+}
+
+std::string Cp1252Text(const CString& strText, int nMax)
+{
+    return NPlat::Utf8ToCp1252(strText.Left(nMax).Str());
+}
+
+CString Padded(const CString& strText, int nWidth)
+{
+    CString text = strText;
+    for (int n = text.GetLength(); n < nWidth; ++n)
+        text += ' ';
+    return text;
+}
+
+void LogUser(const CString& strLine)
+{
+    g_logUserInfo.Write(strLine);
+}
+
+CWaitParent::CWaitParent(IMldrUplParent* pParent) : m_pParent(pParent)
+{
+    if (m_pParent)
+        m_pParent->BeginWait();
+}
+
+CWaitParent::~CWaitParent()
+{
+    if (m_pParent)
+        m_pParent->EndWait();
+}
+
+CListing::CListing(const char* pszPrefix) : m_strFolder(ProjectFolder())
+{
+    m_strName = CString(pszPrefix) + CTime::GetCurrentTime().Format("%Y%m%d") + ".txt";
+    m_strPath = NLib::JoinPath(m_strFolder, m_strName).ToCString();
+}
+
+bool CListing::Choose(IMldrUplParent* pParent, const char* pszDefExt, const char* pszFilter, bool bOverwritePrompt)
+{
+    if (!pParent)
+        return true;
+    const CListingFileDlg dlg{m_strFolder, m_strName, pszDefExt, pszFilter, bOverwritePrompt};
+    return pParent->AskListingPath(dlg, m_strPath);
+}
+
+void CListing::Clear()
+{
+    NLib::CWinFile file;
+    file.Create(m_strPath.GetString());
+    m_strText.clear();
+}
+
+void CListing::Line(const CString& strLine)
+{
+    CString line = strLine;
+    line.Replace(U'\r', U' ');
+    line.Replace(U'\n', U' ');
+    m_strText += line.Str();
+    m_strText += "\r\n";
+}
+
+void CListing::Write()
+{
+    NLib::CWinFile file;
+    if (file.Create(m_strPath.GetString()))
+        file.Write(m_strText.c_str());
+    m_strText.clear();
+}
+
+} // namespace NZntrArea

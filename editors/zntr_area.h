@@ -1,0 +1,84 @@
+// What the builders of tables for the central unit share: the table area at the start of the
+// central-unit manager's transfer buffer, the byte forms of the tables, and the dated listing
+// of a table.
+#pragma once
+
+#include "editors/zntr_tables.h"
+#include "link/zntr_mngr.h"
+#include "platform/base/cstring.h"
+#include "platform/base/wintypes.h"
+
+#include <string>
+#include <vector>
+
+namespace NZntrArea
+{
+
+// A table's bytes, built apart before they go into the transfer buffer.
+using TTable = std::vector<BYTE>;
+// A pending length of the central-unit manager.
+using TPending = DWORD CZntrMngr::*;
+
+// The most bytes a table may take: the upload writes its CRC into the 2 bytes behind it.
+inline constexpr DWORD c_nTableMax = CZntrMngr::TABLE_MAX - 2;
+
+// Whether a table may go into the buffer now. While another table waits there for its upload,
+// or this table's own upload reads it, a new one would change the bytes being sent: false,
+// with a box that names pszWhat ("die E/A-Kennungen").
+bool CanTakeTable(const CZntrMngr& zntr, TPending pnPending, const char* pszWhat);
+// Whether the table fits the area; false, with a box naming pszTable ("der E/A-Kennungen") and
+// the limit, when it does not.
+bool FitsArea(const TTable& table, const char* pszTable);
+// Puts the table at the start of the buffer, after clearing the area when bClear, and sets its
+// pending length.
+void QueueTable(CZntrMngr& zntr, TPending pnPending, const TTable& table, bool bClear);
+
+// Big-endian words.
+void PutWord(TTable& table, DWORD nWord);
+void PutLong(TTable& table, DWORD nLong);
+// The first nMax characters of the text in code page 1252, one byte each.
+std::string Cp1252Text(const CString& strText, int nMax);
+// The text filled with blanks to nWidth characters (printf's "%-*s" counts bytes).
+CString Padded(const CString& strText, int nWidth);
+
+// One line in the "UserInfo" log.
+void LogUser(const CString& strLine);
+
+// While it lives the parent (when there is one) shows the wait cursor.
+class CWaitParent
+{
+  public:
+    explicit CWaitParent(IMldrUplParent* pParent);
+    ~CWaitParent();
+    CWaitParent(const CWaitParent&) = delete;
+    CWaitParent& operator=(const CWaitParent&) = delete;
+
+  private:
+    IMldrUplParent* m_pParent;
+};
+
+// The dated listing of a table: a code page 1252 text file, lines ended by CR LF, named after
+// the table and today's date, by default in the folder of the project file. A file that cannot
+// be written (its folder missing) is left out without a word.
+class CListing
+{
+  public:
+    // pszPrefix: "Melder_EA_Namen_"; the name is the prefix, the date as "%Y%m%d" and ".txt".
+    explicit CListing(const char* pszPrefix);
+    // The module editor chooses the path in its save-file dialog (false: cancelled); without
+    // a parent the default path stays.
+    bool Choose(IMldrUplParent* pParent, const char* pszDefExt, const char* pszFilter, bool bOverwritePrompt);
+    // Creates the file empty.
+    void Clear();
+    // Lines are kept until Write puts them into the file at once.
+    void Line(const CString& strLine);
+    void Write();
+
+  private:
+    CString m_strName;
+    CString m_strFolder;
+    CString m_strPath;
+    std::string m_strText;
+};
+
+} // namespace NZntrArea

@@ -1,0 +1,129 @@
+#include "editors/bacnet_mngr.h"
+#include "editors/zntr_editors.h"
+#include "tests/editors/zntr_db.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+class BACnetTable : public NTest::CZntrDb
+{
+  protected:
+    void AddObject(long nId, int nType, long nInst, int nBus, int nIoNr, const char* pszName)
+    {
+        Exec("INSERT INTO BACnet_Objekte (bac_Id,bac_Type,bac_Inst,bac_Name,bac_BusNr,bac_IONr) VALUES (?,?,?,?,?,?)",
+             {COleVariant(LONG(nId)), COleVariant(LONG(nType)), COleVariant(LONG(nInst)), pszName,
+              COleVariant(LONG(nBus)), COleVariant(LONG(nIoNr))});
+    }
+    void AddAlarmRow(long nId, const char* pszBez, bool bAlarm, long nEventEnable)
+    {
+        Exec("INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,Nr,BACalarmVal,BACeventEnable) "
+             "VALUES (?,'0000001','E',?,1,?,?)",
+             {COleVariant(LONG(nId)), pszBez, COleVariant(LONG(bAlarm ? -1 : 0)), COleVariant(LONG(nEventEnable))});
+    }
+    std::string LogTail() const
+    {
+        const std::string strLog = UserLog();
+        return strLog.substr(strLog.size() > 120 ? strLog.size() - 120 : 0);
+    }
+
+    CBACnetMngr m_mngr;
+};
+
+TEST_F(BACnetTable, FiveBytesPerInputAndOutputObjectInListOrder)
+{
+    const struct
+    {
+        long nId;
+        int nType;
+        long nInst;
+        int nBus;
+        int nIoNr;
+        const char* pszName;
+        const char* pszRecord;
+    } objects[] = {
+        {14, 3, 300, 513, 3, "Eingang 300", "F1 2C 23 0E 01"},
+        {12, 4, 5, 1, 2, "Ausgang 5", "00 05 44 08 01"},
+        {13, 3, 4095, 1000, 24, "Eingang 4095", "AF FF 23 63 E8"},
+        // Event-enable bits above the third are not carried.
+        {15, 3, 1, 1, 1, "Eingang neun", "20 01 23 04 01"},
+        // An identifier no row has any more: no alarm value, no event-enable bits.
+        {16, 4, 7, 2, 1, "ohne Zeile", "00 07 44 04 02"},
+        // Names compare without regard to case, umlauts too.
+        {17, 3, 2, 3, 1, "tür", "30 02 23 04 03"},
+    };
+    for (const auto& o : objects)
+        AddObject(o.nId, o.nType, o.nInst, o.nBus, o.nIoNr, o.pszName);
+    AddObject(1, CBACnetMngr::eDevice, 1, 0, 0, "Zentrale");
+    AddObject(18, CBACnetMngr::eBinaryValue, 6, 1, 0, "Eingang 300");
+    AddAlarmRow(1, "Eingang 300", true, 7);
+    AddAlarmRow(2, "Ausgang 5", false, 0);
+    AddAlarmRow(3, "Eingang 4095", false, 5);
+    AddAlarmRow(4, "Eingang neun", false, 9);
+    AddAlarmRow(5, "TÜR", true, 1);
+    AddAlarmRow(6, "Tür", false, 7);
+    FillBuffer(0xEE);
+
+    ASSERT_TRUE(m_mngr.OnUplObjectList());
+
+    EXPECT_EQ(m_zntr.m_nPendBacnet, 30u);
+    EXPECT_EQ(Buffer(30), "00 05 44 08 01 AF FF 23 63 E8 F1 2C 23 0E 01 20 01 23 04 01 00 07 44 04 02 30 02 23 04 03");
+    EXPECT_EQ(m_zntr.g_TransferBuf[CZntrMngr::TABLE_MAX - 1], 0) << "the area is cleared";
+    EXPECT_EQ(m_zntr.g_TransferBuf[CZntrMngr::TABLE_MAX], 0xEE);
+    EXPECT_NE(UserLog().find("Tabelle der BACnet Objekte an BACnet-Zentrale gesendet ( Grösse: 30 byte )..."),
+              std::string::npos);
+}
+
+TEST_F(BACnetTable, AListWithoutInputsAndOutputsGivesAnEmptyTable)
+{
+    AddObject(1, CBACnetMngr::eDevice, 1, 0, 0, "Zentrale");
+    m_zntr.m_nPendBacnet = 9;
+    ASSERT_TRUE(m_mngr.OnUplObjectList());
+    EXPECT_EQ(m_zntr.m_nPendBacnet, 0u);
+    EXPECT_NE(LogTail().find("( Grösse: 0 byte )..."), std::string::npos);
+}
+
+TEST_F(BACnetTable, AnInstanceAbove4095IsRefusedNotWrappedOntoAnother)
+{
+    AddObject(12, 3, 17, 1, 1, "Eingang 17");
+    AddObject(13, 3, 4113, 1000, 24, "Eingang 4113");
+    FillBuffer(0xEE);
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+
+    EXPECT_FALSE(m_mngr.OnUplObjectList());
+
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Last().text.Str().find("'Eingang 4113' hat die Instanz 4113"), std::string::npos);
+    EXPECT_NE(boxes.Last().text.Str().find("0 bis 4095"), std::string::npos);
+    EXPECT_EQ(m_zntr.m_nPendBacnet, 0u);
+    EXPECT_EQ(Buffer(1), "EE");
+    EXPECT_NE(LogTail().find("nicht gesendet"), std::string::npos);
+
+    // Nor does it go while another table waits in the buffer.
+    Exec("DELETE FROM BACnet_Objekte WHERE bac_Id = 13");
+    m_zntr.m_nPendDisplay = 1900;
+    boxes.Answer({IDOK});
+    EXPECT_FALSE(m_mngr.OnUplObjectList());
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(m_zntr.m_nPendBacnet, 0u);
+}
+
+TEST_F(BACnetTable, TheManagerLivesWithTheCentralUnitsManager)
+{
+    CZntrEditors editors;
+    SetZntrEditors(&editors);
+    {
+        CZntrMngr zntr;
+        ASSERT_NE(g_pBACnetMngr, nullptr);
+        CBACnetMngr* pMngr = g_pBACnetMngr;
+        editors.CreateBACnetMngr();
+        EXPECT_EQ(g_pBACnetMngr, pMngr) << "one manager";
+    }
+    EXPECT_EQ(g_pBACnetMngr, nullptr);
+    SetZntrEditors(nullptr);
+}
+
+} // namespace
