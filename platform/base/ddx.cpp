@@ -13,6 +13,13 @@ HWND CDataExchange::PrepareCtrl(int nIDC)
     return hCtrl;
 }
 
+void CDataExchange::Fail()
+{
+    if (m_pDlgWnd && m_hWndLastControl)
+        m_pDlgWnd->SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_hWndLastControl), TRUE);
+    throw CUserException();
+}
+
 int GetWindowTextLength(HWND hWnd)
 {
     return static_cast<int>(::SendMessage(hWnd, WM_GETTEXTLENGTH));

@@ -18,6 +18,9 @@ class CDataExchange
     {
         return PrepareCtrl(nIDC);
     }
+    // After a refused check (its box shown): the focus goes back to the control last exchanged,
+    // and CUserException ends the exchange.
+    [[noreturn]] void Fail();
 
     BOOL m_bSaveAndValidate;
     CMsgTarget* m_pDlgWnd;

@@ -11,3 +11,8 @@ class CException
 class CNotSupportedException : public CException
 {
 };
+
+// A check refused what the user entered; its message was shown already.
+class CUserException : public CException
+{
+};

@@ -1,6 +1,7 @@
 #include "platform/ui/winapp.h"
 
 #include "platform/base/msgbox.h"
+#include "platform/ui/filedlg.h"
 #include "platform/ui/wnd.h"
 
 #include <QApplication>
@@ -133,6 +134,7 @@ int CWinApp::Main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     RegisterHandle();
     InstallWidgetMessageBox();
+    NPlat::InstallWidgetFileDialog();
     int code = 0;
     if (InitInstance())
         code = Run();

@@ -1,5 +1,7 @@
 #include "platform/ui/wnd.h"
 
+#include "platform/base/ddx.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/msgbox.h"
 #include "platform/ui/paintdc.h"
 #include "platform/ui/winapp.h"
@@ -245,19 +247,29 @@ BOOL CWnd::SubclassWindow(QWidget* widget)
 
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent)
 {
-    if (!pParent)
+    return TakeDlgItem(nID, pParent, true);
+}
+
+BOOL CWnd::AttachDlgItem(UINT nID, CWnd* pParent)
+{
+    return TakeDlgItem(nID, pParent, false);
+}
+
+BOOL CWnd::TakeDlgItem(UINT nID, CWnd* pParent, bool routed)
+{
+    if (!pParent || m_pWidget)
         return FALSE;
     CWnd* item = pParent->GetDlgItem(static_cast<int>(nID));
     QWidget* widget = item ? item->GetWidget() : nullptr;
-    if (!widget || item == this)
-        return FALSE;
     // A wrapper made by GetDlgItem gives the control up; a window of its own keeps it.
-    if (item->m_pParent != pParent || FromWidget(widget) != item || item->m_bOwnsWidget || item->m_bRouted)
+    if (!widget || item == this || item->m_pParent != pParent || item->m_bOwnsWidget || item->m_bRouted ||
+        pParent->m_ctrlWrappers.find(widget) == pParent->m_ctrlWrappers.end())
         return FALSE;
     pParent->m_ctrlWrappers.erase(widget);
     m_pParent = pParent;
     m_nID = static_cast<int>(nID);
-    return SubclassWindow(widget);
+    BindWidget(widget, false, routed);
+    return TRUE;
 }
 
 QWidget* CWnd::Detach()
@@ -525,6 +537,40 @@ int CWnd::GetScrollPos(int nBar) const
     SCROLLINFO si;
     GetScrollInfo(nBar, &si, SIF_POS);
     return si.nPos;
+}
+
+BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate);
+    try
+    {
+        DoDataExchange(&dx);
+    }
+    catch (const CUserException&)
+    {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CWnd::DoDataExchange(CDataExchange*)
+{
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
+{
+    const int nID = LOWORD(wParam);
+    const UINT nCode = HIWORD(wParam);
+    // The latest declaration wins: a derived window's handler before its base's.
+    for (auto it = m_commands.rbegin(); it != m_commands.rend(); ++it)
+        if (const SCommand& c = *it; c.nCode == nCode && nID >= c.nFirst && nID <= c.nLast)
+        {
+            // The handler may end the window: a copy of it runs.
+            const std::function<void(UINT)> fn = c.fn;
+            fn(static_cast<UINT>(nID));
+            return TRUE;
+        }
+    return FALSE;
 }
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT nType)

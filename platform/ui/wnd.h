@@ -7,12 +7,15 @@
 #include "platform/ui/input.h"
 
 #include <QPointer>
+#include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
+class CDataExchange;
 class CFont;
-class QWidget;
 
 // Messages and codes of the windows layer
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
@@ -77,6 +80,8 @@ class CWnd : public CMsgTarget
     // handlers; a handler that calls the base handler lets the widget do its own work.
     BOOL SubclassWindow(QWidget* widget);
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
+    // Becomes the window of a dialog's control without taking its input (DDX_Control).
+    BOOL AttachDlgItem(UINT nID, CWnd* pParent);
     virtual BOOL DestroyWindow();
 
     QWidget* GetWidget() const
@@ -152,6 +157,10 @@ class CWnd : public CMsgTarget
 
     int MessageBox(const char* text, const char* caption = nullptr, UINT nType = MB_OK);
 
+    // Dialog data exchange: loads the controls from the members (FALSE) or reads and checks them
+    // (TRUE); FALSE when a check refused (its box was shown and the control has the focus).
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
     static CWnd* FromWidget(const QWidget* widget);
 
   protected:
@@ -193,6 +202,26 @@ class CWnd : public CMsgTarget
     // The default handling of the message being handled.
     LRESULT Default();
 
+    virtual void DoDataExchange(CDataExchange* pDX);
+
+    // Command handlers, declared in the constructor like a message map: a WM_COMMAND with the id
+    // and notification code calls the member. OnCommand of CWnd looks them up.
+    template <class T> void MapCommand(int nID, void (T::*pfn)())
+    {
+        MapControl(0, nID, pfn);
+    }
+    template <class T> void MapControl(UINT nCode, int nID, void (T::*pfn)())
+    {
+        T* self = static_cast<T*>(this);
+        m_commands.push_back({nCode, nID, nID, [self, pfn](UINT) { (self->*pfn)(); }});
+    }
+    template <class T> void MapControlRange(UINT nCode, int nFirst, int nLast, void (T::*pfn)(UINT))
+    {
+        T* self = static_cast<T*>(this);
+        m_commands.push_back({nCode, nFirst, nLast, [self, pfn](UINT nID) { (self->*pfn)(nID); }});
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
     virtual void OnClose();
     // Paints with a CPaintDC made on this window.
     virtual void OnPaint();
@@ -209,10 +238,22 @@ class CWnd : public CMsgTarget
     // The widget Create makes; derived windows make their own kind.
     virtual QWidget* CreateWidget(QWidget* parent);
 
+    // Makes the widget this window's (owned: deleted with the window; routed: input as messages).
+    void BindWidget(QWidget* widget, bool owned, bool routed);
+    void SetParentWnd(CWnd* pParent)
+    {
+        m_pParent = pParent;
+    }
+    // False once the object died (a handler may delete its own window object).
+    std::shared_ptr<bool> AliveToken() const
+    {
+        return m_pAlive;
+    }
+
   private:
     friend class CWndWidget;
     friend class CWndInput;
-    void BindWidget(QWidget* widget, bool owned, bool routed);
+    BOOL TakeDlgItem(UINT nID, CWnd* pParent, bool routed);
     // Calls the handler of an input message; false for other messages.
     bool DispatchInput(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // The default handling of input messages.
@@ -221,6 +262,14 @@ class CWnd : public CMsgTarget
     // WM_GETTEXT, WM_GETTEXTLENGTH and WM_SETTEXT on the widget's text.
     bool HandleTextMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    struct SCommand
+    {
+        UINT nCode;
+        int nFirst;
+        int nLast;
+        std::function<void(UINT)> fn;
+    };
+    std::vector<SCommand> m_commands;
     mutable std::map<const QWidget*, std::unique_ptr<CWnd>> m_ctrlWrappers;
 
     QPointer<QWidget> m_pWidget;

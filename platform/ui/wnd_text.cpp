@@ -1,6 +1,8 @@
 // Control ids and control texts of CWnd.
 #include "platform/ui/wnd.h"
 
+#include "platform/ui/dlgres.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -63,9 +65,9 @@ CString GetWidgetText(const QWidget* widget)
     if (auto* edit = qobject_cast<const QLineEdit*>(widget))
         text = edit->text();
     else if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
-        text = plain->toPlainText();
+        text = plain->toPlainText().replace('\n', "\r\n"); // lines end in CR LF, as in the edit control
     else if (auto* rich = qobject_cast<const QTextEdit*>(widget))
-        text = rich->toPlainText();
+        text = rich->toPlainText().replace('\n', "\r\n");
     else if (auto* button = qobject_cast<const QAbstractButton*>(widget))
         text = button->text();
     else if (auto* label = qobject_cast<const QLabel*>(widget))
@@ -81,13 +83,17 @@ CString GetWidgetText(const QWidget* widget)
 
 void SetWidgetText(QWidget* widget, const char* text)
 {
+    // Set by the program: the control tells no one.
+    const CQuietChange quiet;
     const QString t = QString::fromUtf8(text ? text : "");
+    QString lines = t;
+    lines.replace("\r\n", "\n").replace('\r', '\n');
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         edit->setText(t);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
-        plain->setPlainText(t);
+        plain->setPlainText(lines);
     else if (auto* rich = qobject_cast<QTextEdit*>(widget))
-        rich->setPlainText(t);
+        rich->setPlainText(lines);
     else if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(t);
     else if (auto* label = qobject_cast<QLabel*>(widget))

@@ -1,3 +1,4 @@
+#include "platform/base/filedlg.h"
 #include "platform/ui/winapp.h"
 #include "platform/ui/wnd.h"
 #include "tests/support/event_loop.h"
@@ -116,8 +117,10 @@ TEST(WinApp, MainRunsInitRunExit)
     char arg0[] = "tvx4800";
     char* argv[] = {arg0, nullptr};
     const NPlat::MsgBoxHandler keep = NPlat::SetMessageBoxHandler(nullptr);
+    const NPlat::FileDlgHandler keepChooser = NPlat::SetFileDialogHandler(nullptr);
     EXPECT_EQ(app.Main(1, argv), 3);
     NPlat::SetMessageBoxHandler(keep);
+    NPlat::SetFileDialogHandler(keepChooser);
     EXPECT_EQ(app.m_calls, (std::vector<std::string>{"init", "run", "post", "exit"}));
     EXPECT_EQ(AfxGetApp(), &app);
 }

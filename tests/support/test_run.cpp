@@ -1,5 +1,6 @@
 #include "tests/support/test_run.h"
 
+#include "tests/support/filedlg_answerer.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/printdlg_answerer.h"
 
@@ -51,6 +52,7 @@ int RunTests()
     std::setlocale(LC_NUMERIC, "C");
     InstallFailingMessageBox();
     InstallFailingPrintDialog();
+    InstallFailingFileDialog();
     if (!ParametersPrintReadably())
         return 1;
     return RUN_ALL_TESTS();

@@ -1,0 +1,334 @@
+// Dialogs: a resource made into controls, a modal dialog ended by OK, Escape, Enter and the close
+// box, data exchange with its checks, control notifications, a modeless dialog.
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dlgdata.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+enum
+{
+    IDC_NAME = 1001,
+    IDC_COUNT = 1002,
+    IDC_ACTIVE = 1003,
+    IDC_ONE = 1004,
+    IDC_TWO = 1005,
+    IDC_THREE = 1006,
+    IDC_KIND = 1007,
+    IDC_LIST = 1008,
+    IDC_PROGRESS = 1009,
+    IDC_TEST = 1010,
+    IDC_BYTE = 1011,
+    IDC_NOTE = 1012,
+};
+
+const NDlg::CDlgTemplate& DemoTemplate()
+{
+    using namespace NDlg;
+    static const CDlgTemplate res{
+        500,
+        "Prüfdialog für Übergänge",
+        {
+            Field("&Benutzername", Edit(IDC_NAME, ES_UPPERCASE | ES_AUTOHSCROLL).Chars(12)),
+            Field("Anzahl der Melder", Edit(IDC_COUNT).Chars(5)),
+            Field("Kanal", Edit(IDC_BYTE).Chars(4)),
+            Group("Auflösung der Messung",
+                  {Check(IDC_ACTIVE, "Überwachung aktiv"),
+                   Row({Radio(IDC_ONE, "1s"), Radio(IDC_TWO, "3s"), Radio(IDC_THREE, "5s")})}),
+            Field("Modultyp", Combo(IDC_KIND)),
+            List(IDC_LIST).Lines(3),
+            Edit(IDC_NOTE, ES_MULTILINE | ES_READONLY).Lines(2),
+            Progress(IDC_PROGRESS),
+            Buttons({Push(IDOK, "OK", BS_DEFPUSHBUTTON), Push(IDCANCEL, "Abbrechen"), Push(IDC_TEST, "&Prüfen")}),
+        }};
+    return res;
+}
+
+class CDemoDlg : public CDialog
+{
+  public:
+    CString m_name = "alt";
+    int m_count = 5;
+    BYTE m_byte = 7;
+    int m_active = 1;
+    int m_radio = 1;
+    int m_kind = 2;
+    std::vector<std::string> m_notes;
+    bool m_bEndOnTest = false;
+    CComboBox m_combo;
+    CListBox m_list;
+
+    CDemoDlg() : CDialog(DemoTemplate())
+    {
+        MapControl(EN_CHANGE, IDC_NAME, &CDemoDlg::OnNameChange);
+        MapControl(EN_KILLFOCUS, IDC_NAME, &CDemoDlg::OnNameLeft);
+        MapCommand(IDC_TEST, &CDemoDlg::OnTest);
+        MapControl(CBN_SELCHANGE, IDC_KIND, &CDemoDlg::OnKindChange);
+        MapControl(LBN_SELCHANGE, IDC_LIST, &CDemoDlg::OnListChange);
+        MapControlRange(BN_CLICKED, IDC_ACTIVE, IDC_THREE, &CDemoDlg::OnClicked);
+    }
+
+  protected:
+    BOOL OnInitDialog() override
+    {
+        // The boxes are filled before the data goes in, as MFC dialogs do.
+        DDX_Fill();
+        return CDialog::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, IDC_KIND, m_combo);
+        DDX_Control(pDX, IDC_LIST, m_list);
+        DDX_Text(pDX, IDC_NAME, m_name);
+        DDV_MaxChars(pDX, m_name, 10);
+        DDX_Text(pDX, IDC_COUNT, m_count);
+        DDV_MinMaxInt(pDX, m_count, 1, 99);
+        DDX_Text(pDX, IDC_BYTE, m_byte);
+        DDX_Check(pDX, IDC_ACTIVE, m_active);
+        DDX_Radio(pDX, IDC_ONE, m_radio);
+        DDX_CBIndex(pDX, IDC_KIND, m_kind);
+    }
+
+  private:
+    void DDX_Fill()
+    {
+        CDataExchange dx(this, FALSE);
+        DDX_Control(&dx, IDC_KIND, m_combo);
+        DDX_Control(&dx, IDC_LIST, m_list);
+        for (const char* t : {"Kabo", "Tirl", "Duvo", "Pelwen"})
+            m_combo.AddString(t);
+        for (const char* t : {"Zeile A", "Zeile B"})
+            m_list.AddString(t);
+    }
+    void OnNameChange()
+    {
+        m_notes.push_back("change " + GetDlgItemText(IDC_NAME).Str());
+    }
+    void OnNameLeft()
+    {
+        m_notes.push_back("left");
+    }
+    void OnTest()
+    {
+        m_notes.push_back("test");
+        if (m_bEndOnTest)
+            EndDialog(IDC_TEST);
+    }
+    void OnKindChange()
+    {
+        m_notes.push_back("kind " + std::to_string(m_combo.GetCurSel()));
+    }
+    void OnListChange()
+    {
+        m_notes.push_back("list " + std::to_string(m_list.GetCurSel()));
+    }
+    void OnClicked(UINT nID)
+    {
+        m_notes.push_back("clicked " + std::to_string(nID));
+    }
+};
+
+struct SEndCase
+{
+    const char* name;
+    std::function<void(QWidget*)> end;
+    long long result;
+    bool bRead; // the typed name reached the member
+};
+
+class CModalEnd : public ::testing::TestWithParam<SEndCase>
+{
+};
+
+TEST_P(CModalEnd, EndsWithItsResult)
+{
+    CDemoDlg dlg;
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::TypeInto(w, IDC_NAME, "abc");
+        GetParam().end(w);
+    });
+    EXPECT_EQ(result, GetParam().result);
+    EXPECT_EQ(dlg.m_name, GetParam().bRead ? "ABC" : "alt");
+    EXPECT_EQ(dlg.GetWidget(), nullptr);
+}
+
+const SEndCase kEndCases[] = {
+    {"OK", [](QWidget* w) { NTest::ClickButton(w, IDOK); }, IDOK, true},
+    {"Enter_presses_the_default_button", [](QWidget* w) { NTest::PressEnter(w); }, IDOK, true},
+    {"Escape", [](QWidget* w) { NTest::PressEscape(w); }, IDCANCEL, false},
+    {"close_box", [](QWidget* w) { NTest::CloseBox(w); }, IDCANCEL, false},
+    {"Cancel", [](QWidget* w) { NTest::ClickButton(w, IDCANCEL); }, IDCANCEL, false},
+    {"EndDialog_with_an_id", [](QWidget* w) {
+         auto* dlg = dynamic_cast<CDemoDlg*>(CWnd::FromWidget(w));
+         dlg->m_bEndOnTest = true;
+         NTest::ClickButton(w, IDC_TEST);
+     },
+     IDC_TEST, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, CModalEnd, ::testing::ValuesIn(kEndCases),
+                         [](const ::testing::TestParamInfo<SEndCase>& info) { return std::string(info.param.name); });
+
+TEST(Dialog, OpensWithTheMembersInItsControls)
+{
+    CDemoDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Prüfdialog für Übergänge");
+        EXPECT_EQ(NTest::TextOf(w, IDC_NAME), "alt");
+        EXPECT_EQ(NTest::TextOf(w, IDC_COUNT), "5");
+        EXPECT_TRUE(NTest::IsChecked(w, IDC_ACTIVE));
+        EXPECT_TRUE(NTest::IsChecked(w, IDC_TWO));
+        EXPECT_EQ(NTest::ControlAs<QComboBox>(w, IDC_KIND)->currentText(), "Duvo");
+        // The first control has the focus; the limit of the name is set.
+        EXPECT_EQ(QApplication::focusWidget(), NTest::Control(w, IDC_NAME));
+        EXPECT_EQ(NTest::ControlAs<QLineEdit>(w, IDC_NAME)->maxLength(), 10);
+        EXPECT_EQ(dlg.GetDlgItemInt(IDC_COUNT), 5u);
+        EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_ONE, IDC_THREE), IDC_TWO);
+        dlg.CheckRadioButton(IDC_ONE, IDC_THREE, IDC_THREE);
+        dlg.CheckDlgButton(IDC_ACTIVE, BST_UNCHECKED);
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(dlg.m_radio, 2);
+    EXPECT_EQ(dlg.m_active, 0);
+    // Nothing the program set was reported as the user's doing; the name lost the focus to OK.
+    EXPECT_EQ(dlg.m_notes, std::vector<std::string>{"left"});
+}
+
+struct SRefusal
+{
+    int nID;
+    const char* typed;
+    const char* box;
+};
+
+class CDataRefused : public ::testing::TestWithParam<SRefusal>
+{
+};
+
+TEST_P(CDataRefused, ShowsItsBoxAndKeepsTheDialogOpen)
+{
+    CDemoDlg dlg;
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::TypeInto(w, GetParam().nID, GetParam().typed);
+        NTest::ClickButton(w, IDOK);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, GetParam().box);
+        EXPECT_EQ(boxes.Last().flags, MB_OK | MB_ICONEXCLAMATION);
+        // Still open, the refused control has the focus.
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), NTest::Control(w, GetParam().nID));
+        NTest::TypeInto(w, GetParam().nID, "42");
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(boxes.Count(), 1);
+}
+
+const SRefusal kRefusals[] = {
+    {IDC_COUNT, "150", "Geben Sie eine ganze Zahl zwischen 1 und 99 ein."},
+    {IDC_COUNT, "0", "Geben Sie eine ganze Zahl zwischen 1 und 99 ein."},
+    {IDC_COUNT, "12a", "Geben Sie eine ganze Zahl ein."},
+    {IDC_COUNT, " ", "Geben Sie eine ganze Zahl ein."},
+    {IDC_COUNT, "99999999999", "Geben Sie eine ganze Zahl ein."},
+    {IDC_BYTE, "-1", "Geben Sie eine positive ganze Zahl ein."},
+    {IDC_BYTE, "256", "Geben Sie eine positive ganze Zahl ein."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, CDataRefused, ::testing::ValuesIn(kRefusals));
+
+TEST(Dialog, NotificationsTellWhatTheUserDid)
+{
+    CDemoDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::TypeInto(w, IDC_NAME, "ab");
+        dlg.SetDlgItemText(IDC_NAME, "SILENT");
+        NTest::ClickButton(w, IDC_ACTIVE);
+        NTest::ClickButton(w, IDC_THREE);
+        auto* combo = NTest::ControlAs<QComboBox>(w, IDC_KIND);
+        combo->setCurrentIndex(1);
+        Q_EMIT combo->activated(1);
+        dlg.m_combo.SetCurSel(3);
+        NTest::ControlAs<QListWidget>(w, IDC_LIST)->setCurrentRow(1);
+        dlg.m_list.SetCurSel(0);
+        NTest::ClickButton(w, IDCANCEL);
+    });
+    EXPECT_EQ(dlg.m_notes, (std::vector<std::string>{"change A", "change AB", "left", "clicked 1003",
+                                                     "clicked 1006", "kind 1", "list 1"}));
+}
+
+TEST(Dialog, DisabledDefaultButtonIgnoresEnter)
+{
+    CDemoDlg dlg;
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        dlg.GetDlgItem(IDOK)->EnableWindow(FALSE);
+        NTest::PressEnter(w);
+        EXPECT_TRUE(w->isVisible());
+        // Another default button takes Enter.
+        dlg.SetDefID(IDC_TEST);
+        dlg.m_bEndOnTest = true;
+        NTest::PressEnter(w);
+    });
+    EXPECT_EQ(result, IDC_TEST);
+}
+
+TEST(Dialog, ModelessShowsAndHides)
+{
+    CDemoDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(NTest::TextOf(dlg.GetWidget(), IDC_NAME), "alt");
+    NTest::TypeInto(dlg.GetWidget(), IDC_NAME, "neu");
+    NTest::ClickButton(dlg.GetWidget(), IDOK);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_EQ(dlg.m_name, "NEU");
+    EXPECT_TRUE(dlg.DestroyWindow());
+}
+
+TEST(Dialog, LayoutFitsItsTexts)
+{
+    CDemoDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    QWidget* w = dlg.GetWidget();
+    NTest::PumpFor(5);
+    NTest::SavePicture(w, "dialog_demo");
+    // Every label, box and button shows its whole text, and none lies over another.
+    std::vector<QWidget*> shown;
+    for (QWidget* child : w->findChildren<QWidget*>())
+        if (child->isVisible() && child->parentWidget() &&
+            (qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child) || qobject_cast<QLineEdit*>(child)))
+        {
+            if (!qobject_cast<QLineEdit*>(child))
+            {
+                EXPECT_GE(child->width(), child->sizeHint().width()) << NPlat::GetWidgetText(child).GetString();
+            }
+            shown.push_back(child);
+        }
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+        {
+            const QRect a(shown[i]->mapTo(w, QPoint()), shown[i]->size());
+            const QRect b(shown[j]->mapTo(w, QPoint()), shown[j]->size());
+            EXPECT_FALSE(a.intersects(b)) << NPlat::GetWidgetText(shown[i]).GetString() << " / "
+                                          << NPlat::GetWidgetText(shown[j]).GetString();
+        }
+    dlg.DestroyWindow();
+}
+
+} // namespace

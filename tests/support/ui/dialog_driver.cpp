@@ -1,0 +1,142 @@
+#include "tests/support/ui/dialog_driver.h"
+
+#include "platform/ui/dialog.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/keep_output.h"
+#include "tests/support/ui/ui_input.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace NTest
+{
+
+QWidget* Control(QWidget* window, int nID)
+{
+    if (!window)
+        return nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>())
+        if (NPlat::GetControlId(child) == nID)
+            return child;
+    return nullptr;
+}
+
+void TypeInto(QWidget* window, int nID, const QString& text)
+{
+    QWidget* w = Control(window, nID);
+    if (!w)
+    {
+        ADD_FAILURE() << "no control " << nID;
+        return;
+    }
+    w->setFocus(Qt::TabFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->selectAll();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->selectAll();
+    if (text.isEmpty())
+        PressKey(w, Qt::Key_Delete);
+    else
+        TypeText(w, text);
+}
+
+QString TextOf(QWidget* window, int nID)
+{
+    return QString::fromUtf8(NPlat::GetWidgetText(Control(window, nID)).GetString());
+}
+
+void ClickButton(QWidget* window, int nID)
+{
+    auto* button = qobject_cast<QAbstractButton*>(Control(window, nID));
+    if (!button)
+    {
+        ADD_FAILURE() << "no button " << nID;
+        return;
+    }
+    // A click takes the focus first, as the mouse does.
+    if (button->isEnabled() && (button->focusPolicy() & Qt::ClickFocus))
+        button->setFocus(Qt::MouseFocusReason);
+    button->click();
+}
+
+bool IsEnabled(QWidget* window, int nID)
+{
+    QWidget* w = Control(window, nID);
+    return w && w->isEnabled();
+}
+
+bool IsChecked(QWidget* window, int nID)
+{
+    auto* button = qobject_cast<QAbstractButton*>(Control(window, nID));
+    return button && button->isChecked();
+}
+
+void PressEscape(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    PressKey(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+}
+
+void PressEnter(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    PressKey(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key_Return, Qt::NoModifier, "\r");
+}
+
+void CloseBox(QWidget* window)
+{
+    QCloseEvent event;
+    QApplication::sendEvent(window, &event);
+}
+
+long long RunModal(CDialog& dlg, const std::function<void(QWidget* window)>& drive)
+{
+    bool driven = false;
+    QTimer::singleShot(0, [&]() {
+        driven = true;
+        const QPointer<QWidget> window = dlg.GetWidget();
+        if (!window)
+            return;
+        // The dialog is the active window, as it is for a user, so that focus moves happen.
+        QApplication::setActiveWindow(window);
+        PumpUntil([&]() { return !window || window->isActiveWindow(); }, 1000);
+        if (window)
+            drive(window);
+        if (!window || !window->isVisible())
+            return;
+        // Still open: give pending work a moment, then end it.
+        QTimer::singleShot(3000, [window]() {
+            if (auto* box = qobject_cast<QDialog*>(window.data()); box && box->isVisible())
+            {
+                ADD_FAILURE() << "dialog still open after the driver";
+                box->done(IDCANCEL);
+            }
+        });
+    });
+    const long long result = dlg.DoModal();
+    EXPECT_TRUE(driven) << "the dialog ended before the driver ran";
+    return result;
+}
+
+QString SavePicture(QWidget* window, const QString& name)
+{
+    const QString dir = QDir(QDir::tempPath()).filePath("tvx_pictures");
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(name + ".png");
+    window->grab().save(path, "PNG");
+    KeepOutput(path);
+    return path;
+}
+
+} // namespace NTest
