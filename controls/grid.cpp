@@ -8,6 +8,8 @@
 #include "platform/ui/sysparams.h"
 #include "platform/ui/wnd_widget.h"
 
+#include <QLayout>
+
 CGrid::CGrid(int nRows, int nCols, int nFixedRows, int nFixedCols)
 {
     ReadSysColors();
@@ -70,6 +72,14 @@ void DDX_Grid(CDataExchange* pDX, int nIDC, CGrid& grid)
     widget->setGeometry(area);
     if (place->parentWidget() == widget->parentWidget())
         widget->stackUnder(place);
+    // In a laid-out dialog the grid takes the control's place in the layout, with its size.
+    QLayout* layout = place->parentWidget() ? place->parentWidget()->layout() : nullptr;
+    if (layout && place->parentWidget() == widget->parentWidget())
+    {
+        widget->setMinimumSize(place->minimumSize());
+        widget->setSizePolicy(place->sizePolicy());
+        delete layout->replaceWidget(place, widget);
+    }
     QWidget::setTabOrder(place, widget);
     widget->setVisible(!place->isHidden());
     place->hide();

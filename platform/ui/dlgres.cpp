@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace NPlat
@@ -258,6 +259,12 @@ class CFocusNotifier : public QObject
     UINT m_killCode;
 };
 
+bool HasStretch(const CDlgItem& item)
+{
+    return std::any_of(item.children.begin(), item.children.end(),
+                       [](const CDlgItem& c) { return c.kind == EItem::Stretch; });
+}
+
 class CBuilder
 {
   public:
@@ -358,14 +365,17 @@ QLayout* CBuilder::MakeLayout(const CDlgItem& item, QWidget* parent)
         AddItems(box, item.children, parent);
         break;
     case EItem::Buttons:
+        // The buttons keep to the right, unless the row says where the room goes.
         box = new QHBoxLayout;
-        box->addStretch();
+        if (!HasStretch(item))
+            box->addStretch();
         AddItems(box, item.children, parent);
         break;
     case EItem::ButtonColumn:
         box = new QVBoxLayout;
         AddItems(box, item.children, parent);
-        box->addStretch();
+        if (!HasStretch(item))
+            box->addStretch();
         break;
     default:
         box = new QVBoxLayout;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,21 @@ QByteArray EndlessRecord();                             // fields end before the
 QByteArray FlippedRecord(int nId, const char* pszName); // a data byte changed: "Falsche Benutzerdatei !"
 // Header records, recognisable so that tests see they are left alone.
 QByteArray UsrHeader();
+
+// An account as the user administration stores it (password hashed, level 1); its id.
+inline int AddUser(NUsr::CMngr& mngr, const char* name, const char* password, std::initializer_list<int> rights)
+{
+    NUsr::CCard card;
+    card.m_strName = name;
+    card.m_strPassword = password;
+    card.m_nLevel = 1;
+    for (const int r : rights)
+        card.AddRight(r);
+    mngr.OnCloseCard();
+    EXPECT_TRUE(mngr.OnMakeCard(card));
+    mngr.OnCloseCard();
+    return card.m_nId;
+}
 
 class CUsrFileTest : public ::testing::Test
 {

@@ -1,0 +1,397 @@
+#include "app/ui/user_dlg.h"
+
+#include "app/core/login.h"
+#include "app/core/usrmngr.h"
+#include "platform/ui/dlgdata.h"
+
+namespace
+{
+constexpr int kGuiName = 1;
+const char kCaption[] = "Benutzerverwaltung";
+const char kAdmin[] = "ADMIN";
+
+// The rights by their check boxes.
+struct SRightBox
+{
+    int nID;
+    int nRight;
+    int CUserPara::*pFlag;
+};
+const SRightBox kRightBoxes[] = {
+    {CUserPara::IDC_RIGHT_INBT, NUsr::RIGHT_INBT, &CUserPara::m_nRightInbt},
+    {CUserPara::IDC_RIGHT_WRTN, NUsr::RIGHT_WRTN, &CUserPara::m_nRightWrtn},
+    {CUserPara::IDC_RIGHT_SIM, NUsr::RIGHT_SIM, &CUserPara::m_nRightSim},
+    {CUserPara::IDC_RIGHT_USR, NUsr::RIGHT_USR, &CUserPara::m_nRightUsr},
+};
+
+// Right 3 as the login gives it: the account "ADMIN" always holds it.
+bool AdministersUsers(const NUsr::CCard& card)
+{
+    return card.m_nId != 0 && (card.HasRight(NUsr::RIGHT_USR) || card.m_strName == kAdmin);
+}
+} // namespace
+
+const NDlg::CDlgTemplate& CUserPara::Template()
+{
+    using namespace NDlg;
+    static const CDlgTemplate res{
+        IDD,
+        kCaption,
+        {Row({
+            Column({Static("Benutzerkonto"), Custom(IDC_ACCOUNTS, "MFCGrid").Chars(22).Lines(12)}),
+            Column({
+                Group("Benutzerdaten",
+                      {
+                          Field("Benutzername", Edit(IDC_NAME, ES_UPPERCASE | ES_AUTOHSCROLL).Chars(14)),
+                          Field("vollständiger Name", Edit(IDC_FULLNAME, ES_UPPERCASE | ES_AUTOHSCROLL).Chars(34)),
+                          Field("Kennwort", Edit(IDC_PASSWORD, ES_PASSWORD | ES_AUTOHSCROLL).Chars(14)),
+                          Field("Kennwort bestätigen", Edit(IDC_CONFIRM, ES_PASSWORD | ES_AUTOHSCROLL).Chars(14)),
+                      }),
+                Group("Benutzerrechte",
+                      {
+                          Check(IDC_RIGHT_INBT, "Inbetriebnahme, Verknüpfungen"),
+                          Check(IDC_RIGHT_WRTN, "Wartung"),
+                          Check(IDC_RIGHT_SIM, "Simulation von Ein- Ausgängen"),
+                          Check(IDC_RIGHT_USR, "Benutzer anlegen u. ändern"),
+                      }),
+                Stretch(),
+            }),
+            ButtonColumn({Push(IDC_NEW, "&Neu"), Push(IDC_SAVE, "&Speichern"), Push(IDC_DELETE, "&Löschen"), Stretch(),
+                          Push(IDOK, "OK", BS_DEFPUSHBUTTON), Push(IDCANCEL, "Abbrechen")}),
+        })}};
+    return res;
+}
+
+CUserPara::CUserPara(CWnd* pParent) : CDialog(Template(), pParent)
+{
+    MapCommand(IDC_NEW, &CUserPara::OnNew);
+    MapCommand(IDC_SAVE, &CUserPara::OnSaveButton);
+    MapCommand(IDC_DELETE, &CUserPara::OnDelete);
+    MapControlRange(BN_CLICKED, IDC_RIGHT_INBT, IDC_RIGHT_USR, &CUserPara::OnChangedBox);
+    MapControl(EN_CHANGE, IDC_NAME, &CUserPara::OnNameChanged);
+    MapControl(EN_CHANGE, IDC_FULLNAME, &CUserPara::OnChanged);
+    MapControl(EN_CHANGE, IDC_PASSWORD, &CUserPara::OnChanged);
+    MapControl(EN_CHANGE, IDC_CONFIRM, &CUserPara::OnChanged);
+}
+
+BOOL CUserPara::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_grid.SetupColumns(GRIDF_READONLY | GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
+                        {new CGridColumnDesc(kGuiName, "Benutzername", 0, 0, GRIDCOL_READONLY), nullptr});
+    m_grid.StretchColumnsToWindow();
+    if (g_pUsrMngr)
+        g_pUsrMngr->OnFillCtlg(&m_grid);
+    // Deleted accounts stay in the file as empty records: their rows are hidden.
+    for (int row = 1; row < m_grid.GetRowCount(); ++row)
+        if (m_grid.GetRowData(row) == 0)
+            m_grid.SetRowHeight(row, 0);
+    m_grid.SetFocus();
+    return FALSE;
+}
+
+void CUserPara::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Grid(pDX, IDC_ACCOUNTS, m_grid);
+    if (!pDX->m_bSaveAndValidate)
+    {
+        m_strName = m_card.m_strName;
+        m_strFullName = m_card.m_strFullName;
+        for (const SRightBox& box : kRightBoxes)
+            this->*box.pFlag = m_card.HasRight(box.nRight) ? 1 : 0;
+    }
+    NLib::DDX_Str(pDX, IDC_NAME, m_strName);
+    DDV_MaxChars(pDX, m_strName, 10);
+    NLib::DDX_Str(pDX, IDC_FULLNAME, m_strFullName);
+    DDV_MaxChars(pDX, m_strFullName, 30);
+    NLib::DDX_Str(pDX, IDC_PASSWORD, m_strPassword);
+    DDV_MaxChars(pDX, m_strPassword, 8);
+    NLib::DDX_Str(pDX, IDC_CONFIRM, m_strConfirm);
+    DDV_MaxChars(pDX, m_strConfirm, 8);
+    for (const SRightBox& box : kRightBoxes)
+        DDX_Check(pDX, box.nID, this->*box.pFlag);
+    if (pDX->m_bSaveAndValidate)
+    {
+        m_card.m_strName = m_strName;
+        m_card.m_strFullName = m_strFullName;
+        for (const SRightBox& box : kRightBoxes)
+        {
+            if (this->*box.pFlag)
+                m_card.AddRight(box.nRight);
+            else
+                m_card.RemoveRight(box.nRight);
+        }
+    }
+    ShowButtons();
+}
+
+void CUserPara::ShowButtons()
+{
+    if (CWnd* w = GetDlgItem(IDC_NEW))
+        w->EnableWindow(m_bEnNew);
+    if (CWnd* w = GetDlgItem(IDC_SAVE))
+        w->EnableWindow(m_bEnSave);
+    if (CWnd* w = GetDlgItem(IDC_DELETE))
+        w->EnableWindow(m_bEnDelete);
+}
+
+void CUserPara::FocusRow(int nRow)
+{
+    m_bQuietGrid = true;
+    m_grid.SetFocusCell(nRow, 1);
+    if (nRow > 0)
+        m_grid.SelectRow(nRow);
+    m_bQuietGrid = false;
+}
+
+BOOL CUserPara::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* rec = reinterpret_cast<const CGridNotifyRec*>(lParam);
+    if (static_cast<int>(wParam) != IDC_ACCOUNTS || !rec || m_bQuietGrid)
+        return CDialog::OnNotify(wParam, lParam, pResult);
+    switch (static_cast<int>(rec->hdr.code))
+    {
+    case GRIDN_ROWLEAVEQUERY:
+        // Leaving a changed account asks first; Cancel keeps the row.
+        if (rec->data)
+            *static_cast<BOOL*>(rec->data) = AskSave();
+        return TRUE;
+    case GRIDN_ROWENTERED:
+    case GRIDN_DBLCLICK:
+        if (rec->row >= 1)
+            EnterRow(rec->row);
+        return TRUE;
+    default:
+        return CDialog::OnNotify(wParam, lParam, pResult);
+    }
+}
+
+void CUserPara::EnterRow(int nRow)
+{
+    if (!AskSave())
+    {
+        // Cancel: the account shown stays, and so does its row.
+        FocusRow(m_nCurRow);
+        return;
+    }
+    // Saving put the focus back on the row that was saved.
+    FocusRow(nRow);
+    m_nCurRow = nRow;
+    g_pUsrMngr->OnTakeCard(static_cast<int>(m_grid.GetRowData(nRow)));
+    g_pUsrMngr->GetCard(m_card);
+    Settle(TRUE);
+}
+
+void CUserPara::Settle(BOOL bDeletable)
+{
+    m_bEnNew = TRUE;
+    m_bEnSave = FALSE;
+    m_bEnDelete = bDeletable;
+    // The password edits start empty: the stored password is never shown.
+    m_strPassword.Empty();
+    m_strConfirm.Empty();
+    UpdateData(FALSE);
+}
+
+void CUserPara::OnChanged()
+{
+    m_bEnSave = TRUE;
+    m_bEnDelete = TRUE;
+    ShowButtons();
+}
+
+void CUserPara::OnChangedBox(UINT)
+{
+    OnChanged();
+}
+
+void CUserPara::OnNameChanged()
+{
+    OnChanged();
+    if (!UpdateData(TRUE))
+        return;
+    if (m_nCurRow > 0)
+        m_grid.SetCellStrById(m_nCurRow, kGuiName, m_card.m_strName);
+}
+
+BOOL CUserPara::AskSave()
+{
+    if (!m_bEnSave)
+        return TRUE;
+    switch (MessageBox("Änderungen speichern ?", kCaption, MB_YESNOCANCEL | MB_ICONQUESTION))
+    {
+    case IDYES:
+        return Save();
+    case IDNO:
+        // The stored account comes back, and with it its name in the row.
+        if (m_card.m_nId != 0 && g_pUsrMngr->OnTakeCard(m_card.m_nId))
+            g_pUsrMngr->GetCard(m_card);
+        if (m_nCurRow > 0)
+            m_grid.SetCellStrById(m_nCurRow, kGuiName, m_card.m_nId ? m_card.m_strName : NLib::CStr());
+        m_bEnSave = FALSE;
+        m_strPassword.Empty();
+        m_strConfirm.Empty();
+        UpdateData(FALSE);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CUserPara::Save()
+{
+    if (!UpdateData(TRUE))
+        return FALSE;
+    if (m_strPassword != m_strConfirm)
+    {
+        MessageBox("Das Kennwort stimmt nicht mit der Bestätigung überein.", kCaption, MB_OK);
+        return FALSE;
+    }
+    if (m_strName.IsEmpty())
+    {
+        MessageBox("Bitte geben Sie einen Benutzernamen an !", "Eingabefehler", MB_OK);
+        return FALSE;
+    }
+    // A login name is one account's only.
+    if (g_pUsrMngr->FindByName(m_strName))
+    {
+        NUsr::CCard other;
+        g_pUsrMngr->GetCard(other);
+        g_pUsrMngr->OnCloseCard();
+        if (other.m_nId != m_card.m_nId)
+        {
+            NLib::CStr text;
+            text.Format("Der Benutzername %s ist bereits vergeben !", static_cast<const char*>(m_strName));
+            MessageBox(text, kCaption, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+    }
+    // Empty password edits leave the stored password as it is.
+    if (!m_strPassword.IsEmpty() || m_card.m_nId == 0)
+        m_card.m_strPassword = m_strPassword;
+    m_card.m_nLevel = 1;
+
+    if (m_nCurRow == 0)
+    {
+        m_nCurRow = m_grid.GetRowCount();
+        m_grid.SetRowCount(m_nCurRow + 1);
+    }
+    m_grid.SetCellStrById(m_nCurRow, kGuiName, m_strName);
+    FocusRow(m_nCurRow);
+    m_grid.SetFocus();
+
+    BOOL ok = FALSE;
+    if (m_card.m_nId != 0)
+        ok = g_pUsrMngr->OnTakeCard(m_card.m_nId) && g_pUsrMngr->OnModifyCard(&m_card);
+    else
+    {
+        g_pUsrMngr->OnCloseCard();
+        ok = g_pUsrMngr->OnMakeCard(m_card);
+    }
+    if (!ok)
+    {
+        MessageBox("Datensatz konnte nicht gespeichert werden.", kCaption, MB_OK);
+        return FALSE;
+    }
+    g_pUsrMngr->GetCard(m_card);
+    m_grid.SetRowData(m_nCurRow, static_cast<DWORD>(m_card.m_nId));
+    Settle(FALSE);
+    return TRUE;
+}
+
+void CUserPara::OnSaveButton()
+{
+    Save();
+}
+
+void CUserPara::OnNew()
+{
+    if (!AskSave())
+        return;
+    g_pUsrMngr->OnCloseCard();
+    m_card.Clear();
+    m_strPassword.Empty();
+    m_strConfirm.Empty();
+    m_bEnNew = FALSE;
+    m_bEnSave = TRUE;
+    m_bEnDelete = TRUE;
+    m_nCurRow = m_grid.GetRowCount();
+    m_grid.SetRowCount(m_nCurRow + 1);
+    m_grid.SetRowData(m_nCurRow, 0);
+    FocusRow(m_nCurRow);
+    UpdateData(FALSE);
+    GotoDlgCtrl(GetDlgItem(IDC_NAME));
+}
+
+bool CUserPara::RefuseDelete()
+{
+    const char* why = nullptr;
+    if (m_card.m_nId == g_login.g_curUser.m_nId && m_card.m_strName == g_login.g_curUser.m_strName)
+        why = "Das eigene Benutzerkonto kann nicht gelöscht werden.";
+    else if (AdministersUsers(m_card))
+    {
+        // Another account must keep user administration.
+        bool other = false;
+        NUsr::CCard card;
+        for (int row = 1; row < m_grid.GetRowCount() && !other; ++row)
+        {
+            const int id = static_cast<int>(m_grid.GetRowData(row));
+            if (id == 0 || id == m_card.m_nId || !g_pUsrMngr->OnTakeCard(id))
+                continue;
+            g_pUsrMngr->GetCard(card);
+            other = AdministersUsers(card);
+        }
+        g_pUsrMngr->OnTakeCard(m_card.m_nId);
+        if (!other)
+            why = "Das letzte Benutzerkonto mit dem Recht \"Benutzer anlegen u. ändern\" kann nicht gelöscht werden.";
+    }
+    if (why)
+        MessageBox(why, kCaption, MB_OK | MB_ICONEXCLAMATION);
+    return why != nullptr;
+}
+
+void CUserPara::OnDelete()
+{
+    if (m_card.m_nId != 0)
+    {
+        if (RefuseDelete())
+            return;
+        if (g_pUsrMngr->OnTakeCard(m_card.m_nId) && g_pUsrMngr->OnDeleteCard())
+        {
+            const int row = m_grid.GetFocusRow() > 0 ? m_grid.GetFocusRow() : m_nCurRow;
+            m_bQuietGrid = true;
+            m_grid.DeleteRow(row);
+            m_bQuietGrid = false;
+            m_nCurRow = 0;
+            g_pUsrMngr->OnCloseCard();
+            m_card.Clear();
+            m_grid.SetFocus();
+        }
+    }
+    else if (m_nCurRow > 0 && m_grid.GetRowData(m_nCurRow) == 0)
+    {
+        // A new account not stored yet: its row goes.
+        m_bQuietGrid = true;
+        m_grid.DeleteRow(m_nCurRow);
+        m_bQuietGrid = false;
+        m_nCurRow = 0;
+        m_card.Clear();
+    }
+    Settle(FALSE);
+}
+
+void CUserPara::OnOK()
+{
+    if (!AskSave())
+        return;
+    g_pUsrMngr->OnCloseCard();
+    EndDialog(IDOK);
+}
+
+void CUserPara::OnCancel()
+{
+    if (!AskSave())
+        return;
+    g_pUsrMngr->OnCloseCard();
+    EndDialog(IDCANCEL);
+}

@@ -1,0 +1,56 @@
+#include "platform/base/profile.h"
+
+#include "platform/base/msgbox.h"
+
+#include <QSettings>
+
+namespace NPlat
+{
+namespace
+{
+QString Key(const char* section, const char* entry)
+{
+    return QString::fromUtf8(section ? section : "") + "/" + QString::fromUtf8(entry ? entry : "");
+}
+
+QSettings Profile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Varnox", QString::fromUtf8(GetAppName().GetString()));
+}
+} // namespace
+
+CString GetProfileString(const char* section, const char* entry, const char* defaultValue)
+{
+    const QVariant v = Profile().value(Key(section, entry));
+    return v.isValid() ? CString(v.toString().toStdString()) : CString(defaultValue ? defaultValue : "");
+}
+
+bool WriteProfileString(const char* section, const char* entry, const char* value)
+{
+    QSettings s = Profile();
+    s.setValue(Key(section, entry), QString::fromUtf8(value ? value : ""));
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+int GetProfileInt(const char* section, const char* entry, int defaultValue)
+{
+    bool ok = false;
+    const int v = Profile().value(Key(section, entry)).toInt(&ok);
+    return ok ? v : defaultValue;
+}
+
+bool WriteProfileInt(const char* section, const char* entry, int value)
+{
+    QSettings s = Profile();
+    s.setValue(Key(section, entry), value);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+void SetProfileFolder(const char* folder)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(folder ? folder : ""));
+}
+
+} // namespace NPlat
