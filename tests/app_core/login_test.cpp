@@ -190,6 +190,11 @@ struct SLevelCase
     std::vector<int> allowed; // the classes 1..7 that pass
 };
 
+void PrintTo(const SLevelCase& c, std::ostream* os)
+{
+    *os << "level " << c.nLevel;
+}
+
 class CUserLevel : public CLoginTest, public ::testing::WithParamInterface<SLevelCase>
 {
 };

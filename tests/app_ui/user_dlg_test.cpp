@@ -121,6 +121,11 @@ struct SSaveRefusal
     const char* caption;
 };
 
+void PrintTo(const SSaveRefusal& c, std::ostream* os)
+{
+    *os << "name \"" << c.name << "\", " << c.text;
+}
+
 class CSaveRefused : public CUserParaTest, public ::testing::WithParamInterface<SSaveRefusal>
 {
 };
@@ -180,6 +185,11 @@ struct SAskCase
     const char* stored;    // the name stored afterwards
     const char* shownRow;  // the account shown afterwards
 };
+
+void PrintTo(const SAskCase& c, std::ostream* os)
+{
+    *os << (c.answer == IDYES ? "Yes" : c.answer == IDNO ? "No" : "Cancel");
+}
 
 class CAskSave : public CUserParaTest, public ::testing::WithParamInterface<SAskCase>
 {

@@ -152,6 +152,11 @@ struct SEndCase
     bool bRead; // the typed name reached the member
 };
 
+void PrintTo(const SEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CModalEnd : public ::testing::TestWithParam<SEndCase>
 {
 };
@@ -216,6 +221,11 @@ struct SRefusal
     const char* typed;
     const char* box;
 };
+
+void PrintTo(const SRefusal& c, std::ostream* os)
+{
+    *os << "control " << c.nID << " \"" << c.typed << "\"";
+}
 
 class CDataRefused : public ::testing::TestWithParam<SRefusal>
 {
