@@ -5,6 +5,7 @@
 #include "link/prot_dp.h"
 #include "link/zntr_lines.h"
 #include "link/zntr_mngr.h"
+#include "link/zntr_trf.h"
 #include "project/prop_card.h"
 
 namespace
@@ -132,6 +133,7 @@ int CZntrMngr::AnswerSlot(const CZntrMsg& rec, const CString& sLine, const CStri
 
 void CZntrMngr::OnRequestAnswer(const CString& sLine, const CString& sCmdLine)
 {
+    m_pTrf->OnLine();
     CZntrMsg rec;
     MsgToRec(sLine, rec);
     const int n = AnswerSlot(rec, sLine, sCmdLine);

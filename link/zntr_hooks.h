@@ -66,3 +66,7 @@ class IZntrVrknPrg
     // for a symbol of an unknown type.
     virtual int BuildVrknPrg(std::vector<CZntrPrgInstr>& prg) = 0;
 };
+
+// The link program the manager uploads (nullptr: none, nothing is sent).
+void SetZntrVrknPrg(IZntrVrknPrg* pPrg);
+IZntrVrknPrg* GetZntrVrknPrg();

@@ -5,6 +5,7 @@
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
 #include "link/zntr_lines.h"
+#include "link/zntr_trf.h"
 #include "platform/base/ctime.h"
 #include "project/prop_card.h"
 
@@ -17,6 +18,7 @@ CZntrMngr* g_pZntrMngr = nullptr;
 namespace
 {
 IZntrEditors* s_pEditors = nullptr;
+IZntrVrknPrg* s_pVrknPrg = nullptr;
 
 CString Text(const char* pszFormat, ...) TVX_PRINTF(1, 2);
 CString Text(const char* pszFormat, ...)
@@ -48,6 +50,16 @@ IZntrEditors* GetZntrEditors()
     return s_pEditors;
 }
 
+void SetZntrVrknPrg(IZntrVrknPrg* pPrg)
+{
+    s_pVrknPrg = pPrg;
+}
+
+IZntrVrknPrg* GetZntrVrknPrg()
+{
+    return s_pVrknPrg;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Card
 
@@ -74,6 +86,7 @@ CZntrMngr::CZntrMngr() : NMr::CMngr(&m_card), m_mldr(MLDR_SLOTS), g_TransferBuf(
 {
     CZntrMngr::SetKind();
     std::fill(std::begin(m_nResult), std::end(m_nResult), -1);
+    m_pTrf = std::make_unique<CZntrTrf>(*this);
     if (s_pEditors)
         s_pEditors->CreateBACnetMngr();
     NMldr::SetZntrTables(this);

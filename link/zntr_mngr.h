@@ -10,12 +10,17 @@
 #include "link/prot_dp.h"
 #include "link/prot_hooks.h"
 #include "link/zntr_hooks.h"
+#include "link/zntr_states.h"
+#include "link/zntr_trf_hooks.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
 #include "project/mldr_zntr.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class CZntrTrf;
 
 // The manager's current card: an id, a text and a value.
 class CZntrCard : public NMr::CCard
@@ -199,6 +204,30 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     {
         m_pHost = pHost;
     }
+    // The module data and the main view for the transfers; nullptr: none.
+    void SetMldrData(IZntrMldrData* pData)
+    {
+        m_pMldrData = pData;
+    }
+    void SetView(IZntrView* pView)
+    {
+        m_pView = pView;
+    }
+
+    // --- transfers, connection information, data synchronisation ---
+    // One step of the transfer state machine (and of a running synchronisation); the main
+    // view calls it every 200 ms right after the engine's Pump.
+    void OnTimer();
+    // Compiles the link program (the one installed with SetZntrVrknPrg) and starts its upload:
+    // -1 started or nothing to send, 1 not connected or refused.
+    int SendVrkn();
+    int BuildVrknPrg(std::vector<CZntrPrgInstr>& prg);
+    // Reads the last I/O states back from the unit (when it is connected).
+    void StartIoDownload();
+    // One pass of the connection information (version, identity, signature, later the status
+    // register and the serial number).
+    void ReadZntrInfo();
+    void DataSync();
 
     // --- connection ---
     int ChkConnect(int nRole);
@@ -410,6 +439,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int m_bRepaint = 0;
 
   private:
+    friend class CZntrTrf;
+
     CProt_DP* Prot() const;
     void StatusReport(const char* pszText) const;
     // Queues the line with the request code (after telling the listeners when bNotify);
@@ -450,6 +481,9 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     void Ignored(const char* pszWhat, const CString& sLine) const;
 
     IZntrHost* m_pHost = nullptr;
+    IZntrMldrData* m_pMldrData = nullptr;
+    IZntrView* m_pView = nullptr;
+    std::unique_ptr<CZntrTrf> m_pTrf;
     CZntrMsg m_msg;                  // the answer record of the scan and the notifications
     int m_nScanCursor = -1;          // into the engine's ring of received lines
     int m_nPrevBus = 0;              // bus position of the previous module line

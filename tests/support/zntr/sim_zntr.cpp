@@ -3,6 +3,7 @@
 #include "framework/crc16.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -17,15 +18,6 @@ namespace NTest
 
 namespace
 {
-std::vector<std::string> Words(const std::string& s)
-{
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string w; in >> w;)
-        out.push_back(w);
-    return out;
-}
-
 bool IsNumber(const std::string& s)
 {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
@@ -39,7 +31,7 @@ CSimZntr::CSimZntr(int nPort)
         return;
     m_pty.BindToPort(nPort);
     m_notifier = std::make_unique<QSocketNotifier>(m_pty.MasterFd(), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this]() { OnReadable(); });
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this]() { ReadPty(); });
     m_writeNotifier = std::make_unique<QSocketNotifier>(m_pty.MasterFd(), QSocketNotifier::Write);
     m_writeNotifier->setEnabled(false);
     QObject::connect(m_writeNotifier.get(), &QSocketNotifier::activated, [this]() { Flush(); });
@@ -65,16 +57,94 @@ std::uint16_t CSimZntr::Crc16(std::string_view bytes)
     return crc.Get();
 }
 
-void CSimZntr::OnReadable()
+bool CSimZntr::BlockCrcOk(std::string_view block)
+{
+    if (block.size() < 2)
+        return false;
+    const std::uint16_t crc = Crc16(block.substr(0, block.size() - 2));
+    return static_cast<unsigned char>(block[block.size() - 2]) == (crc & 0xFF) &&
+           static_cast<unsigned char>(block[block.size() - 1]) == (crc >> 8);
+}
+
+std::vector<std::string> CSimZntr::Words(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+void CSimZntr::ReadPty()
 {
     char buf[512];
     const ssize_t n = ::read(m_pty.MasterFd(), buf, sizeof buf);
-    if (n > 0)
+    if (n <= 0)
+        return;
+    if (m_nBaud == 0)
+    {
         TakeBytes(std::string_view(buf, static_cast<std::size_t>(n)));
+        return;
+    }
+    // The bytes are on their way: they arrive one after another at the line rate.
+    if (m_rx.empty())
+        m_tRxFree = std::max(m_tRxFree, static_cast<double>(m_clock.elapsed()));
+    m_rx.append(buf, static_cast<std::size_t>(n));
+    m_paceTimer->start();
+}
+
+void CSimZntr::SetBaud(int nBaud)
+{
+    m_nBaud = nBaud;
+    if (nBaud == 0 || m_paceTimer)
+        return;
+    m_clock.start();
+    m_paceTimer = std::make_unique<QTimer>();
+    m_paceTimer->setTimerType(Qt::PreciseTimer);
+    m_paceTimer->setInterval(2);
+    QObject::connect(m_paceTimer.get(), &QTimer::timeout, [this]() { OnPace(); });
+}
+
+void CSimZntr::OnPace()
+{
+    const double msPerByte = 10000.0 / m_nBaud;
+    const double now = static_cast<double>(m_clock.elapsed());
+    // Whole bytes the line has carried by now, in each direction.
+    const auto carried = [&](double& tFree, std::string& queue) {
+        std::size_t n = 0;
+        while (n < queue.size() && tFree + msPerByte <= now)
+        {
+            tFree += msPerByte;
+            ++n;
+        }
+        std::string out = queue.substr(0, n);
+        queue.erase(0, n);
+        return out;
+    };
+    const std::string in = carried(m_tRxFree, m_rx);
+    const std::string out = carried(m_tTxFree, m_tx);
+    if (!out.empty())
+    {
+        m_out.append(out);
+        Flush();
+    }
+    if (!in.empty())
+        TakeBytes(in);
+    if (m_rx.empty() && m_tx.empty())
+        m_paceTimer->stop();
+}
+
+void CSimZntr::Unplug()
+{
+    m_paceTimer.reset();
+    m_writeNotifier.reset();
+    m_notifier.reset();
+    m_pty.Hangup();
 }
 
 void CSimZntr::TakeBytes(std::string_view bytes)
 {
+    m_nBytesIn += static_cast<std::int64_t>(bytes.size());
     for (char ch : bytes)
     {
         if (m_nBlockLeft > 0)
@@ -98,6 +168,9 @@ void CSimZntr::TakeBytes(std::string_view bytes)
 void CSimZntr::TakeLine(const std::string& line)
 {
     m_transcript.push_back({'>', line});
+    const std::vector<std::string> w = Words(line);
+    if (w.size() >= 2 && (w[0] == "upload" || w[0] == "upblock"))
+        m_blockKind = w[0] == "upload" ? w[1] : w[0];
     for (auto it = m_scripts.begin(); it != m_scripts.end(); ++it)
     {
         if (line.rfind(it->prefix, 0) != 0)
@@ -120,16 +193,18 @@ void CSimZntr::TakeBlock()
         block[0] = static_cast<char>(block[0] ^ 0x5A);
         m_bCorruptNext = false;
     }
-    bool bOk = false;
-    if (block.size() >= 2)
-    {
-        const std::uint16_t crc = Crc16(std::string_view(block).substr(0, block.size() - 2));
-        const auto lo = static_cast<unsigned char>(block[block.size() - 2]);
-        const auto hi = static_cast<unsigned char>(block[block.size() - 1]);
-        bOk = lo == (crc & 0xFF) && hi == (crc >> 8);
-    }
+    const bool bOk = BlockCrcOk(block);
     m_blocks.push_back(block);
+    m_blockKinds.push_back(m_blockKind);
     m_transcript.push_back({'#', std::to_string(block.size()) + (bOk ? " bytes CRC OK" : " bytes CRC ERR")});
+    if (!m_blockScripts.empty())
+    {
+        const std::vector<std::string> lines = m_blockScripts.front().lines;
+        if (--m_blockScripts.front().nTimes <= 0)
+            m_blockScripts.erase(m_blockScripts.begin());
+        Answer(lines);
+        return;
+    }
     Answer({bOk ? "CRC OK" : "CRC ERR"});
 }
 
@@ -177,6 +252,8 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
         return BusBuild(w.size() == 2);
     if (cmd == "status" && w.size() == 2 && w[1] == "reg1")
         return {StatusRecord()};
+    if (cmd == "download" && w.size() == 3 && w[1] == "iodata" && IsNumber(w[2]))
+        return IoDownload(std::atoi(w[2].c_str()));
     if (cmd == "upload" && w.size() == 3 && IsNumber(w[2]))
     {
         m_nBlockLeft = static_cast<std::size_t>(std::atol(w[2].c_str()));
@@ -263,6 +340,35 @@ std::vector<std::string> CSimZntr::Scan() const
     for (const auto& m : m_modules)
         lines.push_back(ScanLine(m.first, m.second.nSerial, m.second.type));
     lines.push_back("Es wurden " + std::to_string(m_modules.size()) + " Module gefunden");
+    return lines;
+}
+
+std::vector<std::string> CSimZntr::IoDownload(int nPart) const
+{
+    // 128 modules of 8 bytes (inputs, then outputs, least significant byte first), 16 bytes a line.
+    std::string bytes;
+    for (int k = 0; k < 128; ++k)
+    {
+        const int nBus = (nPart - 1) * 128 + k + 1;
+        for (std::uint32_t word : {Inputs(nBus), Outputs(nBus)})
+            for (int i = 0; i < 4; ++i)
+                bytes += static_cast<char>((word >> (8 * i)) & 0xFF);
+    }
+    std::vector<std::string> lines;
+    char hex[3];
+    for (std::size_t row = 0; row * 16 < bytes.size(); ++row)
+    {
+        std::string line = "[" + std::to_string(row) + "]";
+        for (std::size_t i = row * 16; i < row * 16 + 16; ++i)
+        {
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(bytes[i]));
+            line += hex;
+        }
+        lines.push_back(line);
+    }
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "[ CRC] %04X", static_cast<unsigned>(Crc16(bytes)));
+    lines.push_back(crc);
     return lines;
 }
 
@@ -372,6 +478,11 @@ void CSimZntr::ScriptAnswer(const std::string& prefix, std::vector<std::string> 
     m_scripts.push_back({prefix, std::move(lines), nTimes});
 }
 
+void CSimZntr::ScriptBlockAnswer(std::vector<std::string> lines, int nTimes)
+{
+    m_blockScripts.push_back({{}, std::move(lines), nTimes});
+}
+
 void CSimZntr::SendLine(const std::string& line)
 {
     Write(line);
@@ -390,13 +501,22 @@ void CSimZntr::Write(const std::string& line)
 
 void CSimZntr::Output(std::string_view bytes)
 {
+    m_nBytesOut += static_cast<std::int64_t>(bytes.size());
+    if (m_nBaud != 0 && m_paceTimer)
+    {
+        if (m_tx.empty())
+            m_tTxFree = std::max(m_tTxFree, static_cast<double>(m_clock.elapsed()));
+        m_tx.append(bytes);
+        m_paceTimer->start();
+        return;
+    }
     m_out.append(bytes);
     Flush();
 }
 
 void CSimZntr::Flush()
 {
-    while (!m_out.empty())
+    while (!m_out.empty() && m_pty.IsOk())
     {
         const ssize_t n = ::write(m_pty.MasterFd(), m_out.data(), m_out.size());
         if (n < 0 && errno == EINTR)
@@ -435,6 +555,8 @@ void CSimZntr::ClearTranscript()
 {
     m_transcript.clear();
     m_blocks.clear();
+    m_blockKinds.clear();
+    m_nBytesIn = m_nBytesOut = 0;
 }
 
 } // namespace NTest

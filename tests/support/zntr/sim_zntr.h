@@ -9,6 +9,8 @@
 
 #include "tests/support/serial/pty.h"
 
+#include <QElapsedTimer>
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -20,6 +22,7 @@
 #include <vector>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace NTest
 {
@@ -114,6 +117,15 @@ class CSimZntr
     {
         m_bCorruptNext = true;
     }
+    // The next nTimes raw blocks get these answer lines instead of "CRC OK" or "CRC ERR"
+    // (an empty list: no answer).
+    void ScriptBlockAnswer(std::vector<std::string> lines, int nTimes = 1);
+    // The line runs at this rate (bits per second, 10 bits a byte) in both directions, as a
+    // real serial line does; 0: as fast as the pseudo-terminal takes it.
+    void SetBaud(int nBaud);
+    // The adapter is pulled: the pseudo-terminal goes away and the unit is gone for good
+    // (a new simulated unit on the same port stands for the adapter plugged in again).
+    void Unplug();
     // A line of the unit's own (CR LF appended), or raw bytes.
     void SendLine(const std::string& line);
     void SendRaw(std::string_view bytes);
@@ -154,15 +166,33 @@ class CSimZntr
     }
     // The whole transcript as text (for failure messages).
     std::string TranscriptText() const;
-    // The raw blocks taken, with their CRC bytes.
+    // The raw blocks taken, with their CRC bytes, and what announced each ("iolist1", "prg",
+    // "upblock", ...).
     const std::vector<std::string>& Blocks() const
     {
         return m_blocks;
+    }
+    const std::vector<std::string>& BlockKinds() const
+    {
+        return m_blockKinds;
+    }
+    // Bytes the line has carried in each direction (lines with CR LF, raw blocks).
+    std::int64_t BytesIn() const
+    {
+        return m_nBytesIn;
+    }
+    std::int64_t BytesOut() const
+    {
+        return m_nBytesOut;
     }
     void ClearTranscript();
 
     // CRC-16 as the unit checks it (MODBUS polynomial, start value 0).
     static std::uint16_t Crc16(std::string_view bytes);
+    // A block with its CRC (low byte first) as the unit takes it.
+    static bool BlockCrcOk(std::string_view block);
+    // The blank-separated words of a line.
+    static std::vector<std::string> Words(const std::string& line);
 
   private:
     struct CScript
@@ -173,13 +203,16 @@ class CSimZntr
     };
 
     std::vector<std::string> Lines(char dir) const;
-    void OnReadable();
     void TakeBytes(std::string_view bytes);
     void TakeLine(const std::string& line);
     void TakeBlock();
     std::vector<std::string> DefaultAnswer(const std::string& line);
     std::vector<std::string> NumberedAnswer(const std::string& num, const std::vector<std::string>& w);
     std::vector<std::string> BusBuild(bool bFromB) const;
+    // The I/O states of part n (128 modules) as read-back lines and their check line.
+    std::vector<std::string> IoDownload(int nPart) const;
+    void OnPace();
+    void ReadPty();
     std::vector<std::string> Scan() const;
     std::string StatusRecord() const;
     void Answer(const std::vector<std::string>& lines);
@@ -219,9 +252,24 @@ class CSimZntr
     std::string m_line;           // line being received
     std::size_t m_nBlockLeft = 0; // raw bytes still expected for an announced block
     std::string m_block;
+    std::string m_blockKind;
+    std::vector<CScript> m_blockScripts;
+
+    // Pacing: bytes read from the pseudo-terminal wait in rx until the line has carried them;
+    // answers wait in tx. Each side's line is free again at its tFree (ms of m_clock).
+    int m_nBaud = 0;
+    std::unique_ptr<QTimer> m_paceTimer;
+    QElapsedTimer m_clock;
+    std::string m_rx;
+    std::string m_tx;
+    double m_tRxFree = 0;
+    double m_tTxFree = 0;
+    std::int64_t m_nBytesIn = 0;
+    std::int64_t m_nBytesOut = 0;
 
     std::vector<CEntry> m_transcript;
     std::vector<std::string> m_blocks;
+    std::vector<std::string> m_blockKinds;
 };
 
 } // namespace NTest

@@ -1,0 +1,632 @@
+// The transfer state machine: its steps (by the timer, or at once after a line), the idle state
+// with its dispatch, the monitoring poll, the jobs that only send lines (BACnet/IP parameters,
+// clock, flap run time) and the helpers every transfer shares.
+#include "link/zntr_trf.h"
+
+#include "framework/crc16.h"
+#include "framework/logfile.h"
+#include "link/prot_dp.h"
+#include "link/zntr_mngr.h"
+#include "platform/base/clock.h"
+#include "platform/base/ctime.h"
+#include "platform/base/msgbox.h"
+#include "platform/serial/serialport.h"
+#include "project/prop_card.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr UINT WM_TRF_STEP = WM_APP + 0x0541;
+constexpr int TICKS_MAX = 18000;
+constexpr int STEP_CLOCK = 0x0001; // the clock was set during this connection
+constexpr int STEP_ONCE = 0x1000;  // state 3 has run
+
+// Clears the flag when the step ends, also by an exception.
+class CBusyGuard
+{
+  public:
+    explicit CBusyGuard(bool& b) : m_b(b)
+    {
+        m_b = true;
+    }
+    ~CBusyGuard()
+    {
+        m_b = false;
+    }
+    CBusyGuard(const CBusyGuard&) = delete;
+    CBusyGuard& operator=(const CBusyGuard&) = delete;
+
+  private:
+    bool& m_b;
+};
+
+CString IpText(DWORD n)
+{
+    CString s;
+    s.Format("%u.%u.%u.%u", static_cast<unsigned>(n >> 24), static_cast<unsigned>((n >> 16) & 0xFF),
+             static_cast<unsigned>((n >> 8) & 0xFF), static_cast<unsigned>(n & 0xFF));
+    return s;
+}
+} // namespace
+
+CZntrTrf::CZntrTrf(CZntrMngr& zntr) : m_z(zntr)
+{
+    RegisterHandle();
+}
+
+CZntrTrf::~CZntrTrf() = default;
+
+// ---------------------------------------------------------------------------------------------
+// The manager's side
+
+void CZntrMngr::OnTimer()
+{
+    m_pTrf->OnTimer();
+}
+
+void CZntrMngr::DataSync()
+{
+    m_pTrf->DataSync();
+}
+
+void CZntrMngr::StartIoDownload()
+{
+    if (m_bConnected)
+        m_nTrfState = ZNTR_MNGR_STATE_IODOWN_START;
+}
+
+int CZntrMngr::BuildVrknPrg(std::vector<CZntrPrgInstr>& prg)
+{
+    prg.clear();
+    IZntrVrknPrg* pPrg = GetZntrVrknPrg();
+    return pPrg ? pPrg->BuildVrknPrg(prg) : 0;
+}
+
+int CZntrMngr::SendVrkn()
+{
+    // Another upload on its way would be cut into: its block is still going out.
+    if (m_nTrfState != ZNTR_MNGR_STATE_IDLE && m_nTrfState != ZNTR_MNGR_STATE_POLL &&
+        m_nTrfState != ZNTR_MNGR_STATE_FINISHED)
+    {
+        NPlat::MessageBox(nullptr,
+                          "Es läuft noch eine Übertragung zur Zentrale.\n\n"
+                          "Bitte senden Sie die Verknüpfungen, wenn sie beendet ist.",
+                          "Warnung", MB_OK | MB_ICONWARNING);
+        m_nResult[eResVrkn] = 1;
+        return 1;
+    }
+    m_nSavedCmd = m_nCmd;
+    m_nCmd = eCmdVrknUpload;
+    m_nResult[eResVrkn] = -1;
+    if (ChkConnect(0) == -1)
+    {
+        m_nResult[eResVrkn] = 1;
+        return 1;
+    }
+    BuildVrknPrg(m_vrknPrg);
+    const int n = static_cast<int>(m_vrknPrg.size());
+    if (n == 0)
+        return -1;
+    if (3 * n + 2 > CZntrTrf::UPLOAD_BLOCK)
+    {
+        m_nTrfResult = eTrfRefused;
+        m_nResult[eResVrkn] = 1;
+        m_nCmd = m_nSavedCmd;
+        CString s;
+        s.Format("Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!\n\n"
+                 "Das Programm ist mit %d Byte zu groß (höchstens %d Byte).",
+                 3 * n + 2, CZntrTrf::UPLOAD_BLOCK);
+        NPlat::MessageBox(nullptr, s, "Warnung", MB_OK | MB_ICONWARNING);
+        return 1;
+    }
+    m_nTrfState = ZNTR_MNGR_STATE_VK_START;
+    m_nTrfResult = eTrfRequested;
+    CString s;
+    s.Format("Verknüpfungen ( %d Byte) an die Zentrale senden ", 3 * n);
+    g_logUserInfo.Write(s);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steps
+
+void CZntrTrf::OnTimer()
+{
+    // The timer keeps firing while a box of a step is open: that step is not over yet.
+    if (m_bBusy)
+        return;
+    CBusyGuard busy(m_bBusy);
+    m_tNow = NPlat::Now();
+    if (m_z.m_nSyncState != 0)
+        DataSync();
+    Run(true);
+}
+
+void CZntrTrf::OnLine()
+{
+    if (m_bLinePosted || !IsLineState(m_z.m_nTrfState))
+        return;
+    m_bLinePosted = PostMessage(WM_TRF_STEP) != FALSE;
+}
+
+LRESULT CZntrTrf::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_TRF_STEP)
+        return CMsgTarget::WindowProc(msg, wParam, lParam);
+    m_bLinePosted = false;
+    if (m_bBusy)
+        return 0;
+    CBusyGuard busy(m_bBusy);
+    // Steps follow each other while each moves on at once: an acknowledged block starts the next.
+    for (int i = 0; i < 4 && IsLineState(m_z.m_nTrfState); ++i)
+    {
+        m_tNow = NPlat::Now();
+        const int nState = m_z.m_nTrfState;
+        Run(false);
+        if (m_z.m_nTrfState == nState)
+            break;
+    }
+    return 0;
+}
+
+bool CZntrTrf::IsLineState(int nState) const
+{
+    switch (nState)
+    {
+    // table uploads: announce and answer; the 512-byte blocks
+    case 31:
+    case 33:
+    case 70:
+    case 74:
+    case 131:
+    case 133:
+    case 141:
+    case 143:
+    case 40:
+    case 41:
+    case 42:
+    case 145:
+    case 146:
+    case 147:
+    // link program, protocol tables, I/O states
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 51:
+    case 52:
+    case 53:
+    case 61:
+    case 62:
+    case 63:
+    case 81:
+    case 82:
+    case 83:
+    case 92:
+    case 93:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CZntrTrf::Run(bool bTick)
+{
+    int& state = m_z.m_nTrfState;
+    const int s = state;
+    if (const CTableJob* pJob = TableJob(s))
+    {
+        StepTable(*pJob, s);
+        return;
+    }
+    if (const CBlockJob* pJob = BlockJob(s))
+    {
+        StepBlock(*pJob);
+        return;
+    }
+    switch (s)
+    {
+    case ZNTR_MNGR_STATE_IDLE:
+        if (bTick)
+            StepIdle();
+        break;
+    case ZNTR_MNGR_STATE_ONCE:
+        m_z.m_nZntrSteps |= STEP_ONCE;
+        state = ZNTR_MNGR_STATE_IDLE;
+        break;
+    case ZNTR_MNGR_STATE_BACNET_IP:
+        StepBacnetIp();
+        break;
+    case ZNTR_MNGR_STATE_BACNET_IP_1:
+        StepBacnetIp1();
+        break;
+    case ZNTR_MNGR_STATE_BACNET_IP_2:
+        if (bTick && ++m_nCount121 >= 10)
+            state = ZNTR_MNGR_STATE_BACNET_IP_3;
+        break;
+    case ZNTR_MNGR_STATE_BACNET_IP_3:
+        StepBacnetIp3();
+        break;
+    case ZNTR_MNGR_STATE_CLOCK:
+        StepClock();
+        break;
+    case ZNTR_MNGR_STATE_PARAMS:
+        StepParams();
+        break;
+    case ZNTR_MNGR_STATE_POLL:
+        StepPoll();
+        break;
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 28:
+    case 30:
+        StepVrkn(bTick);
+        break;
+    case 90:
+    case 92:
+    case 93:
+    case 94:
+        StepIoDown();
+        break;
+    default: // 200 and any value not listed
+        state = ZNTR_MNGR_STATE_IDLE;
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// State 1: idle and dispatch
+
+void CZntrTrf::StepIdle()
+{
+    CProt_DP* p = Prot();
+    if (!p || !p->m_bLinkUp)
+        return;
+    int& state = m_z.m_nTrfState;
+    p->m_nTicks = std::min(p->m_nTicks + 1, TICKS_MAX);
+    if (p->m_nTicks > 20)
+    {
+        BYTE& phase = m_z.m_byPhase;
+        if (phase & CZntrMngr::PHASE_BUS_BUILD)
+        {
+            if (++m_nPhaseCount > 1500)
+            {
+                m_nPhaseCount = 0;
+                m_z.ResetMldrStates();
+            }
+        }
+        else if (phase == 1)
+        {
+            p->ResetIdleTime();
+            phase = 2;
+        }
+        else if (phase == 2)
+        {
+            if (p->m_nIdleSec > 10 || p->m_nTicks > 60)
+            {
+                phase = 4;
+                if (m_z.m_bFwSync && m_z.m_nSyncState == 0)
+                    m_z.StartIoDownload();
+            }
+        }
+        else if (phase == 4)
+            state = ZNTR_MNGR_STATE_POLL;
+
+        if (!(m_z.m_nZntrSteps & STEP_ONCE))
+            state = ZNTR_MNGR_STATE_ONCE;
+        if (m_z.m_bPendParams)
+            state = ZNTR_MNGR_STATE_PARAMS;
+        if (m_z.m_nInfoWait > 0)
+            --m_z.m_nInfoWait;
+        else if (m_z.m_nFwVersion == 0 || m_z.m_byInfoStep != 3)
+            m_z.ReadZntrInfo();
+    }
+    if (!m_z.m_bFwBacnet)
+        return;
+    // The last test that holds decides.
+    if (p->m_nIdleSec > 20 && m_z.Prop().m_bac.m_bAutoClockSet && !(m_z.m_nZntrSteps & STEP_CLOCK))
+        state = ZNTR_MNGR_STATE_CLOCK;
+    if (m_z.m_bPendBacnetIp)
+        state = ZNTR_MNGR_STATE_BACNET_IP;
+    if (m_z.m_nPendDescr > 0)
+        state = ZNTR_MNGR_STATE_DESCR_START;
+    if (m_z.m_nPendIoIds > 0)
+        state = ZNTR_MNGR_STATE_IOIDS_START;
+    if (m_z.m_nPendDisplay > 0)
+        state = ZNTR_MNGR_STATE_DISPQ_START;
+    if (m_z.m_nPendBacnet > 0)
+        state = ZNTR_MNGR_STATE_BACNET_START;
+}
+
+// State 10: the I/O words of one module after another while monitoring is on.
+void CZntrTrf::StepPoll()
+{
+    CProt_DP* p = Prot();
+    int& state = m_z.m_nTrfState;
+    state = ZNTR_MNGR_STATE_IDLE;
+    m_nPhaseCount = 0;
+    m_nPace = 3;
+    if (m_z.m_nSyncState != 0)
+        return;
+    const int nIdle = p ? p->m_nIdleSec : 0;
+    if (m_z.m_nPollPasses == 0)
+        m_nPace = nIdle > 10 ? (m_z.m_bFwBacnet ? 0 : 1) : 3;
+    else if (m_z.m_nPollPasses == 1)
+        m_nPace = nIdle > 8 ? 1 : 3;
+    else
+        m_nPace = nIdle < 10 ? 10 : 6;
+    if (m_z.m_nMldrCount > 1)
+        m_nLastBus = m_z.m_nMldrCount;
+    // A flag left set by a caller ends after a while.
+    if (m_z.m_bTransfer && ++m_nStuckCount > 1500)
+    {
+        m_nStuckCount = 0;
+        m_z.m_bTransfer = 0;
+    }
+    if (m_z.m_bTransfer || m_z.m_nCmd != CZntrMngr::eCmdWchnOn)
+        return;
+    if (++m_nPaceTick <= m_nPace)
+        return;
+    m_nPaceTick = 0;
+    int& nBus = m_z.m_nPollCursor;
+    ++nBus;
+    if (nBus < m_nFirstBus || nBus > m_nLastBus)
+        nBus = m_nFirstBus;
+    m_z.ReadIo(nBus, true);
+    if (nBus >= m_nLastBus)
+        ++m_z.m_nPollPasses;
+    if (m_z.m_nPollPasses == 0 && !m_z.m_bPendBacnetIp && m_z.m_nPendIoIds == 0)
+        state = ZNTR_MNGR_STATE_POLL;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Jobs that send lines
+
+// State 4: the device's names.
+void CZntrTrf::StepBacnetIp()
+{
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
+    m_z.m_bPendBacnetIp = 0;
+    if (!m_z.m_bFwBacnet)
+        return;
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_BACNET_IP_1;
+    const CPropCard::CBac& bac = m_z.Prop().m_bac;
+    CString sLine;
+    if (SettingLine("parameter hostname ", bac.m_strDeviceName, sLine))
+        m_z.SendText(sLine, true);
+    if (SettingLine("parameter description ", bac.m_strDeviceDescr, sLine))
+        m_z.SendText(sLine, true);
+    if (SettingLine("parameter location ", bac.m_strDevLocation, sLine))
+        m_z.SendText(sLine, true);
+}
+
+// State 120: port, device instance and alarms.
+void CZntrTrf::StepBacnetIp1()
+{
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_BACNET_IP_2;
+    const CPropCard::CBac& bac = m_z.Prop().m_bac;
+    CString s;
+    s.Format("bacnet port %u", static_cast<unsigned>(bac.m_nUDPport));
+    m_z.SendText(s, true);
+    s.Format("bacnet device %lu", static_cast<unsigned long>(bac.m_nDevInstance));
+    m_z.SendText(s, true);
+    s.Format("bacnet alarming %d", static_cast<int>(bac.m_bMotorAlarming));
+    m_z.SendText(s, true);
+    s.Format("bacnet alarm-bc %d", static_cast<int>(bac.m_bAlarmBC));
+    m_z.SendText(s, true);
+    m_z.SendText(bac.m_bCOVbroadcast ? "bacnet cov 2" : "bacnet cov 0", true);
+    m_nCount121 = 0;
+}
+
+// State 122: the IP addresses (or DHCP).
+void CZntrTrf::StepBacnetIp3()
+{
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
+    m_z.m_bPendBacnetIp = 0;
+    if (!m_z.m_bFwBacnet)
+        return;
+    CPropCard::CBac& bac = m_z.Prop().m_bac;
+    if (bac.m_bDHCPenabled)
+    {
+        m_z.SendText("ipconfig DHCP 1", true);
+        return;
+    }
+    if (bac.m_nIPaddress == 0)
+        bac.m_nIPaddress = 0xC0A8001E;
+    if (bac.m_nSubnet == 0)
+        bac.m_nSubnet = 0xFFFFFF00;
+    if (bac.m_nIPgateway == 0)
+        bac.m_nIPgateway = 0xC0A80001;
+    m_z.SendText("ipconfig subnet " + IpText(bac.m_nSubnet), true);
+    m_z.SendText("ipconfig setgw " + IpText(bac.m_nIPgateway), true);
+    m_z.SendText("ipconfig setip " + IpText(bac.m_nIPaddress), true);
+    if (bac.m_nIPaddress != m_z.m_nLastIp || bac.m_nSubnet != m_z.m_nLastMask || bac.m_nIPgateway != m_z.m_nLastGw)
+    {
+        m_z.m_bResetFlag = 1;
+        if (m_z.m_pView)
+            m_z.m_pView->Repaint();
+    }
+    m_z.m_nLastIp = bac.m_nIPaddress;
+    m_z.m_nLastMask = bac.m_nSubnet;
+    m_z.m_nLastGw = bac.m_nIPgateway;
+}
+
+// State 8: the unit's clock to the local time.
+void CZntrTrf::StepClock()
+{
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
+    m_z.m_nZntrSteps |= STEP_CLOCK;
+    if (!m_z.m_bFwBacnet)
+        return;
+    const CTime now = CTime::GetCurrentTime();
+    m_z.SendText("clock rtc " + now.Format("%d.%m.%Y"), true);
+    m_z.SendText("clock rtc " + now.Format("%H:%M:%S"), true);
+    Status("Uhrzeit synchronisiert...");
+}
+
+// State 9: flap run time and verify setting.
+void CZntrTrf::StepParams()
+{
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
+    m_z.m_bPendParams = 0;
+    if (!m_z.m_bFwBacnet)
+        return;
+    CString s;
+    s.Format("parameter flapruntime %d", FlapRuntime() * 60);
+    m_z.SendText(s, true);
+    if (m_z.m_bFwVerify)
+    {
+        s.Format("poll verify %d", static_cast<int>(m_z.Prop().m_wchn.m_nVerify));
+        m_z.SendText(s, true);
+    }
+}
+
+int CZntrTrf::FlapRuntime() const
+{
+    LONG& nMinutes = m_z.Prop().m_wrtn.m_nWrtnMaxLaufzeit;
+    if (nMinutes > 60)
+        nMinutes = 5;
+    return static_cast<int>(nMinutes);
+}
+
+bool CZntrTrf::SettingLine(const char* pszCmd, const CString& sValue, CString& sLine) const
+{
+    for (char ch : sValue.Str())
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
+        {
+            CString s(pszCmd);
+            s.TrimRight();
+            g_logErrorAct.Write(CString("Einstellung mit Steuerzeichen nicht gesendet: ") + s);
+            Status(CString("Die Einstellung für \"") + s +
+                   "\" enthält ein Steuerzeichen und wird nicht an die Zentrale gesendet !");
+            return false;
+        }
+    sLine = CString(pszCmd) + sValue;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+CProt_DP* CZntrTrf::Prot() const
+{
+    return g_pProt;
+}
+
+bool CZntrTrf::RingBusy() const
+{
+    const CProt_DP* p = Prot();
+    return p && (p->m_nCmdIn != p->m_nCmdOut || p->m_bBlockPending);
+}
+
+bool CZntrTrf::BlockDone() const
+{
+    const CProt_DP* p = Prot();
+    return p && !p->m_bBlockPending && p->m_nUploadPercent >= 100;
+}
+
+bool CZntrTrf::LinkLost() const
+{
+    const CProt_DP* p = Prot();
+    return !p || !p->m_bLinkUp || !p->GetPort() || !p->GetPort()->IsOpen();
+}
+
+void CZntrTrf::Wait(int nSeconds)
+{
+    m_tStart = m_tNow;
+    m_nWait = nSeconds;
+}
+
+bool CZntrTrf::Waiting() const
+{
+    return m_tNow - m_tStart <= m_nWait;
+}
+
+int CZntrTrf::BlockSeconds(int nBytes, int nDivisor, int nAnswer) const
+{
+    const int nChunk = m_z.m_bFwFastBlock ? 200 : 50;
+    const int nRate = std::min(nChunk * 5, LINE_BYTES_PER_SEC); // one chunk a 200 ms pump tick
+    const int nSend = (nBytes + nRate - 1) / nRate;
+    return std::max(nBytes / nDivisor, nSend + nAnswer);
+}
+
+void CZntrTrf::SetCursor()
+{
+    if (const CProt_DP* p = Prot())
+        m_nCursor = p->m_nRecvIn;
+}
+
+bool CZntrTrf::NextLine(CString& sUp)
+{
+    const CProt_DP* p = Prot();
+    if (!p || m_nCursor == p->m_nRecvIn)
+        return false;
+    // The ring was emptied behind the cursor (FlushRecv, Reset): what lies ahead of it is old.
+    // Between two steps far fewer lines than half the ring arrive.
+    if ((p->m_nRecvIn - m_nCursor + CProt_DP::RECV_LINES) % CProt_DP::RECV_LINES > CProt_DP::RECV_LINES / 2)
+    {
+        m_nCursor = p->m_nRecvIn;
+        return false;
+    }
+    sUp = CString(ToUpperText(p->m_recv[m_nCursor].sText.Str()));
+    m_nCursor = (m_nCursor + 1) % CProt_DP::RECV_LINES;
+    return true;
+}
+
+int CZntrTrf::CrcAnswer(const CString& sUp)
+{
+    if (sUp.Find("CRC") < 0)
+        return 0;
+    if (sUp.Find("OK") >= 0)
+        return 1;
+    return sUp.Find("ERR") >= 0 ? -1 : 0;
+}
+
+void CZntrTrf::AppendCrc(std::vector<BYTE>& block)
+{
+    NLib::CCrc16 crc(0);
+    for (BYTE b : block)
+        crc.AddByte(b);
+    block.push_back(crc.GetLow());
+    block.push_back(crc.GetHigh());
+}
+
+bool CZntrTrf::SendLaidOut()
+{
+    CProt_DP* p = Prot();
+    SetCursor();
+    return p && p->SendBlock(m_uploadBlock.data(), static_cast<int>(m_uploadBlock.size()));
+}
+
+void CZntrTrf::FailBox(const char* pszText, EFail eFail, unsigned nBytes, unsigned nMax)
+{
+    CString s(pszText);
+    switch (eFail)
+    {
+    case eFailSilent:
+        s += "\n\nDie Zentrale hat nicht geantwortet.";
+        break;
+    case eFailLinkLost:
+        s += "\n\nDie Verbindung zur Zentrale ist unterbrochen.";
+        break;
+    case eFailTooBig:
+        s.AppendFormat("\n\nDie Daten sind mit %u Byte zu groß (höchstens %u Byte).", nBytes, nMax);
+        break;
+    case eFailRefused:
+        break;
+    }
+    g_logComm.Write(CString("PC : transfer failed: ") + s);
+    NPlat::MessageBox(nullptr, s, "Warnung", MB_OK | MB_ICONWARNING);
+}
+
+void CZntrTrf::Status(const char* pszText) const
+{
+    if (m_z.m_pHost)
+        m_z.m_pHost->ShowStatusReport(pszText);
+}

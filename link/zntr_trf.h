@@ -1,0 +1,152 @@
+// The transfer state machine of the central-unit manager, with the values it keeps between
+// steps: the current wait, its cursor into the engine's ring of received lines, the counters of
+// the idle state, the monitoring poll, the link program, the 512-byte blocks, the I/O-state
+// download and the data synchronisation, and the block that programs and protocol tables are
+// laid out in. The main view's 200 ms timer steps it (CZntrMngr::OnTimer); a step waiting for a
+// line or for the command ring also runs as soon as the engine has handled a line, so that a
+// transfer does not wait for the next tick. User-interface thread only.
+#pragma once
+
+#include "platform/base/cstring.h"
+#include "platform/base/msgtarget.h"
+#include "platform/base/wintypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class CZntrMngr;
+class CProt_DP;
+
+class CZntrTrf : public CMsgTarget
+{
+  public:
+    static constexpr int UPLOAD_BLOCK = 120000; // programs and protocol tables are laid out here
+    static constexpr int BLOCK = 512;           // one block of the 512-byte route
+    static constexpr int LINE_BYTES_PER_SEC = 960; // 9600 baud, 10 bits a byte
+
+    // Why a transfer failed.
+    enum EFail
+    {
+        eFailRefused,  // the unit reported the error ("CRC ERR", "TIMEOUT")
+        eFailSilent,   // no answer within the waiting time
+        eFailLinkLost, // the link went down, or the port was lost
+        eFailTooBig,   // the block does not fit the buffer it is sent from
+    };
+
+    explicit CZntrTrf(CZntrMngr& zntr);
+    ~CZntrTrf() override;
+
+    // One step of the 200 ms timer: the data synchronisation, then the current state.
+    void OnTimer();
+    // The engine has handled a received line.
+    void OnLine();
+    void DataSync();
+
+    // Seconds a block of nBytes takes through the engine (one chunk a pump tick, at most the
+    // line rate) plus nAnswer seconds for the answer, and never less than the unit's own
+    // allowance of nBytes / nDivisor seconds.
+    int BlockSeconds(int nBytes, int nDivisor, int nAnswer) const;
+
+  protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    struct CTableJob;
+
+    // The state's step; bTick: called by the timer (counters that count ticks count).
+    void Run(bool bTick);
+    bool IsLineState(int nState) const;
+
+    void StepIdle();
+    void StepPoll();
+    void StepBacnetIp();
+    void StepBacnetIp1();
+    void StepBacnetIp3();
+    void StepClock();
+    void StepParams();
+
+    // Table uploads started from state 1.
+    const CTableJob* TableJob(int nState) const;
+    void StepTable(const CTableJob& job, int nState);
+    void TableStart(const CTableJob& job);
+    void TableAnnounce(const CTableJob& job);
+    void TableSend(const CTableJob& job);
+    void TableAnswer(const CTableJob& job);
+    void TableEnd(const CTableJob& job);
+    void BlockNext(const CTableJob& job);
+    void BlockSend(const CTableJob& job);
+    void BlockAnswer(const CTableJob& job);
+    void BlockClose(const CTableJob& job);
+    void TableFailed(const CTableJob& job, EFail eFail);
+
+    // Link program, protocol tables, I/O states.
+    void StepVrkn(bool bTick);
+    void VrknStop();
+    struct CBlockJob;
+    const CBlockJob* BlockJob(int nState) const;
+    int BlockEntries(const CBlockJob& job);
+    void LayOutBlock(const CBlockJob& job);
+    void StepBlock(const CBlockJob& job);
+    void StepIoDown();
+    void TakeIoDownPart();
+
+    // --- helpers ---
+    CProt_DP* Prot() const;
+    bool RingBusy() const;
+    bool BlockDone() const;
+    bool LinkLost() const;
+    void Wait(int nSeconds);
+    bool Waiting() const;
+    void SetCursor();
+    // The next line the unit sent since the cursor, upper-cased; false when there is none.
+    bool NextLine(CString& sUp);
+    // A line that answers an uploaded block: 1 "CRC" "OK", -1 "CRC" "ERR", 0 neither.
+    static int CrcAnswer(const CString& sUp);
+    // The block with its CRC-16 (start 0) appended low byte first.
+    static void AppendCrc(std::vector<BYTE>& block);
+    bool SendLaidOut();
+    // A warning box from a step; the steps wait while it is open.
+    void FailBox(const char* pszText, EFail eFail, unsigned nBytes, unsigned nMax);
+    void Status(const char* pszText) const;
+    // "%s%s" of a settings text that goes into a command line; false (and reported) when the
+    // text holds a control character.
+    bool SettingLine(const char* pszCmd, const CString& sValue, CString& sLine) const;
+    // The flap run time of the settings in minutes, kept within the unit's range.
+    int FlapRuntime() const;
+
+    CZntrMngr& m_z;
+    bool m_bBusy = false;       // a step runs (a box of it may be open)
+    bool m_bLinePosted = false; // a step after a line is on its way
+
+    std::int64_t m_tNow = 0;
+    std::int64_t m_tStart = 0; // start second of the current wait
+    int m_nWait = 0;           // its waiting time in seconds
+    int m_nCursor = 0;         // into the engine's received lines
+
+    int m_nPhaseCount = 0;
+    int m_nStuckCount = 0;
+    int m_nPace = 3;
+    int m_nPaceTick = 0;
+    int m_nFirstBus = 1;
+    int m_nLastBus = 5;
+
+    int m_nInstr = 0; // instructions of the link program
+    int m_nTickCount = 0;
+    int m_nCount121 = 0;
+
+    int m_nBlockNr = 0;
+    int m_nBytesSent = 0;
+    int m_nLastBlock = 0;
+    int m_nRetries = 0;
+    unsigned m_nTableLen = 0; // the table being sent
+
+    std::vector<WORD> m_protTable; // the protocol table being sent
+    int m_nIoCount = 0;            // modules whose I/O states go up or down
+    int m_nPart = 1;               // I/O-state download
+    bool m_bCrcSeen = false;       // its check line has come
+
+    int m_nSyncDivider = 0;
+    int m_nSyncRuns = 0;
+
+    std::vector<BYTE> m_uploadBlock; // g_UploadBlock: what the last laid-out block holds
+};

@@ -1,0 +1,472 @@
+// The transfers whose block the state machine lays out itself: the link program, the MODBUS
+// register and 3964R data-word tables, and the last I/O states in both directions.
+#include "framework/crc16.h"
+#include "framework/logfile.h"
+#include "link/prot_dp.h"
+#include "link/zntr_lines.h"
+#include "link/zntr_mngr.h"
+#include "link/zntr_trf.h"
+#include "project/prop_card.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char* VRKN_OK = "Die Verknüpfungen wurden an die Zentrale übertragen !";
+constexpr const char* VRKN_ERR = "Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!";
+constexpr const char* IOUP_OK = "E/A Zustände übertragen !";
+constexpr const char* IOUP_ERR = "E/A Zustände konnten NICHT übertragen werden !!!";
+constexpr int IO_PART_MODULES = 128;
+
+void PutWord(std::vector<BYTE>& block, DWORD w)
+{
+    for (int i = 0; i < 4; ++i)
+        block.push_back(static_cast<BYTE>(w >> (8 * i)));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Link program (20 to 30)
+
+void CZntrTrf::StepVrkn(bool bTick)
+{
+    CProt_DP* p = Prot();
+    int& state = m_z.m_nTrfState;
+    const int nBytes = 3 * static_cast<int>(m_z.m_vrknPrg.size()) + 2;
+    const auto failed = [&](EFail eFail) {
+        m_z.m_nTrfResult = CZntrMngr::eTrfRefused;
+        state = ZNTR_MNGR_STATE_VK_7;
+        Wait(3);
+        FailBox(VRKN_ERR, eFail, static_cast<unsigned>(nBytes), UPLOAD_BLOCK);
+    };
+    if (state >= ZNTR_MNGR_STATE_VK_1 && state <= ZNTR_MNGR_STATE_VK_6 && LinkLost())
+    {
+        failed(eFailLinkLost);
+        return;
+    }
+    switch (state)
+    {
+    case ZNTR_MNGR_STATE_VK_START:
+        m_z.m_bTrfAcked = 0;
+        if (p)
+            p->FlushRecv();
+        m_z.m_nTrfResult = CZntrMngr::eTrfRunning;
+        m_z.SendLoglevel(5, false);
+        m_z.SendText("pause 360", true);
+        state = ZNTR_MNGR_STATE_VK_1;
+        break;
+    case ZNTR_MNGR_STATE_VK_1:
+        if (RingBusy())
+            return;
+        m_z.SendManual(TRUE, false);
+        state = ZNTR_MNGR_STATE_VK_2;
+        break;
+    case ZNTR_MNGR_STATE_VK_2: {
+        if (RingBusy())
+            return;
+        m_z.m_bTransfer = 1;
+        CString s;
+        s.Format("upload prg %ld", static_cast<long>(nBytes));
+        m_z.SendText(s, true);
+        state = ZNTR_MNGR_STATE_VK_3;
+        break;
+    }
+    case ZNTR_MNGR_STATE_VK_3:
+        if (RingBusy())
+            return;
+        if (nBytes > UPLOAD_BLOCK)
+        {
+            failed(eFailTooBig);
+            return;
+        }
+        m_uploadBlock.clear();
+        for (const CZntrPrgInstr& instr : m_z.m_vrknPrg)
+        {
+            m_uploadBlock.push_back(instr.byOpcode);
+            m_uploadBlock.push_back(static_cast<BYTE>(instr.nOperand >> 8));
+            m_uploadBlock.push_back(static_cast<BYTE>(instr.nOperand));
+        }
+        AppendCrc(m_uploadBlock);
+        // The cursor is set before the block goes: a short block is answered before the next step.
+        SendLaidOut();
+        state = ZNTR_MNGR_STATE_VK_4;
+        break;
+    case ZNTR_MNGR_STATE_VK_4:
+        state = ZNTR_MNGR_STATE_VK_6;
+        Wait(BlockSeconds(nBytes, 360, 10));
+        m_nTickCount = 0;
+        break;
+    case ZNTR_MNGR_STATE_VK_6: {
+        if (bTick)
+            ++m_nTickCount;
+        if (p && p->m_bBlockPending && m_nTickCount <= 2000)
+            return;
+        CString sUp;
+        while (NextLine(sUp))
+        {
+            const int nCrc = CrcAnswer(sUp);
+            if (nCrc > 0)
+            {
+                m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
+                m_z.m_bTrfAcked = 1;
+                state = ZNTR_MNGR_STATE_VK_7;
+                Wait(3);
+                Status(VRKN_OK);
+                return;
+            }
+            if (nCrc < 0)
+            {
+                failed(eFailRefused);
+                return;
+            }
+        }
+        if (!Waiting())
+            failed(eFailSilent);
+        break;
+    }
+    case ZNTR_MNGR_STATE_VK_7:
+        if (bTick)
+            ++m_nTickCount;
+        if (m_nTickCount <= 30 || Waiting())
+            return;
+        m_nTickCount = 0;
+        if (p)
+            p->FlushRecv();
+        state = ZNTR_MNGR_STATE_VK_STOP;
+        // Only a program the unit took gets a new signature, in the unit and in the project.
+        if (m_z.m_nTrfResult == CZntrMngr::eTrfAcked)
+        {
+            CPropCard& prop = m_z.Prop();
+            prop.m_strSgnt = "new";
+            m_z.WriteSignature(prop.m_strSgnt, false);
+            prop.m_strSgnt = m_z.m_sSignature;
+            if (m_z.m_pView && !m_z.m_pView->WritePropCard())
+                g_logErrorAct.Write("Die Signatur der Verknüpfungen konnte nicht in das Projekt geschrieben werden.");
+        }
+        break;
+    case ZNTR_MNGR_STATE_VK_STOP:
+        VrknStop();
+        break;
+    default:
+        break;
+    }
+}
+
+// State 30: the shared end of the link program and of the table uploads.
+void CZntrTrf::VrknStop()
+{
+    m_z.m_bTransfer = 0;
+    m_z.SendText("pause 0", true);
+    if (CProt_DP* p = Prot())
+        p->FlushRecv();
+    m_z.SendManual(FALSE, false);
+    m_z.SendLoglevel(0, false);
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_FINISHED;
+    m_z.m_nCmd = m_z.m_nSavedCmd;
+    if (m_z.m_bRestoreWchn)
+    {
+        m_z.m_bRestoreWchn = 0;
+        if (m_z.m_pView && !m_z.m_pView->IsWchnOn())
+            m_z.m_pView->SwitchWchnOn();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// MODBUS register table (50 to 54), 3964R data-word table (60 to 64) and the last I/O states to
+// the unit (80 to 84): start, announce, send, answer, end.
+
+struct CZntrTrf::CBlockJob
+{
+    int nBase;
+    int CZntrMngr::*pResult;
+    const char* pszAnnounce;
+    int nDivisor; // the unit's own allowance: bytes a second ...
+    int nMinSec;  // ... and at least these seconds
+    const char* pszOk;
+    const char* pszErr;
+    bool bProtTable; // a protocol table (else the I/O states): failures in a box, monitoring attached again
+};
+
+const CZntrTrf::CBlockJob* CZntrTrf::BlockJob(int nState) const
+{
+    static const CBlockJob s_jobs[] = {
+        {ZNTR_MNGR_STATE_MODBUS_RN_START, &CZntrMngr::m_nRegNrResult, "upload rn %d", 450, 2,
+         "MODBUS Zuordnungstabelle übertragen !",
+         "Es ist ein Fehler bei der Übertragung der \nMODBUS Zuordnungstabelle aufgetreten !!!", true},
+        {ZNTR_MNGR_STATE_VDW_TABLE_START, &CZntrMngr::m_nVdwResult, "upload vdw %d", 450, 2,
+         "Datenwortzuordnung für 3964R übertragen !",
+         "Es ist ein Fehler bei der Übertragung der \n3964R-VDW Zuordnungstabelle aufgetreten !!!", true},
+        {ZNTR_MNGR_STATE_IOUP_START, &CZntrMngr::m_nIoStateResult, "upload iodata %d", 300, 5, IOUP_OK, IOUP_ERR,
+         false},
+    };
+    for (const CBlockJob& job : s_jobs)
+        if (nState >= job.nBase && nState <= job.nBase + 4)
+            return &job;
+    return nullptr;
+}
+
+// Entries of the block (protocol table words or modules) taken at the start; their bytes.
+int CZntrTrf::BlockEntries(const CBlockJob& job)
+{
+    if (!job.bProtTable)
+    {
+        // The module slots hold at most the whole bus.
+        m_nIoCount = std::clamp(m_z.m_pMldrData ? m_z.m_pMldrData->GetMldrCount() : 0, 0, CZntrMngr::MLDR_SLOTS);
+        return m_nIoCount;
+    }
+    m_protTable.clear();
+    if (m_z.m_pMldrData)
+    {
+        if (job.nBase == ZNTR_MNGR_STATE_MODBUS_RN_START)
+            m_z.m_pMldrData->GetRegNrTable(m_protTable);
+        else
+            m_z.m_pMldrData->GetVdwTable(m_protTable);
+    }
+    return static_cast<int>(m_protTable.size());
+}
+
+void CZntrTrf::LayOutBlock(const CBlockJob& job)
+{
+    m_uploadBlock.clear();
+    if (job.bProtTable)
+        for (WORD w : m_protTable)
+        {
+            m_uploadBlock.push_back(static_cast<BYTE>(w >> 8));
+            m_uploadBlock.push_back(static_cast<BYTE>(w));
+        }
+    else
+        for (int i = 0; i < m_nIoCount; ++i)
+        {
+            const CZntrMngr::CMldrSlot& slot = m_z.m_mldr[static_cast<std::size_t>(i)];
+            PutWord(m_uploadBlock, slot.m_nInputs);
+            PutWord(m_uploadBlock, slot.m_nOutputs);
+        }
+    AppendCrc(m_uploadBlock);
+}
+
+void CZntrTrf::StepBlock(const CBlockJob& job)
+{
+    CProt_DP* p = Prot();
+    int& state = m_z.m_nTrfState;
+    int& nResult = m_z.*job.pResult;
+    const int nStop = job.nBase + 4;
+    const auto bytes = [&] {
+        return (job.bProtTable ? 2 * static_cast<int>(m_protTable.size()) : 8 * m_nIoCount) + 2;
+    };
+    const auto failed = [&](EFail eFail) {
+        nResult = CZntrMngr::eTrfRefused;
+        state = nStop;
+        Wait(2);
+        if (job.bProtTable)
+            FailBox(job.pszErr, eFail, static_cast<unsigned>(bytes()), UPLOAD_BLOCK);
+        else
+            Status(job.pszErr);
+    };
+    const int nStep = state - job.nBase;
+    if (nStep >= 1 && nStep <= 3 && LinkLost())
+    {
+        failed(eFailLinkLost);
+        return;
+    }
+    switch (nStep)
+    {
+    case 0: {
+        m_z.m_nSavedCmd = m_z.m_nCmd;
+        if (!job.bProtTable)
+            nResult = CZntrMngr::eTrfRequested;
+        const int n = BlockEntries(job);
+        if (n == 0)
+        {
+            // Nothing to send: a protocol table's request is over.
+            if (job.bProtTable)
+                nResult = CZntrMngr::eTrfEnded;
+            state = ZNTR_MNGR_STATE_FINISHED;
+            return;
+        }
+        if (bytes() > UPLOAD_BLOCK)
+        {
+            failed(eFailTooBig);
+            return;
+        }
+        if (p)
+            p->FlushRecv();
+        m_z.SendLoglevel(5, false);
+        state = job.nBase + 1;
+        break;
+    }
+    case 1: {
+        if (RingBusy())
+            return;
+        nResult = CZntrMngr::eTrfRunning;
+        m_z.m_bTransfer = 1;
+        CString s;
+        s.Format(job.pszAnnounce, bytes());
+        m_z.SendText(s, true);
+        state = job.nBase + 2;
+        break;
+    }
+    case 2:
+        if (RingBusy())
+            return;
+        LayOutBlock(job);
+        SendLaidOut();
+        Wait(BlockSeconds(bytes(), job.nDivisor, job.nMinSec));
+        state = job.nBase + 3;
+        break;
+    case 3: {
+        CString sUp;
+        while (NextLine(sUp))
+        {
+            if (sUp.Find("CRC") < 0)
+                continue;
+            state = nStop;
+            Wait(2);
+            const int nCrc = CrcAnswer(sUp);
+            if (nCrc > 0)
+            {
+                nResult = CZntrMngr::eTrfAcked;
+                m_z.m_bTrfAcked = 1;
+                Status(job.pszOk);
+            }
+            else if (nCrc < 0)
+                failed(eFailRefused);
+            return;
+        }
+        if (!Waiting())
+            failed(eFailSilent);
+        break;
+    }
+    case 4:
+        if (Waiting())
+            return;
+        m_z.m_bTransfer = 0;
+        if (p)
+            p->FlushRecv();
+        m_z.SendLoglevel(0, false);
+        nResult = CZntrMngr::eTrfEnded;
+        m_z.m_nCmd = m_z.m_nSavedCmd;
+        state = ZNTR_MNGR_STATE_IDLE;
+        if (job.bProtTable && m_z.m_pView)
+            m_z.m_pView->AttachWchn();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Last I/O states from the unit (90 to 94), in parts of 128 modules
+
+void CZntrTrf::StepIoDown()
+{
+    CProt_DP* p = Prot();
+    int& state = m_z.m_nTrfState;
+    BYTE* pArea = m_z.g_TransferBuf.data() + CZntrMngr::READBACK_OFFSET;
+    if ((state == ZNTR_MNGR_STATE_IODOWN_1 || state == ZNTR_MNGR_STATE_IODOWN_2) && LinkLost())
+    {
+        g_logComm.Write("PC : download of the I/O states ended, the link is down");
+        Status("Die letzten E/A Zustände konnten nicht aus der Zentrale gelesen werden !");
+        state = ZNTR_MNGR_STATE_IODOWN_STOP;
+        return;
+    }
+    switch (state)
+    {
+    case ZNTR_MNGR_STATE_IODOWN_START:
+        m_z.m_nSavedCmd = m_z.m_nCmd;
+        m_z.m_nIoStateResult = CZntrMngr::eTrfRequested;
+        m_nPart = 1;
+        m_nIoCount = std::clamp(m_z.m_pMldrData ? m_z.m_pMldrData->GetMldrCount() : 0, 0, CZntrMngr::MLDR_SLOTS);
+        if (m_nIoCount == 0)
+        {
+            state = ZNTR_MNGR_STATE_FINISHED;
+            return;
+        }
+        if (p)
+            p->FlushRecv();
+        m_z.SendLoglevel(5, false);
+        std::fill(pArea, pArea + CZntrMngr::READBACK_SIZE, BYTE(0));
+        state = ZNTR_MNGR_STATE_IODOWN_1;
+        break;
+    case ZNTR_MNGR_STATE_IODOWN_1: {
+        if (RingBusy())
+            return;
+        m_z.m_bTransfer = 1;
+        m_z.m_nReadBackLen = 0;
+        m_bCrcSeen = false;
+        SetCursor();
+        CString s;
+        s.Format("download iodata %d", m_nPart);
+        m_z.SendText(s, true);
+        state = ZNTR_MNGR_STATE_IODOWN_2;
+        Wait(6);
+        m_z.m_nPollCountdown = 0;
+        break;
+    }
+    case ZNTR_MNGR_STATE_IODOWN_2: {
+        CString sUp;
+        while (NextLine(sUp))
+            if (NZntrLine::IsCrcLine(sUp))
+                m_bCrcSeen = true;
+        // The check line ends a part; the parser must have taken every line before it.
+        const bool bComplete = m_bCrcSeen && (!p || p->m_nRecvPending == 0);
+        if (!bComplete && Waiting())
+            return;
+        TakeIoDownPart();
+        state = ZNTR_MNGR_STATE_IODOWN_STOP;
+        if (m_nPart < 4 && m_nIoCount > m_nPart * IO_PART_MODULES + 15)
+        {
+            if (p)
+                p->FlushRecv();
+            std::fill(pArea, pArea + CZntrMngr::READBACK_SIZE, BYTE(0));
+            ++m_nPart;
+            state = ZNTR_MNGR_STATE_IODOWN_1;
+        }
+        break;
+    }
+    case ZNTR_MNGR_STATE_IODOWN_STOP:
+        m_z.m_bTransfer = 0;
+        if (p)
+            p->FlushRecv();
+        m_z.SendLoglevel(0, false);
+        m_z.m_nIoStateResult = CZntrMngr::eTrfEnded;
+        m_z.m_nCmd = m_z.m_nSavedCmd;
+        state = ZNTR_MNGR_STATE_IDLE;
+        break;
+    default:
+        break;
+    }
+}
+
+void CZntrTrf::TakeIoDownPart()
+{
+    const int nLen = m_z.m_nReadBackLen;
+    const BYTE* pArea = m_z.g_TransferBuf.data() + CZntrMngr::READBACK_OFFSET;
+    if (nLen <= 0 || nLen >= CZntrMngr::READBACK_SIZE)
+    {
+        g_logComm.Write("PC : read-back of the I/O states incomplete, modules unchanged");
+        return;
+    }
+    NLib::CCrc16 crc(0);
+    for (int i = 0; i < nLen; ++i)
+        crc.AddByte(pArea[i]);
+    if (crc.Get() != static_cast<WORD>(m_z.m_nReadBackCrc))
+    {
+        g_logComm.Write("PC : read-back of the I/O states with a wrong check, modules unchanged");
+        return;
+    }
+    // Record k of part p is the module at bus position (p - 1) * 128 + k + 1; a record beyond
+    // the bus or the read-back area is left out.
+    for (int nOff = 0; nOff < nLen; nOff += 16)
+        for (int nRec = nOff; nRec <= nOff + 8; nRec += 8)
+        {
+            const int nBus = (m_nPart - 1) * IO_PART_MODULES + nRec / 8 + 1;
+            if (nRec + 8 > CZntrMngr::READBACK_SIZE || !CZntrMngr::IsValidBus(nBus))
+                continue;
+            CZntrMngr::CMldrSlot& slot = m_z.m_mldr[static_cast<std::size_t>(nBus - 1)];
+            slot.SetInputsRaw(pArea + nRec);
+            slot.SetOutputsRaw(pArea + nRec + 4);
+            slot.m_bAnswered = 1;
+            if (m_z.m_pHost)
+                m_z.m_pHost->TakeSlotState(nBus);
+        }
+}
