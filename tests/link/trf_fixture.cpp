@@ -25,7 +25,7 @@ void CFakeUnit::Poll()
                 answer = m_blockAnswers.front();
                 m_blockAnswers.pop_front();
             }
-            else if (m_bSilentBlocks)
+            else if (m_bSilentBlocks || m_bSilent)
                 answer.clear();
             for (const std::string& a : answer)
                 m_port.Deliver(a + "\r\n");
@@ -40,7 +40,15 @@ void CFakeUnit::Poll()
             m_nBlockLeft = std::stoul(words[2]);
         else if (words.size() == 2 && words[0] == "upblock")
             m_nBlockLeft = 514;
-        if (line == "ping")
+        const auto it = m_answers.find(line);
+        if (m_bSilent)
+            continue;
+        if (it != m_answers.end())
+        {
+            for (const std::string& a : it->second)
+                m_port.Deliver(a + "\r\n");
+        }
+        else if (line == "ping")
             m_port.Deliver("PONG\r\n");
         else if (line == "version")
             m_port.Deliver(m_sVersion + "\r\n");

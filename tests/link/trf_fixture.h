@@ -9,6 +9,7 @@
 #include "tests/support/msgbox_answerer.h"
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,11 @@ class CFakeUnit
     {
         m_blockAnswers.assign(answers.begin(), answers.end());
     }
-    // No answer to any further block.
+    // No answer to any further block; no answer at all.
     bool m_bSilentBlocks = false;
+    bool m_bSilent = false;
+    // Lines answered otherwise than with "OK", by the whole line.
+    std::map<std::string, std::vector<std::string>> m_answers;
     std::string m_sVersion = "5.0.27";
 
     std::vector<std::string> m_lines;  // lines received, without CR LF
