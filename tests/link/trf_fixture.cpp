@@ -130,6 +130,14 @@ void TrfTest::ExpectAtRest()
     EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IDLE);
 }
 
+std::string TrfTest::WithCrc(std::vector<BYTE> bytes)
+{
+    const std::uint16_t crc = CSimZntr::Crc16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    bytes.push_back(static_cast<BYTE>(crc & 0xFF));
+    bytes.push_back(static_cast<BYTE>(crc >> 8));
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<std::string> TrfTest::LinesStarting(const std::string& prefix) const
 {
     std::vector<std::string> out;

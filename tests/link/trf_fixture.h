@@ -147,6 +147,8 @@ class TrfTest : public ZntrTest
     void PutTable(unsigned n);
     // At rest, and nothing starts again by itself: no further block in 50 ticks.
     void ExpectAtRest();
+    // The bytes with their CRC-16 (start 0) appended low byte first, as a block goes up.
+    static std::string WithCrc(std::vector<BYTE> bytes);
     // The lines the unit received that begin with the prefix.
     std::vector<std::string> LinesStarting(const std::string& prefix) const;
 

@@ -1,6 +1,5 @@
 // The transfers that lay out their own block (link program, protocol tables, I/O states up and
 // down) and the jobs of the idle state that only send lines.
-#include "framework/crc16.h"
 #include "link/zntr_mngr.h"
 #include "link/zntr_trf.h"
 #include "platform/base/ctime.h"
@@ -16,16 +15,6 @@ using NTest::TrfTest;
 
 namespace
 {
-std::string WithCrc(std::vector<BYTE> b)
-{
-    NLib::CCrc16 crc(0);
-    for (BYTE x : b)
-        crc.AddByte(x);
-    b.push_back(crc.GetLow());
-    b.push_back(crc.GetHigh());
-    return std::string(b.begin(), b.end());
-}
-
 // Read-back lines of the bytes, 16 a line, and their check line (a wrong one when asked).
 std::vector<std::string> ReadBackLines(const std::string& bytes, bool bGoodCheck = true)
 {

@@ -1,7 +1,6 @@
 // The table uploads that state 1 starts (I/O identifiers, descriptions, display-module table,
 // BACnet object table): each through its states to success, and each failure to a reported
 // failure that leaves nothing pending.
-#include "framework/crc16.h"
 #include "link/zntr_mngr.h"
 #include "tests/link/trf_fixture.h"
 #include "tests/support/event_loop.h"
@@ -76,13 +75,7 @@ class TableUpload : public NTest::TrfTest, public ::testing::WithParamInterface<
     // The table's bytes from..to with their CRC, as the unit must get them.
     std::string Expected(unsigned nFrom, unsigned nTo) const
     {
-        std::vector<BYTE> b(m_zntr.g_TransferBuf.begin() + nFrom, m_zntr.g_TransferBuf.begin() + nTo);
-        NLib::CCrc16 crc(0);
-        for (BYTE x : b)
-            crc.AddByte(x);
-        b.push_back(crc.GetLow());
-        b.push_back(crc.GetHigh());
-        return std::string(b.begin(), b.end());
+        return WithCrc({m_zntr.g_TransferBuf.begin() + nFrom, m_zntr.g_TransferBuf.begin() + nTo});
     }
 };
 

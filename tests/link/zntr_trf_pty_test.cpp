@@ -1,0 +1,220 @@
+// Transfers, connection information, data synchronisation and link supervision end to end: the
+// real serial port over a pseudo-terminal with the simulated central unit on the other side,
+// stepped as the main view's timers step them, on a fake clock that runs fast.
+#include "framework/logfile.h"
+#include "link/link_supervisor.h"
+#include "link/zntr_mngr.h"
+#include "platform/serial/serialport.h"
+#include "tests/link/prot_fixture.h"
+#include "tests/link/trf_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/zntr/sim_zntr.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using ::testing::HasSubstr;
+
+namespace
+{
+class CDocHost : public ILinkDocHost
+{
+  public:
+    int GetComPort() const override
+    {
+        return 1;
+    }
+    bool IsWchnOn() const override
+    {
+        return false;
+    }
+    bool IsTerminalOpen() const override
+    {
+        return false;
+    }
+    void SetStatusText(const CString& s) override
+    {
+        m_status.push_back(s.Str());
+    }
+    std::vector<std::string> m_status;
+};
+
+class TrfPty : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_logDir.isValid());
+        NTest::PointLogsAt(m_logDir);
+        Plug();
+        g_pProt = &m_prot;
+        m_prot.SetPort(&m_port);
+        m_prot.SetApp(&m_app);
+        m_prot.SetZntr(&m_zntr);
+        m_zntr.SetHost(&m_host);
+        m_zntr.SetView(&m_view);
+        m_zntr.SetMldrData(&m_data);
+        g_pZntrMngr = &m_zntr;
+        m_sup.SetLinkHost(&m_doc);
+    }
+    void TearDown() override
+    {
+        m_prot.SetZntr(nullptr);
+        g_pZntrMngr = nullptr;
+        g_pProt = nullptr;
+        NTest::ResetLogs();
+    }
+    // A unit on COM1, with three modules on its bus.
+    void Plug()
+    {
+        m_sim.reset();
+        m_sim = std::make_unique<NTest::CSimZntr>(1);
+        ASSERT_TRUE(m_sim->IsOk());
+        m_sim->SetModule(1, 101, "KABO", 0x3, 0x1);
+        m_sim->SetModule(2, 102, "TIRL", 0x5, 0x2);
+        m_sim->SetModule(3, 103, "RUSK");
+    }
+    // Runs the event loop, and the main view's timers on the fake clock (50 ms a turn): the
+    // engine's pump and the transfer step every 200 ms, the supervision every second.
+    bool Run(const std::function<bool()>& cond, int nFakeSeconds = 120)
+    {
+        int nTurns = 0;
+        return NTest::PumpUntil(
+            [&] {
+                if (cond())
+                    return true;
+                if (++nTurns > nFakeSeconds * 20)
+                    return false;
+                m_clock.AdvanceMs(50);
+                if (nTurns % 4 == 0)
+                {
+                    m_prot.Pump();
+                    m_zntr.OnTimer();
+                }
+                if (nTurns % 20 == 0)
+                    m_sup.SuperviseLink();
+                return false;
+            },
+            120000);
+    }
+    void LinkUp()
+    {
+        ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkUp && m_zntr.GetFwVersion() != 0; }))
+            << m_sim->TranscriptText();
+    }
+    void PutTable(unsigned n)
+    {
+        for (unsigned i = 0; i < n; ++i)
+            m_zntr.g_TransferBuf[i] = static_cast<BYTE>(i * 13 + 1);
+    }
+    std::string TableWithCrc(unsigned n) const
+    {
+        std::string s(m_zntr.g_TransferBuf.begin(), m_zntr.g_TransferBuf.begin() + n);
+        const std::uint16_t crc = NTest::CSimZntr::Crc16(s);
+        return s + static_cast<char>(crc & 0xFF) + static_cast<char>(crc >> 8);
+    }
+    bool Received(const std::string& line) const
+    {
+        const std::vector<std::string> r = m_sim->Received();
+        return std::find(r.begin(), r.end(), line) != r.end();
+    }
+
+    std::unique_ptr<NTest::CSimZntr> m_sim;
+    NPlat::CFakeClock m_clock;
+    NPlat::CSerialPort m_port;
+    CProt_DP m_prot;
+    NTest::CFakeApp m_app;
+    NTest::CRecHost m_host;
+    NTest::CRecView m_view;
+    NTest::CFakeMldrData m_data;
+    CZntrMngr m_zntr;
+    CDocHost m_doc;
+    CLinkSupervisor m_sup;
+    QTemporaryDir m_logDir;
+    NTest::CMsgBoxAnswerer m_boxes;
+};
+} // namespace
+
+TEST_F(TrfPty, UploadAcceptedThenACorruptedOneRefused)
+{
+    LinkUp();
+    PutTable(3000);
+    m_zntr.m_nPendIoIds = 3000;
+    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+    ASSERT_FALSE(m_sim->Blocks().empty());
+    EXPECT_EQ(m_sim->Blocks().back(), TableWithCrc(3000));
+    EXPECT_EQ(m_sim->BlockKinds().back(), "iolist1");
+    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IDLE; }));
+
+    m_boxes.Answer({IDOK});
+    m_sim->CorruptNextBlock();
+    m_zntr.m_nPendIoIds = 3000;
+    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfRefused);
+    ASSERT_EQ(m_boxes.Count(), 1);
+    EXPECT_EQ(m_boxes.Last().text, CString("Es ist ein Fehler bei der Übertragung der E/A-Kennungen aufgetreten !"));
+    EXPECT_THAT(m_sim->TranscriptText(), HasSubstr("# 3002 bytes CRC ERR"));
+}
+
+TEST_F(TrfPty, UnpluggedMidUploadIsReportedAndTheLinkRecovers)
+{
+    LinkUp();
+    PutTable(20000);
+    m_zntr.m_nPendDisplay = 20000;
+    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_DISPQ_3 && m_prot.m_nUploadPercent > 10; }));
+    m_boxes.Answer({IDOK});
+    m_sim->Unplug();
+    ASSERT_TRUE(Run([&] { return m_boxes.Count() == 1; }));
+    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfRefused);
+    EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr("Die Verbindung zur Zentrale ist unterbrochen."));
+    ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkDown; }));
+    EXPECT_THAT(m_doc.m_status, ::testing::Contains("Die Verbindung über COM1 ist unterbrochen !"));
+
+    // The adapter is plugged in again.
+    Plug();
+    ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkUp; })) << m_sim->TranscriptText();
+    EXPECT_TRUE(Received("ping"));
+    EXPECT_EQ(m_zntr.m_bConnected, 1);
+    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IDLE; }));
+    EXPECT_EQ(m_zntr.m_nPendDisplay, 0u) << "the failed table does not start again by itself";
+    EXPECT_EQ(m_boxes.Count(), 1);
+}
+
+TEST_F(TrfPty, ConnectionInformationSynchronisationAndPresence)
+{
+    m_sim->SetVersion("5.0.32");
+    m_sim->SetSerial("0004711");
+    m_sim->SetProjectName("ANLAGE.MDB");
+    m_host.m_prop.m_opt.m_bSynch = TRUE;
+    m_data.m_nCount = 3;
+    LinkUp();
+    ASSERT_TRUE(Run([&] { return !m_zntr.m_sUnitSerial.IsEmpty(); })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.GetFwVersionText(), "5.0.32");
+    EXPECT_EQ(m_zntr.m_sUnitSerial, "0004711");
+    EXPECT_EQ(m_zntr.m_sWhoami, "supervisor");
+    EXPECT_EQ(m_zntr.m_sSignature, "0101241200");
+    EXPECT_EQ(m_zntr.m_bFwBacnetList, 1);
+
+    // The unit starts again: the project's last I/O states and parameters go to it.
+    m_zntr.m_mldr[1].m_nInputs = 0x77;
+    m_sim->SendRestart();
+    ASSERT_TRUE(Run([&] { return m_zntr.m_nSyncState != 0; }));
+    ASSERT_TRUE(Run([&] { return m_zntr.m_nSyncState == 0; })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.m_nSyncIoStep, 10);
+    EXPECT_EQ(m_zntr.m_bNamesEqual, 1) << "the unit holds the open project";
+    EXPECT_TRUE(Received("parameter project ANLAGE.MDB"));
+    EXPECT_TRUE(Received("synch stop"));
+    ASSERT_FALSE(m_sim->BlockKinds().empty());
+    EXPECT_EQ(m_sim->BlockKinds().back(), "iodata");
+    EXPECT_EQ(static_cast<unsigned char>(m_sim->Blocks().back()[8]), 0x77u);
+
+    // The unit falls silent and comes back: the supervision notices both.
+    m_sim->SetSilent(true);
+    ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkDown; }));
+    EXPECT_EQ(m_zntr.m_bConnected, 0);
+    m_sim->SetSilent(false);
+    ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkUp; }));
+}
