@@ -1,9 +1,6 @@
 // The link supervision on the protocol engine, a fake port with a unit behind it, and the fake
 // clock moved one second per step (the main view's 1000 ms timer).
-#include "link/link_supervisor.h"
-#include "link/zntr_mngr.h"
-#include "tests/link/prot_fixture.h"
-#include "tests/link/trf_fixture.h"
+#include "tests/link/link_stack_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,52 +9,12 @@ using ::testing::ElementsAre;
 
 namespace
 {
-class CRecDocHost : public ILinkDocHost
-{
-  public:
-    int GetComPort() const override
-    {
-        return m_nPort;
-    }
-    bool IsWchnOn() const override
-    {
-        return m_bWchn;
-    }
-    bool IsTerminalOpen() const override
-    {
-        return m_bTerminal;
-    }
-    void SetStatusText(const CString& s) override
-    {
-        m_status.push_back(s.Str());
-    }
-
-    int m_nPort = 1;
-    bool m_bWchn = false;
-    bool m_bTerminal = false;
-    std::vector<std::string> m_status;
-};
-
-class LinkSupervision : public ::testing::Test
+class LinkSupervision : public NTest::LinkStackTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_logDir.isValid());
-        NTest::PointLogsAt(m_logDir);
-        m_prot.SetPort(&m_port);
-        g_pProt = &m_prot;
-        m_prot.SetZntr(&m_zntr);
-        m_zntr.SetHost(&m_host);
-        g_pZntrMngr = &m_zntr;
-        m_sup.SetLinkHost(&m_doc);
-    }
-    void TearDown() override
-    {
-        m_prot.SetZntr(nullptr);
-        g_pZntrMngr = nullptr;
-        g_pProt = nullptr;
-        NTest::ResetLogs();
+        Wire(m_port);
     }
     // One second: the clock moves on, the supervision steps, the unit answers.
     int Second()
@@ -84,16 +41,8 @@ class LinkSupervision : public ::testing::Test
         return static_cast<int>(std::count(m_unit.m_lines.begin(), m_unit.m_lines.end(), "ping"));
     }
 
-    NPlat::CFakeClock m_clock;
     NTest::CFakeSerialPort m_port;
-    CProt_DP m_prot;
-    NTest::CRecHost m_host;
-    CZntrMngr m_zntr;
     NTest::CFakeUnit m_unit{m_port};
-    CRecDocHost m_doc;
-    CLinkSupervisor m_sup;
-    QTemporaryDir m_logDir;
-    NTest::CMsgBoxAnswerer m_boxes;
 };
 } // namespace
 

@@ -1,12 +1,8 @@
 // Transfers, connection information, data synchronisation and link supervision end to end: the
 // real serial port over a pseudo-terminal with the simulated central unit on the other side,
 // stepped as the main view's timers step them, on a fake clock that runs fast.
-#include "framework/logfile.h"
-#include "link/link_supervisor.h"
-#include "link/zntr_mngr.h"
 #include "platform/serial/serialport.h"
-#include "tests/link/prot_fixture.h"
-#include "tests/link/trf_fixture.h"
+#include "tests/link/link_stack_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/zntr/sim_zntr.h"
 
@@ -19,52 +15,13 @@ using ::testing::HasSubstr;
 
 namespace
 {
-class CDocHost : public ILinkDocHost
-{
-  public:
-    int GetComPort() const override
-    {
-        return 1;
-    }
-    bool IsWchnOn() const override
-    {
-        return false;
-    }
-    bool IsTerminalOpen() const override
-    {
-        return false;
-    }
-    void SetStatusText(const CString& s) override
-    {
-        m_status.push_back(s.Str());
-    }
-    std::vector<std::string> m_status;
-};
-
-class TrfPty : public ::testing::Test
+class TrfPty : public NTest::LinkStackTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_logDir.isValid());
-        NTest::PointLogsAt(m_logDir);
         Plug();
-        g_pProt = &m_prot;
-        m_prot.SetPort(&m_port);
-        m_prot.SetApp(&m_app);
-        m_prot.SetZntr(&m_zntr);
-        m_zntr.SetHost(&m_host);
-        m_zntr.SetView(&m_view);
-        m_zntr.SetMldrData(&m_data);
-        g_pZntrMngr = &m_zntr;
-        m_sup.SetLinkHost(&m_doc);
-    }
-    void TearDown() override
-    {
-        m_prot.SetZntr(nullptr);
-        g_pZntrMngr = nullptr;
-        g_pProt = nullptr;
-        NTest::ResetLogs();
+        Wire(m_port);
     }
     // A unit on COM1, with three modules on its bus.
     void Plug()
@@ -122,18 +79,7 @@ class TrfPty : public ::testing::Test
     }
 
     std::unique_ptr<NTest::CSimZntr> m_sim;
-    NPlat::CFakeClock m_clock;
     NPlat::CSerialPort m_port;
-    CProt_DP m_prot;
-    NTest::CFakeApp m_app;
-    NTest::CRecHost m_host;
-    NTest::CRecView m_view;
-    NTest::CFakeMldrData m_data;
-    CZntrMngr m_zntr;
-    CDocHost m_doc;
-    CLinkSupervisor m_sup;
-    QTemporaryDir m_logDir;
-    NTest::CMsgBoxAnswerer m_boxes;
 };
 } // namespace
 
