@@ -228,6 +228,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     // register and the serial number).
     void ReadZntrInfo();
     void DataSync();
+    // Set by the openers of a maintenance run: the next step has the module states read anew.
+    BYTE m_cStateQuery = 0;
 
     // --- connection ---
     int ChkConnect(int nRole);

@@ -138,6 +138,11 @@ void CZntrTrf::OnTimer()
         return;
     CBusyGuard busy(m_bBusy);
     m_tNow = NPlat::Now();
+    if (m_z.m_cStateQuery)
+    {
+        m_z.m_cStateQuery = 0;
+        m_z.ResetMldrStates();
+    }
     if (m_z.m_nSyncState != 0)
         DataSync();
     Run(true);

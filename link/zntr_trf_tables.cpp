@@ -85,7 +85,7 @@ void CZntrTrf::TableFailed(const CTableJob& job, EFail eFail)
     m_z.m_nTrfResult = CZntrMngr::eTrfRefused;
     m_z.m_nTrfState = job.nEnd;
     Wait(3);
-    FailBox(job.pszErr, eFail, m_nTableLen + 2, CZntrMngr::TABLE_MAX);
+    FailBox(job.pszErr, eFail, m_nTableLen, CZntrMngr::TABLE_MAX);
 }
 
 void CZntrTrf::TableStart(const CTableJob& job)
@@ -104,8 +104,9 @@ void CZntrTrf::TableStart(const CTableJob& job)
         return;
     }
     m_nTableLen = nPend;
-    // The table and its CRC must lie below the staging area of the 512-byte blocks.
-    if (m_nTableLen + 2 > static_cast<unsigned>(CZntrMngr::TABLE_MAX))
+    // The table must lie below the staging area of the 512-byte blocks (its CRC may reach into
+    // that area: the one-block route does not stage).
+    if (m_nTableLen > static_cast<unsigned>(CZntrMngr::TABLE_MAX))
     {
         TableFailed(job, eFailTooBig);
         return;

@@ -457,6 +457,15 @@ TEST_F(TrfTest, MonitoringPollAsksEveryModuleInTurn)
     ASSERT_GE(buses.size(), 6u);
     EXPECT_THAT(std::vector<std::string>(buses.begin(), buses.begin() + 6), ElementsAre("1", "2", "3", "1", "2", "3"));
     EXPECT_EQ(m_zntr.m_byPhase, 4);
+
+    // A maintenance run asks for the plant state: the poll starts over at the first module.
+    m_zntr.m_cStateQuery = 1;
+    Tick();
+    EXPECT_EQ(m_zntr.m_cStateQuery, 0);
+    EXPECT_EQ(m_zntr.m_nPollPasses, 0);
+    m_unit.m_lines.clear();
+    ASSERT_TRUE(RunUntil([&] { return !m_unit.m_lines.empty(); }));
+    EXPECT_THAT(m_unit.m_lines.front(), ::testing::EndsWith("] io 1"));
 }
 
 TEST_F(TrfTest, TimerWhileABoxIsOpenDoesNotStepAgain)

@@ -160,7 +160,7 @@ TEST_P(TableUploadFailure, EndsAsAReportedFailure)
     const EFailure f = GetParam().failure;
     m_boxes.AnswerAlways(IDOK);
     Firmware(k.pszFw);
-    const unsigned nLen = f == EFailure::Oversize ? CZntrMngr::TABLE_MAX - 1 : TABLE;
+    const unsigned nLen = f == EFailure::Oversize ? CZntrMngr::TABLE_MAX + 1 : TABLE;
     PutTable(std::min(nLen, TABLE));
     if (f == EFailure::CrcErr)
         m_unit.ScriptBlocks({{"CRC ERR"}, {"CRC ERR"}, {"CRC ERR"}});
@@ -284,4 +284,21 @@ TEST_F(TrfTest, NextBlockGoesAsSoonAsTheUnitAcknowledges)
     ASSERT_TRUE(NTest::PumpUntil([&] { return m_prot.m_bBlockPending != 0; }, 2000));
     EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IOIDS_BLOCK_2);
     EXPECT_EQ(m_prot.m_nUploadPercent, 38) << "the first chunk of block 2 is out";
+}
+
+TEST_F(TrfTest, TableFillingTheWholeBufferGoesUpBothWays)
+{
+    for (const char* pszFw : {"5.0.27", "5.0.39"})
+    {
+        Firmware(pszFw);
+        m_unit.m_blocks.clear();
+        PutTable(CZntrMngr::TABLE_MAX);
+        m_zntr.m_nPendIoIds = CZntrMngr::TABLE_MAX;
+        ASSERT_TRUE(RunToRest(10000)) << pszFw;
+        EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked) << pszFw;
+        EXPECT_EQ(m_unit.m_blocks.size(), std::string(pszFw) == "5.0.27" ? 1u : 500u);
+        EXPECT_EQ(std::count(m_unit.m_blockOk.begin(), m_unit.m_blockOk.end(), false), 0);
+        m_unit.m_blockOk.clear();
+    }
+    EXPECT_EQ(m_boxes.Count(), 0);
 }
