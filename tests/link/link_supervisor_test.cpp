@@ -113,6 +113,11 @@ struct COpenCase
     NPlat::EOpenResult result;
     const char* pszBox;
 };
+void PrintTo(const COpenCase& c, std::ostream* os)
+{
+    *os << (c.result == NPlat::EOpenResult::InUse ? "InUse" : "Failed");
+}
+
 class PortThatDoesNotOpen : public LinkSupervision, public ::testing::WithParamInterface<COpenCase>
 {
 };

@@ -102,6 +102,12 @@ enum class EVrknFail
     Silence,
     LinkLost,
 };
+
+void PrintTo(EVrknFail f, std::ostream* os)
+{
+    static const char* const s_names[] = {"CrcErr", "Silence", "LinkLost"};
+    *os << s_names[static_cast<int>(f)];
+}
 class VrknUploadFailure : public VrknUpload, public ::testing::WithParamInterface<EVrknFail>
 {
 };
@@ -196,6 +202,11 @@ const CProtCase s_prot[] = {
      "Datenwortzuordnung für 3964R übertragen !",
      "Es ist ein Fehler bei der Übertragung der \n3964R-VDW Zuordnungstabelle aufgetreten !!!"},
 };
+
+void PrintTo(const CProtCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
 
 class ProtTableUpload : public TrfTest, public ::testing::WithParamInterface<CProtCase>
 {

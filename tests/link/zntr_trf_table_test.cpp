@@ -32,6 +32,11 @@ struct CTableKind
     std::vector<int> states; // of a table of 2000 bytes
 };
 
+void PrintTo(const CTableKind& k, std::ostream* os)
+{
+    *os << k.pszName;
+}
+
 std::vector<int> InBlocks(int nStart, int nBlock, int nEnd)
 {
     std::vector<int> v{nStart};
@@ -143,10 +148,20 @@ std::vector<CFailCase> FailCases()
     return cases;
 }
 
-std::string FailName(const ::testing::TestParamInfo<CFailCase>& info)
+std::string FailText(const CFailCase& c)
 {
     static const char* const s_names[] = {"CrcErr", "Silence", "LinkLostMidBlock", "Oversize"};
-    return std::string(info.param.pKind->pszName) + "_" + s_names[static_cast<int>(info.param.failure)];
+    return std::string(c.pKind->pszName) + "_" + s_names[static_cast<int>(c.failure)];
+}
+
+void PrintTo(const CFailCase& c, std::ostream* os)
+{
+    *os << FailText(c);
+}
+
+std::string FailName(const ::testing::TestParamInfo<CFailCase>& info)
+{
+    return FailText(info.param);
 }
 
 class TableUploadFailure : public NTest::TrfTest, public ::testing::WithParamInterface<CFailCase>
