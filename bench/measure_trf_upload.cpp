@@ -13,7 +13,6 @@
 #include "link/zntr_mngr.h"
 #include "platform/base/msgbox.h"
 #include "platform/serial/serialport.h"
-#include "project/prop_card.h"
 #include "tests/support/zntr/sim_zntr.h"
 
 #include <QCoreApplication>
@@ -34,10 +33,6 @@ constexpr int BAUD = 9600;
 class CHost : public IZntrHost, public ILinkDocHost
 {
   public:
-    CPropCard& GetPropCard() override
-    {
-        return m_prop;
-    }
     void ShowStatusReport(const CString& s) override
     {
         std::printf("  status: %s\n", s.GetString());
@@ -63,8 +58,6 @@ class CHost : public IZntrHost, public ILinkDocHost
     void SetStatusText(const CString&) override
     {
     }
-
-    CPropCard m_prop;
 };
 
 // The main view's timers: the engine's pump and the transfer step every 200 ms, the link

@@ -56,7 +56,7 @@ void CZntrTrf::DataSync()
         if (p)
             p->SendText(nCode, sLine);
     };
-    const CPropCard& prop = m_z.Prop();
+    const CPropCard& prop = GetLivePropCard();
     IZntrView* pView = m_z.m_pView;
     int& state = m_z.m_nSyncState;
     const int nBefore = state;
@@ -71,8 +71,7 @@ void CZntrTrf::DataSync()
         m_z.m_sUnitProject.Empty();
         m_z.m_sPrevUnitProject.Empty();
         m_z.m_nSyncIoStep = m_z.m_nSyncTableStep = m_z.m_nSyncLinkStep = 0;
-        if (m_z.m_pMldrData)
-            m_z.m_pMldrData->CreateIOtable();
+        Data().CreateIOtable();
         g_logUserInfo.Write("Datensynchronisation gestartet...");
         if (pView)
         {

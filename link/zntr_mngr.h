@@ -204,7 +204,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     {
         m_pHost = pHost;
     }
-    // The module data and the main view for the transfers; nullptr: none.
+    // The main view for the transfers (nullptr: none), and the module data (nullptr: the open
+    // project's module manager, g_pMldrMngr).
     void SetMldrData(IZntrMldrData* pData)
     {
         m_pMldrData = pData;

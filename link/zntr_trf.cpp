@@ -11,6 +11,7 @@
 #include "platform/base/ctime.h"
 #include "platform/base/msgbox.h"
 #include "platform/serial/serialport.h"
+#include "project/mldr_mngr.h"
 #include "project/prop_card.h"
 
 #include <algorithm>
@@ -39,6 +40,29 @@ class CBusyGuard
 
   private:
     bool& m_b;
+};
+
+// The module data of the open project's module manager (none without a project).
+class CMldrMngrData : public IZntrMldrData
+{
+  public:
+    int GetMldrCount() override
+    {
+        return g_pMldrMngr ? g_pMldrMngr->GetMldrCount() : 0;
+    }
+    void GetRegNrTable(std::vector<WORD>& table) override
+    {
+        table = g_pMldrMngr ? g_pMldrMngr->m_arrRegNr : std::vector<WORD>();
+    }
+    void GetVdwTable(std::vector<WORD>& table) override
+    {
+        table = g_pMldrMngr ? g_pMldrMngr->m_arrVdw : std::vector<WORD>();
+    }
+    void CreateIOtable() override
+    {
+        if (g_pMldrMngr)
+            g_pMldrMngr->CreateIOtable();
+    }
 };
 
 CString IpText(DWORD n)
@@ -335,7 +359,7 @@ void CZntrTrf::StepIdle()
     if (!m_z.m_bFwBacnet)
         return;
     // The last test that holds decides.
-    if (p->m_nIdleSec > 20 && m_z.Prop().m_bac.m_bAutoClockSet && !(m_z.m_nZntrSteps & STEP_CLOCK))
+    if (p->m_nIdleSec > 20 && GetLivePropCard().m_bac.m_bAutoClockSet && !(m_z.m_nZntrSteps & STEP_CLOCK))
         state = ZNTR_MNGR_STATE_CLOCK;
     if (m_z.m_bPendBacnetIp)
         state = ZNTR_MNGR_STATE_BACNET_IP;
@@ -401,7 +425,7 @@ void CZntrTrf::StepBacnetIp()
     if (!m_z.m_bFwBacnet)
         return;
     m_z.m_nTrfState = ZNTR_MNGR_STATE_BACNET_IP_1;
-    const CPropCard::CBac& bac = m_z.Prop().m_bac;
+    const CPropCard::CBac& bac = GetLivePropCard().m_bac;
     CString sLine;
     if (SettingLine("parameter hostname ", bac.m_strDeviceName, sLine))
         m_z.SendText(sLine, true);
@@ -415,7 +439,7 @@ void CZntrTrf::StepBacnetIp()
 void CZntrTrf::StepBacnetIp1()
 {
     m_z.m_nTrfState = ZNTR_MNGR_STATE_BACNET_IP_2;
-    const CPropCard::CBac& bac = m_z.Prop().m_bac;
+    const CPropCard::CBac& bac = GetLivePropCard().m_bac;
     CString s;
     s.Format("bacnet port %u", static_cast<unsigned>(bac.m_nUDPport));
     m_z.SendText(s, true);
@@ -436,7 +460,7 @@ void CZntrTrf::StepBacnetIp3()
     m_z.m_bPendBacnetIp = 0;
     if (!m_z.m_bFwBacnet)
         return;
-    CPropCard::CBac& bac = m_z.Prop().m_bac;
+    CPropCard::CBac& bac = GetLivePropCard().m_bac;
     if (bac.m_bDHCPenabled)
     {
         m_z.SendText("ipconfig DHCP 1", true);
@@ -487,14 +511,14 @@ void CZntrTrf::StepParams()
     m_z.SendText(s, true);
     if (m_z.m_bFwVerify)
     {
-        s.Format("poll verify %d", static_cast<int>(m_z.Prop().m_wchn.m_nVerify));
+        s.Format("poll verify %d", static_cast<int>(GetLivePropCard().m_wchn.m_nVerify));
         m_z.SendText(s, true);
     }
 }
 
 int CZntrTrf::FlapRuntime() const
 {
-    LONG& nMinutes = m_z.Prop().m_wrtn.m_nWrtnMaxLaufzeit;
+    LONG& nMinutes = GetLivePropCard().m_wrtn.m_nWrtnMaxLaufzeit;
     if (nMinutes > 60)
         nMinutes = 5;
     return static_cast<int>(nMinutes);
@@ -522,6 +546,12 @@ bool CZntrTrf::SettingLine(const char* pszCmd, const CString& sValue, CString& s
 CProt_DP* CZntrTrf::Prot() const
 {
     return g_pProt;
+}
+
+IZntrMldrData& CZntrTrf::Data() const
+{
+    static CMldrMngrData s_mngr;
+    return m_z.m_pMldrData ? *m_z.m_pMldrData : s_mngr;
 }
 
 bool CZntrTrf::RingBusy() const

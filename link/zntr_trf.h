@@ -16,6 +16,7 @@
 
 class CZntrMngr;
 class CProt_DP;
+class IZntrMldrData;
 
 class CZntrTrf : public CMsgTarget
 {
@@ -92,6 +93,8 @@ class CZntrTrf : public CMsgTarget
 
     // --- helpers ---
     CProt_DP* Prot() const;
+    // The module data given to the manager, else the open project's module manager.
+    IZntrMldrData& Data() const;
     bool RingBusy() const;
     bool BlockDone() const;
     bool LinkLost() const;

@@ -136,7 +136,7 @@ void CZntrTrf::StepVrkn(bool bTick)
         // Only a program the unit took gets a new signature, in the unit and in the project.
         if (m_z.m_nTrfResult == CZntrMngr::eTrfAcked)
         {
-            CPropCard& prop = m_z.Prop();
+            CPropCard& prop = GetLivePropCard();
             prop.m_strSgnt = "new";
             m_z.WriteSignature(prop.m_strSgnt, false);
             prop.m_strSgnt = m_z.m_sSignature;
@@ -211,17 +211,14 @@ int CZntrTrf::BlockEntries(const CBlockJob& job)
     if (!job.bProtTable)
     {
         // The module slots hold at most the whole bus.
-        m_nIoCount = std::clamp(m_z.m_pMldrData ? m_z.m_pMldrData->GetMldrCount() : 0, 0, CZntrMngr::MLDR_SLOTS);
+        m_nIoCount = std::clamp(Data().GetMldrCount(), 0, CZntrMngr::MLDR_SLOTS);
         return m_nIoCount;
     }
     m_protTable.clear();
-    if (m_z.m_pMldrData)
-    {
-        if (job.nBase == ZNTR_MNGR_STATE_MODBUS_RN_START)
-            m_z.m_pMldrData->GetRegNrTable(m_protTable);
-        else
-            m_z.m_pMldrData->GetVdwTable(m_protTable);
-    }
+    if (job.nBase == ZNTR_MNGR_STATE_MODBUS_RN_START)
+        Data().GetRegNrTable(m_protTable);
+    else
+        Data().GetVdwTable(m_protTable);
     return static_cast<int>(m_protTable.size());
 }
 
@@ -375,7 +372,7 @@ void CZntrTrf::StepIoDown()
         m_z.m_nSavedCmd = m_z.m_nCmd;
         m_z.m_nIoStateResult = CZntrMngr::eTrfRequested;
         m_nPart = 1;
-        m_nIoCount = std::clamp(m_z.m_pMldrData ? m_z.m_pMldrData->GetMldrCount() : 0, 0, CZntrMngr::MLDR_SLOTS);
+        m_nIoCount = std::clamp(Data().GetMldrCount(), 0, CZntrMngr::MLDR_SLOTS);
         if (m_nIoCount == 0)
         {
             state = ZNTR_MNGR_STATE_FINISHED;

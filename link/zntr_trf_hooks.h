@@ -1,7 +1,7 @@
 // What the transfers, the connection information and the data synchronisation of the
-// central-unit manager ask of the parts above it. The application implements both and hands
-// them to the manager (CZntrMngr::SetMldrData, CZntrMngr::SetView); without them the protocol
-// tables and the I/O states are empty and nothing is shown or written.
+// central-unit manager ask of the parts above it. The application implements the view and hands
+// it to the manager (CZntrMngr::SetView); without it nothing is shown or written. The module
+// data is the open project's module manager unless another is given (CZntrMngr::SetMldrData).
 #pragma once
 
 #include "platform/base/wintypes.h"

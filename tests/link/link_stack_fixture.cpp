@@ -7,6 +7,7 @@ void LinkStackTest::Wire(NPlat::ISerialPort& port)
 {
     ASSERT_TRUE(m_logDir.isValid());
     PointLogsAt(m_logDir);
+    SetLivePropCard(&m_prop);
     g_pProt = &m_prot;
     m_prot.SetPort(&port);
     m_prot.SetApp(&m_app);
@@ -23,6 +24,7 @@ void LinkStackTest::TearDown()
     m_prot.SetZntr(nullptr);
     g_pZntrMngr = nullptr;
     g_pProt = nullptr;
+    SetLivePropCard(nullptr);
     ResetLogs();
 }
 

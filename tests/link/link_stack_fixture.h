@@ -54,6 +54,7 @@ class LinkStackTest : public ::testing::Test
     CProt_DP m_prot;
     CFakeApp m_app;
     CRecHost m_host;
+    CPropCard m_prop; // the live settings
     CRecView m_view;
     CFakeMldrData m_data;
     CZntrMngr m_zntr;

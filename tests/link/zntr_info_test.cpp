@@ -113,8 +113,8 @@ TEST_F(ZntrInfo, SynchronisationRunsToItsEnd)
     m_zntr.ReadZntrInfo();
     m_unit.Poll();
     m_unit.m_lines.clear();
-    m_host.m_prop.m_opt.m_bSynch = TRUE;
-    m_host.m_prop.m_wrtn.m_nWrtnMaxLaufzeit = 90;
+    m_prop.m_opt.m_bSynch = TRUE;
+    m_prop.m_wrtn.m_nWrtnMaxLaufzeit = 90;
     m_unit.m_answers["parameter project"] = {"ANLAGE.MDB"};
     m_data.m_nCount = 2;
     // The unit starts again: its banner starts the synchronisation.

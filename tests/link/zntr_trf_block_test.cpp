@@ -60,7 +60,7 @@ class VrknUpload : public TrfTest
         TrfTest::SetUp();
         m_prg.m_prg = {{17, 0x12345}, {48, 0x0203}};
         m_zntr.m_bConnected = 1;
-        m_host.m_prop.m_strSgnt = "0101200000";
+        m_prop.m_strSgnt = "0101200000";
     }
 };
 
@@ -84,8 +84,8 @@ TEST_F(VrknUpload, GoesUpAndSignsTheProject)
     // The new signature is the date and time, in the unit and in the project's settings.
     const std::vector<std::string> sig = LinesStarting("signature ");
     ASSERT_EQ(sig.size(), 1u);
-    EXPECT_EQ(sig[0], "signature " + m_host.m_prop.m_strSgnt.Str());
-    EXPECT_EQ(m_host.m_prop.m_strSgnt.GetLength(), 10);
+    EXPECT_EQ(sig[0], "signature " + m_prop.m_strSgnt.Str());
+    EXPECT_EQ(m_prop.m_strSgnt.GetLength(), 10);
     EXPECT_EQ(m_view.m_nWrites, 1);
 
     EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdWchnOn);
@@ -142,7 +142,7 @@ TEST_P(VrknUploadFailure, KeepsTheStoredSignature)
         EXPECT_THAT(sText, HasSubstr("unterbrochen"));
     }
     EXPECT_TRUE(LinesStarting("signature").empty());
-    EXPECT_EQ(m_host.m_prop.m_strSgnt, "0101200000");
+    EXPECT_EQ(m_prop.m_strSgnt, "0101200000");
     EXPECT_EQ(m_view.m_nWrites, 0);
     EXPECT_EQ(m_zntr.m_bTransfer, 0);
 }
@@ -400,7 +400,7 @@ TEST_F(TrfTest, BacnetParametersGoInThreeSteps)
     ASSERT_TRUE(RunToRest());
     EXPECT_EQ(m_zntr.m_bResetFlag, 0);
     m_unit.m_lines.clear();
-    m_host.m_prop.m_bac.m_bDHCPenabled = TRUE;
+    m_prop.m_bac.m_bDHCPenabled = TRUE;
     m_zntr.m_bPendBacnetIp = 1;
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(LinesStarting("ipconfig"), ElementsAre("ipconfig DHCP 1"));
@@ -408,7 +408,7 @@ TEST_F(TrfTest, BacnetParametersGoInThreeSteps)
 
 TEST_F(TrfTest, SettingWithAControlCharacterIsNotSent)
 {
-    m_host.m_prop.m_bac.m_strDeviceName = "QMT\r\nclear";
+    m_prop.m_bac.m_strDeviceName = "QMT\r\nclear";
     m_zntr.m_bPendBacnetIp = 1;
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(LinesStarting("parameter"),
@@ -444,14 +444,14 @@ TEST_F(TrfTest, FlapRunTimeIsKeptWithinAnHour)
                                             std::pair{61L, "parameter flapruntime 300"}})
     {
         m_unit.m_lines.clear();
-        m_host.m_prop.m_wrtn.m_nWrtnMaxLaufzeit = nMinutes;
+        m_prop.m_wrtn.m_nWrtnMaxLaufzeit = nMinutes;
         m_zntr.m_bPendParams = 1;
         ASSERT_TRUE(RunUntil([&] { return m_zntr.m_bPendParams == 0; }));
         Tick();
         EXPECT_THAT(LinesStarting("parameter"), ElementsAre(pszLine));
         EXPECT_THAT(LinesStarting("poll"), ElementsAre("poll verify 1"));
     }
-    EXPECT_EQ(m_host.m_prop.m_wrtn.m_nWrtnMaxLaufzeit, 5) << "a time above an hour is set back to 5 minutes";
+    EXPECT_EQ(m_prop.m_wrtn.m_nWrtnMaxLaufzeit, 5) << "a time above an hour is set back to 5 minutes";
 }
 
 TEST_F(TrfTest, MonitoringPollAsksEveryModuleInTurn)

@@ -134,7 +134,7 @@ TEST_F(TrfPty, ConnectionInformationSynchronisationAndPresence)
     m_sim->SetVersion("5.0.32");
     m_sim->SetSerial("0004711");
     m_sim->SetProjectName("ANLAGE.MDB");
-    m_host.m_prop.m_opt.m_bSynch = TRUE;
+    m_prop.m_opt.m_bSynch = TRUE;
     m_data.m_nCount = 3;
     LinkUp();
     ASSERT_TRUE(Run([&] { return !m_zntr.m_sUnitSerial.IsEmpty(); })) << m_sim->TranscriptText();
