@@ -3,13 +3,12 @@
 // the file's NOCASE index, and storing one module among 1,000 (with the check of the unique
 // serial) against the same insert through the SQLite C library. The "ratio" counters give the
 // program's time over the peer's.
+#include "bench/compare.h"
 #include "bench/project_file.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 
 namespace
@@ -38,31 +37,10 @@ long Lookup(CDaoDatabase* db, const char* sql)
     return rs.IsEOF() ? 0 : rs.GetFieldValue(0).ToLong();
 }
 
-// Both forms in each iteration; "ratio" is the first one's time over the second one's.
-void Compare(benchmark::State& state, const std::function<void()>& program, const std::function<void()>& peer)
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::duration tProgram{}, tPeer{};
-    for (auto _ : state)
-    {
-        const auto t0 = Clock::now();
-        program();
-        const auto t1 = Clock::now();
-        peer();
-        tProgram += t1 - t0;
-        tPeer += Clock::now() - t1;
-    }
-    state.counters["program_us"] =
-        std::chrono::duration<double, std::micro>(tProgram).count() / static_cast<double>(state.iterations());
-    state.counters["peer_us"] =
-        std::chrono::duration<double, std::micro>(tPeer).count() / static_cast<double>(state.iterations());
-    state.counters["ratio"] = static_cast<double>(tProgram.count()) / static_cast<double>(tPeer.count());
-}
-
 void BM_LookupFoldedOverIndexed(benchmark::State& state)
 {
     CDaoDatabase* db = File().Db();
-    Compare(
+    NBench::Compare(
         state,
         [db] {
             benchmark::DoNotOptimize(Lookup(db, "SELECT MelderEAID FROM MelderEA WHERE Bez = ? COLLATE TVX_NOCASE"));
@@ -76,7 +54,7 @@ void BM_StoreModuleOverRawInsert(benchmark::State& state)
     CDaoDatabase* db = File().Db();
     sqlite3* raw = nullptr;
     sqlite3_open(File().Path().c_str(), &raw);
-    Compare(
+    NBench::Compare(
         state,
         [db] {
             db->Execute("INSERT INTO MelderS (MelderID, MelderSNr) VALUES (?, ?)", {kModules + 1, "Ö1"});

@@ -1,11 +1,18 @@
-// The grid: filling 24,000 rows of 8 columns by GUI-ID, and painting one screen of rows.
+// The grid: filling 24,000 rows of 8 columns by GUI-ID, painting one screen of rows, sorting
+// against Qt's sorting proxy model, and moving the focus one row down at the bottom of the
+// window against painting the window anew. The "ratio" counters give the grid's time over the
+// other's (both run in each iteration).
+#include "bench/compare.h"
 #include "controls/grid.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -53,6 +60,15 @@ void Fill(CGrid& grid)
     grid.SetRedraw(TRUE, TRUE);
 }
 
+// A window of 800 x 600 pixels showing the 24,000 rows.
+void Screen(CGrid& grid)
+{
+    grid.Create(CRect(0, 0, 800, 600), nullptr, 1);
+    Setup(grid);
+    Fill(grid);
+    grid.StretchColumnsToWindow();
+}
+
 void BM_FillRowsById(benchmark::State& state)
 {
     App();
@@ -71,10 +87,7 @@ void BM_PaintOneScreen(benchmark::State& state)
 {
     App();
     CGrid grid;
-    grid.Create(CRect(0, 0, 800, 600), nullptr, 1);
-    Setup(grid);
-    Fill(grid);
-    grid.StretchColumnsToWindow();
+    Screen(grid);
     grid.SetScrollPos(SB_VERT, 12000 * grid.GetRowHeight(1));
     QImage image(800, 600, QImage::Format_RGB32);
     for (auto _ : state)
@@ -84,4 +97,85 @@ void BM_PaintOneScreen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PaintOneScreen)->Unit(benchmark::kMillisecond);
+// Texts of the sort benchmark: the same pseudo-random words in both tables.
+std::string Word(std::uint32_t& seed)
+{
+    std::string word;
+    const int length = 4 + static_cast<int>(seed % 9);
+    for (int i = 0; i < length; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        word += static_cast<char>('A' + (seed >> 24) % 58);
+    }
+    return word;
+}
+
+// Sorting 24,000 rows of 8 columns by one text column, by the first and the last column in
+// turn, against a QSortFilterProxyModel over a QStandardItemModel with the same texts.
+void BM_SortOverProxyModel(benchmark::State& state)
+{
+    App();
+    CGrid grid;
+    Setup(grid);
+    grid.SetRedraw(FALSE);
+    grid.SetRowCount(kRows + 1);
+    QStandardItemModel model(kRows, kCols);
+    std::uint32_t seed = 12345;
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+        {
+            const std::string word = Word(seed);
+            grid.SetCellText(r + 1, c + 1, CString(word));
+            model.setItem(r, c, new QStandardItem(QString::fromStdString(word)));
+        }
+    grid.SetRedraw(TRUE, TRUE);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    int turn = 0;
+    NBench::Compare(
+        state,
+        [&] { benchmark::DoNotOptimize(grid.SortByColumn(turn % 2 ? kCols : 1, TRUE)); },
+        [&] {
+            proxy.sort(turn % 2 ? kCols - 1 : 0, Qt::AscendingOrder);
+            benchmark::DoNotOptimize(proxy.index(0, 0).data());
+            ++turn;
+        });
+}
+BENCHMARK(BM_SortOverProxyModel)->Unit(benchmark::kMillisecond);
+
+// Down on the last visible row of a shown grid of 24,000 rows (one row scrolled and the
+// picture brought up to date) against painting the whole window anew.
+void BM_DownAtTheBottomOverPaintingAScreen(benchmark::State& state)
+{
+    App();
+    CGrid grid;
+    Screen(grid);
+    // Read-only: Down on the last row appends nothing.
+    grid.SetReadOnly(TRUE);
+    grid.ShowWindow(SW_SHOW);
+    QApplication::setActiveWindow(grid.GetWidget());
+    grid.SetFocus();
+    QCoreApplication::processEvents();
+    auto start = [&grid] {
+        grid.SendMessage(WM_KEYDOWN, VK_HOME, 0);
+        const int last = grid.GetVisibleDataRange(true).maxRow;
+        grid.GoToCell(last, 1);
+        grid.UpdateWindow();
+    };
+    start();
+    NBench::Compare(
+        state,
+        [&] {
+            if (grid.GetFocusCell().row >= kRows)
+                start();
+            grid.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+            grid.UpdateWindow();
+        },
+        [&] {
+            grid.Invalidate();
+            grid.UpdateWindow();
+        });
+}
+BENCHMARK(BM_DownAtTheBottomOverPaintingAScreen)->Unit(benchmark::kMicrosecond);
+
 } // namespace

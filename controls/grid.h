@@ -272,6 +272,15 @@ class CGrid : public CWnd
     {
         return m_nSortColumn;
     }
+    // Whether a heading click in row mode sorts (GRIDF_SELECTSORT sets it).
+    BOOL GetSortOnHeadingClick() const
+    {
+        return m_bSortOnHeadingClick.Get();
+    }
+    void SetSortOnHeadingClick(BOOL bSort)
+    {
+        m_bSortOnHeadingClick.Set(bSort);
+    }
     BOOL IsSortAscending() const
     {
         return m_bSortAscending ? TRUE : FALSE;
