@@ -287,8 +287,9 @@ BOOL CGridChoiceList::Open(const CRect& rect, DWORD, UINT nID, const CStringArra
             combo->addItem(QString::fromUtf8(pChoices->GetAt(i).GetString()));
 
     const QString cell = QString::fromUtf8(m_strInitial.GetString());
+    // An empty cell chooses nothing: leaving the list then leaves the cell empty.
     int found = -1;
-    for (int i = 0; i < combo->count() && found < 0; ++i)
+    for (int i = 0; i < combo->count() && found < 0 && !cell.isEmpty(); ++i)
         if (combo->itemText(i).startsWith(cell, Qt::CaseInsensitive))
             found = i;
     combo->setCurrentIndex(found);

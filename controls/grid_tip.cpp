@@ -105,7 +105,11 @@ void CGridTipWnd::PassOn(UINT msg, UINT nFlags, CPoint point)
         target = m_pGrid;
     CPoint client = screen;
     target->ScreenToClient(&client);
-    target->PostMessage(msg, nFlags, MAKELPARAM(client.x, client.y));
+    // A button goes down there at once, before its release can arrive; a move may wait.
+    if (msg == WM_MOUSEMOVE)
+        target->PostMessage(msg, nFlags, MAKELPARAM(client.x, client.y));
+    else
+        target->SendMessage(msg, nFlags, MAKELPARAM(client.x, client.y));
 }
 
 void CGridTipWnd::OnMouseMove(UINT nFlags, CPoint point)

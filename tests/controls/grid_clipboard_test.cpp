@@ -221,4 +221,5 @@ TEST(GridTitleTip, ShowsTheWholeTextOfACutOffCell)
     NTest::PumpFor(10);
     EXPECT_FALSE(tip()->isVisible());
     EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(4, 1));
+    EXPECT_EQ(CWnd::GetCapture(), nullptr) << "the click was a whole one for the grid";
 }

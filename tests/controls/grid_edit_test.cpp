@@ -227,6 +227,18 @@ TEST(GridEdit, ChoiceListOffersTheOwnersEntriesAndStoresTheChosenOne)
     EXPECT_TRUE(g.m_grid.WasEdited());
     EXPECT_EQ(g.Codes(), (std::vector<int>{GRIDN_BEGINEDIT, GRIDN_FILLCHOICES, GRIDN_CELLCHANGED, GRIDN_ENDEDIT}));
 
+    // A list opened on an empty cell and left with Tab leaves it empty.
+    g.m_grid.SetCellTextById(10, 7, "");
+    g.m_grid.GoToCell(10, kCol);
+    g.Click(10, kCol);
+    ASSERT_NE(ChoiceList(), nullptr);
+    g.m_dlg.m_notes.clear();
+    g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    NTest::PumpFor(10);
+    EXPECT_EQ(g.m_grid.GetCellTextById(10, 7), "");
+    ASSERT_FALSE(g.m_dlg.m_notes.empty());
+    EXPECT_EQ(g.Codes().front(), GRIDN_ENDEDIT) << "no change reported";
+
     // On a "*" row the choice ends the "*".
     g.m_grid.SetRowCount(53);
     g.m_grid.SetRowHeight(52, CShownGrid::kRowHeight);

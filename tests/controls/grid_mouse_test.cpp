@@ -139,6 +139,10 @@ TEST(GridMouse, RowBorderDragAndDoubleClickFits)
     ASSERT_TRUE(g.m_grid.GetCellRect(2, 0, &row2));
     Drag(g, QPoint(8, row2.bottom - 1), QPoint(8, row2.top + 35));
     EXPECT_EQ(g.m_grid.GetRowHeight(2), 35);
+    // The row heading holds the focus now; its border still drags.
+    ASSERT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 0));
+    Drag(g, QPoint(8, row2.top + 33), QPoint(8, row2.top + 25));
+    EXPECT_EQ(g.m_grid.GetRowHeight(2), 25);
 
     // A double click on a column border fits the column to its widest text.
     g.m_grid.SetCellTextById(3, 2, "ein sehr langer Text über die Spalte hinaus");
@@ -172,6 +176,19 @@ TEST(GridMouse, DoubleClicks)
     ASSERT_FALSE(r.m_dlg.m_notes.empty());
     EXPECT_EQ(r.m_dlg.m_notes.back(), (SNote{GRIDN_DBLCLICK, 0, 2, 2}));
     EXPECT_FALSE(r.m_grid.IsEditing());
+}
+
+TEST(GridMouse, WheelPartsSentToTheGridAddUp)
+{
+    // A wheel message of a third of a notch at a time, as a high-resolution wheel sends them.
+    CShownGrid g;
+    for (int i = 0; i < 2; ++i)
+        g.m_grid.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-40)), 0);
+    NTest::PumpFor(10);
+    EXPECT_EQ(g.TopRow(), 3) << "two thirds of a notch: two lines";
+    g.m_grid.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-40)), 0);
+    NTest::PumpFor(10);
+    EXPECT_EQ(g.TopRow(), 4);
 }
 
 TEST(GridMouse, WheelPageSetting)

@@ -2,6 +2,8 @@
 // heading rows on every page, the rows in order, the page footer.
 #include "platform/base/msgbox.h"
 #include "platform/gdi/printinfo.h"
+#include "platform/print/printerdc.h"
+#include "platform/print/printjob.h"
 #include "tests/controls/grid_shown_fixture.h"
 #include "tests/support/keep_output.h"
 #include "tests/support/pdf.h"
@@ -9,6 +11,7 @@
 #include "tests/support/ui/image.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 using NTest::CShownGrid;
@@ -70,6 +73,21 @@ TEST_F(CGridPrint, CancelAndEmptyGridsPrintNothing)
     answers.AnswerCancel();
     EXPECT_FALSE(g.m_grid.Print());
     EXPECT_FALSE(QFile::exists(m_pdf));
+}
+
+TEST(GridPrintParts, ARowTallerThanAPageMakesNoEmptyPage)
+{
+    CShownGrid g(0, 3);
+    NPlat::PrinterChoice pdf;
+    pdf.pdfFile = "unused.pdf";
+    CPrinterDC dc(NPlat::MakePrinter(pdf, true));
+    CPrintInfo info;
+    g.m_grid.BeginPrintJob(&dc, &info);
+    EXPECT_EQ(info.GetMaxPage(), 1u);
+    g.m_grid.SetRowHeight(1, 5000);
+    g.m_grid.BeginPrintJob(&dc, &info);
+    EXPECT_EQ(info.GetMaxPage(), 2u) << "row 1 alone, then rows 2 and 3";
+    g.m_grid.EndPrintJob(&dc, &info);
 }
 
 TEST(GridPrintParts, WithoutAPrintJobTheGridFontServes)
