@@ -100,6 +100,8 @@ QWidget* CPrintPreviewWnd::CreateWidget(QWidget* parent)
         UpdateToolbar();
     });
     column->addWidget(m_pView, 1);
+    // The size it has where the window system does not maximise it.
+    dlg->resize(1000, 720);
     return dlg;
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -134,6 +135,8 @@ QString SavePicture(QWidget* window, const QString& name)
     const QString dir = QDir(QDir::tempPath()).filePath("tvx_pictures");
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(name + ".png");
+    // Texts set just before are laid out first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     window->grab().save(path, "PNG");
     KeepOutput(path);
     return path;
