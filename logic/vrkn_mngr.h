@@ -105,6 +105,11 @@ class CVrknMngr : public NMr::CMngr
     // Raises NLib::CExcp with the message of GetUnplacedText when links are left, and
     // "Converting to postfix notation failed." when a link does not convert.
     void MakeStatements(CPostfixExpressionList& statements, const CPropCard& settings = GetLivePropCard());
+    // Orders and converts the links (MakeStatements), makes them the program the central unit
+    // is sent (GetVrknZntrPrg) and starts its upload (CZntrMngr::SendVrkn, which reports progress
+    // and outcome): -1 started or nothing to send, 1 no central-unit manager, not connected or
+    // refused. The errors of MakeStatements pass on; nothing is sent then.
+    int SendToZntr(const CPropCard& settings = GetLivePropCard());
 
     // Writes the ordered links as link text (NVrknText), the markers numbered anew first. The
     // file is written only once every link has its lines. NLib::CExcp for links that cannot be

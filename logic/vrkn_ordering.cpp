@@ -1,11 +1,13 @@
 // The links in execution order, checked against the module data, and as postfix statements for
 // the program.
 #include "editors/mrkr_mngr.h"
+#include "link/zntr_mngr.h"
 #include "framework/excp.h"
 #include "logic/vk_prg.h"
 #include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_order.h"
+#include "logic/vrkn_zntr_prg.h"
 #include "project/prop_card.h"
 
 #include <map>
@@ -159,4 +161,12 @@ void CVrknMngr::MakeStatements(CPostfixExpressionList& statements, const CPropCa
         throw NLib::CExcp("Converting to postfix notation failed.");
     }
     CMrkrMngr::RenumberMarkers();
+}
+
+int CVrknMngr::SendToZntr(const CPropCard& settings)
+{
+    CPostfixExpressionList statements;
+    MakeStatements(statements, settings);
+    GetVrknZntrPrg().SetStatements(statements);
+    return g_pZntrMngr ? g_pZntrMngr->SendVrkn() : 1;
 }

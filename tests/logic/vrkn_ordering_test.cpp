@@ -1,4 +1,5 @@
 #include "framework/excp.h"
+#include "link/zntr_mngr.h"
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_zntr_prg.h"
 #include "project/prop_card.h"
@@ -285,6 +286,28 @@ TEST_F(VrknOrdering, TheCentralUnitGetsTheProgramOfTheStatementsLastPrepared)
     EXPECT_EQ(out, "0:0 48:33 20:0 16:0 49:33 20:0 52:32 "
                    "0:0 53:769 49:33 51:1 17:0 20:0 50:32 "
                    "0:0 51:1 20:0 49:36 20:0 49:35 20:0 49:34 20:0 50:64 255:0 ");
+}
+
+TEST_F(VrknOrdering, SendingPreparesTheProgramAndAFailedOrderingLeavesItAsItWas)
+{
+    Store(Link("A", {{"Out1", false}}, "In1"));
+    CPropCard settings;
+    settings.m_nVkUnusedOuts = 2;
+    // Without a central-unit manager nothing can go out, but the program is the new one.
+    ASSERT_EQ(g_pZntrMngr, nullptr);
+    EXPECT_EQ(m_pMngr->SendToZntr(settings), 1);
+    std::vector<CZntrPrgInstr> prg;
+    GetVrknZntrPrg().BuildVrknPrg(prg);
+    const std::vector<CZntrPrgInstr> sent = prg;
+    EXPECT_FALSE(sent.empty());
+
+    Store(Link("C", {{"Out2", false}}, "Out3"));
+    Store(Link("D", {{"Out3", false}}, "Out2"));
+    EXPECT_THROW(m_pMngr->SendToZntr(settings), NLib::CExcp);
+    GetVrknZntrPrg().BuildVrknPrg(prg);
+    ASSERT_EQ(prg.size(), sent.size());
+    for (size_t i = 0; i < prg.size(); ++i)
+        EXPECT_TRUE(prg[i].byOpcode == sent[i].byOpcode && prg[i].nOperand == sent[i].nOperand) << i;
 }
 
 } // namespace
