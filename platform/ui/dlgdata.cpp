@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -250,10 +251,11 @@ void DDV_MaxChars(CDataExchange* pDX, const char* value, int nChars)
 {
     if (!pDX->m_bSaveAndValidate)
     {
-        // Loading: the edit takes no more.
+        // Loading: the edit takes no more, but a longer text it holds stays whole (the check
+        // refuses it when it is read back).
         auto* ctrl = dynamic_cast<CWnd*>(CMsgTarget::FromHandle(pDX->m_hWndLastControl));
         if (auto* edit = ctrl ? qobject_cast<QLineEdit*>(ctrl->GetWidget()) : nullptr)
-            edit->setMaxLength(nChars);
+            edit->setMaxLength(std::max(nChars, static_cast<int>(edit->text().size())));
         return;
     }
     if (CString(value ? value : "").GetLength() > nChars)

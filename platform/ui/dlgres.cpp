@@ -2,6 +2,7 @@
 #include "platform/ui/dlgres.h"
 
 #include "platform/ui/input.h"
+#include "platform/ui/ipaddress_widget.h"
 #include "platform/ui/wnd.h"
 
 #include <QButtonGroup>
@@ -218,6 +219,11 @@ CDlgItem Progress(int id)
 CDlgItem Spin(int id)
 {
     return Make(EItem::Spin, id);
+}
+
+CDlgItem IpAddress(int id)
+{
+    return Make(EItem::IpAddress, id);
 }
 
 CDlgItem Custom(int id, const char* className)
@@ -477,6 +483,10 @@ QWidget* CBuilder::MakeControl(const CDlgItem& item, QWidget* parent)
     }
     case EItem::Spin:
         w = new QSpinBox(parent);
+        break;
+    case EItem::IpAddress:
+        // It tells its owner itself (EN_CHANGE, IPN_FIELDCHANGED).
+        w = new NPlat::CIpAddressWidget(parent, m_hOwner, item.id);
         break;
     default: {
         w = new QWidget(parent);

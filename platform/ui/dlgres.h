@@ -87,6 +87,7 @@ enum class EItem
     List,
     Progress,
     Spin,
+    IpAddress, // the IP address control (platform/ui/ipaddress.h)
     Custom, // a place held for a window the dialog makes itself (the grid: DDX_Grid)
 };
 
@@ -135,6 +136,7 @@ CDlgItem Combo(int id, DWORD style = CBS_DROPDOWNLIST);
 CDlgItem List(int id, DWORD style = 0);
 CDlgItem Progress(int id);
 CDlgItem Spin(int id);
+CDlgItem IpAddress(int id);
 CDlgItem Custom(int id, const char* className);
 
 // One dialog resource: its id, caption and the items from top to bottom.

@@ -2,6 +2,7 @@
 #include "platform/ui/wnd.h"
 
 #include "platform/ui/dlgres.h"
+#include "platform/ui/ipaddress_widget.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -76,6 +77,8 @@ CString GetWidgetText(const QWidget* widget)
         text = combo->currentText();
     else if (auto* group = qobject_cast<const QGroupBox*>(widget))
         text = group->title();
+    else if (auto* ip = dynamic_cast<const CIpAddressWidget*>(widget))
+        text = ip->Text();
     else if (widget)
         text = widget->windowTitle();
     return CString(text.toStdString());
@@ -102,6 +105,8 @@ void SetWidgetText(QWidget* widget, const char* text)
         combo->setEditText(t);
     else if (auto* group = qobject_cast<QGroupBox*>(widget))
         group->setTitle(t);
+    else if (auto* ip = dynamic_cast<CIpAddressWidget*>(widget))
+        ip->SetText(t);
     else if (widget)
         widget->setWindowTitle(t);
 }

@@ -215,6 +215,23 @@ TEST(Dialog, OpensWithTheMembersInItsControls)
     EXPECT_EQ(dlg.m_notes, std::vector<std::string>{"left"});
 }
 
+TEST(Dialog, TextLongerThanItsLimitIsShownWholeAndRefusedWhenRead)
+{
+    CDemoDlg dlg;
+    dlg.m_name = "ZULUFT NORD 12"; // 14 characters, the limit is 10
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(NTest::TextOf(w, IDC_NAME), "ZULUFT NORD 12");
+        NTest::ClickButton(w, IDOK);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, "Geben Sie nicht mehr als 10 Zeichen ein.");
+        EXPECT_TRUE(w->isVisible());
+        NTest::ClickButton(w, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.m_name, "ZULUFT NORD 12");
+}
+
 struct SRefusal
 {
     int nID;

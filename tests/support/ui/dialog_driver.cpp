@@ -1,6 +1,7 @@
 #include "tests/support/ui/dialog_driver.h"
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/ipaddress_widget.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/keep_output.h"
 #include "tests/support/ui/ui_input.h"
@@ -44,6 +45,8 @@ void TypeInto(QWidget* window, int nID, const QString& text)
     w->setFocus(Qt::TabFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(w))
         edit->selectAll();
+    else if (auto* ip = dynamic_cast<NPlat::CIpAddressWidget*>(w))
+        ip->FocusField(0); // its first field, selected; dots move on to the next
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
         plain->selectAll();
     if (text.isEmpty())

@@ -19,7 +19,8 @@ template <class T> T* ControlAs(QWidget* window, int nID)
 {
     return qobject_cast<T*>(Control(window, nID));
 }
-// Replaces the text of an edit by typing it (so upper case and change notifications happen).
+// Replaces the text of an edit by typing it (so upper case and change notifications happen); an IP
+// address control gets the keys from its first field on ("10.0.0.1" fills all four).
 void TypeInto(QWidget* window, int nID, const QString& text);
 QString TextOf(QWidget* window, int nID);
 // Clicks a button, check box or radio button (nothing when it is disabled).
