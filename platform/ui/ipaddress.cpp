@@ -232,8 +232,28 @@ bool CIpAddressWidget::eventFilter(QObject* watched, QEvent* event)
 
 void CIpAddressWidget::keyPressEvent(QKeyEvent* event)
 {
-    // Keys that reach the box go to the field being edited.
+    // Keys that reach the box go to the field being edited, except the dialog's keys, which go
+    // on to the dialog; a key the field refuses comes back here and ends.
+    switch (event->key())
+    {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        event->ignore();
+        return;
+    default:
+        break;
+    }
+    if (m_bForwarding)
+    {
+        event->accept();
+        return;
+    }
+    m_bForwarding = true;
     QApplication::sendEvent(m_fields[static_cast<std::size_t>(m_nCurrent)], event);
+    m_bForwarding = false;
 }
 
 } // namespace NPlat

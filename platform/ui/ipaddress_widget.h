@@ -44,6 +44,7 @@ class CIpAddressWidget : public QFrame
     std::array<QLineEdit*, 4> m_fields{};
     std::array<QString, 4> m_entered; // each field's text when it was entered
     int m_nCurrent = 0;
+    bool m_bForwarding = false; // a key goes from the box to a field
     HWND m_hOwner;
     int m_nId;
 };

@@ -159,4 +159,23 @@ TEST(IpAddress, DialogHearsTypingAndChangedFieldsOnly)
     EXPECT_EQ(dlg.m_notes, std::vector<std::string>{"field 2 = 5"});
 }
 
+TEST(IpAddress, EscapeAndEnterInAFieldReachTheDialog)
+{
+    for (const bool bEnter : {false, true})
+    {
+        CIpDlg dlg;
+        const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+            NTest::TypeInto(w, IDC_IP, "10.0.0.1");
+            // A letter the field refuses goes nowhere.
+            NTest::TypeText(QApplication::focusWidget(), "x");
+            EXPECT_EQ(NTest::TextOf(w, IDC_IP), "10.0.0.1");
+            if (bEnter)
+                NTest::PressEnter(w);
+            else
+                NTest::PressEscape(w);
+        });
+        EXPECT_EQ(result, bEnter ? IDOK : IDCANCEL);
+    }
+}
+
 } // namespace
