@@ -4,6 +4,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 constexpr int kTabsId = 0x3020;
@@ -123,6 +125,9 @@ BOOL CPropertySheet::OnInitDialog()
     }
     if (m_pTabs->count() > 0)
     {
+        // Every tab shows its whole text, without scroll arrows.
+        m_pTabs->setUsesScrollButtons(false);
+        largest.setWidth(std::max(largest.width(), m_pTabs->tabBar()->sizeHint().width()));
         const QMargins frame = m_pTabs->widget(0)->layout()->contentsMargins();
         m_pTabs->setMinimumSize(largest + QSize(frame.left() + frame.right() + 8, frame.top() + frame.bottom() +
                                                                                      m_pTabs->tabBar()->sizeHint().height() + 8));
