@@ -55,6 +55,8 @@ void ReadInto(const NProp::TMember& member, const COleVariant& value, short nTyp
 
 } // namespace
 
+CPropMngr* g_pPropMngr = nullptr;
+
 CPropMngr::CPropMngr() : NMr::CMngr(&m_card), m_pSet(std::make_unique<CDaoRecordset>(Database()))
 {
     m_strTable = c_szTable;

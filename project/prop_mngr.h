@@ -36,3 +36,6 @@ class CPropMngr : public NMr::CMngr
     CPropCard m_card;
     std::unique_ptr<CDaoRecordset> m_pSet;
 };
+
+// The settings manager of the open project; null while no project is open.
+extern CPropMngr* g_pPropMngr;

@@ -1,0 +1,26 @@
+#include "app/core/prop_hooks_app.h"
+
+#include "app/core/login.h"
+#include "link/zntr_mngr.h"
+
+void CAppPropHooks::SetParamsPending()
+{
+    if (g_pZntrMngr)
+        g_pZntrMngr->m_bPendParams = 1;
+}
+
+void CAppPropHooks::SetBacnetIpPending()
+{
+    if (g_pZntrMngr)
+        g_pZntrMngr->m_bPendBacnetIp = 1;
+}
+
+CString CAppPropHooks::GetUnitSerial() const
+{
+    return g_pZntrMngr ? g_pZntrMngr->m_sUnitSerial : CString();
+}
+
+bool CAppPropHooks::HasRight(int nRight) const
+{
+    return g_login.HasRight(nRight) != FALSE;
+}
