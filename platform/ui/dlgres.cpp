@@ -186,9 +186,9 @@ CDlgItem Picture(int id, int bitmapId)
     return item;
 }
 
-CDlgItem Check(int id, const char* text)
+CDlgItem Check(int id, const char* text, DWORD style)
 {
-    return Make(EItem::Check, id, text);
+    return Make(EItem::Check, id, text, style);
 }
 
 CDlgItem Radio(int id, const char* text)
@@ -441,7 +441,15 @@ QWidget* CBuilder::MakeControl(const CDlgItem& item, QWidget* parent)
         break;
     }
     case EItem::Check:
-        w = new QCheckBox(text, parent);
+        if (item.style & BS_PUSHLIKE)
+        {
+            auto* push = new QPushButton(text, parent);
+            push->setCheckable(true);
+            push->setAutoDefault(false);
+            w = push;
+        }
+        else
+            w = new QCheckBox(text, parent);
         break;
     case EItem::Radio: {
         auto* radio = new QRadioButton(text, parent);

@@ -45,6 +45,7 @@ inline constexpr DWORD ES_READONLY = 0x0800;
 inline constexpr DWORD ES_WANTRETURN = 0x1000;
 inline constexpr DWORD ES_NUMBER = 0x2000;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+inline constexpr DWORD BS_PUSHLIKE = 0x1000; // a check box drawn as a button that stays pressed
 inline constexpr DWORD CBS_DROPDOWN = 0x0002;
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 inline constexpr DWORD CBS_SORT = 0x0100;
@@ -129,7 +130,7 @@ CDlgItem Static(const char* text);
 CDlgItem Static(int id, const char* text);
 // A picture of the bitmap registered under bitmapId (NPlat::SetBitmap).
 CDlgItem Picture(int id, int bitmapId);
-CDlgItem Check(int id, const char* text);
+CDlgItem Check(int id, const char* text, DWORD style = 0);
 CDlgItem Radio(int id, const char* text);
 CDlgItem Push(int id, const char* text, DWORD style = 0);
 CDlgItem Combo(int id, DWORD style = CBS_DROPDOWNLIST);
