@@ -116,6 +116,10 @@ class CProt_DP : public CMsgTarget
     {
         m_pFrame = pFrame;
     }
+    IProtFrame* GetFrame() const
+    {
+        return m_pFrame;
+    }
     void SetApp(IProtApp* pApp)
     {
         m_pApp = pApp;

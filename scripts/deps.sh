@@ -7,6 +7,7 @@ TVX_PACKAGES=(
     fonts-liberation tzdata
     sqlite3
     poppler-utils qt6-translations-l10n
+    libmodbus-dev
 )
 
 tvx_install_deps() {

@@ -1,0 +1,118 @@
+// MODBUS-RTU requests and the check of replies as they arrive on the line.
+#include "link/modbus_rtu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<BYTE> Bytes(std::initializer_list<int> v)
+{
+    std::vector<BYTE> b;
+    for (int x : v)
+        b.push_back(static_cast<BYTE>(x));
+    return b;
+}
+
+// A reply with its CRC (computed here the long way, bit by bit).
+std::vector<BYTE> WithCrc(std::vector<BYTE> b)
+{
+    unsigned crc = 0xFFFF;
+    for (BYTE x : b)
+    {
+        crc ^= x;
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    b.push_back(static_cast<BYTE>(crc & 0xFF));
+    b.push_back(static_cast<BYTE>(crc >> 8));
+    return b;
+}
+} // namespace
+
+TEST(ModbusRequest, ReadHoldingRegistersHasTheKnownCrc)
+{
+    BYTE req[NModbus::REQ_LEN];
+    NModbus::BuildRequest(req, 1, 3, 0, 10);
+    EXPECT_EQ(std::vector<BYTE>(req, req + 8), Bytes({0x01, 0x03, 0x00, 0x00, 0x00, 0x0A, 0xC5, 0xCD}));
+    NModbus::BuildRequest(req, 0x11, 6, 0xC351, 1); // register 50001
+    EXPECT_EQ(std::vector<BYTE>(req, req + 8), WithCrc(Bytes({0x11, 0x06, 0xC3, 0x51, 0x00, 0x01})));
+}
+
+TEST(ModbusRequest, CoilValues)
+{
+    WORD w = 7;
+    EXPECT_TRUE(NModbus::CoilValue(0, w));
+    EXPECT_EQ(w, 0);
+    EXPECT_TRUE(NModbus::CoilValue(1, w));
+    EXPECT_EQ(w, 0xFF00);
+    EXPECT_TRUE(NModbus::CoilValue(0xFF00, w));
+    EXPECT_EQ(w, 0xFF00);
+    EXPECT_FALSE(NModbus::CoilValue(2, w));
+    EXPECT_FALSE(NModbus::CoilValue(0x00FF, w));
+}
+
+struct ReplyCase
+{
+    const char* name;
+    int nFunc;                 // of the request
+    std::vector<BYTE> reply;   // as received, after a request to slave 5, register 1, count/value 2
+    bool bEcho;                // the request in front
+    NModbus::CReply::EResult result;
+    int nLen;                  // bytes counted, without the echo
+    std::vector<WORD> regs;
+    int nException;
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModbusReply : public ::testing::TestWithParam<ReplyCase>
+{
+};
+
+TEST_P(ModbusReply, IsCheckedAsItArrived)
+{
+    const ReplyCase& c = GetParam();
+    BYTE req[NModbus::REQ_LEN];
+    NModbus::BuildRequest(req, 5, static_cast<BYTE>(c.nFunc), 1, 2);
+    std::vector<BYTE> data;
+    if (c.bEcho)
+        data.assign(req, req + 8);
+    data.insert(data.end(), c.reply.begin(), c.reply.end());
+    const NModbus::CReply r = NModbus::CheckReply(data.data(), static_cast<int>(data.size()), req);
+    EXPECT_EQ(r.result, c.result);
+    EXPECT_EQ(r.nLen, c.nLen);
+    EXPECT_EQ(r.nEcho, c.bEcho ? 8 : 0);
+    EXPECT_EQ(r.regs, c.regs);
+    EXPECT_EQ(r.nException, c.nException);
+}
+
+const std::vector<BYTE> c_regs = WithCrc(Bytes({5, 3, 4, 0x12, 0x34, 0x00, 0x10}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModbusReply,
+    ::testing::Values(
+        ReplyCase{"Registers", 3, c_regs, false, NModbus::CReply::Ok, 9, {0x1234, 0x0010}, 0},
+        ReplyCase{"RegistersAfterEcho", 3, c_regs, true, NModbus::CReply::Ok, 9, {0x1234, 0x0010}, 0},
+        ReplyCase{"EchoAlone", 3, {}, true, NModbus::CReply::Empty, 0, {}, 0},
+        ReplyCase{"CutShort", 3, std::vector<BYTE>(c_regs.begin(), c_regs.end() - 1), false, NModbus::CReply::Short,
+                  8, {}, 0},
+        ReplyCase{"ByteCountBeyondTheBytes", 4, WithCrc(Bytes({5, 4, 40, 0, 1})), false, NModbus::CReply::Short, 7,
+                  {}, 0},
+        ReplyCase{"WrongCrc", 3, Bytes({5, 3, 4, 0x12, 0x34, 0x00, 0x10, 0x00, 0x00}), false,
+                  NModbus::CReply::BadCrc, 9, {}, 0},
+        ReplyCase{"Exception", 3, WithCrc(Bytes({5, 0x83, 2})), false, NModbus::CReply::Exception, 5, {}, 2},
+        ReplyCase{"ExceptionWithWrongCrc", 3, Bytes({5, 0x83, 2, 0, 0}), false, NModbus::CReply::BadCrc, 5, {}, 0},
+        ReplyCase{"TrailingBytes", 3, [] { auto b = c_regs; b.push_back(0); return b; }(), false,
+                  NModbus::CReply::Long, 10, {}, 0},
+        ReplyCase{"InputsForHolding", 3, WithCrc(Bytes({5, 4, 2, 0, 1})), false, NModbus::CReply::OtherFunc, 7, {}, 0},
+        ReplyCase{"WriteAnswered", 6, WithCrc(Bytes({5, 6, 0, 1, 0, 2})), false, NModbus::CReply::Ok, 8, {}, 0},
+        ReplyCase{"WriteAnsweredAfterEcho", 6, WithCrc(Bytes({5, 6, 0, 1, 0, 2})), true, NModbus::CReply::Ok, 8, {},
+                  0},
+        ReplyCase{"NothingAtAll", 4, {}, false, NModbus::CReply::Empty, 0, {}, 0}),
+    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,365 @@
+// The MODBUS-RTU test window against libmodbus as the slave on a pseudo-terminal: registers read,
+// a register and a coil written and checked on the slave's side, an exception reply, replies
+// made by hand (echo, wrong CRC, wrong slave, cut short, none), the range checks, and the line
+// back in the PC protocol however the window ends.
+#include "link/ui/test_modbus_dlg.h"
+#include "tests/link_ui/line_fixture.h"
+#include "tests/link_ui/modbus_slave.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/serial/pty.h"
+#include "tests/support/ui/dialog_driver.h"
+
+#include <memory>
+
+namespace
+{
+constexpr int SLAVE = 7;
+
+class ModbusWindow : public NTest::LineWindowTest
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_pty.IsOk());
+        m_pty.BindToPort(1);
+        NTest::LineWindowTest::SetUp();
+        m_card.m_prot.m_nModbusSA = SLAVE;
+    }
+    void StartSlave(int nSlave = SLAVE)
+    {
+        m_slave = std::make_unique<NTest::CModbusSlave>(m_pty.MasterFd(), nSlave);
+    }
+    void TearDown() override
+    {
+        m_slave.reset();
+        NTest::LineWindowTest::TearDown();
+    }
+    // Waits until the window has switched the line to MODBUS.
+    void WaitForModbus(QWidget* w)
+    {
+        ASSERT_TRUE(NTest::PumpUntil([&] { return NTest::IsEnabled(w, CTestModbusDlg::IDC_READ_INPUT); }, 5000));
+        EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_MODBUS);
+    }
+    bool WaitText(QWidget* w, int nId)
+    {
+        return NTest::PumpUntil([&] { return !NTest::TextOf(w, nId).isEmpty(); }, 5000);
+    }
+    // The request the window wrote, once all 8 bytes are there.
+    std::string TakeRequest()
+    {
+        std::string req;
+        NTest::PumpUntil([&] {
+            req += m_pty.ReadAvailable();
+            return req.size() >= 8;
+        });
+        return req;
+    }
+    std::string LastStatus() const
+    {
+        return m_frame.m_texts.empty() ? std::string() : m_frame.m_texts.back();
+    }
+
+    NTest::CPty m_pty;
+    std::unique_ptr<NTest::CModbusSlave> m_slave;
+};
+
+QString Registers(int nFirst, std::initializer_list<int> values)
+{
+    QString s;
+    for (int v : values)
+        s += QString::asprintf("%03d: %04Xh\r\n", nFirst++, v);
+    return s;
+}
+
+TEST_F(ModbusWindow, ReadsHoldingAndInputRegistersOfTheSlave)
+{
+    StartSlave();
+    for (int i = 0; i < 30; ++i)
+    {
+        m_slave->SetHolding(i, static_cast<std::uint16_t>(0x1000 + i));
+        m_slave->SetInput(i, static_cast<std::uint16_t>(0xA000 + i));
+    }
+    m_slave->SetHolding(5, 0xFFFF);
+    CTestModbusDlg dlg;
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        // The first ticks still run the PC protocol, the read buttons wait.
+        EXPECT_FALSE(NTest::IsEnabled(w, CTestModbusDlg::IDC_READ_HOLDING));
+        EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_SLAVE), "7");
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_START_REG), "1");
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_COUNT), "20");
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_INTERVAL), "500");
+        WaitForModbus(w);
+
+        NTest::TypeInto(w, CTestModbusDlg::IDC_START_REG, "4");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_COUNT, "3");
+        NTest::ClickButton(w, CTestModbusDlg::IDC_READ_HOLDING);
+        ASSERT_TRUE(WaitText(w, CTestModbusDlg::IDC_OUTPUT_REGS));
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_OUTPUT_REGS), Registers(4, {0x1004, 0xFFFF, 0x1006}));
+        EXPECT_EQ(LastStatus(), "MODBUS: 11 bytes received...");
+        EXPECT_EQ(m_frame.m_icons.back(), 202);
+
+        NTest::TypeInto(w, CTestModbusDlg::IDC_START_REG, "0");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_COUNT, "125");
+        NTest::ClickButton(w, CTestModbusDlg::IDC_READ_INPUT);
+        ASSERT_TRUE(WaitText(w, CTestModbusDlg::IDC_INPUT_REGS));
+        const QString inputs = NTest::TextOf(w, CTestModbusDlg::IDC_INPUT_REGS);
+        EXPECT_EQ(inputs.count("\r\n"), 125);
+        EXPECT_TRUE(inputs.startsWith("000: A000h\r\n001: A001h\r\n")) << inputs.toStdString();
+        EXPECT_TRUE(inputs.endsWith("124: 0000h\r\n")) << inputs.toStdString();
+        EXPECT_EQ(LastStatus(), "MODBUS: 255 bytes received...");
+        // Holding registers stay as they were read.
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_OUTPUT_REGS), Registers(4, {0x1004, 0xFFFF, 0x1006}));
+        NTest::SavePicture(w, "modbus_test_window");
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_slave->Replies(), 2);
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+}
+
+TEST_F(ModbusWindow, WritesARegisterAndACoilThatTheSlaveTakes)
+{
+    StartSlave();
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    CTestModbusDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        NTest::OnNextModal("MODBUS: Ausgänge setzen", [](QWidget* d) {
+            EXPECT_EQ(NTest::TextOf(d, CModbusSetOutDlg::IDC_REGISTER), "1");
+            EXPECT_TRUE(NTest::IsChecked(d, CModbusSetOutDlg::IDC_COIL));
+            NTest::TypeInto(d, CModbusSetOutDlg::IDC_REGISTER, "12");
+            NTest::TypeInto(d, CModbusSetOutDlg::IDC_VALUE, "4660");
+            NTest::ClickButton(d, CModbusSetOutDlg::IDC_REGISTER16);
+            NTest::SavePicture(d, "modbus_set_outputs");
+            NTest::ClickButton(d, IDOK);
+        });
+        NTest::ClickButton(w, CTestModbusDlg::IDC_WRITE);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return m_slave->Holding(12) == 4660; }));
+
+        // A coil: 1 switches it on (sent as FF00h), 0 off; 2 is refused in the dialog.
+        NTest::OnNextModal("MODBUS: Ausgänge setzen", [](QWidget* d) {
+            EXPECT_EQ(NTest::TextOf(d, CModbusSetOutDlg::IDC_REGISTER), "12"); // kept from the last use
+            NTest::TypeInto(d, CModbusSetOutDlg::IDC_REGISTER, "3");
+            NTest::TypeInto(d, CModbusSetOutDlg::IDC_VALUE, "1");
+            NTest::ClickButton(d, CModbusSetOutDlg::IDC_COIL);
+            NTest::ClickButton(d, IDOK);
+        });
+        NTest::ClickButton(w, CTestModbusDlg::IDC_WRITE);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return m_slave->Coil(3) == 1; }));
+        ASSERT_TRUE(NTest::PumpUntil([&] { return m_slave->Replies() == 2 && m_prot.m_nLineLen == 0; }));
+        NTest::PumpFor(300);
+        EXPECT_EQ(LastStatus(), "MODBUS: 8 bytes received...");
+
+        NTest::OnNextModal("MODBUS: Ausgänge setzen", [&](QWidget* d) {
+            NTest::TypeInto(d, CModbusSetOutDlg::IDC_VALUE, "2");
+            NTest::ClickButton(d, IDOK);
+            EXPECT_EQ(boxes.Count(), 1);
+            EXPECT_TRUE(d->isVisible());
+            NTest::ClickButton(d, IDCANCEL);
+        });
+        NTest::ClickButton(w, CTestModbusDlg::IDC_WRITE);
+        NTest::PumpFor(300);
+        EXPECT_EQ(m_slave->Replies(), 2); // "Abbrechen" sends nothing
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_INPUT_REGS), "");
+        NTest::ClickButton(w, IDOK);
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Ein Einzel-Bit wird mit dem Wert 0 (aus) oder 1 (ein) gesetzt.");
+}
+
+TEST_F(ModbusWindow, ExceptionReplyOfTheSlaveIsReported)
+{
+    StartSlave();
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    CTestModbusDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        NTest::TypeInto(w, CTestModbusDlg::IDC_START_REG, "190");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_COUNT, "20"); // beyond the slave's 200 input registers
+        NTest::ClickButton(w, CTestModbusDlg::IDC_READ_INPUT);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return boxes.Count() == 1; }));
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_INPUT_REGS), "");
+        NTest::ClickButton(w, IDOK);
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text,
+              "Die Zentrale hat die MODBUS-Funktion 4 mit dem Fehlercode 2 abgelehnt (unzulässige Datenadresse) !");
+    EXPECT_EQ(boxes.Last().caption, "Warnung");
+    EXPECT_EQ(LastStatus(), "MODBUS: 5 bytes received...");
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+}
+
+// Replies made by hand on the other side of the line.
+TEST_F(ModbusWindow, RepliesAreCheckedForEchoCrcSlaveAndLength)
+{
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    CTestModbusDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        NTest::TypeInto(w, CTestModbusDlg::IDC_START_REG, "16");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_COUNT, "2");
+        const std::string good = NTest::WithCrc(std::string("\x07\x03\x04\x10\x10\x00\x2A", 7));
+        struct
+        {
+            std::string reply;        // after the request, "echo" puts the request in front
+            bool bEcho;
+            const char* pszBox;       // nullptr: no box
+        } const cases[] = {
+            {good, true, nullptr},
+            {good.substr(0, 8) + "\x55", false, "Die Antwort der Zentrale hat eine falsche Prüfsumme (CRC) !"},
+            {NTest::WithCrc(std::string("\x08\x03\x04\x10\x10\x00\x2A", 7)), false,
+             "Es wurde die Slaveadresse 8 anstelle von 7 empfangen !"},
+            {good.substr(0, 6), false, "Die Antwort der Zentrale hat nicht die erwartete Länge (6 Bytes) !"},
+            {"", false, "Die Zentrale antwortet nicht !\n\nSind die Registeradressen korrekt ?"},
+        };
+        int nBoxes = 0;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(NTest::Hex(c.reply));
+            NTest::ClickButton(w, CTestModbusDlg::IDC_READ_HOLDING);
+            const std::string req = TakeRequest();
+            EXPECT_EQ(req, NTest::WithCrc(std::string("\x07\x03\x00\x10\x00\x02", 6)));
+            m_pty.Send((c.bEcho ? req : std::string()) + c.reply);
+            if (c.pszBox)
+            {
+                ASSERT_TRUE(NTest::PumpUntil([&] { return boxes.Count() == nBoxes + 1; }));
+                EXPECT_EQ(boxes.Last().text, c.pszBox);
+                ++nBoxes;
+                EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_OUTPUT_REGS), "");
+            }
+            else
+            {
+                ASSERT_TRUE(WaitText(w, CTestModbusDlg::IDC_OUTPUT_REGS));
+                EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_OUTPUT_REGS), Registers(16, {0x1010, 0x002A}));
+                EXPECT_EQ(LastStatus(), "MODBUS: 9 bytes received..."); // the echo not counted
+            }
+        }
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(boxes.Count(), 4);
+}
+
+TEST_F(ModbusWindow, ValuesOutOfRangeAreRefusedAndNothingIsSent)
+{
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    CTestModbusDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        struct
+        {
+            int nId;
+            const char* pszText;
+            const char* pszBox;
+        } const cases[] = {
+            {CTestModbusDlg::IDC_SLAVE, "256", "Geben Sie eine ganze Zahl zwischen 1 und 247 ein."},
+            {CTestModbusDlg::IDC_SLAVE, "0", "Geben Sie eine ganze Zahl zwischen 1 und 247 ein."},
+            {CTestModbusDlg::IDC_START_REG, "65536", "Geben Sie eine ganze Zahl zwischen 0 und 65535 ein."},
+            {CTestModbusDlg::IDC_COUNT, "126", "Geben Sie eine ganze Zahl zwischen 1 und 125 ein."},
+            {CTestModbusDlg::IDC_INTERVAL, "99", "Geben Sie eine ganze Zahl zwischen 100 und 10000 ein."},
+            {CTestModbusDlg::IDC_INTERVAL, "10001", "Geben Sie eine ganze Zahl zwischen 100 und 10000 ein."},
+            {CTestModbusDlg::IDC_START_REG, "65530", "Ab Register 65530 können höchstens 6 Register gelesen werden."},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.pszText);
+            const QString old = NTest::TextOf(w, c.nId);
+            NTest::TypeInto(w, c.nId, c.pszText);
+            NTest::ClickButton(w, CTestModbusDlg::IDC_READ_INPUT);
+            ASSERT_GT(boxes.Count(), 0);
+            EXPECT_EQ(boxes.Last().text, c.pszBox);
+            NTest::TypeInto(w, c.nId, old);
+        }
+        NTest::TypeInto(w, CTestModbusDlg::IDC_INTERVAL, "100");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_SLAVE, "247");
+        const int nBoxes = boxes.Count();
+        NTest::ClickButton(w, CTestModbusDlg::IDC_POLL_TWO); // the second unit would be 248
+        EXPECT_EQ(boxes.Count(), nBoxes + 1);
+        EXPECT_EQ(boxes.Last().text, "Die zweite Zentrale hätte die Slaveadresse 248; erlaubt sind 1 bis 247.");
+        NTest::PumpFor(200);
+        EXPECT_EQ(m_pty.ReadAvailable(), "");
+        NTest::PressEscape(w);
+    });
+    EXPECT_EQ(boxes.Count(), 8);
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC); // Escape too
+}
+
+TEST_F(ModbusWindow, PollingOneUnitReadsInputsThenHoldingRegisters)
+{
+    StartSlave();
+    m_slave->SetInput(1, 0x0101);
+    m_slave->SetHolding(1, 0x0202);
+    CTestModbusDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        NTest::TypeInto(w, CTestModbusDlg::IDC_COUNT, "1");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_INTERVAL, "100");
+        NTest::ClickButton(w, CTestModbusDlg::IDC_POLL_ONE);
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_POLL_ONE), "Stop");
+        EXPECT_FALSE(NTest::IsEnabled(w, CTestModbusDlg::IDC_POLL_TWO));
+        // Each read empties its text until its answer is there: both show their register in turn.
+        bool bInputs = false;
+        bool bOutputs = false;
+        ASSERT_TRUE(NTest::PumpUntil(
+            [&] {
+                bInputs |= NTest::TextOf(w, CTestModbusDlg::IDC_INPUT_REGS) == Registers(1, {0x0101});
+                bOutputs |= NTest::TextOf(w, CTestModbusDlg::IDC_OUTPUT_REGS) == Registers(1, {0x0202});
+                return bInputs && bOutputs && m_slave->Replies() >= 4;
+            },
+            8000));
+        EXPECT_GE(m_slave->Replies(), 2);
+        NTest::ClickButton(w, CTestModbusDlg::IDC_POLL_ONE);
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_POLL_ONE), "Eine Zentrale");
+        EXPECT_TRUE(NTest::IsEnabled(w, CTestModbusDlg::IDC_POLL_TWO));
+        NTest::PumpFor(400);
+        const int nReplies = m_slave->Replies();
+        NTest::PumpFor(400);
+        EXPECT_EQ(m_slave->Replies(), nReplies);
+        NTest::ClickButton(w, IDOK);
+    });
+}
+
+TEST_F(ModbusWindow, SwitchToThePcProtocolEndsTheWindowOnTheLineBack)
+{
+    StartSlave();
+    m_card.m_prot.m_nModbusRO = 10;
+    NTest::CMsgBoxAnswerer boxes({IDYES});
+    CTestModbusDlg dlg;
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        NTest::ClickButton(w, CTestModbusDlg::IDC_TO_PC);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }));
+    });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, "PC-Protokoll aktivieren");
+    EXPECT_EQ(boxes.Last().text, "Die Umschaltung auf das PC-Protokoll wird durch den Schreibzugriff auf "
+                                 "Ausgangs-Register 50011 eingeleitet.\r\rMöchten Sie wirklich das MODBUS-Protokoll "
+                                 "auf der TVX-Zentrale beenden ?");
+    EXPECT_EQ(m_slave->Holding(50011), 1);
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+}
+
+TEST_F(ModbusWindow, SwitchWithoutAnswerIsReportedAndTheLineGoesBackAnyway)
+{
+    StartSlave(SLAVE + 1); // another unit: nobody answers slave 7
+    NTest::CMsgBoxAnswerer boxes({IDNO, IDYES, IDOK});
+    CTestModbusDlg dlg;
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        NTest::ClickButton(w, CTestModbusDlg::IDC_TO_PC); // No: nothing happens
+        NTest::PumpFor(300);
+        EXPECT_EQ(m_pty.ReadAvailable(), "");
+        NTest::ClickButton(w, CTestModbusDlg::IDC_TO_PC);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }));
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(boxes.Count(), 3);
+    EXPECT_EQ(boxes.Last().text, "Die Zentrale hat die Umschaltung auf das PC-Protokoll nicht bestätigt !");
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+}
+
+} // namespace
