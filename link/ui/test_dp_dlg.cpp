@@ -7,6 +7,7 @@
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 
 namespace
 {
@@ -82,14 +83,11 @@ CTestDpDlg::CTestDpDlg(CWnd* pParent) : CDialog(Template(), pParent)
 {
     MapCommand(IDC_SEND, &CTestDpDlg::OnSend);
     MapControlRange(BN_CLICKED, IDC_STATUS, IDC_HELP, &CTestDpDlg::OnFixed);
-    ++s_nOpen;
 }
 
 CTestDpDlg::~CTestDpDlg()
 {
-    --s_nOpen;
-    if (m_bAttached && g_pProt)
-        g_pProt->SetTerminal(nullptr);
+    Detach();
 }
 
 bool CTestDpDlg::IsOpen()
@@ -99,13 +97,14 @@ bool CTestDpDlg::IsOpen()
 
 BOOL CTestDpDlg::OnInitDialog()
 {
+    ++s_nOpen;
+    m_bAttached = true;
     if (g_pProt)
     {
         g_pProt->SetProtocol(CProt_DP::PROT_PC);
         g_pProt->m_nPingInterval = 10;
         g_pProt->Reset();
         g_pProt->SetTerminal(this);
-        m_bAttached = true;
     }
     m_strCmd = "help";
     m_bWithCmd = true; // the line "help" is shown, not sent
@@ -116,13 +115,21 @@ BOOL CTestDpDlg::OnInitDialog()
 
 void CTestDpDlg::OnDestroy()
 {
-    if (m_bAttached && g_pProt)
+    Detach();
+    CDialog::OnDestroy();
+}
+
+void CTestDpDlg::Detach()
+{
+    if (!m_bAttached)
+        return;
+    m_bAttached = false;
+    --s_nOpen;
+    if (g_pProt)
     {
         g_pProt->SetTerminal(nullptr);
         g_pProt->Reset();
     }
-    m_bAttached = false;
-    CDialog::OnDestroy();
 }
 
 void CTestDpDlg::DoDataExchange(CDataExchange* pDX)
@@ -185,19 +192,24 @@ void CTestDpDlg::AddLine(const CString& sLine)
         m_nLines = ANSWER_LINES;
     }
     m_strAnswer.AppendFormat("%s\r\n", static_cast<const char*>(sLine));
-    ShowAnswer();
+    ShowLine(sLine);
 }
 
-void CTestDpDlg::ShowAnswer()
+// The line goes to the end of the answer text; the control drops the oldest lines itself, as the
+// member does, and the newest line stays in sight. (Loading the whole text for each line would
+// slow down with every line kept.)
+void CTestDpDlg::ShowLine(const CString& sLine)
 {
-    if (!GetWidget())
+    CWnd* pAnswer = GetWidget() ? GetDlgItem(IDC_ANSWER) : nullptr;
+    auto* edit = pAnswer ? qobject_cast<QPlainTextEdit*>(pAnswer->GetWidget()) : nullptr;
+    if (!edit)
         return;
-    UpdateData(FALSE);
-    // The newest line stays in sight.
-    CWnd* pAnswer = GetDlgItem(IDC_ANSWER);
-    if (auto* edit = pAnswer ? qobject_cast<QPlainTextEdit*>(pAnswer->GetWidget()) : nullptr)
-        edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
-    Invalidate();
+    NPlat::CQuietChange quiet;
+    edit->setMaximumBlockCount(ANSWER_LINES + 1); // the lines and the empty one after the last
+    QTextCursor end(edit->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QString::fromStdString(sLine.Str()) + '\n');
+    edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -49,7 +49,8 @@ class CTestDpDlg : public CDialog, public IProtTerminal
     void OnSend();
     void OnFixed(UINT nID);
     void SendCmd();
-    void ShowAnswer();
+    void ShowLine(const CString& sLine);
+    void Detach();
 
     bool m_bWithCmd = false; // the exchange also moves the command line
     bool m_bAttached = false;

@@ -217,6 +217,7 @@ void CTestR3964Dlg::Transmit(const std::vector<BYTE>& payload, bool bNext, bool 
 void CTestR3964Dlg::StartFetch()
 {
     ClearTexts();
+    m_strWords.Empty(); // words of an earlier fetch are not shown as this one's
     m_nWordCounter = 0;
     m_eKind = FETCH;
     m_bFirstAnswer = true;
