@@ -27,6 +27,9 @@ void LineWindowTest::SetUp()
 
 void LineWindowTest::TearDown()
 {
+    // The port (and its lock file) goes before the derived fixture's pseudo-terminal, whose number
+    // another test may take at once.
+    m_port.Close();
     SetLivePropCard(nullptr);
     g_pProt = nullptr;
     g_logComm.SetDirectory("");

@@ -10,6 +10,7 @@
 #include "tests/support/serial/pty.h"
 #include "tests/support/ui/dialog_driver.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -54,6 +55,12 @@ class ModbusWindow : public NTest::LineWindowTest
             return req.size() >= 8;
         });
         return req;
+    }
+    // Answers to writes the window has taken (8 bytes each).
+    int WriteAnswers() const
+    {
+        return static_cast<int>(std::count(m_frame.m_texts.begin(), m_frame.m_texts.end(),
+                                           std::string("MODBUS: 8 bytes received...")));
     }
     std::string LastStatus() const
     {
@@ -136,7 +143,7 @@ TEST_F(ModbusWindow, WritesARegisterAndACoilThatTheSlaveTakes)
             NTest::ClickButton(d, IDOK);
         });
         NTest::ClickButton(w, CTestModbusDlg::IDC_WRITE);
-        ASSERT_TRUE(NTest::PumpUntil([&] { return m_slave->Holding(12) == 4660; }));
+        ASSERT_TRUE(NTest::PumpUntil([&] { return m_slave->Holding(12) == 4660 && WriteAnswers() == 1; }));
 
         // A coil: 1 switches it on (sent as FF00h), 0 off; 2 is refused in the dialog.
         NTest::OnNextModal("MODBUS: Ausgänge setzen", [](QWidget* d) {
@@ -147,10 +154,7 @@ TEST_F(ModbusWindow, WritesARegisterAndACoilThatTheSlaveTakes)
             NTest::ClickButton(d, IDOK);
         });
         NTest::ClickButton(w, CTestModbusDlg::IDC_WRITE);
-        ASSERT_TRUE(NTest::PumpUntil([&] { return m_slave->Coil(3) == 1; }));
-        ASSERT_TRUE(NTest::PumpUntil([&] { return m_slave->Replies() == 2 && m_prot.m_nLineLen == 0; }));
-        NTest::PumpFor(300);
-        EXPECT_EQ(LastStatus(), "MODBUS: 8 bytes received...");
+        ASSERT_TRUE(NTest::PumpUntil([&] { return m_slave->Coil(3) == 1 && WriteAnswers() == 2; }));
 
         NTest::OnNextModal("MODBUS: Ausgänge setzen", [&](QWidget* d) {
             NTest::TypeInto(d, CModbusSetOutDlg::IDC_VALUE, "2");
