@@ -151,10 +151,8 @@ void CGrid::OnSetFont(CFont* pFont)
     if (!pFont || !pFont->GetLogFont(&lf))
         return;
     m_logFont = lf;
-    for (CRow& row : m_rows)
-        for (auto& cell : row)
-            if (cell)
-                cell->font = lf;
+    for (CGridCellRec& cell : m_cells)
+        cell.font = lf;
     m_font.CreateFontIndirect(&m_logFont);
 
     CDC* dc = MeasureDC();

@@ -96,7 +96,15 @@ class CGrid : public CWnd
     void StretchColumnsToWindow();
 
     // Cells
-    CGridCellRec* GetCellRec(int nRow, int nCol) const;
+    CGridCellRec* GetCellRec(int nRow, int nCol) const
+    {
+        if (!IsValid(nRow, nCol))
+            return nullptr;
+        // The grid hands out its own cells for change also from its const side.
+        const std::size_t i = static_cast<std::size_t>(nRow) * static_cast<std::size_t>(m_nCols) +
+                              static_cast<std::size_t>(nCol);
+        return const_cast<CGridCellRec*>(&m_cells[i]);
+    }
     virtual CString GetCellText(int nRow, int nCol, int* pExtra = nullptr) const;
     UINT GetCellState(int nRow, int nCol) const;
     BOOL SetCellState(int nRow, int nCol, UINT nState);
@@ -107,7 +115,10 @@ class CGrid : public CWnd
     BOOL SetCellFont(int nRow, int nCol, const LOGFONT& font);
     BOOL GetItem(CGridItemRec* pItem) const;
     BOOL SetItem(const CGridItemRec* pItem);
-    BOOL IsValid(int nRow, int nCol) const;
+    BOOL IsValid(int nRow, int nCol) const
+    {
+        return nRow >= 0 && nRow < m_nRows && nCol >= 0 && nCol < m_nCols ? TRUE : FALSE;
+    }
     BOOL IsValid(const CGridCellPos& cell) const
     {
         return IsValid(cell.row, cell.col);
@@ -317,7 +328,8 @@ class CGrid : public CWnd
     virtual void PrintPageNumber(CDC* pDC, CPrintInfo* pInfo);
 
   protected:
-    virtual CGridCellRec* NewCell(int nRow, int nCol);
+    // The cell a new position of the table starts with.
+    virtual CGridCellRec NewCell(int nRow, int nCol);
     virtual void FreeCell(CGridCellRec* pCell, int nRow, int nCol);
     virtual void OpenEditBox(const CRect& rect, DWORD dwStyle, UINT nID, int nRow, int nCol, const CString& text,
                              int nMaxLength, UINT nFirstKey);
@@ -353,7 +365,6 @@ class CGrid : public CWnd
     friend class CGridEditor;
     friend class CGridTipWnd;
     friend class CGridChoiceList;
-    using CRow = std::vector<std::unique_ptr<CGridCellRec>>;
 
     // Mouse modes
     enum EMouseMode
@@ -408,6 +419,11 @@ class CGrid : public CWnd
     void RemoveAll();
     // Frees the cells of one row (they leave the selected-cells map) and removes the row.
     void EraseRow(int nRow);
+    // The first cell of a row in the cell store.
+    std::vector<CGridCellRec>::iterator RowStart(int nRow)
+    {
+        return m_cells.begin() + static_cast<std::ptrdiff_t>(nRow) * m_nCols;
+    }
     void MoveRowsUp(int nDeleted);
     CDC* MeasureDC();
     CSize MeasureText(const CString& text);
@@ -452,7 +468,9 @@ class CGrid : public CWnd
     int m_nVScrollMax = 0, m_nHScrollMax = 0;
     LOGFONT m_logFont;
     CFont m_font;
-    std::vector<CRow> m_rows;
+    // The cells row after row, m_nCols to a row. The store keeps its size when rows go, so that
+    // filling the table again makes no cells on the heap.
+    std::vector<CGridCellRec> m_cells;
 
     CGridCellPos m_focus;
     std::map<std::uint64_t, CGridCellPos> m_selected;

@@ -1,19 +1,25 @@
 // CGrid: the cell store and the table size.
 #include "controls/grid.h"
 
-CGridCellRec* CGrid::NewCell(int nRow, int nCol)
+#include <algorithm>
+#include <type_traits>
+
+// The store moves its cells when it grows or rows go; a copy would copy every text.
+static_assert(std::is_nothrow_move_constructible_v<CGridCellRec> && std::is_nothrow_move_assignable_v<CGridCellRec>);
+
+CGridCellRec CGrid::NewCell(int nRow, int nCol)
 {
-    auto* cell = new CGridCellRec;
-    cell->font = m_logFont;
+    CGridCellRec cell;
+    cell.font = m_logFont;
     if (nRow > 0 && nCol > 0 && nCol < m_nCols)
     {
         // Data cells take the alignment of the cell above, so of their column heading.
         if (const CGridCellRec* above = GetCellRec(nRow - 1, nCol))
-            cell->format = above->format;
+            cell.format = above->format;
     }
     if (nRow > 0)
         if (const CGridColumnDesc* desc = m_columns.GetAt(nCol); desc && desc->IsReadOnlyColumn())
-            cell->state |= GVIS_READONLY;
+            cell.state |= GVIS_READONLY;
     return cell;
 }
 
@@ -43,17 +49,18 @@ BOOL CGrid::SetRowCount(int nRows)
         EraseRow(r);
 
     const int oldRows = m_nRows;
-    m_rows.resize(static_cast<std::size_t>(nRows));
+    // One step to the size needed, and room to grow row by row.
+    const std::size_t cells = static_cast<std::size_t>(nRows) * static_cast<std::size_t>(m_nCols);
+    if (cells > m_cells.capacity())
+        m_cells.reserve(std::max(cells, 2 * m_cells.capacity()));
     m_rowHeights.resize(static_cast<std::size_t>(nRows), m_nDefRowHeight);
     m_rowData.resize(static_cast<std::size_t>(nRows), 0);
     m_rowFlags.resize(static_cast<std::size_t>(nRows), 0);
-    m_nRows = nRows;
     for (int r = oldRows; r < nRows; ++r)
     {
-        CRow& row = m_rows[static_cast<std::size_t>(r)];
-        row.reserve(static_cast<std::size_t>(m_nCols));
         for (int c = 0; c < m_nCols; ++c)
-            row.emplace_back(NewCell(r, c));
+            m_cells.push_back(NewCell(r, c));
+        m_nRows = r + 1;
         if (r >= m_nFixedRows)
             SetCellText(r, 0, "*", 0);
     }
@@ -77,20 +84,21 @@ BOOL CGrid::SetColumnCount(int nCols)
         SetFocusCell(-1, -1);
 
     for (int r = 0; r < m_nRows; ++r)
-    {
-        CRow& row = m_rows[static_cast<std::size_t>(r)];
         for (int c = m_nCols - 1; c >= nCols; --c)
-        {
-            FreeCell(row[static_cast<std::size_t>(c)].get(), r, c);
-            row.pop_back();
-        }
-    }
+            FreeCell(GetCellRec(r, c), r, c);
+    // The kept cells move to the new row width; new cells are made row by row, so that each
+    // sees the one above it.
     const int oldCols = m_nCols;
+    const int kept = std::min(oldCols, nCols);
+    std::vector<CGridCellRec> cells(static_cast<std::size_t>(m_nRows) * static_cast<std::size_t>(nCols));
+    for (int r = 0; r < m_nRows; ++r)
+        std::move(RowStart(r), RowStart(r) + kept, cells.begin() + static_cast<std::ptrdiff_t>(r) * nCols);
+    m_cells.swap(cells);
     m_colWidths.resize(static_cast<std::size_t>(nCols), m_nDefColWidth);
     m_nCols = nCols;
     for (int r = 0; r < m_nRows; ++r)
         for (int c = oldCols; c < nCols; ++c)
-            m_rows[static_cast<std::size_t>(r)].emplace_back(NewCell(r, c));
+            *GetCellRec(r, c) = NewCell(r, c);
     if (CanPaint())
     {
         UpdateScrollBars();
@@ -133,10 +141,9 @@ void CGrid::InvalidateIfPainting()
 
 void CGrid::EraseRow(int nRow)
 {
-    CRow& row = m_rows[static_cast<std::size_t>(nRow)];
-    for (int c = 0; c < static_cast<int>(row.size()); ++c)
-        FreeCell(row[static_cast<std::size_t>(c)].get(), nRow, c);
-    m_rows.erase(m_rows.begin() + nRow);
+    for (int c = 0; c < m_nCols; ++c)
+        FreeCell(GetCellRec(nRow, c), nRow, c);
+    m_cells.erase(RowStart(nRow), RowStart(nRow + 1));
     m_rowHeights.erase(m_rowHeights.begin() + nRow);
     m_rowData.erase(m_rowData.begin() + nRow);
     m_rowFlags.erase(m_rowFlags.begin() + nRow);
@@ -159,24 +166,11 @@ void CGrid::RemoveAll()
     UpdateScrollBars();
 }
 
-BOOL CGrid::IsValid(int nRow, int nCol) const
-{
-    return nRow >= 0 && nRow < m_nRows && nCol >= 0 && nCol < m_nCols ? TRUE : FALSE;
-}
-
 BOOL CGrid::IsValid(const CGridCellRange& r) const
 {
     return IsValid(r.minRow, r.minCol) && IsValid(r.maxRow, r.maxCol) && r.maxRow >= r.minRow && r.maxCol >= r.minCol
                ? TRUE
                : FALSE;
-}
-
-CGridCellRec* CGrid::GetCellRec(int nRow, int nCol) const
-{
-    if (!IsValid(nRow, nCol))
-        return nullptr;
-    const CRow& row = m_rows[static_cast<std::size_t>(nRow)];
-    return static_cast<std::size_t>(nCol) < row.size() ? row[static_cast<std::size_t>(nCol)].get() : nullptr;
 }
 
 CString CGrid::GetCellText(int nRow, int nCol, int* pExtra) const

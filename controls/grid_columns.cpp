@@ -2,6 +2,8 @@
 
 #include "platform/base/msgbox.h"
 
+#include <algorithm>
+
 CGridColumnDesc::CGridColumnDesc(int nGuiId, const char* title, int nMaxEdit, int nWidth, UINT nFlags,
                                  CStringArray* pChoices)
     : m_nFlags(nFlags), m_nGuiId(nGuiId), m_strTitle(title), m_nMaxEdit(nMaxEdit), m_nWidth(nWidth)
@@ -16,12 +18,13 @@ bool CGridColumnSet::Add(CGridColumnDesc* pDesc)
     std::unique_ptr<CGridColumnDesc> desc(pDesc);
     if (!desc)
         return false;
-    if (m_byId.count(desc->m_nGuiId))
+    int nIndex = 0;
+    if (FindById(desc->m_nGuiId, nIndex))
     {
         NPlat::MessageBox(nullptr, "System", "The same GUI-ID as before.", MB_OK);
         return false;
     }
-    m_byId[desc->m_nGuiId] = GetCount();
+    m_ids.push_back(desc->m_nGuiId);
     m_cols.push_back(std::move(desc));
     return true;
 }
@@ -39,10 +42,10 @@ int CGridColumnSet::GetIdAt(int nIndex) const
 
 bool CGridColumnSet::FindById(int nGuiId, int& nIndex) const
 {
-    const auto it = m_byId.find(nGuiId);
-    if (it == m_byId.end())
+    const auto it = std::find(m_ids.begin(), m_ids.end(), nGuiId);
+    if (it == m_ids.end())
         return false;
-    nIndex = it->second;
+    nIndex = static_cast<int>(it - m_ids.begin());
     return true;
 }
 
@@ -61,5 +64,5 @@ CStringArray* CGridColumnSet::GetChoicesAt(int nIndex) const
 void CGridColumnSet::RemoveAll()
 {
     m_cols.clear();
-    m_byId.clear();
+    m_ids.clear();
 }

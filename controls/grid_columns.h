@@ -3,7 +3,6 @@
 
 #include "controls/grid_types.h"
 
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,5 +50,7 @@ class CGridColumnSet
 
   private:
     std::vector<std::unique_ptr<CGridColumnDesc>> m_cols;
-    std::map<int, int> m_byId;
+    // The GUI-ID of each column, side by side: a grid has few columns, and a fill looks one up
+    // per cell.
+    std::vector<int> m_ids;
 };

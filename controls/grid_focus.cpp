@@ -238,7 +238,7 @@ BOOL CGrid::SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow)
     keys.reserve(count);
     for (int r = nFirstRow; r <= nLastRow; ++r)
     {
-        const CGridCellRec* cell = m_rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(nCol)].get();
+        const CGridCellRec* cell = GetCellRec(r, nCol);
         static const std::string empty;
         keys.emplace_back(cell ? &cell->text.Str() : &empty, r);
     }
@@ -251,13 +251,14 @@ BOOL CGrid::SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow)
     std::vector<int> newIndex(static_cast<std::size_t>(m_nRows));
     for (int r = 0; r < m_nRows; ++r)
         newIndex[static_cast<std::size_t>(r)] = r;
-    std::vector<CRow> rows(count);
+    std::vector<CGridCellRec> rows(count * static_cast<std::size_t>(m_nCols));
     std::vector<int> heights(count);
     std::vector<DWORD> data(count), flags(count);
     for (std::size_t i = 0; i < count; ++i)
     {
         const auto old = static_cast<std::size_t>(keys[i].second);
-        rows[i] = std::move(m_rows[old]);
+        std::move(RowStart(static_cast<int>(old)), RowStart(static_cast<int>(old) + 1),
+                  rows.begin() + static_cast<std::ptrdiff_t>(i) * m_nCols);
         heights[i] = m_rowHeights[old];
         data[i] = m_rowData[old];
         flags[i] = m_rowFlags[old];
@@ -265,7 +266,8 @@ BOOL CGrid::SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow)
     }
     for (std::size_t i = 0; i < count; ++i)
     {
-        m_rows[first + i] = std::move(rows[i]);
+        std::move(rows.begin() + static_cast<std::ptrdiff_t>(i) * m_nCols,
+                  rows.begin() + static_cast<std::ptrdiff_t>(i + 1) * m_nCols, RowStart(static_cast<int>(first + i)));
         m_rowHeights[first + i] = heights[i];
         m_rowData[first + i] = data[i];
         m_rowFlags[first + i] = flags[i];

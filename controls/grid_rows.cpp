@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -202,11 +203,11 @@ int CGrid::InsertRow(const char* heading, int nBefore)
         SetColumnCount(1);
 
     const int row = nBefore == -1 ? m_nRows : nBefore;
-    CRow cells;
+    std::vector<CGridCellRec> cells;
     cells.reserve(static_cast<std::size_t>(m_nCols));
     for (int c = 0; c < m_nCols; ++c)
-        cells.emplace_back(NewCell(row, c));
-    m_rows.insert(m_rows.begin() + row, std::move(cells));
+        cells.push_back(NewCell(row, c));
+    m_cells.insert(RowStart(row), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
     m_rowHeights.insert(m_rowHeights.begin() + row, m_nDefRowHeight);
     m_rowData.insert(m_rowData.begin() + row, 0);
     m_rowFlags.insert(m_rowFlags.begin() + row, 0);

@@ -57,6 +57,12 @@ bool IsTableName(std::string_view s)
     return true;
 }
 
+// Raises the recordset's exception; out of line, so that the checks of the read path stay small.
+[[noreturn, gnu::cold]] void Fail(long code, const char* text)
+{
+    NSqlite::Throw(code, CString(text), kSource);
+}
+
 bool SameValue(const COleVariant& a, const COleVariant& b)
 {
     if (a.IsNull() || b.IsNull())
@@ -245,7 +251,7 @@ void CDaoRecordset::Requery()
 void CDaoRecordset::RequireOpen() const
 {
     if (!m_bOpen)
-        NSqlite::Throw(DAOERR_NOT_OPEN, "Die Datensatzgruppe ist nicht geöffnet.", kSource);
+        Fail(DAOERR_NOT_OPEN, "Die Datensatzgruppe ist nicht geöffnet.");
 }
 
 long CDaoRecordset::GetRecordCount() const
@@ -275,23 +281,23 @@ void CDaoRecordset::RequireCurrent() const
 {
     RequireOpen();
     if (IsBOF() || IsEOF())
-        NSqlite::Throw(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.", kSource);
+        Fail(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.");
     if (m_bDeleted || (!Live() && m_gone[static_cast<std::size_t>(m_nPos)]))
-        NSqlite::Throw(DAOERR_RECORD_DELETED, "Der Datensatz ist gelöscht.", kSource);
+        Fail(DAOERR_RECORD_DELETED, "Der Datensatz ist gelöscht.");
 }
 
 void CDaoRecordset::RequireUpdatable() const
 {
     RequireOpen();
     if (!m_bUpdatable)
-        NSqlite::Throw(DAOERR_READ_ONLY, "Die Datensatzgruppe kann nicht geändert werden.", kSource);
+        Fail(DAOERR_READ_ONLY, "Die Datensatzgruppe kann nicht geändert werden.");
 }
 
 void CDaoRecordset::MoveFirst()
 {
     RequireOpen();
     if (IsBOF() && IsEOF())
-        NSqlite::Throw(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.", kSource);
+        Fail(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.");
     LeaveEdit();
     if (m_nPos != 0 || m_bDeleted)
         Materialise();
@@ -304,7 +310,7 @@ void CDaoRecordset::MoveLast()
     RequireOpen();
     Materialise();
     if (m_readAt.empty())
-        NSqlite::Throw(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.", kSource);
+        Fail(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.");
     LeaveEdit();
     m_nPos = static_cast<int>(m_readAt.size()) - 1;
     m_bDeleted = false;
@@ -321,7 +327,7 @@ void CDaoRecordset::MoveNext()
         return;
     }
     if (IsEOF())
-        NSqlite::Throw(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.", kSource);
+        Fail(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.");
     ++m_nPos;
     if (Live())
     {
@@ -341,7 +347,7 @@ void CDaoRecordset::MovePrev()
     LeaveEdit();
     Materialise();
     if (IsBOF())
-        NSqlite::Throw(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.", kSource);
+        Fail(DAOERR_NO_CURRENT_RECORD, "Kein aktueller Datensatz.");
     --m_nPos;
     m_bDeleted = false;
 }
@@ -372,7 +378,7 @@ CString CDaoRecordset::GetFieldName(int nIndex) const
 {
     RequireOpen();
     if (nIndex < 0 || nIndex >= static_cast<int>(m_cols.size()))
-        NSqlite::Throw(DAOERR_ITEM_NOT_FOUND, "Das Feld wurde in dieser Datensatzgruppe nicht gefunden.", kSource);
+        Fail(DAOERR_ITEM_NOT_FOUND, "Das Feld wurde in dieser Datensatzgruppe nicht gefunden.");
     return CString(m_cols[static_cast<std::size_t>(nIndex)].name);
 }
 
@@ -433,9 +439,13 @@ const COleVariant* CDaoRecordset::CurrentRow()
 
 COleVariant CDaoRecordset::GetFieldValue(int nIndex)
 {
+    // Reading forward through the query, on a row, without an edit: straight from the query.
+    if (m_bOpen && Live() && m_nEditMode == dbEditNone && !m_bDeleted && m_nPos < m_nLiveRows && nIndex >= 0 &&
+        nIndex < static_cast<int>(m_cols.size()))
+        return m_live.Column(nIndex + m_nFirstCol, m_cols[static_cast<std::size_t>(nIndex)].nType);
     RequireOpen();
     if (nIndex < 0 || nIndex >= static_cast<int>(m_cols.size()))
-        NSqlite::Throw(DAOERR_ITEM_NOT_FOUND, "Das Feld wurde in dieser Datensatzgruppe nicht gefunden.", kSource);
+        Fail(DAOERR_ITEM_NOT_FOUND, "Das Feld wurde in dieser Datensatzgruppe nicht gefunden.");
     const std::size_t i = static_cast<std::size_t>(nIndex);
     if (m_nEditMode != dbEditNone && m_editSet[i])
         return m_edit[i];
@@ -446,7 +456,7 @@ COleVariant CDaoRecordset::GetFieldValue(int nIndex)
         return m_live.Column(nIndex + m_nFirstCol, m_cols[i].nType);
     const COleVariant* row = CurrentRow();
     if (!row)
-        NSqlite::Throw(DAOERR_RECORD_DELETED, "Der Datensatz ist gelöscht.", kSource);
+        Fail(DAOERR_RECORD_DELETED, "Der Datensatz ist gelöscht.");
     return row[i];
 }
 
@@ -459,9 +469,9 @@ void CDaoRecordset::SetFieldValue(int nIndex, const COleVariant& varValue)
 {
     RequireOpen();
     if (m_nEditMode == dbEditNone)
-        NSqlite::Throw(DAOERR_UPDATE_WITHOUT_EDIT, "Aktualisieren ohne AddNew oder Edit.", kSource);
+        Fail(DAOERR_UPDATE_WITHOUT_EDIT, "Aktualisieren ohne AddNew oder Edit.");
     if (nIndex < 0 || nIndex >= static_cast<int>(m_cols.size()))
-        NSqlite::Throw(DAOERR_ITEM_NOT_FOUND, "Das Feld wurde in dieser Datensatzgruppe nicht gefunden.", kSource);
+        Fail(DAOERR_ITEM_NOT_FOUND, "Das Feld wurde in dieser Datensatzgruppe nicht gefunden.");
     m_edit[static_cast<std::size_t>(nIndex)] = varValue;
     m_editSet[static_cast<std::size_t>(nIndex)] = true;
 }
@@ -477,7 +487,7 @@ void CDaoRecordset::Edit()
     RequireCurrent();
     Materialise();
     if (!CurrentRow())
-        NSqlite::Throw(DAOERR_RECORD_DELETED, "Der Datensatz ist gelöscht.", kSource);
+        Fail(DAOERR_RECORD_DELETED, "Der Datensatz ist gelöscht.");
     m_edit.assign(m_cols.size(), COleVariant());
     m_editSet.assign(m_cols.size(), false);
     m_nEditMode = dbEditInProgress;
@@ -509,7 +519,7 @@ void CDaoRecordset::Update()
 {
     RequireOpen();
     if (m_nEditMode == dbEditNone)
-        NSqlite::Throw(DAOERR_UPDATE_WITHOUT_EDIT, "Aktualisieren ohne AddNew oder Edit.", kSource);
+        Fail(DAOERR_UPDATE_WITHOUT_EDIT, "Aktualisieren ohne AddNew oder Edit.");
     sqlite3* db = m_pDatabase->GetConnection();
     std::vector<std::size_t> set;
     for (std::size_t i = 0; i < m_cols.size(); ++i)

@@ -4,22 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-COleVariant::COleVariant(short n, VARTYPE vtSrc) : vt(vtSrc == VT_BOOL ? VT_BOOL : VT_I2)
-{
-    if (vt == VT_BOOL)
-        boolVal = n ? VARIANT_TRUE : VARIANT_FALSE;
-    else
-        iVal = n;
-}
-
-COleVariant::COleVariant(LONG n, VARTYPE vtSrc) : vt(vtSrc == VT_BOOL ? VT_BOOL : VT_I4)
-{
-    if (vt == VT_BOOL)
-        boolVal = n ? VARIANT_TRUE : VARIANT_FALSE;
-    else
-        lVal = n;
-}
-
 COleVariant COleVariant::Null()
 {
     COleVariant v;
@@ -27,18 +11,37 @@ COleVariant COleVariant::Null()
     return v;
 }
 
-double COleVariant::ToDouble() const
+namespace
 {
-    switch (vt)
+// The value of a Boolean, Byte, Integer or Long; false for any other type.
+bool WholeNumber(const COleVariant& v, LONG& n)
+{
+    switch (v.vt)
     {
     case VT_BOOL:
-        return boolVal;
+        n = v.boolVal;
+        return true;
     case VT_UI1:
-        return bVal;
+        n = v.bVal;
+        return true;
     case VT_I2:
-        return iVal;
+        n = v.iVal;
+        return true;
     case VT_I4:
-        return lVal;
+        n = v.lVal;
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+double COleVariant::ToDouble() const
+{
+    if (LONG n = 0; WholeNumber(*this, n))
+        return n;
+    switch (vt)
+    {
     case VT_R8:
         return dblVal;
     case VT_DATE:
@@ -69,6 +72,8 @@ int NumberBase(const char* s)
 
 LONG COleVariant::ToLong() const
 {
+    if (LONG n = 0; WholeNumber(*this, n))
+        return n;
     // Whole numbers beyond 32 bits keep their low 32 bits, as a Long field holds them.
     if (vt == VT_BSTR)
     {

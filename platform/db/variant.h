@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using VARTYPE = unsigned short;
@@ -34,6 +35,9 @@ class COleVariant
     COleVariant(const CString& text) : vt(VT_BSTR), bstrVal(text)
     {
     }
+    COleVariant(CString&& text) : vt(VT_BSTR), bstrVal(std::move(text))
+    {
+    }
     // Any other text class that gives its characters as const char* (the framework string).
     template <class T>
     requires(std::is_class_v<T> && !std::is_same_v<T, CString> && !std::is_same_v<T, COleVariant> &&
@@ -46,9 +50,21 @@ class COleVariant
         bVal = n;
     }
     // vt VT_I2 or VT_BOOL (any non-zero value is stored as VARIANT_TRUE).
-    COleVariant(short n, VARTYPE vtSrc = VT_I2);
+    COleVariant(short n, VARTYPE vtSrc = VT_I2) : vt(vtSrc == VT_BOOL ? VT_BOOL : VT_I2)
+    {
+        if (vt == VT_BOOL)
+            boolVal = n ? VARIANT_TRUE : VARIANT_FALSE;
+        else
+            iVal = n;
+    }
     // vt VT_I4 or VT_BOOL.
-    COleVariant(LONG n, VARTYPE vtSrc = VT_I4);
+    COleVariant(LONG n, VARTYPE vtSrc = VT_I4) : vt(vtSrc == VT_BOOL ? VT_BOOL : VT_I4)
+    {
+        if (vt == VT_BOOL)
+            boolVal = n ? VARIANT_TRUE : VARIANT_FALSE;
+        else
+            lVal = n;
+    }
     // A 64-bit long is kept as a 32-bit Long, as the database stores it.
     COleVariant(long n, VARTYPE vtSrc = VT_I4) : COleVariant(static_cast<LONG>(n), vtSrc)
     {

@@ -90,6 +90,69 @@ TEST_F(CGridTest, InsertRowIntoHeadingOnlyGrid)
     EXPECT_FALSE(m_grid.GetRowFlag(1));
 }
 
+// Every cell stays with its row and column while rows and columns come and go, and a row made
+// again after the table shrank starts as a new row, with nothing of the cells that were there.
+TEST_F(CGridTest, CellsStayInPlaceWhileTheTableChangesShape)
+{
+    Fill(4);
+    const auto mark = [&](int r) {
+        m_grid.SetCellTextById(r, 2, CString(std::to_string(r)));
+        m_grid.SetCellBackColor(r, 2, static_cast<COLORREF>(r));
+        m_grid.SetCellReadOnly(r, 1);
+    };
+    for (int r = 1; r <= 4; ++r)
+        mark(r);
+    const auto expectRow = [&](int r, const char* name, const char* nr) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(m_grid.GetCellText(r, 1), name);
+        EXPECT_EQ(m_grid.GetCellText(r, 2), nr);
+        EXPECT_EQ(m_grid.GetCellFormat(r, 2), 0x8026u);
+    };
+
+    ASSERT_TRUE(m_grid.DeleteRow(2));
+    EXPECT_EQ(m_grid.InsertRow("neu", 2), 2);
+    expectRow(1, "Name 1", "1");
+    expectRow(2, "", "");
+    EXPECT_TRUE(m_grid.IsCellEditable(2, 1));
+    expectRow(3, "Name 3", "3");
+    expectRow(4, "Name 4", "4");
+    EXPECT_EQ(m_grid.GetRowData(4), 104u);
+
+    // A fifth column: the cells before it keep their texts, colours and states.
+    m_grid.AddColumn(9, "Neu", 0, 30, GRIDCOL_READONLY);
+    ASSERT_EQ(m_grid.GetColumnCount(), 5);
+    m_grid.SetCellTextById(4, 9, "vier");
+    expectRow(4, "Name 4", "4");
+    EXPECT_EQ(m_grid.GetCellText(0, 4), "Neu");
+    EXPECT_TRUE(m_grid.IsCellReadOnly(3, 4));
+    EXPECT_TRUE(m_grid.IsCellReadOnly(3, 1));
+    CGridItemRec item;
+    item.row = 3;
+    item.col = 2;
+    item.mask = GVIF_BKCLR;
+    ASSERT_TRUE(m_grid.GetItem(&item));
+    EXPECT_EQ(item.backColor, 3u);
+    // Back to three columns: the fourth and fifth go, the rest stays.
+    ASSERT_TRUE(m_grid.SetColumnCount(3));
+    EXPECT_EQ(m_grid.GetCellText(4, 4), "");
+    expectRow(4, "Name 4", "4");
+
+    // Shrunk and grown again: new rows, nothing left of the old cells.
+    m_grid.SetRowCount(2);
+    m_grid.SetRowCount(5);
+    expectRow(1, "Name 1", "1");
+    for (int r = 2; r <= 4; ++r)
+    {
+        expectRow(r, "", "");
+        EXPECT_EQ(m_grid.GetCellText(r, 0), "*");
+        EXPECT_TRUE(m_grid.IsCellEditable(r, 1));
+        EXPECT_EQ(m_grid.GetCellState(r, 2), 0u);
+        item.row = r;
+        ASSERT_TRUE(m_grid.GetItem(&item));
+        EXPECT_EQ(item.backColor, CLR_GRID_DEFAULT);
+    }
+}
+
 TEST_F(CGridTest, CellsByGuiId)
 {
     Fill(1);
