@@ -89,12 +89,17 @@ void CDailyLogFile::Close()
 
 bool CDailyLogFile::Load(const char* pszPath)
 {
-    std::vector<std::string> lines;
-    if (!ReadTextFile(pszPath, lines))
+    std::vector<CString> lines;
+    int nMax = 0;
+    const bool bRead = ReadTextLines(pszPath, [&](std::string&& line, bool bAscii) {
+        const int nLength = bAscii ? static_cast<int>(line.size()) : -1;
+        lines.emplace_back(std::move(line));
+        nMax = std::max(nMax, nLength < 0 ? lines.back().GetLength() : nLength);
+    });
+    if (!bRead)
         return false;
-    m_lines.RemoveAll();
-    for (const std::string& line : lines)
-        m_lines.Add(CString(line));
+    m_lines = std::move(lines);
+    m_nMaxLineLength = nMax;
     const CStr native = NativePath(pszPath);
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(native.operator const char*(), ec);
@@ -104,14 +109,6 @@ bool CDailyLogFile::Load(const char* pszPath)
     if (std::max(fullPath.ReverseFind('/'), fullPath.ReverseFind('\\')) > 0)
         m_strLogDir = GetFileDir(fullPath).ToCString();
     return true;
-}
-
-int CDailyLogFile::GetMaxLineLength() const
-{
-    int n = 0;
-    for (const CString& line : m_lines)
-        n = std::max(n, line.GetLength());
-    return n;
 }
 
 CString CDailyLogFile::GetFileDate() const

@@ -5,6 +5,8 @@
 #include "framework/files.h"
 #include "platform/base/cstring.h"
 
+#include <vector>
+
 namespace NLib
 {
 
@@ -32,14 +34,17 @@ class CDailyLogFile
     bool Load(const char* pszPath);
     int GetLineCount() const
     {
-        return m_lines.GetSize();
+        return static_cast<int>(m_lines.size());
     }
-    CString GetLine(int i) const
+    const CString& GetLine(int i) const
     {
-        return m_lines.GetAt(i);
+        return m_lines.at(static_cast<std::size_t>(i));
     }
     // In characters; 0 without lines.
-    int GetMaxLineLength() const;
+    int GetMaxLineLength() const
+    {
+        return m_nMaxLineLength;
+    }
 
     CString GetBaseDir() const
     {
@@ -74,7 +79,8 @@ class CDailyLogFile
     CString m_strDateName;
     int m_bFixedName = 0;
     int m_nNumber = 0;
-    CStringArray m_lines;
+    std::vector<CString> m_lines;
+    int m_nMaxLineLength = 0;
 };
 
 } // namespace NLib

@@ -2,6 +2,7 @@
 
 #include "platform/base/codec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -298,29 +299,49 @@ bool CreateDir(const CStr& path)
     return !path.IsEmpty() && ::mkdir(NativePath(path), 0777) == 0;
 }
 
-bool ReadTextFile(const CStr& path, std::vector<std::string>& lines)
+bool ReadTextLines(const CStr& path, const std::function<void(std::string&& line, bool bAscii)>& fnLine)
 {
     CWinFile file;
     if (!file.OpenRead(path))
         return false;
-    std::string data;
+    // Read in blocks; a line cut at the end of a block waits in `part` for the rest.
     std::vector<char> buf(65536);
+    std::string part;
+    const auto take = [&fnLine](std::string_view line) {
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; });
+        fnLine(ascii ? std::string(line) : NPlat::Cp1252ToUtf8(line), ascii);
+    };
     DWORD nRead = 0;
     while (file.Read(buf.data(), static_cast<DWORD>(buf.size()), nRead) && nRead > 0)
-        data.append(buf.data(), nRead);
-    lines.clear();
-    std::size_t start = 0;
-    while (start < data.size())
     {
-        std::size_t end = data.find('\n', start);
-        const std::size_t next = end == std::string::npos ? data.size() : end + 1;
-        if (end == std::string::npos)
-            end = data.size();
-        if (end > start && data[end - 1] == '\r')
-            --end;
-        lines.push_back(NPlat::Cp1252ToUtf8(std::string_view(data).substr(start, end - start)));
-        start = next;
+        std::string_view block(buf.data(), nRead);
+        for (std::size_t end = block.find('\n'); end != std::string_view::npos; end = block.find('\n'))
+        {
+            if (part.empty())
+                take(block.substr(0, end));
+            else
+            {
+                part.append(block.substr(0, end));
+                take(part);
+                part.clear();
+            }
+            block.remove_prefix(end + 1);
+        }
+        part.append(block);
     }
+    if (!part.empty())
+        take(part);
+    return true;
+}
+
+bool ReadTextFile(const CStr& path, std::vector<std::string>& lines)
+{
+    std::vector<std::string> read;
+    if (!ReadTextLines(path, [&read](std::string&& line, bool) { read.push_back(std::move(line)); }))
+        return false;
+    lines = std::move(read);
     return true;
 }
 

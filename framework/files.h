@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,8 @@ bool CreateDir(const CStr& path);
 // Reads a code page 1252 text file as lines: a line ends at LF with a CR in front of it
 // removed, and a last line without a line end is kept. False when the file cannot be read.
 bool ReadTextFile(const CStr& path, std::vector<std::string>& lines);
+// The same line by line, each as UTF-8 with whether it is plain ASCII (as many characters as bytes).
+bool ReadTextLines(const CStr& path, const std::function<void(std::string&& line, bool bAscii)>& fnLine);
 
 enum
 {

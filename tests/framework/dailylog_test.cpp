@@ -141,6 +141,41 @@ TEST(DailyLogLoad, ReadsLinesWithCrLfOrLf)
     }
 }
 
+TEST(DailyLogLoad, LinesAcrossTheReadBlocksOfLargeFilesStayWhole)
+{
+    // The file is read in blocks of 64 KB: a CR LF, an umlaut and a line cut at a block's end.
+    constexpr std::size_t kBlock = 65536;
+    const struct
+    {
+        const char* pszCase;
+        std::size_t nFirst; // length of the first line
+        std::string rest;   // what follows the first line
+        std::vector<std::string> more; // the lines after the first
+    } cases[] = {
+        {"CR at the block end, LF after it", kBlock - 1, "\r\nzwei\r\n", {"zwei"}},
+        {"LF first in the next block", kBlock - 2, "\r\n\xE4\r\n", {"ä"}},
+        {"umlaut across the boundary", kBlock - 3, "\r\nx\xFC\r\n", {"xü"}},
+        {"line longer than a block", 3 * kBlock + 17, "\nletzte", {"letzte"}},
+    };
+    NTest::CTempDir dir;
+    const std::string path = dir.Path("Dp261213.log");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        std::string first(c.nFirst, 'a');
+        first[c.nFirst / 2] = '\xC4'; // an umlaut inside the long line
+        WriteBytes(path, first + c.rest);
+        NLib::CDailyLogFile log("", 0, 0, "Dp");
+        ASSERT_TRUE(log.Load(path.c_str()));
+        ASSERT_EQ(log.GetLineCount(), static_cast<int>(1 + c.more.size()));
+        EXPECT_EQ(log.GetLine(0).GetLength(), static_cast<int>(c.nFirst));
+        EXPECT_EQ(log.GetLine(0).Mid(static_cast<int>(c.nFirst / 2), 1), "Ä");
+        for (std::size_t i = 0; i < c.more.size(); ++i)
+            EXPECT_STREQ(log.GetLine(static_cast<int>(i + 1)), c.more[i].c_str());
+        EXPECT_EQ(log.GetMaxLineLength(), static_cast<int>(c.nFirst));
+    }
+}
+
 TEST(DailyLogLoad, AFileThatCannotBeReadKeepsTheLines)
 {
     NTest::CTempDir dir;
