@@ -1,0 +1,91 @@
+// The project files of the menu "&Datei": a new project database, an existing one opened, the
+// open project copied under a new name and continued with, the open project's file deleted.
+// Each command closes the open project, opens the next one through the application, and
+// remembers it in the registry and in settings.ini. A command that fails after it closed the
+// project opens the project that was open before again, so that nothing is lost on the way.
+#pragma once
+
+#include "framework/values.h"
+#include "platform/base/cstring.h"
+#include "platform/base/wintypes.h"
+
+namespace NApp
+{
+
+// What the project commands ask of the application.
+class IProjectHost
+{
+  public:
+    virtual ~IProjectHost() = default;
+
+    // The open project (an empty name: none).
+    virtual CString OpenProjectName() const = 0;
+    virtual CString OpenProjectPath() const = 0;
+    // Opens or creates the project database with its managers; 1, or below 1 after a box
+    // that told why (no project is open then).
+    virtual NLib::CResult InitProject(const CString& strName, const CString& strPath, BOOL bCreate) = 0;
+    virtual void CloseOpenProject() = 0;
+    virtual bool IsMonitoringOn() const = 0;
+    // The owner of the boxes.
+    virtual HWND OwnerWnd() const = 0;
+    // A command opened a project: the views are brought up to date; bStartWchn: monitoring is
+    // switched on (the command 32775 to the main view).
+    virtual void OnProjectOpened(bool bStartWchn) = 0;
+};
+
+// The file choosers of the commands; false when the user cancelled.
+class IProjectChooser
+{
+  public:
+    virtual ~IProjectChooser() = default;
+    // "Neu": a file that does not exist yet.
+    virtual bool ChooseNew(CString& strPath) = 0;
+    // "Öffnen": an existing file, starting in the folder given.
+    virtual bool ChooseOpen(const CString& strFolder, CString& strPath) = 0;
+    // "Kopieren": the target; an existing one only after the user agreed to overwrite it.
+    virtual bool ChooseCopy(CString& strPath) = 0;
+};
+
+// The project name of a project file: its name without the extension, upper case.
+CString ProjectNameOf(const CString& strPath);
+// Whether a project name can serve as a file and folder name: not empty, no path separator,
+// no "..", no character that a file name cannot hold.
+bool IsValidProjectName(const CString& strName);
+// Copies a project file: first beside the target, then put in its place, so that a copy that
+// fails (disk full, no rights) leaves source and an existing target as they were.
+bool CopyProjectFile(const CString& strSource, const CString& strTarget);
+// Deletes a project file with what SQLite may have left beside it; false when the file stays.
+bool DeleteProjectFile(const CString& strPath);
+
+class CProjectFiles
+{
+  public:
+    CProjectFiles(IProjectHost& host, IProjectChooser& chooser);
+
+    // The commands 32791 to 32794.
+    void OnProjectNew();
+    void OnProjectOpen();
+    void OnProjectCopy();
+    void OnProjectDelete();
+
+    // Whether a command may run now (the update handlers): the user holds right 2 and
+    // monitoring is off; copy and delete also need an open project.
+    bool CanChangeProject() const;
+    bool CanChangeOpenProject() const;
+
+  private:
+    // The tests every command repeats: right 2 and monitoring off (bOpen: a project is open).
+    // A refusal says why.
+    bool MayRun(bool bNeedsProject);
+    bool CheckName(const CString& strName);
+    // The project now open goes into the registry and settings.ini.
+    void RememberProject();
+    // After a failure: the project that was open before is opened again.
+    void Restore(const CString& strName, const CString& strPath);
+    int Box(const CString& strText, const char* pszCaption, UINT nFlags);
+
+    IProjectHost& m_host;
+    IProjectChooser& m_chooser;
+};
+
+} // namespace NApp

@@ -1,0 +1,75 @@
+#include "app/ui/projfile_dlg.h"
+
+#include "framework/files.h"
+#include "platform/base/msgbox.h"
+
+namespace
+{
+const char kFilter[] = "Projektdateien (*.mdb)|*.mdb|Alle Dateien (*.*)|*.*|";
+
+HWND HandleOf(CWnd* pWnd)
+{
+    return pWnd ? pWnd->GetSafeHwnd() : nullptr;
+}
+
+bool Chosen(CFileDialog& dlg, CString& strPath)
+{
+    if (dlg.DoModal() != IDOK)
+        return false;
+    strPath = dlg.GetPathName();
+    return true;
+}
+} // namespace
+
+CProjectFileDlg::CProjectFileDlg(CWnd* pOwner, const char* pszTitle)
+    : CFileDialog(TRUE, "mdb", nullptr, OFN_HIDEREADONLY, kFilter, pOwner), m_pOwner(pOwner), m_pszTitle(pszTitle)
+{
+}
+
+BOOL CProjectFileDlg::OnInitDialog()
+{
+    m_ofn.title = m_pszTitle;
+    m_ofn.okText = "Anlegen";
+    return CFileDialog::OnInitDialog();
+}
+
+BOOL CFileNewDlg::OnFileNameOK()
+{
+    NLib::CWinFile file;
+    if (!file.OpenRead(GetPathName()))
+        return FALSE;
+    file.Close();
+    NPlat::MessageBox(HandleOf(m_pOwner),
+                      "Diese Projektdatei ist bereits vorhanden !\n\nBitte wählen Sie einen anderen Dateinamen.",
+                      "Fehler", MB_OK | MB_ICONEXCLAMATION);
+    return TRUE;
+}
+
+BOOL CFileCopyDlg::OnFileNameOK()
+{
+    if (!NLib::FileExists(NLib::CStr(GetPathName())))
+        return FALSE;
+    return NPlat::MessageBox(HandleOf(m_pOwner), "Möchten Sie die vorhandene Projektdatei überschreiben ?",
+                             "Projektdatei überschreiben", MB_YESNO | MB_ICONQUESTION) == IDYES
+               ? FALSE
+               : TRUE;
+}
+
+bool CProjectChooser::ChooseNew(CString& strPath)
+{
+    CFileNewDlg dlg(m_pOwner());
+    return Chosen(dlg, strPath);
+}
+
+bool CProjectChooser::ChooseOpen(const CString& strFolder, CString& strPath)
+{
+    CFileDialog dlg(TRUE, "mdb", nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kFilter, m_pOwner());
+    dlg.m_ofn.initialDir = strFolder;
+    return Chosen(dlg, strPath);
+}
+
+bool CProjectChooser::ChooseCopy(CString& strPath)
+{
+    CFileCopyDlg dlg(m_pOwner());
+    return Chosen(dlg, strPath);
+}

@@ -1,0 +1,533 @@
+// Project files: new, open, save as and delete on a temporary data folder, with the refusals
+// and each failure path leaving the projects as they were.
+#include "app/core/projfiles.h"
+
+#include "app/core/login.h"
+#include "app/core/settingsfile.h"
+#include "framework/dbmanager.h"
+#include "framework/logfile.h"
+#include "platform/base/profile.h"
+#include "platform/crypto/user_protect.h"
+#include "platform/db/daoexception.h"
+#include "tests/support/msgbox_answerer.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The application as far as the project commands use it: the real database owner.
+class CHost : public NApp::IProjectHost
+{
+  public:
+    CString OpenProjectName() const override
+    {
+        return m_name;
+    }
+    CString OpenProjectPath() const override
+    {
+        return m_path;
+    }
+    NLib::CResult InitProject(const CString& strName, const CString& strPath, BOOL bCreate) override
+    {
+        m_calls.push_back(std::string(bCreate ? "create " : "open ") + strName.GetString());
+        try
+        {
+            g_pDbManager->Init(&g_dbSchemaTvx);
+            if (bCreate)
+                g_pDbManager->Create(strPath);
+            else
+                g_pDbManager->Open(strPath);
+            g_pDbManager->CheckDb();
+        }
+        catch (const CDaoException& e)
+        {
+            NPlat::MessageBox(nullptr, e.GetDescription(), e.GetSource(), MB_OK | MB_ICONEXCLAMATION);
+            g_pDbManager->Close();
+            return -1;
+        }
+        m_name = strName;
+        m_path = strPath;
+        return 1;
+    }
+    void CloseOpenProject() override
+    {
+        m_calls.push_back("close");
+        if (m_bHeldOpen)
+            return;
+        g_pDbManager->Close();
+        m_name.Empty();
+        m_path.Empty();
+    }
+    bool IsMonitoringOn() const override
+    {
+        return m_bWchn;
+    }
+    HWND OwnerWnd() const override
+    {
+        return nullptr;
+    }
+    void OnProjectOpened(bool bStartWchn) override
+    {
+        m_calls.push_back(bStartWchn ? "opened, monitoring on" : "opened");
+    }
+
+    CString m_name;
+    CString m_path;
+    bool m_bWchn = false;
+    bool m_bHeldOpen = false; // closing leaves the database open
+    std::vector<std::string> m_calls;
+};
+
+// Scripted answers of the choosers: a path, or cancel (empty).
+class CChooser : public NApp::IProjectChooser
+{
+  public:
+    bool ChooseNew(CString& strPath) override
+    {
+        return Next("new", strPath);
+    }
+    bool ChooseOpen(const CString& strFolder, CString& strPath) override
+    {
+        m_strFolder = strFolder;
+        return Next("open", strPath);
+    }
+    bool ChooseCopy(CString& strPath) override
+    {
+        return Next("copy", strPath);
+    }
+    bool Next(const char* kind, CString& strPath)
+    {
+        m_asked.push_back(kind);
+        if (m_answers.empty())
+            return false;
+        strPath = m_answers.front().c_str();
+        m_answers.pop_front();
+        return !strPath.IsEmpty();
+    }
+
+    std::deque<std::string> m_answers;
+    std::vector<std::string> m_asked;
+    CString m_strFolder;
+};
+
+class CProjectFilesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        NPlat::SetProfileFolder(Path("profile").c_str());
+        m_oldKey = NPlat::SetUserKeyFile(Path("key"));
+        g_logUserInfo.SetDirectory(m_dir.path().toUtf8().constData());
+        m_oldSettings = g_settings;
+        g_settings.m_szWorkDir = m_dir.path().toUtf8().constData();
+        g_pDbManager = &m_db;
+        g_login.g_curUser.Clear();
+        g_login.g_curUser.AddRight(NUsr::RIGHT_INBT);
+        ASSERT_EQ(m_host.InitProject("ALT", Path("alt.mdb").c_str(), TRUE).Get(), 1);
+        m_host.m_calls.clear();
+    }
+    void TearDown() override
+    {
+        m_db.Close();
+        g_pDbManager = nullptr;
+        g_login.g_curUser.Clear();
+        g_logUserInfo.SetDirectory("");
+        g_settings = m_oldSettings;
+        NPlat::SetUserKeyFile(m_oldKey);
+    }
+    std::string Path(const char* name) const
+    {
+        return m_dir.filePath(name).toUtf8().constData();
+    }
+    static QByteArray Bytes(const std::string& path)
+    {
+        QFile f(QString::fromStdString(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void WriteBytes(const std::string& path, const QByteArray& bytes)
+    {
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString Log() const
+    {
+        return QString::fromLatin1(Bytes(g_logUserInfo.GetPath().GetString()));
+    }
+    // What the next start takes: the registry and settings.ini.
+    void ExpectRemembered(const char* name, const std::string& path)
+    {
+        EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Name", "").GetString(), name);
+        EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Path", "").GetString(), path.c_str());
+        CSettingsFile file;
+        file.m_szWorkDir = m_dir.path().toUtf8().constData();
+        ASSERT_TRUE(file.Load((m_dir.path() + "/settings.ini").toUtf8().constData()));
+        EXPECT_STREQ(file.m_strProjectName.GetString(), name);
+        EXPECT_STREQ(file.m_strProjectPath.GetString(), path.c_str());
+    }
+    void ExpectNothingRemembered()
+    {
+        EXPECT_TRUE(NPlat::GetProfileString("Last Project", "Name", "").IsEmpty());
+        EXPECT_FALSE(QFile::exists(m_dir.filePath("settings.ini")));
+    }
+    // The project of the set-up is open again, with its file as it was.
+    void ExpectOldProjectOpen(const QByteArray& oldBytes)
+    {
+        EXPECT_STREQ(m_host.m_name.GetString(), "ALT");
+        EXPECT_STREQ(m_host.m_path.GetString(), Path("alt.mdb").c_str());
+        EXPECT_NE(m_db.GetDatabase(), nullptr);
+        m_db.Close();
+        EXPECT_EQ(Bytes(Path("alt.mdb")), oldBytes);
+    }
+    QByteArray OldBytes()
+    {
+        // The file as it lies on the disk once the project is closed.
+        m_db.Close();
+        const QByteArray bytes = Bytes(Path("alt.mdb"));
+        EXPECT_EQ(m_host.InitProject("ALT", Path("alt.mdb").c_str(), FALSE).Get(), 1);
+        m_host.m_calls.clear();
+        return bytes;
+    }
+
+    QTemporaryDir m_dir;
+    std::string m_oldKey;
+    CSettingsFile m_oldSettings;
+    CDbManager m_db;
+    CHost m_host;
+    CChooser m_chooser;
+    NApp::CProjectFiles m_files{m_host, m_chooser};
+};
+
+// ------------------------------------------------------------------------------- refusals
+
+struct SRefusal
+{
+    const char* name;
+    void (NApp::CProjectFiles::*command)();
+    int nSetting; // 0 no right 2, 1 monitoring on, 2 no project open
+    const char* text;
+};
+
+void PrintTo(const SRefusal& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class CProjectRefusalTest : public CProjectFilesTest, public ::testing::WithParamInterface<SRefusal>
+{
+};
+
+const char kNoRight[] = "Sie haben keine Berechtigung für diese Funktion !";
+const char kWchnOn[] = "Solange die Überwachung eingeschaltet ist, kann kein anderes Projekt geladen werden.\n\n"
+                       "Bitte schalten Sie zuerst die Überwachung aus.";
+const char kNoProject[] = "Es ist kein Projekt geladen !";
+
+const SRefusal kRefusals[] = {
+    {"NewWithoutRight", &NApp::CProjectFiles::OnProjectNew, 0, kNoRight},
+    {"OpenWithoutRight", &NApp::CProjectFiles::OnProjectOpen, 0, kNoRight},
+    {"CopyWithoutRight", &NApp::CProjectFiles::OnProjectCopy, 0, kNoRight},
+    {"DeleteWithoutRight", &NApp::CProjectFiles::OnProjectDelete, 0, kNoRight},
+    {"NewWhileMonitoring", &NApp::CProjectFiles::OnProjectNew, 1, kWchnOn},
+    {"OpenWhileMonitoring", &NApp::CProjectFiles::OnProjectOpen, 1, kWchnOn},
+    {"CopyWhileMonitoring", &NApp::CProjectFiles::OnProjectCopy, 1, kWchnOn},
+    {"DeleteWhileMonitoring", &NApp::CProjectFiles::OnProjectDelete, 1, kWchnOn},
+    {"CopyWithoutProject", &NApp::CProjectFiles::OnProjectCopy, 2, kNoProject},
+    {"DeleteWithoutProject", &NApp::CProjectFiles::OnProjectDelete, 2, kNoProject},
+};
+
+TEST_P(CProjectRefusalTest, RefusedInsideTheCommandWithItsReason)
+{
+    const SRefusal& r = GetParam();
+    if (r.nSetting == 0)
+        g_login.g_curUser.Clear();
+    else if (r.nSetting == 1)
+        m_host.m_bWchn = true;
+    else
+        m_host.CloseOpenProject();
+    m_host.m_calls.clear();
+    EXPECT_FALSE(r.nSetting == 2 ? m_files.CanChangeOpenProject() : m_files.CanChangeProject());
+
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    (m_files.*r.command)();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_STREQ(boxes.Last().text.GetString(), r.text);
+    EXPECT_TRUE(m_chooser.m_asked.empty());
+    EXPECT_TRUE(m_host.m_calls.empty());
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("alt.mdb")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CProjectRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<SRefusal>& info) { return info.param.name; });
+
+TEST_F(CProjectFilesTest, EnabledWithRightTwoAndMonitoringOff)
+{
+    EXPECT_TRUE(m_files.CanChangeProject());
+    EXPECT_TRUE(m_files.CanChangeOpenProject());
+    m_host.CloseOpenProject();
+    EXPECT_TRUE(m_files.CanChangeProject());
+    EXPECT_FALSE(m_files.CanChangeOpenProject());
+}
+
+// ------------------------------------------------------------------------------- names
+
+TEST(ProjectName, FileTitleInUpperCase)
+{
+    EXPECT_STREQ(NApp::ProjectNameOf("/daten/Anlage Süd.mdb").GetString(), "ANLAGE SÜD");
+    EXPECT_STREQ(NApp::ProjectNameOf("C:\\Projekte\\tvx.mdb").GetString(), "TVX");
+    EXPECT_STREQ(NApp::ProjectNameOf("/daten/halle.2.mdb").GetString(), "HALLE.2");
+}
+
+TEST(ProjectName, OnlyNamesThatStayOneFileName)
+{
+    for (const char* good : {"TVX", "ANLAGE SÜD", "HALLE.2", "A-B_C"})
+        EXPECT_TRUE(NApp::IsValidProjectName(good)) << good;
+    for (const char* bad : {"", ".", "..", "A..B", "A/B", "A\\B", "C:X", "A*", "A?", "A|B", "A\tB"})
+        EXPECT_FALSE(NApp::IsValidProjectName(bad)) << bad;
+}
+
+TEST_F(CProjectFilesTest, NameWithDotsRefusedBeforeAnythingCloses)
+{
+    m_chooser.m_answers = {Path("...mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    m_files.OnProjectNew();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Last().text.Find("\"..\""), -1);
+    EXPECT_TRUE(m_host.m_calls.empty());
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("...mdb")));
+}
+
+// ------------------------------------------------------------------------------- new
+
+TEST_F(CProjectFilesTest, NewCreatesOpensAndRemembers)
+{
+    m_chooser.m_answers = {Path("Neubau.mdb")};
+    m_files.OnProjectNew();
+    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"close", "create NEUBAU", "opened"}));
+    EXPECT_STREQ(m_host.m_name.GetString(), "NEUBAU");
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("Neubau.mdb")));
+    EXPECT_TRUE(Log().contains("Neues Projekt NEUBAU angelegt..."));
+    ExpectRemembered("NEUBAU", Path("Neubau.mdb"));
+}
+
+TEST_F(CProjectFilesTest, NewCancelledDoesNothing)
+{
+    m_chooser.m_answers = {""};
+    m_files.OnProjectNew();
+    EXPECT_TRUE(m_host.m_calls.empty());
+    EXPECT_STREQ(m_host.m_name.GetString(), "ALT");
+}
+
+TEST_F(CProjectFilesTest, NewOnAnExistingFileRefusedAndTheFileKept)
+{
+    WriteBytes(Path("da.mdb"), "kein Projekt");
+    m_chooser.m_answers = {Path("da.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    m_files.OnProjectNew();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
+    EXPECT_TRUE(m_host.m_calls.empty());
+    EXPECT_EQ(Bytes(Path("da.mdb")), QByteArray("kein Projekt"));
+}
+
+TEST_F(CProjectFilesTest, NewThatCannotBeCreatedOpensTheOldProjectAgain)
+{
+    const QByteArray old = OldBytes();
+    m_chooser.m_answers = {Path("fehlt/neu.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    m_files.OnProjectNew();
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"close", "create NEU", "open ALT", "opened"}));
+    EXPECT_TRUE(Log().contains("Neues Projekt NEU konnte nicht angelegt werden !"));
+    ExpectNothingRemembered();
+    ExpectOldProjectOpen(old);
+}
+
+// ------------------------------------------------------------------------------- open
+
+TEST_F(CProjectFilesTest, OpenSwitchesMonitoringOnAndReorganisesWithoutAsking)
+{
+    CDbManager other;
+    other.Init(&g_dbSchemaTvx);
+    other.Create(Path("anders.mdb").c_str());
+    other.Close();
+    g_settings.m_strProjectDir = m_dir.path().toUtf8().constData();
+    m_chooser.m_answers = {Path("anders.mdb")};
+    m_files.OnProjectOpen();
+    EXPECT_STREQ(m_chooser.m_strFolder.GetString(), m_dir.path().toUtf8().constData());
+    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"close", "open ANDERS", "opened, monitoring on"}));
+    EXPECT_TRUE(m_db.m_bReorgWithoutAsking);
+    EXPECT_TRUE(Log().contains("Projektdatei ANDERS geöffnet..."));
+    ExpectRemembered("ANDERS", Path("anders.mdb"));
+}
+
+TEST_F(CProjectFilesTest, OpenOfAForeignFileOpensTheOldProjectAgain)
+{
+    const QByteArray old = OldBytes();
+    WriteBytes(Path("fremd.mdb"), QByteArray("Dies ist keine Datenbank.").repeated(100));
+    m_chooser.m_answers = {Path("fremd.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    m_files.OnProjectOpen();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Last().text.Find("keine Projektdatenbank"), -1);
+    EXPECT_FALSE(Log().contains("geöffnet"));
+    ExpectNothingRemembered();
+    EXPECT_EQ(Bytes(Path("fremd.mdb")), QByteArray("Dies ist keine Datenbank.").repeated(100));
+    ExpectOldProjectOpen(old);
+}
+
+// ------------------------------------------------------------------------------- copy
+
+TEST_F(CProjectFilesTest, CopyContinuesWithTheCopy)
+{
+    const QByteArray old = OldBytes();
+    m_chooser.m_answers = {Path("Kopie.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDYES});
+    m_files.OnProjectCopy();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, CString("Projekt ALT in ") + Path("Kopie.mdb").c_str() + " kopieren ?");
+    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"close", "open KOPIE", "opened"}));
+    EXPECT_TRUE(Log().contains(QString::fromStdString("Projektdatei ALT nach " + Path("Kopie.mdb") + " kopiert...")));
+    ExpectRemembered("KOPIE", Path("Kopie.mdb"));
+    m_db.Close();
+    EXPECT_EQ(Bytes(Path("Kopie.mdb")), old);
+    EXPECT_EQ(Bytes(Path("alt.mdb")), old);
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter(".part").isEmpty());
+}
+
+TEST_F(CProjectFilesTest, CopyOverAnExistingTargetReplacesIt)
+{
+    WriteBytes(Path("ziel.mdb"), "alter Inhalt");
+    WriteBytes(Path("ziel.mdb-journal"), "altes Journal");
+    m_chooser.m_answers = {Path("ziel.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDYES});
+    m_files.OnProjectCopy();
+    EXPECT_STREQ(m_host.m_name.GetString(), "ZIEL");
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("ziel.mdb-journal")));
+}
+
+TEST_F(CProjectFilesTest, CopyNotConfirmedDoesNothing)
+{
+    m_chooser.m_answers = {Path("Kopie.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDNO});
+    m_files.OnProjectCopy();
+    EXPECT_TRUE(m_host.m_calls.empty());
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("Kopie.mdb")));
+}
+
+TEST_F(CProjectFilesTest, CopyOntoItselfRefused)
+{
+    m_chooser.m_answers = {m_dir.path().toStdString() + "/./alt.mdb"};
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    m_files.OnProjectCopy();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Last().text.Find("auf sich selbst"), -1);
+    EXPECT_TRUE(m_host.m_calls.empty());
+}
+
+TEST_F(CProjectFilesTest, CopyOfAMissingSourceRefusedBeforeClosing)
+{
+    m_host.m_path = Path("weg.mdb").c_str();
+    m_chooser.m_answers = {Path("Kopie.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDYES, IDOK});
+    m_files.OnProjectCopy();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_NE(boxes.Last().text.Find("ist nicht vorhanden"), -1);
+    EXPECT_TRUE(m_host.m_calls.empty());
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("Kopie.mdb")));
+}
+
+TEST_F(CProjectFilesTest, CopyIntoAFolderThatTakesNoFileLeavesBothAsTheyWere)
+{
+    const QByteArray old = OldBytes();
+    // Not even root can create a file there.
+    m_chooser.m_answers = {"/proc/tvx_kopie.mdb"};
+    NTest::CMsgBoxAnswerer boxes({IDYES, IDOK});
+    m_files.OnProjectCopy();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_NE(boxes.Last().text.Find("konnte nicht nach /proc/tvx_kopie.mdb kopiert werden"), -1);
+    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"close", "open ALT", "opened"}));
+    ExpectNothingRemembered();
+    ExpectOldProjectOpen(old);
+}
+
+TEST_F(CProjectFilesTest, CopyOnAFullDiskKeepsSourceAndOldTarget)
+{
+    const QByteArray old = OldBytes();
+    ASSERT_GT(old.size(), 8192);
+    WriteBytes(Path("ziel.mdb"), "alter Inhalt");
+    m_chooser.m_answers = {Path("ziel.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDYES, IDOK});
+    // The disk is full after half the file: writes beyond that fail.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = before;
+    full.rlim_cur = static_cast<rlim_t>(old.size() / 2);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    m_files.OnProjectCopy();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
+    EXPECT_EQ(Bytes(Path("ziel.mdb")), QByteArray("alter Inhalt"));
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter(".part").isEmpty());
+    ExpectNothingRemembered();
+    ExpectOldProjectOpen(old);
+}
+
+// ------------------------------------------------------------------------------- delete
+
+TEST_F(CProjectFilesTest, DeleteRemovesTheClosedProjectsFile)
+{
+    NTest::CMsgBoxAnswerer boxes({IDYES});
+    m_files.OnProjectDelete();
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Projekt ALT wirklich löschen ?");
+    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"close"}));
+    EXPECT_TRUE(m_host.m_name.IsEmpty());
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("alt.mdb")));
+    EXPECT_TRUE(Log().contains("Projektdatei ALT gelöscht !"));
+}
+
+TEST_F(CProjectFilesTest, DeleteNotConfirmedKeepsTheProject)
+{
+    NTest::CMsgBoxAnswerer boxes({IDNO});
+    m_files.OnProjectDelete();
+    EXPECT_TRUE(m_host.m_calls.empty());
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("alt.mdb")));
+    EXPECT_FALSE(Log().contains("gelöscht"));
+}
+
+TEST_F(CProjectFilesTest, DeleteOfAProjectStillOpenRefused)
+{
+    m_host.m_bHeldOpen = true;
+    NTest::CMsgBoxAnswerer boxes({IDYES, IDOK});
+    m_files.OnProjectDelete();
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().text, CString("Datei ") + Path("alt.mdb").c_str() + " konnte nicht gelöscht werden.");
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("alt.mdb")));
+    EXPECT_STREQ(m_host.m_name.GetString(), "ALT");
+    EXPECT_TRUE(Log().contains("Projektdatei ALT konnte nicht gelöscht werden !"));
+}
+
+TEST(ProjectFile, DeleteReportsAFileThatStays)
+{
+    EXPECT_FALSE(NApp::DeleteProjectFile("/proc/version"));
+    EXPECT_TRUE(QFile::exists("/proc/version"));
+}
+
+} // namespace

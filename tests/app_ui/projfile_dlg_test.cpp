@@ -1,0 +1,100 @@
+// The choosers of the project commands: what they ask, and how they refuse or confirm a file
+// that exists.
+#include "app/ui/projfile_dlg.h"
+
+#include "tests/support/filedlg_answerer.h"
+#include "tests/support/msgbox_answerer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+CWnd* NoOwner()
+{
+    return nullptr;
+}
+
+class CProjectChooserTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QFile f(m_dir.filePath("da.mdb"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    CString Path(const char* name) const
+    {
+        return m_dir.filePath(name).toUtf8().constData();
+    }
+
+    QTemporaryDir m_dir;
+    NTest::CFileDlgAnswerer m_files;
+    CProjectChooser m_chooser{&NoOwner};
+};
+
+TEST_F(CProjectChooserTest, NewRefusesAnExistingFileAndAsksAgain)
+{
+    m_files.AnswerPath(Path("da.mdb"));
+    m_files.AnswerPath(Path("neu"));
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    CString path;
+    ASSERT_TRUE(m_chooser.ChooseNew(path));
+    EXPECT_EQ(path, Path("neu.mdb"));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_STREQ(boxes.Last().text.GetString(),
+                 "Diese Projektdatei ist bereits vorhanden !\n\nBitte wählen Sie einen anderen Dateinamen.");
+    EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
+    ASSERT_EQ(m_files.Count(), 2);
+    const NPlat::FileDlgArgs& a = m_files.Choosers().front();
+    EXPECT_EQ(a.kind, NPlat::EFileChooser::Open);
+    EXPECT_STREQ(a.title.GetString(), "Neu");
+    EXPECT_STREQ(a.okText.GetString(), "Anlegen");
+    EXPECT_STREQ(a.filter.GetString(), "Projektdateien (*.mdb)|*.mdb|Alle Dateien (*.*)|*.*|");
+    EXPECT_STREQ(a.defExt.GetString(), "mdb");
+    EXPECT_TRUE(a.fileName.IsEmpty());
+    EXPECT_EQ(a.flags & OFN_FILEMUSTEXIST, 0u);
+}
+
+TEST_F(CProjectChooserTest, CopyOverwritesAnExistingFileOnlyWhenAgreed)
+{
+    m_files.AnswerPath(Path("da.mdb"));
+    m_files.AnswerPath(Path("da.mdb"));
+    NTest::CMsgBoxAnswerer boxes({IDNO, IDYES});
+    CString path;
+    ASSERT_TRUE(m_chooser.ChooseCopy(path));
+    EXPECT_EQ(path, Path("da.mdb"));
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Möchten Sie die vorhandene Projektdatei überschreiben ?");
+    EXPECT_STREQ(boxes.Last().caption.GetString(), "Projektdatei überschreiben");
+    EXPECT_EQ(boxes.Last().flags & MB_YESNO, static_cast<UINT>(MB_YESNO));
+    EXPECT_STREQ(m_files.Choosers().front().title.GetString(), "Kopieren");
+    EXPECT_STREQ(m_files.Choosers().front().okText.GetString(), "Anlegen");
+}
+
+TEST_F(CProjectChooserTest, CopyToANewFileAsksNothing)
+{
+    m_files.AnswerPath(Path("kopie.mdb"));
+    CString path;
+    ASSERT_TRUE(m_chooser.ChooseCopy(path));
+    EXPECT_EQ(path, Path("kopie.mdb"));
+}
+
+TEST_F(CProjectChooserTest, OpenStartsInTheProjectFolderAndWantsAnExistingFile)
+{
+    m_files.AnswerCancel();
+    CString path;
+    EXPECT_FALSE(m_chooser.ChooseOpen(Path(""), path));
+    ASSERT_EQ(m_files.Count(), 1);
+    const NPlat::FileDlgArgs& a = m_files.Choosers().front();
+    EXPECT_EQ(a.folder, Path(""));
+    EXPECT_EQ(a.flags & (OFN_FILEMUSTEXIST | OFN_HIDEREADONLY), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    EXPECT_TRUE(a.title.IsEmpty());
+}
+
+} // namespace
