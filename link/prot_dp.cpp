@@ -145,6 +145,7 @@ bool CProt_DP::Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1
     s.bSent = 0;
     s.nSeq = m_nSeq;
     m_nLastQueued = m_nSeq;
+    m_nLastSlot = m_nCmdIn;
     StepSeq();
     m_nCmdIn = nNext;
     Pump();
@@ -541,6 +542,20 @@ void CProt_DP::StoreLine(const CString& sText)
     if (m_pTerminal)
         m_pTerminal->AddLine(sText);
     Pump();
+}
+
+CProt_DP::ELineFate CProt_DP::GetFate(const CLineTicket& ticket) const
+{
+    if (ticket.nSlot < 0 || ticket.nSlot >= CMD_SLOTS)
+        return LINE_DROPPED;
+    const CCmdSlot& s = m_cmd[ticket.nSlot];
+    if (s.nSeq != ticket.nSeq)
+        return LINE_DROPPED; // the slot has been taken by a later line
+    if (s.bDone)
+        return LINE_ANSWERED;
+    const int nAhead = (ticket.nSlot - m_nCmdOut + CMD_SLOTS) % CMD_SLOTS;
+    const int nQueued = (m_nCmdIn - m_nCmdOut + CMD_SLOTS) % CMD_SLOTS;
+    return nAhead < nQueued ? LINE_PENDING : LINE_DROPPED;
 }
 
 bool CProt_DP::IsAnswerPending() const

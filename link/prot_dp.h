@@ -149,6 +149,26 @@ class CProt_DP : public CMsgTarget
     void ResetIdleTime();
     bool IsAnswerPending() const;
 
+    // What became of a queued line: still in the queue, answered, or given up (the link
+    // dropped, the engine was reset, its tries were used up).
+    enum ELineFate
+    {
+        LINE_PENDING,
+        LINE_ANSWERED,
+        LINE_DROPPED,
+    };
+    struct CLineTicket
+    {
+        int nSlot = -1;
+        unsigned nSeq = 0;
+    };
+    // The line queued last (ask right after queueing it).
+    CLineTicket LastQueued() const
+    {
+        return CLineTicket{m_nLastSlot, m_nLastQueued};
+    }
+    ELineFate GetFate(const CLineTicket& ticket) const;
+
     // --- answers, protocol switch, disconnect, 3964R ---
     bool OnAnswer();
     int SetProtocol(int nProtocol);
@@ -236,6 +256,7 @@ class CProt_DP : public CMsgTarget
 
     unsigned m_nSeq = 0;        // sequence counter, shared by queued commands and stored lines
     unsigned m_nLastQueued = 0; // number taken by the last queued command
+    int m_nLastSlot = -1;       // its slot
     int m_nTimeouts = 0;        // consecutive missed deadlines
     int m_nDiscCount = 0;       // disconnect countdown
     std::int64_t m_tDiscStart = 0;

@@ -123,6 +123,33 @@ TEST_F(ProtTest, MissedDeadlinesResendOnceThenDropLinkAndQueue)
     EXPECT_FALSE(m_prot.SendText(10, "ping"));
 }
 
+TEST_F(ProtTest, FateOfAQueuedLine)
+{
+    LinkUp();
+    ASSERT_TRUE(m_prot.SendText(10, "clear"));
+    const CProt_DP::CLineTicket clear = m_prot.LastQueued();
+    ASSERT_TRUE(m_prot.SendText(10, "pause 10"));
+    const CProt_DP::CLineTicket pause = m_prot.LastQueued();
+    EXPECT_EQ(m_prot.GetFate(clear), CProt_DP::LINE_PENDING) << "written, no answer yet";
+    EXPECT_EQ(m_prot.GetFate(pause), CProt_DP::LINE_PENDING) << "not written yet";
+    Receive("OK\r\n");
+    EXPECT_EQ(m_prot.GetFate(clear), CProt_DP::LINE_ANSWERED);
+    EXPECT_EQ(m_prot.GetFate(pause), CProt_DP::LINE_PENDING);
+
+    PumpAfter(5);
+    m_prot.Pump();
+    PumpAfter(5); // two misses: the link drops with the queue
+    EXPECT_EQ(m_prot.GetFate(pause), CProt_DP::LINE_DROPPED);
+    EXPECT_EQ(m_prot.GetFate(clear), CProt_DP::LINE_ANSWERED);
+    EXPECT_EQ(m_prot.GetFate(CProt_DP::CLineTicket{}), CProt_DP::LINE_DROPPED);
+
+    LinkUp();
+    ASSERT_TRUE(m_prot.SendText(10, "clear"));
+    const CProt_DP::CLineTicket again = m_prot.LastQueued();
+    m_prot.Reset();
+    EXPECT_EQ(m_prot.GetFate(again), CProt_DP::LINE_DROPPED);
+}
+
 TEST_F(ProtTest, AnswerBetweenMissesKeepsTheLinkUp)
 {
     LinkUp();
