@@ -148,7 +148,7 @@ bool CProjectFiles::MayRun(bool bNeedsProject)
     }
     if (bNeedsProject && m_host.OpenProjectName().IsEmpty())
     {
-        Box("Es ist kein Projekt geladen !", "Meldung", MB_OK | MB_ICONINFORMATION);
+        Box(kTextNoProject, "Meldung", MB_OK | MB_ICONINFORMATION);
         return false;
     }
     return true;

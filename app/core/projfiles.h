@@ -12,6 +12,9 @@
 namespace NApp
 {
 
+// The refusal of a command that needs an open project.
+inline constexpr char kTextNoProject[] = "Es ist kein Projekt geladen !";
+
 // What the project commands ask of the application.
 class IProjectHost
 {
