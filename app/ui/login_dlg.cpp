@@ -48,6 +48,11 @@ const NDlg::CDlgTemplate& CLoginDlg::Template()
 
 CLoginDlg::CLoginDlg(CWnd* pParent) : CDialog(Template(), pParent)
 {
+    RegisterBanner();
+}
+
+void CLoginDlg::RegisterBanner()
+{
     if (NPlat::GetBitmap(IDB_LOGO).isNull())
         NPlat::SetBitmap(IDB_LOGO, MakeBanner());
 }

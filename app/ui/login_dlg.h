@@ -17,6 +17,8 @@ class CLoginDlg : public CDialog
 
     explicit CLoginDlg(CWnd* pParent = nullptr);
     static const NDlg::CDlgTemplate& Template();
+    // The program's banner (bitmap 174), drawn once; the About box shows it too.
+    static void RegisterBanner();
 
     // Allows n + 1 wrong attempts (30 when that is 0 or less).
     void SetTries(int n);
