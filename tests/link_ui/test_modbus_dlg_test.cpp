@@ -192,6 +192,7 @@ TEST_F(ModbusWindow, ExceptionReplyOfTheSlaveIsReported)
               "Die Zentrale hat die MODBUS-Funktion 4 mit dem Fehlercode 2 abgelehnt (unzulässige Datenadresse) !");
     EXPECT_EQ(boxes.Last().caption, "Warnung");
     EXPECT_EQ(LastStatus(), "MODBUS: 5 bytes received...");
+    EXPECT_NE(CommLog().find("QMT: 07 84 02 "), std::string::npos) << CommLog();
     EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
 }
 
@@ -364,6 +365,48 @@ TEST_F(ModbusWindow, SwitchWithoutAnswerIsReportedAndTheLineGoesBackAnyway)
     ASSERT_EQ(boxes.Count(), 3);
     EXPECT_EQ(boxes.Last().text, "Die Zentrale hat die Umschaltung auf das PC-Protokoll nicht bestätigt !");
     EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+}
+
+} // namespace
+
+namespace
+{
+
+// Two units (addresses A and A + 1) answered by hand: inputs and holding registers of each in turn.
+TEST_F(ModbusWindow, PollingTwoUnitsAsksBothAddressesInTurn)
+{
+    CTestModbusDlg dlg;
+    std::vector<std::pair<int, int>> asked; // slave, function
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        NTest::TypeInto(w, CTestModbusDlg::IDC_SLAVE, "9");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_COUNT, "1");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_INTERVAL, "100");
+        NTest::ClickButton(w, CTestModbusDlg::IDC_POLL_TWO);
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_POLL_TWO), "Stop");
+        EXPECT_FALSE(NTest::IsEnabled(w, CTestModbusDlg::IDC_POLL_ONE));
+        for (int i = 0; i < 5; ++i)
+        {
+            const std::string req = TakeRequest();
+            ASSERT_EQ(req.size(), 8u);
+            const int nSlave = static_cast<unsigned char>(req[0]);
+            const int nFunc = req[1];
+            asked.emplace_back(nSlave, nFunc);
+            std::string reply{static_cast<char>(nSlave), static_cast<char>(nFunc), 2, static_cast<char>(nSlave),
+                              static_cast<char>(nFunc)};
+            m_pty.Send(NTest::WithCrc(reply));
+            const int nId = nFunc == 4 ? CTestModbusDlg::IDC_INPUT_REGS : CTestModbusDlg::IDC_OUTPUT_REGS;
+            ASSERT_TRUE(NTest::PumpUntil([&] {
+                return NTest::TextOf(w, nId) == QString::asprintf("001: %02X%02Xh\r\n", nSlave, nFunc);
+            }));
+        }
+        NTest::ClickButton(w, CTestModbusDlg::IDC_POLL_TWO);
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_POLL_TWO), "Zwei Zentralen");
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_SLAVE), "7"); // the settings' address again
+        EXPECT_TRUE(NTest::IsEnabled(w, CTestModbusDlg::IDC_POLL_ONE));
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{9, 4}, {9, 3}, {10, 4}, {10, 3}, {9, 4}}));
 }
 
 } // namespace
