@@ -130,9 +130,22 @@ LRESULT CMsgTarget::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(msg, wParam, lParam);
 }
 
-BOOL CMsgTarget::OnCommand(WPARAM, LPARAM)
+BOOL CMsgTarget::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    return FALSE;
+    const UINT nID = LOWORD(wParam);
+    int nCode = HIWORD(wParam);
+    if (lParam == 0)
+    {
+        if (nID == 0)
+            return FALSE;
+        CCmdUIState state;
+        state.m_nID = nID;
+        OnCmdMsg(nID, CN_UPDATE_COMMAND_UI, &state, nullptr);
+        if (!state.m_bEnabled)
+            return TRUE; // a disabled command is not run
+        nCode = CN_COMMAND;
+    }
+    return OnCmdMsg(nID, nCode, nullptr, nullptr);
 }
 
 BOOL CMsgTarget::OnNotify(WPARAM, LPARAM, LRESULT*)

@@ -3,6 +3,7 @@
 // CWnd of the widget layer builds on it; managers and state machines only need this part.
 #pragma once
 
+#include "platform/base/cmdtarget.h"
 #include "platform/base/wintypes.h"
 
 #include <atomic>
@@ -11,13 +12,11 @@
 
 class QTimer;
 
-class CMsgTarget
+class CMsgTarget : public CCmdTarget
 {
   public:
     CMsgTarget();
-    virtual ~CMsgTarget();
-    CMsgTarget(const CMsgTarget&) = delete;
-    CMsgTarget& operator=(const CMsgTarget&) = delete;
+    ~CMsgTarget() override;
 
     HWND GetSafeHwnd() const
     {
@@ -47,6 +46,8 @@ class CMsgTarget
     // Drops the handle and every timer; posts still queued for it are dropped on arrival.
     void UnregisterHandle();
 
+    // A command without a control (lParam 0: a menu item, toolbar button or accelerator) runs
+    // only while its update handler leaves it enabled; then OnCmdMsg finds its handler.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual void OnTimer(UINT_PTR nIDEvent);

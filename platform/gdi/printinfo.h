@@ -40,6 +40,8 @@ class CPrintInfo
     }
 
     BOOL m_bPreview = FALSE;
+    // Printed without the print dialog, on the application's printer.
+    BOOL m_bDirect = FALSE;
     BOOL m_bContinuePrinting = TRUE;
     UINT m_nCurPage = 1;
     // The printable area of the page in logical units, set before each page is drawn.

@@ -62,7 +62,7 @@ BOOL DoPreparePrinting(CPrintInfo* pInfo)
 {
     if (!pInfo)
         return FALSE;
-    if (pInfo->m_bPreview)
+    if (pInfo->m_bPreview || pInfo->m_bDirect)
         return TRUE;
     PrintDlgArgs args;
     args.hOwner = pInfo->m_hOwner;

@@ -33,8 +33,8 @@ namespace NPlat
 
 // Asks the print dialog with pInfo's flags, page limits and owner. OK keeps the choice as the
 // application's printer and the chosen page range in pInfo; a printer that is not there (or a
-// PDF choice without a file) is reported in a box and counts as Cancel. A preview asks
-// nothing: it lays out on the application's printer.
+// PDF choice without a file) is reported in a box and counts as Cancel. A preview and a direct
+// job (m_bDirect) ask nothing: they use the application's printer.
 BOOL DoPreparePrinting(CPrintInfo* pInfo);
 
 // A printer for the choice: a PDF file at 600 pixels per inch (A4 unless a paper is chosen),

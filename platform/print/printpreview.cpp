@@ -1,6 +1,7 @@
 #include "platform/print/printpreview.h"
 
 #include "platform/print/printerdc.h"
+#include "platform/ui/wnd_widget.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -15,32 +16,17 @@
 namespace
 {
 // The preview's top-level widget: a close or Escape asks the window, which ends the preview.
-class CPreviewDialogWidget : public QDialog
+class CPreviewDialogWidget : public CWndHost<QDialog>
 {
   public:
-    CPreviewDialogWidget(CWnd* owner, QWidget* parent) : QDialog(parent), m_pOwner(owner)
-    {
-    }
-    void Release()
-    {
-        m_pOwner = nullptr;
-    }
+    using CWndHost::CWndHost;
 
   protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        event->ignore();
-        if (m_pOwner)
-            m_pOwner->SendMessage(WM_CLOSE);
-    }
     void reject() override
     {
-        if (m_pOwner)
-            m_pOwner->SendMessage(WM_CLOSE);
+        if (Owner())
+            Owner()->SendMessage(WM_CLOSE);
     }
-
-  private:
-    CWnd* m_pOwner;
 };
 
 struct SButton

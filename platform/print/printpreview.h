@@ -4,6 +4,7 @@
 // OnBeginPrinting runs before the first page is shown, its OnEndPrinting when the preview ends.
 #pragma once
 
+#include "platform/base/stdids.h"
 #include "platform/print/printjob.h"
 #include "platform/ui/wnd.h"
 
@@ -12,9 +13,6 @@
 class QPrinter;
 class QPrintPreviewWidget;
 class QLabel;
-
-// The command that prints a document
-inline constexpr UINT ID_FILE_PRINT = 0xE107;
 
 // The toolbar's buttons (their control ids)
 inline constexpr int AFX_ID_PREVIEW_CLOSE = 0xE300;

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -11,6 +12,10 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTextBlock>
+
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -65,6 +70,116 @@ QStringList Texts(const QListWidget* list)
     return texts;
 }
 } // namespace
+
+namespace
+{
+// The pictures handed out as handles: handle n is entry n - 1.
+std::vector<QPixmap>& Pictures()
+{
+    static std::vector<QPixmap> pictures;
+    return pictures;
+}
+
+void* Handle(const std::tuple<int, int, int, int>& key, const QPixmap& picture)
+{
+    static std::map<std::tuple<int, int, int, int>, std::size_t> handles;
+    if (picture.isNull())
+        return nullptr;
+    auto [it, added] = handles.emplace(key, Pictures().size() + 1);
+    if (added)
+        Pictures().push_back(picture);
+    return reinterpret_cast<void*>(it->second);
+}
+
+QPixmap PictureOf(const void* handle)
+{
+    const auto n = reinterpret_cast<std::size_t>(handle);
+    return n >= 1 && n <= Pictures().size() ? Pictures()[n - 1] : QPixmap();
+}
+} // namespace
+
+namespace NPlat
+{
+HICON LoadIconRes(int nId, int cx, int cy)
+{
+    QPixmap icon = GetIcon(nId);
+    if (!icon.isNull() && (icon.width() != cx || icon.height() != cy))
+        icon = icon.scaled(cx, cy, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return static_cast<HICON>(Handle({0, nId, cx, cy}, icon));
+}
+
+HBITMAP LoadBitmapRes(int nId)
+{
+    return static_cast<HBITMAP>(Handle({1, nId, 0, 0}, GetBitmap(nId)));
+}
+} // namespace NPlat
+
+BOOL CWnd::CreateControl(const NDlg::CDlgItem& item, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    if (GetWidget() || !pParentWnd)
+        return FALSE;
+    NDlg::CDlgItem control = item;
+    control.id = static_cast<int>(nID);
+    control.style |= dwStyle & WS_DISABLED;
+    QWidget* widget = NDlg::MakeChild(control, pParentWnd);
+    if (!widget)
+        return FALSE;
+    if (auto* frame = qobject_cast<QFrame*>(widget); frame && (dwStyle & WS_BORDER))
+    {
+        frame->setFrameShape(QFrame::Box);
+        frame->setFrameShadow(QFrame::Plain);
+    }
+    const CRect r(rect);
+    widget->setGeometry(r.left, r.top, r.Width(), r.Height());
+    SetParentWnd(pParentWnd);
+    SetDlgCtrlID(static_cast<int>(nID));
+    BindWidget(widget, true, false);
+    widget->setVisible((dwStyle & WS_VISIBLE) != 0);
+    return TRUE;
+}
+
+BOOL CStatic::Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    const DWORD type = dwStyle & SS_TYPEMASK;
+    const NDlg::CDlgItem item = (type == SS_BITMAP || type == SS_ICON) ? NDlg::Picture(static_cast<int>(nID), 0)
+                                                                        : NDlg::Static(static_cast<int>(nID), lpszText);
+    if (!CreateControl(item, dwStyle, rect, pParentWnd, nID))
+        return FALSE;
+    if (auto* label = qobject_cast<QLabel*>(GetWidget()))
+        label->setAlignment((dwStyle & SS_CENTERIMAGE) || type == SS_ICON ? Qt::AlignCenter
+                                                                          : Qt::AlignLeft | Qt::AlignVCenter);
+    return TRUE;
+}
+
+HICON CStatic::SetIcon(HICON hIcon)
+{
+    const HICON previous = m_hIcon;
+    m_hIcon = hIcon;
+    ShowPicture(hIcon);
+    return previous;
+}
+
+HBITMAP CStatic::SetBitmap(HBITMAP hBitmap)
+{
+    const HBITMAP previous = m_hBitmap;
+    m_hBitmap = hBitmap;
+    ShowPicture(hBitmap);
+    return previous;
+}
+
+void CStatic::ShowPicture(const void* handle)
+{
+    if (auto* label = As<QLabel>(this))
+        label->setPixmap(PictureOf(handle));
+}
+
+BOOL CButton::Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    const bool check = (dwStyle & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+    const NDlg::CDlgItem item = check ? NDlg::Check(static_cast<int>(nID), lpszCaption)
+                                      : NDlg::Push(static_cast<int>(nID), lpszCaption, dwStyle & BS_TYPEMASK);
+    return CreateControl(item, dwStyle, rect, pParentWnd, nID);
+}
 
 void CButton::SetCheck(int nCheck)
 {

@@ -7,13 +7,45 @@
 inline constexpr int CB_ERR = -1;
 inline constexpr int LB_ERR = -1;
 
+struct HICON__;
+using HICON = HICON__*;
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+
+namespace NPlat
+{
+// The icon (scaled to cx x cy) or the bitmap registered under the resource id; null when there
+// is none. The same arguments give the same handle.
+HICON LoadIconRes(int nId, int cx = 16, int cy = 16);
+HBITMAP LoadBitmapRes(int nId);
+} // namespace NPlat
+
 class CStatic : public CWnd
 {
+  public:
+    // A text, or with SS_BITMAP or SS_ICON a picture (SS_CENTERIMAGE centres it), made as a
+    // child of the window in code.
+    BOOL Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF);
+    // The picture of a picture static; the previous one.
+    HICON SetIcon(HICON hIcon);
+    HICON GetIcon() const
+    {
+        return m_hIcon;
+    }
+    HBITMAP SetBitmap(HBITMAP hBitmap);
+
+  private:
+    void ShowPicture(const void* handle);
+
+    HICON m_hIcon = nullptr;
+    HBITMAP m_hBitmap = nullptr;
 };
 
 class CButton : public CWnd
 {
   public:
+    // A push button, or with BS_AUTOCHECKBOX a check box, made as a child of the window in code.
+    BOOL Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetCheck(int nCheck);
     int GetCheck() const;
 };

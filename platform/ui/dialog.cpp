@@ -2,6 +2,7 @@
 
 #include "platform/ui/input.h"
 #include "platform/ui/winapp.h"
+#include "platform/ui/wnd_widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,35 +18,21 @@
 #include <cstdlib>
 
 // The dialog box: its close box, Escape and Enter go to the CDialog.
-class CDialogWidget : public QDialog
+class CDialogWidget : public CWndHost<QDialog>
 {
   public:
-    CDialogWidget(CDialog* owner, QWidget* parent) : QDialog(parent), m_pOwner(owner)
-    {
-    }
-    void Release()
-    {
-        m_pOwner = nullptr;
-    }
+    using CWndHost::CWndHost;
 
   protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        // The dialog decides (OnClose, then OnCancel).
-        event->ignore();
-        if (m_pOwner)
-            m_pOwner->SendMessage(WM_CLOSE);
-    }
     void reject() override
     {
-        if (m_pOwner)
-            m_pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        if (Owner())
+            Owner()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
     void keyPressEvent(QKeyEvent* event) override
     {
         const Qt::KeyboardModifiers mods = event->modifiers();
-        if (m_pOwner &&
-            m_pOwner->DialogKey(event->key(), mods & Qt::ControlModifier, mods & Qt::ShiftModifier))
+        if (Dlg() && Dlg()->DialogKey(event->key(), mods & Qt::ControlModifier, mods & Qt::ShiftModifier))
             event->accept();
         else
             event->ignore();
@@ -53,12 +40,15 @@ class CDialogWidget : public QDialog
     void resizeEvent(QResizeEvent* event) override
     {
         QDialog::resizeEvent(event);
-        if (m_pOwner)
-            m_pOwner->OnSize(0, width(), height());
+        if (Dlg())
+            Dlg()->OnSize(0, width(), height());
     }
 
   private:
-    CDialog* m_pOwner;
+    CDialog* Dlg() const
+    {
+        return static_cast<CDialog*>(Owner());
+    }
 };
 
 CDialog::CDialog(const NDlg::CDlgTemplate& res, CWnd* pParentWnd) : m_pParentWnd(pParentWnd), m_res(res)

@@ -37,6 +37,12 @@ std::map<int, QPixmap>& Bitmaps()
     static std::map<int, QPixmap> bitmaps;
     return bitmaps;
 }
+
+std::map<int, QPixmap>& Icons()
+{
+    static std::map<int, QPixmap> icons;
+    return icons;
+}
 } // namespace
 
 void SetBitmap(int nId, const QPixmap& bitmap)
@@ -48,6 +54,17 @@ QPixmap GetBitmap(int nId)
 {
     const auto it = Bitmaps().find(nId);
     return it == Bitmaps().end() ? QPixmap() : it->second;
+}
+
+void SetIcon(int nId, const QPixmap& icon)
+{
+    Icons()[nId] = icon;
+}
+
+QPixmap GetIcon(int nId)
+{
+    const auto it = Icons().find(nId);
+    return it == Icons().end() ? QPixmap() : it->second;
 }
 
 bool InQuietChange()
@@ -279,10 +296,10 @@ class CBuilder
     }
 
     void AddItems(QBoxLayout* box, const std::vector<CDlgItem>& items, QWidget* parent);
-
-  private:
     // A control, or a layout for a row or column given as a field's control.
     QWidget* MakeControl(const CDlgItem& item, QWidget* parent);
+
+  private:
     QLayout* MakeLayout(const CDlgItem& item, QWidget* parent);
     void AddField(QFormLayout* form, QBoxLayout* row, const CDlgItem& field, QWidget* parent);
     void Wire(const CDlgItem& item, QWidget* w);
@@ -610,6 +627,15 @@ void Build(QWidget* widget, const CDlgTemplate& res, CWnd* pOwner)
     auto* top = new QVBoxLayout(widget);
     CBuilder builder(widget, pOwner);
     builder.AddItems(top, res.items, widget);
+}
+
+QWidget* MakeChild(const CDlgItem& item, CWnd* pParent)
+{
+    QWidget* parent = pParent ? pParent->GetWidget() : nullptr;
+    if (!parent)
+        return nullptr;
+    CBuilder builder(parent, pParent);
+    return builder.MakeControl(item, parent);
 }
 
 } // namespace NDlg

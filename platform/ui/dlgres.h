@@ -30,6 +30,11 @@ class QWidget;
 inline constexpr int IDC_STATIC = -1;
 
 // Window and control styles (the ones the layer honours)
+inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_BORDER = 0x00800000;
+inline constexpr DWORD WS_TABSTOP = 0x00010000;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 inline constexpr DWORD WS_DISABLED = 0x08000000;
 inline constexpr DWORD WS_VSCROLL = 0x00200000;
 inline constexpr DWORD WS_HSCROLL = 0x00100000;
@@ -44,8 +49,16 @@ inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 inline constexpr DWORD ES_READONLY = 0x0800;
 inline constexpr DWORD ES_WANTRETURN = 0x1000;
 inline constexpr DWORD ES_NUMBER = 0x2000;
+inline constexpr DWORD BS_PUSHBUTTON = 0x0000;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 inline constexpr DWORD BS_PUSHLIKE = 0x1000; // a check box drawn as a button that stays pressed
+inline constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+inline constexpr DWORD BS_TYPEMASK = 0x000F;
+inline constexpr DWORD SS_LEFT = 0x0000;
+inline constexpr DWORD SS_ICON = 0x0003;
+inline constexpr DWORD SS_BITMAP = 0x000E;
+inline constexpr DWORD SS_TYPEMASK = 0x001F;
+inline constexpr DWORD SS_CENTERIMAGE = 0x0200;
 inline constexpr DWORD CBS_DROPDOWN = 0x0002;
 inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 inline constexpr DWORD CBS_SORT = 0x0100;
@@ -155,6 +168,9 @@ struct CDlgTemplate
 // Makes the controls of the template inside the widget and lays them out. Control
 // notifications go to pOwner as WM_COMMAND.
 void Build(QWidget* widget, const CDlgTemplate& res, CWnd* pOwner);
+// Makes one control as a child of the window, which places it itself (no layout) and gets its
+// notifications; null when the window has no widget.
+QWidget* MakeChild(const CDlgItem& item, CWnd* pParent);
 
 } // namespace NDlg
 
@@ -163,6 +179,9 @@ namespace NPlat
 // Bitmaps of the program by resource id, for picture controls.
 void SetBitmap(int nId, const QPixmap& bitmap);
 QPixmap GetBitmap(int nId);
+// Icons of the program by resource id (SS_ICON statics, the status bar).
+void SetIcon(int nId, const QPixmap& icon);
+QPixmap GetIcon(int nId);
 // True while the program itself changes a control: edits, lists and spins stay silent then.
 bool InQuietChange();
 class CQuietChange

@@ -1,9 +1,14 @@
 #include "platform/ui/winapp.h"
 
 #include "platform/base/msgbox.h"
+#include "platform/base/printdlg.h"
+#include "platform/base/stdids.h"
+#include "platform/ui/docview.h"
 #include "platform/ui/filedlg.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/wnd.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -96,16 +101,157 @@ int ShowWidgetBox(const NPlat::MsgBoxArgs& a)
 }
 } // namespace
 
+// Notes the messages after which the idle update is due (input, posted messages, timers; not
+// painting), as the message loop of Win32 does.
+class CIdleWatch : public QObject
+{
+  public:
+    explicit CIdleWatch(CWinApp* pApp) : m_pApp(pApp)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type())
+        {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::MetaCall:
+        case QEvent::Timer:
+        case QEvent::Close:
+        case QEvent::WindowActivate:
+        case QEvent::FocusIn:
+            m_pApp->m_bIdlePending = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+  private:
+    CWinApp* m_pApp;
+};
+
 CWinApp::CWinApp(const char* lpszAppName) : m_pszAppName(lpszAppName ? lpszAppName : "TVX4800")
 {
     g_pApp = this;
     NPlat::SetAppName(m_pszAppName);
+    MapCommand(ID_APP_EXIT, &CWinApp::OnAppExit);
 }
 
 CWinApp::~CWinApp()
 {
+    m_templates.clear();
     if (g_pApp == this)
         g_pApp = nullptr;
+}
+
+BOOL CWinApp::OnIdle(LONG)
+{
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        pFrame->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    return FALSE;
+}
+
+void CWinApp::SetRegistryKey(const char* lpszRegistryKey)
+{
+    m_pszRegistryKey = lpszRegistryKey ? lpszRegistryKey : "";
+}
+
+void CWinApp::LoadStdProfileSettings(UINT)
+{
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate)
+        m_templates.emplace_back(pTemplate);
+}
+
+CDocTemplate* CWinApp::GetFirstDocTemplate() const
+{
+    return m_templates.empty() ? nullptr : m_templates.front().get();
+}
+
+CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName)
+{
+    CDocTemplate* pTemplate = GetFirstDocTemplate();
+    return pTemplate ? pTemplate->OpenDocumentFile(lpszFileName) : nullptr;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    for (const auto& pTemplate : m_templates)
+        pTemplate->CloseAllDocuments(bEndSession);
+}
+
+void CCommandLineInfo::ParseParam(const char* pszParam, BOOL bFlag, BOOL)
+{
+    if (bFlag || !pszParam || !*pszParam || !m_strFileName.IsEmpty())
+        return;
+    m_strFileName = pszParam;
+    m_nShellCommand = FileOpen;
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    for (int i = 1; i < m_argc; ++i)
+    {
+        const char* arg = m_argv[i];
+        // A flag begins with '-'; '/' begins a path here.
+        const bool flag = arg && arg[0] == '-' && arg[1] != 0;
+        rCmdInfo.ParseParam(flag ? arg + 1 : arg, flag ? TRUE : FALSE, i == m_argc - 1 ? TRUE : FALSE);
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand)
+    {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return m_pMainWnd ? TRUE : FALSE;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) ? TRUE : FALSE;
+    default:
+        return TRUE;
+    }
+}
+
+void CWinApp::OnFileNew()
+{
+    if (CDocTemplate* pTemplate = GetFirstDocTemplate())
+        pTemplate->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen()
+{
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "Alle Dateien (*.*)|*.*||",
+                    m_pMainWnd);
+    dlg.m_ofn.title = "Öffnen";
+    if (dlg.DoModal() == IDOK)
+        OpenDocumentFile(dlg.GetPathName());
+}
+
+void CWinApp::OnFilePrintSetup()
+{
+    NPlat::PrintDlgArgs args;
+    args.hOwner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    args.flags = PD_NOPAGENUMS | PD_NOSELECTION;
+    args.current = NPlat::GetPrinterChoice();
+    const NPlat::PrintDlgAnswer answer = NPlat::PrintDialog(args);
+    if (answer.result == IDOK)
+        NPlat::SetPrinterChoice(answer.choice);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
 }
 
 BOOL CWinApp::InitInstance()
@@ -120,7 +266,33 @@ int CWinApp::ExitInstance()
 
 int CWinApp::Run()
 {
-    return QCoreApplication::instance() ? QCoreApplication::exec() : -1;
+    if (!QCoreApplication::instance())
+        return -1;
+    // The program ends with its main window, not with the last window of Qt.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setQuitOnLastWindowClosed(false);
+    if (!m_pMainWnd)
+        return 0;
+    CIdleWatch watch(this);
+    QCoreApplication::instance()->installEventFilter(&watch);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QMetaObject::Connection idle;
+    if (dispatcher)
+        idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this]() {
+            if (!m_bIdlePending || m_bInIdle)
+                return;
+            m_bIdlePending = false;
+            m_bInIdle = true;
+            LONG count = 0;
+            while (OnIdle(count++))
+            {
+            }
+            m_bInIdle = false;
+        });
+    const int code = QCoreApplication::exec();
+    QObject::disconnect(idle);
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    return code;
 }
 
 int CWinApp::Main(int argc, char** argv)
@@ -139,6 +311,8 @@ int CWinApp::Main(int argc, char** argv)
     if (InitInstance())
         code = Run();
     const int exitCode = ExitInstance();
+    // Windows that went while the loop ran out are deleted before the Qt application goes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return code != 0 ? code : exitCode;
 }
 

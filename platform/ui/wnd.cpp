@@ -3,12 +3,16 @@
 #include "platform/base/ddx.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/msgbox.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/paintdc.h"
 #include "platform/ui/winapp.h"
 #include "platform/ui/wnd_widget.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -295,6 +299,7 @@ BOOL CWnd::DestroyWindow()
     if (m_pWidget)
         OnDestroy();
     m_ctrlWrappers.clear();
+    m_pMenu = nullptr; // its widget goes with the window's
     CWndInput::Forget(this);
     QWidget* widget = m_pWidget.data();
     const bool owned = m_bOwnsWidget;
@@ -557,25 +562,56 @@ void CWnd::DoDataExchange(CDataExchange*)
 {
 }
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)
-{
-    const int nID = LOWORD(wParam);
-    const UINT nCode = HIWORD(wParam);
-    // The latest declaration wins: a derived window's handler before its base's.
-    for (auto it = m_commands.rbegin(); it != m_commands.rend(); ++it)
-        if (const SCommand& c = *it; c.nCode == nCode && nID >= c.nFirst && nID <= c.nLast)
-        {
-            // The handler may end the window: a copy of it runs.
-            const std::function<void(UINT)> fn = c.fn;
-            fn(static_cast<UINT>(nID));
-            return TRUE;
-        }
-    return FALSE;
-}
-
 int CWnd::MessageBox(const char* text, const char* caption, UINT nType)
 {
     return NPlat::MessageBox(m_hWnd, text, caption, nType);
+}
+
+BOOL CWnd::SetMenu(CMenu* pMenu)
+{
+    QWidget* widget = m_pWidget.data();
+    if (!widget)
+        return FALSE;
+    QMenuBar* bar = pMenu ? pMenu->GetMenuBar() : nullptr;
+    if (pMenu && !bar)
+        return FALSE;
+    if (m_pMenu && m_pMenu != pMenu)
+    {
+        if (QMenuBar* old = m_pMenu->GetMenuBar())
+        {
+            old->hide();
+            old->setParent(nullptr);
+        }
+        m_pMenu->SetOwner(nullptr);
+    }
+    m_pMenu = pMenu;
+    if (!bar)
+    {
+        if (auto* main = qobject_cast<QMainWindow*>(widget))
+            main->setMenuBar(nullptr);
+        return TRUE;
+    }
+    pMenu->SetOwner(this);
+    if (auto* main = qobject_cast<QMainWindow*>(widget))
+        main->setMenuBar(bar);
+    else if (QLayout* layout = widget->layout())
+        layout->setMenuBar(bar);
+    else
+    {
+        bar->setParent(widget);
+        bar->move(0, 0);
+        bar->resize(widget->width(), bar->sizeHint().height());
+    }
+    bar->show();
+    return TRUE;
+}
+
+void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL)
+{
+}
+
+void CWnd::OnMenuSelect(UINT, UINT, HMENU)
+{
 }
 
 void CWnd::OnClose()
@@ -625,6 +661,13 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(m_pFont);
+    case WM_INITMENUPOPUP:
+        OnInitMenuPopup(reinterpret_cast<CMenu*>(wParam), LOWORD(static_cast<DWORD_PTR>(lParam)),
+                        HIWORD(static_cast<DWORD_PTR>(lParam)));
+        return 0;
+    case WM_MENUSELECT:
+        OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+        return 0;
     default:
         break;
     }

@@ -16,6 +16,13 @@
 
 class CDataExchange;
 class CFont;
+namespace NDlg
+{
+struct CDlgItem;
+}
+class CMenu;
+struct HMENU__;
+using HMENU = HMENU__*;
 
 // Messages and codes of the windows layer
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
@@ -25,6 +32,8 @@ inline constexpr UINT WM_SETFONT = 0x0030; // wParam: CFont*, lParam: redraw
 inline constexpr UINT WM_GETFONT = 0x0031; // answers the CFont* set last, or 0
 inline constexpr UINT WM_HSCROLL = 0x0114; // wParam: MAKEWPARAM(code, position)
 inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr UINT WM_INITMENUPOPUP = 0x0117; // wParam: the CMenu*, lParam: MAKELPARAM(index, system menu)
+inline constexpr UINT WM_MENUSELECT = 0x011F;    // wParam: MAKEWPARAM(item id, MF_ flags; 0xFFFF: the menu closed)
 
 inline constexpr int SB_HORZ = 0;
 inline constexpr int SB_VERT = 1;
@@ -157,6 +166,14 @@ class CWnd : public CMsgTarget
 
     int MessageBox(const char* text, const char* caption = nullptr, UINT nType = MB_OK);
 
+    // The window's menu bar: the window takes the menu's widget, the CMenu stays the caller's
+    // and must live as long as the window (null removes the menu).
+    BOOL SetMenu(CMenu* pMenu);
+    CMenu* GetMenu() const
+    {
+        return m_pMenu;
+    }
+
     // Dialog data exchange: loads the controls from the members (FALSE) or reads and checks them
     // (TRUE); FALSE when a check refused (its box was shown and the control has the focus).
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
@@ -201,26 +218,13 @@ class CWnd : public CMsgTarget
     virtual void OnSettingChange(UINT uFlags, const char* lpszSection);
     // The default handling of the message being handled.
     LRESULT Default();
+    // Before a popup of the window's menu opens; the place to enable and check its items.
+    virtual void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    // The mouse is over an item of the window's menu (nFlags 0xFFFF, nItemID 0: the menu closed).
+    virtual void OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu);
 
     virtual void DoDataExchange(CDataExchange* pDX);
 
-    // Command handlers, declared in the constructor like a message map: a WM_COMMAND with the id
-    // and notification code calls the member. OnCommand of CWnd looks them up.
-    template <class T> void MapCommand(int nID, void (T::*pfn)())
-    {
-        MapControl(0, nID, pfn);
-    }
-    template <class T> void MapControl(UINT nCode, int nID, void (T::*pfn)())
-    {
-        T* self = static_cast<T*>(this);
-        m_commands.push_back({nCode, nID, nID, [self, pfn](UINT) { (self->*pfn)(); }});
-    }
-    template <class T> void MapControlRange(UINT nCode, int nFirst, int nLast, void (T::*pfn)(UINT))
-    {
-        T* self = static_cast<T*>(this);
-        m_commands.push_back({nCode, nFirst, nLast, [self, pfn](UINT nID) { (self->*pfn)(nID); }});
-    }
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     virtual void OnClose();
     // Paints with a CPaintDC made on this window.
@@ -240,6 +244,10 @@ class CWnd : public CMsgTarget
 
     // Makes the widget this window's (owned: deleted with the window; routed: input as messages).
     void BindWidget(QWidget* widget, bool owned, bool routed);
+    // Makes the control of the item as this window, a child of pParentWnd placed at rect
+    // (WS_VISIBLE shows it, WS_DISABLED disables it, WS_BORDER frames it); its
+    // notifications go to the parent.
+    BOOL CreateControl(const NDlg::CDlgItem& item, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetParentWnd(CWnd* pParent)
     {
         m_pParent = pParent;
@@ -262,14 +270,6 @@ class CWnd : public CMsgTarget
     // WM_GETTEXT, WM_GETTEXTLENGTH and WM_SETTEXT on the widget's text.
     bool HandleTextMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-    struct SCommand
-    {
-        UINT nCode;
-        int nFirst;
-        int nLast;
-        std::function<void(UINT)> fn;
-    };
-    std::vector<SCommand> m_commands;
     mutable std::map<const QWidget*, std::unique_ptr<CWnd>> m_ctrlWrappers;
 
     QPointer<QWidget> m_pWidget;
@@ -277,6 +277,7 @@ class CWnd : public CMsgTarget
     CWnd* m_pParent = nullptr;
     CWnd* m_pOwner = nullptr;
     CFont* m_pFont = nullptr;
+    CMenu* m_pMenu = nullptr;
     int m_nID = 0;
     bool m_bRouted = false;
 

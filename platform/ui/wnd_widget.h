@@ -4,6 +4,7 @@
 
 #include "platform/ui/wnd.h"
 
+#include <QCloseEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +15,35 @@ class QMouseEvent;
 class QPaintEvent;
 class QScrollBar;
 class QWheelEvent;
+
+// A top-level Qt window of a CWnd (a dialog, a frame): its close box asks the window with
+// WM_CLOSE, which closes it or keeps it. Release cuts the link when the window object goes first.
+template <class TWidget> class CWndHost : public TWidget
+{
+  public:
+    CWndHost(CWnd* owner, QWidget* parent) : TWidget(parent), m_pOwner(owner)
+    {
+    }
+    void Release()
+    {
+        m_pOwner = nullptr;
+    }
+    CWnd* Owner() const
+    {
+        return m_pOwner;
+    }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        if (m_pOwner)
+            m_pOwner->SendMessage(WM_CLOSE);
+    }
+
+  private:
+    CWnd* m_pOwner;
+};
 
 class CWndInput : public QObject
 {
