@@ -112,8 +112,7 @@ BOOL PreviewView(CView* pView)
     if (!pView->OnPreparePrinting(&info))
         return FALSE;
     auto* preview = new CViewPreview(pView);
-    CWnd* owner = pView->GetParent() ? pView->GetParent() : pView;
-    if (!preview->Open(GetAppName(), owner))
+    if (!preview->Open(GetAppName()))
     {
         delete preview;
         return FALSE;

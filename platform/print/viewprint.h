@@ -13,6 +13,6 @@ namespace NPlat
 // The print job of the view: the print dialog first (the view's OnPreparePrinting asks it),
 // unless bDirect, which prints at once on the application's printer.
 BOOL PrintView(CView* pView, BOOL bDirect = FALSE);
-// The print preview of the view over its frame; its print button ends the preview and prints.
+// The print preview of the view; its print button ends the preview and prints.
 BOOL PreviewView(CView* pView);
 } // namespace NPlat
