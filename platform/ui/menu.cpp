@@ -394,6 +394,11 @@ CMenu* CMenu::FromQMenu(const QMenu* menu) const
     return nullptr;
 }
 
+QWidget* CMenu::GetWidget() const
+{
+    return m_pWidget.data();
+}
+
 QMenuBar* CMenu::GetMenuBar() const
 {
     return qobject_cast<QMenuBar*>(m_pWidget.data());

@@ -156,10 +156,7 @@ class CMenu
     CMenu* GetSubMenu(int nPos) const;
 
     // The Qt side: a menu bar or a popup menu.
-    QWidget* GetWidget() const
-    {
-        return m_pWidget.data();
-    }
+    QWidget* GetWidget() const;
     QMenuBar* GetMenuBar() const;
     QMenu* GetQMenu() const;
     // The action of an item, searched in the popups as well; null when there is none.
