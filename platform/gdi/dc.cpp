@@ -614,6 +614,30 @@ BOOL CDC::Polygon(const POINT* points, int nCount)
     return TRUE;
 }
 
+BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    if (!m_painter)
+        return FALSE;
+    CRect r = ToDevice(CRect(x1, y1, x2, y2));
+    r.NormalizeRect();
+    if (r.IsRectEmpty())
+        return FALSE;
+    const CPen pen = DevicePen();
+    m_painter->save();
+    m_painter->setRenderHint(QPainter::Antialiasing, true);
+    m_painter->setBrush(m_pBrush->IsHollow() ? QBrush(Qt::NoBrush) : QBrush(NPlat::ToQColor(m_pBrush->Color())));
+    if (pen.Style() == PS_NULL)
+        m_painter->setPen(Qt::NoPen);
+    else
+        m_painter->setPen(QPen(NPlat::ToQColor(pen.Color()), std::max(1, pen.Width())));
+    // The outline runs inside the rectangle, as Win32 draws it.
+    const double inset = pen.Style() == PS_NULL ? 0.0 : std::max(1, pen.Width()) / 2.0;
+    m_painter->drawRoundedRect(QRectF(r.left + inset, r.top + inset, r.Width() - 2 * inset, r.Height() - 2 * inset),
+                               WidthToDevice(x3) / 2.0, WidthToDevice(y3) / 2.0);
+    m_painter->restore();
+    return TRUE;
+}
+
 BOOL CDC::DrawEdge(RECT* rect, UINT nEdge, UINT nFlags)
 {
     if (!rect)

@@ -115,6 +115,8 @@ class CDC
     BOOL Polyline(const POINT* points, int nCount);
     // The closed polygon: filled with the current brush, outlined with the current pen.
     BOOL Polygon(const POINT* points, int nCount);
+    // A rectangle with corners rounded by an ellipse of x3 by y3, in the pen, filled with the brush.
+    BOOL RoundRect(int x1, int y1, int x2, int y2, int x3, int y3);
 
     // Formats: DT_LEFT/CENTER/RIGHT, DT_VCENTER and DT_BOTTOM (with DT_SINGLELINE only),
     // DT_WORDBREAK, DT_SINGLELINE, DT_NOCLIP, DT_CALCRECT, DT_NOPREFIX, DT_END_ELLIPSIS,

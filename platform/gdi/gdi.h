@@ -101,6 +101,12 @@ inline constexpr int COLOR_INFOBK = 24;
 inline constexpr LONG FW_NORMAL = 400;
 inline constexpr LONG FW_SEMIBOLD = 600;
 inline constexpr LONG FW_BOLD = 700;
+inline constexpr LONG FW_EXTRABOLD = 800;
+
+// Character set, pitch and family of a LOGFONT (kept as given; the face name decides the font)
+inline constexpr BYTE ANSI_CHARSET = 0;
+inline constexpr BYTE FIXED_PITCH = 0x01;
+inline constexpr BYTE FF_MODERN = 0x30;
 
 inline constexpr int LF_FACESIZE = 32;
 
