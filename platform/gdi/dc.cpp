@@ -305,8 +305,8 @@ CPen CDC::DevicePen() const
 
 int CDC::SaveDC()
 {
-    m_saved.push_back({m_pFont, m_pPen, m_pBrush, m_textColor, m_bkColor, m_bkMode, m_pos, m_mapMode, m_winOrg,
-                       m_vpOrg, m_winExt, m_vpExt});
+    m_saved.push_back({m_pFont, m_pPen, m_pBrush, m_textColor, m_bkColor, m_bkMode, m_pos, m_mapMode, m_winOrg, m_vpOrg,
+                       m_winExt, m_vpExt});
     return static_cast<int>(m_saved.size());
 }
 

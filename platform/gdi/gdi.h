@@ -64,13 +64,13 @@ inline constexpr int MM_TEXT = 1;
 inline constexpr int MM_ANISOTROPIC = 8;
 
 // GetDeviceCaps
-inline constexpr int HORZSIZE = 4;  // printable width in millimetres
+inline constexpr int HORZSIZE = 4; // printable width in millimetres
 inline constexpr int VERTSIZE = 6;
-inline constexpr int HORZRES = 8;   // printable width in pixels
+inline constexpr int HORZRES = 8; // printable width in pixels
 inline constexpr int VERTRES = 10;
 inline constexpr int LOGPIXELSX = 88;
 inline constexpr int LOGPIXELSY = 90;
-inline constexpr int PHYSICALWIDTH = 110;   // paper width in pixels
+inline constexpr int PHYSICALWIDTH = 110; // paper width in pixels
 inline constexpr int PHYSICALHEIGHT = 111;
 inline constexpr int PHYSICALOFFSETX = 112; // paper edge to the printable area, in pixels
 inline constexpr int PHYSICALOFFSETY = 113;

@@ -117,7 +117,7 @@ std::unique_ptr<QPrinter> MakePrinter(const PrinterChoice& choice, bool bForPrev
     if (!choice.paper.IsEmpty() && paper.isValid())
         printer->setPageSize(paper);
     printer->setPageOrientation(choice.orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
-                                                                        : QPageLayout::Portrait);
+                                                                         : QPageLayout::Portrait);
     return printer;
 }
 

@@ -36,9 +36,9 @@ struct SButton
 };
 
 const SButton kButtons[] = {
-    {AFX_ID_PREVIEW_PRINT, "&Drucken..."},     {AFX_ID_PREVIEW_NEXT, "&Nächste"},
-    {AFX_ID_PREVIEW_PREV, "&Vorherige"},       {AFX_ID_PREVIEW_NUMPAGE, "&Zwei Seiten"},
-    {AFX_ID_PREVIEW_ZOOMIN, "Ver&größern"},    {AFX_ID_PREVIEW_ZOOMOUT, "Ver&kleinern"},
+    {AFX_ID_PREVIEW_PRINT, "&Drucken..."},  {AFX_ID_PREVIEW_NEXT, "&Nächste"},
+    {AFX_ID_PREVIEW_PREV, "&Vorherige"},    {AFX_ID_PREVIEW_NUMPAGE, "&Zwei Seiten"},
+    {AFX_ID_PREVIEW_ZOOMIN, "Ver&größern"}, {AFX_ID_PREVIEW_ZOOMOUT, "Ver&kleinern"},
     {AFX_ID_PREVIEW_CLOSE, "&Schließen"},
 };
 } // namespace

@@ -142,7 +142,7 @@ BOOL CStatic::Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWnd
 {
     const DWORD type = dwStyle & SS_TYPEMASK;
     const NDlg::CDlgItem item = (type == SS_BITMAP || type == SS_ICON) ? NDlg::Picture(static_cast<int>(nID), 0)
-                                                                        : NDlg::Static(static_cast<int>(nID), lpszText);
+                                                                       : NDlg::Static(static_cast<int>(nID), lpszText);
     if (!CreateControl(item, dwStyle, rect, pParentWnd, nID))
         return FALSE;
     if (auto* label = qobject_cast<QLabel*>(GetWidget()))

@@ -394,7 +394,8 @@ void CStatusBar::GetItemRect(int nIndex, RECT* lpRect) const
         return;
     const QWidget* w = GetWidget();
     const std::vector<CRect> rects = w ? Layout(w->width(), w->height()) : std::vector<CRect>();
-    *lpRect = nIndex >= 0 && nIndex < static_cast<int>(rects.size()) ? rects[static_cast<std::size_t>(nIndex)] : CRect();
+    *lpRect =
+        nIndex >= 0 && nIndex < static_cast<int>(rects.size()) ? rects[static_cast<std::size_t>(nIndex)] : CRect();
 }
 
 void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth)

@@ -90,8 +90,7 @@ class CToolBar : public CControlBar
 class CStatusBar : public CControlBar
 {
   public:
-    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
-                UINT nID = AFX_IDW_STATUS_BAR);
+    BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT nID = AFX_IDW_STATUS_BAR);
     // One pane per id: ID_SEPARATOR makes the stretching message pane, an indicator's pane shows
     // the indicator's string and is as wide as it.
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);

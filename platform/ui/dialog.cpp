@@ -93,7 +93,8 @@ BOOL CDialog::CreateDlg(CWnd* pParentWnd, bool bModal)
     // TRUE: the focus goes to the first control that takes it.
     if (QWidget* w = GetWidget())
         for (QWidget* next = w->nextInFocusChain(); next && next != w; next = next->nextInFocusChain())
-            if (w->isAncestorOf(next) && next->isEnabled() && next->isVisibleTo(w) && (next->focusPolicy() & Qt::TabFocus))
+            if (w->isAncestorOf(next) && next->isEnabled() && next->isVisibleTo(w) &&
+                (next->focusPolicy() & Qt::TabFocus))
             {
                 next->setFocus(Qt::TabFocusReason);
                 break;

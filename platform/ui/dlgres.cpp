@@ -591,9 +591,8 @@ void CBuilder::Wire(const CDlgItem& item, QWidget* w)
     {
         QObject::connect(combo, &QComboBox::activated, combo, [h, id](int) { NotifyOwner(h, id, CBN_SELCHANGE); });
         if (QLineEdit* line = combo->lineEdit())
-            QObject::connect(line, &QLineEdit::textEdited, combo, [h, id](const QString&) {
-                NotifyOwner(h, id, CBN_EDITCHANGE);
-            });
+            QObject::connect(line, &QLineEdit::textEdited, combo,
+                             [h, id](const QString&) { NotifyOwner(h, id, CBN_EDITCHANGE); });
         combo->installEventFilter(new CFocusNotifier(combo, m_hOwner, id, CBN_SETFOCUS, CBN_KILLFOCUS));
         return;
     }

@@ -225,7 +225,6 @@ class CWnd : public CMsgTarget
 
     virtual void DoDataExchange(CDataExchange* pDX);
 
-
     virtual void OnClose();
     // Paints with a CPaintDC made on this window.
     virtual void OnPaint();

@@ -1,0 +1,475 @@
+#include "app/core/tvxapp_core.h"
+
+#include "app/core/settingsfile.h"
+#include "app/core/usrmngr.h"
+#include "framework/dbmanager.h"
+#include "framework/excp.h"
+#include "framework/files.h"
+#include "framework/logfile.h"
+#include "link/prot_dp.h"
+#include "link/zntr_mngr.h"
+#include "logic/vrkn_zntr_prg.h"
+#include "platform/base/msgbox.h"
+#include "platform/base/profile.h"
+#include "platform/db/daoexception.h"
+#include "platform/serial/serialport.h"
+#include "project/mldr_mngr.h"
+#include "project/prop_hooks.h"
+#include "project/prop_mngr.h"
+#include "project/vrkn_services.h"
+
+#include <QFile>
+
+#include <filesystem>
+#include <new>
+
+namespace
+{
+const char kDefaultName[] = "TVX";
+const char kDefaultFile[] = "TVX.MDB";
+const char kSectionProject[] = "Last Project";
+
+template <class T> void DeleteGlobal(T*& p)
+{
+    T* doomed = p;
+    p = nullptr;
+    delete doomed;
+}
+} // namespace
+
+CTvxAppCore::CTvxAppCore()
+{
+    SetLivePropCard(&m_propCard);
+}
+
+CTvxAppCore::~CTvxAppCore()
+{
+    if (&GetLivePropCard() == &m_propCard)
+        SetLivePropCard(nullptr);
+}
+
+// ---------------------------------------------------------------- project open and close
+
+NLib::CResult CTvxAppCore::ProjectInit(const CString& strName, const CString& strPath, BOOL bCreate)
+{
+    if (!g_pDbManager)
+    {
+        Report("Database manager failed.", "Exception");
+        return -7;
+    }
+    // The default project is made on first use.
+    if (NLib::GetFileName(strPath).CompareNoCase(kDefaultFile) == 0 && !NLib::FileExists(strPath))
+        bCreate = TRUE;
+    try
+    {
+        g_pDbManager->Init(&g_dbSchemaTvx);
+        if (bCreate)
+            g_pDbManager->Create(strPath);
+        else
+            g_pDbManager->Open(strPath);
+        g_pDbManager->CheckDb();
+    }
+    catch (const std::bad_alloc&)
+    {
+        Report("No memory available.", "Exception");
+        return -1;
+    }
+    catch (const CDaoException& e)
+    {
+        // The owner stays (closed), so that the next project can be opened.
+        Report(e.GetDescription(), e.GetSource());
+        g_pDbManager->Close();
+        return -1;
+    }
+    catch (const std::filesystem::filesystem_error&)
+    {
+        Report("File manager failed.", "Exception");
+        return -1;
+    }
+    catch (NLib::CExcp* p)
+    {
+        Report(p->GetText(), "Exception");
+        delete p;
+        return -1;
+    }
+    catch (const NLib::CExcp& e)
+    {
+        Report(e.GetText(), "Exception");
+        return -1;
+    }
+    catch (...)
+    {
+        Report("Database manager failed.", "Exception");
+        return -7;
+    }
+
+    m_strProjectName = strName;
+    m_strProjectPath = strPath;
+    try
+    {
+        CreateProjectManagers(bCreate);
+    }
+    catch (const CDaoException& e)
+    {
+        Report(e.GetDescription(), e.GetSource());
+        CloseProject();
+        return -1;
+    }
+    catch (const NLib::CExcp& e)
+    {
+        Report(e.GetText(), "Exception");
+        CloseProject();
+        return -1;
+    }
+    catch (...)
+    {
+        Report("Database manager failed.", "Exception");
+        CloseProject();
+        return -7;
+    }
+    if (MainWndHandle())
+        SetMainTitle(CString(TITLE_PREFIX) + strName);
+    g_logComm.m_bEnabled = m_propCard.m_rs232.m_bLogging != FALSE;
+    RefreshViews();
+    return 1;
+}
+
+void CTvxAppCore::CreateProjectManagers(BOOL bCreated)
+{
+    g_pPropMngr = new CPropMngr();
+    g_pPropMngr->ChkDb();
+    if (bCreated)
+    {
+        // A new project keeps the serial port of the one before.
+        const CPropCard previous = m_propCard;
+        g_pPropMngr->OnRead(m_propCard);
+        m_propCard.m_rs232.m_nComPort = previous.m_rs232.m_nComPort;
+        g_pPropMngr->OnWrite(m_propCard);
+    }
+    else
+        g_pPropMngr->OnRead(m_propCard);
+    g_pMldrMngr = new NMldr::CMngr();
+    g_pZntrMngr = new CZntrMngr();
+    g_pZntrMngr->SetHost(this);
+    g_pZntrMngr->SetView(this);
+    if (g_pProt)
+        g_pProt->SetZntr(g_pZntrMngr);
+    g_pMldrMngr->LoadDispqTable();
+    g_pMldrMngr->SyncDispqTable();
+}
+
+void CTvxAppCore::CloseProject()
+{
+    if (g_pProt)
+        g_pProt->SetZntr(nullptr);
+    DeleteGlobal(g_pZntrMngr);
+    DeleteGlobal(g_pMldrMngr);
+    DeleteGlobal(g_pPropMngr);
+    if (g_pDbManager)
+        g_pDbManager->Close();
+    m_strProjectPath.Empty();
+    m_strProjectName.Empty();
+    if (MainWndHandle())
+        SetMainTitle(TITLE_NO_PROJECT);
+}
+
+void CTvxAppCore::Report(const char* text, const char* caption)
+{
+    NPlat::MessageBox(MainWndHandle(), text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---------------------------------------------------------------- lock, posts, maintenance
+
+bool CTvxAppCore::TryLockActivity()
+{
+    if (m_nActivity.fetch_add(1) + 1 < 2)
+        return true;
+    m_nActivity.fetch_sub(1);
+    return false;
+}
+
+int CTvxAppCore::UnlockActivity()
+{
+    int n = m_nActivity.fetch_sub(1) - 1;
+    if (n < 0)
+        n = m_nActivity.fetch_add(1) + 1;
+    return n;
+}
+
+BOOL CTvxAppCore::PostToMainWnd(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return ::PostMessage(MainWndHandle(), msg, wParam, lParam);
+}
+
+void CTvxAppCore::PostToView(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    try
+    {
+        if (const HWND hView = ViewHandle())
+            ::PostMessage(hView, msg, wParam, lParam);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CTvxAppCore::SendToMaintThread(const NMaint::CMaintMsg& msg)
+{
+    if (m_pMaint)
+        m_pMaint->PutMsg(msg);
+}
+
+bool CTvxAppCore::IsMaintThreadRunning() const
+{
+    return m_pMaint && m_pMaint->IsThreadRunning();
+}
+
+BOOL CTvxAppCore::StartMaintThread()
+{
+    if (!m_pMaint)
+        return TRUE;
+    if (!m_pMaint->ResetThread())
+        return FALSE;
+    m_pMaint->StartThread();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- start-up and shut-down
+
+BOOL CTvxAppCore::CreateOwners(NPlat::ISerialPort* pPort)
+{
+    try
+    {
+        g_pDbManager = new CDbManager();
+        g_pDbManager->Init(&g_dbSchemaTvx);
+        g_settings.m_szWorkDir = NLib::CStr(std::filesystem::current_path().string().c_str()).ToCString();
+        NLib::CStr usr = NLib::JoinPath(NLib::CStr(g_settings.m_szWorkDir), "TVX.USR");
+        if (!NLib::FileExists(usr))
+        {
+            // The first account can only be made in an existing user file.
+            QFile file(QString::fromUtf8(static_cast<const char*>(usr)));
+            if (!file.open(QIODevice::WriteOnly))
+            {
+                CString text;
+                text.Format("Die Benutzerdatei %s kann nicht angelegt werden.", static_cast<const char*>(usr));
+                NPlat::MessageBox(nullptr, text, "Fehler", MB_OK | MB_ICONSTOP);
+                return FALSE;
+            }
+        }
+        g_pUsrMngr = new NUsr::CMngr();
+        g_pUsrMngr->SetFile(kDefaultName);
+        NMldr::SetVrknServices(&m_vrknServices);
+        SetZntrVrknPrg(&GetVrknZntrPrg());
+        SetPropHooks(&m_propHooks);
+        SetZntrEditors(&m_zntrEditors);
+        m_pProt = new CProt_DP();
+        g_pProt = m_pProt;
+        g_pProt->SetApp(this);
+        if (pPort)
+        {
+            g_pProt->SetPort(pPort);
+            pPort->SetEventTarget(g_pProt->GetSafeHwnd());
+        }
+    }
+    catch (const std::exception& e)
+    {
+        CString text;
+        text.Format("Das Programm kann nicht gestartet werden:\n%s", e.what());
+        NPlat::MessageBox(nullptr, text, "Fehler", MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CTvxAppCore::SetupLogs()
+{
+    const NLib::CStr dir = NLib::JoinPath(NLib::CStr(g_settings.m_szWorkDir), "LOG_Files");
+    NLib::CreateDir(dir);
+    g_logComm.m_bBanner = true;
+    g_logComm.m_bWeekdayName = true;
+    g_logComm.SetDirectory(dir);
+    g_logComm.m_nMaxSize = 30000000;
+    g_logUserInfo.m_bBanner = false;
+    g_logUserInfo.m_nMaxSize = 20000000;
+    g_logUserInfo.SetDirectory(dir);
+    g_logUserInfo.SetName("UserInfo");
+    g_logErrorAct.m_bBanner = false;
+    g_logErrorAct.m_nMaxSize = 20000000;
+    g_logErrorAct.SetDirectory(dir);
+    g_logErrorAct.SetName("ErrorAct");
+}
+
+void CTvxAppCore::ChooseProject(CString& strName, CString& strPath)
+{
+    strName = NPlat::GetProfileString(kSectionProject, "Name", kDefaultName);
+    strPath = NPlat::GetProfileString(kSectionProject, "Path", kDefaultFile);
+    if (g_settings.Load())
+    {
+        strName = g_settings.m_strProjectName;
+        strPath = g_settings.m_strProjectPath;
+    }
+    g_settings.m_strProjectName = strName;
+    g_settings.m_strProjectPath = strPath;
+    g_settings.Save();
+}
+
+void CTvxAppCore::WriteStartBanner(const CString& strPath)
+{
+    CString line;
+    // An empty suffix: the version is followed directly by the blank.
+    line.Format("========== START - TVX-SOFTWARE V%1d.%1d.%1d%s ==========", 3, 4, 21, "");
+    g_logUserInfo.Write(line);
+    line.Format("Projektdatenbank: %s", strPath.GetString());
+    g_logUserInfo.Write(line);
+}
+
+void CTvxAppCore::CheckProjectFile(CString& strName, CString& strPath)
+{
+    if (strPath.GetLength() > 1 && NLib::FileExists(strPath))
+        return;
+    CString text;
+    text.Format("Die Projektdatenbank: %s konnte nicht gefunden werden !\n\nEs wird stattdessen die Standarddatei "
+                "%s.MDB geladen.",
+                strPath.GetString(), kDefaultName);
+    g_logUserInfo.Write(text);
+    NPlat::MessageBox(MainWndHandle(), text, NPlat::GetAppName(), MB_OK | MB_ICONEXCLAMATION);
+    strName = kDefaultName;
+    strPath = NLib::JoinPath(NLib::CStr(g_settings.m_szWorkDir), kDefaultFile).ToCString();
+    NPlat::WriteProfileString(kSectionProject, "Name", strName);
+    NPlat::WriteProfileString(kSectionProject, "Path", strPath);
+}
+
+void CTvxAppCore::ShutDown()
+{
+    if (m_pMaint)
+        m_pMaint->CloseThread();
+    CloseProject();
+    DeleteGlobal(g_pUsrMngr);
+    DeleteGlobal(g_pDbManager);
+    if (m_pProt)
+    {
+        if (NPlat::ISerialPort* pPort = m_pProt->GetPort())
+        {
+            pPort->SetEventTarget(nullptr);
+            pPort->Close();
+        }
+        if (g_pProt == m_pProt)
+            g_pProt = nullptr;
+        delete m_pProt;
+        m_pProt = nullptr;
+    }
+    if (NMldr::GetVrknServices() == &m_vrknServices)
+        NMldr::SetVrknServices(nullptr);
+    if (GetZntrEditors() == &m_zntrEditors)
+        SetZntrEditors(nullptr);
+    if (GetZntrVrknPrg() == &GetVrknZntrPrg())
+        SetZntrVrknPrg(nullptr);
+    if (GetPropHooks() == &m_propHooks)
+        SetPropHooks(nullptr);
+    g_logUserInfo.Write("========== EXIT - TVX-SOFTWARE  ==========");
+    g_logComm.Write("========== EXIT - TVX-SOFTWARE  ==========");
+}
+
+// ---------------------------------------------------------------- what the engine and manager ask
+
+void CTvxAppCore::ShowStatusReport(const CString& sText)
+{
+    ShowReport(sText);
+}
+
+CString CTvxAppCore::GetProjectName() const
+{
+    return m_strProjectName;
+}
+
+bool CTvxAppCore::IsOptSynch() const
+{
+    return m_propCard.m_opt.m_bSynch != FALSE;
+}
+
+void CTvxAppCore::TakeSlotState(int)
+{
+}
+
+void CTvxAppCore::UpdateMldr(int)
+{
+}
+
+BOOL CTvxAppCore::WritePropCard()
+{
+    if (!g_pPropMngr)
+        return FALSE;
+    try
+    {
+        return g_pPropMngr->OnWrite(m_propCard);
+    }
+    catch (const CDaoException& e)
+    {
+        Report(e.GetDescription(), e.GetSource());
+        return FALSE;
+    }
+}
+
+bool CTvxAppCore::IsWchnOn() const
+{
+    return g_bWchnOn != FALSE;
+}
+
+int CTvxAppCore::GetComPort() const
+{
+    return m_propCard.m_rs232.m_nComPort;
+}
+
+bool CTvxAppCore::IsTerminalOpen() const
+{
+    return m_bTerminalOpen != FALSE;
+}
+
+// ---------------------------------------------------------------- the windows (none here)
+
+void CTvxAppCore::SetStatusText(const CString&)
+{
+}
+
+void CTvxAppCore::SwitchWchnOn()
+{
+}
+
+void CTvxAppCore::AttachWchn()
+{
+}
+
+void CTvxAppCore::Repaint()
+{
+}
+
+void CTvxAppCore::SetSyncBox(int)
+{
+}
+
+void CTvxAppCore::RefreshWaitCursor()
+{
+    // A wait cursor stays over the whole program while its object lives: nothing to restore.
+}
+
+HWND CTvxAppCore::MainWndHandle() const
+{
+    return nullptr;
+}
+
+HWND CTvxAppCore::ViewHandle() const
+{
+    return nullptr;
+}
+
+void CTvxAppCore::SetMainTitle(const CString&)
+{
+}
+
+void CTvxAppCore::RefreshViews()
+{
+}
+
+void CTvxAppCore::ShowReport(const CString&)
+{
+}

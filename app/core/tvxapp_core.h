@@ -1,0 +1,147 @@
+// The application without its windows: the settings record of the open project, the flags the
+// editors and the maintenance keep, the activity lock, the opening and closing of projects
+// with their managers, and the steps of start-up and shut-down that need no window. CTvxApp
+// (app/ui) is this together with the windows; the window parts come through the virtual
+// operations at the end.
+#pragma once
+
+#include "app/core/maint_services.h"
+#include "app/core/prop_hooks_app.h"
+#include "editors/zntr_editors.h"
+#include "framework/values.h"
+#include "link/link_supervisor.h"
+#include "link/prot_hooks.h"
+#include "link/zntr_hooks.h"
+#include "link/zntr_trf_hooks.h"
+#include "logic/vrkn_io_services.h"
+#include "platform/base/cstring.h"
+#include "project/prop_card.h"
+
+#include <atomic>
+
+class CProt_DP;
+
+namespace NPlat
+{
+class ISerialPort;
+}
+
+class CTvxAppCore : public IZntrHost, public IProtApp, public IZntrView, public ILinkDocHost
+{
+  public:
+    // m_bAsk: the editors' confirmation switches.
+    enum EAsk
+    {
+        eAskSaveMldr = 0,
+        eAskDeleteMldr = 1,
+        eAskDeleteMrkr = 2,
+        eAskSaveVrkn = 3,
+        eAskDeleteVrkn = 4,
+        eAskReserve = 5,
+    };
+    // The main window's title: this and the project name, or the text without a project.
+    static constexpr const char* TITLE_PREFIX = "TVX4800-Projekt:  ";
+    static constexpr const char* TITLE_NO_PROJECT = "TVX4800-Projekt: nicht geladen !";
+
+    CTvxAppCore();
+    ~CTvxAppCore() override;
+    CTvxAppCore(const CTvxAppCore&) = delete;
+    CTvxAppCore& operator=(const CTvxAppCore&) = delete;
+
+    CPropCard m_propCard;
+    BOOL g_bWchnOn = 0;       // monitoring is on
+    BOOL m_bWrtnDlgOpen = 0;  // a maintenance run dialog is open
+    BOOL m_bSimDlgOpen = 0;   // the simulation window is open
+    BOOL m_bTerminalOpen = 0; // the PC-protocol test window is open (no keep-alive ping then)
+    BOOL m_bAsk[6] = {1, 1, 1, 1, 1, 1};
+    BOOL m_bVrknFlag = 0; // links changed since they were last sent (the link editor's)
+    CString m_strProjectPath;
+    CString m_strProjectName; // empty exactly when no project is open
+
+    // Opens (or creates) the project database and builds the project's managers; 1, or -1 or
+    // -7 after a box that tells why.
+    NLib::CResult ProjectInit(const CString& strName, const CString& strPath, BOOL bCreate);
+    void CloseProject();
+    BOOL IsProjectLoaded() const
+    {
+        return m_strProjectName.IsEmpty() ? FALSE : TRUE;
+    }
+
+    // The one-holder lock of the maintenance activities; any thread.
+    bool TryLockActivity();
+    int UnlockActivity();
+    // Posts to the main window or to its view (nothing before they exist); any thread.
+    BOOL PostToMainWnd(UINT msg, WPARAM wParam, LPARAM lParam);
+    void PostToView(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // The maintenance's scheduler thread.
+    void SetMaintServices(NMaint::IMaintServices* pServices)
+    {
+        m_pMaint = pServices;
+    }
+    NMaint::IMaintServices* GetMaintServices() const
+    {
+        return m_pMaint;
+    }
+    void SendToMaintThread(const NMaint::CMaintMsg& msg);
+    bool IsMaintThreadRunning() const;
+
+    // --- start-up and shut-down (CTvxApp::InitInstance and ExitInstance run them in order) ---
+    // The database owner with the schema, the working directory, the user manager on
+    // "TVX.USR" (an empty file is made on the first start, so that the first account can be
+    // made); the protocol engine on the port; the links' and the editors' services for the
+    // project model and the central unit. FALSE after a box that tells why.
+    BOOL CreateOwners(NPlat::ISerialPort* pPort);
+    // The log writers in "LOG_Files" below the working directory.
+    void SetupLogs();
+    // The project of the last run: the registry, overridden by settings.ini; both kept again.
+    void ChooseProject(CString& strName, CString& strPath);
+    // The start banner and the project in "UserInfo".
+    void WriteStartBanner(const CString& strPath);
+    // A missing project file is reported and replaced by "TVX.MDB" in the working directory.
+    void CheckProjectFile(CString& strName, CString& strPath);
+    // The maintenance thread made ready and started; FALSE when it cannot be made ready.
+    BOOL StartMaintThread();
+    // Thread, project, user manager, database owner, protocol engine; then the exit banner.
+    void ShutDown();
+
+    // --- IProtApp, IZntrHost ---
+    void ShowStatusReport(const CString& sText) override;
+    CString GetProjectName() const override;
+    bool IsOptSynch() const override;
+    void TakeSlotState(int nBus) override;
+    void UpdateMldr(int nBus) override;
+
+    // --- IZntrView and ILinkDocHost (the windows' part comes from CTvxApp) ---
+    BOOL WritePropCard() override;
+    bool IsWchnOn() const override;
+    int GetComPort() const override;
+    bool IsTerminalOpen() const override;
+    void SetStatusText(const CString& sText) override;
+    void SwitchWchnOn() override;
+    void AttachWchn() override;
+    void Repaint() override;
+    void SetSyncBox(int nBits) override;
+    void RefreshWaitCursor() override;
+
+  protected:
+    // The windows: the main window and its view (null before they exist), its title, the
+    // refresh of the views of the first document, the status page's report.
+    virtual HWND MainWndHandle() const;
+    virtual HWND ViewHandle() const;
+    virtual void SetMainTitle(const CString& strTitle);
+    virtual void RefreshViews();
+    virtual void ShowReport(const CString& strText);
+
+  private:
+    // The settings row into m_propCard and the managers of the open project.
+    void CreateProjectManagers(BOOL bCreated);
+    void Report(const char* text, const char* caption);
+
+    std::atomic<int> m_nActivity{0};
+    NMaint::IMaintServices* m_pMaint = nullptr;
+    CVrknIoServices m_vrknServices;
+    CZntrEditors m_zntrEditors;
+    CAppPropHooks m_propHooks;
+    CProt_DP* m_pProt = nullptr; // the protocol engine made by CreateOwners
+};

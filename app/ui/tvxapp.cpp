@@ -1,0 +1,282 @@
+#include "app/ui/tvxapp.h"
+
+#include "app/core/login.h"
+#include "app/core/progfolder.h"
+#include "app/core/settingsfile.h"
+#include "app/ui/mainfrm.h"
+#include "app/ui/mainres.h"
+#include "app/ui/tvxdoc.h"
+#include "app/ui/tvxview.h"
+#include "framework/ctlggrid.h"
+#include "framework/excp.h"
+#include "platform/base/msgbox.h"
+#include "platform/db/daoexception.h"
+#include "platform/print/printjob.h"
+#include "platform/ui/docview.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+#include <new>
+
+namespace
+{
+CTvxApp* g_pTvxApp = nullptr;
+
+} // namespace
+
+CTvxApp* TvxApp()
+{
+    return g_pTvxApp;
+}
+
+CTvxApp::CTvxApp() : CWinApp("TVX4800")
+{
+    g_pTvxApp = this;
+    MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
+    MapCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen);
+    MapCommand(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup);
+    MapCommand(ID_LOGIN, &CTvxApp::OnLogin);
+    MapCommand(ID_USER_ADMIN, &CTvxApp::OnUserAdmin);
+    MapUpdate(ID_USER_ADMIN, &CTvxApp::OnUpdateUserAdmin);
+    MapUpdate(ID_FILE_PRINT, &CTvxApp::OnUpdateProjectLoaded);
+    MapUpdate(ID_FILE_PRINT_PREVIEW, &CTvxApp::OnUpdateProjectLoaded);
+}
+
+CTvxApp::~CTvxApp()
+{
+    if (g_pTvxApp == this)
+        g_pTvxApp = nullptr;
+}
+
+void CTvxApp::Fail(const char* text)
+{
+    NPlat::MessageBox(MainWndHandle(), text, "Fehler", MB_OK | MB_ICONSTOP);
+}
+
+BOOL CTvxApp::InitInstance()
+{
+    // A step that throws ends the start-up with a message instead of the program.
+    try
+    {
+        return StartUp();
+    }
+    catch (const std::bad_alloc&)
+    {
+        Fail("Der Arbeitsspeicher reicht nicht aus. Das Programm wird beendet.");
+    }
+    catch (const CDaoException& e)
+    {
+        CString text;
+        text.Format("Fehler der Projektdatenbank:\n%s\n\nDas Programm wird beendet.", e.GetDescription().GetString());
+        Fail(text);
+    }
+    catch (const NLib::CExcp& e)
+    {
+        CString text;
+        text.Format("%s\n\nDas Programm wird beendet.", static_cast<const char*>(e.GetText()));
+        Fail(text);
+    }
+    catch (const std::exception& e)
+    {
+        CString text;
+        text.Format("Das Programm kann nicht gestartet werden:\n%s", e.what());
+        Fail(text);
+    }
+    catch (...)
+    {
+        Fail("Das Programm kann nicht gestartet werden.");
+    }
+    return FALSE;
+}
+
+BOOL CTvxApp::StartUp()
+{
+    // The command line names files as seen from where the program was started.
+    const QString startDir = QDir::currentPath();
+    CString error;
+    if (!NApp::EnterProgramFolder(error))
+    {
+        Fail(error);
+        return FALSE;
+    }
+    NPlat::InstallWidgetPrintDialog();
+    NMr::SetCtlgGrid(&m_ctlgAccess);
+    g_login.SetUi(&m_loginUi);
+    if (!m_pPort)
+        m_pPort = std::make_unique<NPlat::CSerialPort>();
+
+    // The database owner, the working directory, the registry key, the user manager.
+    if (!CreateOwners(m_pPort.get()))
+        return FALSE;
+    SetRegistryKey("Varnox");
+    // The logs are in place before the login writes to them.
+    SetupLogs();
+    if (!g_login.LoginAtStart())
+        return FALSE;
+
+    CString name;
+    CString path;
+    ChooseProject(name, path);
+    WriteStartBanner(path);
+    CheckProjectFile(name, path);
+    if (ProjectInit(name, path, FALSE).Get() <= 0)
+        return FALSE;
+
+    LoadStdProfileSettings(0);
+    AddDocTemplate(new CSingleDocTemplate(
+        IDR_MAINFRAME, [this]() { return new CTvxDoc(this); }, []() { return new CMainFrame(); },
+        []() { return new CTvxView(); }));
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew)
+    {
+        cmdInfo.m_strFileName = path;
+        cmdInfo.m_nShellCommand = CCommandLineInfo::FileOpen;
+    }
+    else if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen &&
+             QFileInfo(QString::fromUtf8(cmdInfo.m_strFileName.GetString())).isRelative())
+        cmdInfo.m_strFileName =
+            QDir(startDir).absoluteFilePath(QString::fromUtf8(cmdInfo.m_strFileName.GetString())).toUtf8().constData();
+    m_nCmdShow = SW_SHOWMAXIMIZED;
+    if (!ProcessShellCommand(cmdInfo))
+        return FALSE;
+
+    m_pMainFrame = m_pMainWnd;
+    m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    m_pMainWnd->UpdateWindow();
+    m_pMainWnd->SetWindowText(CString(TITLE_PREFIX) + m_strProjectName);
+    return StartMaintThread();
+}
+
+int CTvxApp::ExitInstance()
+{
+    // A start-up that ended after the main window was made closes it first.
+    if (m_pMainWnd)
+        CloseAllDocuments(FALSE);
+    ShutDown();
+    if (NMr::GetCtlgGrid() == &m_ctlgAccess)
+        NMr::SetCtlgGrid(nullptr);
+    g_login.SetUi(nullptr);
+    return CWinApp::ExitInstance();
+}
+
+BOOL CTvxApp::CheckLogin(const NLib::CStr& strName, const NLib::CStr& strPassword)
+{
+    return g_login.CheckLogin(strName, strPassword);
+}
+
+BOOL CTvxApp::RunLoginDlg(const NLib::CStr& strProposed)
+{
+    return g_login.RunLoginDlg(strProposed);
+}
+
+BOOL CTvxApp::CheckUserLevel(int nClass)
+{
+    return g_login.CheckUserLevel(nClass);
+}
+
+CMainFrame* CTvxApp::GetMainFrame() const
+{
+    return dynamic_cast<CMainFrame*>(m_pMainWnd);
+}
+
+CTvxView* CTvxApp::GetMainView() const
+{
+    const CMainFrame* pFrame = GetMainFrame();
+    return pFrame ? dynamic_cast<CTvxView*>(pFrame->GetActiveView()) : nullptr;
+}
+
+HWND CTvxApp::MainWndHandle() const
+{
+    return m_hMainWnd.load();
+}
+
+HWND CTvxApp::ViewHandle() const
+{
+    return m_hView.load();
+}
+
+void CTvxApp::NoteMainWnd(CWnd* pFrame)
+{
+    m_hMainWnd.store(pFrame ? pFrame->GetSafeHwnd() : nullptr);
+    if (!pFrame)
+        m_pMainFrame = nullptr;
+}
+
+void CTvxApp::NoteView(CWnd* pView)
+{
+    m_hView.store(pView ? pView->GetSafeHwnd() : nullptr);
+}
+
+void CTvxApp::SetMainTitle(const CString& strTitle)
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SetWindowText(strTitle);
+}
+
+void CTvxApp::RefreshViews()
+{
+    if (CDocTemplate* pTemplate = GetFirstDocTemplate())
+        if (CDocument* pDoc = pTemplate->GetFirstDoc())
+            pDoc->UpdateAllViews(nullptr);
+}
+
+void CTvxApp::ShowReport(const CString& strText)
+{
+    if (CTvxView* pView = GetMainView())
+        pView->ShowStatusReport(strText);
+}
+
+void CTvxApp::SetStatusText(const CString& sText)
+{
+    if (CMainFrame* pFrame = GetMainFrame())
+        pFrame->SetStatusText(sText);
+}
+
+void CTvxApp::SwitchWchnOn()
+{
+    // The view's monitoring command switches it.
+    if (!g_bWchnOn)
+        if (CTvxView* pView = GetMainView())
+            pView->SendMessage(WM_COMMAND, ID_WCHN, 0);
+}
+
+void CTvxApp::AttachWchn()
+{
+    if (CTvxView* pView = GetMainView())
+        pView->AttachWchn();
+}
+
+void CTvxApp::Repaint()
+{
+    if (CTvxView* pView = GetMainView())
+        pView->Invalidate();
+}
+
+void CTvxApp::SetSyncBox(int nBits)
+{
+    if (CTvxView* pView = GetMainView())
+        pView->SetSyncBox(nBits);
+}
+
+void CTvxApp::OnLogin()
+{
+    g_login.OnLogin();
+}
+
+void CTvxApp::OnUserAdmin()
+{
+    g_login.OnUserAdmin();
+}
+
+void CTvxApp::OnUpdateUserAdmin(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(g_login.CanUserAdmin());
+}
+
+void CTvxApp::OnUpdateProjectLoaded(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsProjectLoaded());
+}

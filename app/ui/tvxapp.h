@@ -1,0 +1,80 @@
+// The application object: start-up up to the maximised main window, the windows' side of the
+// application's state (CTvxAppCore), the login commands, and shut-down.
+#pragma once
+
+#include "app/core/tvxapp_core.h"
+#include "app/ui/login_ui.h"
+#include "controls/grid_ctlg.h"
+#include "platform/serial/serialport.h"
+#include "platform/ui/winapp.h"
+
+#include <atomic>
+#include <memory>
+
+class CMainFrame;
+class CTvxView;
+
+class CTvxApp : public CWinApp, public CTvxAppCore
+{
+  public:
+    CTvxApp();
+    ~CTvxApp() override;
+
+    // The start-up sequence; FALSE ends the program (ExitInstance still runs).
+    BOOL InitInstance() override;
+    // The shut-down sequence.
+    int ExitInstance() override;
+
+    // The login and the level test (the login's, for the callers of the application object).
+    BOOL CheckLogin(const NLib::CStr& strName, const NLib::CStr& strPassword);
+    BOOL RunLoginDlg(const NLib::CStr& strProposed);
+    BOOL CheckUserLevel(int nClass);
+
+    CMainFrame* GetMainFrame() const;
+    // The main view while it is the frame's active view.
+    CTvxView* GetMainView() const;
+
+    // The main frame and its view as they come and go (null when they go); their handles
+    // serve the posts of other threads.
+    void NoteMainWnd(CWnd* pFrame);
+    void NoteView(CWnd* pView);
+
+    // The serial port of the program; a test may give its own before InitInstance.
+    void SetSerialPort(std::unique_ptr<NPlat::ISerialPort> pPort)
+    {
+        m_pPort = std::move(pPort);
+    }
+
+    CWnd* m_pMainFrame = nullptr;
+
+  protected:
+    HWND MainWndHandle() const override;
+    HWND ViewHandle() const override;
+    void SetMainTitle(const CString& strTitle) override;
+    void RefreshViews() override;
+    void ShowReport(const CString& strText) override;
+    void SetStatusText(const CString& sText) override;
+    void SwitchWchnOn() override;
+    void AttachWchn() override;
+    void Repaint() override;
+    void SetSyncBox(int nBits) override;
+
+    void OnLogin();
+    void OnUserAdmin();
+    void OnUpdateUserAdmin(CCmdUI* pCmdUI);
+    void OnUpdateProjectLoaded(CCmdUI* pCmdUI);
+
+  private:
+    // Steps 1 to 14 of the start-up; an exception in one of them ends the start-up with a box.
+    BOOL StartUp();
+    void Fail(const char* text);
+
+    std::unique_ptr<NPlat::ISerialPort> m_pPort;
+    std::atomic<HWND> m_hMainWnd{nullptr};
+    std::atomic<HWND> m_hView{nullptr};
+    CLoginUi m_loginUi;
+    CGridCtlgAccess m_ctlgAccess;
+};
+
+// The running application object, or null.
+CTvxApp* TvxApp();

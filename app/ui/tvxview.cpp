@@ -1,0 +1,404 @@
+#include "app/ui/tvxview.h"
+
+#include "app/core/login.h"
+#include "app/ui/mainfrm.h"
+#include "app/ui/mainres.h"
+#include "app/ui/tvxapp.h"
+#include "app/ui/tvxdoc.h"
+#include "framework/mr.h"
+#include "link/prot_dp.h"
+#include "link/zntr_mngr.h"
+#include "platform/base/clock.h"
+#include "platform/base/ctime.h"
+#include "platform/base/msgbox.h"
+#include "platform/print/printjob.h"
+#include "platform/print/viewprint.h"
+
+#include <QWidget>
+
+namespace
+{
+// The columns of the message list by GUI-ID.
+enum
+{
+    eColMeldung = 2,
+    eColOrt = 4,
+    eColGruppe = 5,
+    eColIntCode = 6,
+};
+
+void Place(CWnd& wnd, int x, int y, int cx, int cy)
+{
+    if (QWidget* w = wnd.GetWidget())
+        w->setGeometry(x, y, std::max(0, cx), std::max(0, cy));
+}
+
+void Show(CWnd& wnd, bool bShow)
+{
+    if (QWidget* w = wnd.GetWidget())
+        w->setVisible(bShow);
+}
+} // namespace
+
+CTvxView::CTvxView()
+{
+    MapCommand(ID_FILE_PRINT, &CTvxView::OnFilePrint);
+    MapCommand(ID_FILE_PRINT_DIRECT, &CTvxView::OnFilePrintDirect);
+    MapCommand(ID_FILE_PRINT_PREVIEW, &CTvxView::OnFilePrintPreview);
+}
+
+CTvxView::~CTvxView()
+{
+    if (CTvxApp* pApp = TvxApp())
+        pApp->NoteView(nullptr);
+    // The port goes with the view that receives its events.
+    if (g_pProt)
+        if (NPlat::ISerialPort* pPort = g_pProt->GetPort(); pPort && pPort->IsOpen())
+            pPort->Close();
+}
+
+CTvxDoc* CTvxView::GetDocument() const
+{
+    return dynamic_cast<CTvxDoc*>(CView::GetDocument());
+}
+
+int CTvxView::OnCreate()
+{
+    m_stLogo.Create("", WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect(5, 5, 270, 175), this, 0xFFFF);
+    m_stStatus.Create("Überwachung ausgeschaltet !", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(380, 115, 730, 135), this,
+                      0xFFFF);
+    m_stNextWrtn.Create("Es steht keine Wartung an.", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(380, 88, 700, 108), this,
+                        0xFFFF);
+    m_chkAutoScroll.Create("Automatisches Blättern", WS_CHILD | BS_AUTOCHECKBOX, CRect(380, 142, 600, 162), this,
+                           IDC_AUTOSCROLL);
+    if (!m_grid.Create(CRect(5, 180, 400, 300), this, IDC_MSG_LIST, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
+        return -1;
+    m_plantLine.m_pWnd = this;
+    if (CTvxApp* pApp = TvxApp())
+        pApp->NoteView(this);
+    StartTimers();
+    m_btnParam.Create("QMT/S Parameter", WS_CHILD | WS_DISABLED | BS_PUSHBUTTON, CRect(380, 142, 580, 167), this,
+                      IDC_BTN_PARAM);
+    m_btnReserve2.Create("Reserve2", WS_CHILD | BS_PUSHBUTTON, CRect(595, 142, 795, 167), this, IDC_BTN_RESERVE2);
+    m_btnReserve3.Create("Reserve3", WS_CHILD | BS_PUSHBUTTON, CRect(810, 142, 1010, 167), this, IDC_BTN_RESERVE3);
+    return 0;
+}
+
+void CTvxView::StartTimers()
+{
+    m_nTimerSecond = SetTimer(TIMER_SECOND, 1000);
+    m_nTimerPump = SetTimer(TIMER_PUMP, 200);
+}
+
+void CTvxView::OnDestroy()
+{
+    KillTimer(TIMER_WCHN);
+    KillTimer(TIMER_SECOND);
+    KillTimer(TIMER_PUMP);
+    m_nTimerWchn = m_nTimerSecond = m_nTimerPump = 0;
+    CView::OnDestroy();
+}
+
+void CTvxView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    m_stLogo.SetBitmap(NPlat::LoadBitmapRes(IDB_VIEW_LOGO));
+    SetupMessageList();
+    const CPropCard& prop = GetLivePropCard();
+    CTvxApp* pApp = TvxApp();
+    // Monitoring and the state display start by themselves as the settings say (not a second
+    // time: the command switches them).
+    if (prop.m_wchn.m_bWchn && !(pApp && pApp->g_bWchnOn))
+        PostMessage(WM_COMMAND, ID_WCHN, 0);
+    if (prop.m_wchn.m_bWatchShowState && !m_bStateMode)
+        PostMessage(WM_COMMAND, ID_SHOW_STATE, 0);
+}
+
+void CTvxView::OnUpdate(CView*, LPARAM, void*)
+{
+    Invalidate();
+}
+
+void CTvxView::SetupMessageList()
+{
+    if (GetLivePropCard().m_wchn.m_bLogIntCode)
+        m_grid.SetupColumns(GRIDF_READONLY,
+                            {new CGridColumnDesc(eColIntCode, "Interner-Code", 0, 320, GRIDCOL_READONLY),
+                             new CGridColumnDesc(eColGruppe, "Gruppe", 0, 320, GRIDCOL_READONLY),
+                             new CGridColumnDesc(eColOrt, "Ort", 0, 300, GRIDCOL_READONLY),
+                             new CGridColumnDesc(eColMeldung, "Meldung", 0, 450, GRIDCOL_READONLY), nullptr});
+    else
+        m_grid.SetupColumns(GRIDF_READONLY,
+                            {new CGridColumnDesc(eColGruppe, "Gruppe", 0, 350, GRIDCOL_READONLY),
+                             new CGridColumnDesc(eColOrt, "Ort", 0, 300, GRIDCOL_READONLY),
+                             new CGridColumnDesc(eColMeldung, "Meldung", 0, 400, GRIDCOL_READONLY), nullptr});
+    m_grid.SetCellText(0, 0, "Zeit");
+    m_grid.EnableSelection(FALSE);
+    SizeMessageColumns();
+}
+
+void CTvxView::SizeMessageColumns()
+{
+    const int nCols = m_grid.GetColumnCount();
+    if (nCols < 2)
+        return;
+    m_grid.StretchColumnsToWindow();
+    // "Zeit" 155 pixels, the next a third of the rest, the others equal shares of what is left.
+    int total = 0;
+    for (int c = 0; c < nCols; ++c)
+        total += m_grid.GetColumnWidth(c);
+    m_grid.SetColumnWidth(0, 155);
+    int rest = std::max(0, total - 155);
+    const int first = rest / 3;
+    m_grid.SetColumnWidth(1, first);
+    rest -= first;
+    const int others = nCols - 2;
+    for (int c = 2; c < nCols; ++c)
+        m_grid.SetColumnWidth(c, others > 0 ? rest / others : rest);
+    m_grid.Invalidate();
+}
+
+int CTvxView::AddMessage(const CString& strText, COLORREF crText)
+{
+    const int row = m_grid.InsertRow(CTime(NPlat::Now()).Format("%d.%m.%Y, %H:%M:%S"));
+    if (row < 0)
+        return row;
+    m_grid.SetCellTextById(row, eColMeldung, strText);
+    if (crText != RGB(0, 0, 0))
+        for (int c = 0; c < m_grid.GetColumnCount(); ++c)
+            m_grid.SetCellTextColor(row, c, crText);
+    m_grid.Invalidate();
+    return row;
+}
+
+void CTvxView::OnSize(UINT nType, int cx, int cy)
+{
+    CView::OnSize(nType, cx, cy);
+    const int W = cx;
+    const int H = cy;
+    int width = W - 390;
+    if (m_nSyncBox)
+        width = std::min(width, 350);
+    m_nStatusGap = (W - 390) - width;
+    if (m_nStatusGap > 550)
+    {
+        m_nStatusGap = (W - 390) / 2;
+        width = (W - 390) - m_nStatusGap - 5;
+    }
+    Place(m_stStatus, 380, 115, width, 20);
+    Show(m_stStatus, true);
+
+    const CTvxApp* pApp = TvxApp();
+    const bool wchnOn = pApp && pApp->g_bWchnOn;
+    int x = std::max(W - 230, 380);
+    Place(m_chkAutoScroll, x, 142, std::min(220, W - 10 - x), 20);
+    Show(m_chkAutoScroll, wchnOn && !m_bStateMode);
+
+    x = std::max(W - 330, 380);
+    Place(m_stNextWrtn, x, 88, std::min(320, W - 10 - x), 20);
+    Show(m_stNextWrtn, !m_bStateMode);
+
+    Place(m_grid, 5, 180, W - 10, H - 185);
+    Show(m_grid, !m_bStateMode);
+    SizeMessageColumns();
+    m_plantLine.SetRect(CRect(380, 80, W - 10, 110));
+}
+
+void CTvxView::OnTimer(UINT_PTR nIDEvent)
+{
+    switch (nIDEvent)
+    {
+    case TIMER_PUMP:
+        OnTimerPump();
+        break;
+    case TIMER_SECOND:
+        OnTimerSecond();
+        break;
+    case TIMER_WCHN:
+        if (TvxApp() && TvxApp()->g_bWchnOn)
+            OnTimerWchn();
+        break;
+    default:
+        break;
+    }
+}
+
+void CTvxView::OnTimerPump()
+{
+    CMainFrame* pFrame = TvxApp() ? TvxApp()->GetMainFrame() : nullptr;
+    if (pFrame)
+        pFrame->UpdateStateIcon();
+    if (g_pProt && g_pProt->Pump() && pFrame)
+    {
+        // The disconnect of the close is done; the frame (and this view) may go now.
+        pFrame->CloseWhenIdle();
+        return;
+    }
+    if (!g_pZntrMngr)
+        return;
+    const std::shared_ptr<bool> alive = AliveToken();
+    g_pZntrMngr->OnTimer();
+    // A box of a transfer step may have run the program's loop, and a close with it.
+    if (!*alive || !g_pZntrMngr)
+        return;
+    if (g_pZntrMngr->m_bVersionSeen)
+    {
+        g_pZntrMngr->m_bVersionSeen = 0;
+        Invalidate();
+    }
+}
+
+void CTvxView::OnTimerSecond()
+{
+    // A box of the supervision keeps its loop running: the next ticks wait for it.
+    if (m_bInSecond)
+        return;
+    m_bInSecond = true;
+    const std::shared_ptr<bool> alive = AliveToken();
+    if (CTvxDoc* pDoc = GetDocument())
+        pDoc->SuperviseLink();
+    if (!*alive)
+        return;
+    m_bInSecond = false;
+    GetLivePropCard().m_opt.m_bServiceFunc = g_login.HasRight(NUsr::RIGHT_INBT);
+    if (m_nReportSecs != 0 && --m_nReportSecs == 0)
+        Invalidate();
+    if (g_nShutdown != 0 && --g_nShutdown == 0)
+    {
+        KillTimer(TIMER_SECOND);
+        KillTimer(TIMER_PUMP);
+        m_nTimerSecond = m_nTimerPump = 0;
+        if (CMainFrame* pFrame = TvxApp() ? TvxApp()->GetMainFrame() : nullptr)
+            pFrame->CloseWhenIdle();
+    }
+}
+
+void CTvxView::OnTimerWchn()
+{
+    CTvxDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    // Whether the central unit answers, once the supervision has a verdict.
+    if (!pDoc->m_bFirstResult)
+    {
+        if (pDoc->m_nLinkState == CTvxDoc::eLinkUp && pDoc->m_bAnswerShown)
+        {
+            AddMessage("Zentrale antwortet wieder.");
+            m_stStatus.SetWindowText(" Der Bus wird überwacht...");
+            pDoc->m_bAnswerShown = 0;
+        }
+        else if (pDoc->m_nLinkState != CTvxDoc::eLinkUp && !pDoc->m_bAnswerShown)
+        {
+            AddMessage("Zentrale antwortet nicht...", RGB(255, 0, 0));
+            m_stStatus.SetWindowText(" Zentrale antwortet nicht...");
+            pDoc->m_bAnswerShown = 1;
+        }
+    }
+    if (pDoc->m_nLinkState == CTvxDoc::eLinkUp && g_pProt)
+    {
+        const CProt_DP::CBusState& bus = g_pProt->m_busState;
+        if (++m_nWchnTicks > 3 || bus.m_nStat1213 != m_nStat1213)
+        {
+            CString text = bus.m_bStatBit2 ? " Objektparameter speichern" : " Der Bus wird überwacht";
+            if (g_pZntrMngr && g_pZntrMngr->m_nPollPasses == 1)
+                text += ", Anlagenzustand eingelesen";
+            m_stStatus.SetWindowText(text);
+            m_nWchnTicks = 0;
+            m_nStat1213 = bus.m_nStat1213;
+        }
+    }
+    m_plantLine.SetShow(m_bStateMode);
+    if (!(g_pZntrMngr && g_pZntrMngr->m_bConnected))
+        m_plantLine.Set(CPlantStateLine::STATE_NOT_READ);
+}
+
+void CTvxView::ShowNextWrtn(std::int64_t tDate)
+{
+    CString text = "Es steht keine Wartung an.";
+    if (tDate != 0)
+    {
+        const CTime t(tDate);
+        text = CString(" Nächste Wartung am ") + t.Format("%d.%m.%Y") + " um " + t.Format("%H:%M:%S") + " Uhr ";
+    }
+    m_stNextWrtn.SetWindowText(text);
+    m_stNextWrtn.Invalidate();
+}
+
+void CTvxView::AttachWchn()
+{
+    // The monitoring manager attaches itself once it exists.
+}
+
+void CTvxView::SetSyncBox(int nBits)
+{
+    m_nSyncBox = nBits;
+    CRect rc;
+    GetClientRect(&rc);
+    OnSize(0, rc.Width(), rc.Height());
+    Invalidate();
+}
+
+void CTvxView::ShowStatusReport(const CString& strText)
+{
+    m_nReportSecs = REPORT_SECONDS;
+    m_strReport = strText;
+    Invalidate();
+    UpdateWindow();
+}
+
+BOOL CTvxView::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == NMaint::ID_WRTN_NEXT_DATE)
+    {
+        ShowNextWrtn(static_cast<std::int64_t>(lParam));
+        return TRUE;
+    }
+    // Managers' change notices: the view has no use for them yet.
+    if (wParam == WM_MNGR_NOTIFY)
+        return TRUE;
+    return CView::OnCommand(wParam, lParam);
+}
+
+void CTvxView::OnDraw(CDC*)
+{
+}
+
+BOOL CTvxView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    if (m_grid.GetRowCount() <= m_grid.GetFixedRowCount())
+    {
+        NPlat::MessageBox(GetSafeHwnd(), "Keine Daten vorhanden.", NPlat::GetAppName(), MB_OK);
+        return FALSE;
+    }
+    return NPlat::DoPreparePrinting(pInfo);
+}
+
+void CTvxView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+    m_grid.BeginPrintJob(pDC, pInfo);
+}
+
+void CTvxView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    m_grid.PrintPage(pDC, pInfo);
+}
+
+void CTvxView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+    m_grid.EndPrintJob(pDC, pInfo);
+}
+
+void CTvxView::OnFilePrint()
+{
+    NPlat::PrintView(this);
+}
+
+void CTvxView::OnFilePrintDirect()
+{
+    NPlat::PrintView(this, TRUE);
+}
+
+void CTvxView::OnFilePrintPreview()
+{
+    NPlat::PreviewView(this);
+}

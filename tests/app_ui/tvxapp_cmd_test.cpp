@@ -1,0 +1,164 @@
+// Commands of the main window as the user gives them: each reaches the one that handles it
+// (the view, the frame, the application); a command its update handler disables is not run; a
+// command that needs a right tests it itself.
+#include "app/core/login.h"
+#include "app/core/usrmngr.h"
+#include "app/ui/mainfrm.h"
+#include "app/ui/mainres.h"
+#include "app/ui/tvxview.h"
+#include "link/zntr_mngr.h"
+#include "tests/app_core/usrfile_fixture.h"
+#include "tests/app_ui/tvxapp_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <functional>
+
+using namespace NTest;
+
+namespace
+{
+class TvxAppCmd : public CTvxAppTest
+{
+  protected:
+    void SetUp() override
+    {
+        CTvxAppTest::SetUp();
+        CMsgBoxAnswerer first({IDOK}); // the first start's missing default project
+        ASSERT_TRUE(Start());
+    }
+    // The popup of the menu bar that holds the command, opened as the user opens it.
+    CMenu* OpenPopupOf(UINT nID)
+    {
+        CMenu* menu = Frame()->GetMenu();
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i)
+            if (CMenu* popup = menu->GetSubMenu(i); popup && popup->FindAction(nID))
+            {
+                Q_EMIT popup->GetQMenu()->aboutToShow();
+                return popup;
+            }
+        return nullptr;
+    }
+    bool MenuEnabled(UINT nID)
+    {
+        CMenu* popup = OpenPopupOf(nID);
+        return popup && (popup->GetMenuState(nID, MF_BYCOMMAND) & MF_GRAYED) == 0;
+    }
+    // Chooses the item of the menu and lets the posted command run.
+    void Choose(UINT nID)
+    {
+        CMenu* popup = OpenPopupOf(nID);
+        ASSERT_NE(popup, nullptr);
+        popup->FindAction(nID)->trigger();
+        PumpFor(50);
+    }
+    // A user with the rights only, logged in instead of ADMIN.
+    void LogInAs(const char* name, std::initializer_list<int> rights)
+    {
+        AddUser(*g_pUsrMngr, name, "Geheim-1", rights);
+        ASSERT_TRUE(g_login.CheckLogin(name, "Geheim-1"));
+    }
+};
+
+struct CmdCase
+{
+    const char* name;
+    UINT id;
+    // Runs inside the command (a box or dialog it opens), then checks what it did.
+    std::function<void(CMsgBoxAnswerer& boxes)> check;
+};
+
+void PrintTo(const CmdCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TvxAppCmdRoute : public TvxAppCmd, public ::testing::WithParamInterface<CmdCase>
+{
+};
+} // namespace
+
+TEST_P(TvxAppCmdRoute, MenuCommandReachesItsHandler)
+{
+    const CmdCase& c = GetParam();
+    EXPECT_TRUE(MenuEnabled(c.id));
+    CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    c.check(boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, TvxAppCmdRoute,
+                         ::testing::Values(
+                             // The view prints its message list; an empty list is refused with a box.
+                             CmdCase{"view_print", ID_FILE_PRINT,
+                                     [](CMsgBoxAnswerer& boxes) {
+                                         AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+                                         ASSERT_EQ(boxes.Count(), 1);
+                                         EXPECT_STREQ(boxes.Last().text.GetString(), "Keine Daten vorhanden.");
+                                     }},
+                             // The frame starts the data synchronisation.
+                             CmdCase{"frame_data_sync", ID_DATA_SYNC,
+                                     [](CMsgBoxAnswerer& boxes) {
+                                         g_pZntrMngr->m_nSyncState = 0;
+                                         AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_DATA_SYNC, 0);
+                                         EXPECT_EQ(g_pZntrMngr->m_nSyncState, 1);
+                                         EXPECT_EQ(boxes.Count(), 0);
+                                     }},
+                             // The application runs the login dialog.
+                             CmdCase{"app_login", ID_LOGIN,
+                                     [](CMsgBoxAnswerer& boxes) {
+                                         bool shown = false;
+                                         DriveNextModal([&](QWidget* w) {
+                                             shown = true;
+                                             PressEscape(w);
+                                         });
+                                         AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_LOGIN, 0);
+                                         EXPECT_TRUE(shown);
+                                         EXPECT_EQ(boxes.Count(), 0);
+                                         EXPECT_STREQ(static_cast<const char*>(g_login.g_curUser.m_strName), "ADMIN");
+                                     }}),
+                         [](const ::testing::TestParamInfo<CmdCase>& info) { return std::string(info.param.name); });
+
+// A command chosen from the menu runs once the menu has closed.
+TEST_F(TvxAppCmd, ChosenMenuItemRuns)
+{
+    g_pZntrMngr->m_nSyncState = 0;
+    Choose(ID_DATA_SYNC);
+    EXPECT_EQ(g_pZntrMngr->m_nSyncState, 1);
+}
+
+// "Benutzer einrichten" without right 3: greyed, and an accelerator or a posted command does not
+// run it; the command itself refuses the user when it is reached all the same.
+TEST_F(TvxAppCmd, UserAdminWithoutTheRight)
+{
+    EXPECT_TRUE(MenuEnabled(ID_USER_ADMIN));
+    LogInAs("OTTO", {NUsr::RIGHT_WRTN});
+    EXPECT_FALSE(MenuEnabled(ID_USER_ADMIN));
+
+    CMsgBoxAnswerer boxes;
+    Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_USER_ADMIN, 1), 0);
+    PumpFor(50);
+    EXPECT_EQ(boxes.Count(), 0);
+
+    boxes.Answer({IDOK});
+    EXPECT_TRUE(m_app->OnCmdMsg(ID_USER_ADMIN, CN_COMMAND, nullptr, nullptr));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Sie haben keine Berechtigung für diese Funktion !");
+}
+
+// Commands whose windows the program does not have are greyed; so are print and preview
+// without a project.
+TEST_F(TvxAppCmd, CommandsWithoutAHandlerAreGreyed)
+{
+    EXPECT_FALSE(MenuEnabled(ID_TEST_MODBUS));
+    EXPECT_TRUE(MenuEnabled(ID_FILE_PRINT));
+    m_app->CloseProject();
+    EXPECT_FALSE(MenuEnabled(ID_FILE_PRINT));
+    CMsgBoxAnswerer boxes;
+    Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_PRINT, 1), 0);
+    EXPECT_EQ(boxes.Count(), 0);
+}

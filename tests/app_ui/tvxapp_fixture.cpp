@@ -1,0 +1,156 @@
+#include "tests/app_ui/tvxapp_fixture.h"
+
+#include "app/core/login.h"
+#include "app/core/settingsfile.h"
+#include "app/ui/login_dlg.h"
+#include "app/ui/mainfrm.h"
+#include "app/ui/tvxview.h"
+#include "framework/logfile.h"
+#include "platform/base/profile.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/serial/fake_serial_port.h"
+#include "tests/support/ui/dialog_driver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+namespace NTest
+{
+
+void DriveNextModal(const std::function<void(QWidget* window)>& drive, int timeoutMs)
+{
+    auto* poll = new QTimer();
+    auto* clock = new QElapsedTimer();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, drive, timeoutMs]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+        {
+            if (clock->elapsed() > timeoutMs)
+            {
+                ADD_FAILURE() << "no modal dialog showed";
+                poll->deleteLater();
+                delete clock;
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        delete clock;
+        const QPointer<QWidget> window = modal;
+        QApplication::setActiveWindow(window);
+        PumpUntil([&]() { return !window || window->isActiveWindow(); }, 1000);
+        if (window)
+            drive(window);
+    });
+    poll->start(20);
+}
+
+void CTvxAppTest::SetUp()
+{
+    ASSERT_TRUE(m_home.isValid());
+    ASSERT_TRUE(m_profile.isValid());
+    m_oldCwd = QDir::currentPath().toUtf8();
+    qputenv("TVX_HOME", m_home.path().toUtf8());
+    qputenv(NUsr::kAdminPasswordVar, INITIAL_PASSWORD);
+    NPlat::SetProfileFolder(m_profile.path().toUtf8().constData());
+    g_login.g_curUser.Clear();
+    g_settings = CSettingsFile();
+}
+
+void CTvxAppTest::TearDown()
+{
+    if (m_app && !m_bExited)
+    {
+        if (m_app->m_pMainWnd)
+            CloseAndExit();
+        else
+            ExitAfterFailedStart();
+    }
+    m_app.reset();
+    g_login.g_curUser.Clear();
+    g_settings = CSettingsFile();
+    for (CLogFileRow* log : {&g_logComm, &g_logUserInfo, &g_logErrorAct})
+        log->SetDirectory("");
+    QDir::setCurrent(QString::fromUtf8(m_oldCwd));
+    qunsetenv("TVX_HOME");
+    qunsetenv(NUsr::kAdminPasswordVar);
+}
+
+BOOL CTvxAppTest::Start(const char* user, const char* password, bool bRealPort)
+{
+    m_app = std::make_unique<CTvxApp>();
+    m_app->SetMaintServices(m_pMaint);
+    if (!bRealPort)
+    {
+        auto port = std::make_unique<CFakeSerialPort>();
+        m_pFakePort = port.get();
+        m_app->SetSerialPort(std::move(port));
+    }
+    const QString name = QString::fromUtf8(user);
+    const QString pass = QString::fromUtf8(password);
+    DriveNextModal([name, pass](QWidget* w) {
+        TypeInto(w, CLoginDlg::IDC_USER, name);
+        TypeInto(w, CLoginDlg::IDC_PASSWORD, pass);
+        ClickButton(w, IDOK);
+    });
+    m_bExited = false;
+    const BOOL ok = m_app->InitInstance();
+    // The views' first layout and paint.
+    PumpUntil([]() { return false; }, 50);
+    return ok;
+}
+
+int CTvxAppTest::CloseAndExit(int maxMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int took = -1;
+    if (CWnd* pMain = m_app->m_pMainWnd)
+    {
+        pMain->PostMessage(WM_CLOSE);
+        if (PumpUntil([this]() { return m_app->m_pMainWnd == nullptr; }, maxMs))
+            took = static_cast<int>(clock.elapsed());
+    }
+    m_app->ExitInstance();
+    m_bExited = true;
+    return took;
+}
+
+void CTvxAppTest::ExitAfterFailedStart()
+{
+    m_app->ExitInstance();
+    m_bExited = true;
+}
+
+CMainFrame* CTvxAppTest::Frame() const
+{
+    return m_app ? m_app->GetMainFrame() : nullptr;
+}
+
+CTvxView* CTvxAppTest::View() const
+{
+    return m_app ? m_app->GetMainView() : nullptr;
+}
+
+QString CTvxAppTest::UserInfoLog() const
+{
+    QString text;
+    QDirIterator it(m_home.filePath("LOG_Files"), QDir::Files);
+    while (it.hasNext())
+    {
+        const QString path = it.next();
+        if (!QFileInfo(path).fileName().startsWith("UserInfo"))
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromLatin1(file.readAll());
+    }
+    return text;
+}
+
+} // namespace NTest

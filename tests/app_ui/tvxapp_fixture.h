@@ -1,0 +1,63 @@
+// The whole program in a test: a fresh program folder (TVX_HOME), the registry in a temporary
+// folder, the installation's initial password, and CTvxApp started with the login dialog answered
+// through its controls and ended as the user ends it.
+#pragma once
+
+#include "app/ui/tvxapp.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+class CTvxView;
+
+namespace NTest
+{
+
+class CFakeSerialPort;
+
+// Drives the next modal dialog that shows (the active modal widget), once, within timeoutMs.
+void DriveNextModal(const std::function<void(QWidget* window)>& drive, int timeoutMs = 10000);
+
+class CTvxAppTest : public ::testing::Test
+{
+  protected:
+    static constexpr const char* INITIAL_PASSWORD = "Anf-4800"; // the dialogs take 8 characters
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program (InitInstance) with the login dialog answered by name and password; the
+    // port is a fake one that opens and stays silent unless bRealPort.
+    BOOL Start(const char* user = "ADMIN", const char* password = INITIAL_PASSWORD, bool bRealPort = false);
+    // Closes the main window as its close box does and waits up to maxMs for it to go; then
+    // ExitInstance. The milliseconds it took to the closed window, or -1 when it stayed.
+    int CloseAndExit(int maxMs = 10000);
+    // Ends a program whose start-up failed (ExitInstance only).
+    void ExitAfterFailedStart();
+
+    CMainFrame* Frame() const;
+    CTvxView* View() const;
+    QString Home(const QString& name = QString()) const
+    {
+        return name.isEmpty() ? m_home.path() : m_home.filePath(name);
+    }
+    // The lines of the user-activity log so far.
+    QString UserInfoLog() const;
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_profile;
+    std::unique_ptr<CTvxApp> m_app;
+    CFakeSerialPort* m_pFakePort = nullptr;     // owned by the application
+    NMaint::IMaintServices* m_pMaint = nullptr; // given to the application by Start
+    QByteArray m_oldCwd;
+    bool m_bExited = true;
+};
+
+} // namespace NTest

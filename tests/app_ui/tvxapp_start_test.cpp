@@ -1,0 +1,172 @@
+// The program's start-up on a program folder as a user meets it: the first start with the
+// installation's password, the second start, a missing or damaged project, a refused login; and
+// the database owner surviving a failed open.
+#include "app/core/login.h"
+#include "app/core/settingsfile.h"
+#include "app/core/usrmngr.h"
+#include "app/ui/mainfrm.h"
+#include "app/ui/tvxview.h"
+#include "framework/dbmanager.h"
+#include "platform/base/profile.h"
+#include "tests/app_ui/tvxapp_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+
+#include <QFile>
+#include <QWidget>
+
+using namespace NTest;
+
+namespace
+{
+QString MissingText(const QString& path)
+{
+    return "Die Projektdatenbank: " + path +
+           " konnte nicht gefunden werden !\n\nEs wird stattdessen die Standarddatei TVX.MDB geladen.";
+}
+
+class TvxAppStart : public CTvxAppTest
+{
+  protected:
+    // Points settings.ini of the program folder at a project.
+    void SetLastProject(const char* name, const QString& path)
+    {
+        CSettingsFile file;
+        file.m_szWorkDir = Home().toUtf8().constData();
+        file.m_strProjectName = name;
+        file.m_strProjectPath = path.toUtf8().constData();
+        ASSERT_TRUE(file.Save());
+    }
+};
+} // namespace
+
+// A fresh folder: the default project is reported missing and made; ADMIN is made with the
+// installation's password; the main window shows the status page under the project's title.
+TEST_F(TvxAppStart, FirstStartMakesAdminAndTheDefaultProject)
+{
+    CMsgBoxAnswerer boxes({IDOK});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), MissingText("TVX.MDB"));
+
+    EXPECT_STREQ(static_cast<const char*>(g_login.g_curUser.m_strName), "ADMIN");
+    EXPECT_TRUE(QFile::exists(Home("TVX.USR")));
+    EXPECT_TRUE(QFile::exists(Home("TVX.MDB")));
+    EXPECT_STREQ(m_app->m_strProjectName.GetString(), "TVX");
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
+    EXPECT_EQ(QString::fromUtf8(NPlat::GetProfileString("Last Project", "Path", "").GetString()), Home("TVX.MDB"));
+
+    ASSERT_NE(Frame(), nullptr);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  TVX");
+    EXPECT_TRUE(View()->GetWidget()->isVisible());
+    EXPECT_TRUE(View()->m_grid.GetWidget()->isVisible());
+    EXPECT_TRUE(View()->TimersRunning());
+
+    const QString log = UserInfoLog();
+    EXPECT_TRUE(log.contains("========== START - TVX-SOFTWARE V3.4.21 ==========")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Projektdatenbank: TVX.MDB"));
+
+    Frame()->GetWidget()->resize(1200, 700);
+    Frame()->RecalcLayout();
+    Frame()->OnIdleUpdateCmdUI();
+    PumpFor(300); // the state icon follows its pane at the next tick
+    SavePicture(Frame()->GetWidget(), "main_window");
+
+    EXPECT_GE(CloseAndExit(), 0);
+    EXPECT_TRUE(UserInfoLog().contains("========== EXIT - TVX-SOFTWARE  =========="));
+    EXPECT_EQ(g_pDbManager, nullptr);
+    EXPECT_EQ(g_pUsrMngr, nullptr);
+}
+
+// The second start opens the project that settings.ini names, without a box; the account made
+// at the first start logs in with its password.
+TEST_F(TvxAppStart, SecondStartOpensTheLastProject)
+{
+    {
+        CMsgBoxAnswerer boxes({IDOK});
+        ASSERT_TRUE(Start());
+        EXPECT_GE(CloseAndExit(), 0);
+    }
+    ASSERT_TRUE(QFile::copy(Home("TVX.MDB"), Home("ANLAGE.MDB")));
+    SetLastProject("ANLAGE", Home("ANLAGE.MDB"));
+    qunsetenv(NUsr::kAdminPasswordVar);
+
+    ASSERT_TRUE(Start("admin", INITIAL_PASSWORD));
+    EXPECT_STREQ(m_app->m_strProjectName.GetString(), "ANLAGE");
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("ANLAGE.MDB"));
+    EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  ANLAGE");
+}
+
+// A project file that is gone: the box, then the default project of the program folder; the
+// registry names the fallback, settings.ini keeps what it had.
+TEST_F(TvxAppStart, MissingProjectFallsBackToTheDefault)
+{
+    const QString gone = Home("WEG.MDB");
+    SetLastProject("WEG", gone);
+    CMsgBoxAnswerer boxes({IDOK});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), MissingText(gone));
+    EXPECT_STREQ(m_app->m_strProjectName.GetString(), "TVX");
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
+    EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Name", "").GetString(), "TVX");
+    CSettingsFile file;
+    ASSERT_TRUE(file.Load(Home("settings.ini").toUtf8().constData()));
+    EXPECT_EQ(QString::fromUtf8(file.m_strProjectPath.GetString()), gone);
+    EXPECT_TRUE(UserInfoLog().contains("konnte nicht gefunden werden"));
+}
+
+// A damaged project file ends the start-up with the database's box and a clean exit.
+TEST_F(TvxAppStart, DamagedProjectEndsTheStartCleanly)
+{
+    QFile bad(Home("KAPUTT.MDB"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    SetLastProject("KAPUTT", Home("KAPUTT.MDB"));
+    CMsgBoxAnswerer boxes({IDOK});
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().flags & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    EXPECT_FALSE(m_app->IsProjectLoaded());
+    ExitAfterFailedStart();
+    EXPECT_EQ(g_pDbManager, nullptr);
+}
+
+// Escape in the login dialog: nobody is logged in and the program ends before any project opens.
+TEST_F(TvxAppStart, CancelledLoginEndsTheProgram)
+{
+    m_app = std::make_unique<CTvxApp>();
+    DriveNextModal([](QWidget* w) { PressEscape(w); });
+    m_bExited = false;
+    EXPECT_FALSE(m_app->InitInstance());
+    EXPECT_FALSE(m_app->IsProjectLoaded());
+    EXPECT_FALSE(QFile::exists(Home("TVX.MDB")));
+    ExitAfterFailedStart();
+}
+
+// A project that fails to open keeps the database owner: the next project opens.
+TEST_F(TvxAppStart, FailedOpenKeepsTheDatabaseOwner)
+{
+    CMsgBoxAnswerer boxes({IDOK});
+    ASSERT_TRUE(Start());
+    QFile bad(Home("KAPUTT.MDB"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+
+    m_app->CloseProject();
+    EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt: nicht geladen !");
+    boxes.Answer({IDOK});
+    EXPECT_EQ(m_app->ProjectInit("KAPUTT", Home("KAPUTT.MDB").toUtf8().constData(), FALSE).Get(), -1);
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_FALSE(m_app->IsProjectLoaded());
+    ASSERT_NE(g_pDbManager, nullptr);
+
+    EXPECT_EQ(m_app->ProjectInit("TVX", Home("TVX.MDB").toUtf8().constData(), FALSE).Get(), 1);
+    EXPECT_TRUE(m_app->IsProjectLoaded());
+    EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  TVX");
+}
