@@ -36,8 +36,9 @@ void MakeFont(CFont& font, int nHeight, LONG nWeight)
 void Text(CDC& dc, const CString& text, CRect rc, COLORREF color = kBlack)
 {
     dc.SetTextColor(color);
-    // The page's rectangles are a little lower than the fonts: descenders may reach below.
-    dc.DrawText(text, &rc, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    // The page's rectangles are a little lower than the fonts: room for the descenders.
+    rc.bottom += 6;
+    dc.DrawText(text, &rc, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
 }
 } // namespace
 

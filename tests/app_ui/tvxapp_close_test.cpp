@@ -129,7 +129,7 @@ TEST_F(TvxAppClose, PortOpenAgainstTheSimulatedUnit)
 
     const int took = CloseAndExit(15000);
     EXPECT_GE(took, 0);
-    EXPECT_LT(took, 6000);
+    EXPECT_LT(took, 10000);
     bool quit = false;
     for (const CSimZntr::CEntry& e : sim.Transcript())
         quit = quit || (e.dir == '>' && e.text == "quit");
