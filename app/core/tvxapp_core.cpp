@@ -420,12 +420,12 @@ int CTvxAppCore::GetComPort() const
     return m_propCard.m_rs232.m_nComPort;
 }
 
+// ---------------------------------------------------------------- the windows (none here)
+
 bool CTvxAppCore::IsTerminalOpen() const
 {
-    return m_bTerminalOpen != FALSE;
+    return false;
 }
-
-// ---------------------------------------------------------------- the windows (none here)
 
 void CTvxAppCore::SetStatusText(const CString&)
 {

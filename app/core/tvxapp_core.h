@@ -52,7 +52,6 @@ class CTvxAppCore : public IZntrHost, public IProtApp, public IZntrView, public 
     BOOL g_bWchnOn = 0;       // monitoring is on
     BOOL m_bWrtnDlgOpen = 0;  // a maintenance run dialog is open
     BOOL m_bSimDlgOpen = 0;   // the simulation window is open
-    BOOL m_bTerminalOpen = 0; // the PC-protocol test window is open (no keep-alive ping then)
     BOOL m_bAsk[6] = {1, 1, 1, 1, 1, 1};
     BOOL m_bVrknFlag = 0; // links changed since they were last sent (the link editor's)
     CString m_strProjectPath;

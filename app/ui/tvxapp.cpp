@@ -8,6 +8,7 @@
 #include "app/ui/tvxdoc.h"
 #include "app/ui/tvxview.h"
 #include "framework/ctlggrid.h"
+#include "link/ui/test_dp_dlg.h"
 #include "framework/excp.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/daoexception.h"
@@ -233,6 +234,11 @@ void CTvxApp::SetStatusText(const CString& sText)
 {
     if (CMainFrame* pFrame = GetMainFrame())
         pFrame->SetStatusText(sText);
+}
+
+bool CTvxApp::IsTerminalOpen() const
+{
+    return CTestDpDlg::IsOpen();
 }
 
 void CTvxApp::SwitchWchnOn()

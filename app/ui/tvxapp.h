@@ -54,6 +54,8 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     void RefreshViews() override;
     void ShowReport(const CString& strText) override;
     void SetStatusText(const CString& sText) override;
+    // The PC-protocol test window is open: the supervision sends no keep-alive ping.
+    bool IsTerminalOpen() const override;
     void SwitchWchnOn() override;
     void AttachWchn() override;
     void Repaint() override;
