@@ -124,6 +124,10 @@ class CProt_DP : public CMsgTarget
     {
         m_pApp = pApp;
     }
+    IProtApp* GetApp() const
+    {
+        return m_pApp;
+    }
     void SetTerminal(IProtTerminal* pTerminal)
     {
         m_pTerminal = pTerminal;

@@ -89,11 +89,13 @@ int CZntrMngr::ReadScanResult(CZntrMsg& rec)
         return m_nResult[eResScan] = 1;
     if (m_nScanCursor < 0)
         m_nScanCursor = pProt->m_nRecvIn;
+    // Stops behind each module line, so that none is lost when several came since the last
+    // call; the caller calls again while it gets 2.
     bool bEnd = false;
-    bool bModule = false;
-    for (int i = m_nScanCursor; i != pProt->m_nRecvIn; i = (i + 1) % CProt_DP::RECV_LINES)
+    while (m_nScanCursor != pProt->m_nRecvIn)
     {
-        const CString sLine = pProt->m_recv[i].sText;
+        const CString sLine = pProt->m_recv[m_nScanCursor].sText;
+        m_nScanCursor = (m_nScanCursor + 1) % CProt_DP::RECV_LINES;
         NotifyLine(4, sLine);
         if (ContainsNoCase(sLine, "Es wurden") || ContainsNoCase(sLine, "There has"))
         {
@@ -102,22 +104,21 @@ int CZntrMngr::ReadScanResult(CZntrMsg& rec)
         }
         CZntrMsg m;
         MsgToRec(sLine, m);
-        bModule = false;
-        if (m.nKind == CZntrMsg::eModule)
+        if (m.nKind == CZntrMsg::eModule && m.nNumber > 0 && !m.sType.IsEmpty())
         {
             rec.nNumber = m.nNumber;
             rec.sSerial = m.sSerial;
             rec.sType = m.sType;
-            bModule = m.nNumber > 0 && !m.sType.IsEmpty();
+            rec.sText = m.sText;
+            return m_nResult[eResScan] = 2;
         }
     }
-    m_nScanCursor = pProt->m_nRecvIn;
     if (bEnd)
     {
         m_nCmd = eCmdScanEnded;
         return m_nResult[eResScan] = 0;
     }
-    return m_nResult[eResScan] = bModule ? 2 : 1;
+    return m_nResult[eResScan] = 1;
 }
 
 int CZntrMngr::StartWchn()

@@ -62,13 +62,18 @@ TEST_F(ZntrTest, ScanResultsComeFromTheLinesSinceTheLastCall)
     Answer(CSimZntr::ScanLine(1, 101, "KABO"));
     Answer(CSimZntr::ScanLine(2, 102, "TIRLO"));
     m_listener.m_seen.clear();
+    // Each module line in turn: none is lost when several came since the last call.
+    EXPECT_EQ(m_zntr.ReadScanResult(rec), 2);
+    EXPECT_EQ(rec.nNumber, 1);
+    EXPECT_EQ(rec.sSerial, "0000101");
+    ASSERT_EQ(m_listener.m_seen.size(), 2u);
+    EXPECT_EQ(m_listener.m_seen[1].text, CSimZntr::ScanLine(1, 101, "KABO"));
+    EXPECT_EQ(m_listener.m_seen[1].nMsgKind, CZntrMsg::eModule);
     EXPECT_EQ(m_zntr.ReadScanResult(rec), 2);
     EXPECT_EQ(rec.nNumber, 2);
     EXPECT_EQ(rec.sSerial, "0000102");
     EXPECT_EQ(rec.sType, "TIRLO   ");
-    ASSERT_EQ(m_listener.m_seen.size(), 3u);
-    EXPECT_EQ(m_listener.m_seen[1].text, CSimZntr::ScanLine(1, 101, "KABO"));
-    EXPECT_EQ(m_listener.m_seen[1].nMsgKind, CZntrMsg::eModule);
+    EXPECT_EQ(m_listener.m_seen.size(), 3u);
     EXPECT_EQ(m_zntr.ReadScanResult(rec), 1) << "nothing new";
     Answer("000: 0000103 KABO    ");
     EXPECT_EQ(m_zntr.ReadScanResult(rec), 1) << "bus position 0 is no module";

@@ -267,7 +267,8 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
     static const char* const s_ok[] = {"login",    "logout",   "external",   "loglevel", "quit",   "clock",
                                        "bacnet",   "protocol", "clear",      "build",    "scan",   "upblock",
                                        "ipconfig", "update",   "simulation", "flag",     "manual", "parameter",
-                                       "pause",    "synch",    "status",     "modbus",   "3964r",  "poll"};
+                                       "pause",    "synch",    "status",     "modbus",   "3964r",  "poll",
+                                       "stop"};
     for (const char* ok : s_ok)
         if (cmd == ok)
             return {"OK"};

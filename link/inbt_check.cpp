@@ -1,0 +1,514 @@
+// The commissioning manager: the scan's modules, their check against the project and the
+// update of the module table, the link checks, and the texts of the results and actions.
+#include "framework/dbmanager.h"
+#include "framework/excp.h"
+#include "link/inbt_hooks.h"
+#include "link/inbt_mngr.h"
+#include "link/zntr_mngr.h"
+#include "platform/db/dao.h"
+#include "project/mldr_mngr.h"
+#include "project/mldr_typ.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// A text table: codes with their texts; -1 is the empty text, other codes the fallback.
+struct CTextTable
+{
+    std::vector<std::pair<int, const char*>> entries;
+    const char* pszOther;
+};
+
+const CTextTable c_chk{{{0, "OK"},
+                        {1, "falsche Bus-Nr."},
+                        {2, "Neue Seriennr."},
+                        {3, "keine Bus-Nr."},
+                        {4, "Abweichender Melder-Typ"},
+                        {5, "Neuer Melder"},
+                        {6, "eingefügt"}},
+                       "unbekannt"};
+// Listed in the order the reverse lookup tests them.
+const CTextTable c_action{
+    {{0, "OK"}, {1, "anlegen"}, {5, "auslassen"}, {3, "updaten"}, {2, "ersetzen"}, {4, "Auto-Korrektur"}},
+    "unbekannt"};
+const CTextTable c_iosChk{{{0, "OK"}, {1, "nicht vorhanden"}}, "unbekannt"};
+const CTextTable c_iosAction{{{0, "OK"}, {1, "korrigieren"}}, "unbekannt"};
+const CTextTable c_recChk{{{0, "OK"}}, "unbekannt"};
+const CTextTable c_recAction{{{0, "OK"}, {1, "korrigieren"}}, "Rekursion"};
+
+CString TextOf(const CTextTable& table, int nCode)
+{
+    if (nCode == -1)
+        return CString();
+    for (const auto& [n, psz] : table.entries)
+        if (n == nCode)
+            return psz;
+    return table.pszOther;
+}
+
+int CodeOf(const CTextTable& table, const CString& sText)
+{
+    for (const auto& [n, psz] : table.entries)
+        if (sText == psz)
+            return n;
+    return -1;
+}
+
+// A serial number as the scan must report it: seven digits.
+bool IsSerial(const CString& s)
+{
+    if (s.GetLength() != 7)
+        return false;
+    for (int i = 0; i < 7; ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+bool IsDamperType(int nType)
+{
+    return nType == NMldr::eTypTirl || nType == NMldr::eTypTirlo || nType == NMldr::eTypRusk;
+}
+
+// The unit writes the type in capitals, padded with blanks ("KABO    "); the word decides,
+// as in the lines of a bus build.
+int ScanTypeCode(const CString& sType)
+{
+    CString s(sType);
+    s.Trim();
+    const int nCode = NMldr::CTyp::CodeFromName(s);
+    if (nCode != NMldr::eTypNone)
+        return nCode;
+    CZntrMngr::CMldrSlot slot;
+    slot.SetModuleType(s);
+    return slot.m_nType;
+}
+
+CDaoDatabase* Db()
+{
+    return g_pDbManager->GetDatabase();
+}
+
+} // namespace
+
+CString CInbtMngr::GetChkText(int nCode)
+{
+    return TextOf(c_chk, nCode);
+}
+
+int CInbtMngr::GetChkCode(const CString& sText)
+{
+    return CodeOf(c_chk, sText);
+}
+
+CString CInbtMngr::GetActionText(int nCode)
+{
+    return TextOf(c_action, nCode);
+}
+
+int CInbtMngr::GetActionCode(const CString& sText)
+{
+    return CodeOf(c_action, sText);
+}
+
+CString CInbtMngr::GetIosChkText(int nCode)
+{
+    return TextOf(c_iosChk, nCode);
+}
+
+int CInbtMngr::GetIosChkCode(const CString& sText)
+{
+    return CodeOf(c_iosChk, sText);
+}
+
+CString CInbtMngr::GetIosActionText(int nCode)
+{
+    return TextOf(c_iosAction, nCode);
+}
+
+int CInbtMngr::GetIosActionCode(const CString& sText)
+{
+    return CodeOf(c_iosAction, sText);
+}
+
+CString CInbtMngr::GetRecChkText(int nCode)
+{
+    return TextOf(c_recChk, nCode);
+}
+
+int CInbtMngr::GetRecChkCode(const CString& sText)
+{
+    return CodeOf(c_recChk, sText);
+}
+
+CString CInbtMngr::GetRecActionText(int nCode)
+{
+    return TextOf(c_recAction, nCode);
+}
+
+int CInbtMngr::GetRecActionCode(const CString& sText)
+{
+    return CodeOf(c_recAction, sText);
+}
+
+int CInbtMngr::DefaultAction(int nResult, int nType)
+{
+    switch (nResult)
+    {
+    case eChkOk:
+        return eActOk;
+    case eChkNewMldr:
+        return nType != 0 ? eActCreate : eActUpdate;
+    case eChkInserted:
+        return eActCreate;
+    case eChkNewSerial:
+        return eActReplace;
+    case eChkWrongBus:
+    case eChkOtherType:
+        return eActUpdate;
+    case eChkNoBus:
+        return eActAuto;
+    default:
+        return eActNone;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scan
+
+int CInbtMngr::ReadScan()
+{
+    CZntrMsg rec;
+    for (;;)
+    {
+        // One module line per call of the central-unit manager; the step takes them all.
+        switch (g_pZntrMngr->ReadScanResult(rec))
+        {
+        case 2:
+            TakeScanRec(rec);
+            continue;
+        case 0:
+            Notify(4, 0, nullptr);
+            return m_nSub[eSubScan] = 3;
+        default:
+            return m_nSub[eSubScan] = 1;
+        }
+    }
+}
+
+void CInbtMngr::TakeScanRec(const CZntrMsg& msg)
+{
+    if (!IsSerial(msg.sSerial) || msg.nNumber < 1 || msg.nNumber > CZntrMngr::MLDR_SLOTS)
+    {
+        Log(CString("Ungültige Meldung der Bussuche: ") + msg.sText);
+        return;
+    }
+    CMldrRec rec;
+    rec.nBus = msg.nNumber;
+    rec.sSerial = msg.sSerial;
+    rec.nType = ScanTypeCode(msg.sType);
+    rec.nResult = eChkNone;
+    rec.nAction = eActNone;
+    ++m_nFound;
+    Notify(3, 4, &rec);
+    if (static_cast<int>(m_found.size()) < rec.nBus)
+        m_found.resize(static_cast<std::size_t>(rec.nBus));
+    m_found[static_cast<std::size_t>(rec.nBus - 1)] = rec;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Module check and update
+
+int CInbtMngr::ChkMldr(const CString& sSerial, int nBus, int nType)
+{
+    NMldr::CMngr& mldr = *g_pMldrMngr;
+    mldr.OnCloseCard();
+    int nResult = eChkNewMldr;
+    NMldr::CCard* pCard = nullptr;
+    if (mldr.OnTakeCardBySnr(sSerial) && mldr.GetCard(&pCard) && pCard)
+    {
+        nResult = pCard->m_nBus == nBus ? eChkOk : (pCard->m_nBus == 0 ? eChkNoBus : eChkWrongBus);
+        if (nResult == eChkOk && NMldr::CTyp::CodeFromName(pCard->m_strTyp) != nType)
+            nResult = eChkOtherType;
+    }
+    else if (mldr.TakeCardByBus(nBus) && mldr.GetCard(&pCard) && pCard)
+        nResult = NMldr::CTyp::CodeFromName(pCard->m_strTyp) == nType ? eChkNewSerial : eChkInserted;
+    mldr.OnCloseCard();
+    return nResult;
+}
+
+int CInbtMngr::ProjectBusCount()
+{
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT COUNT(*) FROM MelderS WHERE MelderBus > 0");
+    return rs.IsEOF() ? 0 : static_cast<int>(rs.GetFieldValue(0).ToLong());
+}
+
+int CInbtMngr::OnCheckMldrCard()
+{
+    NMldr::CMngr& mldr = *g_pMldrMngr;
+    Notify(5, 0, nullptr);
+    const int n = static_cast<int>(m_found.size());
+    mldr.ClearBusPositions(n + 1, 0);
+    const int nProjectCount = ProjectBusCount();
+    bool bDiffers = false;
+    bool bNeedsUser = false;
+    for (int i = 0; i < n; ++i)
+    {
+        CMldrRec& rec = m_found[static_cast<std::size_t>(i)];
+        if (rec.sSerial.IsEmpty())
+        {
+            // A position the scan did not report: a project module there must leave it, which
+            // the user confirms; once it has, there is nothing more to decide.
+            mldr.OnCloseCard();
+            NMldr::CCard* pCard = nullptr;
+            if (mldr.TakeCardByBus(i + 1) && mldr.GetCard(&pCard) && pCard)
+            {
+                CString s;
+                s.Format("Bus-Nr. %03d: kein Melder gefunden, Melder %s verliert die Bus-Nr.", i + 1,
+                         pCard->m_strSnr.GetString());
+                Log(s);
+                bDiffers = bNeedsUser = true;
+            }
+            mldr.OnCloseCard();
+            continue;
+        }
+        int nResult = ChkMldr(rec.sSerial, rec.nBus, rec.nType);
+        if (nResult == eChkNewSerial && nProjectCount != 0 && nProjectCount != n)
+            nResult = eChkInserted;
+        if (nResult == eChkOk)
+        {
+            rec.nResult = eChkOk;
+            rec.nAction = eActOk;
+        }
+        else if (rec.nAction == eActNone)
+        {
+            rec.nResult = nResult;
+            rec.nAction = DefaultAction(nResult, rec.nType);
+        }
+        if (nResult != eChkOk && rec.nAction != eActSkip)
+        {
+            bDiffers = true;
+            if (rec.nAction != eActAuto)
+                bNeedsUser = true;
+        }
+        CChkRec chk{rec.nBus, rec.nResult, rec.nAction};
+        Notify(5, 3, &chk);
+    }
+    return bNeedsUser ? 2 : (bDiffers ? 3 : 0);
+}
+
+bool CInbtMngr::MakeMldr(const CMldrRec& rec)
+{
+    NMldr::CMngr& mldr = *g_pMldrMngr;
+    NMldr::CCard card;
+    card.Clear();
+    card.m_strSnr = rec.sSerial;
+    card.m_strTyp = NMldr::CTyp::NameFromCode(rec.nType);
+    card.m_nBus = static_cast<WORD>(rec.nBus);
+    card.m_nBenutzt = 1;
+    if (rec.nResult == eChkNewMldr && IsDamperType(rec.nType))
+        card.m_strDevType = "BSK";
+    if (!mldr.ClearBusPositions(rec.nBus, rec.nBus))
+        return false;
+    NMldr::CMngr::FitIoToType(card);
+    mldr.OnCloseCard();
+    LONG nId = 0;
+    const BOOL bMade = mldr.OnMakeCard(&card, &nId);
+    mldr.OnCloseCard();
+    return bMade != FALSE;
+}
+
+bool CInbtMngr::UpdateEntry(const CMldrRec& rec)
+{
+    NMldr::CMngr& mldr = *g_pMldrMngr;
+    const bool bAuto = rec.nAction == eActAuto;
+    switch (rec.nResult)
+    {
+    case eChkWrongBus:
+    case eChkNoBus:
+        if (rec.nAction == eActUpdate || bAuto)
+            return mldr.SetBusBySnr(rec.sSerial, rec.nBus) != FALSE;
+        return true;
+    case eChkNewSerial:
+        if (rec.nAction == eActReplace || bAuto)
+            return mldr.SetSnrAtBus(rec.nBus, rec.sSerial) != FALSE;
+        return true;
+    case eChkOtherType:
+        if (rec.nAction == eActUpdate || bAuto)
+            return mldr.SetTypeBySnr(rec.sSerial, rec.nType) != FALSE;
+        return true;
+    case eChkNewMldr:
+    case eChkInserted:
+        if (rec.nAction == eActCreate || bAuto)
+            return MakeMldr(rec);
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool CInbtMngr::ClearStalePositions()
+{
+    const int n = static_cast<int>(m_found.size());
+    std::vector<LONG> stale;
+    {
+        CDaoRecordset rs(Db());
+        rs.Open(dbOpenSnapshot, "SELECT MelderS.MelderID,MelderS.MelderSNr,MelderS.MelderBus FROM MelderS "
+                                "ORDER BY MelderS.MelderId");
+        for (; !rs.IsEOF(); rs.MoveNext())
+        {
+            const int nBus = static_cast<int>(rs.GetFieldValue(2).ToLong());
+            if (nBus < 1 || nBus > n)
+                continue;
+            if (rs.GetFieldValue(1).ToText() != m_found[static_cast<std::size_t>(nBus - 1)].sSerial)
+                stale.push_back(rs.GetFieldValue(0).ToLong());
+        }
+    }
+    for (LONG nId : stale)
+        if (!g_pDbManager->Execute("UPDATE MelderS SET MelderBus = 0 WHERE MelderID = ?",
+                                   {COleVariant(nId)}, FALSE))
+            return false;
+    return true;
+}
+
+int CInbtMngr::OnUpdateMldrCard()
+{
+    Log("Melder werden aktualisiert...");
+    // One transaction: a refused change leaves the module table as it was.
+    bool bOk = true;
+    try
+    {
+        CDbTrans trans(g_pDbManager);
+        for (const CMldrRec& rec : m_found)
+        {
+            if (rec.sSerial.IsEmpty())
+                continue;
+            try
+            {
+                bOk = UpdateEntry(rec);
+            }
+            catch (const CDaoException& e)
+            {
+                Log(e.GetDescription());
+                bOk = false;
+            }
+            if (!bOk)
+            {
+                CString s;
+                s.Format("Bus-Nr. %03d: Melder %s konnte nicht geändert werden.", rec.nBus, rec.sSerial.GetString());
+                Log(s);
+                break;
+            }
+        }
+        if (bOk)
+            bOk = ClearStalePositions();
+        if (bOk)
+            trans.Commit();
+    }
+    catch (const CDaoException& e)
+    {
+        Log(e.GetDescription());
+        bOk = false;
+    }
+    catch (const NLib::CExcp& e)
+    {
+        Log(CString(static_cast<const char*>(e.GetText())));
+        bOk = false;
+    }
+    g_pMldrMngr->OnCloseCard();
+    return bOk ? 0 : 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link checks
+
+int CInbtMngr::CheckVrknSymbols()
+{
+    Notify(8, 0, nullptr);
+    m_iosList.clear();
+    const IInbtVrkn* pVrkn = GetInbtVrkn();
+    // Identifiers compare as the project's texts do (case and umlauts folded); an operand is
+    // a symbol of kind 5 in a link's condition.
+    static const char* const c_queries[] = {
+        "SELECT vko_OutKn,vk_Kn FROM vkoF_VrknAusg,vkF_Vrkn WHERE (vko_VkId = vk_Id) AND NOT EXISTS "
+        "(SELECT Bez FROM MelderEA WHERE vko_OutKn = Bez COLLATE TVX_NOCASE) "
+        "ORDER BY vk_Kn COLLATE TVX_NOCASE,vko_OutKn COLLATE TVX_NOCASE",
+        "SELECT vks_ItVal,vk_Kn FROM vksF_VrknStack,vkF_Vrkn WHERE (vks_VkId = vk_Id AND vks_ItTyp = 5) AND NOT "
+        "EXISTS (SELECT Bez FROM MelderEA WHERE vks_ItVal = Bez COLLATE TVX_NOCASE) "
+        "ORDER BY vk_Kn COLLATE TVX_NOCASE,vks_ItVal COLLATE TVX_NOCASE",
+    };
+    try
+    {
+        for (int q = 0; q < 2; ++q)
+        {
+            CDaoRecordset rs(Db());
+            rs.Open(dbOpenSnapshot, c_queries[q]);
+            for (; !rs.IsEOF(); rs.MoveNext())
+            {
+                CVrknIosCrRec rec;
+                rec.sIo = rs.GetFieldValue(0).ToText();
+                rec.sVrkn = rs.GetFieldValue(1).ToText();
+                if (pVrkn && pVrkn->IsKeyword(rec.sIo))
+                    continue;
+                rec.nKind = q == 0 ? 'A' : 'C';
+                rec.nResult = 1;
+                rec.nAction = 1;
+                Notify(9, 6, &rec);
+                m_iosList.push_back(rec);
+            }
+        }
+    }
+    catch (const CDaoException& e)
+    {
+        Log(e.GetDescription());
+    }
+    return m_iosList.empty() ? 0 : 2;
+}
+
+int CInbtMngr::CheckVrknRecords()
+{
+    Notify(10, 0, nullptr);
+    m_recList.clear();
+    IInbtVrkn* pVrkn = GetInbtVrkn();
+    if (!pVrkn)
+        return 0;
+    std::vector<IInbtVrkn::CUnplaced> unplaced;
+    try
+    {
+        if (pVrkn->OrderVrkn(unplaced))
+            return 0;
+    }
+    catch (const NLib::CExcp& e)
+    {
+        Log(CString(static_cast<const char*>(e.GetText())));
+        return 1;
+    }
+    catch (const CDaoException& e)
+    {
+        Log(e.GetDescription());
+        return 1;
+    }
+    for (const IInbtVrkn::CUnplaced& vk : unplaced)
+    {
+        const std::size_t nRows = std::max(vk.inputs.size(), vk.outputs.size());
+        for (std::size_t i = 0; i < nRows; ++i)
+        {
+            CVrknRecCrRec rec;
+            rec.sVrkn = vk.sName;
+            if (i < vk.inputs.size())
+                rec.sInput = vk.inputs[i];
+            if (i < vk.outputs.size())
+                rec.sOutput = vk.outputs[i];
+            rec.nResult = 1;
+            rec.nAction = 1;
+            Notify(11, 7, &rec);
+            m_recList.push_back(rec);
+        }
+    }
+    return 2;
+}

@@ -1,0 +1,273 @@
+// The commissioning manager (kind 4): has the central unit scan the bus, compares the modules
+// found with the project's modules, corrects the module table as the user decides, renumbers
+// the markers, checks the links, writes a new signature and the project name, sends the 3964R
+// data-word or MODBUS register table, uploads the link program and sends the protocol
+// parameters; on request it then tests the ring bus from its other end. A state machine that
+// does one step per call of Step; the commissioning dialog calls it every 100 ms. It talks to
+// the unit only through the central-unit manager and polls its state and result words.
+#pragma once
+
+#include "framework/mr.h"
+#include "platform/base/cstring.h"
+
+#include <vector>
+
+struct CZntrMsg;
+
+// The manager's current card: an id, a text and a number.
+class CInbtCard : public NMr::CCard
+{
+  public:
+    void Clear() override;
+    void CopyFrom(const NMr::CCard& other) override;
+    BOOL IsEqual(const NMr::CCard& other) const override;
+
+    int m_nId = 0;
+    CString m_sText;
+    int m_nNumber = 0;
+};
+
+class CInbtMngr : public NMr::CMngr
+{
+  public:
+    // Values of m_nInbtResult set by the manager (the dialog writes its own phases 300 to 340).
+    enum EResult
+    {
+        eResIdle = 0,
+        eResRunning = 1,
+        eResDone = 2,
+        eResFailed = 3,
+        eResRingDone = 280,
+    };
+    // Steps the dialog sets.
+    enum
+    {
+        eStepStart = 30,
+        eStepWaitUser = 3,
+        eStepLinkSymbols = 11,
+        eStepLinkRecords = 14,
+        eStepScan = 36,
+        eStepScanEnd = 38,
+        eStepScanDone = 39,
+        eStepRingTest = 50,
+        eStepTables = 180,
+        eStepEnd = 200,
+    };
+    // Module check results.
+    enum EChk
+    {
+        eChkNone = -1,
+        eChkOk = 0,
+        eChkWrongBus = 1,
+        eChkNewSerial = 2,
+        eChkNoBus = 3,
+        eChkOtherType = 4,
+        eChkNewMldr = 5,
+        eChkInserted = 6,
+    };
+    // Actions on a module found.
+    enum EAction
+    {
+        eActNone = -1,
+        eActOk = 0,
+        eActCreate = 1,
+        eActReplace = 2,
+        eActUpdate = 3,
+        eActAuto = 4,
+        eActSkip = 5,
+    };
+
+    // A module the scan found. A bus position the scan did not report holds an empty record.
+    struct CMldrRec
+    {
+        int nBus = 0;
+        CString sSerial;
+        int nType = 0; // NMldr::ETyp, 0 when the type text names no type
+        int nResult = 0;
+        int nAction = 0;
+    };
+    // The check of one module: the data of notification 5, value 3.
+    struct CChkRec
+    {
+        int nBus = 0;
+        int nResult = 0;
+        int nAction = 0;
+    };
+    // A link that names an I/O symbol no module row has.
+    struct CVrknIosCrRec
+    {
+        CString sVrkn;
+        CString sIo;
+        int nKind = 0; // 'A' an output of the link, 'C' an operand of its condition
+        int nResult = 0;
+        int nAction = 0;
+    };
+    // One row of a link the ordering could not place.
+    struct CVrknRecCrRec
+    {
+        CString sVrkn;
+        CString sInput;
+        CString sOutput;
+        int nResult = 0;
+        int nAction = 0;
+    };
+
+    // Registers with the central-unit manager and the module manager (both must exist) and
+    // opens the links' side.
+    CInbtMngr();
+    ~CInbtMngr() override;
+
+    void SetKind() override;
+    BOOL OnNewCard(int nId) override;
+    // The central-unit manager's sent and received lines go on to the observer windows.
+    BOOL OnNotify(const NMr::CNotifyRec* pRec) override;
+    BOOL OnFillCtlg(CGrid* pGrid) override;
+    BOOL OnTakeCard(int nId) override;
+    BOOL OnCloseCard() override;
+    BOOL OnDeleteCard() override;
+
+    // Starts commissioning at step 30; refused (the current result returned) unless the
+    // result is 0. Call Reset first.
+    int Start();
+    // Empties the found modules, clears the unit's current command, step and result 0.
+    int Reset();
+    // One step; returns m_nInbtResult.
+    int Step(int nTickMs);
+    int GetStep() const
+    {
+        return m_nInbtStep;
+    }
+    void SetStep(int nStep)
+    {
+        m_nInbtStep = nStep;
+    }
+    int GetResult() const
+    {
+        return m_nInbtResult;
+    }
+    void SetResult(int nResult)
+    {
+        m_nInbtResult = nResult;
+    }
+    // In step 3: the user confirmed the module changes; the update follows.
+    int ConfirmMldrChanges();
+    // The action for the module found at this bus position (1 to the highest found).
+    void SetMldrAction(int nBus, int nAction);
+
+    int GetFoundCount() const
+    {
+        return m_nFound;
+    }
+    const std::vector<CMldrRec>& GetFound() const
+    {
+        return m_found;
+    }
+
+    static CString GetChkText(int nCode);
+    static int GetChkCode(const CString& sText);
+    static CString GetActionText(int nCode);
+    static int GetActionCode(const CString& sText);
+    static CString GetIosChkText(int nCode);
+    static int GetIosChkCode(const CString& sText);
+    static CString GetIosActionText(int nCode);
+    static int GetIosActionCode(const CString& sText);
+    static CString GetRecChkText(int nCode);
+    static int GetRecChkCode(const CString& sText);
+    static CString GetRecActionText(int nCode);
+    static int GetRecActionCode(const CString& sText);
+    // The action a check result gets unless the user chooses another.
+    static int DefaultAction(int nResult, int nType);
+
+  private:
+    // The sub-step result words.
+    enum ESub
+    {
+        eSubScan,
+        eSubCheck,
+        eSubConfirm,
+        eSubUpdate,
+        eSubVdw,
+        eSubRegNr,
+        eSubMrkr,
+        eSubIos,
+        eSubIosFix,
+        eSubIosUpdate,
+        eSubRec,
+        eSubRecFix,
+        eSubRecUpdate,
+        eSubVrknUpload,
+        SUB_WORDS
+    };
+
+    void Log(const CString& sText);
+    void Fail();
+    // Failure with its reason logged first.
+    void Fail(const CString& sReason);
+    int Ticks(int nMs) const;
+    bool CountdownDone() const
+    {
+        return m_nCountdown == 0;
+    }
+
+    void StepStart();
+    void StepScanLines();
+    void StepSignature();
+    void StepProjectName();
+    void StepTable(bool bModbus);
+    // Waits for the protocol table's answer; true when the step is done.
+    bool WaitTable(bool bModbus);
+    void StepLinkUpload();
+    void StepProtocol(int nStep);
+    void StepRingTest();
+    void End();
+
+    // Reads the scan's lines; 1 nothing new, 3 the scan ended.
+    int ReadScan();
+    void TakeScanRec(const CZntrMsg& rec);
+    // The module check: 0 all match, 2 the user must decide, 3 only automatic corrections.
+    int OnCheckMldrCard();
+    int ChkMldr(const CString& sSerial, int nBus, int nType);
+    // The project's modules on the bus, after the positions beyond the scan were cleared.
+    int ProjectBusCount();
+    // The module update in one transaction: 0 done, 1 failed (nothing changed).
+    int OnUpdateMldrCard();
+    bool UpdateEntry(const CMldrRec& rec);
+    bool MakeMldr(const CMldrRec& rec);
+    bool ClearStalePositions();
+    // The link checks: 0 nothing missing (ordered), 2 symbols missing (links left over), 1
+    // the ordering refused a link (its text logged).
+    int CheckVrknSymbols();
+    int CheckVrknRecords();
+
+    CInbtCard m_card;
+    int m_nInbtStep = 0;
+    int m_nInbtResult = eResRunning;
+    int m_nSub[SUB_WORDS];
+    int m_nFound = 0;
+    int m_nScanTicks = 0;
+    std::vector<CMldrRec> m_found; // index = bus position - 1
+    std::vector<CVrknIosCrRec> m_iosList;
+    std::vector<CVrknRecCrRec> m_recList;
+
+    int m_nTickMs = 100;
+    int m_nCountdown = 0;
+    int m_nToggle = 0;
+    int m_nVrknTicks = 0;
+    int m_nPauseTicks = 0;
+    int m_nRingRecvIn = -1;
+    // The two feature flags of the central-unit manager, saved in step 30 and restored at the
+    // end (or when the manager goes without an end).
+    bool m_bFlagsSaved = false;
+    int m_bSavedStatusReg = 0;
+    int m_bSavedSync = 0;
+    // What the unit refused or left unanswered; the main sequence then ends as a failure.
+    bool m_bTableSent = false;
+    bool m_bTableAcked = false;
+    bool m_bVrknSent = false;
+    bool m_bUnitIncomplete = false;
+    bool m_bRingNotCorrect = false;
+    bool m_bOpenedVrkn = false;
+};
+
+// The commissioning manager while the commissioning dialog is open.
+extern CInbtMngr* g_pInbtMngr;

@@ -1,0 +1,313 @@
+// The commissioning manager end to end against the simulated central unit: the scan, the check
+// against the project, the module update, the link checks, the ring-bus test, and the failures.
+#include "tests/link/inbt_fixture.h"
+
+#include "project/prop_mngr.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+using NTest::CSimZntr;
+using ::testing::HasSubstr;
+
+namespace
+{
+using NTest::InbtTest;
+
+bool Has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+} // namespace
+
+TEST_F(InbtTest, BusThatDiffersFromTheProjectIsTakenOverAfterTheUsersConfirmation)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    MakeMldr("Tirl", "0000102", 2);
+    MakeMldr("Kabo", "0000103", 3); // its position is a gap on the bus
+    MakeMldr("Rusk", "0000104", 4);
+    MakeMldr("Kabo", "0000106", 6); // missing on the bus
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 202, "TIRL"); // swapped
+    m_sim.SetModule(4, 104, "RUSK");
+    m_sim.SetModule(5, 105, "KABO"); // added
+
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+    EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResIdle);
+    ASSERT_EQ(m_rec.m_found.size(), 4u);
+    EXPECT_EQ(m_rec.m_found[1].sSerial, "0000202");
+    EXPECT_EQ(m_rec.m_found[1].nType, NMldr::eTypTirl);
+    ASSERT_EQ(m_pInbt->GetFound().size(), 5u);
+    EXPECT_EQ(m_pInbt->GetFound()[2].nBus, 0) << "the gap holds an empty record";
+    // The check: 1 and 4 match; at 2 a module of the same type with another serial while the
+    // bus counts another number of modules than the project; 5 is new.
+    std::vector<std::string> checked;
+    for (const CInbtMngr::CChkRec& c : m_rec.m_checked)
+        checked.push_back(std::to_string(c.nBus) + " " + CInbtMngr::GetChkText(c.nResult).Str() + " " +
+                          CInbtMngr::GetActionText(c.nAction).Str());
+    EXPECT_THAT(checked, ::testing::ElementsAre("1 OK OK", "2 eingefügt anlegen", "4 OK OK", "5 Neuer Melder anlegen"));
+    EXPECT_THAT(LogText(), HasSubstr("Bus-Nr. 003: kein Melder gefunden, Melder 0000103 verliert die Bus-Nr."));
+    // Positions beyond the scan are free as soon as the check runs; nothing else changed yet.
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@2 0000103:Kabo@3 0000104:Rusk@4 0000106:Kabo@0");
+
+    EXPECT_EQ(m_pInbt->ConfirmMldrChanges(), 0);
+    int nTicks = 0;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            ++nTicks;
+            return m_pInbt->GetResult() != CInbtMngr::eResIdle;
+        },
+        2000))
+        << LogText();
+    EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+    EXPECT_EQ(m_pInbt->GetStep(), 0);
+    EXPECT_LT(nTicks, 200) << "a project without links does not wait for a link upload";
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@0 0000103:Kabo@0 0000104:Rusk@4 0000105:Kabo@5 "
+                          "0000106:Kabo@0 0000202:Tirl@2");
+    // The new modules have the rows of their types.
+    CDaoRecordset rs(&Db());
+    rs.Open(dbOpenSnapshot, "SELECT COUNT(*) FROM MelderEA WHERE MelderSnr = '0000105'");
+    EXPECT_EQ(rs.GetFieldValue(0).ToLong(), 4);
+
+    // What the unit was sent, in order.
+    const std::vector<std::string> sent = m_sim.Received();
+    const std::vector<std::string> expected = {"stop",
+                                               "pause 10",
+                                               "scan reset",
+                                               "manual 1",
+                                               "scan a",
+                                               "loglevel 0",
+                                               "signature " + m_pZntr->m_sSignature.Str(),
+                                               "protocol dp",
+                                               "3964r " + std::to_string(m_prop.m_prot.m_nSpsDB) + " " +
+                                                   std::to_string(m_prop.m_prot.m_nSpsExtDB) + " " +
+                                                   std::to_string(m_prop.m_prot.m_nSpsErrDB),
+                                               "modbus " + std::to_string(m_prop.m_prot.m_nModbusSA) + " " +
+                                                   std::to_string(m_prop.m_prot.m_nModbusRO),
+                                               "external timeout " +
+                                                   std::to_string(m_prop.m_rs232.m_nComTimeout & 0xFF)};
+    auto it = sent.begin();
+    for (const std::string& line : expected)
+    {
+        it = std::find(it, sent.end(), line);
+        ASSERT_NE(it, sent.end()) << line << "\n" << Joined(sent);
+    }
+    // The signature is the time of the run, in the unit and in the stored settings.
+    EXPECT_EQ(m_pZntr->m_sSignature.GetLength(), 10);
+    EXPECT_EQ(m_sim.Signature(), m_pZntr->m_sSignature.Str());
+    CPropCard stored;
+    CPropMngr props;
+    ASSERT_TRUE(props.OnRead(stored));
+    EXPECT_EQ(stored.m_strSgnt, m_pZntr->m_sSignature);
+
+    // The ring-bus test from end B, then the end.
+    m_sim.ClearTranscript();
+    m_pInbt->Reset();
+    m_pInbt->SetStep(CInbtMngr::eStepRingTest);
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() == CInbtMngr::eResRingDone; })) << LogText();
+    EXPECT_EQ(m_pInbt->GetStep(), CInbtMngr::eStepEnd);
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == 0; }));
+    ASSERT_TRUE(StepUntil([&] { return Has(m_sim.Received(), "external clear"); }));
+    EXPECT_TRUE(Has(m_sim.Received(), "build B"));
+    EXPECT_THAT(LogText(), HasSubstr("Ringbusprüfung: erfolgreich abgeschlossen !"));
+}
+
+TEST_F(InbtTest, SwappedModuleKeepsItsRecordWithTheNewSerial)
+{
+    const LONG nId = MakeMldr("Tirl", "0000102", 2);
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 202, "TIRL");
+
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+    ASSERT_EQ(m_rec.m_checked.size(), 2u);
+    EXPECT_EQ(m_rec.m_checked[1].nResult, CInbtMngr::eChkNewSerial);
+    EXPECT_EQ(m_rec.m_checked[1].nAction, CInbtMngr::eActReplace);
+    m_pInbt->ConfirmMldrChanges();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() != CInbtMngr::eResIdle; })) << LogText();
+    EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000202:Tirl@2");
+    EXPECT_EQ(Load(nId).m_strSnr, "0000202");
+}
+
+TEST_F(InbtTest, SkippedModuleLeavesTheProjectAsItWas)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 102, "KABO");
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+    const std::string before = Stored();
+    m_pInbt->SetMldrAction(2, CInbtMngr::eActSkip);
+    m_pInbt->SetMldrAction(0, CInbtMngr::eActCreate); // ignored
+    m_pInbt->SetMldrAction(3, CInbtMngr::eActCreate); // ignored
+    m_pInbt->ConfirmMldrChanges();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() != CInbtMngr::eResIdle; })) << LogText();
+    EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+    EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(InbtTest, ScanLinesWithoutASevenDigitSerialAreNotTaken)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.ScriptAnswer("scan a", {CSimZntr::ScanLine(1, 101, "KABO"), "002: 12AB567 KABO    ",
+                                  "003: 000010 KABO    ", "Es wurden 3 Module gefunden"});
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == 28 || m_pInbt->GetResult() == 3; })) << LogText();
+    ASSERT_EQ(m_rec.m_found.size(), 1u);
+    EXPECT_EQ(m_pInbt->GetFound().size(), 1u);
+    EXPECT_THAT(LogText(), HasSubstr("Ungültige Meldung der Bussuche"));
+}
+
+TEST_F(InbtTest, RingBusNotCorrectIsAFailure)
+{
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.ScriptAnswer("build B", {"BUILDING UP RING BUS", CSimZntr::ModuleLine(1, 101, "KABO"), "RING BUS NOT CORRECT",
+                                   "SEGMENT A: 0 MODULE", "SEGMENT B: 1 MODULE"});
+    m_pInbt->Reset();
+    m_pInbt->SetStep(CInbtMngr::eStepRingTest);
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() == CInbtMngr::eResFailed; })) << LogText();
+    EXPECT_THAT(LogText(), HasSubstr("NICHT korrekt"));
+    ASSERT_TRUE(StepUntil([&] { return Has(m_sim.Received(), "external clear"); }, 200))
+        << "the unit leaves commissioning all the same";
+}
+
+TEST_F(InbtTest, SilentUnitEndsCommissioningWithTheProjectUnchanged)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    MakeMldr("Kabo", "0000105", 5);
+    m_sim.SetModule(1, 101, "KABO");
+    const std::string before = Stored();
+    m_sim.SetSilent(true);
+    Start();
+    // The engine gives up after two answer deadlines.
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            m_clock.Advance(1);
+            return m_pInbt->GetResult() == CInbtMngr::eResFailed;
+        },
+        600))
+        << LogText();
+    EXPECT_THAT(LogText(), HasSubstr("Die Verbindung zur Zentrale ist unterbrochen."));
+    EXPECT_EQ(Stored(), before);
+    // A failure holds: nothing more is sent until the dialog resets the manager.
+    const std::size_t nLines = m_sim.Received().size();
+    m_sim.SetSilent(false);
+    StepUntil([] { return false; }, 50);
+    EXPECT_EQ(m_sim.Received().size(), nLines);
+}
+
+TEST_F(InbtTest, ScanThatNeverEndsFailsAfterItsLimit)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.ScriptAnswer("scan a", {CSimZntr::ScanLine(1, 101, "KABO")});
+    const std::string before = Stored();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepScan; })) << LogText();
+    m_nPumpMs = 0;
+    int nTicks = 0;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            ++nTicks;
+            return m_pInbt->GetResult() == CInbtMngr::eResFailed;
+        },
+        8000));
+    EXPECT_EQ(m_pInbt->GetStep(), CInbtMngr::eStepScan);
+    EXPECT_GE(nTicks, 7200);
+    EXPECT_EQ(Stored(), before);
+}
+
+TEST_F(InbtTest, NoModuleFoundStopsBeforeTheCheck)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    const std::string before = Stored();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() == CInbtMngr::eResFailed; })) << LogText();
+    EXPECT_EQ(Stored(), before) << "an empty scan takes no module off the bus";
+}
+
+TEST_F(InbtTest, LinkChecksHoldCommissioningUntilTheLinksAreMended)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.SetModule(1, 101, "KABO");
+    // One link drives a missing output and EXTERNAL, and reads a missing input; another reads
+    // a known one. Operands are symbols of kind 5.
+    Exec("INSERT INTO vkF_Vrkn (vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay) VALUES (1,'Lüftung',0,0,0)");
+    Exec("INSERT INTO vkF_Vrkn (vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay) VALUES (2,'Klappe',0,0,0)");
+    Exec("INSERT INTO vkoF_VrknAusg (vko_VkId,vko_OutKn,vko_Not) VALUES (1,'FEHLT.A1',0)");
+    Exec("INSERT INTO vkoF_VrknAusg (vko_VkId,vko_OutKn,vko_Not) VALUES (1,'EXTERNAL',0)");
+    Exec("INSERT INTO vksF_VrknStack (vks_VkId,vks_Ix,vks_ItTyp,vks_ItVal,vks_Not) VALUES (1,1,5,'FEHLT.E1',0)");
+    Exec("INSERT INTO vksF_VrknStack (vks_VkId,vks_Ix,vks_ItTyp,vks_ItVal,vks_Not) VALUES (1,2,7,'',0)");
+    Exec("INSERT INTO vksF_VrknStack (vks_VkId,vks_Ix,vks_ItTyp,vks_ItVal,vks_Not) VALUES (2,1,5,'0000101.e1',0)");
+    Exec("INSERT INTO vkoF_VrknAusg (vko_VkId,vko_OutKn,vko_Not) VALUES (2,'0000101.E2',0)");
+
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepLinkSymbols; })) << LogText();
+    EXPECT_EQ(m_vrkn.m_nRenumbered, 1);
+    ASSERT_EQ(m_rec.m_ios.size(), 2u);
+    EXPECT_EQ(m_rec.m_ios[0].sVrkn, "Lüftung");
+    EXPECT_EQ(m_rec.m_ios[0].sIo, "FEHLT.A1");
+    EXPECT_EQ(m_rec.m_ios[0].nKind, 'A');
+    EXPECT_EQ(m_rec.m_ios[1].sIo, "FEHLT.E1");
+    EXPECT_EQ(m_rec.m_ios[1].nKind, 'C');
+    // It cycles 11, 10, 11 and waits with result 0 until the dialog aborts.
+    StepUntil([] { return false; }, 20);
+    EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResIdle);
+    EXPECT_TRUE(m_pInbt->GetStep() == CInbtMngr::eStepLinkSymbols || m_pInbt->GetStep() == 10);
+    EXPECT_EQ(m_vrkn.m_nSent, 0);
+
+    // Mended symbols; the ordering leaves a link over.
+    Exec("DELETE FROM vkoF_VrknAusg WHERE vko_OutKn = 'FEHLT.A1'");
+    Exec("UPDATE vksF_VrknStack SET vks_ItVal = '0000101.E3' WHERE vks_ItVal = 'FEHLT.E1'");
+    m_vrkn.m_unplaced = {{"Lüftung", {"0000101.E3", "0000101.E1"}, {"0000101.E2"}}};
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepLinkRecords; })) << LogText();
+    ASSERT_GE(m_rec.m_recs.size(), 2u);
+    EXPECT_EQ(m_rec.m_recs[0].sInput, "0000101.E3");
+    EXPECT_EQ(m_rec.m_recs[0].sOutput, "0000101.E2");
+    EXPECT_EQ(m_rec.m_recs[1].sInput, "0000101.E1");
+    EXPECT_EQ(m_rec.m_recs[1].sOutput, "");
+
+    // The ordering refuses a link: a failure with its text.
+    m_vrkn.m_pszThrow = "Unbekannter Eingang in Lüftung";
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() == CInbtMngr::eResFailed; })) << LogText();
+    EXPECT_THAT(LogText(), HasSubstr("Unbekannter Eingang in Lüftung"));
+
+    // Ordered: the program goes out and commissioning ends.
+    m_vrkn.m_pszThrow = nullptr;
+    m_vrkn.m_unplaced.clear();
+    m_pInbt->Reset();
+    m_pInbt->SetStep(13);
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() == CInbtMngr::eResDone; })) << LogText();
+    EXPECT_EQ(m_vrkn.m_nSent, 1);
+}
+
+TEST_F(InbtTest, TextTablesAndTheirReverseLookups)
+{
+    for (int n = -1; n <= 7; ++n)
+    {
+        const CString s = CInbtMngr::GetChkText(n);
+        EXPECT_EQ(CInbtMngr::GetChkCode(s), n == 7 ? -1 : n) << n;
+    }
+    EXPECT_EQ(CInbtMngr::GetChkText(7), "unbekannt");
+    EXPECT_EQ(CInbtMngr::GetActionText(4), "Auto-Korrektur");
+    EXPECT_EQ(CInbtMngr::GetActionCode("auslassen"), 5);
+    EXPECT_EQ(CInbtMngr::GetActionCode("unbekannt"), -1);
+    EXPECT_EQ(CInbtMngr::GetRecActionText(2), "Rekursion");
+    EXPECT_EQ(CInbtMngr::GetIosChkText(1), "nicht vorhanden");
+    EXPECT_EQ(CInbtMngr::GetIosActionText(-1), "");
+    EXPECT_EQ(CInbtMngr::DefaultAction(CInbtMngr::eChkNewMldr, 0), CInbtMngr::eActUpdate);
+    EXPECT_EQ(CInbtMngr::DefaultAction(CInbtMngr::eChkNewMldr, NMldr::eTypKabo), CInbtMngr::eActCreate);
+    EXPECT_EQ(CInbtMngr::DefaultAction(CInbtMngr::eChkNoBus, 0), CInbtMngr::eActAuto);
+}
