@@ -1,0 +1,1035 @@
+#include "link/ui/inbt_dlg.h"
+
+#include "framework/excp.h"
+#include "framework/mr.h"
+#include "link/inbt_mngr.h"
+#include "link/prot_dp.h"
+#include "link/zntr_hooks.h"
+#include "link/zntr_mngr.h"
+#include "platform/base/msgbox.h"
+#include "platform/db/daoexception.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dlgdata.h"
+#include "project/mldr_mngr.h"
+#include "project/mldr_typ.h"
+#include "project/prop_card.h"
+#include "project/prop_mngr.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+constexpr UINT_PTR TIMER_STEP = 1;
+constexpr int TICK_MS = 100;
+constexpr int PING_COMMISSIONING = 1200;
+constexpr int PING_NORMAL = 10;
+
+// End states of the central unit's table uploads.
+constexpr int TRF_DISPQ_END = 77;
+constexpr int TRF_IOIDS_END = 38;
+constexpr int TRF_BACNET_END = 138;
+constexpr int TRF_DESCR_END = 144;
+constexpr int TRF_WAIT_MAX = 3600;
+constexpr int TRF_BACNET_WAIT_MAX = 60;
+
+const char c_szMeldung[] = "Meldung";
+
+// The transfer flags survive from one opening of the dialog to the next.
+int s_bIoIds = 1;
+int s_bDispq = 1;
+
+// GUI-IDs of the grid's columns
+enum
+{
+    eColBus = 1,
+    eColSerial = 2,
+    eColType = 3,
+    eColStatus = 4,
+    eColAction = 5,
+    eColVrkn = 1,
+    eColIo = 2,
+    eColInput = 3,
+    eColOutput = 4,
+    eColKind = 5,
+    eColVrknStatus = 6,
+    eColVrknAction = 7,
+};
+
+CZntrMngr* Zntr()
+{
+    return g_pZntrMngr;
+}
+
+int Box(CWnd* pWnd, const char* pszText, const char* pszCaption, UINT nFlags)
+{
+    return NPlat::MessageBox(pWnd ? pWnd->GetSafeHwnd() : nullptr, pszText, pszCaption, nFlags);
+}
+} // namespace
+
+const NDlg::CDlgTemplate& CInbtDlg::Template()
+{
+    using namespace NDlg;
+    static const CDlgTemplate res{
+        IDD,
+        "Inbetriebnahme",
+        {Row({
+            Column({
+                Edit(IDC_LOG, ES_MULTILINE | ES_READONLY).Chars(70).Lines(9),
+                Static(IDC_STATUS, "Status :"),
+                Custom(IDC_GRID, "MFCGrid").Chars(70).Lines(14),
+            }),
+            Column({
+                Group(IDC_STUB_GROUP, "Stichleitung",
+                      {
+                          Check(IDC_STUB, "Stichleitung von Busseite A"),
+                          Field(IDC_STUB_LABEL, "Melder", Edit(IDC_STUB_COUNT, ES_NUMBER).Chars(4)),
+                      }),
+                Group(IDC_NUMBERING, "Registerzuordnung",
+                      {
+                          Radio(IDC_NUMBER_1TO1, "Busnr. = Registernr. ( 1:1 )"),
+                          Radio(IDC_NUMBER_CONTINUE, "Registernummern weiterzählen"),
+                      }),
+                Check(IDC_DISPQ, "DISPQ-Zuordnung übertragen"),
+                Check(IDC_IOIDS, "E/A-Kennungen übertragen"),
+                Group(IDC_BACNET_GROUP, "BACnet Zuordnung", {Check(IDC_BACNET_1TO1, "Instanzen 1:1 zuordnen")}),
+                Stretch(),
+                Push(IDC_START, "&Start"),
+                Push(IDC_EXECUTE, "Du&rchführen"),
+                Push(IDC_PRINT, "&Drucken"),
+                Push(IDC_ABORT, "&Abbruch"),
+                Push(IDC_CLOSE, "&Beenden"),
+            }),
+        })}};
+    return res;
+}
+
+CInbtDlg::CInbtDlg(CWnd* pParent) : CDialog(Template(), pParent)
+{
+    if (!g_pInbtMngr)
+    {
+        g_pInbtMngr = new CInbtMngr;
+        m_bOwnMngr = true;
+    }
+    m_pMngr = g_pInbtMngr;
+    m_pMngr->AddWnd(this);
+
+    m_bIoIds = s_bIoIds;
+    m_bDispq = s_bDispq;
+    if (!Zntr() || !Zntr()->m_bFwBacnet)
+        m_bIoIds = 0;
+    if (!Zntr() || !Zntr()->m_bFwDispq)
+        m_bDispq = 0;
+    m_strStatus = "Status : ";
+    m_nStubCount = GetLivePropCard().m_opt.m_nModuls;
+    m_strStubCount.Format("%d", m_nStubCount);
+
+    MapCommand(IDC_START, &CInbtDlg::OnStart);
+    MapCommand(IDC_EXECUTE, &CInbtDlg::OnExecute);
+    MapCommand(IDC_ABORT, &CInbtDlg::OnAbort);
+    MapCommand(IDC_PRINT, &CInbtDlg::OnPrint);
+    MapCommand(IDC_CLOSE, &CInbtDlg::OnEnd);
+    MapCommand(IDC_STUB, &CInbtDlg::OnStub);
+    MapCommand(IDC_NUMBER_1TO1, &CInbtDlg::OnNumbering);
+    MapCommand(IDC_NUMBER_CONTINUE, &CInbtDlg::OnNumbering);
+}
+
+CInbtDlg::~CInbtDlg()
+{
+    if (m_bTimer)
+        KillTimer(TIMER_STEP);
+    if (g_pInbtMngr == m_pMngr && m_pMngr)
+    {
+        m_pMngr->RemoveWnd(this);
+        if (m_bOwnMngr)
+        {
+            delete m_pMngr;
+            g_pInbtMngr = nullptr;
+        }
+    }
+}
+
+BOOL CInbtDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetupGrid(eGridModules);
+    m_bStub = m_nStubCount != 0 ? 1 : 0;
+    Enable(IDC_STUB_COUNT, m_bStub);
+    Enable(IDC_STUB_LABEL, m_bStub);
+
+    const CPropCard& prop = GetLivePropCard();
+    const int nProt = prop.m_prot.m_nProtId;
+    const BOOL bNumbering = nProt == CPropCard::eProt3964R || nProt == CPropCard::eProtModbus;
+    if (nProt == CPropCard::eProt3964R)
+    {
+        m_nNumbering = prop.m_prot.m_nSpsNextVdw > 0 ? 1 : 0;
+        SetDlgItemText(IDC_NUMBERING, "Datenwortzuordnung:");
+        SetDlgItemText(IDC_NUMBER_1TO1, "DW = Busnr. - 1 ( 1:1 )");
+        SetDlgItemText(IDC_NUMBER_CONTINUE, "Datenworte weiterzählen");
+    }
+    else if (nProt == CPropCard::eProtModbus)
+    {
+        m_nNumbering = prop.m_prot.m_nLastRegNr > 0 ? 1 : 0;
+        SetDlgItemText(IDC_NUMBERING, "MODBUS Register");
+        SetDlgItemText(IDC_NUMBER_1TO1, "Busnr.= Registernr. (1:1)");
+        SetDlgItemText(IDC_NUMBER_CONTINUE, "Registernummer weiterzählen");
+    }
+    Enable(IDC_NUMBERING, bNumbering);
+    Enable(IDC_NUMBER_1TO1, bNumbering);
+    Enable(IDC_NUMBER_CONTINUE, bNumbering);
+    Enable(IDC_STUB, TRUE);
+    Enable(IDC_STUB_GROUP, TRUE);
+    Enable(IDC_IOIDS, Zntr() && Zntr()->m_bFwBacnet);
+    Enable(IDC_DISPQ, Zntr() && Zntr()->m_bFwDispq);
+    Enable(IDC_START, TRUE);
+    Enable(IDC_EXECUTE, FALSE);
+    Enable(IDC_PRINT, FALSE);
+    Enable(IDC_ABORT, FALSE);
+    UpdateData(FALSE);
+    SetTimer(TIMER_STEP, TICK_MS);
+    m_bTimer = true;
+    return TRUE;
+}
+
+void CInbtDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Grid(pDX, IDC_GRID, m_grid);
+    DDX_Control(pDX, IDC_LOG, m_editLog);
+    DDX_Text(pDX, IDC_LOG, m_strLog);
+    DDX_Check(pDX, IDC_STUB, m_bStub);
+    DDX_Radio(pDX, IDC_NUMBER_1TO1, m_nNumbering);
+    DDX_Text(pDX, IDC_STUB_COUNT, m_strStubCount);
+    DDV_MaxChars(pDX, m_strStubCount, 3);
+    if (pDX->m_bSaveAndValidate)
+    {
+        // The number in the text, at most 999; a negative number also gives 999.
+        const long n = std::strtol(m_strStubCount.GetString(), nullptr, 10);
+        m_nStubCount = n < 0 || n > 999 ? 999 : static_cast<int>(n);
+    }
+    m_strStatus = StatusText();
+    DDX_Text(pDX, IDC_STATUS, m_strStatus);
+    DDX_Check(pDX, IDC_IOIDS, m_bIoIds);
+    DDX_Check(pDX, IDC_DISPQ, m_bDispq);
+    DDX_Check(pDX, IDC_BACNET_1TO1, m_bBacnet1to1);
+    if (pDX->m_bSaveAndValidate)
+    {
+        s_bIoIds = m_bIoIds;
+        s_bDispq = m_bDispq;
+    }
+}
+
+CString CInbtDlg::StatusText() const
+{
+    CString s("Status : ");
+    if (!m_pMngr)
+        return s;
+    const int nStep = m_pMngr->GetStep();
+    const int nFound = m_pMngr->GetFoundCount();
+    if (nStep >= 30 && nStep <= 35)
+        s = "Status : gestartet...";
+    else if (nStep == CInbtMngr::eStepScan && nFound == 0)
+    {
+        const int nSec = Zntr() ? Zntr()->m_nScanCount : 0;
+        if (nSec != 0 && nSec < 600)
+            s.Format("Status : Bitte warten, Ringbusentladung für %d Sekunden", nSec);
+        else
+            s = "Status : Bitte warten, Ringbus wird entladen";
+    }
+    else if (nStep == CInbtMngr::eStepScan)
+        s.Format("Status : %d Feldbus-Module erkannt", nFound + 1);
+    else if (nStep == CInbtMngr::eStepScanEnd && nFound == 0)
+        s = "Status : Abbruch, Es wurde kein Moddul gefunden !";
+    else if (nStep == CInbtMngr::eStepScanEnd)
+        s.Format("Status : %d Feldbus-Module erkannt, Suche beendet", nFound);
+    else if (nStep == CInbtMngr::eStepScanDone)
+        s = "Status : Inbetriebnahme beendet";
+    return s;
+}
+
+void CInbtDlg::Enable(int nID, BOOL bEnable)
+{
+    if (CWnd* pWnd = GetDlgItem(nID))
+        pWnd->EnableWindow(bEnable);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The log
+
+void CInbtDlg::Log(const CString& sText)
+{
+    UpdateData(TRUE);
+    m_strLog += sText;
+    UpdateData(FALSE);
+    if (m_editLog.GetWidget())
+        m_editLog.LineScroll(m_editLog.GetLineCount());
+}
+
+void CInbtDlg::LogToMngr(const CString& sText)
+{
+    CString s(sText);
+    m_pMngr->Notify(7, 1, &s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid
+
+void CInbtDlg::SetupGrid(EGridMode mode)
+{
+    m_gridMode = mode;
+    constexpr UINT RO = GRIDCOL_READONLY;
+    switch (mode)
+    {
+    case eGridModules:
+        m_grid.SetupColumns(GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
+                            {new CGridColumnDesc(eColBus, "Bus-Nr.", 0, 0, RO),
+                             new CGridColumnDesc(eColSerial, "Serien-Nr.", 0, 0, RO),
+                             new CGridColumnDesc(eColType, "Modultyp", 0, 0, RO),
+                             new CGridColumnDesc(eColStatus, "Status", 0, 0, RO),
+                             new CGridColumnDesc(eColAction, "Aktion", 0, 0, GRIDCOL_CHOICES), nullptr});
+        break;
+    case eGridSymbols:
+        m_grid.SetupColumns(GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
+                            {new CGridColumnDesc(eColVrkn, "Verknüpfung", 0, 0, RO),
+                             new CGridColumnDesc(eColIo, "Ein-/Ausgang", 0, 0, RO),
+                             new CGridColumnDesc(eColKind, "Typ", 0, 0, RO),
+                             new CGridColumnDesc(eColVrknStatus, "Status", 0, 0, RO),
+                             new CGridColumnDesc(eColVrknAction, "Aktion", 0, 0, RO), nullptr});
+        break;
+    case eGridRecords:
+        m_grid.SetupColumns(GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
+                            {new CGridColumnDesc(eColVrkn, "Verknüpfung", 0, 0, RO),
+                             new CGridColumnDesc(eColInput, "Eingang", 0, 0, RO),
+                             new CGridColumnDesc(eColOutput, "Ausgang", 0, 0, RO),
+                             new CGridColumnDesc(eColVrknStatus, "Status", 0, 0, RO),
+                             new CGridColumnDesc(eColVrknAction, "Aktion", 0, 0, RO), nullptr});
+        break;
+    }
+    LayoutColumns();
+}
+
+int CInbtDlg::RowOfBus(int nBus) const
+{
+    for (int nRow = 1; nRow < m_grid.GetRowCount(); ++nRow)
+        if (static_cast<int>(m_grid.GetRowData(nRow)) == nBus)
+            return nRow;
+    return 0;
+}
+
+int CInbtDlg::TakeRowOfBus(int nBus)
+{
+    if (nBus < 1)
+        return 0;
+    if (const int nRow = RowOfBus(nBus))
+        return nRow;
+    // Rows stay in bus order; positions may have gaps.
+    int nBefore = -1;
+    for (int nRow = 1; nRow < m_grid.GetRowCount(); ++nRow)
+        if (static_cast<int>(m_grid.GetRowData(nRow)) > nBus)
+        {
+            nBefore = nRow;
+            break;
+        }
+    const int nRow = m_grid.InsertRow("", nBefore);
+    m_grid.SetRowData(nRow, static_cast<DWORD>(nBus));
+    return nRow;
+}
+
+void CInbtDlg::LayoutColumns()
+{
+    for (int nCol = 1; nCol < m_grid.GetColumnCount(); ++nCol)
+        m_grid.FitColumnToText(nCol);
+    m_grid.StretchColumnsToWindow();
+}
+
+void CInbtDlg::ShowRow(int nRow)
+{
+    LayoutColumns();
+    m_grid.EnsureCellVisible(nRow, 1);
+    m_grid.Invalidate();
+}
+
+void CInbtDlg::FillChoices(int nRow, CStringArray* pChoices) const
+{
+    if (!pChoices)
+        return;
+    pChoices->RemoveAll();
+    const int nStatus = CInbtMngr::GetChkCode(m_grid.GetCellTextById(nRow, eColStatus));
+    if (nStatus == CInbtMngr::eChkNewMldr)
+    {
+        pChoices->Add(CInbtMngr::GetActionText(CInbtMngr::eActCreate));
+        pChoices->Add(CInbtMngr::GetActionText(CInbtMngr::eActSkip));
+    }
+    else if (nStatus == CInbtMngr::eChkNewSerial)
+    {
+        pChoices->Add(CInbtMngr::GetActionText(CInbtMngr::eActReplace));
+        pChoices->Add(CInbtMngr::GetActionText(CInbtMngr::eActCreate));
+        pChoices->Add(CInbtMngr::GetActionText(CInbtMngr::eActSkip));
+    }
+    else
+        pChoices->Add(m_grid.GetCellTextById(nRow, eColAction));
+}
+
+BOOL CInbtDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* rec = reinterpret_cast<const CGridNotifyRec*>(lParam);
+    if (static_cast<int>(wParam) != IDC_GRID || !rec || m_gridMode != eGridModules || rec->guiId != eColAction ||
+        rec->row < 1)
+        return CDialog::OnNotify(wParam, lParam, pResult);
+    switch (static_cast<int>(rec->hdr.code))
+    {
+    case GRIDN_FILLCHOICES:
+        FillChoices(rec->row, static_cast<CStringArray*>(rec->data));
+        return TRUE;
+    case GRIDN_BEGINEDIT:
+        return TRUE;
+    case GRIDN_ENDEDIT: {
+        const int nBus = std::atoi(m_grid.GetCellTextById(rec->row, eColBus).GetString());
+        m_pMngr->SetMldrAction(nBus, CInbtMngr::GetActionCode(m_grid.GetCellTextById(rec->row, eColAction)));
+        return TRUE;
+    }
+    default:
+        return CDialog::OnNotify(wParam, lParam, pResult);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The manager's notifications
+
+BOOL CInbtDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == WM_MNGR_NOTIFY)
+    {
+        const auto* rec = reinterpret_cast<const NMr::CNotifyRec*>(lParam);
+        if (rec && rec->nKind == NMr::eKindInbt && GetWidget())
+            OnMngrNotify(rec->nCode, rec->nValue, rec->pData);
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CInbtDlg::OnMngrNotify(int nCode, int nValue, const void* pData)
+{
+    switch (nCode)
+    {
+    case 1:
+        Log("\r\nZentrale wird initialisiert...");
+        Log(CString("\r\nvorherige Signatur : ") + (Zntr() ? Zntr()->m_sSignature : CString()));
+        break;
+    case 2:
+        Log("\r\nBus wird aufgebaut...");
+        break;
+    case 3: {
+        if (nValue != 4 || !pData || m_gridMode != eGridModules)
+            break;
+        const auto& mldr = *static_cast<const CInbtMngr::CMldrRec*>(pData);
+        const int nRow = TakeRowOfBus(mldr.nBus);
+        if (nRow == 0)
+            break;
+        CString s;
+        s.Format("%03d", mldr.nBus);
+        m_grid.SetCellTextById(nRow, eColBus, s);
+        m_grid.SetCellTextById(nRow, eColSerial, mldr.sSerial);
+        m_grid.SetCellTextById(nRow, eColType, NMldr::CTyp::NameFromCode(mldr.nType));
+        m_grid.SetCellTextById(nRow, eColStatus, CInbtMngr::GetChkText(mldr.nResult));
+        m_grid.SetCellTextById(nRow, eColAction, CInbtMngr::GetActionText(mldr.nAction));
+        ShowRow(nRow);
+        UpdateData(FALSE);
+        break;
+    }
+    case 4:
+        Log("\r\nBus-Aufbau abgeschlossen.");
+        Enable(IDC_CLOSE, TRUE);
+        Enable(IDC_STUB, TRUE);
+        Enable(IDC_STUB_GROUP, TRUE);
+        break;
+    case 5:
+        if (nValue == 0)
+        {
+            Log("\r\nMelder werden geprüft...");
+            Enable(IDC_CLOSE, TRUE);
+        }
+        else if (nValue == 3 && pData && m_gridMode == eGridModules)
+        {
+            const auto& chk = *static_cast<const CInbtMngr::CChkRec*>(pData);
+            if (const int nRow = RowOfBus(chk.nBus))
+            {
+                m_grid.SetCellTextById(nRow, eColStatus, CInbtMngr::GetChkText(chk.nResult));
+                m_grid.SetCellTextById(nRow, eColAction, CInbtMngr::GetActionText(chk.nAction));
+                ShowRow(nRow);
+            }
+        }
+        break;
+    case 6:
+    case 7:
+        if (nValue == 1 && pData)
+            Log(CString("\r\n") + *static_cast<const CString*>(pData));
+        break;
+    case 8:
+    case 10:
+        SetupGrid(nCode == 8 ? eGridSymbols : eGridRecords);
+        Log(nCode == 8 ? "\r\nVerknüpfungen werden nach Symbolen geprüft..."
+                       : "\r\nVerknüpfungen werden nach Rekursionen geprüft...Bitte warten !");
+        Enable(IDC_EXECUTE, FALSE);
+        Enable(IDC_PRINT, FALSE);
+        Enable(IDC_ABORT, FALSE);
+        break;
+    case 9:
+        if (nValue == 6 && pData && m_gridMode == eGridSymbols)
+        {
+            const auto& ios = *static_cast<const CInbtMngr::CVrknIosCrRec*>(pData);
+            const int nRow = m_grid.InsertRow("");
+            m_grid.SetCellTextById(nRow, eColVrkn, ios.sVrkn);
+            m_grid.SetCellTextById(nRow, eColIo, ios.sIo);
+            m_grid.SetCellTextById(nRow, eColKind, ios.nKind == 'A' ? "Ausgang" : "Bedingung");
+            m_grid.SetCellTextById(nRow, eColVrknStatus, CInbtMngr::GetIosChkText(ios.nResult));
+            m_grid.SetCellTextById(nRow, eColVrknAction, CInbtMngr::GetIosActionText(ios.nAction));
+            ShowRow(nRow);
+        }
+        break;
+    case 11:
+        if (nValue == 7 && pData && m_gridMode == eGridRecords)
+        {
+            const auto& rec = *static_cast<const CInbtMngr::CVrknRecCrRec*>(pData);
+            const int nRow = m_grid.InsertRow("");
+            m_grid.SetCellTextById(nRow, eColVrkn, rec.sVrkn);
+            m_grid.SetCellTextById(nRow, eColInput, rec.sInput);
+            m_grid.SetCellTextById(nRow, eColOutput, rec.sOutput);
+            m_grid.SetCellTextById(nRow, eColVrknStatus, CInbtMngr::GetRecChkText(rec.nResult));
+            m_grid.SetCellTextById(nRow, eColVrknAction, CInbtMngr::GetRecActionText(rec.nAction));
+            ShowRow(nRow);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buttons
+
+void CInbtDlg::OnStart()
+{
+    if (!g_pMldrMngr || !Zntr() || !g_pProt || !g_pProt->m_bLinkUp)
+    {
+        Box(this,
+            "Es besteht keine Schnittstellenverbindung zur Zentrale !\r\nDie Inbetriebnahme kann nicht gestartet "
+            "werden",
+            c_szMeldung, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    try
+    {
+        g_pMldrMngr->CheckDuplicates();
+    }
+    catch (const NLib::CExcp& e)
+    {
+        Box(this, e.GetText(), "Inbetriebnahme starten", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    catch (const CDaoException& e)
+    {
+        Box(this, e.GetDescription().GetString(), "Inbetriebnahme starten", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    Enable(IDC_STUB, FALSE);
+    Enable(IDC_STUB_GROUP, FALSE);
+    Enable(IDC_START, FALSE);
+    Enable(IDC_CLOSE, TRUE);
+    UpdateData(TRUE);
+    CPropCard& prop = GetLivePropCard();
+    if (m_nNumbering == 0 && prop.m_prot.m_nProtId == CPropCard::eProt3964R)
+        prop.m_prot.m_nSpsNextVdw = 0;
+    if (m_nNumbering == 0 && prop.m_prot.m_nProtId == CPropCard::eProtModbus)
+        prop.m_prot.m_nLastRegNr = 0;
+    prop.m_opt.m_nModuls = static_cast<WORD>(m_bStub ? m_nStubCount : 0);
+    m_strLog = "Inbetriebnahme gestartet.";
+    UpdateData(FALSE);
+    SetupGrid(eGridModules);
+    m_grid.Invalidate();
+    g_pProt->m_nPingInterval = PING_COMMISSIONING;
+    m_nStopShown = 0;
+    m_nSuccessTicks = 0;
+    m_bFailShowing = false;
+    m_pMngr->Reset();
+    m_pMngr->Start();
+}
+
+void CInbtDlg::OnExecute()
+{
+    if (m_pMngr->GetStep() != CInbtMngr::eStepWaitUser)
+        return;
+    Enable(IDC_EXECUTE, FALSE);
+    Enable(IDC_ABORT, FALSE);
+    Enable(IDC_START, FALSE);
+    m_pMngr->ConfirmMldrChanges();
+}
+
+void CInbtDlg::OnAbort()
+{
+    m_pMngr->Reset();
+    m_nStopShown = 0;
+    Log("\r\nInbetriebnahme abgebrochen.");
+    Enable(IDC_START, TRUE);
+    Enable(IDC_CLOSE, TRUE);
+    Enable(IDC_EXECUTE, FALSE);
+    Enable(IDC_ABORT, FALSE);
+}
+
+void CInbtDlg::OnPrint()
+{
+    const int nStep = m_pMngr->GetStep();
+    int nStatusCol = 0;
+    if (nStep == CInbtMngr::eStepWaitUser && m_gridMode == eGridModules)
+        nStatusCol = eColStatus;
+    else if ((nStep == CInbtMngr::eStepLinkSymbols || nStep == CInbtMngr::eStepLinkRecords) &&
+             m_gridMode != eGridModules)
+        nStatusCol = eColVrknStatus;
+    if (nStatusCol == 0)
+        return;
+    // The rows that are "OK" are left out of the printout; afterwards they are back in their
+    // places with their texts and data.
+    struct CSavedRow
+    {
+        int nRow;
+        DWORD nData;
+        std::vector<CString> texts;
+    };
+    std::vector<CSavedRow> saved;
+    for (int nRow = 1; nRow < m_grid.GetRowCount(); ++nRow)
+        if (m_grid.GetCellTextById(nRow, nStatusCol) == "OK")
+        {
+            CSavedRow row{nRow, m_grid.GetRowData(nRow), {}};
+            for (int nCol = 0; nCol < m_grid.GetColumnCount(); ++nCol)
+                row.texts.push_back(m_grid.GetCellText(nRow, nCol));
+            saved.push_back(std::move(row));
+        }
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        m_grid.DeleteRow(it->nRow);
+    m_grid.Print();
+    for (const CSavedRow& row : saved)
+    {
+        const int nRow = m_grid.InsertRow("", row.nRow < m_grid.GetRowCount() ? row.nRow : -1);
+        for (int nCol = 0; nCol < static_cast<int>(row.texts.size()); ++nCol)
+            m_grid.SetCellText(nRow, nCol, row.texts[static_cast<std::size_t>(nCol)]);
+        m_grid.SetRowData(nRow, row.nData);
+    }
+    m_grid.Invalidate();
+}
+
+void CInbtDlg::OnStub()
+{
+    UpdateData(TRUE);
+    Enable(IDC_STUB_COUNT, m_bStub);
+    Enable(IDC_STUB_LABEL, m_bStub);
+}
+
+void CInbtDlg::OnNumbering()
+{
+    UpdateData(TRUE);
+}
+
+void CInbtDlg::OnOK()
+{
+}
+
+void CInbtDlg::OnCancel()
+{
+}
+
+void CInbtDlg::OnClose()
+{
+    OnEnd();
+}
+
+bool CInbtDlg::CanClose()
+{
+    const int nPhase = m_pMngr->GetResult();
+    if (m_pMngr->GetStep() == 0 && nPhase == ePhaseComplete)
+        return true;
+    const char* pszText = nPhase >= ePhaseTables
+                              ? "Die Übertragung der Datenbanktabbelen ist noch aktiv! \n\r Soll die Übertragung "
+                                "abgebrochen werden?"
+                              : "Die Inbetriebnahme ist noch aktiv! \n\r Soll die Inbetriebnahme wirklich abgebrochen "
+                                "werden?";
+    return Box(this, pszText, "Übertragung", MB_YESNO | MB_ICONSTOP) == IDYES;
+}
+
+void CInbtDlg::OnEnd()
+{
+    if (!CanClose())
+        return;
+    if (m_bTimer)
+    {
+        KillTimer(TIMER_STEP);
+        m_bTimer = false;
+    }
+    if (g_pProt)
+        g_pProt->m_nPingInterval = PING_NORMAL;
+    if (m_pMngr)
+    {
+        m_pMngr->RemoveWnd(this);
+        if (m_bOwnMngr && g_pInbtMngr == m_pMngr)
+        {
+            delete m_pMngr;
+            g_pInbtMngr = nullptr;
+        }
+        m_pMngr = nullptr;
+    }
+    try
+    {
+        CPropMngr props;
+        props.OnWrite(GetLivePropCard());
+    }
+    catch (const CDaoException& e)
+    {
+        Box(this, e.GetDescription().GetString(), c_szMeldung, MB_OK | MB_ICONSTOP);
+    }
+    EndDialog(IDOK);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The timer and the phases
+
+void CInbtDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == TIMER_STEP)
+        Tick();
+    else
+        CDialog::OnTimer(nIDEvent);
+}
+
+void CInbtDlg::Tick()
+{
+    if (!m_pMngr)
+        return;
+    ++m_nPhaseTicks;
+    const int nPhase = m_pMngr->Step(TICK_MS);
+    RunPhase(nPhase);
+}
+
+void CInbtDlg::RunPhase(int nPhase)
+{
+    // A message box of a phase runs a loop in which the timer goes on.
+    if (m_bInPhase || !m_pMngr)
+        return;
+    m_bInPhase = true;
+    const int nStep = m_pMngr->GetStep();
+    switch (nPhase)
+    {
+    case CInbtMngr::eResIdle:
+        PhaseStopped(nStep);
+        break;
+    case CInbtMngr::eResDone:
+        PhaseSuccess();
+        break;
+    case CInbtMngr::eResFailed:
+        PhaseFailed(nStep);
+        break;
+    case CInbtMngr::eResRingDone:
+        PhaseRingDone();
+        break;
+    default:
+        if (nPhase >= ePhaseTables && nPhase < ePhaseComplete)
+            PhaseTables(nPhase);
+        break;
+    }
+    m_bInPhase = false;
+}
+
+void CInbtDlg::PhaseStopped(int nStep)
+{
+    // The steps where commissioning waits: 3 for the user's decision, 11 and 14 (cycling with 10
+    // and 13) for links to be mended.
+    int nStop = 0;
+    if (nStep == CInbtMngr::eStepWaitUser)
+        nStop = CInbtMngr::eStepWaitUser;
+    else if (nStep == CInbtMngr::eStepLinkSymbols || nStep == 10)
+        nStop = CInbtMngr::eStepLinkSymbols;
+    else if (nStep == CInbtMngr::eStepLinkRecords || nStep == 13)
+        nStop = CInbtMngr::eStepLinkRecords;
+    if (nStop == 0 || (nStep != nStop))
+    {
+        if (nStop == 0)
+            m_nStopShown = 0;
+        return;
+    }
+    if (nStop == CInbtMngr::eStepWaitUser)
+    {
+        Enable(IDC_EXECUTE, TRUE);
+        Enable(IDC_PRINT, TRUE);
+        Enable(IDC_ABORT, TRUE);
+    }
+    else
+    {
+        Enable(IDC_EXECUTE, FALSE);
+        Enable(IDC_PRINT, TRUE);
+        Enable(IDC_ABORT, TRUE);
+    }
+    // The box comes once per stop, so that the user can reach the buttons.
+    if (m_nStopShown == nStop)
+        return;
+    m_nStopShown = nStop;
+    Enable(IDC_START, FALSE);
+    Enable(IDC_CLOSE, FALSE);
+    Box(this,
+        "Die Inbetriebnahme wurde angehalten!\r\nEs wurden neue bzw. andere Feldbusmodule gefunden.\r\n Wiederholen "
+        "Sie die Inbetriebnahme nach der Behebung der aufgelisteten Fehler.",
+        c_szMeldung, MB_OK | MB_ICONINFORMATION);
+    Log("\r\nInbetriebnahme angehalten.");
+}
+
+void CInbtDlg::PhaseSuccess()
+{
+    ++m_nSuccessTicks;
+    if (m_nSuccessTicks == 10)
+    {
+        Log("\r\nInbetriebnahme erfolgreich.");
+        if (Zntr())
+            Zntr()->m_bPendBacnetIp = 1;
+        Enable(IDC_START, FALSE);
+    }
+    if (m_nSuccessTicks <= 80)
+        return;
+    m_nSuccessTicks = 0;
+    Box(this,
+        "Die Inbetriebnahme wurde erfolgreich durchgeführt.\r\n\r\nAbschließend werden noch verschiedene "
+        "Datentabellen übertragen.",
+        c_szMeldung, MB_OK | MB_ICONINFORMATION);
+    Enable(IDC_EXECUTE, FALSE);
+    Enable(IDC_PRINT, FALSE);
+    Enable(IDC_ABORT, FALSE);
+    m_pMngr->Reset();
+    bool bRingTest = false;
+    if (Zntr() && Zntr()->m_bFwPc && !m_bStub)
+        bRingTest = Box(this,
+                        "Der Ringbus wurde in der normalen Busrichtung (Anschluss A nach B) korrekt aufgebaut "
+                        "!\r\n\nEin einwandfreier Ringbusbetrieb liegt nur dann vor, wenn der Bus auch in "
+                        "Gegenrichtung korrekt aufgebaut werden kann.\n\nDer Busaufbau wird nun in Gegenrichtung "
+                        "testweise gestartet.",
+                        "Busaufbauprüfung", MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
+    if (bRingTest)
+    {
+        m_pMngr->SetStep(CInbtMngr::eStepRingTest);
+        Enable(IDC_START, FALSE);
+        Enable(IDC_CLOSE, FALSE);
+        return;
+    }
+    EndOrTables();
+}
+
+void CInbtDlg::EndOrTables()
+{
+    m_pMngr->SetStep(CInbtMngr::eStepEnd);
+    // Without firmware 5.0.32 no table follows: commissioning is complete.
+    m_pMngr->SetResult(Zntr() && Zntr()->m_bFwBacnetList ? ePhaseBacnet : ePhaseEnding);
+    m_nPhaseTicks = 0;
+    Enable(IDC_START, TRUE);
+    Enable(IDC_CLOSE, TRUE);
+}
+
+void CInbtDlg::PhaseFailed(int nStep)
+{
+    m_pMngr->Reset();
+    m_nStopShown = 0;
+    if (m_bFailShowing)
+        return;
+    m_bFailShowing = true;
+    Log("\r\nInbetriebnahme fehlgeschlagen");
+    Enable(IDC_START, TRUE);
+    Enable(IDC_CLOSE, TRUE);
+    Enable(IDC_EXECUTE, FALSE);
+    Enable(IDC_PRINT, FALSE);
+    Enable(IDC_ABORT, FALSE);
+    Box(this,
+        nStep == CInbtMngr::eStepScan ? "Die max. Wartezeit bis zum Ende der Bussuche wurde überschritten "
+                                        "!\r\nDie Inbetriebnahme ist fehlgeschlagen !"
+                                      : "Die Inbetriebnahme ist fehlgeschlagen!",
+        c_szMeldung, MB_OK | MB_ICONSTOP);
+    m_bFailShowing = false;
+}
+
+void CInbtDlg::PhaseRingDone()
+{
+    m_pMngr->Reset();
+    Box(this, "Der Ringbus wurde auch in Gegenrichtung (Anschluss B nach A) erfolgreich aufgebaut!", c_szMeldung,
+        MB_OK | MB_ICONINFORMATION);
+    EndOrTables();
+}
+
+void CInbtDlg::PhaseTables(int nPhase)
+{
+    CZntrMngr* pZntr = Zntr();
+    IZntrEditors* pEditors = GetZntrEditors();
+    const int nTrfState = pZntr ? pZntr->m_nTrfState : 0;
+    const bool bAcked = pZntr && pZntr->m_nTrfResult == CZntrMngr::eTrfAcked;
+    auto next = [&](int n) { m_pMngr->SetResult(n); };
+    switch (nPhase)
+    {
+    case 300:
+        Log("\r\nDISPQ Zuordnungen werden übertragen...");
+        next(301);
+        m_nPhaseTicks = 0;
+        break;
+    case 301:
+        if (m_nPhaseTicks > 100)
+        {
+            m_nPhaseTicks = 0;
+            if (pEditors)
+                pEditors->OnMldrUplDispqTable(this);
+            next(302);
+        }
+        break;
+    case 302:
+        if (m_nPhaseTicks > TRF_WAIT_MAX || nTrfState == TRF_DISPQ_END)
+        {
+            m_nPhaseTicks = 0;
+            next(304);
+        }
+        break;
+    case 304:
+        if (m_nPhaseTicks > 25)
+        {
+            m_nPhaseTicks = 0;
+            next(310);
+            if (bAcked)
+                Log("\r\nDISPQ Zuordnung erfolgreich übertragen...");
+        }
+        break;
+    case 310:
+        next(316);
+        m_nPhaseTicks = 0;
+        if (m_bIoIds)
+        {
+            Log("\r\nE/A Klartextbezeichner werden übertragen...");
+            Log("\r\nZum Speichern der vorherigen Tabelle 20 sec. warten...");
+            next(311);
+        }
+        break;
+    case 311:
+        if (m_nPhaseTicks > 200)
+        {
+            m_nPhaseTicks = 0;
+            if (pEditors)
+                pEditors->OnMldrUplEAKennung(this);
+            next(312);
+        }
+        break;
+    case 312:
+        if (m_nPhaseTicks > TRF_WAIT_MAX || nTrfState == TRF_IOIDS_END)
+        {
+            m_nPhaseTicks = 0;
+            next(314);
+        }
+        break;
+    case 314:
+        if (m_nPhaseTicks > 25)
+        {
+            m_nPhaseTicks = 0;
+            next(316);
+            if (bAcked)
+                Log("\r\nE/A Klartextbezeichner erfolgreich übertragen...");
+        }
+        break;
+    case 316:
+        next(330);
+        break;
+    case ePhaseBacnet:
+        m_nPhaseTicks = 0;
+        if (m_bBacnet1to1)
+        {
+            Log("\r\nBACnet Objekte neu zuordnen...");
+            if (pEditors)
+                pEditors->OnReassignObjects();
+        }
+        else
+        {
+            Log("\r\nneue BACnet Objekte anhängen...");
+            if (pEditors)
+                pEditors->OnAddNewObjects();
+        }
+        Log("\r\nBACnet Objektlist an Zentrale senden...");
+        if (pEditors)
+            pEditors->OnUplObjectList();
+        next(322);
+        break;
+    case 322:
+        if (m_nPhaseTicks > TRF_BACNET_WAIT_MAX || nTrfState == TRF_BACNET_END)
+        {
+            m_nPhaseTicks = 0;
+            next(324);
+        }
+        break;
+    case 324:
+        if (m_nPhaseTicks > 30)
+        {
+            m_nPhaseTicks = 0;
+            if (bAcked)
+                Log("\r\nBACnet Objektlist erfolgreich übertragen...");
+            next(326);
+            m_pMngr->SetStep(CInbtMngr::eStepEnd);
+        }
+        break;
+    case 326:
+        next(ePhaseEnding);
+        if (pZntr && pZntr->m_bFwBacnet)
+        {
+            if (m_bDispq)
+            {
+                next(ePhaseTables);
+                m_pMngr->SetStep(CInbtMngr::eStepTables);
+            }
+            else if (m_bIoIds)
+            {
+                next(310);
+                m_pMngr->SetStep(CInbtMngr::eStepTables);
+            }
+        }
+        break;
+    case 330:
+        next(ePhaseEnding);
+        m_nPhaseTicks = 0;
+        if (m_bIoIds)
+        {
+            Log("\r\nBACnet Descriptions werden übertragen...");
+            Log("\r\nZum Speichern der vorherigen Tabelle 30 sec. warten...");
+            next(331);
+        }
+        break;
+    case 331:
+        if (m_nPhaseTicks > 300)
+        {
+            m_nPhaseTicks = 0;
+            if (pEditors)
+                pEditors->OnMldrUplDescription(this);
+            next(332);
+        }
+        break;
+    case 332:
+        if (m_nPhaseTicks > TRF_WAIT_MAX || nTrfState == TRF_DESCR_END)
+        {
+            m_nPhaseTicks = 0;
+            next(334);
+        }
+        break;
+    case 334:
+        if (m_nPhaseTicks > 25)
+        {
+            m_nPhaseTicks = 0;
+            if (bAcked)
+                Log("\r\nBACnet Descriptions erfolgreich übertragen...");
+            next(ePhaseEnding);
+            m_pMngr->SetStep(CInbtMngr::eStepEnd);
+            Enable(IDC_START, TRUE);
+            Enable(IDC_CLOSE, TRUE);
+        }
+        break;
+    case ePhaseEnding:
+        next(ePhaseComplete);
+        LogToMngr(" ");
+        LogToMngr("Inbetriebnahme beendet !");
+        LogToMngr(" ");
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,210 @@
+// The commissioning dialog driven by control id against the simulated central unit: the modules
+// found in the grid by bus position, the user's actions, the confirmation, success with the
+// ring-bus test, the failures, the closing questions, the printout of what differs.
+#include "link/ui/inbt_dlg.h"
+#include "tests/link/inbt_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/pdf.h"
+#include "tests/support/printdlg_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+
+#include <QDir>
+
+#include <gmock/gmock.h>
+
+using NTest::CSimZntr;
+using ::testing::HasSubstr;
+
+namespace
+{
+
+class InbtDlgTest : public NTest::InbtTest
+{
+  protected:
+    void SetUp() override
+    {
+        InbtTest::SetUp();
+        m_pZntr->m_bFwPc = 1;         // 4.1.1: the ring-bus test is offered
+        m_pZntr->m_bFwBacnetList = 0; // before 5.0.32: no tables after success
+    }
+
+    // Timer ticks of the dialog (the engine pumped in between) until cond holds.
+    bool TickUntil(CInbtDlg& dlg, const std::function<bool()>& cond, int nTicks = 3000)
+    {
+        for (int i = 0; i < nTicks; ++i)
+        {
+            NTest::PumpFor(1);
+            m_prot.Pump();
+            dlg.Tick();
+            if (cond())
+                return true;
+        }
+        return false;
+    }
+    // The rows of the grid: "text|text|..." per row, the columns by GUI-ID.
+    static std::vector<std::string> Rows(const CGrid& grid, std::initializer_list<int> ids)
+    {
+        std::vector<std::string> rows;
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+        {
+            std::string s;
+            for (int id : ids)
+                s += (s.empty() ? "" : "|") + grid.GetCellTextById(r, id).Str();
+            rows.push_back(s);
+        }
+        return rows;
+    }
+    std::string BoxTexts(const NTest::CMsgBoxAnswerer& boxes) const
+    {
+        std::string s;
+        for (const auto& b : boxes.Boxes())
+            s += b.caption.Str() + ": " + b.text.Str() + "\n";
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(InbtDlgTest, BusThatDiffersIsShownDecidedAndTakenOver)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    MakeMldr("Tirl", "0000102", 2);
+    MakeMldr("Rusk", "0000104", 4);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 202, "TIRL"); // swapped
+    m_sim.SetModule(4, 104, "RUSK");
+    m_sim.SetModule(5, 105, "KABO"); // added
+    m_sim.SetModule(7, 107, "KABO"); // added behind a gap
+
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_TRUE(NTest::IsEnabled(w, CInbtDlg::IDC_START));
+        EXPECT_FALSE(NTest::IsEnabled(w, CInbtDlg::IDC_EXECUTE));
+        boxes.Answer({IDOK}); // "angehalten"
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 1; })) << LogText();
+        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Die Inbetriebnahme wurde angehalten!"));
+        EXPECT_EQ(m_pInbt->GetStep(), CInbtMngr::eStepWaitUser);
+        EXPECT_TRUE(NTest::IsEnabled(w, CInbtDlg::IDC_EXECUTE));
+        EXPECT_TRUE(NTest::IsEnabled(w, CInbtDlg::IDC_ABORT));
+        EXPECT_FALSE(NTest::IsEnabled(w, CInbtDlg::IDC_START));
+        // One row per module found, by bus position; the gap at 6 has no row.
+        EXPECT_THAT(Rows(dlg.m_grid, {1, 2, 3, 4, 5}),
+                    ::testing::ElementsAre("001|0000101|Kabo|OK|OK", "002|0000202|Tirl|eingefügt|anlegen",
+                                           "004|0000104|Rusk|OK|OK", "005|0000105|Kabo|Neuer Melder|anlegen",
+                                           "007|0000107|Kabo|Neuer Melder|anlegen"));
+        EXPECT_THAT(NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString(), HasSubstr("Melder werden geprüft..."));
+        NTest::SavePicture(w, "inbt_dlg_decide.png");
+
+        // The user skips the module at 7: the choices of a new module, then the choice.
+        CStringArray choices;
+        dlg.m_grid.SendNotify(5, 5, GRIDN_FILLCHOICES, &choices);
+        ASSERT_EQ(choices.GetSize(), 2);
+        EXPECT_EQ(choices[0], "anlegen");
+        EXPECT_EQ(choices[1], "auslassen");
+        dlg.m_grid.SetCellTextById(5, 5, "auslassen");
+        dlg.m_grid.SendNotify(5, 5, GRIDN_ENDEDIT);
+        EXPECT_EQ(m_pInbt->GetFound()[6].nAction, CInbtMngr::eActSkip);
+
+        boxes.Answer({IDOK, IDOK, IDOK}); // success, ring-bus question, ring-bus success
+        NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return m_pInbt->GetResult() == CInbtDlg::ePhaseComplete; }))
+            << LogText() << BoxTexts(boxes);
+        ASSERT_EQ(boxes.Count(), 4) << BoxTexts(boxes);
+        EXPECT_THAT(boxes.Boxes()[1].text.Str(), HasSubstr("erfolgreich durchgeführt"));
+        EXPECT_EQ(boxes.Boxes()[2].caption, "Busaufbauprüfung");
+        EXPECT_THAT(boxes.Boxes()[3].text.Str(), HasSubstr("Gegenrichtung (Anschluss B nach A) erfolgreich"));
+        const std::string log = NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString();
+        EXPECT_THAT(log, HasSubstr("Inbetriebnahme erfolgreich."));
+        EXPECT_THAT(log, HasSubstr("Inbetriebnahme beendet !"));
+        EXPECT_TRUE(NTest::IsEnabled(w, CInbtDlg::IDC_CLOSE));
+        NTest::SavePicture(w, "inbt_dlg_done.png");
+        // Complete: closing asks nothing.
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@0 0000104:Rusk@4 0000105:Kabo@5 0000202:Tirl@2");
+    EXPECT_EQ(m_prot.m_nPingInterval, 10);
+    EXPECT_EQ(m_pZntr->m_bPendBacnetIp, 1);
+}
+
+TEST_F(InbtDlgTest, RingBusNotCorrectIsReportedAsAFailure)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.ScriptAnswer("build B", {"BUILDING UP RING BUS", "RING BUS NOT CORRECT", "SEGMENT A: 0 MODULE",
+                                   "SEGMENT B: 1 MODULE"});
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        boxes.Answer({IDOK, IDOK, IDOK}); // success, ring-bus question, failure
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 3; })) << LogText();
+        EXPECT_EQ(boxes.Last().text, "Die Inbetriebnahme ist fehlgeschlagen!");
+        const std::string log = NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString();
+        EXPECT_THAT(log, HasSubstr("NICHT korrekt"));
+        EXPECT_THAT(log, HasSubstr("Inbetriebnahme fehlgeschlagen"));
+        EXPECT_TRUE(NTest::IsEnabled(w, CInbtDlg::IDC_START));
+        EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResIdle);
+        // Not complete: closing asks.
+        boxes.Answer({IDYES});
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Die Inbetriebnahme ist noch aktiv!"));
+}
+
+TEST_F(InbtDlgTest, ClosingBeforeTheStartAsksAndStartNeedsTheLink)
+{
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::PressEscape(w);
+        NTest::PressEnter(w);
+        boxes.Answer({IDNO});
+        NTest::CloseBox(w);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().caption, "Übertragung");
+        EXPECT_TRUE(w->isVisible()) << "No keeps the dialog open";
+        m_prot.m_bLinkUp = 0;
+        boxes.Answer({IDOK});
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("keine Schnittstellenverbindung"));
+        EXPECT_EQ(m_pInbt->GetStep(), 0);
+        boxes.Answer({IDYES});
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    EXPECT_EQ(boxes.Count(), 3);
+}
+
+TEST_F(InbtDlgTest, PrintLeavesOutTheMatchingRowsAndKeepsThemInTheGrid)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(3, 103, "RUSK");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("inbt.pdf");
+    NTest::CMsgBoxAnswerer boxes;
+    NTest::CPrintDlgAnswerer printDlg;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        boxes.Answer({IDOK});
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 1; })) << LogText();
+        const std::vector<std::string> before = Rows(dlg.m_grid, {1, 2, 3, 4, 5});
+        printDlg.AnswerPdf(pdf.toUtf8().constData());
+        NTest::ClickButton(w, CInbtDlg::IDC_PRINT);
+        EXPECT_EQ(Rows(dlg.m_grid, {1, 2, 3, 4, 5}), before);
+        EXPECT_EQ(dlg.m_grid.GetRowData(1), 1u);
+        EXPECT_EQ(dlg.m_grid.GetRowData(2), 3u);
+        boxes.Answer({IDYES});
+        NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    const std::string text = NTest::PdfText(pdf).toStdString();
+    EXPECT_THAT(text, HasSubstr("0000103"));
+    EXPECT_THAT(text, HasSubstr("Neuer Melder"));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr("0000101")));
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1") << "aborted before the update";
+}
