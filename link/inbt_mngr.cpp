@@ -5,6 +5,7 @@
 #include "link/inbt_hooks.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
+#include "link/zntr_states.h"
 #include "platform/db/daoexception.h"
 #include "project/mldr_mngr.h"
 #include "project/prop_card.h"
@@ -19,17 +20,24 @@ namespace
 IInbtVrkn* s_pVrkn = nullptr;
 
 // States of the central-unit manager's transfers that commissioning watches.
-constexpr int TRF_IDLE = 1;
-constexpr int TRF_VK_START = 20;
-constexpr int TRF_IOUP_START = 80;
-constexpr int TRF_IOUP_STOP = 84;
-constexpr int TRF_REGNR_FIRST = 50;
-constexpr int TRF_REGNR_LAST = 54;
-constexpr int TRF_VDW_FIRST = 60;
-constexpr int TRF_VDW_LAST = 64;
+constexpr int TRF_IDLE = ZNTR_MNGR_STATE_IDLE;
+constexpr int TRF_VK_START = ZNTR_MNGR_STATE_VK_START;
+constexpr int TRF_IOUP_START = ZNTR_MNGR_STATE_IOUP_START;
+constexpr int TRF_IOUP_STOP = ZNTR_MNGR_STATE_IOUP_STOP;
+constexpr int TRF_REGNR_FIRST = ZNTR_MNGR_STATE_MODBUS_RN_START;
+constexpr int TRF_REGNR_LAST = ZNTR_MNGR_STATE_MODBUS_RN_STOP;
+constexpr int TRF_VDW_FIRST = ZNTR_MNGR_STATE_VDW_TABLE_START;
+constexpr int TRF_VDW_LAST = ZNTR_MNGR_STATE_VDW_STOP;
 
 constexpr int SCAN_TICKS_MAX = 7200;
 constexpr int VRKN_TICKS_MAX = 4000;
+constexpr int VRKN_WAIT_MAX = 3000;
+
+bool TrfAtRest(const CZntrMngr& zntr)
+{
+    return zntr.m_nTrfState == ZNTR_MNGR_STATE_IDLE || zntr.m_nTrfState == ZNTR_MNGR_STATE_POLL ||
+           zntr.m_nTrfState == ZNTR_MNGR_STATE_FINISHED;
+}
 
 CZntrMngr& Zntr()
 {
@@ -396,7 +404,19 @@ int CInbtMngr::Step(int nTickMs)
         m_nInbtStep = 16;
         break;
     case 16:
-        if (++m_nVrknTicks > 20)
+        // The upload starts once the unit's transfers are at rest (another one would be cut).
+        if (++m_nVrknTicks > 20 && !TrfAtRest(zntr))
+        {
+            if (m_nVrknTicks <= VRKN_WAIT_MAX)
+                break;
+            Log("Die Verknüpfungen konnten nicht übertragen werden: eine andere Übertragung läuft noch.");
+            m_bUnitIncomplete = true;
+            m_nSub[eSubVrknUpload] = 0;
+            m_nVrknTicks = 21;
+            m_nInbtStep = 60;
+            break;
+        }
+        if (m_nVrknTicks > 20)
         {
             StepLinkUpload();
             m_nVrknTicks = 0;

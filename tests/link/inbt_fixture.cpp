@@ -113,7 +113,11 @@ bool InbtTest::StepUntil(const std::function<bool()>& cond, int nTicks)
             PumpFor(m_nPumpMs);
         else
             QCoreApplication::processEvents();
+        m_clock.AdvanceMs(100);
         m_prot.Pump();
+        // The main view's 200 ms timer steps the central unit's transfers.
+        if (i % 2 == 0)
+            m_pZntr->OnTimer();
         m_pInbt->Step(100);
         if (cond())
             return true;

@@ -3,6 +3,7 @@
 #include "tests/link/inbt_fixture.h"
 
 #include "project/prop_mngr.h"
+#include "tests/support/msgbox_answerer.h"
 
 #include <gmock/gmock.h>
 
@@ -311,3 +312,85 @@ TEST_F(InbtTest, TextTablesAndTheirReverseLookups)
     EXPECT_EQ(CInbtMngr::DefaultAction(CInbtMngr::eChkNewMldr, NMldr::eTypKabo), CInbtMngr::eActCreate);
     EXPECT_EQ(CInbtMngr::DefaultAction(CInbtMngr::eChkNoBus, 0), CInbtMngr::eActAuto);
 }
+
+namespace
+{
+// A link program of three instructions.
+class CThreeInstr : public IZntrVrknPrg
+{
+  public:
+    int BuildVrknPrg(std::vector<CZntrPrgInstr>& prg) override
+    {
+        prg = {{1, 2}, {3, 4}, {5, 6}};
+        return 0;
+    }
+};
+
+struct CUploadCase
+{
+    const char* name;
+    bool bBadTable;
+    bool bBadProgram;
+};
+
+void PrintTo(const CUploadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InbtUpload : public InbtTest, public ::testing::WithParamInterface<CUploadCase>
+{
+};
+} // namespace
+
+TEST_P(InbtUpload, TableAndProgramRefusedByTheUnitEndAsAFailure)
+{
+    const CUploadCase& c = GetParam();
+    MakeMldr("Kabo", "0000101", 1);
+    MakeMldr("Kabo", "0000102", 2);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 102, "KABO");
+    m_prop.m_prot.m_nProtId = CPropCard::eProt3964R;
+    m_prop.m_prot.m_nSpsNextVdw = 0; // 1:1
+    CThreeInstr prg;
+    SetZntrVrknPrg(&prg);
+    m_vrkn.m_sendToZntr = [&] { return m_pZntr->SendVrkn() == -1; };
+    // The central unit's manager reports a refused table in a box of its own.
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    if (c.bBadTable)
+        m_sim.CorruptNextBlock();
+
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == 16; }, 4000)) << LogText();
+    if (c.bBadProgram)
+        m_sim.CorruptNextBlock();
+
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == 0; }, 6000)) << LogText();
+    SetZntrVrknPrg(nullptr);
+
+    const bool bFailed = c.bBadTable || c.bBadProgram;
+    EXPECT_EQ(m_pInbt->GetResult(), bFailed ? CInbtMngr::eResFailed : CInbtMngr::eResDone) << LogText();
+    ASSERT_EQ(m_sim.Blocks().size(), 2u) << m_sim.TranscriptText();
+    const std::string log = LogText();
+    EXPECT_THAT(log, HasSubstr("Datenwortzuordnung wird übertragen..."));
+    EXPECT_EQ(log.find("Die Zuordnungstabelle wurde von der Zentrale nicht bestätigt !") != std::string::npos,
+              c.bBadTable);
+    EXPECT_EQ(log.find("Die Verknüpfungen wurden von der Zentrale nicht bestätigt !") != std::string::npos,
+              c.bBadProgram);
+    EXPECT_EQ(log.find("Die Zentrale hat nicht alle Daten übernommen.") != std::string::npos, bFailed);
+    EXPECT_EQ(boxes.Count(), bFailed ? 1 : 0);
+    // The protocol parameters go out either way.
+    EXPECT_TRUE(Has(m_sim.Received(), "protocol 3964r"));
+    // The data words are the project's 1:1 numbering in any case.
+    CDaoRecordset rs(&Db());
+    rs.Open(dbOpenSnapshot, "SELECT MelderVdw FROM MelderS ORDER BY MelderBus");
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(rs.GetFieldValue(0).ToLong(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InbtUpload,
+                         ::testing::Values(CUploadCase{"BothTaken", false, false},
+                                           CUploadCase{"TableCrcErr", true, false},
+                                           CUploadCase{"ProgramCrcErr", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });

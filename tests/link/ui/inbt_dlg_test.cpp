@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 
 using NTest::CSimZntr;
@@ -35,7 +37,10 @@ class InbtDlgTest : public NTest::InbtTest
         for (int i = 0; i < nTicks; ++i)
         {
             NTest::PumpFor(1);
+            m_clock.AdvanceMs(100);
             m_prot.Pump();
+            if (i % 2 == 0)
+                m_pZntr->OnTimer();
             dlg.Tick();
             if (cond())
                 return true;
@@ -126,7 +131,9 @@ TEST_F(InbtDlgTest, BusThatDiffersIsShownDecidedAndTakenOver)
     });
     EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@0 0000104:Rusk@4 0000105:Kabo@5 0000202:Tirl@2");
     EXPECT_EQ(m_prot.m_nPingInterval, 10);
-    EXPECT_EQ(m_pZntr->m_bPendBacnetIp, 1);
+    // Success has the unit's BACnet/IP parameters sent.
+    const std::vector<std::string> sent = m_sim.Received();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("bacnet port", 0) == 0; }));
 }
 
 TEST_F(InbtDlgTest, RingBusNotCorrectIsReportedAsAFailure)
