@@ -1,0 +1,380 @@
+#include "link/ui/sim_dlg.h"
+
+#include "framework/dbmanager.h"
+#include "framework/values.h"
+#include "link/zntr_mngr.h"
+#include "platform/base/msgbox.h"
+#include "platform/db/daoexception.h"
+#include "platform/ui/dlgdata.h"
+#include "project/mldr_mngr.h"
+#include "project/mldr_sets.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr UINT_PTR TIMER_REFRESH = 1;
+constexpr UINT TIMER_MS = 1000;
+constexpr int ROWS_PER_TICK = 10;
+constexpr COLORREF CLR_TOGGLED = 255; // red text
+
+enum
+{
+    eColBez = 1,
+    eColOrt = 2,
+    eColBus = 3,
+    eColTyp = 4,
+    eColIoTyp = 5,
+    eColNr = 6,
+    eColValue = 7,
+};
+
+CSimDlg* s_pOpen = nullptr;
+
+CZntrMngr::CMldrSlot* Slot(int nBus)
+{
+    if (!g_pZntrMngr || !(nBus >= 1 && nBus <= CZntrMngr::MLDR_SLOTS))
+        return nullptr;
+    return &g_pZntrMngr->m_mldr[static_cast<std::size_t>(nBus - 1)];
+}
+} // namespace
+
+const NDlg::CDlgTemplate& CSimDlg::Template()
+{
+    using namespace NDlg;
+    static const CDlgTemplate res{IDD,
+                                  "Simulation",
+                                  {Column({
+                                      Custom(IDC_GRID, "MFCGrid").Chars(110).Lines(22),
+                                      Row({Check(IDC_SIM_INPUTS, "Eingänge simulieren"),
+                                           Check(IDC_SET_OUTPUTS, "Ausgänge simuliert setzen"),
+                                           Check(IDC_LINKS_OFF, "Verknüpfungen abschalten"), Stretch(),
+                                           Push(IDC_CLOSE, "&Beenden")}),
+                                  })}};
+    return res;
+}
+
+CSimDlg::CSimDlg(CWnd* pParent) : CDialog(Template(), pParent)
+{
+    s_pOpen = this;
+    MapCommand(IDC_SIM_INPUTS, &CSimDlg::OnSimInputs);
+    MapCommand(IDC_SET_OUTPUTS, &CSimDlg::OnSetOutputs);
+    MapCommand(IDC_LINKS_OFF, &CSimDlg::OnLinksOff);
+    MapCommand(IDC_CLOSE, &CSimDlg::OnEnd);
+}
+
+CSimDlg::~CSimDlg()
+{
+    if (s_pOpen == this)
+        s_pOpen = nullptr;
+}
+
+CSimDlg* CSimDlg::GetOpen()
+{
+    return s_pOpen;
+}
+
+void CSimDlg::CloseOpen()
+{
+    if (!s_pOpen)
+        return;
+    s_pOpen->RestoreRows();
+    s_pOpen->Finish();
+}
+
+BOOL CSimDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_grid.SetupColumns(GRIDF_READONLY | GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
+                        {new CGridColumnDesc(eColBez, "Eingänge u. Ausgänge", 0, 100, GRIDCOL_READONLY),
+                         new CGridColumnDesc(eColOrt, "Einbauort", 0, 0, GRIDCOL_READONLY),
+                         new CGridColumnDesc(eColBus, "Bus-Nr.", 0, 0, GRIDCOL_READONLY),
+                         new CGridColumnDesc(eColTyp, "Modultyp", 0, 0, GRIDCOL_READONLY),
+                         new CGridColumnDesc(eColIoTyp, "E/A-Typ", 0, 0, GRIDCOL_READONLY),
+                         new CGridColumnDesc(eColNr, "E/A-Nr.", 0, 0, GRIDCOL_READONLY),
+                         new CGridColumnDesc(eColValue, "Wert", 0, 0, GRIDCOL_READONLY), nullptr});
+    bool bRows = false;
+    if (g_pMldrMngr && g_pDbManager)
+    {
+        try
+        {
+            NMldr::CSimSet set(g_pDbManager->GetDatabase());
+            if (g_pMldrMngr->OpenSimSet(&set) && !set.m_bEnd)
+            {
+                bRows = true;
+                m_nToggles = 0;
+                while (set.ReadRow())
+                {
+                    const int nRow = m_grid.InsertRow("");
+                    m_grid.SetRowData(nRow, static_cast<DWORD>(set.m_nBus));
+                    m_grid.SetCellTextById(nRow, eColBez, set.m_strBez);
+                    m_grid.SetCellTextById(nRow, eColOrt, set.m_strOrt);
+                    m_grid.SetCellNumberById(nRow, eColBus, set.m_nBus);
+                    m_grid.SetCellTextById(nRow, eColTyp, set.m_strTyp);
+                    m_grid.SetCellTextById(nRow, eColIoTyp, set.m_strIoTyp);
+                    m_grid.SetCellNumberById(nRow, eColNr, set.m_nNr);
+                    ShowValue(nRow, LiveValue(nRow));
+                }
+            }
+        }
+        catch (const CDaoException&)
+        {
+            bRows = false;
+        }
+    }
+    m_state.assign(static_cast<std::size_t>(m_grid.GetRowCount()), 0);
+    UpdateData(FALSE);
+    if (!bRows)
+    {
+        NPlat::MessageBox(GetSafeHwnd(), "Module können nicht eingelesen werden.", "", MB_OK | MB_ICONWARNING);
+        return TRUE;
+    }
+    LayoutColumns();
+    SetTimer(TIMER_REFRESH, TIMER_MS);
+    m_bTimer = true;
+    return TRUE;
+}
+
+void CSimDlg::LayoutColumns()
+{
+    m_grid.StretchColumnsToWindow();
+    const int nTotal = m_grid.GetAllColumnsWidth() - m_grid.GetColumnWidth(0);
+    for (int nCol = 1; nCol < m_grid.GetColumnCount(); ++nCol)
+        m_grid.FitColumnToText(nCol);
+    m_grid.SetColumnWidth(eColBez, std::max(m_grid.GetColumnWidth(eColBez), 140));
+    m_grid.SetColumnWidth(eColValue, std::max(m_grid.GetColumnWidth(eColValue), 70));
+    int nOthers = 0;
+    for (int nCol = 1; nCol < m_grid.GetColumnCount(); ++nCol)
+        if (nCol != eColOrt)
+            nOthers += m_grid.GetColumnWidth(nCol);
+    // The location takes what is left of the window, at least its texts' width.
+    m_grid.SetColumnWidth(eColOrt, std::max(m_grid.GetColumnWidth(eColOrt), nTotal - nOthers - 1));
+}
+
+void CSimDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Grid(pDX, IDC_GRID, m_grid);
+    DDX_Check(pDX, IDC_SIM_INPUTS, m_bSimInputs);
+    DDX_Check(pDX, IDC_SET_OUTPUTS, m_bSetOutputs);
+    DDX_Check(pDX, IDC_LINKS_OFF, m_bLinksOff);
+}
+
+int CSimDlg::LiveValue(int nRow) const
+{
+    const CZntrMngr::CMldrSlot* pSlot = Slot(static_cast<int>(m_grid.GetRowData(nRow)));
+    if (!pSlot || !(pSlot->m_bChanged || pSlot->m_bAnswered))
+        return -1;
+    const int nNr = m_grid.GetCellIntById(nRow, eColNr);
+    return m_grid.GetCellTextById(nRow, eColIoTyp) == "E" ? pSlot->GetInputBit(nNr) : pSlot->GetOutputBit(nNr);
+}
+
+void CSimDlg::ShowValue(int nRow, int nValue)
+{
+    m_grid.SetCellTextById(nRow, eColValue, nValue < 0 ? CString("?") : CString(NLib::COnOffStr(nValue)));
+    m_grid.RedrawCellById(nRow, eColValue);
+}
+
+void CSimDlg::RefreshRow(int nRow)
+{
+    const int nValue = LiveValue(nRow);
+    if (nValue < 0)
+        return;
+    // Until the first toggle the states follow the unit: they are what closing sets back.
+    if (m_nToggles == 0)
+        m_state[static_cast<std::size_t>(nRow)] = static_cast<unsigned char>(STATE_VALID | (nValue ? STATE_VALUE : 0U));
+    ShowValue(nRow, nValue);
+}
+
+BOOL CSimDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* rec = reinterpret_cast<const CGridNotifyRec*>(lParam);
+    if (static_cast<int>(wParam) == IDC_GRID && rec && static_cast<int>(rec->hdr.code) == GRIDN_DBLCLICK)
+    {
+        if (rec->row >= 1)
+            ToggleRow(rec->row);
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+void CSimDlg::ToggleRow(int nRow)
+{
+    if (nRow < 1 || nRow >= m_grid.GetRowCount() || nRow >= static_cast<int>(m_state.size()))
+        return;
+    ++m_nToggles;
+    if (m_nCloseCount != 0)
+    {
+        // A pending close is cancelled; the user presses "&Beenden" again.
+        m_nCloseCount = 0;
+        SetDlgItemText(IDC_CLOSE, "&Beenden");
+    }
+    const int nShown = NLib::COnOffStr::GetValue(m_grid.GetCellTextById(nRow, eColValue).GetString());
+    if (nShown < 0)
+        return;
+    const bool bInput = m_grid.GetCellTextById(nRow, eColIoTyp) == "E";
+    if (bInput && !m_bSimInputs)
+    {
+        NPlat::MessageBox(GetSafeHwnd(), "Simulation von Eingängen ist nicht aktiviert.", "", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!bInput && !m_bSetOutputs)
+    {
+        NPlat::MessageBox(GetSafeHwnd(), "Setzen von Ausgängen ist nicht freigegeben.", "", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    unsigned char& state = m_state[static_cast<std::size_t>(nRow)];
+    // A row toggled before its value was read keeps the value shown as the one to set back.
+    if (!(state & STATE_VALID))
+        state = static_cast<unsigned char>(STATE_VALID | (nShown ? STATE_VALUE : 0U));
+    const int nNew = nShown ? 0 : 1;
+    state = static_cast<unsigned char>(state + STATE_TOGGLED);
+    // Adding 64 to a byte with bit 7 set cycles 128+v, 192+v, v, 64+v: the valid bit goes with it.
+    state = static_cast<unsigned char>(state | STATE_VALID);
+    SendValue(nRow, nNew);
+    if (static_cast<int>(state & STATE_VALUE) == nNew)
+        m_grid.SetRowColors(nRow, CLR_GRID_DEFAULT, CLR_GRID_DEFAULT);
+    else
+        m_grid.SetRowColors(nRow, CLR_TOGGLED, CLR_GRID_DEFAULT);
+    ShowValue(nRow, nNew);
+    m_grid.Invalidate();
+}
+
+void CSimDlg::SendValue(int nRow, int nValue)
+{
+    if (!g_pZntrMngr)
+        return;
+    const int nBus = m_grid.GetCellIntById(nRow, eColBus);
+    const int nNr = m_grid.GetCellIntById(nRow, eColNr);
+    if (m_grid.GetCellTextById(nRow, eColIoTyp) == "E")
+        g_pZntrMngr->SetInput(nBus, nNr, nValue, false);
+    else
+        g_pZntrMngr->SetOutput(nBus, nNr, nValue, false);
+}
+
+void CSimDlg::OnSimInputs()
+{
+    UpdateData(TRUE);
+    if (g_pZntrMngr)
+        g_pZntrMngr->SendSimulation(m_bSimInputs);
+}
+
+void CSimDlg::OnSetOutputs()
+{
+    UpdateData(TRUE);
+    if (!m_bSetOutputs && g_pZntrMngr)
+        g_pZntrMngr->SendExternalClear(false);
+}
+
+void CSimDlg::OnLinksOff()
+{
+    UpdateData(TRUE);
+    if (g_pZntrMngr)
+        g_pZntrMngr->SendManual(m_bLinksOff, false);
+}
+
+void CSimDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == TIMER_REFRESH)
+        Tick();
+    else
+        CDialog::OnTimer(nIDEvent);
+}
+
+void CSimDlg::Tick()
+{
+    if (m_nCloseCount != 0)
+    {
+        CString s;
+        s.Format("%d sec", CLOSE_WAIT_SECONDS - m_nCloseCount);
+        SetDlgItemText(IDC_CLOSE, s);
+        if (++m_nCloseCount > CLOSE_WAIT_SECONDS)
+        {
+            OnEnd();
+            return;
+        }
+    }
+    const int nRows = m_grid.GetRowCount() - 1;
+    for (int i = 0; i < ROWS_PER_TICK && i < nRows; ++i)
+    {
+        if (m_nNextRow < 1 || m_nNextRow > nRows)
+            m_nNextRow = 1;
+        RefreshRow(m_nNextRow++);
+    }
+}
+
+int CSimDlg::RestoreRows()
+{
+    int nChanged = 0;
+    for (int nRow = 1; nRow < m_grid.GetRowCount() && nRow < static_cast<int>(m_state.size()); ++nRow)
+    {
+        const unsigned char state = m_state[static_cast<std::size_t>(nRow)];
+        if ((state & (STATE_VALID | STATE_TOGGLED)) != (STATE_VALID | STATE_TOGGLED))
+            continue;
+        const int nBefore = state & STATE_VALUE;
+        if (NLib::COnOffStr::GetValue(m_grid.GetCellTextById(nRow, eColValue).GetString()) == nBefore)
+            continue;
+        ++nChanged;
+        m_grid.SetRowColors(nRow, CLR_GRID_DEFAULT, CLR_GRID_DEFAULT);
+        SendValue(nRow, nBefore);
+        ShowValue(nRow, nBefore);
+    }
+    m_grid.Invalidate();
+    return nChanged;
+}
+
+void CSimDlg::OnEnd()
+{
+    int nChanged = 0;
+    if (m_nCloseCount == 0)
+    {
+        nChanged = RestoreRows();
+        UpdateData(TRUE);
+    }
+    if (nChanged > 0)
+    {
+        // The unit takes the values back; the window waits for it, counting down on the button.
+        if (g_pZntrMngr)
+            g_pZntrMngr->SendExternalClear(false);
+        SetDlgItemText(IDC_CLOSE, "Bitte warten");
+        m_nCloseCount = 1;
+        return;
+    }
+    m_nCloseCount = 4;
+    PostMessage(WM_CLOSE);
+}
+
+void CSimDlg::OnOK()
+{
+}
+
+void CSimDlg::OnCancel()
+{
+}
+
+void CSimDlg::OnClose()
+{
+    Finish();
+}
+
+void CSimDlg::Finish()
+{
+    if (m_bTimer)
+    {
+        KillTimer(TIMER_REFRESH);
+        m_bTimer = false;
+    }
+    if (s_pOpen == this)
+        s_pOpen = nullptr;
+    if (g_pZntrMngr)
+    {
+        g_pZntrMngr->SendSimulation(0);
+        g_pZntrMngr->SendExternalClear(false);
+        g_pZntrMngr->SendManual(FALSE, false);
+    }
+    DestroyWindow();
+}
+
+void CSimDlg::PostNcDestroy()
+{
+    delete this;
+}

@@ -1,0 +1,206 @@
+// The simulation window against the simulated central unit: inputs and outputs set by double
+// click, refused while their check box is clear, set back on closing after the wait; an empty
+// bus; the window closed with its restore when the project closes.
+#include "link/ui/sim_dlg.h"
+#include "tests/link/inbt_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+using ::testing::HasSubstr;
+
+namespace
+{
+
+class SimDlgTest : public NTest::InbtTest
+{
+  protected:
+    void SetUp() override
+    {
+        InbtTest::SetUp();
+        MakeMldr("Kabo", "0000101", 1);
+        MakeMldr("Tirl", "0000102", 2);
+        MakeMldr("Kabo", "0000103", 0); // not on the bus: not listed
+        m_sim.SetModule(1, 101, "KABO", 0x1, 0);
+        m_sim.SetModule(2, 102, "TIRL", 0, 0x2); // output 2
+    }
+    void TearDown() override
+    {
+        CSimDlg::CloseOpen();
+        NTest::PumpFor(10);
+        InbtTest::TearDown();
+    }
+
+    // The unit's I/O words in the central-unit manager's slots, as monitoring keeps them.
+    void ReadLive()
+    {
+        m_pZntr->ReadMldrIo(1, false);
+        m_pZntr->ReadMldrIo(2, false);
+        ASSERT_TRUE(Pump([&] { return m_pZntr->m_mldr[0].m_bAnswered && m_pZntr->m_mldr[1].m_bAnswered; }));
+    }
+    bool Pump(const std::function<bool()>& cond)
+    {
+        return NTest::PumpUntil(
+            [&] {
+                m_prot.Pump();
+                return cond();
+            },
+            10000);
+    }
+    bool Sent(const std::string& line)
+    {
+        const std::vector<std::string> r = m_sim.Received();
+        return std::find(r.begin(), r.end(), line) != r.end();
+    }
+    static int RowOf(CSimDlg& dlg, const char* pszBez)
+    {
+        for (int r = 1; r < dlg.m_grid.GetRowCount(); ++r)
+            if (dlg.m_grid.GetCellTextById(r, 1) == pszBez)
+                return r;
+        return 0;
+    }
+    static std::string Value(CSimDlg& dlg, int nRow)
+    {
+        return dlg.m_grid.GetCellTextById(nRow, 7).Str();
+    }
+    CSimDlg* Open()
+    {
+        auto* pDlg = new CSimDlg;
+        EXPECT_TRUE(pDlg->Create());
+        return pDlg;
+    }
+};
+
+} // namespace
+
+TEST_F(SimDlgTest, TogglesAndSetsEverythingBackOnClosing)
+{
+    ReadLive();
+    CSimDlg* pDlg = Open();
+    ASSERT_EQ(CSimDlg::GetOpen(), pDlg);
+    CSimDlg& dlg = *pDlg;
+    QWidget* w = dlg.GetWidget();
+    // Every input and output of the modules on the bus, by identifier.
+    ASSERT_EQ(dlg.m_grid.GetRowCount(), 1 + 4 + 4);
+    EXPECT_EQ(dlg.m_grid.GetCellTextById(1, 1), "0000101.E1");
+    const int nE1 = RowOf(dlg, "0000101.E1");
+    const int nE2 = RowOf(dlg, "0000101.E2");
+    const int nA1 = RowOf(dlg, "0000102.A2");
+    EXPECT_EQ(Value(dlg, nE1), "An");
+    EXPECT_EQ(Value(dlg, nE2), "Aus");
+    EXPECT_EQ(Value(dlg, nA1), "An");
+    dlg.Tick();
+    EXPECT_EQ(dlg.m_state[static_cast<std::size_t>(nE1)], CSimDlg::STATE_VALID | CSimDlg::STATE_VALUE);
+
+    // Refused while their check boxes are clear.
+    {
+        NTest::CMsgBoxAnswerer boxes({IDOK, IDOK});
+        dlg.ToggleRow(nE1);
+        dlg.ToggleRow(nA1);
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_EQ(boxes.Boxes()[0].text, "Simulation von Eingängen ist nicht aktiviert.");
+        EXPECT_EQ(boxes.Boxes()[1].text, "Setzen von Ausgängen ist nicht freigegeben.");
+    }
+    NTest::ClickButton(w, CSimDlg::IDC_SIM_INPUTS);
+    NTest::ClickButton(w, CSimDlg::IDC_SET_OUTPUTS);
+    NTest::ClickButton(w, CSimDlg::IDC_LINKS_OFF);
+    dlg.ToggleRow(nE1);
+    dlg.ToggleRow(nA1);
+    dlg.ToggleRow(nE2);
+    dlg.ToggleRow(nE2); // twice: back at its value, nothing to set back
+    EXPECT_EQ(Value(dlg, nE1), "Aus");
+    ASSERT_TRUE(Pump([&] {
+        return m_sim.Inputs(1) == 0x0 && m_sim.Outputs(2) == 0x0 && Sent("manual 1") &&
+               m_prot.m_nCmdIn == m_prot.m_nCmdOut;
+    }))
+        << m_sim.TranscriptText();
+    EXPECT_TRUE(Sent("simulation 1"));
+    EXPECT_EQ(dlg.m_state[static_cast<std::size_t>(nE2)], CSimDlg::STATE_VALID);
+    NTest::SavePicture(w, "sim_dlg.png");
+
+    // Closing sets back what was toggled, then waits for the unit, counting down.
+    m_sim.ClearTranscript();
+    NTest::ClickButton(w, CSimDlg::IDC_CLOSE);
+    EXPECT_EQ(NTest::TextOf(w, CSimDlg::IDC_CLOSE), "Bitte warten");
+    ASSERT_TRUE(Pump([&] { return m_sim.Inputs(1) == 0x1 && m_sim.Outputs(2) == 0x2 && Sent("external clear"); }))
+        << m_sim.TranscriptText();
+    const std::vector<std::string> restored = m_sim.Received();
+    EXPECT_EQ(std::count_if(restored.begin(), restored.end(),
+                            [](const std::string& l) { return l.find("input") != std::string::npos ||
+                                                              l.find("output") != std::string::npos; }),
+              2)
+        << m_sim.TranscriptText();
+    dlg.Tick();
+    EXPECT_EQ(NTest::TextOf(w, CSimDlg::IDC_CLOSE), "19 sec");
+    for (int i = 0; i < CSimDlg::CLOSE_WAIT_SECONDS; ++i)
+        dlg.Tick();
+    ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr; }));
+    ASSERT_TRUE(Pump([&] { return Sent("simulation 0") && Sent("manual 0"); })) << m_sim.TranscriptText();
+}
+
+TEST_F(SimDlgTest, DoubleClickDuringTheWaitCancelsTheClose)
+{
+    ReadLive();
+    CSimDlg& dlg = *Open();
+    QWidget* w = dlg.GetWidget();
+    NTest::ClickButton(w, CSimDlg::IDC_SIM_INPUTS);
+    const int nE1 = RowOf(dlg, "0000101.E1");
+    dlg.ToggleRow(nE1);
+    NTest::ClickButton(w, CSimDlg::IDC_CLOSE);
+    dlg.Tick();
+    dlg.ToggleRow(nE1); // the user toggles again while the window waits
+    EXPECT_EQ(dlg.m_nCloseCount, 0);
+    EXPECT_EQ(NTest::TextOf(w, CSimDlg::IDC_CLOSE), "&Beenden");
+    for (int i = 0; i < 25; ++i)
+        dlg.Tick();
+    EXPECT_EQ(CSimDlg::GetOpen(), &dlg) << "the user must press Beenden again";
+}
+
+TEST_F(SimDlgTest, ProjectClosingSetsBackAtOnce)
+{
+    ReadLive();
+    CSimDlg& dlg = *Open();
+    NTest::ClickButton(dlg.GetWidget(), CSimDlg::IDC_SET_OUTPUTS);
+    dlg.ToggleRow(RowOf(dlg, "0000102.A2"));
+    ASSERT_TRUE(Pump([&] { return m_sim.Outputs(2) == 0x0; }));
+    CSimDlg::CloseOpen();
+    EXPECT_EQ(CSimDlg::GetOpen(), nullptr);
+    ASSERT_TRUE(Pump([&] { return m_sim.Outputs(2) == 0x2 && Sent("simulation 0") && Sent("manual 0"); }))
+        << m_sim.TranscriptText();
+}
+
+TEST_F(SimDlgTest, ModuleWithoutLiveDataShowsAQuestionMarkAndCannotBeToggled)
+{
+    CSimDlg& dlg = *Open();
+    NTest::ClickButton(dlg.GetWidget(), CSimDlg::IDC_SIM_INPUTS);
+    const int nE1 = RowOf(dlg, "0000101.E1");
+    EXPECT_EQ(Value(dlg, nE1), "?");
+    m_sim.ClearTranscript();
+    dlg.ToggleRow(nE1);
+    NTest::PumpFor(50);
+    m_prot.Pump();
+    EXPECT_EQ(Value(dlg, nE1), "?");
+    const std::vector<std::string> sent = m_sim.Received();
+    EXPECT_FALSE(std::any_of(sent.begin(), sent.end(),
+                             [](const std::string& l) { return l.find("input") != std::string::npos; }));
+    // Data comes: the next refresh shows it.
+    ReadLive();
+    dlg.Tick();
+    EXPECT_EQ(Value(dlg, nE1), "An");
+}
+
+TEST_F(SimDlgTest, NoModuleOnTheBusLeavesTheWindowEmpty)
+{
+    Exec("UPDATE MelderS SET MelderBus = 0");
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    CSimDlg& dlg = *Open();
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Module können nicht eingelesen werden.");
+    EXPECT_EQ(dlg.m_grid.GetRowCount(), 1);
+    NTest::CloseBox(dlg.GetWidget());
+    ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr; }));
+}
