@@ -2,6 +2,7 @@
 // found in the grid by bus position, the user's actions, the confirmation, success with the
 // ring-bus test, the failures, the closing questions, the printout of what differs.
 #include "link/ui/inbt_dlg.h"
+#include "link/zntr_hooks.h"
 #include "tests/link/inbt_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
@@ -214,4 +215,99 @@ TEST_F(InbtDlgTest, PrintLeavesOutTheMatchingRowsAndKeepsThemInTheGrid)
     EXPECT_THAT(text, HasSubstr("Neuer Melder"));
     EXPECT_THAT(text, ::testing::Not(HasSubstr("0000101")));
     EXPECT_EQ(BusTable(), "0000101:Kabo@1") << "aborted before the update";
+}
+
+namespace
+{
+// The table builders as the master-data editors give them: each puts a small table into the
+// transfer buffer and requests its upload.
+class CFakeBuilders : public IZntrEditors
+{
+  public:
+    void CreateBACnetMngr() override
+    {
+    }
+    void DeleteBACnetMngr() override
+    {
+    }
+    void OnReassignObjects() override
+    {
+        m_calls += "reassign ";
+    }
+    void OnAddNewObjects() override
+    {
+        m_calls += "append ";
+    }
+    void OnUplObjectList() override
+    {
+        m_calls += "bacnet ";
+        Table(g_pZntrMngr->m_nPendBacnet);
+    }
+    void OnMldrUplEAKennung(CWnd*) override
+    {
+        m_calls += "ioids ";
+        Table(g_pZntrMngr->m_nPendIoIds);
+    }
+    void OnMldrUplDispqTable(CWnd*) override
+    {
+        m_calls += "dispq ";
+        Table(g_pZntrMngr->m_nPendDisplay);
+    }
+    void OnMldrUplDescription(CWnd*) override
+    {
+        m_calls += "descr ";
+        Table(g_pZntrMngr->m_nPendDescr);
+    }
+    std::string m_calls;
+
+  private:
+    static void Table(DWORD& nPending)
+    {
+        for (int i = 0; i < 40; ++i)
+            g_pZntrMngr->g_TransferBuf[static_cast<std::size_t>(i)] = static_cast<BYTE>('A' + i % 26);
+        nPending = 40;
+    }
+};
+} // namespace
+
+TEST_F(InbtDlgTest, TablesFollowASuccessfulRunWithFirmware5032)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.SetModule(1, 101, "KABO");
+    // The connection information reads the version again.
+    m_sim.SetVersion("5.0.32");
+    m_pZntr->m_bFwBacnetList = 1;
+    m_pZntr->m_bFwDispq = 1;
+    CFakeBuilders builders;
+    SetZntrEditors(&builders);
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_TRUE(NTest::IsChecked(w, CInbtDlg::IDC_DISPQ));
+        EXPECT_TRUE(NTest::IsChecked(w, CInbtDlg::IDC_IOIDS));
+        NTest::ClickButton(w, CInbtDlg::IDC_BACNET_1TO1);
+        boxes.Answer({IDOK, IDCANCEL}); // success; no ring-bus test
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] {
+            const int n = m_pInbt->GetResult();
+            return n >= CInbtDlg::ePhaseTables && n < CInbtDlg::ePhaseComplete;
+        }))
+            << LogText() << BoxTexts(boxes);
+        // Closing while the tables go asks the question of the transfer; No keeps it open.
+        boxes.Answer({IDNO});
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Die Übertragung der Datenbanktabbelen ist noch aktiv!"));
+        ASSERT_TRUE(TickUntil(dlg, [&] { return m_pInbt->GetResult() == CInbtDlg::ePhaseComplete; }, 4000))
+            << NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString();
+        const std::string log = NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString();
+        for (const char* psz : {"BACnet Objekte neu zuordnen...", "BACnet Objektlist erfolgreich übertragen...",
+                                "DISPQ Zuordnung erfolgreich übertragen...",
+                                "E/A Klartextbezeichner erfolgreich übertragen...",
+                                "BACnet Descriptions erfolgreich übertragen...", "Inbetriebnahme beendet !"})
+            EXPECT_THAT(log, HasSubstr(psz));
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    SetZntrEditors(nullptr);
+    EXPECT_EQ(builders.m_calls, "reassign bacnet dispq ioids descr ");
+    EXPECT_EQ(m_sim.Blocks().size(), 4u) << m_sim.TranscriptText();
 }
