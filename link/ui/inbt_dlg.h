@@ -107,6 +107,7 @@ class CInbtDlg : public CDialog
     void Log(const CString& sText);
     void LogToMngr(const CString& sText);
     void Enable(int nID, BOOL bEnable);
+    bool IsEnabledItem(int nID) const;
     CString StatusText() const;
     void SetupGrid(EGridMode mode);
     // The grid row of a bus position, 0 when there is none.
