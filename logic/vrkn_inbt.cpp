@@ -2,10 +2,8 @@
 
 #include "editors/mrkr_mngr.h"
 #include "link/zntr_mngr.h"
-#include "logic/symbol.h"
 #include "logic/vk_prg.h"
 #include "logic/vrkn_mngr.h"
-#include "logic/vrkn_zntr_prg.h"
 
 CInbtVrkn& GetInbtVrknLinks()
 {
@@ -76,17 +74,8 @@ BOOL CInbtVrkn::OrderVrkn(std::vector<CUnplaced>& unplaced)
 
 bool CInbtVrkn::SendToZntr()
 {
-    if (!g_pVrknMngr || !g_pZntrMngr)
-        return false;
-    CPostfixExpressionList statements;
-    g_pVrknMngr->MakeStatements(statements);
-    if (statements.IsEmpty())
-        return false;
-    GetVrknZntrPrg().SetStatements(statements);
-    if (!GetZntrVrknPrg())
-        SetZntrVrknPrg(&GetVrknZntrPrg());
-    // -1: started (or nothing compiled); the state then tells which.
-    return g_pZntrMngr->SendVrkn() == -1;
+    // -1: started or nothing to send; commissioning tells them apart by the transfer state.
+    return g_pVrknMngr && g_pZntrMngr && g_pVrknMngr->SendToZntr() == -1;
 }
 
 bool CInbtVrkn::IsKeyword(const CString& sText) const
