@@ -7,6 +7,7 @@
 #include "link/wchn_mngr.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
+#include "platform/base/msgtarget.h"
 #include "tests/framework/fixtures.h"
 #include "tests/project/mldr_fixture.h"
 #include "tests/support/serial/fake_serial_port.h"
@@ -84,6 +85,27 @@ class CZntrToWchn : public IZntrHost
     }
 
     std::vector<int> m_updated;
+};
+
+// A window that records the monitoring notifications it is sent.
+class CRecWnd : public CMsgTarget
+{
+  public:
+    CRecWnd()
+    {
+        RegisterHandle();
+    }
+    ~CRecWnd() override
+    {
+        UnregisterHandle();
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (wParam == WM_MNGR_NOTIFY)
+            m_seen.push_back(*reinterpret_cast<const NMr::CNotifyRec*>(lParam));
+        return TRUE;
+    }
+    std::vector<NMr::CNotifyRec> m_seen;
 };
 
 class WchnTest : public CMldrFixture

@@ -2,36 +2,14 @@
 // position, compared with the normal states, summed into the plant state.
 #include "tests/link/wchn_fixture.h"
 
-#include "platform/base/msgtarget.h"
-
 #include <functional>
 
+using NTest::CRecWnd;
 using NTest::TypedCard;
 using NTest::WchnTest;
 
 namespace
 {
-// A window that records the monitoring notifications it is sent.
-class CRecWnd : public CMsgTarget
-{
-  public:
-    CRecWnd()
-    {
-        RegisterHandle();
-    }
-    ~CRecWnd() override
-    {
-        UnregisterHandle();
-    }
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
-    {
-        if (wParam == WM_MNGR_NOTIFY)
-            m_seen.push_back(*reinterpret_cast<const NMr::CNotifyRec*>(lParam));
-        return TRUE;
-    }
-    std::vector<NMr::CNotifyRec> m_seen;
-};
-
 // The unit has reported these words for the module (an I/O state answer would do the same).
 void Report(CWchnStateRec& rec, DWORD nInputs, DWORD nOutputs)
 {
