@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <vector>
+
 namespace
 {
 QString StripPrefixes(const QString& text)
@@ -167,9 +169,15 @@ int CDC::DrawTextDevice(const CString& text, RECT* rect, UINT nFormat, const CFo
         for (QString& line : lines)
             line = layout.Elide(line, r.Width());
 
+    // Each line is measured once, and only when its width matters: measuring shapes the text.
+    const bool bWidths = (nFormat & (DT_CALCRECT | DT_RIGHT | DT_CENTER)) != 0 || m_bkMode == OPAQUE;
+    std::vector<int> widths(static_cast<std::size_t>(lines.size()), 0);
     int widest = 0;
-    for (const QString& line : lines)
-        widest = std::max(widest, layout.Width(line));
+    for (qsizetype i = 0; bWidths && i < lines.size(); ++i)
+    {
+        widths[static_cast<std::size_t>(i)] = layout.Width(lines[i]);
+        widest = std::max(widest, widths[static_cast<std::size_t>(i)]);
+    }
     const int total = lineHeight * static_cast<int>(lines.size());
 
     int y = r.top;
@@ -197,9 +205,10 @@ int CDC::DrawTextDevice(const CString& text, RECT* rect, UINT nFormat, const CFo
         m_painter->setFont(font.GetQFont());
         m_painter->setPen(NPlat::ToQColor(m_textColor));
         int lineTop = y;
-        for (const QString& line : lines)
+        for (qsizetype i = 0; i < lines.size(); ++i)
         {
-            const int w = layout.Width(line);
+            const QString& line = lines[i];
+            const int w = widths[static_cast<std::size_t>(i)];
             int x = r.left;
             if (nFormat & DT_RIGHT)
                 x = r.right - w;
@@ -211,12 +220,12 @@ int CDC::DrawTextDevice(const CString& text, RECT* rect, UINT nFormat, const CFo
             {
                 int dx = 0;
                 const QStringList parts = line.split(QLatin1Char('\t'));
-                for (int i = 0; i < parts.size(); ++i)
+                for (int k = 0; k < parts.size(); ++k)
                 {
-                    if (i > 0)
+                    if (k > 0)
                         dx = layout.NextTab(dx);
-                    m_painter->drawText(QPoint(x + dx, lineTop + tm.tmAscent), parts[i]);
-                    dx += layout.Width(parts[i]);
+                    m_painter->drawText(QPoint(x + dx, lineTop + tm.tmAscent), parts[k]);
+                    dx += layout.Width(parts[k]);
                 }
             }
             else

@@ -87,7 +87,21 @@ struct SFontEntry
 {
     QFont font;
     QFontMetrics metrics;
+    TEXTMETRIC tm; // without the weight, which is the LOGFONT's
 };
+
+TEXTMETRIC MetricsOf(const QFont& font, const QFontMetrics& m)
+{
+    TEXTMETRIC tm;
+    tm.tmAscent = m.ascent();
+    tm.tmDescent = m.descent();
+    tm.tmHeight = m.ascent() + m.descent();
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - QFontInfo(font).pixelSize());
+    tm.tmExternalLeading = std::max(0, m.leading());
+    tm.tmAveCharWidth = m.averageCharWidth();
+    tm.tmMaxCharWidth = m.maxWidth();
+    return tm;
+}
 
 const SFontEntry& Entry(const LOGFONT& lf)
 {
@@ -97,7 +111,8 @@ const SFontEntry& Entry(const LOGFONT& lf)
     if (it == cache.end())
     {
         QFont font = BuildFont(lf);
-        it = cache.emplace(key, SFontEntry{font, QFontMetrics(font)}).first;
+        const QFontMetrics metrics(font);
+        it = cache.emplace(key, SFontEntry{font, metrics, MetricsOf(font, metrics)}).first;
     }
     return it->second;
 }
@@ -112,15 +127,7 @@ class CFontMetricsMeasure : public CTextMeasure
     }
     void GetTextMetrics(const LOGFONT& lf, TEXTMETRIC* tm) const override
     {
-        const SFontEntry& e = Entry(lf);
-        const QFontMetrics& m = e.metrics;
-        tm->tmAscent = m.ascent();
-        tm->tmDescent = m.descent();
-        tm->tmHeight = m.ascent() + m.descent();
-        tm->tmInternalLeading = std::max(0, tm->tmHeight - QFontInfo(e.font).pixelSize());
-        tm->tmExternalLeading = std::max(0, m.leading());
-        tm->tmAveCharWidth = m.averageCharWidth();
-        tm->tmMaxCharWidth = m.maxWidth();
+        *tm = Entry(lf).tm;
         tm->tmWeight = lf.lfWeight <= 0 ? FW_NORMAL : lf.lfWeight;
     }
 };
