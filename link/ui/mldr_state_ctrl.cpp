@@ -12,7 +12,6 @@
 #include "project/prop_card.h"
 
 
-#include <cstring>
 
 int CMldrStateCtrl::s_nLastUpdated = 0;
 
@@ -20,26 +19,11 @@ namespace
 {
 // The right that allows the service functions: commissioning and links.
 constexpr int c_nServiceRight = 2;
-
-void MakeFont(CFont& font, int nHeight, LONG nWeight)
-{
-    LOGFONT lf;
-    lf.lfHeight = nHeight;
-    lf.lfWeight = nWeight;
-    std::strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
-    font.CreateFontIndirect(&lf);
-}
 } // namespace
 
 CMldrStateCtrl::CMldrStateCtrl()
 {
-    MakeFont(m_fonts.type, 16, FW_BOLD);
-    MakeFont(m_fonts.serial, 16, FW_NORMAL);
-    MakeFont(m_fonts.bus, 12, FW_NORMAL);
-    MakeFont(m_fonts.label, 15, 800);
-    // The bus-end labels: orange while the port is activated, pale otherwise.
-    m_labelOn.CreateSolidBrush(RGB(254, 105, 0));
-    m_labelOff.CreateSolidBrush(RGB(255, 230, 180));
+    MakeTools();
 }
 
 CMldrStateCtrl::~CMldrStateCtrl() = default;

@@ -40,13 +40,21 @@ class CMldrStateCtrl : public CWnd
     static constexpr int SCROLL_LINE = 45;
     static constexpr int UPDATES_MAX = 30000;
 
-    // The fonts of the boxes, made once per control.
-    struct CFonts
+    // The fonts, pens and brushes of the drawing, made once per control.
+    struct CTools
     {
         CFont type;   // Arial 16, bold
         CFont serial; // Arial 16
         CFont bus;    // Arial 12
         CFont label;  // Arial 15, extra bold
+        CPen black;
+        CPen grey;
+        CPen mark;
+        CPen frame;
+        CBrush warning;
+        CBrush lamp;
+        CBrush labelOn; // the bus-end labels, port activated or not
+        CBrush labelOff;
     };
 
     // One module box.
@@ -63,7 +71,7 @@ class CMldrStateCtrl : public CWnd
         CWchnStateRec* m_pState = nullptr; // set only while the box is drawn
         int m_nUpdates = 0;                      // not 0: the box carries the update mark
         WORD m_nBus = 0;
-        CFonts* m_pFonts = nullptr;
+        CTools* m_pTools = nullptr;
     };
 
     CMldrStateCtrl();
@@ -114,6 +122,7 @@ class CMldrStateCtrl : public CWnd
     void OnRButtonUp(UINT nFlags, CPoint point) override;
 
   private:
+    void MakeTools();
     void SetBoxCount(int nCount);
     // The first box whose rectangle holds the point; -1 when none.
     int BoxAt(CPoint pt) const;
@@ -123,9 +132,7 @@ class CMldrStateCtrl : public CWnd
     void DrawLabel(CDC& dc, const char* pszText, const CRect& rc, bool bActive);
 
     std::vector<CMldr> m_boxes;
-    CFonts m_fonts;
-    CBrush m_labelOn; // the bus-end labels, port activated or not
-    CBrush m_labelOff;
+    CTools m_tools;
     IMldrStateHost* m_pHost = nullptr;
     // The bus position marked last, shared by every display.
     static int s_nLastUpdated;

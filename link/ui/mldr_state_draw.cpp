@@ -7,6 +7,8 @@
 #include "platform/ui/paintdc.h"
 #include "project/mldr_typ.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr COLORREF c_crBlack = RGB(0, 0, 0);
@@ -19,7 +21,9 @@ constexpr COLORREF c_crGrey = RGB(128, 128, 128);
 constexpr COLORREF c_crWarning = RGB(255, 245, 0);
 constexpr COLORREF c_crMark = RGB(255, 255, 128);
 constexpr COLORREF c_crLamp = RGB(237, 207, 61);
+constexpr COLORREF c_crLabelOn = RGB(254, 105, 0);
 constexpr COLORREF c_crLabelOnText = RGB(255, 255, 255);
+constexpr COLORREF c_crLabelOff = RGB(255, 230, 180);
 constexpr COLORREF c_crLabelOffText = RGB(140, 140, 140);
 constexpr COLORREF c_crLabelFrame = RGB(50, 50, 50);
 constexpr COLORREF c_crBroken = RGB(255, 0, 0);
@@ -49,6 +53,29 @@ CRect InnerOf(const CRect& rc)
 }
 } // namespace
 
+void CMldrStateCtrl::MakeTools()
+{
+    const auto font = [](CFont& f, int nHeight, LONG nWeight) {
+        LOGFONT lf;
+        lf.lfHeight = nHeight;
+        lf.lfWeight = nWeight;
+        std::strncpy(lf.lfFaceName, "Arial", LF_FACESIZE - 1);
+        f.CreateFontIndirect(&lf);
+    };
+    font(m_tools.type, 16, FW_BOLD);
+    font(m_tools.serial, 16, FW_NORMAL);
+    font(m_tools.bus, 12, FW_NORMAL);
+    font(m_tools.label, 15, 800);
+    m_tools.black.CreatePen(PS_SOLID, 1, c_crBlack);
+    m_tools.grey.CreatePen(PS_SOLID, 1, c_crGrey);
+    m_tools.mark.CreatePen(PS_SOLID, 1, c_crMark);
+    m_tools.frame.CreatePen(PS_SOLID, 1, c_crLabelFrame);
+    m_tools.warning.CreateSolidBrush(c_crWarning);
+    m_tools.lamp.CreateSolidBrush(c_crLamp);
+    m_tools.labelOn.CreateSolidBrush(c_crLabelOn);
+    m_tools.labelOff.CreateSolidBrush(c_crLabelOff);
+}
+
 BOOL CMldrStateCtrl::CMldr::HitTest(CPoint pt) const
 {
     return m_rc.PtInRect(pt);
@@ -60,9 +87,8 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
     const int nSaved = dc.SaveDC();
     const CRect rc = m_rc;
     const CRect in = InnerOf(rc);
-    CPen penBlack(PS_SOLID, 1, c_crBlack);
-    CPen penGrey(PS_SOLID, 1, c_crGrey);
-    dc.SelectObject(&penBlack);
+    CTools& t = *m_pTools;
+    dc.SelectObject(&t.black);
     dc.SetBkMode(OPAQUE);
     dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
     dc.SetTextColor(c_crBlack);
@@ -72,7 +98,7 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
     CString sText;
     sText.Format("%d", nBus);
     CRect rcText(rc.left + 7, rc.top, rc.right, rc.bottom);
-    dc.SelectObject(&m_pFonts->bus);
+    dc.SelectObject(&t.bus);
     dc.DrawText(sText, &rcText, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 
     const int y = (in.top + in.bottom) / 2;
@@ -82,7 +108,7 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
     if (!pState)
     {
         // A bus position without a module: an empty place on the chain.
-        dc.SelectObject(&penGrey);
+        dc.SelectObject(&t.grey);
         const POINT frame[] = {{in.left - 1, in.top - 1}, {in.right, in.top - 1}, {in.right, in.bottom},
                                {in.left - 1, in.bottom}, {in.left - 1, in.top - 1}};
         dc.Polyline(frame, 5);
@@ -115,8 +141,7 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
     }
     if (bWarning)
     {
-        CBrush brush(c_crWarning);
-        dc.SelectObject(&brush);
+        dc.SelectObject(&t.warning);
         const POINT tri[] = {
             {in.right - 3, in.bottom - 4}, {in.right - 21, in.bottom - 4}, {in.right - 12, in.bottom - 19}};
         dc.Polygon(tri, 3);
@@ -136,7 +161,7 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
     // The type text is centred in the field; it moves left as far as it must to keep clear of
     // the open contact at the right.
     rcText = CRect(in.left, in.top - 2, in.right, in.bottom);
-    dc.SelectObject(&m_pFonts->type);
+    dc.SelectObject(&t.type);
     UINT nAlign = DT_CENTER;
     if (bContact)
     {
@@ -162,8 +187,7 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
     }
     if (bLamp)
     {
-        CBrush brush(c_crLamp);
-        dc.SelectObject(&brush);
+        dc.SelectObject(&t.lamp);
         dc.Rectangle(in.right - 9, in.bottom - 8, in.right - 2, in.bottom - 2);
         dc.SelectStockObject(NULL_BRUSH);
         const int x = in.right - 6;
@@ -178,14 +202,13 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
     const POINT frame[] = {{in.left - 1, in.top - 1}, {in.right, in.top - 1}, {in.right, in.bottom},
                            {in.left - 1, in.bottom}, {in.left - 1, in.top - 1}};
     dc.Polyline(frame, 5);
-    dc.SelectObject(&penGrey);
+    dc.SelectObject(&t.grey);
     const POINT shadow[] = {{in.left, in.bottom + 1}, {in.right + 1, in.bottom + 1}, {in.right + 1, in.top - 1}};
     dc.Polyline(shadow, 3);
 
     if (m_nUpdates != 0)
     {
-        CPen penMark(PS_SOLID, 1, c_crMark);
-        dc.SelectObject(&penMark);
+        dc.SelectObject(&t.mark);
         const POINT mark[] = {{in.right - 1, in.bottom - 5},
                               {in.right - 1, in.bottom - 1},
                               {in.right - 5, in.bottom - 1},
@@ -193,15 +216,15 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
         dc.Polyline(mark, 4);
         Line(dc, in.right - 1, in.bottom - 4, in.right - 4, in.bottom - 1);
         Pixel(dc, in.right - 2, in.bottom - 2, c_crMark);
-        dc.SelectObject(&penBlack);
+        dc.SelectObject(&t.black);
     }
 
-    dc.SelectObject(&penBlack);
+    dc.SelectObject(&t.black);
     Line(dc, m_ptLeft.x, y, in.left, y);
     Line(dc, in.right, y, rc.right + 3, y);
 
     rcText = CRect(rc.left + 1, in.bottom + 2, rc.right, rc.bottom);
-    dc.SelectObject(&m_pFonts->serial);
+    dc.SelectObject(&t.serial);
     dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
     dc.SetTextColor(c_crBlack);
     dc.DrawText(CString("D") + pState->m_sSerial, &rcText, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
@@ -210,9 +233,9 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
 
 void CMldrStateCtrl::DrawLabel(CDC& dc, const char* pszText, const CRect& rc, bool bActive)
 {
-    dc.SelectObject(bActive ? &m_labelOn : &m_labelOff);
+    dc.SelectObject(bActive ? &m_tools.labelOn : &m_tools.labelOff);
     dc.Rectangle(rc);
-    dc.SelectObject(&m_fonts.label);
+    dc.SelectObject(&m_tools.label);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(bActive ? c_crLabelOnText : c_crLabelOffText);
     CRect rcText = rc;
@@ -227,8 +250,6 @@ void CMldrStateCtrl::OnPaint()
         SetBoxCount(g_pWchnMngr->GetMaxBus() & 0xFFFF);
 
     const int nSaved = dc.SaveDC();
-    CPen penBlack(PS_SOLID, 1, c_crBlack);
-    CPen penFrame(PS_SOLID, 1, c_crLabelFrame);
     const bool bBuilding = g_pZntrMngr && g_pZntrMngr->m_nBusBuild >= 1 && g_pZntrMngr->m_nBusBuild <= 7;
     CPen penConnector(PS_SOLID, bBuilding ? 1 : 5, bBuilding ? c_crBlack : c_crBroken);
 
@@ -249,7 +270,7 @@ void CMldrStateCtrl::OnPaint()
     {
         const bool bBroken =
             bus.m_nSegA != 0 && bus.m_nSegB != 0 && (i == bus.m_nSegA || i == bus.m_nModules - bus.m_nSegB);
-        dc.SelectObject(bBroken ? &penConnector : &penBlack);
+        dc.SelectObject(bBroken ? &penConnector : &m_tools.black);
         const int nRow = i / nCols;
         const int nCol = i % nCols;
         const int y = nRow * CELL_HEIGHT - nPos + 11;
@@ -267,7 +288,7 @@ void CMldrStateCtrl::OnPaint()
                             : client.left + nCols * CELL_WIDTH - 59 - nCol * CELL_WIDTH;
         CMldr& box = m_boxes[static_cast<std::size_t>(i)];
         box.m_rc = CRect(x, y, x + BOX_SIZE, y + BOX_SIZE);
-        box.m_pFonts = &m_fonts;
+        box.m_pTools = &m_tools;
         const int ym = (InnerOf(box.m_rc).top + InnerOf(box.m_rc).bottom) / 2;
         box.m_ptLeft = CPoint(x - 2, ym);
         box.m_ptRight = CPoint(x + BOX_SIZE + 2, ym);
@@ -296,7 +317,7 @@ void CMldrStateCtrl::OnPaint()
         if (i == 0 || i == nCount - 1)
         {
             const int nLabel = dc.SaveDC();
-            dc.SelectObject(&penFrame);
+            dc.SelectObject(&m_tools.frame);
             if (i == 0)
             {
                 DrawLabel(dc, "A", CRect(ptIn.x - 22, ptIn.y - 11, ptIn.x, ptIn.y + 11), bus.m_bPortA != 0);
