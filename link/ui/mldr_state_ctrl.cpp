@@ -96,8 +96,12 @@ void CMldrStateCtrl::SetBoxCount(int nCount)
 void CMldrStateCtrl::OnUpdate()
 {
     CWaitCursor wait;
+    // Without a project there is no bus to draw.
     if (!g_pWchnMngr)
+    {
+        SetBoxCount(0);
         return;
+    }
     if (GetLivePropCard().m_opt.m_bStateView)
         g_pWchnMngr->OnLoadMldr();
     SetBoxCount(g_pWchnMngr->GetMaxBus() & 0xFFFF);

@@ -236,3 +236,36 @@ TEST_F(MldrStateTest, ADoubleClickOpensTheModuleInformation)
     EXPECT_EQ(static_cast<CWchnStateRec*>(view.m_seen[0].pData)->m_sSerial, "0000002");
     m_wchn.RemoveWnd(&view);
 }
+
+// The monitoring rebuilds its records under the boxes: boxes without a record, a record at the
+// last slot of the unit and ring counts beyond the bus draw without reaching outside a table.
+TEST_F(MldrStateTest, BoxesAndRecordsOutOfStepDrawSafely)
+{
+    KaboBus(6);
+    Open(3 * 86 + 12, 400);
+    Paint();
+    Exec("DELETE FROM MelderS WHERE MelderBus > 2");
+    m_wchn.OnLoadMldr();
+    ASSERT_EQ(m_ctrl.GetMldrCount(), 6) << "the boxes follow only at the next update";
+    m_prot.m_busState.m_nModules = 5000;
+    m_prot.m_busState.m_nSegA = -3;
+    m_prot.m_busState.m_nSegB = 7000;
+    QImage img = Paint();
+    EXPECT_EQ(Fill(img, 2), c_okStrong);
+    EXPECT_EQ(Fill(img, 5), GetSysColor(COLOR_BTNFACE));
+    m_ctrl.UpdateMldr(6);
+
+    Exec("UPDATE MelderS SET MelderBus = 1000 WHERE MelderBus = 2");
+    ReportAll();
+    m_ctrl.OnUpdate();
+    EXPECT_EQ(m_ctrl.GetMldrCount(), 1000);
+    m_ctrl.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    img = Paint();
+    EXPECT_EQ(Fill(img, 1000), c_okStrong);
+
+    // The project closes: no bus any more.
+    g_pWchnMngr = nullptr;
+    m_ctrl.OnUpdate();
+    EXPECT_EQ(m_ctrl.GetMldrCount(), 0);
+    Paint();
+}
