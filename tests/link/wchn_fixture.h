@@ -67,10 +67,6 @@ class CRecWchnHost : public IWchnHost
 class CZntrToWchn : public IZntrHost
 {
   public:
-    CPropCard& GetPropCard() override
-    {
-        return GetLivePropCard();
-    }
     void ShowStatusReport(const CString&) override
     {
     }
