@@ -45,15 +45,9 @@ BOOL CMldrStateCtrl::Create(const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD 
     return TRUE;
 }
 
-int CMldrStateCtrl::ColumnsOf(int nClientWidth, int nBoxes)
+int CMldrStateCtrl::ColumnsOf(int nClientWidth)
 {
-    const int nCols = std::max(1, (nClientWidth - 12) / CELL_WIDTH);
-    // The label stands 24 pixels right of the last box of a left-to-right row.
-    const int nLast = nBoxes - 1;
-    const bool bEndsAtRight = nLast >= 0 && (nLast / nCols) % 2 == 0 && nLast % nCols == nCols - 1;
-    if (nCols > 1 && bEndsAtRight && nClientWidth < nCols * CELL_WIDTH + 33)
-        return nCols - 1;
-    return nCols;
+    return std::max(1, (nClientWidth - 12) / CELL_WIDTH);
 }
 
 void CMldrStateCtrl::UpdateScrollRange()
@@ -62,7 +56,7 @@ void CMldrStateCtrl::UpdateScrollRange()
         return;
     CRect client;
     GetClientRect(&client);
-    const int nCols = ColumnsOf(client.Width(), GetMldrCount());
+    const int nCols = ColumnsOf(client.Width());
     const int nRows = (GetMldrCount() + nCols - 1) / nCols;
     const int nWidth = nCols * CELL_WIDTH;
     const int nHeight = nRows * CELL_HEIGHT;

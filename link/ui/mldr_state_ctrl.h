@@ -102,9 +102,8 @@ class CMldrStateCtrl : public CWnd
     // The box of a bus position as the last painting placed it (an empty rectangle when it
     // was not drawn); nullptr beyond the boxes.
     const CMldr* GetBox(int nBus) const;
-    // Columns of a client width: (width - 12) / 86, at least 1; one less when the chain would
-    // end at the right edge of a left-to-right row without room for its "B" label.
-    static int ColumnsOf(int nClientWidth, int nBoxes);
+    // Columns of a client width: (width - 12) / 86, at least 1.
+    static int ColumnsOf(int nClientWidth);
 
     // The ring-bus state as the main view last gave it (the drawing reads the live state).
     CProt_DP::CBusState m_busState;

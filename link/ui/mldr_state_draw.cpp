@@ -257,7 +257,7 @@ void CMldrStateCtrl::OnPaint()
     GetClientRect(&client);
     const CRect paint = dc.m_ps.rcPaint;
     const int nCount = GetMldrCount();
-    const int nCols = ColumnsOf(client.Width(), nCount);
+    const int nCols = ColumnsOf(client.Width());
     const int nPos = GetScrollPos(SB_VERT);
     for (CMldr& box : m_boxes)
         box.m_rc.SetRectEmpty();

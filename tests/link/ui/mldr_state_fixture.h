@@ -140,8 +140,8 @@ class MldrStateTest : public WchnTest
     {
         const CMldrStateCtrl::CMldr& from = *m_ctrl.GetBox(nBus - 1);
         const CMldrStateCtrl::CMldr& to = *m_ctrl.GetBox(nBus);
-        const bool bFromEven = ((nBus - 2) / CMldrStateCtrl::ColumnsOf(ClientWidth(), m_ctrl.GetMldrCount())) % 2 == 0;
-        const bool bToEven = ((nBus - 1) / CMldrStateCtrl::ColumnsOf(ClientWidth(), m_ctrl.GetMldrCount())) % 2 == 0;
+        const bool bFromEven = ((nBus - 2) / CMldrStateCtrl::ColumnsOf(ClientWidth())) % 2 == 0;
+        const bool bToEven = ((nBus - 1) / CMldrStateCtrl::ColumnsOf(ClientWidth())) % 2 == 0;
         const CPoint out = bFromEven ? from.m_ptRight : from.m_ptLeft;
         const CPoint in = bToEven ? to.m_ptLeft : to.m_ptRight;
         return CPoint((out.x + in.x) / 2, (out.y + in.y) / 2);

@@ -18,12 +18,10 @@ using namespace NTest;
 // connector from box 2 to box 3 runs down on the right.
 TEST_F(MldrStateTest, BoxesRunInSerpentineRows)
 {
-    EXPECT_EQ(CMldrStateCtrl::ColumnsOf(97, 7), 1);
-    EXPECT_EQ(CMldrStateCtrl::ColumnsOf(184, 7), 2);
-    // A chain ending at the right edge keeps room for its "B" label.
-    EXPECT_EQ(CMldrStateCtrl::ColumnsOf(5 * 86 + 12, 5), 4);
-    EXPECT_EQ(CMldrStateCtrl::ColumnsOf(5 * 86 + 33, 5), 5);
-    EXPECT_EQ(CMldrStateCtrl::ColumnsOf(5 * 86 + 12, 10), 5);
+    EXPECT_EQ(CMldrStateCtrl::ColumnsOf(97), 1);
+    EXPECT_EQ(CMldrStateCtrl::ColumnsOf(183), 1);
+    EXPECT_EQ(CMldrStateCtrl::ColumnsOf(184), 2);
+    EXPECT_EQ(CMldrStateCtrl::ColumnsOf(5 * 86 + 12), 5);
     KaboBus(7);
     Open(3 * 86 + 12, 400);
     const QImage img = Paint();
