@@ -217,7 +217,8 @@ void RunBurst(benchmark::State& state, bool bLogFile)
         tAll += Clock::now() - t0;
     }
     state.SetItemsProcessed(state.iterations() * kLines);
-    const double perLine = std::chrono::duration<double>(tAll).count() / static_cast<double>(state.iterations() * kLines);
+    const double perLine =
+        std::chrono::duration<double>(tAll).count() / static_cast<double>(state.iterations() * kLines);
     // Seconds per line on the wire: 10 bits per byte at 9,600 baud.
     const double wire = bytesPerLine * 10.0 / 9600.0;
     state.counters["per_line_us"] = perLine * 1e6;

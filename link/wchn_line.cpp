@@ -85,8 +85,8 @@ int CWchnMngr::OnLine(const CString& sLine, int nFlags)
         return -1;
     const CPropCard::CWchn& wchn = GetLivePropCard().m_wchn;
     const int nClass = ClassifyLine(sLine);
-    bool bShow = wchn.m_bLogAll ||
-                 (nClass != eClassInternal && (nFlags & (eLineSent | eLineVersion | eLineSignature)) == 0);
+    bool bShow =
+        wchn.m_bLogAll || (nClass != eClassInternal && (nFlags & (eLineSent | eLineVersion | eLineSignature)) == 0);
     if (nClass == eClassPing)
         bShow = false;
     if (nClass == eClassIoChange)
@@ -232,8 +232,8 @@ void CWchnMngr::PrintLine()
     CString sText;
     if (m_chg.IsIoChange())
     {
-        const char* pszState = m_chg.m_cTyp == 'E' ? (m_chg.m_nLevel ? "ZU (1)" : "AUF (0)")
-                                                    : (m_chg.m_nLevel ? "AN (1)" : "AUS (0)");
+        const char* pszState =
+            m_chg.m_cTyp == 'E' ? (m_chg.m_nLevel ? "ZU (1)" : "AUF (0)") : (m_chg.m_nLevel ? "AN (1)" : "AUS (0)");
         const CString sWhat = m_chg.m_sOrt + ", " + m_chg.m_sBez + " = " + pszState;
         sText = CString("\r   ") + sTime + " " + Pad(sWhat, 30) + " " + Pad(m_chg.m_sOrt, 20) + "\r\n";
     }

@@ -48,8 +48,8 @@ class CWchnMngr : public NMr::CMngr, public IProtWchn
     // Flags of a line
     enum
     {
-        eLineAwaited = 1,  // received while an answer is awaited
-        eLineOther = 2,    // any other received line
+        eLineAwaited = 1, // received while an answer is awaited
+        eLineOther = 2,   // any other received line
         eLineSignature = 4,
         eLineVersion = 8,
         eLineSent = 16,

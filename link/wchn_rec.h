@@ -18,10 +18,10 @@ class CWchnStateRec
     // Online and not OK.
     BOOL IsDeviating();
 
-    int m_bOnline = 0; // the central unit has reported states for this module
-    CString m_sSerial; // MelderSNr
-    CString m_sOrt;    // MelderOrt
-    CString m_sTyp;    // short type text: the type name, "PW" and "PZ" for Pelwen and Pelzan
+    int m_bOnline = 0;   // the central unit has reported states for this module
+    CString m_sSerial;   // MelderSNr
+    CString m_sOrt;      // MelderOrt
+    CString m_sTyp;      // short type text: the type name, "PW" and "PZ" for Pelwen and Pelzan
     DWORD m_nInputs = 0; // actual
     DWORD m_nOutputs = 0;
     DWORD m_nSollInputs = 0; // nominal: the rows whose normal state is 1

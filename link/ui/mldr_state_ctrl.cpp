@@ -3,6 +3,7 @@
 #include "link/ui/mldr_state_ctrl.h"
 
 #include "framework/dbmanager.h"
+#include "framework/excp.h"
 #include "framework/logfile.h"
 #include "link/wchn_mngr.h"
 #include "platform/base/msgbox.h"
@@ -10,8 +11,6 @@
 #include "platform/ui/input.h"
 #include "project/mldr_mngr.h"
 #include "project/prop_card.h"
-
-
 
 int CMldrStateCtrl::s_nLastUpdated = 0;
 
@@ -302,15 +301,23 @@ void CMldrStateCtrl::TakeSollStateOf(const CWchnStateRec& rec)
         for (std::size_t k = 0; k < card.m_arrIo.size(); ++k)
             if (norms[k] == NMldr::eNormAny)
                 card.m_arrIo[k].m_nNorm = NMldr::eNormAny;
+        CString sError;
         try
         {
-            mngr.OnModifyCard(&card);
+            if (!mngr.OnModifyCard(&card))
+                sError = "Der Melder wurde nicht geändert.";
         }
         catch (const CDaoException& e)
         {
-            MessageBox(CString("Der Sollzustand des Melders konnte nicht gespeichert werden:\n") + e.GetDescription(),
-                       "Fehler", MB_OK | MB_ICONERROR);
+            sError = e.GetDescription();
         }
+        catch (const NLib::CExcp& e)
+        {
+            sError = e.GetText().ToCString();
+        }
+        if (!sError.IsEmpty())
+            MessageBox(CString("Der Sollzustand des Melders konnte nicht gespeichert werden:\n") + sError, "Fehler",
+                       MB_OK | MB_ICONERROR);
     }
     mngr.OnCloseCard();
 }
@@ -331,10 +338,11 @@ void CMldrStateCtrl::TakeSollState()
                                    "WHERE COALESCE(Nr,0) <= 32 AND COALESCE(Norm,0) <> 2 "
                                    "AND (COALESCE(Norm,0) <> 0) <> (COALESCE(Value,0) <> 0)",
                                    TRUE) ||
-            !g_pDbManager->Execute("UPDATE MelderEA SET BACalarmVal = CASE WHEN COALESCE(Value,0) <> 0 THEN 0 ELSE -1 END "
-                                   "WHERE COALESCE(Nr,0) <= 32 "
-                                   "AND (COALESCE(BACalarmVal,0) <> 0) = (COALESCE(Value,0) <> 0)",
-                                   TRUE))
+            !g_pDbManager->Execute(
+                "UPDATE MelderEA SET BACalarmVal = CASE WHEN COALESCE(Value,0) <> 0 THEN 0 ELSE -1 END "
+                "WHERE COALESCE(Nr,0) <= 32 "
+                "AND (COALESCE(BACalarmVal,0) <> 0) = (COALESCE(Value,0) <> 0)",
+                TRUE))
             return;
         trans.Commit();
     }

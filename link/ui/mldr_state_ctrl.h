@@ -69,7 +69,7 @@ class CMldrStateCtrl : public CWnd
         CPoint m_ptRight; // connection points
         CPoint m_ptLeft;
         CWchnStateRec* m_pState = nullptr; // set only while the box is drawn
-        int m_nUpdates = 0;                      // not 0: the box carries the update mark
+        int m_nUpdates = 0;                // not 0: the box carries the update mark
         WORD m_nBus = 0;
         CTools* m_pTools = nullptr;
     };

@@ -109,8 +109,11 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
     {
         // A bus position without a module: an empty place on the chain.
         dc.SelectObject(&t.grey);
-        const POINT frame[] = {{in.left - 1, in.top - 1}, {in.right, in.top - 1}, {in.right, in.bottom},
-                               {in.left - 1, in.bottom}, {in.left - 1, in.top - 1}};
+        const POINT frame[] = {{in.left - 1, in.top - 1},
+                               {in.right, in.top - 1},
+                               {in.right, in.bottom},
+                               {in.left - 1, in.bottom},
+                               {in.left - 1, in.top - 1}};
         dc.Polyline(frame, 5);
         Line(dc, m_ptLeft.x, y, in.left - 1, y);
         Line(dc, in.right + 1, y, rc.right + 3, y);
@@ -121,8 +124,7 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
     const CZntrMngr::CMldrSlot* pSlot = CWchnMngr::SlotOf(nBus);
     const CProt_DP::CBusState& bus = LiveBusState();
     const bool bOnline = pState->m_bOnline != 0;
-    const bool bNotOnBus =
-        bOnline && (!pSlot || !pSlot->m_bPresent || (bus.m_nModules != 0 && nBus > bus.m_nModules));
+    const bool bNotOnBus = bOnline && (!pSlot || !pSlot->m_bPresent || (bus.m_nModules != 0 && nBus > bus.m_nModules));
     const bool bPale = !g_pZntrMngr || !g_pZntrMngr->m_bConnected || bNotOnBus;
 
     COLORREF crFill = c_crUnknown;
@@ -195,12 +197,16 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
         Line(dc, x, t + 2, x, t + 5);
         Pixel(dc, x - 1, t + 3, c_crGrey);
         Pixel(dc, x + 1, t + 3, c_crGrey);
-        const POINT bulb[] = {{x - 2, t}, {x - 2, t - 1}, {x - 1, t - 3}, {x + 1, t - 3}, {x + 2, t - 1}, {x + 2, t + 1}};
+        const POINT bulb[] = {{x - 2, t},     {x - 2, t - 1}, {x - 1, t - 3},
+                              {x + 1, t - 3}, {x + 2, t - 1}, {x + 2, t + 1}};
         dc.Polyline(bulb, 6);
     }
 
-    const POINT frame[] = {{in.left - 1, in.top - 1}, {in.right, in.top - 1}, {in.right, in.bottom},
-                           {in.left - 1, in.bottom}, {in.left - 1, in.top - 1}};
+    const POINT frame[] = {{in.left - 1, in.top - 1},
+                           {in.right, in.top - 1},
+                           {in.right, in.bottom},
+                           {in.left - 1, in.bottom},
+                           {in.left - 1, in.top - 1}};
     dc.Polyline(frame, 5);
     dc.SelectObject(&t.grey);
     const POINT shadow[] = {{in.left, in.bottom + 1}, {in.right + 1, in.bottom + 1}, {in.right + 1, in.top - 1}};
@@ -284,8 +290,8 @@ void CMldrStateCtrl::OnPaint()
             continue;
 
         const bool bEven = nRow % 2 == 0;
-        const int x = bEven ? client.left + 27 + nCol * CELL_WIDTH
-                            : client.left + nCols * CELL_WIDTH - 59 - nCol * CELL_WIDTH;
+        const int x =
+            bEven ? client.left + 27 + nCol * CELL_WIDTH : client.left + nCols * CELL_WIDTH - 59 - nCol * CELL_WIDTH;
         CMldr& box = m_boxes[static_cast<std::size_t>(i)];
         box.m_rc = CRect(x, y, x + BOX_SIZE, y + BOX_SIZE);
         box.m_pTools = &m_tools;
@@ -327,8 +333,8 @@ void CMldrStateCtrl::OnPaint()
             if (i == nCount - 1)
             {
                 const CPoint o = ptBoxOut;
-                const CRect rcB = bEven ? CRect(o.x, o.y - 11, o.x + 22, o.y + 11)
-                                        : CRect(o.x - 22, o.y - 11, o.x, o.y + 11);
+                const CRect rcB =
+                    bEven ? CRect(o.x, o.y - 11, o.x + 22, o.y + 11) : CRect(o.x - 22, o.y - 11, o.x, o.y + 11);
                 DrawLabel(dc, "B", rcB, bus.m_bPortB != 0);
                 const int d = bEven ? 1 : -1;
                 Line(dc, o.x - 7 * d, o.y - 4, o.x + 2 * d, o.y - 4);

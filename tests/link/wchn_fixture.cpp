@@ -70,8 +70,8 @@ void WchnTest::Receive(const std::string& sLine)
 
 std::string WchnTest::LogPath() const
 {
-    return m_work.filePath("TESTPROJ/log/Dp" + QString::fromUtf8(CTime(m_clock.Now()).Format("%y%m%d").GetString()) +
-                           ".log")
+    return m_work
+        .filePath("TESTPROJ/log/Dp" + QString::fromUtf8(CTime(m_clock.Now()).Format("%y%m%d").GetString()) + ".log")
         .toStdString();
 }
 

@@ -101,8 +101,8 @@ TEST_F(WchnLineTest, LinesMakeRowsStateChangesAndLogLines)
 {
     m_prop.m_wchn.m_bLogFile = TRUE;
     ASSERT_EQ(m_wchn.Start(), CWchnMngr::eStartOk);
-    m_zntr.m_req[7] = {CZntrMngr::eReqMldrIo, -1, 1, 0, 0, 1};  // answered request for bus 1
-    m_zntr.m_req[8] = {CZntrMngr::eReqMldrIo, -2, 2, 0, 0, 0};  // answered under another number
+    m_zntr.m_req[7] = {CZntrMngr::eReqMldrIo, -1, 1, 0, 0, 1}; // answered request for bus 1
+    m_zntr.m_req[8] = {CZntrMngr::eReqMldrIo, -2, 2, 0, 0, 0}; // answered under another number
     const int S = CWchnMngr::eLineSent;
     const int R = CWchnMngr::eLineOther;
     const int W = CWchnMngr::eLineAwaited;
@@ -260,8 +260,10 @@ TEST_F(WchnLineTest, PrintedLines)
         // The port device is opened for each line; a file stands in for it, emptied here.
         NTest::WriteBytes(printer.toStdString(), "");
         m_wchn.OnLine(c.line, CWchnMngr::eLineOther);
-        EXPECT_EQ(NTest::ReadBytes(printer.toStdString()),
-                  c.printed ? std::string("\x1B" "E\r   13.12.26 10:00:00 ") + c.printed + "\r\n" : std::string());
+        EXPECT_EQ(NTest::ReadBytes(printer.toStdString()), c.printed ? std::string("\x1B"
+                                                                                   "E\r   13.12.26 10:00:00 ") +
+                                                                           c.printed + "\r\n"
+                                                                     : std::string());
     }
     NTest::WriteBytes(printer.toStdString(), "");
     m_prop.m_wchn.m_bLogAll = FALSE;

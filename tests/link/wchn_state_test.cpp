@@ -30,14 +30,10 @@ TEST_F(WchnTest, NormalStatesOfEveryModuleTypeAreComparedWithTheActualWords)
         DWORD sollIn, maskIn, sollOut, maskOut;
         DWORD freeIn; // an input that is not supervised (0: none)
     } const cases[] = {
-        {"Kabo", "Kabo", 0xF, 0xF, 0, 0, 0},
-        {"Tirl", "Tirl", 0x5, 0x3, 0x2, 0x2, 0x4},
-        {"Duvo", "Duvo", 0x3, 0x3, 0, 0x3, 0},
-        {"Pelwen", "PW", 0, 0, 0, 0xFFFFFF, 0},
-        {"Pelzan", "PZ", 0xFFFFFF, 0xFFFFFF, 0, 0, 0},
-        {"Rusk", "Rusk", 0x5, 0x3, 0x2, 0x3, 0x4},
-        {"Tirlo", "Tirlo", 0x5, 0xF, 0x3, 0x3, 0},
-        {"DISPQ", "DISPQ", 0, 0x3FFFF, 0x3, 0x3, 0},
+        {"Kabo", "Kabo", 0xF, 0xF, 0, 0, 0},           {"Tirl", "Tirl", 0x5, 0x3, 0x2, 0x2, 0x4},
+        {"Duvo", "Duvo", 0x3, 0x3, 0, 0x3, 0},         {"Pelwen", "PW", 0, 0, 0, 0xFFFFFF, 0},
+        {"Pelzan", "PZ", 0xFFFFFF, 0xFFFFFF, 0, 0, 0}, {"Rusk", "Rusk", 0x5, 0x3, 0x2, 0x3, 0x4},
+        {"Tirlo", "Tirlo", 0x5, 0xF, 0x3, 0x3, 0},     {"DISPQ", "DISPQ", 0, 0x3FFFF, 0x3, 0x3, 0},
     };
     int nBus = 0;
     for (const auto& c : cases)
@@ -133,8 +129,7 @@ TEST_F(WchnTest, PlantStateSumsTheModules)
         int nDeviations;
     } const cases[] = {
         {"no module reported", [](CWchnMngr&, CZntrMngr&) {}, 0, 0},
-        {"one module reported",
-         [](CWchnMngr& w, CZntrMngr&) { Report(*w.GetStateRec(1), 0x5, 0x2); }, 0, 0},
+        {"one module reported", [](CWchnMngr& w, CZntrMngr&) { Report(*w.GetStateRec(1), 0x5, 0x2); }, 0, 0},
         {"both in their normal state",
          [](CWchnMngr& w, CZntrMngr&) {
              Report(*w.GetStateRec(1), 0x5, 0x2);

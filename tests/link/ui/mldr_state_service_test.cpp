@@ -137,6 +137,20 @@ TEST_F(MldrServiceTest, TheNominalStatesAreStoredInOneTransaction)
     EXPECT_EQ(Stored(), before);
     EXPECT_EQ(boxes.Count(), 1) << "the database error is shown";
     EXPECT_EQ(m_stateHost.m_nResets, 0);
+
+    // One module: the refused write is shown and its rows stay.
+    for (const char* pszWhat : {"INSERT", "UPDATE", "DELETE"})
+        Exec((std::string("CREATE TRIGGER refuse") + pszWhat + " BEFORE " + pszWhat +
+              " ON MelderEA BEGIN SELECT RAISE(ABORT, 'locked'); END")
+                 .c_str());
+    m_wchn.GetStateRec(1)->m_nInputs = 0x0;
+    CMsgBoxAnswerer one({IDYES, IDOK});
+    RightClick(On(1));
+    ASSERT_EQ(one.Count(), 2);
+    EXPECT_EQ(std::string(one.Last().text).rfind("Der Sollzustand des Melders konnte nicht gespeichert werden:\n", 0),
+              0u)
+        << one.Last().text;
+    EXPECT_EQ(Stored(), before);
 }
 
 // The pictures to look at: a bus with every state, gaps and a broken ring; a long bus.
@@ -148,13 +162,13 @@ TEST_F(MldrStateTest, PicturesOfABus)
         if (nBus != 9 && nBus != 17 && nBus != 18)
             modules.emplace_back(nBus, types[nBus % 8]);
     Bus(modules);
-    Slot(1).m_nOutputs = 0;          // damper drive off, deviating
-    Slot(4).m_bChanged = 0;          // not reported
-    Slot(7).m_nInputs |= 1u << 16;   // display lamp
-    Slot(11).m_bSupplyFail = 1;      // power supply failed
-    Slot(13).m_bPresent = 0;         // out of the ring
+    Slot(1).m_nOutputs = 0;        // damper drive off, deviating
+    Slot(4).m_bChanged = 0;        // not reported
+    Slot(7).m_nInputs |= 1u << 16; // display lamp
+    Slot(11).m_bSupplyFail = 1;    // power supply failed
+    Slot(13).m_bPresent = 0;       // out of the ring
     Slot(14).m_bPresent = 0;
-    Slot(20).m_nInputs ^= 0x3;       // two inputs away
+    Slot(20).m_nInputs ^= 0x3; // two inputs away
     CProt_DP::CBusState& bus = m_prot.m_busState;
     bus.m_nModules = 30;
     bus.m_nSegA = 12;

@@ -76,7 +76,14 @@ TEST_F(MldrStateTest, ABrokenRingMarksTheConnectorsAroundTheGap)
 
 TEST_F(MldrStateTest, ColoursAndSymbolsTellTheStateOfEachModule)
 {
-    Bus({{1, "Kabo"}, {2, "Kabo"}, {3, "Kabo"}, {4, "Kabo"}, {5, "Kabo"}, {6, "Kabo"}, {7, "DISPQ"}, {8, "Tirl"},
+    Bus({{1, "Kabo"},
+         {2, "Kabo"},
+         {3, "Kabo"},
+         {4, "Kabo"},
+         {5, "Kabo"},
+         {6, "Kabo"},
+         {7, "DISPQ"},
+         {8, "Tirl"},
          {10, "Kabo"}});
     Slot(2).m_nInputs = 0x7;          // input 4 away from its normal state
     Slot(3).m_bChanged = 0;           // not reported
