@@ -3,6 +3,7 @@
 #include "app/core/login.h"
 #include "app/core/progfolder.h"
 #include "app/core/settingsfile.h"
+#include "app/ui/about_dlg.h"
 #include "app/ui/mainfrm.h"
 #include "app/ui/mainres.h"
 #include "app/ui/tvxdoc.h"
@@ -43,6 +44,26 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
     MapUpdate(ID_USER_ADMIN, &CTvxApp::OnUpdateUserAdmin);
     MapUpdate(ID_FILE_PRINT, &CTvxApp::OnUpdateProjectLoaded);
     MapUpdate(ID_FILE_PRINT_PREVIEW, &CTvxApp::OnUpdateProjectLoaded);
+    MapCommand(ID_PROJECT_NEW, &CTvxApp::OnProjectNew);
+    MapCommand(ID_PROJECT_OPEN, &CTvxApp::OnProjectOpen);
+    MapCommand(ID_PROJECT_COPY, &CTvxApp::OnProjectCopy);
+    MapCommand(ID_PROJECT_DELETE, &CTvxApp::OnProjectDelete);
+    MapUpdate(ID_PROJECT_NEW, &CTvxApp::OnUpdateProjectChange);
+    MapUpdate(ID_PROJECT_OPEN, &CTvxApp::OnUpdateProjectChange);
+    MapUpdate(ID_PROJECT_COPY, &CTvxApp::OnUpdateOpenProjectChange);
+    MapUpdate(ID_PROJECT_DELETE, &CTvxApp::OnUpdateOpenProjectChange);
+    MapCommand(ID_TEST_3964, &CTvxApp::OnTest3964);
+    MapCommand(ID_TEST_MODBUS, &CTvxApp::OnTestModbus);
+    MapCommand(ID_TEST_PC, &CTvxApp::OnTestPc);
+    MapCommand(ID_LOGFILE, &CTvxApp::OnLogFile);
+    MapCommand(ID_OPERATING_LOGS, &CTvxApp::OnLogFile);
+    MapCommand(ID_BACNET_REBUILD, &CTvxApp::OnBACnetRebuild);
+    MapCommand(ID_BACNET_OBJECTS, &CTvxApp::OnBACnetObjects);
+    MapCommand(ID_APP_ABOUT, &CTvxApp::OnAppAbout);
+    for (const UINT id : {ID_TEST_3964, ID_TEST_MODBUS, ID_TEST_PC, ID_LOGFILE, ID_OPERATING_LOGS, ID_BACNET_REBUILD,
+                          ID_BACNET_OBJECTS, ID_SETTINGS, ID_VRKN, ID_MLDR, ID_MRKR, ID_INBT, ID_WRTN,
+                          ID_FACTORY_RESET})
+        MapUpdate(static_cast<int>(id), &CTvxApp::OnUpdateCmd);
 }
 
 CTvxApp::~CTvxApp()
@@ -285,4 +306,75 @@ void CTvxApp::OnUpdateUserAdmin(CCmdUI* pCmdUI)
 void CTvxApp::OnUpdateProjectLoaded(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(IsProjectLoaded());
+}
+
+void CTvxApp::OnProjectNew()
+{
+    m_projectFiles.OnProjectNew();
+}
+
+void CTvxApp::OnProjectOpen()
+{
+    m_projectFiles.OnProjectOpen();
+}
+
+void CTvxApp::OnProjectCopy()
+{
+    m_projectFiles.OnProjectCopy();
+}
+
+void CTvxApp::OnProjectDelete()
+{
+    m_projectFiles.OnProjectDelete();
+}
+
+void CTvxApp::OnUpdateProjectChange(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_projectFiles.CanChangeProject());
+}
+
+void CTvxApp::OnUpdateOpenProjectChange(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_projectFiles.CanChangeOpenProject());
+}
+
+void CTvxApp::OnTest3964()
+{
+    m_cmds.OnTest3964();
+}
+
+void CTvxApp::OnTestModbus()
+{
+    m_cmds.OnTestModbus();
+}
+
+void CTvxApp::OnTestPc()
+{
+    m_cmds.OnTestPc();
+}
+
+void CTvxApp::OnLogFile()
+{
+    m_cmds.OnLogFile();
+}
+
+void CTvxApp::OnBACnetRebuild()
+{
+    m_cmds.OnBACnetRebuild();
+}
+
+void CTvxApp::OnBACnetObjects()
+{
+    m_cmds.OnBACnetObjects();
+}
+
+void CTvxApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_pMainWnd);
+    dlg.DoModal();
+}
+
+void CTvxApp::OnUpdateCmd(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_cmds.IsEnabled(pCmdUI->m_nID, false));
 }

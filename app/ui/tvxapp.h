@@ -2,8 +2,13 @@
 // application's state (CTvxAppCore), the login commands, and shut-down.
 #pragma once
 
+#include "app/core/app_windows.h"
+#include "app/core/projfiles.h"
 #include "app/core/tvxapp_core.h"
+#include "app/core/tvxcmds.h"
 #include "app/ui/login_ui.h"
+#include "app/ui/projfile_dlg.h"
+#include "app/ui/tvxapp_cmds.h"
 #include "controls/grid_ctlg.h"
 #include "platform/serial/serialport.h"
 #include "platform/ui/winapp.h"
@@ -45,6 +50,16 @@ class CTvxApp : public CWinApp, public CTvxAppCore
         m_pPort = std::move(pPort);
     }
 
+    // The windows the menus open, filled by the parts that build them; what the commands do.
+    NApp::CAppWindows& Windows()
+    {
+        return m_windows;
+    }
+    NApp::CTvxCommands& Commands()
+    {
+        return m_cmds;
+    }
+
     CWnd* m_pMainFrame = nullptr;
 
   protected:
@@ -65,6 +80,23 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     void OnUserAdmin();
     void OnUpdateUserAdmin(CCmdUI* pCmdUI);
     void OnUpdateProjectLoaded(CCmdUI* pCmdUI);
+    // The project files (menu "&Datei").
+    void OnProjectNew();
+    void OnProjectOpen();
+    void OnProjectCopy();
+    void OnProjectDelete();
+    void OnUpdateProjectChange(CCmdUI* pCmdUI);
+    void OnUpdateOpenProjectChange(CCmdUI* pCmdUI);
+    // The protocol test windows, the log viewers, BACnet, the About box.
+    void OnTest3964();
+    void OnTestModbus();
+    void OnTestPc();
+    void OnLogFile();
+    void OnBACnetRebuild();
+    void OnBACnetObjects();
+    void OnAppAbout();
+    // The application's update rule of a command (CTvxCommands::IsEnabled).
+    void OnUpdateCmd(CCmdUI* pCmdUI);
 
   private:
     // Steps 1 to 14 of the start-up; an exception in one of them ends the start-up with a box.
@@ -76,6 +108,11 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     std::atomic<HWND> m_hView{nullptr};
     CLoginUi m_loginUi;
     CGridCtlgAccess m_ctlgAccess;
+    NApp::CAppWindows m_windows;
+    CAppCmdHost m_cmdHost{*this};
+    CProjectChooser m_chooser{&AfxGetMainWnd};
+    NApp::CProjectFiles m_projectFiles{m_cmdHost, m_chooser};
+    NApp::CTvxCommands m_cmds{m_cmdHost, m_windows};
 };
 
 // The running application object, or null.

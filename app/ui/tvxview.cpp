@@ -45,6 +45,22 @@ CTvxView::CTvxView()
     MapCommand(ID_FILE_PRINT, &CTvxView::OnFilePrint);
     MapCommand(ID_FILE_PRINT_DIRECT, &CTvxView::OnFilePrintDirect);
     MapCommand(ID_FILE_PRINT_PREVIEW, &CTvxView::OnFilePrintPreview);
+    MapCommand(ID_VRKN, &CTvxView::OnVrkn);
+    MapCommand(ID_MLDR, &CTvxView::OnMldr);
+    MapCommand(ID_MRKR, &CTvxView::OnMrkr);
+    MapCommand(ID_INBT, &CTvxView::OnInbt);
+    MapCommand(ID_SETTINGS, &CTvxView::OnSettings);
+    MapCommand(ID_PROJECT_INFO, &CTvxView::OnProjectInfo);
+    MapCommand(ID_FACTORY_RESET, &CTvxView::OnFactoryReset);
+    MapCommand(ID_WRTN_GRP, &CTvxView::OnWrtnGrp);
+    MapCommand(ID_WRTN_TMPL, &CTvxView::OnWrtnTmpl);
+    MapCommand(ID_WRTN_LOGS, &CTvxView::OnWrtnLogs);
+    MapCommand(ID_WRTN, &CTvxView::OnWrtn);
+    MapCommand(ID_WCHN_NOP, &CTvxView::OnNothing);
+    MapCommand(IDC_BTN_RESERVE2, &CTvxView::OnIpChange);
+    MapCommand(IDC_BTN_RESERVE3, &CTvxView::OnNothing);
+    for (const UINT id : {ID_INBT, ID_WRTN, ID_WRTN_GRP, ID_WRTN_TMPL, ID_WRTN_LOGS, ID_PROJECT_INFO, ID_TERMINAL})
+        MapUpdate(static_cast<int>(id), &CTvxView::OnUpdateCmd);
 }
 
 CTvxView::~CTvxView()
@@ -332,6 +348,11 @@ void CTvxView::AttachWchn()
 void CTvxView::SetSyncBox(int nBits)
 {
     m_nSyncBox = nBits;
+    Relayout();
+}
+
+void CTvxView::Relayout()
+{
     CRect rc;
     GetClientRect(&rc);
     OnSize(0, rc.Width(), rc.Height());
@@ -401,4 +422,98 @@ void CTvxView::OnFilePrintDirect()
 void CTvxView::OnFilePrintPreview()
 {
     NPlat::PreviewView(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+namespace
+{
+NApp::CTvxCommands* Commands()
+{
+    CTvxApp* pApp = TvxApp();
+    return pApp ? &pApp->Commands() : nullptr;
+}
+} // namespace
+
+void CTvxView::OnVrkn()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnVrkn();
+}
+
+void CTvxView::OnMldr()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnMldr();
+}
+
+void CTvxView::OnMrkr()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnMrkr();
+}
+
+void CTvxView::OnInbt()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnInbt();
+}
+
+void CTvxView::OnSettings()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnSettings();
+}
+
+void CTvxView::OnProjectInfo()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnProjectInfo();
+}
+
+void CTvxView::OnFactoryReset()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnFactoryReset();
+}
+
+void CTvxView::OnWrtnGrp()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnWrtnGrp();
+}
+
+void CTvxView::OnWrtnTmpl()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnWrtnTmpl();
+}
+
+void CTvxView::OnWrtnLogs()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnWrtnLogs();
+}
+
+void CTvxView::OnWrtn()
+{
+    if (NApp::CTvxCommands* p = Commands())
+        p->OnWrtn();
+}
+
+void CTvxView::OnIpChange()
+{
+    if (NApp::CTvxCommands* p = Commands(); p && p->OnIpChange())
+        Invalidate();
+}
+
+void CTvxView::OnNothing()
+{
+}
+
+void CTvxView::OnUpdateCmd(CCmdUI* pCmdUI)
+{
+    NApp::CTvxCommands* p = Commands();
+    pCmdUI->Enable(p && p->IsEnabled(pCmdUI->m_nID, true));
 }

@@ -85,6 +85,8 @@ class CTvxView : public CView
     CString GetFirmwareLine() const;
     // Places and labels the buttons 107 and 108.
     void LayoutButtons();
+    // Lays the page out anew for the window's size and repaints it.
+    void Relayout();
     // The timers 2 and 3 (again after a close was refused).
     void StartTimers();
     bool TimersRunning() const
@@ -131,6 +133,23 @@ class CTvxView : public CView
     void OnFilePrint();
     void OnFilePrintDirect();
     void OnFilePrintPreview();
+    // The commands of the menus and buttons that the view handles (what they do is
+    // CTvxCommands').
+    void OnVrkn();
+    void OnMldr();
+    void OnMrkr();
+    void OnInbt();
+    void OnSettings();
+    void OnProjectInfo();
+    void OnFactoryReset();
+    void OnWrtnGrp();
+    void OnWrtnTmpl();
+    void OnWrtnLogs();
+    void OnWrtn();
+    void OnIpChange();
+    void OnNothing();
+    // The view's update rule (it takes precedence over the application's while the view is active).
+    void OnUpdateCmd(CCmdUI* pCmdUI);
 
   private:
     void OnTimerPump();

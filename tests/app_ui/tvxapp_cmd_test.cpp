@@ -31,31 +31,6 @@ class TvxAppCmd : public CTvxAppTest
         CMsgBoxAnswerer first({IDOK}); // the first start's missing default project
         ASSERT_TRUE(Start());
     }
-    // The popup of the menu bar that holds the command, opened as the user opens it.
-    CMenu* OpenPopupOf(UINT nID)
-    {
-        CMenu* menu = Frame()->GetMenu();
-        for (int i = 0; i < menu->GetMenuItemCount(); ++i)
-            if (CMenu* popup = menu->GetSubMenu(i); popup && popup->FindAction(nID))
-            {
-                Q_EMIT popup->GetQMenu()->aboutToShow();
-                return popup;
-            }
-        return nullptr;
-    }
-    bool MenuEnabled(UINT nID)
-    {
-        CMenu* popup = OpenPopupOf(nID);
-        return popup && (popup->GetMenuState(nID, MF_BYCOMMAND) & MF_GRAYED) == 0;
-    }
-    // Chooses the item of the menu and lets the posted command run.
-    void Choose(UINT nID)
-    {
-        CMenu* popup = OpenPopupOf(nID);
-        ASSERT_NE(popup, nullptr);
-        popup->FindAction(nID)->trigger();
-        PumpFor(50);
-    }
     // A user with the rights only, logged in instead of ADMIN.
     void LogInAs(const char* name, std::initializer_list<int> rights)
     {

@@ -11,7 +11,9 @@
 #include "tests/support/serial/fake_serial_port.h"
 #include "tests/support/ui/dialog_driver.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -151,6 +153,32 @@ QString CTvxAppTest::UserInfoLog() const
             text += QString::fromLatin1(file.readAll());
     }
     return text;
+}
+
+CMenu* CTvxAppTest::OpenPopupOf(UINT nID)
+{
+    CMenu* menu = Frame()->GetMenu();
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i)
+        if (CMenu* popup = menu->GetSubMenu(i); popup && popup->FindAction(nID))
+        {
+            Q_EMIT popup->GetQMenu()->aboutToShow();
+            return popup;
+        }
+    return nullptr;
+}
+
+bool CTvxAppTest::MenuEnabled(UINT nID)
+{
+    CMenu* popup = OpenPopupOf(nID);
+    return popup && (popup->GetMenuState(nID, MF_BYCOMMAND) & MF_GRAYED) == 0;
+}
+
+void CTvxAppTest::Choose(UINT nID)
+{
+    CMenu* popup = OpenPopupOf(nID);
+    ASSERT_NE(popup, nullptr);
+    popup->FindAction(nID)->trigger();
+    PumpFor(50);
 }
 
 } // namespace NTest

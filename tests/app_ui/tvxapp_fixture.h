@@ -15,6 +15,7 @@
 #include <memory>
 
 class CMainFrame;
+class CMenu;
 class CTvxView;
 
 namespace NTest
@@ -43,6 +44,11 @@ class CTvxAppTest : public ::testing::Test
     void ExitAfterFailedStart();
 
     CMainFrame* Frame() const;
+    // The popup of the menu bar that holds the command, opened as the user opens it.
+    CMenu* OpenPopupOf(UINT nID);
+    bool MenuEnabled(UINT nID);
+    // Chooses the item of the menu and lets the posted command run.
+    void Choose(UINT nID);
     CTvxView* View() const;
     QString Home(const QString& name = QString()) const
     {

@@ -1,0 +1,213 @@
+// The commands of the menus in the running program, as a user meets them: which are enabled,
+// that a command refuses when it is reached without its right or window, the project files
+// through the menu "&Datei", the factory reset and the About box.
+#include "app/core/login.h"
+#include "app/core/usrmngr.h"
+#include "app/ui/about_dlg.h"
+#include "app/ui/mainfrm.h"
+#include "app/ui/mainres.h"
+#include "app/ui/tvxview.h"
+#include "link/prot_dp.h"
+#include "link/zntr_mngr.h"
+#include "platform/base/profile.h"
+#include "tests/app_core/usrfile_fixture.h"
+#include "tests/app_ui/tvxapp_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/filedlg_answerer.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/serial/fake_serial_port.h"
+#include "tests/support/ui/dialog_driver.h"
+
+#include <QFile>
+#include <QMenu>
+
+#include <ostream>
+
+using namespace NTest;
+
+namespace
+{
+
+const char kUnavailable[] = "Diese Funktion ist in diesem Programm nicht verfügbar.";
+
+class TvxAppMenu : public CTvxAppTest
+{
+  protected:
+    void SetUp() override
+    {
+        CTvxAppTest::SetUp();
+        CMsgBoxAnswerer first({IDOK}); // the first start's missing default project
+        ASSERT_TRUE(Start());
+        AddUser(*g_pUsrMngr, "OTTO", "Geheim-1", {NUsr::RIGHT_WRTN, NUsr::RIGHT_INBT, NUsr::RIGHT_SIM});
+        ASSERT_TRUE(g_login.CheckLogin("OTTO", "Geheim-1"));
+    }
+    // The command reached its handler past the menu's state (as a stray post would).
+    void Force(UINT nID)
+    {
+        EXPECT_TRUE(Frame()->OnCmdMsg(nID, CN_COMMAND, nullptr, nullptr));
+    }
+    CString Title() const
+    {
+        return AfxGetMainWnd()->GetWindowText();
+    }
+    std::string ProjectPath(const char* name) const
+    {
+        return Home(name).toStdString();
+    }
+};
+
+// ------------------------------------------------------------------------------- the table
+
+struct SMenuCase
+{
+    const char* name;
+    UINT nID;
+    bool bEnabled; // in this program, with a project, rights 1, 2 and 4, monitoring off
+    bool bWindow;  // opens a window another part provides (none does yet): refuses when forced
+};
+
+void PrintTo(const SMenuCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SMenuCase kMenu[] = {
+    {"Datei_Neu", ID_PROJECT_NEW, true, false},
+    {"Datei_Oeffnen", ID_PROJECT_OPEN, true, false},
+    {"Datei_SpeichernUnter", ID_PROJECT_COPY, true, false},
+    {"Datei_Loeschen", ID_PROJECT_DELETE, true, false},
+    {"Ansicht_Projektinformationen", ID_PROJECT_INFO, false, true},
+    {"Stammdaten_Melder", ID_MLDR, false, true},
+    {"Stammdaten_Verknuepfung", ID_VRKN, false, true},
+    {"Stammdaten_Merker", ID_MRKR, false, true},
+    {"Stammdaten_BACnetObjekte", ID_BACNET_OBJECTS, false, false},
+    {"Stammdaten_BACnetNeuAnlegen", ID_BACNET_REBUILD, false, false},
+    {"Stammdaten_Einstellungen", ID_SETTINGS, false, true},
+    {"Funktionen_Inbetriebnahme", ID_INBT, false, true},
+    {"Funktionen_Wartung", ID_WRTN, false, true},
+    {"Funktionen_Wartungsgruppen", ID_WRTN_GRP, false, true},
+    {"Funktionen_Wartungsvorlagen", ID_WRTN_TMPL, false, true},
+    {"Funktionen_Werkseinstellung", ID_FACTORY_RESET, true, false},
+    {"Protokoll_PC", ID_TEST_PC, false, true},
+    {"Protokoll_3964R", ID_TEST_3964, false, true},
+    {"Protokoll_Modbus", ID_TEST_MODBUS, false, true},
+    {"Protokoll_Wartungsprotokolle", ID_WRTN_LOGS, false, true},
+    {"Protokoll_Betriebsprotokolle", ID_OPERATING_LOGS, false, true},
+    {"Protokoll_Logdatei", ID_LOGFILE, false, true},
+    {"Hilfe_Info", ID_APP_ABOUT, true, false},
+};
+
+class TvxAppMenuTable : public TvxAppMenu, public ::testing::WithParamInterface<SMenuCase>
+{
+};
+
+TEST_P(TvxAppMenuTable, EnabledAsTheProgramCanDoIt)
+{
+    const SMenuCase& c = GetParam();
+    EXPECT_EQ(MenuEnabled(c.nID), c.bEnabled);
+    if (!c.bWindow)
+        return;
+    // A window this program does not have: refused inside, nothing written to the log.
+    CMsgBoxAnswerer boxes({IDOK});
+    Force(c.nID);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_STREQ(boxes.Last().text.GetString(), kUnavailable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, TvxAppMenuTable, ::testing::ValuesIn(kMenu),
+                         [](const ::testing::TestParamInfo<SMenuCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------------------- project files
+
+TEST_F(TvxAppMenu, NewProjectFromTheMenuBecomesTheOpenProject)
+{
+    CFileDlgAnswerer files;
+    files.AnswerPath(ProjectPath("Neubau.mdb").c_str());
+    Choose(ID_PROJECT_NEW);
+    EXPECT_STREQ(m_app->m_strProjectName.GetString(), "NEUBAU");
+    EXPECT_STREQ(Title().GetString(), "TVX4800-Projekt:  NEUBAU");
+    EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Path", "").GetString(), ProjectPath("Neubau.mdb").c_str());
+    ASSERT_EQ(files.Count(), 1);
+    EXPECT_STREQ(files.Choosers().front().title.GetString(), "Neu");
+    EXPECT_TRUE(UserInfoLog().contains("Neues Projekt NEUBAU angelegt..."));
+}
+
+TEST_F(TvxAppMenu, CopyThenDeleteLeavesNoProjectAndGreysTheCommandsThatNeedOne)
+{
+    CFileDlgAnswerer files;
+    files.AnswerPath(ProjectPath("Kopie.mdb").c_str());
+    CMsgBoxAnswerer boxes({IDYES});
+    Choose(ID_PROJECT_COPY);
+    EXPECT_STREQ(Title().GetString(), "TVX4800-Projekt:  KOPIE");
+    EXPECT_TRUE(QFile::exists(Home("Kopie.mdb")));
+
+    boxes.Answer({IDYES});
+    Choose(ID_PROJECT_DELETE);
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Projekt KOPIE wirklich löschen ?");
+    EXPECT_FALSE(QFile::exists(Home("Kopie.mdb")));
+    EXPECT_STREQ(Title().GetString(), "TVX4800-Projekt: nicht geladen !");
+    EXPECT_FALSE(MenuEnabled(ID_PROJECT_COPY));
+    EXPECT_FALSE(MenuEnabled(ID_PROJECT_DELETE));
+    EXPECT_TRUE(MenuEnabled(ID_PROJECT_OPEN));
+}
+
+TEST_F(TvxAppMenu, ProjectCommandsWithoutRightTwoOrWhileMonitoring)
+{
+    m_app->g_bWchnOn = TRUE;
+    EXPECT_FALSE(MenuEnabled(ID_PROJECT_NEW));
+    EXPECT_FALSE(MenuEnabled(ID_PROJECT_OPEN));
+    m_app->g_bWchnOn = FALSE;
+
+    AddUser(*g_pUsrMngr, "ANNA", "Geheim-2", {NUsr::RIGHT_WRTN});
+    ASSERT_TRUE(g_login.CheckLogin("ANNA", "Geheim-2"));
+    for (const UINT id : {ID_PROJECT_NEW, ID_PROJECT_OPEN, ID_PROJECT_COPY, ID_PROJECT_DELETE, ID_FACTORY_RESET})
+        EXPECT_FALSE(MenuEnabled(id)) << id;
+    // A posted command is not run; reached all the same, the command refuses.
+    CMsgBoxAnswerer boxes;
+    Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(ID_PROJECT_DELETE, 1), 0);
+    PumpFor(50);
+    EXPECT_EQ(boxes.Count(), 0);
+    boxes.Answer({IDOK});
+    Force(ID_PROJECT_DELETE);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Sie haben keine Berechtigung für diese Funktion !");
+    EXPECT_FALSE(m_app->m_strProjectName.IsEmpty());
+}
+
+// ------------------------------------------------------------------------------- factory reset
+
+TEST_F(TvxAppMenu, FactoryResetTellsOfTheDeletedDataOnlyAfterTheAnswer)
+{
+    if (!m_pFakePort->IsOpen())
+        m_pFakePort->Open(1);
+    g_pProt->m_bLinkUp = 1;
+    m_pFakePort->ClearWrites();
+    CMsgBoxAnswerer boxes({IDOK, IDOK});
+    Choose(ID_FACTORY_RESET);
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_NE(m_pFakePort->Written().find("clear\r\n"), std::string::npos);
+    PumpFor(300);
+    EXPECT_EQ(boxes.Count(), 2) << "no success while the unit has not answered";
+
+    boxes.Answer({IDOK});
+    m_pFakePort->Deliver("OK\r\n");
+    EXPECT_TRUE(PumpUntil([&] { return boxes.Count() == 3; }, 3000));
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Zentralendaten wurden gelöscht.");
+}
+
+// ------------------------------------------------------------------------------- About
+
+TEST_F(TvxAppMenu, AboutBoxFromTheMenu)
+{
+    QString version;
+    DriveNextModal([&](QWidget* w) {
+        version = TextOf(w, CAboutDlg::IDC_VERSION);
+        SavePicture(w, "about_from_menu");
+        ClickButton(w, IDOK);
+    });
+    Choose(ID_APP_ABOUT);
+    PumpUntil([&] { return !version.isEmpty(); }, 3000);
+    EXPECT_EQ(version, "Version 3.4.21");
+}
+
+} // namespace
