@@ -4,6 +4,8 @@
 #include "app/core/progfolder.h"
 #include "app/core/settingsfile.h"
 #include "app/ui/about_dlg.h"
+#include "project/ui/project_info.h"
+#include "project/ui/prop_dlg.h"
 #include "app/ui/mainfrm.h"
 #include "app/ui/mainres.h"
 #include "app/ui/tvxdoc.h"
@@ -60,6 +62,15 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
     MapCommand(ID_BACNET_REBUILD, &CTvxApp::OnBACnetRebuild);
     MapCommand(ID_BACNET_OBJECTS, &CTvxApp::OnBACnetObjects);
     MapCommand(ID_APP_ABOUT, &CTvxApp::OnAppAbout);
+    // The windows of the program's other parts that the menus open.
+    m_windows.propDlg = [](HWND hOwner) {
+        CPropDlg dlg("Einstellungen", dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)), 0);
+        return dlg.DoModal();
+    };
+    m_windows.projectInfoDlg = [this] {
+        ProjectInfo dlg(m_pMainWnd);
+        dlg.DoModal();
+    };
     for (const UINT id : {ID_TEST_3964, ID_TEST_MODBUS, ID_TEST_PC, ID_LOGFILE, ID_OPERATING_LOGS, ID_BACNET_REBUILD,
                           ID_BACNET_OBJECTS, ID_SETTINGS, ID_VRKN, ID_MLDR, ID_MRKR, ID_INBT, ID_WRTN,
                           ID_FACTORY_RESET})

@@ -76,13 +76,13 @@ const SMenuCase kMenu[] = {
     {"Datei_Oeffnen", ID_PROJECT_OPEN, true, false},
     {"Datei_SpeichernUnter", ID_PROJECT_COPY, true, false},
     {"Datei_Loeschen", ID_PROJECT_DELETE, true, false},
-    {"Ansicht_Projektinformationen", ID_PROJECT_INFO, false, true},
+    {"Ansicht_Projektinformationen", ID_PROJECT_INFO, true, false},
     {"Stammdaten_Melder", ID_MLDR, false, true},
     {"Stammdaten_Verknuepfung", ID_VRKN, false, true},
     {"Stammdaten_Merker", ID_MRKR, false, true},
     {"Stammdaten_BACnetObjekte", ID_BACNET_OBJECTS, false, false},
     {"Stammdaten_BACnetNeuAnlegen", ID_BACNET_REBUILD, false, false},
-    {"Stammdaten_Einstellungen", ID_SETTINGS, false, true},
+    {"Stammdaten_Einstellungen", ID_SETTINGS, true, false},
     {"Funktionen_Inbetriebnahme", ID_INBT, false, true},
     {"Funktionen_Wartung", ID_WRTN, false, true},
     {"Funktionen_Wartungsgruppen", ID_WRTN_GRP, false, true},
@@ -193,6 +193,30 @@ TEST_F(TvxAppMenu, FactoryResetTellsOfTheDeletedDataOnlyAfterTheAnswer)
     m_pFakePort->Deliver("OK\r\n");
     EXPECT_TRUE(PumpUntil([&] { return boxes.Count() == 3; }, 3000));
     EXPECT_STREQ(boxes.Last().text.GetString(), "Zentralendaten wurden gelöscht.");
+}
+
+// ------------------------------------------------------------------------------- settings
+
+TEST_F(TvxAppMenu, SettingsOpenTheOptionsSheetOnlyWithRightTwo)
+{
+    QString caption;
+    DriveNextModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        PressEscape(w);
+    });
+    Choose(ID_SETTINGS);
+    PumpUntil([&] { return !caption.isEmpty(); }, 5000);
+    EXPECT_EQ(caption, "Einstellungen");
+    EXPECT_TRUE(UserInfoLog().contains("Einstellungen bearbeiten..."));
+
+    AddUser(*g_pUsrMngr, "ANNA", "Geheim-2", {NUsr::RIGHT_WRTN});
+    ASSERT_TRUE(g_login.CheckLogin("ANNA", "Geheim-2"));
+    EXPECT_TRUE(MenuEnabled(ID_SETTINGS)) << "enabled with a project; the command tests the right";
+    CMsgBoxAnswerer boxes({IDOK});
+    Choose(ID_SETTINGS);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Sie haben keine Berechtigung Einstellungen vorzunehmen !");
+    EXPECT_TRUE(UserInfoLog().contains("Einstellungen bearbeiten : Zugriff verweigert !!!"));
 }
 
 // ------------------------------------------------------------------------------- About
