@@ -4,6 +4,10 @@
 #include "app/core/progfolder.h"
 #include "app/core/settingsfile.h"
 #include "app/ui/about_dlg.h"
+#include "app/ui/logfile_ui.h"
+#include "link/ui/test_dp_dlg.h"
+#include "link/ui/test_modbus_dlg.h"
+#include "link/ui/test_r3964_dlg.h"
 #include "project/ui/project_info.h"
 #include "project/ui/prop_dlg.h"
 #include "app/ui/mainfrm.h"
@@ -70,6 +74,24 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
     m_windows.projectInfoDlg = [this] {
         ProjectInfo dlg(m_pMainWnd);
         dlg.DoModal();
+    };
+    m_windows.testPcDlg = [this] {
+        CTestDpDlg dlg(m_pMainWnd);
+        dlg.DoModal();
+    };
+    m_windows.test3964Dlg = [this] {
+        CTestR3964Dlg dlg(m_pMainWnd);
+        dlg.DoModal();
+    };
+    m_windows.testModbusDlg = [this] {
+        CTestModbusDlg dlg(m_pMainWnd);
+        dlg.DoModal();
+    };
+    // The log viewer lives on its own once it shows a file; without one it goes again.
+    m_windows.logViewer = [this](const CString& strProject) {
+        auto* pLog = new CLogFileUI(strProject, m_pMainWnd);
+        if (!pLog->OpenFile())
+            pLog->DestroyWindow();
     };
     for (const UINT id : {ID_TEST_3964, ID_TEST_MODBUS, ID_TEST_PC, ID_LOGFILE, ID_OPERATING_LOGS, ID_BACNET_REBUILD,
                           ID_BACNET_OBJECTS, ID_SETTINGS, ID_VRKN, ID_MLDR, ID_MRKR, ID_INBT, ID_WRTN,

@@ -129,7 +129,7 @@ TEST_F(TvxAppCmd, UserAdminWithoutTheRight)
 // without a project.
 TEST_F(TvxAppCmd, CommandsWithoutAHandlerAreGreyed)
 {
-    EXPECT_FALSE(MenuEnabled(ID_TEST_MODBUS));
+    EXPECT_FALSE(MenuEnabled(ID_MLDR)); // the module editor is not in the program yet
     EXPECT_TRUE(MenuEnabled(ID_FILE_PRINT));
     m_app->CloseProject();
     EXPECT_FALSE(MenuEnabled(ID_FILE_PRINT));

@@ -88,12 +88,12 @@ const SMenuCase kMenu[] = {
     {"Funktionen_Wartungsgruppen", ID_WRTN_GRP, false, true},
     {"Funktionen_Wartungsvorlagen", ID_WRTN_TMPL, false, true},
     {"Funktionen_Werkseinstellung", ID_FACTORY_RESET, true, false},
-    {"Protokoll_PC", ID_TEST_PC, false, true},
-    {"Protokoll_3964R", ID_TEST_3964, false, true},
-    {"Protokoll_Modbus", ID_TEST_MODBUS, false, true},
+    {"Protokoll_PC", ID_TEST_PC, true, false},
+    {"Protokoll_3964R", ID_TEST_3964, true, false},
+    {"Protokoll_Modbus", ID_TEST_MODBUS, true, false},
     {"Protokoll_Wartungsprotokolle", ID_WRTN_LOGS, false, true},
-    {"Protokoll_Betriebsprotokolle", ID_OPERATING_LOGS, false, true},
-    {"Protokoll_Logdatei", ID_LOGFILE, false, true},
+    {"Protokoll_Betriebsprotokolle", ID_OPERATING_LOGS, true, false},
+    {"Protokoll_Logdatei", ID_LOGFILE, true, false},
     {"Hilfe_Info", ID_APP_ABOUT, true, false},
 };
 
@@ -217,6 +217,33 @@ TEST_F(TvxAppMenu, SettingsOpenTheOptionsSheetOnlyWithRightTwo)
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_STREQ(boxes.Last().text.GetString(), "Sie haben keine Berechtigung Einstellungen vorzunehmen !");
     EXPECT_TRUE(UserInfoLog().contains("Einstellungen bearbeiten : Zugriff verweigert !!!"));
+}
+
+// ------------------------------------------------------------------------------- test windows, log viewer
+
+TEST_F(TvxAppMenu, PcProtocolTestWindowIsLoggedAroundItsRun)
+{
+    bool shown = false;
+    DriveNextModal([&](QWidget* w) {
+        shown = true;
+        PressEscape(w);
+    });
+    Choose(ID_TEST_PC);
+    PumpUntil([&] { return shown; }, 5000);
+    PumpFor(100);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(UserInfoLog().contains("Funktion -PC Protokoll testen- gestartet..."));
+    EXPECT_TRUE(UserInfoLog().contains("Funktion -PC Protokoll testen- beendet..."));
+    EXPECT_EQ(g_pProt->m_nPingInterval, 10);
+}
+
+TEST_F(TvxAppMenu, LogViewerWithoutAChosenFileGoesAgain)
+{
+    CFileDlgAnswerer files;
+    files.AnswerCancel();
+    Choose(ID_LOGFILE);
+    EXPECT_EQ(files.Count(), 1);
+    PumpFor(50);
 }
 
 // ------------------------------------------------------------------------------- About
