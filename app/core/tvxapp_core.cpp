@@ -6,8 +6,10 @@
 #include "framework/excp.h"
 #include "framework/files.h"
 #include "framework/logfile.h"
+#include "link/inbt_hooks.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
+#include "logic/vrkn_inbt.h"
 #include "logic/vrkn_zntr_prg.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/profile.h"
@@ -260,6 +262,7 @@ BOOL CTvxAppCore::CreateOwners(NPlat::ISerialPort* pPort)
         g_pUsrMngr->SetFile(kDefaultName);
         NMldr::SetVrknServices(&m_vrknServices);
         SetZntrVrknPrg(&GetVrknZntrPrg());
+        SetInbtVrkn(&GetInbtVrknLinks());
         SetPropHooks(&m_propHooks);
         SetZntrEditors(&m_zntrEditors);
         m_pProt = new CProt_DP();
@@ -364,6 +367,7 @@ void CTvxAppCore::ShutDown()
         SetZntrEditors(nullptr);
     if (GetZntrVrknPrg() == &GetVrknZntrPrg())
         SetZntrVrknPrg(nullptr);
+    SetInbtVrkn(nullptr);
     if (GetPropHooks() == &m_propHooks)
         SetPropHooks(nullptr);
     g_logUserInfo.Write("========== EXIT - TVX-SOFTWARE  ==========");

@@ -5,6 +5,7 @@
 #include "app/core/settingsfile.h"
 #include "app/ui/about_dlg.h"
 #include "app/ui/logfile_ui.h"
+#include "link/ui/inbt_dlg.h"
 #include "link/ui/test_dp_dlg.h"
 #include "link/ui/test_modbus_dlg.h"
 #include "link/ui/test_r3964_dlg.h"
@@ -70,6 +71,10 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
     m_windows.propDlg = [](HWND hOwner) {
         CPropDlg dlg("Einstellungen", dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)), 0);
         return dlg.DoModal();
+    };
+    m_windows.inbtDlg = [this] {
+        CInbtDlg dlg(m_pMainWnd);
+        dlg.DoModal();
     };
     m_windows.projectInfoDlg = [this] {
         ProjectInfo dlg(m_pMainWnd);

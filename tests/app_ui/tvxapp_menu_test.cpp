@@ -83,7 +83,7 @@ const SMenuCase kMenu[] = {
     {"Stammdaten_BACnetObjekte", ID_BACNET_OBJECTS, false, false},
     {"Stammdaten_BACnetNeuAnlegen", ID_BACNET_REBUILD, false, false},
     {"Stammdaten_Einstellungen", ID_SETTINGS, true, false},
-    {"Funktionen_Inbetriebnahme", ID_INBT, false, true},
+    {"Funktionen_Inbetriebnahme", ID_INBT, false, false}, // only with the unit linked
     {"Funktionen_Wartung", ID_WRTN, false, true},
     {"Funktionen_Wartungsgruppen", ID_WRTN_GRP, false, true},
     {"Funktionen_Wartungsvorlagen", ID_WRTN_TMPL, false, true},
