@@ -162,6 +162,7 @@ void CTvxAppCore::CreateProjectManagers(BOOL bCreated)
 
 void CTvxAppCore::CloseProject()
 {
+    OnProjectClosing();
     if (g_pProt)
         g_pProt->SetZntr(nullptr);
     DeleteGlobal(g_pZntrMngr);

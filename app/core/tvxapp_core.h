@@ -131,6 +131,10 @@ class CTvxAppCore : public IZntrHost, public IProtApp, public IZntrView, public 
     virtual void SetMainTitle(const CString& strTitle);
     virtual void RefreshViews();
     virtual void ShowReport(const CString& strText);
+    // Before the project's managers go: windows that work on them close.
+    virtual void OnProjectClosing()
+    {
+    }
 
   private:
     // The settings row into m_propCard and the managers of the open project.

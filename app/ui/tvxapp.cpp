@@ -6,6 +6,7 @@
 #include "app/ui/about_dlg.h"
 #include "app/ui/logfile_ui.h"
 #include "link/ui/inbt_dlg.h"
+#include "link/ui/sim_dlg.h"
 #include "link/ui/test_dp_dlg.h"
 #include "link/ui/test_modbus_dlg.h"
 #include "link/ui/test_r3964_dlg.h"
@@ -210,8 +211,15 @@ BOOL CTvxApp::StartUp()
     return StartMaintThread();
 }
 
+void CTvxApp::OnProjectClosing()
+{
+    // What the simulation set on the unit is set back before the project goes.
+    CSimDlg::CloseOpen();
+}
+
 int CTvxApp::ExitInstance()
 {
+    CSimDlg::CloseOpen();
     // A start-up that ended after the main window was made closes it first.
     if (m_pMainWnd)
         CloseAllDocuments(FALSE);

@@ -68,6 +68,7 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     void SetMainTitle(const CString& strTitle) override;
     void RefreshViews() override;
     void ShowReport(const CString& strText) override;
+    void OnProjectClosing() override;
     void SetStatusText(const CString& sText) override;
     // The PC-protocol test window is open: the supervision sends no keep-alive ping.
     bool IsTerminalOpen() const override;

@@ -4,6 +4,7 @@
 #include "app/ui/mainfrm.h"
 #include "app/ui/tvxapp.h"
 #include "app/ui/tvxview.h"
+#include "link/ui/sim_dlg.h"
 #include "link/zntr_mngr.h"
 #include "project/prop_card.h"
 
@@ -74,7 +75,7 @@ bool CAppCmdHost::IsWrtnDlgOpen() const
 
 bool CAppCmdHost::IsSimDlgOpen() const
 {
-    return m_app.m_bSimDlgOpen != FALSE;
+    return m_app.m_bSimDlgOpen != FALSE || CSimDlg::GetOpen() != nullptr;
 }
 
 void CAppCmdHost::ReloadMaintRuns()

@@ -5,8 +5,10 @@
 #include "app/ui/mainres.h"
 #include "app/ui/tvxapp.h"
 #include "app/ui/tvxdoc.h"
+#include "framework/logfile.h"
 #include "framework/mr.h"
 #include "link/prot_dp.h"
+#include "link/ui/sim_dlg.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
 #include "platform/base/ctime.h"
@@ -49,6 +51,7 @@ CTvxView::CTvxView()
     MapCommand(ID_MLDR, &CTvxView::OnMldr);
     MapCommand(ID_MRKR, &CTvxView::OnMrkr);
     MapCommand(ID_INBT, &CTvxView::OnInbt);
+    MapCommand(ID_SIMULATION, &CTvxView::OnSimulation);
     MapCommand(ID_SETTINGS, &CTvxView::OnSettings);
     MapCommand(ID_PROJECT_INFO, &CTvxView::OnProjectInfo);
     MapCommand(ID_FACTORY_RESET, &CTvxView::OnFactoryReset);
@@ -59,7 +62,7 @@ CTvxView::CTvxView()
     MapCommand(ID_WCHN_NOP, &CTvxView::OnNothing);
     MapCommand(IDC_BTN_RESERVE2, &CTvxView::OnIpChange);
     MapCommand(IDC_BTN_RESERVE3, &CTvxView::OnNothing);
-    for (const UINT id : {ID_INBT, ID_WRTN, ID_WRTN_GRP, ID_WRTN_TMPL, ID_WRTN_LOGS, ID_PROJECT_INFO, ID_TERMINAL})
+    for (const UINT id : {ID_INBT, ID_SIMULATION, ID_WRTN, ID_WRTN_GRP, ID_WRTN_TMPL, ID_WRTN_LOGS, ID_PROJECT_INFO, ID_TERMINAL})
         MapUpdate(static_cast<int>(id), &CTvxView::OnUpdateCmd);
 }
 
@@ -458,6 +461,24 @@ void CTvxView::OnInbt()
 {
     if (NApp::CTvxCommands* p = Commands())
         p->OnInbt();
+}
+
+void CTvxView::OnSimulation()
+{
+    NApp::CTvxCommands* p = Commands();
+    if (!p || !p->IsEnabled(ID_SIMULATION, true))
+        return;
+    if (CSimDlg* pOpen = CSimDlg::GetOpen())
+    {
+        pOpen->ShowWindow(SW_SHOWNORMAL);
+        pOpen->SetFocus();
+        return;
+    }
+    if (!g_login.CheckRight(NUsr::RIGHT_SIM))
+        return;
+    g_logUserInfo.Write("Simulation gestartet...");
+    CWnd* pMain = AfxGetMainWnd();
+    (new CSimDlg(pMain))->Create(pMain);
 }
 
 void CTvxView::OnSettings()

@@ -139,6 +139,7 @@ class CTvxView : public CView
     void OnMldr();
     void OnMrkr();
     void OnInbt();
+    void OnSimulation();
     void OnSettings();
     void OnProjectInfo();
     void OnFactoryReset();

@@ -7,6 +7,7 @@
 #include "app/ui/mainfrm.h"
 #include "app/ui/mainres.h"
 #include "app/ui/tvxview.h"
+#include "link/ui/sim_dlg.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/profile.h"
@@ -193,6 +194,24 @@ TEST_F(TvxAppMenu, FactoryResetTellsOfTheDeletedDataOnlyAfterTheAnswer)
     m_pFakePort->Deliver("OK\r\n");
     EXPECT_TRUE(PumpUntil([&] { return boxes.Count() == 3; }, 3000));
     EXPECT_STREQ(boxes.Last().text.GetString(), "Zentralendaten wurden gelöscht.");
+}
+
+TEST_F(TvxAppMenu, SimulationOpensOneWindowThatGoesWithTheProject)
+{
+    EXPECT_FALSE(MenuEnabled(ID_SIMULATION)) << "only with the unit linked";
+    if (!m_pFakePort->IsOpen())
+        m_pFakePort->Open(1);
+    g_pProt->m_bLinkUp = 1;
+    ASSERT_TRUE(MenuEnabled(ID_SIMULATION));
+    CMsgBoxAnswerer boxes({IDOK}); // the new project has no modules on the bus
+    Choose(ID_SIMULATION);
+    CSimDlg* pSim = CSimDlg::GetOpen();
+    ASSERT_NE(pSim, nullptr);
+    Choose(ID_SIMULATION);
+    EXPECT_EQ(CSimDlg::GetOpen(), pSim) << "a second choice brings the open one forward";
+
+    TvxApp()->CloseProject();
+    EXPECT_EQ(CSimDlg::GetOpen(), nullptr);
 }
 
 // ------------------------------------------------------------------------------- settings
