@@ -1,5 +1,6 @@
 // The row filter of the search dialogs: building the index from a grid of 24,000 records and
 // refilling the grid for a pattern, as every keystroke in a search box does.
+#include "bench/offscreen_app.h"
 #include "controls/datarecfilter.h"
 #include "controls/grid.h"
 
@@ -12,16 +13,7 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_datarecfilter";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
+using NBench::App;
 
 constexpr int kRecords = 24000;
 

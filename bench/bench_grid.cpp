@@ -3,6 +3,7 @@
 // window against painting the window anew. The "ratio" counters give the grid's time over the
 // other's (both run in each iteration).
 #include "bench/compare.h"
+#include "bench/offscreen_app.h"
 #include "controls/grid.h"
 
 #include <QApplication>
@@ -18,16 +19,7 @@
 
 namespace
 {
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_grid";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
+using NBench::App;
 
 constexpr int kRows = 24000;
 constexpr int kCols = 8;

@@ -2,6 +2,7 @@
 // loaded, its first page shown, then its last page. The peer reads the same file with a plain
 // line reader into memory. BM_ViewerOverLineReader reports the ratio of the two times.
 #include "app/ui/logfile_ui.h"
+#include "bench/offscreen_app.h"
 #include "platform/base/filedlg.h"
 
 #include <QApplication>
@@ -20,16 +21,7 @@
 namespace
 {
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_logviewer";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
+using NBench::App;
 
 constexpr long long kBytes = 30000000;
 

@@ -3,6 +3,7 @@
 // the SQLite C library on an open connection. BM_CtlgOverRaw reports the ratio of the two times.
 // Opening the file itself (with the layer's check of a sound file) is the same for every manager
 // and is not part of either side.
+#include "bench/offscreen_app.h"
 #include "bench/project_file.h"
 #include "bench/raw_read.h"
 #include "controls/grid.h"
@@ -27,16 +28,7 @@ constexpr int kRowsPerModule = 24;
 constexpr const char* kRawQuery = "SELECT MelderID,MelderSNr,MelderTyp,MelderDevType,MelderOrt,MelderGruppe,MelderNorm,"
                                   "MelderBenutzt,MelderBus,MelderVdw,MelderRegNr FROM MelderS ORDER BY MelderSNr";
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_mldr_ctlg";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
+using NBench::App;
 
 // Modules "1000001" to "1001000" of type Pelzan at bus positions 1 to 1000, 24 inputs each.
 NBench::CProjectFile& File()

@@ -4,6 +4,7 @@
 // per line over the time the line takes on the wire at 9,600 baud. BM_StateOverPlain: a repaint of
 // the state display with all 250 modules against painting 250 framed rectangles with the same
 // three texts straight through QPainter; the counter "ratio" is the display's time over that.
+#include "bench/offscreen_app.h"
 #include "bench/project_file.h"
 #include "framework/dbmanager.h"
 #include "framework/logfile.h"
@@ -36,16 +37,7 @@ constexpr int kInputs = 24;
 constexpr int kLines = 10000;
 constexpr int kColumns = 20;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_wchn";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
-}
+using NBench::App;
 
 // Modules "1000001" to "1000250" of type Pelzan at bus positions 1 to 250, 24 inputs each.
 NBench::CProjectFile& File()
