@@ -1,13 +1,19 @@
 // The program's start on the offscreen platform up to its shown main window, with an empty
 // project and the automatic login of settings.ini, against a bare Qt main window with the same
-// menu bar, both in each iteration; "ratio" is the program's time over the bare window's.
-// Closing either window is not timed. "login_hash_ms" is the part of the start that the automatic
-// login spends checking the password against its salted slow hash; "ratio_without_login" leaves it
-// out.
+// menu bar; "ratio" is the program's time over the bare window's.
+//
+// BM_ProcessStartToShownMainWindow: what a user waits for, from launching the process to its
+// shown main window, the program (the main of tvx4800 from the same libraries) against a bare
+// Qt widgets program, one after the other in each iteration. The process's end is not timed.
+//
+// BM_StartToShownMainWindow: the program's own part of that time, in this process once the Qt
+// application exists: CTvxApp::InitInstance against constructing the bare window. Closing either
+// window is not timed. "login_hash_ms" is the part of the start that the automatic login spends
+// checking the password against its salted slow hash; "ratio_without_login" leaves it out.
 #include "app/core/login.h"
 #include "app/core/settingsfile.h"
-#include "app/ui/mainres.h"
 #include "app/ui/tvxapp.h"
+#include "bench/menu_bar.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/profile.h"
 #include "platform/crypto/password_hash.h"
@@ -16,18 +22,29 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
-#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
 constexpr char kPassword[] = "Anf-4800";
+using Clock = std::chrono::steady_clock;
 
 QApplication& App()
 {
@@ -42,16 +59,19 @@ QApplication& App()
 }
 
 // A program folder with settings.ini logging ADMIN in by itself; the first start makes the
-// account and the empty default project.
+// account and the empty default project. The environment points the programs started from here
+// at the same folder, profile and key file.
 class CHome
 {
   public:
     CHome()
     {
+        const QString config = m_dir.filePath("config");
         setenv("TVX_HOME", m_dir.path().toUtf8().constData(), 1);
+        setenv("XDG_CONFIG_HOME", config.toUtf8().constData(), 1);
         setenv(NUsr::kAdminPasswordVar, kPassword, 1);
-        NPlat::SetProfileFolder(m_dir.filePath("profile").toUtf8().constData());
-        NPlat::SetUserKeyFile(m_dir.filePath("user.key").toStdString());
+        NPlat::SetProfileFolder(config.toUtf8().constData());
+        NPlat::SetUserKeyFile(NPlat::DefaultUserKeyFile());
         NPlat::SetMessageBoxHandler([](const NPlat::MsgBoxArgs&) { return IDOK; });
         CSettingsFile file;
         file.m_szWorkDir = m_dir.path().toUtf8().constData();
@@ -69,13 +89,13 @@ class CHome
     }
 
     // One start, timed up to the shown main window; the close is not timed.
-    static std::chrono::steady_clock::duration StartAndClose()
+    static Clock::duration StartAndClose()
     {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
         auto app = std::make_unique<CTvxApp>();
         const BOOL ok = app->InitInstance();
         QApplication::processEvents();
-        const auto took = std::chrono::steady_clock::now() - t0;
+        const auto took = Clock::now() - t0;
         if (!ok || !app->m_pMainWnd)
             std::abort();
         app->CloseAllDocuments(FALSE);
@@ -90,53 +110,116 @@ class CHome
     QTemporaryDir m_dir;
 };
 
-void AddItems(QMenu* menu, const std::vector<NMenu::CMenuItem>& items)
-{
-    for (const NMenu::CMenuItem& item : items)
-    {
-        if (item.separator)
-            menu->addSeparator();
-        else if (item.popup)
-            AddItems(menu->addMenu(QString::fromUtf8(item.text.c_str())), item.children);
-        else
-            menu->addAction(QString::fromUtf8(item.text.c_str()));
-    }
-}
-
 // A plain Qt main window with the program's menu bar, shown maximised.
-std::chrono::steady_clock::duration BareWindow()
+Clock::duration BareWindow()
 {
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Clock::now();
     auto window = std::make_unique<QMainWindow>();
-    for (const NMenu::CMenuItem& popup : NApp::MainMenu().items)
-        AddItems(window->menuBar()->addMenu(QString::fromUtf8(popup.text.c_str())), popup.children);
+    NBench::AddMainMenu(window->menuBar());
     window->setCentralWidget(new QWidget());
     window->showMaximized();
     QApplication::processEvents();
-    const auto took = std::chrono::steady_clock::now() - t0;
+    const auto took = Clock::now() - t0;
     window.reset();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return took;
 }
+
+double Ms(Clock::duration d, double n)
+{
+    return std::chrono::duration<double, std::milli>(d).count() / n;
+}
+
+[[noreturn]] void Fail(const char* what, const char* path)
+{
+    std::fprintf(stderr, "%s: %s\n", path, what);
+    std::abort();
+}
+
+// Launches the program at path and times it up to the "shown" line on its standard output; then
+// waits for its end (not timed). Its error output goes to /dev/null.
+Clock::duration LaunchToShown(const char* path)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        Fail("no pipe", path);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(path), nullptr};
+    pid_t pid = 0;
+    const auto t0 = Clock::now();
+    const int spawned = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0)
+        Fail("cannot be started", path);
+    std::string out;
+    Clock::duration took{};
+    for (;;)
+    {
+        pollfd pfd{fds[0], POLLIN, 0};
+        // A program that hangs (a box waiting for an answer) ends the benchmark.
+        if (poll(&pfd, 1, 60000) <= 0)
+        {
+            kill(pid, SIGKILL);
+            Fail("no shown main window within a minute", path);
+        }
+        char buf[256];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            Fail("ended without a shown main window", path);
+        out.append(buf, static_cast<size_t>(n));
+        if (out.find("shown\n") != std::string::npos)
+        {
+            took = Clock::now() - t0;
+            break;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        Fail("did not end cleanly", path);
+    return took;
+}
+
+void BM_ProcessStartToShownMainWindow(benchmark::State& state)
+{
+    App();
+    CHome home;
+    Clock::duration tProgram{}, tBare{};
+    for (auto _ : state)
+    {
+        tProgram += LaunchToShown(TVX_START_PROGRAM);
+        tBare += LaunchToShown(TVX_START_BARE);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["program_ms"] = Ms(tProgram, n);
+    state.counters["bare_ms"] = Ms(tBare, n);
+    state.counters["ratio"] = static_cast<double>(tProgram.count()) / static_cast<double>(tBare.count());
+}
+BENCHMARK(BM_ProcessStartToShownMainWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_StartToShownMainWindow(benchmark::State& state)
 {
     App();
     CHome home;
     const std::string stored = NPlat::HashPassword(kPassword).value_or(std::string());
-    std::chrono::steady_clock::duration tProgram{}, tPeer{}, tHash{};
+    Clock::duration tProgram{}, tPeer{}, tHash{};
     for (auto _ : state)
     {
         tProgram += CHome::StartAndClose();
         tPeer += BareWindow();
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = Clock::now();
         benchmark::DoNotOptimize(NPlat::VerifyPassword(kPassword, stored));
-        tHash += std::chrono::steady_clock::now() - t0;
+        tHash += Clock::now() - t0;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["program_ms"] = std::chrono::duration<double, std::milli>(tProgram).count() / n;
-    state.counters["bare_qt_ms"] = std::chrono::duration<double, std::milli>(tPeer).count() / n;
-    state.counters["login_hash_ms"] = std::chrono::duration<double, std::milli>(tHash).count() / n;
+    state.counters["program_ms"] = Ms(tProgram, n);
+    state.counters["bare_qt_ms"] = Ms(tPeer, n);
+    state.counters["login_hash_ms"] = Ms(tHash, n);
     state.counters["ratio"] = static_cast<double>(tProgram.count()) / static_cast<double>(tPeer.count());
     state.counters["ratio_without_login"] =
         static_cast<double>((tProgram - tHash).count()) / static_cast<double>(tPeer.count());
