@@ -7,6 +7,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <memory>
+
 namespace NPlat
 {
 
@@ -63,14 +66,69 @@ std::optional<CParsedHash> Parse(std::string_view stored)
     return parsed;
 }
 
+struct MdCtxFree
+{
+    void operator()(EVP_MD_CTX* ctx) const
+    {
+        EVP_MD_CTX_free(ctx);
+    }
+};
+using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+
+// PBKDF2-HMAC-SHA256 for one block of output (RFC 8018). The key's inner and outer pads are
+// hashed once; each round then costs two SHA-256 blocks instead of a whole HMAC set-up.
 std::optional<QByteArray> Derive(std::string_view password, const QByteArray& salt, int nIterations)
 {
+    constexpr int kBlock = 64;
+    unsigned char key[kBlock] = {};
+    unsigned int n = 0;
+    if (password.size() > kBlock)
+    {
+        if (EVP_Digest(password.data(), password.size(), key, &n, EVP_sha256(), nullptr) != 1)
+            return std::nullopt;
+    }
+    else
+        std::copy(password.begin(), password.end(), key);
+    unsigned char inner[kBlock];
+    unsigned char outer[kBlock];
+    for (int i = 0; i < kBlock; ++i)
+    {
+        inner[i] = key[i] ^ 0x36;
+        outer[i] = key[i] ^ 0x5c;
+    }
+    OPENSSL_cleanse(key, sizeof key);
+    const MdCtx innerCtx(EVP_MD_CTX_new());
+    const MdCtx outerCtx(EVP_MD_CTX_new());
+    const MdCtx ctx(EVP_MD_CTX_new());
+    bool ok = innerCtx && outerCtx && ctx && EVP_DigestInit_ex(innerCtx.get(), EVP_sha256(), nullptr) == 1 &&
+              EVP_DigestUpdate(innerCtx.get(), inner, kBlock) == 1 &&
+              EVP_DigestInit_ex(outerCtx.get(), EVP_sha256(), nullptr) == 1 &&
+              EVP_DigestUpdate(outerCtx.get(), outer, kBlock) == 1;
+    OPENSSL_cleanse(inner, sizeof inner);
+    OPENSSL_cleanse(outer, sizeof outer);
+    // HMAC of the message already in ctx: finish the inner hash, then the outer one over it.
+    unsigned char u[kHashBytes];
+    const auto finish = [&]() {
+        return EVP_DigestFinal_ex(ctx.get(), u, &n) == 1 && EVP_MD_CTX_copy_ex(ctx.get(), outerCtx.get()) == 1 &&
+               EVP_DigestUpdate(ctx.get(), u, kHashBytes) == 1 && EVP_DigestFinal_ex(ctx.get(), u, &n) == 1;
+    };
+    const unsigned char blockIndex[4] = {0, 0, 0, 1};
+    ok = ok && EVP_MD_CTX_copy_ex(ctx.get(), innerCtx.get()) == 1 &&
+         EVP_DigestUpdate(ctx.get(), salt.constData(), static_cast<size_t>(salt.size())) == 1 &&
+         EVP_DigestUpdate(ctx.get(), blockIndex, sizeof blockIndex) == 1 && finish();
     QByteArray out(kHashBytes, '\0');
-    const int ok =
-        PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
-                          nIterations, EVP_sha256(), kHashBytes, reinterpret_cast<unsigned char*>(out.data()));
-    if (ok != 1)
+    auto* t = reinterpret_cast<unsigned char*>(out.data());
+    if (ok)
+        std::copy(u, u + kHashBytes, t);
+    for (int round = 1; ok && round < nIterations; ++round)
+    {
+        ok = EVP_MD_CTX_copy_ex(ctx.get(), innerCtx.get()) == 1 && EVP_DigestUpdate(ctx.get(), u, kHashBytes) == 1 &&
+             finish();
+        for (int i = 0; i < kHashBytes; ++i)
+            t[i] ^= u[i];
+    }
+    OPENSSL_cleanse(u, sizeof u);
+    if (!ok)
         return std::nullopt;
     return out;
 }

@@ -1,6 +1,9 @@
 #include "platform/crypto/password_hash.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <string>
 
@@ -17,6 +20,49 @@ TEST(PasswordHash, HashVerifiesOnlyTheSamePassword)
     const std::string wrong[] = {"Geheim", "GEHEIM", "geheim ", "gehei", "", std::string("geheim\0x", 8)};
     for (const auto& pw : wrong)
         EXPECT_FALSE(NPlat::VerifyPassword(pw, *stored)) << pw;
+}
+
+std::string Stored(int nIterations, const QByteArray& salt, const QByteArray& hash)
+{
+    return "pbkdf2-sha256$" + std::to_string(nIterations) + "$" + salt.toBase64().toStdString() + "$" +
+           hash.toBase64().toStdString();
+}
+
+// Stored texts made elsewhere (another build, OpenSSL's own PBKDF2) verify: the published vector
+// and passwords around the 64-byte HMAC block, where a longer key is hashed first.
+TEST(PasswordHash, VerifiesPbkdf2HmacSha256AsOthersComputeIt)
+{
+    const QByteArray published =
+        QByteArray::fromHex("348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1");
+    EXPECT_TRUE(NPlat::VerifyPassword("passwordPASSWORDpassword",
+                                      Stored(4096, "saltSALTsaltSALTsaltSALTsaltSALTsalt", published)));
+
+    struct Case
+    {
+        std::string password;
+        QByteArray salt;
+        int nIterations;
+    };
+    const Case cases[] = {
+        {"", "12345678", 1000},
+        {"Grüße€", QByteArray(64, 's'), 1001},
+        {std::string(63, 'a'), "saltsalt", 1000},
+        {std::string(64, 'a'), "saltsalt", 1000},
+        {std::string(65, 'a'), "saltsalt", 1000},
+        {std::string(200, 'p'), QByteArray(16, '\0'), 2000},
+    };
+    for (const Case& c : cases)
+    {
+        QByteArray hash(32, '\0');
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC(c.password.data(), static_cast<int>(c.password.size()),
+                                    reinterpret_cast<const unsigned char*>(c.salt.constData()),
+                                    static_cast<int>(c.salt.size()), c.nIterations, EVP_sha256(), 32,
+                                    reinterpret_cast<unsigned char*>(hash.data())),
+                  1);
+        EXPECT_TRUE(NPlat::VerifyPassword(c.password, Stored(c.nIterations, c.salt, hash))) << c.password.size();
+        EXPECT_FALSE(NPlat::VerifyPassword(c.password + "x", Stored(c.nIterations, c.salt, hash)));
+        EXPECT_FALSE(NPlat::VerifyPassword(c.password, Stored(c.nIterations + 1, c.salt, hash)));
+    }
 }
 
 TEST(PasswordHash, SaltMakesEachHashDifferent)
