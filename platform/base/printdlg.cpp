@@ -10,6 +10,7 @@ namespace
 std::mutex g_mutex;
 PrintDlgHandler g_handler;
 PrinterChoice g_choice;
+std::function<CString()> g_defaultSource;
 } // namespace
 
 PrintDlgAnswer PrintDialog(const PrintDlgArgs& args)
@@ -35,7 +36,17 @@ PrintDlgHandler SetPrintDialogHandler(PrintDlgHandler handler)
 
 PrinterChoice GetPrinterChoice()
 {
+    std::function<CString()> source;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_defaultSource)
+            return g_choice;
+        source.swap(g_defaultSource);
+    }
+    const CString name = source();
     std::lock_guard lock(g_mutex);
+    if (g_choice.IsPdf() && g_choice.pdfFile.IsEmpty() && !name.IsEmpty())
+        g_choice.printer = name;
     return g_choice;
 }
 
@@ -43,6 +54,13 @@ void SetPrinterChoice(const PrinterChoice& choice)
 {
     std::lock_guard lock(g_mutex);
     g_choice = choice;
+    g_defaultSource = nullptr;
+}
+
+void SetDefaultPrinterSource(std::function<CString()> source)
+{
+    std::lock_guard lock(g_mutex);
+    g_defaultSource = std::move(source);
 }
 
 } // namespace NPlat

@@ -66,5 +66,9 @@ PrintDlgHandler SetPrintDialogHandler(PrintDlgHandler handler);
 // The application's printer: what the print dialog offers first and what previews lay out on.
 PrinterChoice GetPrinterChoice();
 void SetPrinterChoice(const PrinterChoice& choice);
+// The system's default printer, asked once when the application's printer is first needed
+// (asking the system takes a while): it replaces a PDF choice without a file. A choice set before
+// that stands and the source is not asked.
+void SetDefaultPrinterSource(std::function<CString()> source);
 
 } // namespace NPlat

@@ -66,13 +66,7 @@ void InstallWidgetPrintDialog()
         translator.load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
     SetPrintDialogHandler(ShowPrintDialog);
-    PrinterChoice choice = GetPrinterChoice();
-    const QString def = QPrinterInfo::defaultPrinterName();
-    if (choice.IsPdf() && choice.pdfFile.IsEmpty() && !def.isEmpty())
-    {
-        choice.printer = CString(def.toUtf8().constData());
-        SetPrinterChoice(choice);
-    }
+    SetDefaultPrinterSource([] { return CString(QPrinterInfo::defaultPrinterName().toUtf8().constData()); });
 }
 
 } // namespace NPlat

@@ -52,7 +52,8 @@ bool PrintPages(IPrintClient& client, CPrinterDC& dc, CPrintInfo& info);
 BOOL RunPrintJob(IPrintClient& client, const char* docName, HWND hOwner);
 
 // Installs the print dialog of the widget layer (the system's printers and a PDF file) and
-// makes the system's default printer the application's printer when there is one.
+// makes the system's default printer the application's printer when there is one (asked when
+// the printer is first needed).
 void InstallWidgetPrintDialog();
 
 } // namespace NPlat
