@@ -28,7 +28,12 @@ CString GetProfileString(const char* section, const char* entry, const char* def
 bool WriteProfileString(const char* section, const char* entry, const char* value)
 {
     QSettings s = Profile();
-    s.setValue(Key(section, entry), QString::fromUtf8(value ? value : ""));
+    const QString key = Key(section, entry);
+    const QString text = QString::fromUtf8(value ? value : "");
+    // An unchanged entry does not write the file again.
+    if (s.contains(key) && s.value(key).toString() == text)
+        return true;
+    s.setValue(key, text);
     s.sync();
     return s.status() == QSettings::NoError;
 }
@@ -43,7 +48,11 @@ int GetProfileInt(const char* section, const char* entry, int defaultValue)
 bool WriteProfileInt(const char* section, const char* entry, int value)
 {
     QSettings s = Profile();
-    s.setValue(Key(section, entry), value);
+    const QString key = Key(section, entry);
+    bool ok = false;
+    if (s.value(key).toInt(&ok) == value && ok)
+        return true;
+    s.setValue(key, value);
     s.sync();
     return s.status() == QSettings::NoError;
 }
