@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 CDbManager* g_pDbManager = nullptr;
 
@@ -317,21 +318,18 @@ BOOL CDbManager::CheckTable(const TDbTable* pTable)
     {
         return CreateTable(pTable);
     }
+    const std::vector<CDaoFieldInfo> fields = td.GetFields();
     int nMissing = 0, nNames = 0, nTypes = 0, nSizes = 0;
     bool bAutoIncr = false;
-    for (int i = 0; pTable->pFields[i].pszName; ++i)
+    for (std::size_t i = 0; pTable->pFields[i].pszName; ++i)
     {
         const TDbField& field = pTable->pFields[i];
-        CDaoFieldInfo info;
-        try
-        {
-            td.GetFieldInfo(i, info);
-        }
-        catch (const CDaoException&)
+        if (i >= fields.size())
         {
             ++nMissing;
             continue;
         }
+        const CDaoFieldInfo& info = fields[i];
         if (info.m_strName.CompareNoCase(field.pszName) != 0)
             ++nNames;
         if (info.m_nType != field.nType)
@@ -499,15 +497,11 @@ BOOL CDbManager::CopyRows(const NLib::CStr& strTarget, const NLib::CStr& strSour
         CDaoTableDef source(m_pDatabase.get()), target(m_pDatabase.get());
         source.Open(strSource);
         target.Open(strTarget);
-        const short nTarget = target.GetFieldCount();
-        for (short i = 0; i < source.GetFieldCount(); ++i)
+        const std::vector<CDaoFieldInfo> targetFields = target.GetFields();
+        for (const CDaoFieldInfo& from : source.GetFields())
         {
-            CDaoFieldInfo from;
-            source.GetFieldInfo(i, from);
-            for (short j = 0; j < nTarget; ++j)
+            for (const CDaoFieldInfo& to : targetFields)
             {
-                CDaoFieldInfo to;
-                target.GetFieldInfo(j, to);
                 if (to.m_strName.CompareNoCase(from.m_strName) == 0)
                 {
                     strColumns += strColumns.empty() ? "" : ",";

@@ -6,6 +6,7 @@
 #include "project/prop_columns.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -120,14 +121,14 @@ BOOL CPropMngr::CreateTable()
 BOOL CPropMngr::AddMissingColumns(CDaoTableDef& tableDef)
 {
     BOOL bOk = TRUE;
-    const int nFields = tableDef.GetFieldCount();
+    const std::vector<CDaoFieldInfo> fields = tableDef.GetFields();
+    const int nFields = static_cast<int>(fields.size());
     for (int i = 0; i < NProp::c_nColumns; ++i)
     {
         const NProp::TColumn& col = NProp::Column(i);
         if (i < nFields)
         {
-            CDaoFieldInfo info;
-            tableDef.GetFieldInfo(i, info);
+            const CDaoFieldInfo& info = fields[static_cast<std::size_t>(i)];
             if (info.m_strName != col.pszName)
                 throw NLib::CExcp(c_szForeign);
             continue;

@@ -76,6 +76,11 @@ class CDaoTableDef
     void SetName(LPCTSTR lpszName);
 
     short GetFieldCount();
+    // Every field in order, read at once.
+    std::vector<CDaoFieldInfo> GetFields() const
+    {
+        return ReadFields();
+    }
     // Field i by position; a position beyond the last field raises CDaoException.
     void GetFieldInfo(int nIndex, CDaoFieldInfo& fieldinfo, DWORD dwInfoOptions = AFX_DAO_PRIMARY_INFO);
     void GetFieldInfo(LPCTSTR lpszName, CDaoFieldInfo& fieldinfo, DWORD dwInfoOptions = AFX_DAO_PRIMARY_INFO);
