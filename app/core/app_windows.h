@@ -26,6 +26,9 @@ struct CAppWindows
     std::function<void()> inbtDlg;
     // The options sheet "Einstellungen" owned by the window, first page 0; the sheet's result.
     std::function<INT_PTR(HWND hOwner)> propDlg;
+    // The module information (CMldrInfoDlg) of a module on the bus: its serial, the actual input
+    // and output words, modal over hOwner.
+    std::function<void(HWND hOwner, const CString& strSerial, DWORD nInputs, DWORD nOutputs)> mldrInfoDlg;
     // The project information dialog, modal.
     std::function<void()> projectInfoDlg;
     // The log viewer for the project: it lets the user choose a file and stays open on its own

@@ -8,6 +8,7 @@
 #include "framework/logfile.h"
 #include "link/inbt_hooks.h"
 #include "link/prot_dp.h"
+#include "link/wchn_mngr.h"
 #include "link/zntr_mngr.h"
 #include "logic/vrkn_inbt.h"
 #include "logic/vrkn_zntr_prg.h"
@@ -150,12 +151,18 @@ void CTvxAppCore::CreateProjectManagers(BOOL bCreated)
     }
     else
         g_pPropMngr->OnRead(m_propCard);
+    g_pWchnMngr = new CWchnMngr();
+    g_pWchnMngr->SetHost(this);
     g_pMldrMngr = new NMldr::CMngr();
     g_pZntrMngr = new CZntrMngr();
     g_pZntrMngr->SetHost(this);
     g_pZntrMngr->SetView(this);
     if (g_pProt)
+    {
         g_pProt->SetZntr(g_pZntrMngr);
+        g_pProt->SetWchn(g_pWchnMngr);
+    }
+    g_pWchnMngr->OnLoadMldr();
     g_pMldrMngr->LoadDispqTable();
     g_pMldrMngr->SyncDispqTable();
 }
@@ -164,8 +171,20 @@ void CTvxAppCore::CloseProject()
 {
     OnProjectClosing();
     if (g_pProt)
+    {
         g_pProt->SetZntr(nullptr);
+        g_pProt->SetWchn(nullptr);
+    }
+    // The managers that the monitoring listens to outlive it here: it leaves them first.
+    if (g_pWchnMngr)
+    {
+        if (g_pZntrMngr)
+            g_pZntrMngr->RemoveListener(g_pWchnMngr);
+        if (g_pMldrMngr)
+            g_pMldrMngr->RemoveListener(g_pWchnMngr);
+    }
     DeleteGlobal(g_pZntrMngr);
+    DeleteGlobal(g_pWchnMngr);
     DeleteGlobal(g_pMldrMngr);
     DeleteGlobal(g_pPropMngr);
     if (g_pDbManager)
@@ -392,12 +411,15 @@ bool CTvxAppCore::IsOptSynch() const
     return m_propCard.m_opt.m_bSynch != FALSE;
 }
 
-void CTvxAppCore::TakeSlotState(int)
+void CTvxAppCore::TakeSlotState(int nBus)
 {
+    if (g_pWchnMngr)
+        g_pWchnMngr->TakeSlotState(nBus);
 }
 
-void CTvxAppCore::UpdateMldr(int)
+CString CTvxAppCore::GetWorkDir() const
 {
+    return g_settings.m_szWorkDir;
 }
 
 BOOL CTvxAppCore::WritePropCard()
@@ -445,6 +467,22 @@ void CTvxAppCore::AttachWchn()
 }
 
 void CTvxAppCore::Repaint()
+{
+}
+
+void CTvxAppCore::UpdateMldr(int)
+{
+}
+
+void CTvxAppCore::AddWchnRow(const CWchnRow&)
+{
+}
+
+void CTvxAppCore::ShowWchnRows()
+{
+}
+
+void CTvxAppCore::BringToFront()
 {
 }
 

@@ -11,6 +11,7 @@
 #include "framework/values.h"
 #include "link/link_supervisor.h"
 #include "link/prot_hooks.h"
+#include "link/wchn_hooks.h"
 #include "link/zntr_hooks.h"
 #include "link/zntr_trf_hooks.h"
 #include "logic/vrkn_io_services.h"
@@ -26,7 +27,7 @@ namespace NPlat
 class ISerialPort;
 }
 
-class CTvxAppCore : public IZntrHost, public IProtApp, public IZntrView, public ILinkDocHost
+class CTvxAppCore : public IZntrHost, public IProtApp, public IZntrView, public ILinkDocHost, public IWchnHost
 {
   public:
     // m_bAsk: the editors' confirmation switches.
@@ -104,12 +105,17 @@ class CTvxAppCore : public IZntrHost, public IProtApp, public IZntrView, public 
     // Thread, project, user manager, database owner, protocol engine; then the exit banner.
     void ShutDown();
 
-    // --- IProtApp, IZntrHost ---
+    // --- IProtApp, IZntrHost, IWchnHost ---
     void ShowStatusReport(const CString& sText) override;
     CString GetProjectName() const override;
     bool IsOptSynch() const override;
     void TakeSlotState(int nBus) override;
+    // The state display repaints a module (the windows' part comes from CTvxApp).
     void UpdateMldr(int nBus) override;
+    CString GetWorkDir() const override;
+    void AddWchnRow(const CWchnRow& row) override;
+    void ShowWchnRows() override;
+    void BringToFront() override;
 
     // --- IZntrView and ILinkDocHost (the windows' part comes from CTvxApp) ---
     BOOL WritePropCard() override;

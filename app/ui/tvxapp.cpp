@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <exception>
 #include <new>
@@ -332,6 +333,36 @@ void CTvxApp::SetSyncBox(int nBits)
 {
     if (CTvxView* pView = GetMainView())
         pView->SetSyncBox(nBits);
+}
+
+void CTvxApp::UpdateMldr(int nBus)
+{
+    if (CTvxView* pView = GetMainView())
+        pView->m_stateCtrl.UpdateMldr(static_cast<WORD>(nBus));
+}
+
+void CTvxApp::AddWchnRow(const CWchnRow& row)
+{
+    if (CTvxView* pView = GetMainView())
+        pView->AddWchnRow(row);
+}
+
+void CTvxApp::ShowWchnRows()
+{
+    if (CTvxView* pView = GetMainView())
+        pView->ShowWchnRows();
+}
+
+void CTvxApp::BringToFront()
+{
+    CMainFrame* pFrame = GetMainFrame();
+    QWidget* w = pFrame ? pFrame->GetWidget() : nullptr;
+    if (!w)
+        return;
+    // Restored as it was before it was minimised (maximised as a rule).
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    w->raise();
+    w->activateWindow();
 }
 
 void CTvxApp::OnLogin()

@@ -76,6 +76,11 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     void AttachWchn() override;
     void Repaint() override;
     void SetSyncBox(int nBits) override;
+    // The monitoring's rows, the state display and the main window in front.
+    void UpdateMldr(int nBus) override;
+    void AddWchnRow(const CWchnRow& row) override;
+    void ShowWchnRows() override;
+    void BringToFront() override;
 
     void OnLogin();
     void OnUserAdmin();

@@ -5,7 +5,9 @@
 #include "app/ui/tvxapp.h"
 #include "app/ui/tvxview.h"
 #include "link/ui/sim_dlg.h"
+#include "link/wchn_mngr.h"
 #include "link/zntr_mngr.h"
+#include "project/mldr_mngr.h"
 #include "project/prop_card.h"
 
 namespace
@@ -53,9 +55,14 @@ void CAppCmdHost::SetMonitoringFlag(bool bOn)
     m_app.g_bWchnOn = bOn ? TRUE : FALSE;
 }
 
-void CAppCmdHost::WchnListensToMldr(bool)
+void CAppCmdHost::WchnListensToMldr(bool bListen)
 {
-    // The monitoring manager follows the module manager once the program has one.
+    if (!g_pWchnMngr || !g_pMldrMngr)
+        return;
+    if (bListen)
+        g_pMldrMngr->AddListener(g_pWchnMngr);
+    else
+        g_pMldrMngr->RemoveListener(g_pWchnMngr);
 }
 
 bool CAppCmdHost::TryLockActivity()
@@ -87,9 +94,15 @@ void CAppCmdHost::ReloadMaintRuns()
 
 void CAppCmdHost::AfterInbt()
 {
+    CTvxView* pView = m_app.GetMainView();
+    if (pView)
+    {
+        pView->m_stateCtrl.OnUpdate();
+        pView->m_stateCtrl.UpdateScrollRange();
+    }
     if (g_pZntrMngr)
         g_pZntrMngr->ResetMldrStates();
-    if (CTvxView* pView = m_app.GetMainView())
+    if (pView)
         pView->Relayout();
 }
 
@@ -101,7 +114,9 @@ void CAppCmdHost::AfterSettings(bool bStateViewBefore)
     const bool bStateView = m_app.m_propCard.m_opt.m_bStateView != FALSE;
     if (bStateView != bStateViewBefore)
     {
-        if (!bStateView)
+        if (bStateView)
+            pView->m_stateCtrl.OnUpdate();
+        else
             pView->m_bStateMode = FALSE;
         pView->m_plantLine.Set(0);
     }
@@ -143,6 +158,8 @@ void CAppCmdHost::OnProjectOpened(bool bStartWchn)
 {
     if (bStartWchn)
         SwitchMonitoring();
+    if (CTvxView* pView = m_app.GetMainView())
+        pView->m_stateCtrl.UpdateScrollRange();
     if (CMainFrame* pFrame = m_app.GetMainFrame())
         pFrame->Invalidate();
 }

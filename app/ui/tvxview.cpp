@@ -9,6 +9,7 @@
 #include "framework/mr.h"
 #include "link/prot_dp.h"
 #include "link/ui/sim_dlg.h"
+#include "link/wchn_mngr.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
 #include "platform/base/ctime.h"
@@ -62,6 +63,14 @@ CTvxView::CTvxView()
     MapCommand(ID_WCHN_NOP, &CTvxView::OnNothing);
     MapCommand(IDC_BTN_RESERVE2, &CTvxView::OnIpChange);
     MapCommand(IDC_BTN_RESERVE3, &CTvxView::OnNothing);
+    MapCommand(ID_WCHN, &CTvxView::OnWchn);
+    MapUpdate(ID_WCHN, &CTvxView::OnUpdateWchn);
+    MapCommand(ID_SHOW_STATE, &CTvxView::OnShowState);
+    MapUpdate(ID_SHOW_STATE, &CTvxView::OnUpdateShowState);
+    MapCommand(ID_SHOW_PROTOCOL, &CTvxView::OnShowProtocol);
+    MapUpdate(ID_SHOW_PROTOCOL, &CTvxView::OnUpdateShowProtocol);
+    MapCommand(IDC_BTN_PARAM, &CTvxView::OnTakePlantState);
+    MapCommand(IDC_AUTOSCROLL, &CTvxView::OnAutoScroll);
     for (const UINT id : {ID_INBT, ID_SIMULATION, ID_WRTN, ID_WRTN_GRP, ID_WRTN_TMPL, ID_WRTN_LOGS, ID_PROJECT_INFO, ID_TERMINAL})
         MapUpdate(static_cast<int>(id), &CTvxView::OnUpdateCmd);
 }
@@ -70,6 +79,8 @@ CTvxView::~CTvxView()
 {
     if (CTvxApp* pApp = TvxApp())
         pApp->NoteView(nullptr);
+    if (g_pWchnMngr)
+        g_pWchnMngr->RemoveWnd(this);
     // The port goes with the view that receives its events.
     if (g_pProt)
         if (NPlat::ISerialPort* pPort = g_pProt->GetPort(); pPort && pPort->IsOpen())
@@ -92,6 +103,9 @@ int CTvxView::OnCreate()
                            IDC_AUTOSCROLL);
     if (!m_grid.Create(CRect(5, 180, 400, 300), this, IDC_MSG_LIST, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
         return -1;
+    if (!m_stateCtrl.Create(CRect(5, 180, 400, 300), this, IDC_STATE_CTRL, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
+        return -1;
+    m_stateCtrl.SetHost(this);
     m_plantLine.m_pWnd = this;
     if (CTvxApp* pApp = TvxApp())
         pApp->NoteView(this);
@@ -135,6 +149,9 @@ void CTvxView::OnInitialUpdate()
 
 void CTvxView::OnUpdate(CView*, LPARAM, void*)
 {
+    m_stateCtrl.OnUpdate();
+    if (g_pWchnMngr)
+        g_pWchnMngr->AddWnd(this);
     Invalidate();
 }
 
@@ -179,15 +196,37 @@ void CTvxView::SizeMessageColumns()
 
 int CTvxView::AddMessage(const CString& strText, COLORREF crText)
 {
-    const int row = m_grid.InsertRow(CTime(NPlat::Now()).Format("%d.%m.%Y, %H:%M:%S"));
+    CWchnRow row;
+    row.sTime = CTime(NPlat::Now()).Format("%d.%m.%Y, %H:%M:%S");
+    row.sMeldung = strText;
+    row.crText = crText;
+    const int nRow = AddWchnRow(row);
+    m_grid.Invalidate();
+    return nRow;
+}
+
+int CTvxView::AddWchnRow(const CWchnRow& r)
+{
+    const int row = m_grid.InsertRow(r.sTime);
     if (row < 0)
         return row;
-    m_grid.SetCellTextById(row, eColMeldung, strText);
-    if (crText != RGB(0, 0, 0))
+    m_grid.SetCellTextById(row, CWchnRow::eColMeldung, r.sMeldung);
+    m_grid.SetCellTextById(row, CWchnRow::eColOrt, r.sOrt);
+    m_grid.SetCellTextById(row, CWchnRow::eColGruppe, r.sGruppe);
+    m_grid.SetCellTextById(row, CWchnRow::eColIntCode, r.sIntCode);
+    if (r.crText != RGB(0, 0, 0))
         for (int c = 0; c < m_grid.GetColumnCount(); ++c)
-            m_grid.SetCellTextColor(row, c, crText);
-    m_grid.Invalidate();
+            m_grid.SetCellTextColor(row, c, r.crText);
     return row;
+}
+
+void CTvxView::ShowWchnRows()
+{
+    const CTvxDoc* pDoc = GetDocument();
+    const int last = m_grid.GetRowCount() - 1;
+    if (pDoc && pDoc->m_bAutoScroll && last >= m_grid.GetFixedRowCount())
+        m_grid.EnsureCellVisible(last, 0);
+    m_grid.Invalidate();
 }
 
 void CTvxView::OnSize(UINT nType, int cx, int cy)
@@ -217,6 +256,8 @@ void CTvxView::OnSize(UINT nType, int cx, int cy)
     Place(m_stNextWrtn, x, 88, std::min(320, W - 10 - x), 20);
     Show(m_stNextWrtn, !m_bStateMode);
 
+    Place(m_stateCtrl, 5, 180, W - 10, H - 185);
+    Show(m_stateCtrl, m_bStateMode);
     Place(m_grid, 5, 180, W - 10, H - 185);
     Show(m_grid, !m_bStateMode);
     SizeMessageColumns();
@@ -327,8 +368,12 @@ void CTvxView::OnTimerWchn()
         }
     }
     m_plantLine.SetShow(m_bStateMode);
-    if (!(g_pZntrMngr && g_pZntrMngr->m_bConnected))
+    if (g_pZntrMngr && g_pZntrMngr->m_bConnected && g_pWchnMngr)
+        m_plantLine.Set(g_pWchnMngr->GetPlantState());
+    else
         m_plantLine.Set(CPlantStateLine::STATE_NOT_READ);
+    if (GetLivePropCard().m_opt.m_bStateView)
+        OnTimerStateView();
 }
 
 void CTvxView::ShowNextWrtn(std::int64_t tDate)
@@ -343,10 +388,6 @@ void CTvxView::ShowNextWrtn(std::int64_t tDate)
     m_stNextWrtn.Invalidate();
 }
 
-void CTvxView::AttachWchn()
-{
-    // The monitoring manager attaches itself once it exists.
-}
 
 void CTvxView::SetSyncBox(int nBits)
 {
@@ -377,9 +418,15 @@ BOOL CTvxView::OnCommand(WPARAM wParam, LPARAM lParam)
         ShowNextWrtn(static_cast<std::int64_t>(lParam));
         return TRUE;
     }
-    // Managers' change notices: the view has no use for them yet.
+    // Of the managers' change notices only the module information is the view's.
     if (wParam == WM_MNGR_NOTIFY)
+    {
+        const auto* pRec = reinterpret_cast<const NMr::CNotifyRec*>(lParam);
+        if (pRec && pRec->nKind == NMr::eKindWchn && pRec->nCode == CWchnMngr::NOTIFY_MLDR_INFO_CODE &&
+            pRec->nValue == CWchnMngr::NOTIFY_MLDR_INFO_VALUE && pRec->pData)
+            ShowMldrInfo(*static_cast<const CWchnStateRec*>(pRec->pData));
         return TRUE;
+    }
     return CView::OnCommand(wParam, lParam);
 }
 
@@ -476,8 +523,11 @@ void CTvxView::OnSimulation()
     }
     if (!g_login.CheckRight(NUsr::RIGHT_SIM))
         return;
-    g_logUserInfo.Write("Simulation gestartet...");
     CWnd* pMain = AfxGetMainWnd();
+    // The simulated states are watched: monitoring on when it is off.
+    if (!TvxApp()->g_bWchnOn && pMain)
+        pMain->SendMessage(WM_COMMAND, ID_WCHN, 0);
+    g_logUserInfo.Write("Simulation gestartet...");
     (new CSimDlg(pMain))->Create(pMain);
 }
 

@@ -7,6 +7,9 @@
 #pragma once
 
 #include "controls/grid.h"
+#include "link/prot_dp.h"
+#include "link/ui/mldr_state_ctrl.h"
+#include "link/wchn_hooks.h"
 #include "platform/base/cstring.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/docview.h"
@@ -21,6 +24,7 @@ inline constexpr UINT IDC_BTN_RESERVE2 = 108; // "Reserve2" / "Zentrale neustart
 inline constexpr UINT IDC_BTN_RESERVE3 = 109;
 inline constexpr UINT IDC_AUTOSCROLL = 1079;
 inline constexpr UINT IDC_MSG_LIST = 1080;
+inline constexpr UINT IDC_STATE_CTRL = 1081;
 
 // The plant-state line of the status page.
 class CPlantStateLine
@@ -50,7 +54,7 @@ class CPlantStateLine
     BOOL m_bShow = 0;
 };
 
-class CTvxView : public CView
+class CTvxView : public CView, public IMldrStateHost
 {
   public:
     // The view's timers
@@ -69,6 +73,8 @@ class CTvxView : public CView
     void ShowNextWrtn(std::int64_t tDate);
     // While monitoring is on, the monitoring manager listens to the managers and notifies the view.
     void AttachWchn();
+    // The monitoring manager listens no more and the view is no longer its window.
+    void DetachWchn();
     // The data-synchronisation box (bit 0: shown); the view lays itself out anew.
     void SetSyncBox(int nBits);
     // A report on the status page for 15 seconds.
@@ -96,6 +102,14 @@ class CTvxView : public CView
     // Appends a row to the message list: the heading "%d.%m.%Y, %H:%M:%S" of now and the text
     // in the column "Meldung".
     int AddMessage(const CString& strText, COLORREF crText = RGB(0, 0, 0));
+    // A row of the monitoring: appended to the message list; then shown, and with automatic
+    // scrolling on, the list scrolled to its end.
+    int AddWchnRow(const CWchnRow& row);
+    void ShowWchnRows();
+
+    // The state display's side: the current user's rights, the BACnet alarm reset.
+    bool HasUserRight(int nRight) const override;
+    void ResetBACnetAlarms() override;
 
     BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
     void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
@@ -120,6 +134,7 @@ class CTvxView : public CView
     CButton m_btnReserve3;
     CButton m_chkAutoScroll;
     CGrid m_grid;
+    CMldrStateCtrl m_stateCtrl;
 
   protected:
     void OnDraw(CDC* pDC) override;
@@ -149,6 +164,15 @@ class CTvxView : public CView
     void OnWrtn();
     void OnIpChange();
     void OnNothing();
+    // Monitoring on and off, the state display and the message list, button 107, check box 1079.
+    void OnWchn();
+    void OnUpdateWchn(CCmdUI* pCmdUI);
+    void OnShowState();
+    void OnUpdateShowState(CCmdUI* pCmdUI);
+    void OnShowProtocol();
+    void OnUpdateShowProtocol(CCmdUI* pCmdUI);
+    void OnTakePlantState();
+    void OnAutoScroll();
     // The view's update rule (it takes precedence over the application's while the view is active).
     void OnUpdateCmd(CCmdUI* pCmdUI);
 
@@ -156,6 +180,12 @@ class CTvxView : public CView
     void OnTimerPump();
     void OnTimerSecond();
     void OnTimerWchn();
+    // The part of the 750 ms tick for the state display (with Opt_StateView on).
+    void OnTimerStateView();
+    void WchnOn();
+    void WchnOff();
+    // The module information of a state record (monitoring notification 100/9).
+    void ShowMldrInfo(const CWchnStateRec& rec);
     // The message list's columns, stretched to the window.
     void SetupMessageList();
     void SizeMessageColumns();
@@ -168,6 +198,7 @@ class CTvxView : public CView
     int m_nStatusGap = 0; // room OnSize leaves beside the monitoring status line
     int m_nWchnTicks = 0; // 750 ms ticks since the monitoring text was set
     int m_nStat1213 = 89; // the ring-bus status word last shown
+    int m_nStateTicks = 0; // 750 ms ticks for the state display's ring-bus check
     CRect m_rcSyncText;
     CRect m_rcSyncResult;
     bool m_bInSecond = false; // the 1 s tick runs (a box of it may be open)

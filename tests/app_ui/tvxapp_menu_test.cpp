@@ -41,6 +41,10 @@ class TvxAppMenu : public CTvxAppTest
         ASSERT_TRUE(Start());
         AddUser(*g_pUsrMngr, "OTTO", "Geheim-1", {NUsr::RIGHT_WRTN, NUsr::RIGHT_INBT, NUsr::RIGHT_SIM});
         ASSERT_TRUE(g_login.CheckLogin("OTTO", "Geheim-1"));
+        // A new project switches monitoring on at the start; these commands are met with it off.
+        ASSERT_TRUE(PumpUntil([] { return TvxApp()->g_bWchnOn != FALSE; }, 3000));
+        Choose(ID_WCHN);
+        ASSERT_FALSE(m_app->g_bWchnOn);
     }
     // The command reached its handler past the menu's state (as a stray post would).
     void Force(UINT nID)
@@ -77,6 +81,9 @@ const SMenuCase kMenu[] = {
     {"Datei_Oeffnen", ID_PROJECT_OPEN, true, false},
     {"Datei_SpeichernUnter", ID_PROJECT_COPY, true, false},
     {"Datei_Loeschen", ID_PROJECT_DELETE, true, false},
+    {"Ansicht_Ueberwachung", ID_WCHN, true, false},
+    {"Ansicht_Zustand", ID_SHOW_STATE, true, false},
+    {"Ansicht_Protokoll", ID_SHOW_PROTOCOL, true, false},
     {"Ansicht_Projektinformationen", ID_PROJECT_INFO, true, false},
     {"Stammdaten_Melder", ID_MLDR, false, true},
     {"Stammdaten_Verknuepfung", ID_VRKN, false, true},
@@ -207,8 +214,10 @@ TEST_F(TvxAppMenu, SimulationOpensOneWindowThatGoesWithTheProject)
     Choose(ID_SIMULATION);
     CSimDlg* pSim = CSimDlg::GetOpen();
     ASSERT_NE(pSim, nullptr);
+    EXPECT_TRUE(m_app->g_bWchnOn) << "the simulation switches monitoring on";
     Choose(ID_SIMULATION);
     EXPECT_EQ(CSimDlg::GetOpen(), pSim) << "a second choice brings the open one forward";
+    Choose(ID_WCHN); // closing later asks nothing
 
     TvxApp()->CloseProject();
     EXPECT_EQ(CSimDlg::GetOpen(), nullptr);
