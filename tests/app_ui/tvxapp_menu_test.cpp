@@ -189,6 +189,19 @@ TEST_F(TvxAppMenu, FactoryResetTellsOfTheDeletedDataOnlyAfterTheAnswer)
     if (!m_pFakePort->IsOpen())
         m_pFakePort->Open(1);
     g_pProt->m_bLinkUp = 1;
+    // Lines on their way before (the supervision's keep-alive ping) are answered first.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (g_pProt->m_nCmdIn == g_pProt->m_nCmdOut)
+                return true;
+            if (!m_pFakePort->Written().empty())
+            {
+                m_pFakePort->ClearWrites();
+                m_pFakePort->Deliver("OK\r\n");
+            }
+            return false;
+        },
+        5000));
     m_pFakePort->ClearWrites();
     CMsgBoxAnswerer boxes({IDOK, IDOK});
     Choose(ID_FACTORY_RESET);
