@@ -359,10 +359,11 @@ void CTvxApp::BringToFront()
     QWidget* w = pFrame ? pFrame->GetWidget() : nullptr;
     if (!w)
         return;
-    // Restored as it was before it was minimised (maximised as a rule).
-    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (w->isMinimized())
+        w->showMaximized();
     w->raise();
     w->activateWindow();
+    w->update();
 }
 
 void CTvxApp::OnLogin()

@@ -172,6 +172,9 @@ class CTvxView : public CView, public IMldrStateHost
     void OnShowProtocol();
     void OnUpdateShowProtocol(CCmdUI* pCmdUI);
     void OnTakePlantState();
+    // Button 107 may take the plant state: monitoring on, a poll pass done, more than 30
+    // deviating inputs and outputs.
+    bool CanTakePlantState() const;
     void OnAutoScroll();
     // The view's update rule (it takes precedence over the application's while the view is active).
     void OnUpdateCmd(CCmdUI* pCmdUI);

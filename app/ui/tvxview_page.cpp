@@ -291,6 +291,7 @@ void CTvxView::LayoutButtons()
         if (m_bStateMode)
         {
             m_btnParam.SetWindowText("Anlagenzustand übernehmen");
+            m_btnParam.EnableWindow(CanTakePlantState() ? TRUE : FALSE);
             w->setVisible(service);
         }
         else

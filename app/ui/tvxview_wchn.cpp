@@ -90,7 +90,6 @@ void CTvxView::WchnOn()
         return;
     }
     g_pWchnMngr->Reset();
-    DetachWchn();
     m_stStatus.SetWindowText(nResult == CWchnMngr::eStartNoLog ? " Logdatei kann nicht geöffnet werden."
                                                                 : " Zentrale antwortet nicht.");
     TvxApp()->g_bWchnOn = FALSE;
@@ -168,9 +167,16 @@ void CTvxView::OnUpdateShowProtocol(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_bStateMode ? 0 : 1);
 }
 
+bool CTvxView::CanTakePlantState() const
+{
+    return WchnOnFlag() && g_pZntrMngr && g_pZntrMngr->m_nPollPasses != 0 && g_pWchnMngr &&
+           g_pWchnMngr->GetDeviations() > kTakeDeviations;
+}
+
 void CTvxView::OnTakePlantState()
 {
-    if (!m_bStateMode || !g_pWchnMngr || !g_login.CheckRight(NUsr::RIGHT_INBT))
+    // As the button's enabling says, also for a command sent past it.
+    if (!m_bStateMode || !CanTakePlantState() || !g_login.CheckRight(NUsr::RIGHT_INBT))
         return;
     if (NPlat::MessageBox(GetSafeHwnd(),
                           "Möchten Sie den aktuellen Anlagenzustand\nals Standardzustand übernehmen ?\r\n",
@@ -193,9 +199,7 @@ void CTvxView::OnTimerStateView()
         g_pZntrMngr->m_byPhase = 1;
     if (!m_bStateMode)
         return;
-    const bool bTake = g_pZntrMngr && g_pZntrMngr->m_nPollPasses != 0 && g_pWchnMngr &&
-                       g_pWchnMngr->GetDeviations() > kTakeDeviations;
-    m_btnParam.EnableWindow(bTake ? TRUE : FALSE);
+    m_btnParam.EnableWindow(CanTakePlantState() ? TRUE : FALSE);
     if (++m_nStateTicks < kStateTicks || !g_pProt)
         return;
     m_nStateTicks = 0;

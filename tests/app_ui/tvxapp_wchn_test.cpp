@@ -68,6 +68,16 @@ class TvxAppWchn : public CTvxAppTest
         slot.m_nOutputs = nOutputs;
         m_app->TakeSlotState(nBus);
     }
+    // Every module reports each of its inputs and outputs away from its nominal state; the
+    // deviations summed.
+    int DeviateAll()
+    {
+        for (int nBus = 1; nBus <= g_pWchnMngr->GetMaxBus(); ++nBus)
+            if (const CWchnStateRec* pRec = g_pWchnMngr->GetStateRec(nBus))
+                Report(nBus, ~pRec->m_nSollInputs, ~pRec->m_nSollOutputs);
+        g_pWchnMngr->GetPlantState();
+        return g_pWchnMngr->GetDeviations();
+    }
     bool MenuChecked(UINT nID)
     {
         CMenu* popup = OpenPopupOf(nID);
@@ -202,28 +212,27 @@ TEST_F(TvxAppWchn, StateDisplayAndMessageListTakeTurns)
 
 TEST_F(TvxAppWchn, TickShowsThePlantStateAndEnablesTakingIt)
 {
-    AddModules(2);
+    AddModules(16);
     StateView(true);
     Choose(ID_SHOW_STATE);
     g_pZntrMngr->m_bConnected = 1;
-    Report(1, 0, 0);
-    Report(2, 0, 0);
+    for (int nBus = 1; nBus <= 16; ++nBus)
+        Report(nBus, g_pWchnMngr->GetStateRec(nBus)->m_nSollInputs, g_pWchnMngr->GetStateRec(nBus)->m_nSollOutputs);
     CTvxView* pView = View();
-    ASSERT_TRUE(PumpUntil([&] { return pView->m_plantLine.m_nState != 0; }, 3000));
-    const int nState = g_pWchnMngr->GetPlantState();
-    EXPECT_EQ(pView->m_plantLine.m_nState, nState);
-    EXPECT_FALSE(pView->m_btnParam.IsWindowEnabled()) << "no poll pass yet, no deviations";
+    ASSERT_TRUE(PumpUntil([&] { return pView->m_plantLine.m_nState == 1; }, 3000)) << "all modules in order";
+    EXPECT_FALSE(pView->m_btnParam.IsWindowEnabled());
 
     // Many deviations after a poll pass: button 107 may take the plant state.
-    Report(1, 0xFFFFFFFF, 0xFFFFFFFF);
-    Report(2, 0xFFFFFFFF, 0xFFFFFFFF);
+    ASSERT_GT(DeviateAll(), 30);
     g_pZntrMngr->m_nPollPasses = 1;
-    g_pWchnMngr->GetPlantState();
-    if (g_pWchnMngr->GetDeviations() > 30)
-    {
-        EXPECT_TRUE(PumpUntil([&] { return pView->m_btnParam.IsWindowEnabled() != FALSE; }, 3000));
-        EXPECT_EQ(pView->m_plantLine.m_nState, -1);
-    }
+    EXPECT_TRUE(PumpUntil([&] { return pView->m_btnParam.IsWindowEnabled() != FALSE; }, 3000));
+    EXPECT_EQ(pView->m_plantLine.m_nState, -1);
+
+    // Monitoring off: the button is disabled when the page is laid out again.
+    Choose(ID_WCHN);
+    pView->LayoutButtons();
+    EXPECT_FALSE(pView->m_btnParam.IsWindowEnabled());
+    Choose(ID_WCHN);
 
     // The connection lost: the plant state is not read.
     g_pZntrMngr->m_bConnected = 0;
@@ -232,18 +241,26 @@ TEST_F(TvxAppWchn, TickShowsThePlantStateAndEnablesTakingIt)
 
 TEST_F(TvxAppWchn, ButtonTakesThePlantStateAsNominalOnlyWhenConfirmed)
 {
-    AddModules(1);
+    AddModules(16);
     StateView(true);
     Choose(ID_SHOW_STATE);
-    Report(1, 0x5, 0x3);
+    ASSERT_GT(DeviateAll(), 30);
     const CWchnStateRec* pRec = g_pWchnMngr->GetStateRec(1);
-    ASSERT_NE(pRec, nullptr);
+    const DWORD actual = pRec->m_nInputs;
     const DWORD sollBefore = pRec->m_nSollInputs;
-    ASSERT_NE(sollBefore, 0x5u);
+    ASSERT_NE(sollBefore, actual);
+    const auto click = [&] { View()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BTN_PARAM, BN_CLICKED), 0); };
 
     {
+        // Before a poll pass the button is disabled: a click sent past it does nothing.
+        CMsgBoxAnswerer none;
+        click();
+        EXPECT_EQ(none.Count(), 0);
+    }
+    g_pZntrMngr->m_nPollPasses = 1;
+    {
         CMsgBoxAnswerer no({IDNO});
-        View()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BTN_PARAM, BN_CLICKED), 0);
+        click();
         ASSERT_EQ(no.Count(), 1);
         EXPECT_STREQ(no.Last().text.GetString(),
                      "Möchten Sie den aktuellen Anlagenzustand\nals Standardzustand übernehmen ?\r\n");
@@ -253,11 +270,11 @@ TEST_F(TvxAppWchn, ButtonTakesThePlantStateAsNominalOnlyWhenConfirmed)
 
     {
         CMsgBoxAnswerer yes({IDYES});
-        View()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BTN_PARAM, BN_CLICKED), 0);
+        click();
         ASSERT_EQ(yes.Count(), 1);
     }
-    EXPECT_EQ(g_pWchnMngr->GetStateRec(1)->m_nSollInputs, 0x5u);
-    EXPECT_EQ(g_pWchnMngr->GetStateRec(1)->m_nSollOutputs, 0x3u);
+    EXPECT_EQ(g_pWchnMngr->GetStateRec(1)->m_nSollInputs, actual);
+    EXPECT_EQ(g_pWchnMngr->GetDeviations(), 0);
     // The state display stored the project's actual values as the normal states.
     EXPECT_TRUE(UserInfoLog().contains("Zustandaanzeige: aktuellen Anlagenzustand als Sollzustand übernehmen..."));
 }
