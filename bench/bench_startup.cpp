@@ -8,8 +8,8 @@
 //
 // BM_StartToShownMainWindow: the program's own part of that time, in this process once the Qt
 // application exists: CTvxApp::InitInstance against constructing the bare window. Closing either
-// window is not timed. "login_hash_ms" is the part of the start that the automatic login spends
-// checking the password against its salted slow hash; "ratio_without_login" leaves it out.
+// window is not timed. "login_hash_ms" is one check of the password against its salted slow hash,
+// which the automatic login runs on a thread while the main window's pictures are drawn.
 #include "app/core/login.h"
 #include "app/core/settingsfile.h"
 #include "app/ui/tvxapp.h"
@@ -221,8 +221,6 @@ void BM_StartToShownMainWindow(benchmark::State& state)
     state.counters["bare_qt_ms"] = Ms(tPeer, n);
     state.counters["login_hash_ms"] = Ms(tHash, n);
     state.counters["ratio"] = static_cast<double>(tProgram.count()) / static_cast<double>(tPeer.count());
-    state.counters["ratio_without_login"] =
-        static_cast<double>((tProgram - tHash).count()) / static_cast<double>(tPeer.count());
 }
 BENCHMARK(BM_StartToShownMainWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 

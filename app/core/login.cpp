@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <system_error>
 
 NUsr::CLogin g_login;
 
@@ -57,7 +59,7 @@ BOOL CLogin::CheckLogin(const NLib::CStr& strName, const NLib::CStr& strPassword
         g_pUsrMngr->GetCard(card);
         g_pUsrMngr->OnCloseCard();
         // Only the user manager checks a password, against the stored hash.
-        if (!CMngr::VerifyPassword(card, strPassword))
+        if (!VerifyWhilePreparing(card, strPassword))
             return FALSE;
         if (strName == kAdmin)
             card.AddRight(RIGHT_USR);
@@ -84,6 +86,23 @@ BOOL CLogin::CheckLogin(const NLib::CStr& strName, const NLib::CStr& strPassword
     g_pUsrMngr->OnCloseCard();
     NPlat::WriteProfileString("Login", "User", kAdmin);
     return TRUE;
+}
+
+BOOL CLogin::VerifyWhilePreparing(const CCard& card, const NLib::CStr& strPassword)
+{
+    // The slow hash takes tens of milliseconds: the windows use them.
+    std::future<BOOL> verified;
+    try
+    {
+        verified = std::async(std::launch::async, [&card, &strPassword] { return CMngr::VerifyPassword(card, strPassword); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: checked here after the windows' work.
+    }
+    if (m_pUi)
+        m_pUi->WhileChecking();
+    return verified.valid() ? verified.get() : CMngr::VerifyPassword(card, strPassword);
 }
 
 BOOL CLogin::LoginAtStart(const NLib::CStr& strSettingsFile)

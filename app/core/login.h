@@ -20,6 +20,11 @@ class ILoginUi
     virtual void RunUserAdmin() = 0;
     // The main view shows the user anew.
     virtual void RefreshView() = 0;
+    // Runs while a password is checked against its slow hash on another thread: work of the
+    // windows that shows nothing (the main window's pictures), done meanwhile.
+    virtual void WhileChecking()
+    {
+    }
 };
 
 // The levels of CheckUserLevel: PC-protocol test, 3964R test, MODBUS test, sending the 3964R
@@ -80,6 +85,9 @@ class CLogin
     static NLib::CStr ProposedName();
 
   private:
+    // The password's check against the card, on a thread of its own while the windows prepare.
+    BOOL VerifyWhilePreparing(const CCard& card, const NLib::CStr& strPassword);
+
     ILoginUi* m_pUi = nullptr;
 };
 

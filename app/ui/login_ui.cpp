@@ -1,6 +1,7 @@
 #include "app/ui/login_ui.h"
 
 #include "app/ui/login_dlg.h"
+#include "app/ui/mainres.h"
 #include "app/ui/user_dlg.h"
 #include "platform/ui/winapp.h"
 
@@ -27,4 +28,9 @@ void CLoginUi::RefreshView()
     w->update();
     for (QWidget* child : w->findChildren<QWidget*>())
         child->update();
+}
+
+void CLoginUi::WhileChecking()
+{
+    NApp::RegisterMainResources();
 }

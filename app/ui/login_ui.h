@@ -10,4 +10,6 @@ class CLoginUi : public NUsr::ILoginUi
     BOOL RunLoginDlg(const NLib::CStr& strProposed, int nTries) override;
     void RunUserAdmin() override;
     void RefreshView() override;
+    // Draws the main window's pictures.
+    void WhileChecking() override;
 };
