@@ -297,6 +297,28 @@ TEST_F(TvxAppWchn, ModuleInformationOpensForTheModuleOfTheNotice)
     EXPECT_EQ(outputs, 0x2u);
 }
 
+TEST_F(TvxAppWchn, TheProgramsModuleInformationShowsTheModuleOfTheNotice)
+{
+    AddModules(2);
+    Report(2, 0x1, 0x0);
+    g_pZntrMngr->m_mldr[1].m_bAnswered = 1;
+    QString caption;
+    QString serial;
+    QString location;
+    DriveNextModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        serial = TextOf(w, 1132);
+        location = TextOf(w, 1133);
+        ClickButton(w, IDOK);
+    });
+    g_pWchnMngr->ShowMldrInfo(2);
+    EXPECT_EQ(caption, "Melder - Information");
+    EXPECT_EQ(serial, "0000002");
+    EXPECT_EQ(location, "Raum 2");
+    // Closed: the unit's words of the module are read again.
+    EXPECT_EQ(g_pZntrMngr->m_mldr[1].m_bAnswered, 0);
+}
+
 TEST_F(TvxAppWchn, PicturesOfTheMainWindowWithMonitoring)
 {
     AddModules(12);
