@@ -7,6 +7,7 @@
 #include "link/zntr_mngr.h"
 #include "tests/project/mldr_fixture.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/ui_input.h"
 
@@ -180,6 +181,25 @@ TEST_F(MldrInfoDlgTest, ANormalStateChosenInTheGridIsStoredAtOnce)
         EXPECT_EQ(Rows(dlg.m_gridIn, CMldrInfoDlg::COL_BEZ)[2], "Klappe 12 E3|03|An|Aus|grey");
         // Reloading the dialog's card leaves the manager on the module.
         EXPECT_EQ(dlg.m_card.m_nId, nId);
+        NTest::ClickButton(w, IDOK);
+    });
+}
+
+TEST_F(MldrInfoDlgTest, ARefusedStoreIsShownAndTheGridKeepsWhatIsStored)
+{
+    const LONG nId = MakeTirl();
+    CMldrInfoDlg dlg("0001234", 0x1, 0x0);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        // The module manager no longer holds the module: the change is refused.
+        Mngr().OnCloseCard();
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        ChooseNextNorm(dlg.m_gridIn, 2);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Boxes()[0].text, "Der Sollwert konnte nicht gespeichert werden:\nDer Melder wurde nicht geändert.");
+        EXPECT_EQ(Rows(dlg.m_gridIn, CMldrInfoDlg::COL_BEZ)[1], "Klappe 12 E2|02|An|Aus|red");
+        NMldr::CCard::CIo io;
+        ASSERT_TRUE(Load(nId).FindIo('E', 2, io));
+        EXPECT_EQ(io.m_nNorm, NMldr::eNormOn);
         NTest::ClickButton(w, IDOK);
     });
 }
