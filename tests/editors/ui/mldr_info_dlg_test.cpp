@@ -241,7 +241,7 @@ TEST_F(MldrInfoDlgTest, Picture)
     // No feedback while the relay is off.
     CMldrInfoDlg dlg("0001234", 0x0, 0x0);
     NTest::RunModal(dlg, [&](QWidget* w) {
-        NTest::SavePicture(w, "mldr_info_dlg.png");
+        NTest::SavePicture(w, "mldr_info_dlg");
         NTest::ClickButton(w, IDOK);
     });
 }
