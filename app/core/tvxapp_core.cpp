@@ -43,12 +43,19 @@ template <class T> void DeleteGlobal(T*& p)
 CTvxAppCore::CTvxAppCore()
 {
     SetLivePropCard(&m_propCard);
+    NAsk::SetAskFlags(this);
 }
 
 CTvxAppCore::~CTvxAppCore()
 {
     if (&GetLivePropCard() == &m_propCard)
         SetLivePropCard(nullptr);
+    NAsk::SetAskFlags(nullptr);
+}
+
+BOOL& CTvxAppCore::AskFlag(int nAsk)
+{
+    return m_bAsk[nAsk >= 0 && nAsk < NAsk::eCount ? nAsk : NAsk::eReserve];
 }
 
 // ---------------------------------------------------------------- project open and close

@@ -7,6 +7,7 @@
 
 #include "app/core/maint_services.h"
 #include "app/core/prop_hooks_app.h"
+#include "editors/ask_flags.h"
 #include "editors/zntr_editors.h"
 #include "framework/values.h"
 #include "link/link_supervisor.h"
@@ -27,18 +28,23 @@ namespace NPlat
 class ISerialPort;
 }
 
-class CTvxAppCore : public IZntrHost, public IProtApp, public IZntrView, public ILinkDocHost, public IWchnHost
+class CTvxAppCore : public IZntrHost,
+                    public IProtApp,
+                    public IZntrView,
+                    public ILinkDocHost,
+                    public IWchnHost,
+                    public NAsk::IAskFlags
 {
   public:
     // m_bAsk: the editors' confirmation switches.
     enum EAsk
     {
-        eAskSaveMldr = 0,
-        eAskDeleteMldr = 1,
-        eAskDeleteMrkr = 2,
-        eAskSaveVrkn = 3,
-        eAskDeleteVrkn = 4,
-        eAskReserve = 5,
+        eAskSaveMldr = NAsk::eSaveMldr,
+        eAskDeleteMldr = NAsk::eDeleteMldr,
+        eAskDeleteMrkr = NAsk::eDeleteMrkr,
+        eAskSaveVrkn = NAsk::eSaveVrkn,
+        eAskDeleteVrkn = NAsk::eDeleteVrkn,
+        eAskReserve = NAsk::eReserve,
     };
     // The main window's title: this and the project name, or the text without a project.
     static constexpr const char* TITLE_PREFIX = "TVX4800-Projekt:  ";
@@ -53,7 +59,9 @@ class CTvxAppCore : public IZntrHost, public IProtApp, public IZntrView, public 
     BOOL g_bWchnOn = 0;       // monitoring is on
     BOOL m_bWrtnDlgOpen = 0;  // a maintenance run dialog is open
     BOOL m_bSimDlgOpen = 0;   // the simulation window is open
-    BOOL m_bAsk[6] = {1, 1, 1, 1, 1, 1};
+    BOOL m_bAsk[NAsk::eCount] = {1, 1, 1, 1, 1, 1};
+    // The editors reach m_bAsk through this (installed while the application lives).
+    BOOL& AskFlag(int nAsk) override;
     BOOL m_bVrknFlag = 0; // links changed since they were last sent (the link editor's)
     CString m_strProjectPath;
     CString m_strProjectName; // empty exactly when no project is open

@@ -6,6 +6,7 @@
 #include "app/ui/about_dlg.h"
 #include "app/ui/logfile_ui.h"
 #include "editors/ui/mldr_info_dlg.h"
+#include "editors/ui/mrkr_dlg.h"
 #include "link/ui/inbt_dlg.h"
 #include "link/ui/sim_dlg.h"
 #include "link/ui/test_dp_dlg.h"
@@ -81,6 +82,10 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
     };
     m_windows.mldrInfoDlg = [](HWND hOwner, const CString& strSerial, DWORD nInputs, DWORD nOutputs) {
         CMldrInfoDlg dlg(strSerial, nInputs, nOutputs, dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)));
+        dlg.DoModal();
+    };
+    m_windows.mrkrDlg = [this] {
+        CMrkrDlg dlg(m_pMainWnd);
         dlg.DoModal();
     };
     m_windows.projectInfoDlg = [this] {

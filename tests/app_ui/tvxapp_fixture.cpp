@@ -23,35 +23,6 @@
 namespace NTest
 {
 
-void DriveNextModal(const std::function<void(QWidget* window)>& drive, int timeoutMs)
-{
-    auto* poll = new QTimer();
-    auto* clock = new QElapsedTimer();
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, drive, timeoutMs]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-        {
-            if (clock->elapsed() > timeoutMs)
-            {
-                ADD_FAILURE() << "no modal dialog showed";
-                poll->deleteLater();
-                delete clock;
-            }
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        delete clock;
-        const QPointer<QWidget> window = modal;
-        QApplication::setActiveWindow(window);
-        PumpUntil([&]() { return !window || window->isActiveWindow(); }, 1000);
-        if (window)
-            drive(window);
-    });
-    poll->start(20);
-}
-
 void CTvxAppTest::SetUp()
 {
     ASSERT_TRUE(m_home.isValid());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/ui/tvxapp.h"
+#include "tests/support/ui/dialog_driver.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,9 +23,6 @@ namespace NTest
 {
 
 class CFakeSerialPort;
-
-// Drives the next modal dialog that shows (the active modal widget), once, within timeoutMs.
-void DriveNextModal(const std::function<void(QWidget* window)>& drive, int timeoutMs = 10000);
 
 class CTvxAppTest : public ::testing::Test
 {

@@ -7,6 +7,7 @@
 #include "app/ui/mainfrm.h"
 #include "app/ui/mainres.h"
 #include "app/ui/tvxview.h"
+#include "editors/mrkr_mngr.h"
 #include "link/ui/sim_dlg.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
@@ -87,7 +88,7 @@ const SMenuCase kMenu[] = {
     {"Ansicht_Projektinformationen", ID_PROJECT_INFO, true, false},
     {"Stammdaten_Melder", ID_MLDR, false, true},
     {"Stammdaten_Verknuepfung", ID_VRKN, false, true},
-    {"Stammdaten_Merker", ID_MRKR, false, true},
+    {"Stammdaten_Merker", ID_MRKR, true, false},
     {"Stammdaten_BACnetObjekte", ID_BACNET_OBJECTS, false, false},
     {"Stammdaten_BACnetNeuAnlegen", ID_BACNET_REBUILD, false, false},
     {"Stammdaten_Einstellungen", ID_SETTINGS, true, false},
@@ -258,6 +259,21 @@ TEST_F(TvxAppMenu, SettingsOpenTheOptionsSheetOnlyWithRightTwo)
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_STREQ(boxes.Last().text.GetString(), "Sie haben keine Berechtigung Einstellungen vorzunehmen !");
     EXPECT_TRUE(UserInfoLog().contains("Einstellungen bearbeiten : Zugriff verweigert !!!"));
+}
+
+TEST_F(TvxAppMenu, MarkersOpenTheMarkerEditorAndAreLogged)
+{
+    QString caption;
+    DriveNextModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        PressEscape(w);
+    });
+    Choose(ID_MRKR);
+    PumpUntil([&] { return !caption.isEmpty(); }, 5000);
+    PumpFor(50);
+    EXPECT_EQ(caption, "Merkerstammdaten");
+    EXPECT_TRUE(UserInfoLog().contains("Merker bearbeiten..."));
+    EXPECT_EQ(g_pMrkrMngr, nullptr) << "the editor's manager went with it";
 }
 
 // ------------------------------------------------------------------------------- test windows, log viewer

@@ -34,6 +34,9 @@ void CloseBox(QWidget* window);
 // Runs dlg.DoModal(); drive runs inside the dialog's loop once it shows. A dialog still open a
 // few seconds after the driver returned fails the test and is ended with IDCANCEL.
 long long RunModal(CDialog& dlg, const std::function<void(QWidget* window)>& drive);
+// Drives the next modal dialog that shows (the active modal widget), once, within timeoutMs; for
+// a dialog that another one opens inside its own loop.
+void DriveNextModal(const std::function<void(QWidget* window)>& drive, int timeoutMs = 10000);
 // Renders the window into a PNG in the temporary folder (kept in TVX_TEST_OUTPUT when set);
 // the file's path.
 QString SavePicture(QWidget* window, const QString& name);

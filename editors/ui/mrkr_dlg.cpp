@@ -1,0 +1,449 @@
+#include "editors/ui/mrkr_dlg.h"
+
+#include "editors/ask_flags.h"
+#include "editors/mrkr_mngr.h"
+#include "editors/ui/confirm_boxes.h"
+#include "framework/excp.h"
+#include "framework/values.h"
+#include "platform/base/msgbox.h"
+#include "platform/db/daoexception.h"
+#include "platform/ui/dlgdata.h"
+#include "platform/ui/input.h"
+#include "project/vrkn_services.h"
+
+#include <QWidget>
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+constexpr int WIDTH_HEADING = 15;
+} // namespace
+
+const NDlg::CDlgTemplate& CMrkrDlg::Template()
+{
+    using namespace NDlg;
+    static const CDlgTemplate res{IDD,
+                                  "Merkerstammdaten",
+                                  {Row({Custom(IDC_GRID, "MFCGrid").Chars(60).Lines(18),
+                                        ButtonColumn({Push(IDC_NEW, "&Neu"), Push(IDC_SAVE, "&Speichern"),
+                                                      Push(IDC_DELETE, "&Löschen"), Stretch(),
+                                                      Push(IDC_EXIT, "&Beenden")})})}};
+    return res;
+}
+
+CMrkrDlg::CMrkrDlg(CWnd* pParent) : CDialog(Template(), pParent)
+{
+    if (!g_pMrkrMngr)
+    {
+        g_pMrkrMngr = new CMrkrMngr();
+        m_bOwnMngr = true;
+    }
+    m_card.Clear();
+    MapCommand(IDC_NEW, &CMrkrDlg::OnNew);
+    MapCommand(IDC_SAVE, &CMrkrDlg::OnSave);
+    MapCommand(IDC_DELETE, &CMrkrDlg::OnDelete);
+    MapCommand(IDC_EXIT, &CMrkrDlg::OnExit);
+}
+
+CMrkrDlg::~CMrkrDlg()
+{
+    // A run that did not end through "&Beenden" leaves no manager behind either.
+    if (m_bOwnMngr && g_pMrkrMngr)
+    {
+        delete g_pMrkrMngr;
+        g_pMrkrMngr = nullptr;
+    }
+}
+
+void CMrkrDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Grid(pDX, IDC_GRID, m_grid);
+}
+
+BOOL CMrkrDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_nCurRow = 0;
+    try
+    {
+        m_grid.SetupColumns(GRIDF_ROWSELECT | GRIDF_SELECTSORT,
+                            {new CGridColumnDesc(COL_NAME, "Kennung", MAX_NAME, 0, 0),
+                             new CGridColumnDesc(COL_USED, "Benutzt", 0, 0, GRIDCOL_CHOICES,
+                                                 NLib::CYesNoStr::GetOptions().release()),
+                             new CGridColumnDesc(COL_NR, "Nummer", 0, 0, GRIDCOL_READONLY), nullptr});
+    }
+    catch (const std::bad_alloc&)
+    {
+        MessageBox("Nicht genügend Arbeitsspeicher.", "Fehler", MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    try
+    {
+        g_pMrkrMngr->OnFillCtlg(&m_grid);
+        g_pMrkrMngr->OnCloseCard();
+    }
+    catch (const CDaoException& e)
+    {
+        ShowDbError("Die Merker konnten nicht gelesen werden", e.GetDescription());
+    }
+    for (int r = 1; r < m_grid.GetRowCount(); ++r)
+        m_grid.SetCellTextColor(r, COL_NR, CLR_NR);
+    // The window takes its size now, so that the columns share the grid's final width.
+    if (QWidget* pWidget = GetWidget())
+        pWidget->adjustSize();
+    LayoutColumns();
+    m_grid.SetFocus();
+    const int nLast = m_grid.GetRowCount() - 1;
+    if (nLast > 0)
+        FocusRow(nLast);
+    // Until a row is entered only "&Neu" and "&Beenden".
+    EnableButton(IDC_DELETE, FALSE);
+    EnableButton(IDC_SAVE, FALSE);
+    return FALSE;
+}
+
+void CMrkrDlg::LayoutColumns()
+{
+    m_grid.StretchColumnsToWindow();
+    const int nTotal = m_grid.GetAllColumnsWidth();
+    m_grid.FitAllColumnsToText();
+    m_grid.SetColumnWidth(0, WIDTH_HEADING);
+    // The identifier takes the rest.
+    const int nRest = nTotal - m_grid.GetColumnWidth(COL_USED) - m_grid.GetColumnWidth(COL_NR) - WIDTH_HEADING;
+    if (nRest > m_grid.GetColumnWidth(COL_NAME))
+        m_grid.SetColumnWidth(COL_NAME, nRest);
+}
+
+void CMrkrDlg::EnableButton(int nID, BOOL bEnable)
+{
+    if (CWnd* pButton = GetDlgItem(nID))
+        pButton->EnableWindow(bEnable);
+}
+
+void CMrkrDlg::FocusRow(int nRow)
+{
+    m_grid.EnsureCellVisible(nRow, COL_NAME);
+    m_grid.SelectRow(nRow);
+    m_grid.SetFocusCell(nRow, COL_NAME);
+}
+
+void CMrkrDlg::ShowDbError(const CString& strWhat, const CString& strError)
+{
+    MessageBox(strWhat + ":\n" + strError, "Fehler", MB_OK | MB_ICONERROR);
+}
+
+void CMrkrDlg::TakeMngrCard()
+{
+    CMrkrCard* pCard = nullptr;
+    if (g_pMrkrMngr->GetCard(&pCard) && pCard)
+        m_card = *pCard;
+}
+
+void CMrkrDlg::RowToCard()
+{
+    if (m_nCurRow <= 0 || m_nCurRow >= m_grid.GetRowCount())
+        return;
+    UpdateData(TRUE);
+    m_card.Clear();
+    m_card.m_nId = static_cast<int>(m_grid.GetRowData(m_nCurRow));
+    m_card.m_strName = m_grid.GetCellTextById(m_nCurRow, COL_NAME);
+    m_card.m_bUsed = NLib::CYesNoStr::IsYesText(m_grid.GetCellTextById(m_nCurRow, COL_USED));
+    m_card.m_nNr = std::atoi(m_grid.GetCellTextById(m_nCurRow, COL_NR));
+}
+
+void CMrkrDlg::CardToRow()
+{
+    if (m_nCurRow <= 0 || m_nCurRow >= m_grid.GetRowCount())
+        return;
+    const auto nRowId = static_cast<int>(m_grid.GetRowData(m_nCurRow));
+    if (nRowId != 0 && nRowId != m_card.m_nId)
+        return;
+    m_grid.SetRowData(m_nCurRow, static_cast<DWORD>(m_card.m_nId));
+    if (m_card.m_nId != 0)
+    {
+        // A stored marker loses the mark of the new row.
+        m_grid.SetRowHeadingText(m_nCurRow, "");
+        m_grid.SetCellTextById(m_nCurRow, COL_NAME, m_card.m_strName);
+        m_grid.SetCellYesNoById(m_nCurRow, COL_USED, m_card.m_bUsed);
+        CString strNr;
+        strNr.Format("%03d", m_card.m_nNr);
+        m_grid.SetCellTextById(m_nCurRow, COL_NR, strNr);
+        m_grid.SetCellTextColor(m_nCurRow, COL_NR, CLR_NR);
+    }
+    UpdateData(FALSE);
+    m_grid.Invalidate();
+}
+
+BOOL CMrkrDlg::SaveCard()
+{
+    CWaitCursor wait;
+    if (m_nCurRow <= 0)
+        return FALSE;
+    RowToCard();
+    if (m_card.m_strName.IsEmpty())
+    {
+        MessageBox("Bitte eine Kennung eingeben.\r\n\nSpeichern nicht möglich.", "Meldung", MB_OK);
+        return FALSE;
+    }
+    BOOL bOk = FALSE;
+    try
+    {
+        if (g_pMrkrMngr->IsNameUsed(m_card))
+        {
+            MessageBox("Merker bereits vorhanden.\r\n\nSpeichern nicht möglich.", "Meldung", MB_OK);
+            return FALSE;
+        }
+        if (m_card.m_nId != 0)
+            bOk = g_pMrkrMngr->OnModifyCard(&m_card);
+        else
+        {
+            int nId = 0;
+            bOk = g_pMrkrMngr->OnMakeCard(&m_card, &nId);
+            m_card.m_nId = nId;
+        }
+        if (bOk)
+        {
+            g_pMrkrMngr->OnCloseCard();
+            if (g_pMrkrMngr->OnTakeCard(m_card.m_nId))
+                TakeMngrCard();
+            CardToRow();
+        }
+    }
+    catch (const CDaoException& e)
+    {
+        ShowDbError("Der Merker konnte nicht gespeichert werden", e.GetDescription());
+        bOk = FALSE;
+    }
+    if (bOk)
+    {
+        m_bModified = FALSE;
+        EnableButton(IDC_NEW, TRUE);
+        EnableButton(IDC_DELETE, TRUE);
+    }
+    return bOk;
+}
+
+BOOL CMrkrDlg::CanLeaveRow()
+{
+    BOOL bOk = TRUE;
+    if (m_bModified)
+    {
+        bOk = SaveCard();
+        if (!bOk)
+        {
+            switch (MessageBox("Sollen die Änderungen gespeichert werden ?", "",
+                               MB_YESNOCANCEL | MB_ICONQUESTION))
+            {
+            case IDYES:
+                bOk = SaveCard();
+                break;
+            case IDNO:
+                // The marker as stored goes back into the row.
+                TakeMngrCard();
+                CardToRow();
+                bOk = TRUE;
+                break;
+            default:
+                return FALSE;
+            }
+        }
+    }
+    if (bOk)
+    {
+        try
+        {
+            g_pMrkrMngr->OnCloseCard();
+        }
+        catch (const CDaoException&)
+        {
+        }
+        m_card.Clear();
+        m_bModified = FALSE;
+        CardToRow();
+    }
+    return bOk;
+}
+
+BOOL CMrkrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* pRec = reinterpret_cast<const CGridNotifyRec*>(lParam);
+    if (static_cast<int>(wParam) == IDC_GRID && pRec)
+    {
+        switch (static_cast<int>(pRec->hdr.code))
+        {
+        case GRIDN_CELLCHANGED:
+            m_bModified = TRUE;
+            break;
+        case GRIDN_ENDEDIT:
+            if (m_grid.WasEdited())
+                m_bModified = TRUE;
+            break;
+        case GRIDN_ROWENTERED:
+            OnRowEntered(pRec->row);
+            break;
+        default:
+            return CDialog::OnNotify(wParam, lParam, pResult);
+        }
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
+    }
+    return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+void CMrkrDlg::OnRowEntered(int nRow)
+{
+    BOOL bChanged = FALSE;
+    if (nRow >= 1 && nRow != m_nCurRow && nRow < m_grid.GetRowCount())
+    {
+        if (m_nCurRow > 0)
+            CanLeaveRow();
+        m_nCurRow = nRow;
+        bChanged = TRUE;
+    }
+    // A new marker left unstored right above: back to it.
+    if (m_nCurRow >= 3 && m_grid.GetRowData(m_nCurRow - 1) == 0)
+    {
+        m_nCurRow -= 1;
+        FocusRow(m_nCurRow);
+        try
+        {
+            g_pMrkrMngr->OnTakeCard(static_cast<int>(m_grid.GetRowData(m_nCurRow)));
+        }
+        catch (const CDaoException&)
+        {
+        }
+        CardToRow();
+        return;
+    }
+    if (bChanged)
+    {
+        const auto nId = static_cast<int>(m_grid.GetRowData(m_nCurRow));
+        BOOL bTaken = TRUE;
+        if (nId != 0)
+        {
+            try
+            {
+                bTaken = g_pMrkrMngr->OnTakeCard(nId);
+            }
+            catch (const CDaoException& e)
+            {
+                ShowDbError("Der Merker konnte nicht gelesen werden", e.GetDescription());
+                bTaken = FALSE;
+            }
+        }
+        else
+        {
+            m_card.Clear();
+            CardToRow();
+        }
+        if (bTaken)
+        {
+            TakeMngrCard();
+            CardToRow();
+            m_bModified = FALSE;
+            EnableButton(IDC_NEW, TRUE);
+        }
+    }
+    EnableButton(IDC_DELETE, TRUE);
+    EnableButton(IDC_SAVE, TRUE);
+}
+
+void CMrkrDlg::OnNew()
+{
+    CanLeaveRow();
+    m_card.Clear();
+    const int nRow = m_grid.InsertRow(nullptr);
+    m_nCurRow = nRow;
+    CardToRow();
+    m_grid.SetFocus();
+    FocusRow(nRow);
+    EnableButton(IDC_NEW, FALSE);
+    EnableButton(IDC_DELETE, FALSE);
+    EnableButton(IDC_SAVE, TRUE);
+}
+
+void CMrkrDlg::OnSave()
+{
+    SaveCard();
+}
+
+void CMrkrDlg::OnDelete()
+{
+    if (m_nCurRow <= 0)
+        return;
+    if (!NAsk::ConfirmDelete(NAsk::eDeleteMrkr, "Möchten Sie den Merker wirklich löschen ?", this))
+        return;
+    RowToCard();
+    // The links know the marker by its stored identifier, not by an edit not yet stored.
+    CString strName = m_card.m_strName;
+    CMrkrCard* pStored = nullptr;
+    if (g_pMrkrMngr->GetCard(&pStored) && pStored && pStored->m_nId != 0 && pStored->m_nId == m_card.m_nId)
+        strName = pStored->m_strName;
+    CString strLink;
+    if (NMldr::IVrknServices* pLinks = NMldr::GetVrknServices(); pLinks && pLinks->IsUsed(strName, strLink))
+    {
+        CString strText;
+        strText.Format("Merker ist benutzt. Bitte zuerst Merker aus der Verknüpfung %s entfernen.",
+                       strLink.GetString());
+        MessageBox(strText, "Meldung", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    BOOL bDeleted = FALSE;
+    try
+    {
+        bDeleted = g_pMrkrMngr->OnDeleteCard();
+    }
+    catch (const CDaoException& e)
+    {
+        ShowDbError("Der Merker konnte nicht gelöscht werden", e.GetDescription());
+    }
+    if (!bDeleted)
+        return;
+    m_grid.DeleteRow(m_nCurRow);
+    m_grid.Invalidate();
+    g_pMrkrMngr->OnCloseCard();
+    m_card.Clear();
+    m_bModified = FALSE;
+    if (m_nCurRow >= m_grid.GetRowCount())
+        m_nCurRow = m_grid.GetRowCount() - 1;
+    if (m_nCurRow > 0)
+    {
+        FocusRow(m_nCurRow);
+        try
+        {
+            if (g_pMrkrMngr->OnTakeCard(static_cast<int>(m_grid.GetRowData(m_nCurRow))))
+                TakeMngrCard();
+        }
+        catch (const CDaoException&)
+        {
+        }
+    }
+    CardToRow();
+}
+
+void CMrkrDlg::OnExit()
+{
+    CanLeaveRow();
+    delete g_pMrkrMngr;
+    g_pMrkrMngr = nullptr;
+    m_bOwnMngr = false;
+    EndDialog(IDOK);
+}
+
+void CMrkrDlg::OnOK()
+{
+}
+
+void CMrkrDlg::OnCancel()
+{
+    PostMessage(WM_CLOSE);
+}
+
+void CMrkrDlg::OnClose()
+{
+    m_grid.SetFocus();
+    PostMessage(WM_COMMAND, IDC_EXIT);
+}

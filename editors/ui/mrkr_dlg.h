@@ -1,0 +1,69 @@
+// CMrkrDlg ("Merkerstammdaten"): the markers of the open project in a grid; add a marker,
+// change its identifier and used flag, store it (also by leaving its row), delete it when no
+// link uses it.
+#pragma once
+
+#include "controls/grid.h"
+#include "editors/mrkr_card.h"
+#include "platform/ui/dialog.h"
+
+class CMrkrDlg : public CDialog
+{
+  public:
+    enum
+    {
+        IDD = 141,
+        IDC_NEW = 1035,
+        IDC_SAVE = 1036,
+        IDC_DELETE = 1037,
+        IDC_EXIT = 1038,
+        IDC_GRID = 1069,
+    };
+    // GUI-IDs of the grid columns.
+    enum
+    {
+        COL_NAME = 1,
+        COL_USED = 2,
+        COL_NR = 3,
+    };
+    static constexpr int MAX_NAME = 50;
+    static constexpr COLORREF CLR_NR = RGB(127, 127, 127);
+
+    // Makes the marker manager when there is none.
+    explicit CMrkrDlg(CWnd* pParent = nullptr);
+    ~CMrkrDlg() override;
+    static const NDlg::CDlgTemplate& Template();
+
+    BOOL m_bModified = FALSE; // the current row was edited since it was loaded or stored
+    int m_nCurRow = 0;        // 0: none
+    CGrid m_grid;
+    CMrkrCard m_card; // mirrors the current row
+
+  protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Enter does nothing; Escape and the close box end as "&Beenden" does.
+    void OnOK() override;
+    void OnCancel() override;
+    void OnClose() override;
+
+  private:
+    void OnNew();
+    void OnSave();
+    void OnDelete();
+    void OnExit();
+    void OnRowEntered(int nRow);
+    void RowToCard();
+    void CardToRow();
+    BOOL SaveCard();
+    BOOL CanLeaveRow();
+    // The manager's current card into the dialog's card.
+    void TakeMngrCard();
+    void FocusRow(int nRow);
+    void EnableButton(int nID, BOOL bEnable);
+    void LayoutColumns();
+    void ShowDbError(const CString& strWhat, const CString& strError);
+
+    bool m_bOwnMngr = false; // the manager was made by this dialog
+};

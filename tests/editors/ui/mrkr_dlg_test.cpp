@@ -1,0 +1,348 @@
+// The marker editor on a project database, driven through its controls: a new marker stored with
+// the next number and as used, a duplicate identifier refused, a changed row stored on leaving it
+// (and the question when it cannot be), deleting with the confirmation and its ask flag, a marker
+// in use kept with its link named, and Escape and the close box ending as "&Beenden" does.
+#include "editors/ui/mrkr_dlg.h"
+
+#include "controls/grid_ctlg.h"
+#include "editors/ask_flags.h"
+#include "editors/mrkr_mngr.h"
+#include "editors/ui/confirm_boxes.h"
+#include "logic/vrkn_io_services.h"
+#include "logic/vrkn_mngr.h"
+#include "project/prop_card.h"
+#include "tests/editors/mrkr_db.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/ui_input.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class MrkrDlgTest : public NTest::CMrkrDb
+{
+  protected:
+    void SetUp() override
+    {
+        NTest::CMrkrDb::SetUp();
+        m_pPrevCtlg = NMr::SetCtlgGrid(&m_ctlg);
+        m_pPrevLinks = NMldr::GetVrknServices();
+        NMldr::SetVrknServices(&m_links);
+        NAsk::AskFlag(NAsk::eDeleteMrkr) = TRUE;
+        GetLivePropCard().m_opt.m_bDeleteDirect = FALSE;
+    }
+    void TearDown() override
+    {
+        GetLivePropCard().m_opt.m_bDeleteDirect = FALSE;
+        NAsk::AskFlag(NAsk::eDeleteMrkr) = TRUE;
+        NMldr::SetVrknServices(m_pPrevLinks);
+        NMr::SetCtlgGrid(m_pPrevCtlg);
+        NTest::CMrkrDb::TearDown();
+    }
+
+    void StoreLink(const char* pszName, const char* pszOperand)
+    {
+        CVrknCard link;
+        link.m_strName = pszName;
+        link.m_outs.emplace_back("Lüfter");
+        link.m_condition.AddTail(CSymbol(CString(pszOperand)));
+        CVrknMngr links;
+        ASSERT_TRUE(links.OnMakeCard(&link, nullptr));
+    }
+
+    // Each data row: record id|identifier|used|number.
+    static std::vector<std::string> GridRows(const CGrid& grid)
+    {
+        std::vector<std::string> rows;
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+            rows.push_back(std::to_string(grid.GetRowData(r)) + "|" +
+                           grid.GetCellTextById(r, CMrkrDlg::COL_NAME).Str() + "|" +
+                           grid.GetCellTextById(r, CMrkrDlg::COL_USED).Str() + "|" +
+                           grid.GetCellTextById(r, CMrkrDlg::COL_NR).Str());
+        return rows;
+    }
+
+    static QPoint At(const CGrid& grid, int nRow, int nCol)
+    {
+        CRect rect;
+        EXPECT_TRUE(grid.GetCellRect(nRow, nCol, &rect));
+        return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    }
+
+    // Enters the row as the user does: a click on its number, then one on its identifier (a
+    // click on the focus cell would open its edit).
+    static void ClickRow(CGrid& grid, int nRow)
+    {
+        NTest::Click(grid.GetWidget(), At(grid, nRow, 3));
+        NTest::PumpFor(0);
+        NTest::Click(grid.GetWidget(), At(grid, nRow, 1));
+        NTest::PumpFor(0);
+    }
+
+    // Types the identifier into the focus row's cell as the user does: the first key opens the
+    // edit, Enter ends it.
+    static void TypeName(CGrid& grid, const QString& text)
+    {
+        NTest::TypeText(grid.GetWidget(), text.left(1));
+        NTest::PumpFor(0);
+        QWidget* edit = QApplication::focusWidget();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(edit, grid.GetWidget()) << "no edit box";
+        NTest::TypeText(edit, text.mid(1));
+        NTest::PressKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+        NTest::PumpFor(0);
+    }
+
+    // Answers the delete box: the check box ticked or not, then "&Ja" or "&Nein".
+    static void AnswerDeleteBox(bool bTick, int nButton, QString* pText = nullptr)
+    {
+        NTest::DriveNextModal([=](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "Eintrag löschen");
+            if (pText)
+                *pText = NTest::TextOf(w, CDeleteBox::IDC_TEXT);
+            if (bTick)
+                NTest::ClickButton(w, CDeleteBox::IDC_DONT_ASK);
+            NTest::ClickButton(w, nButton);
+        });
+    }
+
+    CGridCtlgAccess m_ctlg;
+    CVrknIoServices m_links;
+    NMr::ICtlgGrid* m_pPrevCtlg = nullptr;
+    NMldr::IVrknServices* m_pPrevLinks = nullptr;
+};
+
+TEST_F(MrkrDlgTest, OpensWithTheMarkersByIdentifierAndOnlyNewAndExit)
+{
+    AddIo(500, "E", "Taster", 1, "1234567");
+    AddIo(510, "M", "Zuluft", 2);
+    AddIo(511, "M", "Abluft", 1);
+    CMrkrDlg dlg;
+    ASSERT_NE(g_pMrkrMngr, nullptr);
+    const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Merkerstammdaten");
+        EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"511|Abluft|Ja|001", "510|Zuluft|Ja|002"}));
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_NEW));
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_EXIT));
+        EXPECT_FALSE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
+        EXPECT_FALSE(NTest::IsEnabled(w, CMrkrDlg::IDC_DELETE));
+        EXPECT_EQ(dlg.m_grid.GetFocusCell().row, 2) << "the last row";
+        ClickRow(dlg.m_grid, 1);
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_DELETE));
+        NTest::SavePicture(w, "mrkr_dlg");
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(g_pMrkrMngr, nullptr) << "the editor's manager goes with it";
+}
+
+TEST_F(MrkrDlgTest, NewMarkerGetsTheNextNumberAndIsStoredAsUsed)
+{
+    AddIo(510, "M", "Zuluft", 7);
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CMrkrDlg::IDC_NEW);
+        EXPECT_FALSE(NTest::IsEnabled(w, CMrkrDlg::IDC_NEW));
+        EXPECT_FALSE(NTest::IsEnabled(w, CMrkrDlg::IDC_DELETE));
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
+        ASSERT_EQ(dlg.m_grid.GetRowCount(), 3);
+        EXPECT_EQ(dlg.m_grid.GetFocusCell().row, 2);
+        TypeName(dlg.m_grid, "Brandfall");
+        // "Nein" chosen before the first store does not count: a new marker is used.
+        dlg.m_grid.SetCellTextById(2, CMrkrDlg::COL_USED, "Nein");
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_NEW));
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_DELETE));
+        const std::vector<std::string> rows = GridRows(dlg.m_grid);
+        ASSERT_EQ(rows.size(), 2U);
+        EXPECT_EQ(rows[1].substr(rows[1].find('|')), "|Brandfall|Ja|008");
+        EXPECT_NE(rows[1].substr(0, 2), "0|") << "the row carries the new record id";
+        EXPECT_FALSE(dlg.m_bModified);
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), "Zuluft,-1,7;Brandfall,-1,8;");
+}
+
+TEST_F(MrkrDlgTest, IdentifierOfAnInputIsRefusedAndNothingStored)
+{
+    AddIo(500, "E", "Taster", 1, "1234567");
+    CMrkrDlg dlg;
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CMrkrDlg::IDC_NEW);
+        TypeName(dlg.m_grid, "Taster");
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(), "Merker bereits vorhanden.\r\n\nSpeichern nicht möglich.");
+        EXPECT_STREQ(boxes.Last().caption.GetString(), "Meldung");
+        EXPECT_TRUE(dlg.m_bModified) << "the row stays changed";
+        // Leaving it asks now; "Nein" throws the new marker away.
+        boxes.Answer({IDOK, IDNO});
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    ASSERT_EQ(boxes.Count(), 3);
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Sollen die Änderungen gespeichert werden ?");
+    EXPECT_EQ(Markers(), "");
+}
+
+TEST_F(MrkrDlgTest, LeavingAChangedRowStoresItWithoutAQuestion)
+{
+    AddIo(510, "M", "Abluft", 1);
+    AddIo(511, "M", "Zuluft", 2);
+    StoreLink("Lüftung", "Abluft");
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_grid, 1);
+        TypeName(dlg.m_grid, "Fortluft");
+        EXPECT_TRUE(dlg.m_bModified);
+        ClickRow(dlg.m_grid, 2);
+        EXPECT_FALSE(dlg.m_bModified);
+        EXPECT_EQ(dlg.m_nCurRow, 2);
+        EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"510|Fortluft|Ja|001", "511|Zuluft|Ja|002"}));
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), "Fortluft,-1,1;Zuluft,-1,2;");
+    CString strLink;
+    EXPECT_TRUE(m_links.IsUsed("Fortluft", strLink)) << "renamed in the link";
+    EXPECT_STREQ(strLink.GetString(), "Lüftung");
+}
+
+TEST_F(MrkrDlgTest, RenameToATakenIdentifierOnLeavingAsksAndNoKeepsTheStoredOne)
+{
+    AddIo(510, "M", "Abluft", 1);
+    AddIo(511, "M", "Zuluft", 2);
+    CMrkrDlg dlg;
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDNO});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_grid, 1);
+        TypeName(dlg.m_grid, "Zuluft");
+        ClickRow(dlg.m_grid, 2);
+        EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"510|Abluft|Ja|001", "511|Zuluft|Ja|002"}));
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_STREQ(boxes.Boxes()[1].text.GetString(), "Sollen die Änderungen gespeichert werden ?");
+    EXPECT_EQ(Markers(), "Abluft,-1,1;Zuluft,-1,2;");
+}
+
+TEST_F(MrkrDlgTest, MarkerUsedByALinkIsKeptWithTheLinkNamed)
+{
+    AddIo(510, "M", "Abluft", 1);
+    StoreLink("Lüftung Nord", "Abluft");
+    CMrkrDlg dlg;
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_grid, 1);
+        // An identifier edited but not stored does not hide the stored one from the check.
+        TypeName(dlg.m_grid, "Frei");
+        QString text;
+        AnswerDeleteBox(false, IDOK, &text);
+        NTest::ClickButton(w, CMrkrDlg::IDC_DELETE);
+        EXPECT_EQ(text, "Möchten Sie den Merker wirklich löschen ?");
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Merker ist benutzt. Bitte zuerst Merker aus der Verknüpfung Lüftung Nord entfernen.");
+        EXPECT_EQ(dlg.m_grid.GetRowCount(), 2);
+        dlg.m_grid.SetCellTextById(1, CMrkrDlg::COL_NAME, "Abluft");
+        dlg.m_bModified = FALSE;
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), "Abluft,-1,1;");
+}
+
+// The delete confirmation: its answer, its check box and the ask flag shared for the program run.
+TEST_F(MrkrDlgTest, DeleteAsksUntilConfirmedWithTheCheckBox)
+{
+    AddIo(510, "M", "A", 1);
+    AddIo(511, "M", "B", 2);
+    AddIo(512, "M", "C", 3);
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_grid, 1);
+        // Ticked but "&Nein": kept, and the question comes again.
+        AnswerDeleteBox(true, IDCANCEL);
+        NTest::ClickButton(w, CMrkrDlg::IDC_DELETE);
+        EXPECT_EQ(dlg.m_grid.GetRowCount(), 4);
+        EXPECT_TRUE(NAsk::AskFlag(NAsk::eDeleteMrkr));
+        // Ticked and "&Ja": deleted, the next row current, and no more questions.
+        AnswerDeleteBox(true, IDOK);
+        NTest::ClickButton(w, CMrkrDlg::IDC_DELETE);
+        EXPECT_FALSE(NAsk::AskFlag(NAsk::eDeleteMrkr));
+        EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"511|B|Ja|002", "512|C|Ja|003"}));
+        EXPECT_EQ(dlg.m_nCurRow, 1);
+        NTest::ClickButton(w, CMrkrDlg::IDC_DELETE);
+        EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"512|C|Ja|003"}));
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), "C,-1,3;");
+}
+
+TEST_F(MrkrDlgTest, StoringAndDeletingWithoutQuestionsDeletesAtOnce)
+{
+    AddIo(510, "M", "A", 1);
+    GetLivePropCard().m_opt.m_bDeleteDirect = TRUE;
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_grid, 1);
+        NTest::ClickButton(w, CMrkrDlg::IDC_DELETE);
+        EXPECT_EQ(dlg.m_grid.GetRowCount(), 1);
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), "");
+    EXPECT_FALSE(NAsk::AskFlag(NAsk::eDeleteMrkr)) << "stays off when the setting goes off again";
+}
+
+// Escape and the close box end as "&Beenden": a pending change is stored first.
+struct SEndCase
+{
+    const char* name;
+    std::function<void(QWidget*)> end;
+};
+
+void PrintTo(const SEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MrkrDlgEnd : public MrkrDlgTest, public ::testing::WithParamInterface<SEndCase>
+{
+};
+
+TEST_P(MrkrDlgEnd, StoresThePendingChange)
+{
+    AddIo(510, "M", "Abluft", 1);
+    CMrkrDlg dlg;
+    const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_grid, 1);
+        TypeName(dlg.m_grid, "Fortluft");
+        GetParam().end(w);
+        NTest::PumpUntil([&] { return !w->isVisible(); }, 2000);
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(Markers(), "Fortluft,-1,1;");
+    EXPECT_EQ(g_pMrkrMngr, nullptr);
+}
+
+const SEndCase kEnds[] = {
+    {"Escape", [](QWidget* w) { NTest::PressEscape(w); }},
+    {"CloseBox", [](QWidget* w) { NTest::CloseBox(w); }},
+    {"Exit", [](QWidget* w) { NTest::ClickButton(w, CMrkrDlg::IDC_EXIT); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ends, MrkrDlgEnd, ::testing::ValuesIn(kEnds),
+                         [](const ::testing::TestParamInfo<SEndCase>& info) { return std::string(info.param.name); });
+
+} // namespace
