@@ -141,6 +141,23 @@ void CMrkrDlg::TakeMngrCard()
         m_card = *pCard;
 }
 
+void CMrkrDlg::FollowCurRow()
+{
+    if (m_nCurRow <= 0)
+        return;
+    // The manager holds the current row's marker; a new row has none (id 0).
+    CMrkrCard* pCard = nullptr;
+    const int nId = g_pMrkrMngr->GetCard(&pCard) && pCard ? pCard->m_nId : 0;
+    if (m_nCurRow < m_grid.GetRowCount() && static_cast<int>(m_grid.GetRowData(m_nCurRow)) == nId)
+        return;
+    for (int r = 1; r < m_grid.GetRowCount(); ++r)
+        if (static_cast<int>(m_grid.GetRowData(r)) == nId)
+        {
+            m_nCurRow = r;
+            return;
+        }
+}
+
 void CMrkrDlg::RowToCard()
 {
     if (m_nCurRow <= 0 || m_nCurRow >= m_grid.GetRowCount())
@@ -295,6 +312,7 @@ BOOL CMrkrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 
 void CMrkrDlg::OnRowEntered(int nRow)
 {
+    FollowCurRow();
     BOOL bChanged = FALSE;
     if (nRow >= 1 && nRow != m_nCurRow && nRow < m_grid.GetRowCount())
     {
@@ -353,6 +371,7 @@ void CMrkrDlg::OnRowEntered(int nRow)
 
 void CMrkrDlg::OnNew()
 {
+    FollowCurRow();
     CanLeaveRow();
     m_card.Clear();
     const int nRow = m_grid.InsertRow(nullptr);
@@ -367,11 +386,13 @@ void CMrkrDlg::OnNew()
 
 void CMrkrDlg::OnSave()
 {
+    FollowCurRow();
     SaveCard();
 }
 
 void CMrkrDlg::OnDelete()
 {
+    FollowCurRow();
     if (m_nCurRow <= 0)
         return;
     if (!NAsk::ConfirmDelete(NAsk::eDeleteMrkr, "Möchten Sie den Merker wirklich löschen ?", this))
@@ -426,6 +447,7 @@ void CMrkrDlg::OnDelete()
 
 void CMrkrDlg::OnExit()
 {
+    FollowCurRow();
     CanLeaveRow();
     delete g_pMrkrMngr;
     g_pMrkrMngr = nullptr;

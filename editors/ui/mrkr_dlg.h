@@ -60,6 +60,8 @@ class CMrkrDlg : public CDialog
     BOOL CanLeaveRow();
     // The manager's current card into the dialog's card.
     void TakeMngrCard();
+    // After a heading click sorted the rows: the current row is where its marker went.
+    void FollowCurRow();
     void FocusRow(int nRow);
     void EnableButton(int nID, BOOL bEnable);
     void LayoutColumns();

@@ -198,6 +198,20 @@ TEST_F(MrkrDlgTest, IdentifierOfAnInputIsRefusedAndNothingStored)
     EXPECT_EQ(Markers(), "");
 }
 
+TEST_F(MrkrDlgTest, NewMarkerWithoutIdentifierIsRefused)
+{
+    CMrkrDlg dlg;
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CMrkrDlg::IDC_NEW);
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(), "Bitte eine Kennung eingeben.\r\n\nSpeichern nicht möglich.");
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), "");
+}
+
 TEST_F(MrkrDlgTest, LeavingAChangedRowStoresItWithoutAQuestion)
 {
     AddIo(510, "M", "Abluft", 1);
@@ -218,6 +232,28 @@ TEST_F(MrkrDlgTest, LeavingAChangedRowStoresItWithoutAQuestion)
     CString strLink;
     EXPECT_TRUE(m_links.IsUsed("Fortluft", strLink)) << "renamed in the link";
     EXPECT_STREQ(strLink.GetString(), "Lüftung");
+}
+
+TEST_F(MrkrDlgTest, SortingByAHeadingKeepsTheEditOnItsMarker)
+{
+    AddIo(510, "M", "Abluft", 1);
+    AddIo(511, "M", "Zuluft", 2);
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_grid, 1);
+        TypeName(dlg.m_grid, "Mitte");
+        // Twice on "Kennung": ascending, then descending.
+        for (int i = 0; i < 2; ++i)
+        {
+            NTest::Click(dlg.m_grid.GetWidget(), At(dlg.m_grid, 0, 1));
+            NTest::PumpFor(0);
+        }
+        EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"511|Zuluft|Ja|002", "510|Mitte|Ja|001"}));
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        EXPECT_FALSE(dlg.m_bModified);
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), "Mitte,-1,1;Zuluft,-1,2;");
 }
 
 TEST_F(MrkrDlgTest, RenameToATakenIdentifierOnLeavingAsksAndNoKeepsTheStoredOne)
