@@ -38,3 +38,15 @@ void CGridCtlgAccess::SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId)
     if (grid.GetColumns().FindById(nGuiId, nCol))
         grid.SetCellReadOnly(nRow, nCol);
 }
+
+void CGridCtlgAccess::SetCellBackColorById(CGrid& grid, int nRow, int nGuiId, COLORREF color)
+{
+    int nCol = 0;
+    if (grid.GetColumns().FindById(nGuiId, nCol))
+        grid.SetCellBackColor(nRow, nCol, color);
+}
+
+CString CGridCtlgAccess::GetCellTextById(CGrid& grid, int nRow, int nGuiId)
+{
+    return grid.GetCellTextById(nRow, nGuiId);
+}

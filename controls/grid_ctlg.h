@@ -14,4 +14,6 @@ class CGridCtlgAccess : public NMr::ICtlgGrid
     void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) override;
     void SetCellTextById(CGrid& grid, int nRow, int nGuiId, const CString& text) override;
     void SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId) override;
+    void SetCellBackColorById(CGrid& grid, int nRow, int nGuiId, COLORREF color) override;
+    CString GetCellTextById(CGrid& grid, int nRow, int nGuiId) override;
 };

@@ -82,6 +82,48 @@ class CBACnetMngr : public NMr::CMngr
     // another table waiting for its upload.
     BOOL OnUplObjectList();
 
+    // The object list grid (through the installed catalogue access), GUI-IDs of its columns.
+    enum EGridColumn
+    {
+        eColId = 1,
+        eColObject = 2,
+        eColName = 3,
+        eColDescr = 4,
+        eColAlarm = 5,
+        eColEvent = 6,
+    };
+    static constexpr COLORREF c_crInput = RGB(239, 255, 215);
+    static constexpr COLORREF c_crOutput = RGB(229, 244, 255);
+    static constexpr COLORREF c_crOther = RGB(248, 240, 188);
+    static constexpr COLORREF c_crAlarm = RGB(255, 100, 100);
+    // The texts of the event-enable values 0 to 7; any other value shows as five blanks.
+    static CString EventEnableText(int nValue);
+    // The value of an event-enable text, 0 for any other text.
+    static int EventEnableValue(const CString& strText);
+
+    // Writes the whole list into the grid, object i in row i; the grid grows but never
+    // shrinks. A BI or BO whose description is shorter than 7 characters shows a default text
+    // and sets m_bDescrChanged.
+    BOOL OnFillCtlg(CGrid* pGrid) override;
+    // Stores alarm value, event-enable and description of every grid row in the input or output
+    // of its name and the description also in the object.
+    BOOL SaveGrid(CGrid* pGrid);
+    // The live state of a BI or BO row: FALSE when it is none or its name has no input or
+    // output. Otherwise *pbAlarm tells whether the row's value equals the grid's alarm value,
+    // and a grid alarm value other than the stored one is stored.
+    BOOL UpdateLiveRow(CGrid* pGrid, int nRow, BOOL* pbAlarm);
+
+    // Scopes of SetEventBits.
+    enum EEventScope
+    {
+        eScopeInputs = 1,
+        eScopeOutputs = 2,
+        eScopeSensors = 4,
+    };
+    // Stores the event-enable bits in the inputs and/or outputs, or in input 3 of the "Tirl" and
+    // "Rusk" modules on the bus when only the sensors are chosen; the number of rows selected.
+    int SetEventBits(int nBits, int nScopes);
+
     // The object list dialog made default descriptions it has not stored yet.
     BOOL m_bDescrChanged = FALSE;
 

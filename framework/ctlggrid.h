@@ -22,6 +22,8 @@ class ICtlgGrid
     virtual void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) = 0;
     virtual void SetCellTextById(CGrid& grid, int nRow, int nGuiId, const CString& text) = 0;
     virtual void SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId) = 0;
+    virtual void SetCellBackColorById(CGrid& grid, int nRow, int nGuiId, COLORREF color) = 0;
+    virtual CString GetCellTextById(CGrid& grid, int nRow, int nGuiId) = 0;
 };
 
 // Makes data row nRow exist, growing the grid only when it is shorter, and sets its row data.

@@ -5,6 +5,7 @@
 #include "app/core/settingsfile.h"
 #include "app/ui/about_dlg.h"
 #include "app/ui/logfile_ui.h"
+#include "editors/ui/bacnet_dlg.h"
 #include "editors/ui/mldr_info_dlg.h"
 #include "editors/ui/mrkr_dlg.h"
 #include "link/ui/inbt_dlg.h"
@@ -86,6 +87,10 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
     };
     m_windows.mrkrDlg = [this] {
         CMrkrDlg dlg(m_pMainWnd);
+        dlg.DoModal();
+    };
+    m_windows.bacnetDlg = [this] {
+        CBACnetDlg dlg(m_pMainWnd, [this] { m_cmds.ResetBACnetAlarms(); });
         dlg.DoModal();
     };
     m_windows.projectInfoDlg = [this] {

@@ -1,0 +1,341 @@
+// The BACnet object list dialog on a project with three modules, driven through its controls:
+// the list with its colours and default descriptions, the save of edited rows (by sending and on
+// leaving), the live alarm marking, the alarm reset's refill, and the event-enable bits set for
+// groups of inputs and outputs through the events dialog.
+#include "editors/ui/bacnet_dlg.h"
+
+#include "controls/grid_ctlg.h"
+#include "tests/editors/zntr_db.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/ui_input.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace
+{
+
+class BACnetDlgTest : public NTest::CZntrDb
+{
+  protected:
+    void SetUp() override
+    {
+        NTest::CZntrDb::SetUp();
+        m_pPrevCtlg = NMr::SetCtlgGrid(&m_ctlg);
+        g_bBacEvtToOffnormal = g_bBacEvtToFault = g_bBacEvtToNormal = TRUE;
+        g_bBacEvtInputs = g_bBacEvtOutputs = g_bBacEvtSensors = FALSE;
+        // Pelzan on bus position 1, Tirl on 2, Rusk without a bus position.
+        AddModule(1, "0000011", "Tirl", 2);
+        AddRow(10, "0000011", "E", "T-E1", 1);
+        AddRow(11, "0000011", "E", "T-E2", 2);
+        AddRow(12, "0000011", "E", "T-E3", 3);
+        AddRow(13, "0000011", "A", "T-A2", 2);
+        AddModule(2, "0000022", "Pelzan", 1);
+        AddRow(20, "0000022", "E", "P-E3", 3);
+        AddRow(21, "0000022", "A", "P-A1", 1);
+        AddModule(3, "0000033", "Rusk", 0);
+        AddRow(30, "0000033", "E", "R-E3", 3);
+        AddRow(31, "0000033", "A", "R-A1", 1);
+        CBACnetMngr mngr;
+        ASSERT_TRUE(mngr.OnReassignObjects());
+        // T-E1 is in alarm, T-E2 and T-A2 are not; P-A1 has a description too short to keep.
+        Exec("UPDATE MelderEA SET Value = -1, BACalarmVal = -1 WHERE MelderEAID = 10");
+        Exec("UPDATE MelderEA SET Value = 0, BACalarmVal = -1 WHERE MelderEAID = 11");
+        Exec("UPDATE MelderEA SET BACobjectDesc = 'abc' WHERE MelderEAID = 21");
+        Exec("UPDATE MelderEA SET Value = -1 WHERE MelderEAID = 13");
+    }
+    void TearDown() override
+    {
+        delete g_pBACnetMngr;
+        g_pBACnetMngr = nullptr;
+        NMr::SetCtlgGrid(m_pPrevCtlg);
+        NTest::CZntrDb::TearDown();
+    }
+
+    static int Col(const CGrid& grid, int nGuiId)
+    {
+        int nCol = 0;
+        EXPECT_TRUE(grid.GetColumns().FindById(nGuiId, nCol));
+        return nCol;
+    }
+    static COLORREF Back(const CGrid& grid, int nRow, int nGuiId)
+    {
+        const CGridCellRec* pCell = grid.GetCellRec(nRow, Col(grid, nGuiId));
+        return pCell ? pCell->backColor : 0;
+    }
+    static int RowOf(const CGrid& grid, const char* pszName)
+    {
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+            if (grid.GetCellTextById(r, CBACnetMngr::eColName) == pszName)
+                return r;
+        ADD_FAILURE() << pszName << " not in the grid";
+        return 1;
+    }
+    // ID|Objekt|Object name|Description|AlarmValue|EventEnable of a row.
+    static std::string RowText(const CGrid& grid, int nRow)
+    {
+        std::string text;
+        for (int nId = CBACnetMngr::eColId; nId <= CBACnetMngr::eColEvent; ++nId)
+            text += (nId == CBACnetMngr::eColId ? "" : "|") + grid.GetCellTextById(nRow, nId).Str();
+        return text;
+    }
+    std::string Io(long nId)
+    {
+        return Rows("SELECT BACalarmVal,BACeventEnable,BACobjectDesc FROM MelderEA WHERE MelderEAID = ?",
+                    {COleVariant(LONG(nId))});
+    }
+    std::string EventBits()
+    {
+        return Rows("SELECT MelderEAID,BACeventEnable FROM MelderEA ORDER BY MelderEAID");
+    }
+
+    static QPoint At(const CGrid& grid, int nRow, int nCol)
+    {
+        CRect rect;
+        EXPECT_TRUE(grid.GetCellRect(nRow, nCol, &rect));
+        return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    }
+
+    CGridCtlgAccess m_ctlg;
+    NMr::ICtlgGrid* m_pPrevCtlg = nullptr;
+};
+
+TEST_F(BACnetDlgTest, ShowsTheListColouredAndStoresDefaultDescriptionsOnClosing)
+{
+    CBACnetDlg dlg;
+    ASSERT_NE(g_pBACnetMngr, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "BACnet Objekte");
+        const CGrid& grid = dlg.m_grid;
+        ASSERT_EQ(grid.GetRowCount(), 1 + 11 + 4 + 2 + 5);
+        EXPECT_EQ(RowText(grid, 1).substr(0, 9), "001|DV_1|");
+        EXPECT_EQ(RowText(grid, 1).substr(RowText(grid, 1).size() - 7), "||     ") << "no alarm value, no bits";
+        EXPECT_EQ(RowText(grid, 12), "012|BI_1|P-E3|digital input QMB/Pelzan 0000022-E3|FALSE|O F N");
+        const int nTE1 = RowOf(grid, "T-E1");
+        const int nTE2 = RowOf(grid, "T-E2");
+        const int nPA1 = RowOf(grid, "P-A1");
+        EXPECT_EQ(RowText(grid, RowOf(grid, "T-E3")), "015|BI_4|T-E3|current detector QMB/Tirl 0000011-E3|FALSE|O F N");
+        EXPECT_EQ(RowText(grid, nPA1), "016|BO_1|P-A1|digital output QMB/Pelzan 0000022-A1|FALSE|O F N")
+            << "a three-character description replaced";
+        EXPECT_EQ(RowText(grid, 18).substr(0, 8), "018|BV_1");
+
+        EXPECT_EQ(Back(grid, nTE1, CBACnetMngr::eColObject), CBACnetMngr::c_crAlarm) << "value equals alarm value";
+        EXPECT_EQ(Back(grid, nTE1, CBACnetMngr::eColId), CBACnetMngr::c_crInput);
+        EXPECT_EQ(Back(grid, nTE2, CBACnetMngr::eColObject), CBACnetMngr::c_crInput);
+        EXPECT_EQ(Back(grid, nPA1, CBACnetMngr::eColObject), CBACnetMngr::c_crAlarm) << "off and alarm value off";
+        EXPECT_EQ(Back(grid, nPA1, CBACnetMngr::eColAlarm), CBACnetMngr::c_crOutput);
+        EXPECT_EQ(Back(grid, RowOf(grid, "T-A2"), CBACnetMngr::eColObject), CBACnetMngr::c_crOutput);
+        EXPECT_EQ(Back(grid, 2, CBACnetMngr::eColId), CBACnetMngr::c_crOther);
+        EXPECT_EQ(Back(grid, 2, CBACnetMngr::eColEvent), CBACnetMngr::c_crOther);
+        EXPECT_EQ(Back(grid, 18, CBACnetMngr::eColAlarm), CBACnetMngr::c_crOther);
+        EXPECT_EQ(Back(grid, nTE2, CBACnetMngr::eColEvent), CLR_GRID_DEFAULT);
+        EXPECT_FALSE(NTest::Control(w, CBACnetDlg::IDC_REFRESH)->isVisible());
+        NTest::SavePicture(w, "bacnet_dlg");
+        NTest::PressEscape(w);
+    });
+    EXPECT_EQ(Io(21), "0,7,digital output QMB/Pelzan 0000022-A1;") << "stored without any edit";
+    EXPECT_EQ(Rows("SELECT bac_Description FROM BACnet_Objekte WHERE bac_Name = 'P-A1'"),
+              "digital output QMB/Pelzan 0000022-A1;");
+}
+
+TEST_F(BACnetDlgTest, SendingSavesTheEditedRowsAndQueuesTheTable)
+{
+    CBACnetDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grid;
+        const int nTE2 = RowOf(grid, "T-E2");
+        grid.SetCellTextById(nTE2, CBACnetMngr::eColAlarm, "FALSE");
+        grid.SetCellTextById(nTE2, CBACnetMngr::eColEvent, "- F -");
+        grid.SetCellTextById(nTE2, CBACnetMngr::eColDescr, "Rauchmelder O'Neill");
+        // Five blanks and an empty cell save as 0.
+        grid.SetCellTextById(RowOf(grid, "T-E1"), CBACnetMngr::eColEvent, "     ");
+        grid.SetCellTextById(RowOf(grid, "T-A2"), CBACnetMngr::eColEvent, "");
+        NTest::ClickButton(w, CBACnetDlg::IDC_SEND);
+        EXPECT_EQ(RowText(grid, nTE2), "014|BI_3|T-E2|Rauchmelder O'Neill|FALSE|- F -") << "refilled from the store";
+        NTest::ClickButton(w, IDCANCEL);
+    });
+    EXPECT_EQ(Io(11), "0,2,Rauchmelder O'Neill;");
+    EXPECT_EQ(Io(10), "-1,0,digital input QMB/Tirl 0000011-E1;");
+    EXPECT_EQ(Io(13), "0,0,digital output QMB/Tirl 0000011-A2;");
+    EXPECT_EQ(Rows("SELECT bac_Description FROM BACnet_Objekte WHERE bac_Name = 'T-E2'"), "Rauchmelder O'Neill;");
+    EXPECT_EQ(m_zntr.m_nPendBacnet, 30u) << "six objects wait for their upload";
+}
+
+TEST_F(BACnetDlgTest, AnEditedDescriptionIsSavedOnLeaving)
+{
+    Exec("UPDATE MelderEA SET BACobjectDesc = 'digital input long enough' WHERE Typ = 'E' OR Typ = 'A'");
+    CBACnetDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grid;
+        const int nRow = RowOf(grid, "T-E3");
+        const int nCol = Col(grid, CBACnetMngr::eColDescr);
+        grid.EnsureCellVisible(nRow, nCol);
+        NTest::Click(grid.GetWidget(), At(grid, nRow, nCol));
+        NTest::PumpFor(0);
+        EXPECT_TRUE(dlg.m_bModified) << "entering a row counts as a change";
+        grid.SetFocusCell(nRow, nCol);
+        NTest::TypeText(grid.GetWidget(), "S");
+        NTest::PumpFor(0);
+        QWidget* edit = QApplication::focusWidget();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(edit, grid.GetWidget()) << "no edit box";
+        NTest::TypeText(edit, "tromsensor Halle");
+        NTest::PressKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+        NTest::PumpFor(0);
+        NTest::CloseBox(w);
+    });
+    EXPECT_EQ(Io(12), "0,7,Stromsensor Halle;");
+    EXPECT_EQ(Io(10), "-1,7,digital input long enough;") << "the other rows as they were";
+}
+
+TEST_F(BACnetDlgTest, AnAlarmValueChosenReachesTheInputWithoutSaveAndMarksTheRow)
+{
+    Exec("UPDATE MelderEA SET BACobjectDesc = 'digital input long enough' WHERE Typ = 'E' OR Typ = 'A'");
+    Exec("UPDATE MelderEA SET Value = -1, BACalarmVal = 0 WHERE MelderEAID = 12");
+    CBACnetDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grid;
+        const int nRow = RowOf(grid, "T-E3");
+        EXPECT_EQ(Back(grid, nRow, CBACnetMngr::eColObject), CBACnetMngr::c_crInput);
+        grid.SetCellTextById(nRow, CBACnetMngr::eColAlarm, "TRUE");
+        EXPECT_TRUE(NTest::PumpUntil([&] { return Io(12).substr(0, 3) == "-1,"; }, 10000));
+        EXPECT_EQ(Back(grid, nRow, CBACnetMngr::eColObject), CBACnetMngr::c_crAlarm);
+        EXPECT_FALSE(dlg.m_bModified) << "stored by the live marking, not by a save";
+        NTest::PressEscape(w);
+    });
+}
+
+TEST_F(BACnetDlgTest, LiveMarkingHandlesMoreRowsPerTickForLongerLists)
+{
+    struct TCase
+    {
+        int nRows;
+        int nPerTick;
+    };
+    for (const TCase& c : {TCase{1, 10}, TCase{500, 10}, TCase{501, 25}, TCase{1500, 25}, TCase{1501, 40}})
+        EXPECT_EQ(CBACnetDlg::LiveRowsPerTick(c.nRows), c.nPerTick) << c.nRows;
+}
+
+TEST_F(BACnetDlgTest, ClearingTheAlarmsRefillsTheGridFromTheReset)
+{
+    int nResets = 0;
+    CBACnetDlg dlg(nullptr, [&] {
+        ++nResets;
+        Exec("UPDATE MelderEA SET BACalarmVal = CASE WHEN Value <> 0 THEN 0 ELSE -1 END "
+             "WHERE (BACalarmVal <> 0) = (Value <> 0)");
+    });
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        const int nRow = RowOf(dlg.m_grid, "T-E1");
+        ASSERT_EQ(Back(dlg.m_grid, nRow, CBACnetMngr::eColObject), CBACnetMngr::c_crAlarm);
+        NTest::ClickButton(w, CBACnetDlg::IDC_CLEAR_ALARMS);
+        EXPECT_EQ(nResets, 1);
+        EXPECT_EQ(Back(dlg.m_grid, nRow, CBACnetMngr::eColObject), CBACnetMngr::c_crInput);
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(nRow, CBACnetMngr::eColAlarm), "FALSE");
+        NTest::PressEscape(w);
+    });
+}
+
+TEST_F(BACnetDlgTest, StandardAssignmentAsksFirst)
+{
+    Exec("UPDATE BACnet_Objekte SET bac_Inst = 9 WHERE bac_Name = 'T-E1'");
+    CBACnetDlg dlg;
+    NTest::CMsgBoxAnswerer boxes({IDNO});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        const int nRow = RowOf(dlg.m_grid, "T-E1");
+        NTest::ClickButton(w, CBACnetDlg::IDC_ASSIGN);
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(nRow, CBACnetMngr::eColObject), "BI_9") << "No keeps the list";
+        boxes.Answer({IDYES});
+        NTest::ClickButton(w, CBACnetDlg::IDC_ASSIGN);
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(nRow, CBACnetMngr::eColObject), "BI_2");
+        NTest::PressEscape(w);
+    });
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Möchten Sie wirklich die Standardzuordnung einstellen ?\r\n");
+}
+
+// The events dialog's boxes as the user leaves them, and the event-enable bits of every row
+// (record id, bits) afterwards; the rows start at 0.
+struct TEventCase
+{
+    const char* pszName;
+    bool bits[3];   // to Off-Normal, to Fault, to Normal
+    bool scopes[3]; // inputs, outputs, sensors
+    const char* pszBits;
+};
+
+std::ostream& operator<<(std::ostream& os, const TEventCase& c)
+{
+    return os << c.pszName;
+}
+
+class BACnetEvents : public BACnetDlgTest, public ::testing::WithParamInterface<TEventCase>
+{
+};
+
+TEST_P(BACnetEvents, SetsTheBitsOfTheChosenGroup)
+{
+    const TEventCase& c = GetParam();
+    Exec("UPDATE MelderEA SET BACobjectDesc = 'digital input long enough', BACeventEnable = 0");
+    CBACnetDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        // A hand-made cell shows whether the grid was filled again.
+        dlg.m_grid.SetCellTextById(1, CBACnetMngr::eColDescr, "unberührt");
+        NTest::DriveNextModal([&](QWidget* e) {
+            EXPECT_EQ(e->windowTitle(), "Alarming Events einstellen");
+            const int ids[] = {CBACnetEventDlg::IDC_TO_OFFNORMAL, CBACnetEventDlg::IDC_TO_FAULT,
+                               CBACnetEventDlg::IDC_TO_NORMAL,    CBACnetEventDlg::IDC_INPUTS,
+                               CBACnetEventDlg::IDC_OUTPUTS,      CBACnetEventDlg::IDC_SENSORS};
+            const bool want[] = {c.bits[0], c.bits[1], c.bits[2], c.scopes[0], c.scopes[1], c.scopes[2]};
+            for (int n = 0; n < 6; ++n)
+                if (NTest::IsChecked(e, ids[n]) != want[n])
+                    NTest::ClickButton(e, ids[n]);
+            NTest::SavePicture(e, "bacnet_event_dlg");
+            NTest::ClickButton(e, IDOK);
+        });
+        NTest::ClickButton(w, CBACnetDlg::IDC_EVENTS);
+        const bool bAny = c.scopes[0] || c.scopes[1] || c.scopes[2];
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(1, CBACnetMngr::eColDescr) == "unberührt", !bAny);
+        NTest::PressEscape(w);
+    });
+    EXPECT_EQ(EventBits(), c.pszBits);
+    EXPECT_EQ(g_bBacEvtToFault, c.bits[1] ? TRUE : FALSE) << "the choices are kept";
+    EXPECT_EQ(g_bBacEvtOutputs, c.scopes[1] ? TRUE : FALSE);
+}
+
+const TEventCase c_eventCases[] = {
+    {"FaultOnAllOutputsAlsoOffTheBus", {false, true, false}, {false, true, false}, "10,0;11,0;12,0;13,2;20,0;21,2;30,0;31,2;"},
+    {"SensorsOnlyInput3OfTirlAndRuskOnTheBus", {true, true, true}, {false, false, true}, "10,0;11,0;12,7;13,0;20,0;21,0;30,0;31,0;"},
+    {"InputsWinOverSensors", {true, false, true}, {true, false, true}, "10,5;11,5;12,5;13,0;20,5;21,0;30,5;31,0;"},
+    {"InputsAndOutputs", {true, false, false}, {true, true, false}, "10,1;11,1;12,1;13,1;20,1;21,1;30,1;31,1;"},
+    {"NoScopeChangesNothing", {true, true, true}, {false, false, false}, "10,0;11,0;12,0;13,0;20,0;21,0;30,0;31,0;"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scopes, BACnetEvents, ::testing::ValuesIn(c_eventCases),
+                         [](const ::testing::TestParamInfo<TEventCase>& info) { return std::string(info.param.pszName); });
+
+TEST_F(BACnetDlgTest, CancelledEventsDialogKeepsTheChoicesAndTheBits)
+{
+    const std::string strBefore = EventBits();
+    CBACnetDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::DriveNextModal([&](QWidget* e) {
+            NTest::ClickButton(e, CBACnetEventDlg::IDC_INPUTS);
+            NTest::ClickButton(e, CBACnetEventDlg::IDC_TO_FAULT);
+            NTest::ClickButton(e, IDCANCEL);
+        });
+        NTest::ClickButton(w, CBACnetDlg::IDC_EVENTS);
+        NTest::PressEscape(w);
+    });
+    EXPECT_EQ(EventBits(), strBefore);
+    EXPECT_TRUE(g_bBacEvtToFault);
+    EXPECT_FALSE(g_bBacEvtInputs);
+}
+
+} // namespace
