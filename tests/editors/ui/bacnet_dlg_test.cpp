@@ -8,6 +8,7 @@
 #include "tests/editors/zntr_db.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/ui_input.h"
 
@@ -96,13 +97,6 @@ class BACnetDlgTest : public NTest::CZntrDb
         return Rows("SELECT MelderEAID,BACeventEnable FROM MelderEA ORDER BY MelderEAID");
     }
 
-    static QPoint At(const CGrid& grid, int nRow, int nCol)
-    {
-        CRect rect;
-        EXPECT_TRUE(grid.GetCellRect(nRow, nCol, &rect));
-        return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    }
-
     CGridCtlgAccess m_ctlg;
     NMr::ICtlgGrid* m_pPrevCtlg = nullptr;
 };
@@ -177,7 +171,7 @@ TEST_F(BACnetDlgTest, AnEditedDescriptionIsSavedOnLeaving)
         const int nRow = RowOf(grid, "T-E3");
         const int nCol = Col(grid, CBACnetMngr::eColDescr);
         grid.EnsureCellVisible(nRow, nCol);
-        NTest::Click(grid.GetWidget(), At(grid, nRow, nCol));
+        NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, nRow, nCol));
         NTest::PumpFor(0);
         EXPECT_TRUE(dlg.m_bModified) << "entering a row counts as a change";
         grid.SetFocusCell(nRow, nCol);

@@ -8,6 +8,7 @@
 #include "tests/project/mldr_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/ui_input.h"
 
@@ -79,22 +80,14 @@ class MldrInfoDlgTest : public NTest::CMldrFixture
         return rows;
     }
 
-    // The middle of a cell in the grid's window.
-    static QPoint At(const CGrid& grid, int nRow, int nCol)
-    {
-        CRect rect;
-        EXPECT_TRUE(grid.GetCellRect(nRow, nCol, &rect));
-        return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    }
-
     // Opens the choice list of the row's "Sollwert" cell as the user does (a click that makes it
     // the focus cell, a second one on it) and takes the entry below the one shown.
     static void ChooseNextNorm(CGrid& grid, int nRow)
     {
         QWidget* w = grid.GetWidget();
-        NTest::Click(w, At(grid, nRow, 3));
+        NTest::Click(w, NTest::CellCenter(grid, nRow, 3));
         NTest::PumpFor(0);
-        NTest::Click(w, At(grid, nRow, 3));
+        NTest::Click(w, NTest::CellCenter(grid, nRow, 3));
         NTest::PumpFor(0);
         auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
         ASSERT_NE(list, nullptr) << "no choice list";

@@ -14,6 +14,7 @@
 #include "tests/editors/mrkr_db.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/ui_input.h"
 
@@ -74,20 +75,13 @@ class MrkrDlgTest : public NTest::CMrkrDb
         return rows;
     }
 
-    static QPoint At(const CGrid& grid, int nRow, int nCol)
-    {
-        CRect rect;
-        EXPECT_TRUE(grid.GetCellRect(nRow, nCol, &rect));
-        return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    }
-
     // Enters the row as the user does: a click on its number, then one on its identifier (a
     // click on the focus cell would open its edit).
     static void ClickRow(CGrid& grid, int nRow)
     {
-        NTest::Click(grid.GetWidget(), At(grid, nRow, 3));
+        NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, nRow, 3));
         NTest::PumpFor(0);
-        NTest::Click(grid.GetWidget(), At(grid, nRow, 1));
+        NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, nRow, 1));
         NTest::PumpFor(0);
     }
 
@@ -245,7 +239,7 @@ TEST_F(MrkrDlgTest, SortingByAHeadingKeepsTheEditOnItsMarker)
         // Twice on "Kennung": ascending, then descending.
         for (int i = 0; i < 2; ++i)
         {
-            NTest::Click(dlg.m_grid.GetWidget(), At(dlg.m_grid, 0, 1));
+            NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
             NTest::PumpFor(0);
         }
         EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"511|Zuluft|Ja|002", "510|Mitte|Ja|001"}));

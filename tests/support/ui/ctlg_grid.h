@@ -5,6 +5,8 @@
 #include "controls/grid.h"
 #include "controls/grid_ctlg.h"
 
+#include <QPoint>
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -13,6 +15,14 @@
 
 namespace NTest
 {
+
+// The middle of a cell in the grid's window (where a user clicks it).
+inline QPoint CellCenter(const CGrid& grid, int nRow, int nCol)
+{
+    CRect rect;
+    EXPECT_TRUE(grid.GetCellRect(nRow, nCol, &rect)) << nRow << "," << nCol;
+    return QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
 
 class CCtlgGrid
 {
