@@ -109,9 +109,9 @@ CWaitParent::~CWaitParent()
         m_pParent->EndWait();
 }
 
-CListing::CListing(const char* pszPrefix) : m_strFolder(ProjectFolder())
+CListing::CListing(const char* pszPrefix, const char* pszExt) : m_strFolder(ProjectFolder())
 {
-    m_strName = CString(pszPrefix) + CTime::GetCurrentTime().Format("%Y%m%d") + ".txt";
+    m_strName = CString(pszPrefix) + CTime::GetCurrentTime().Format("%Y%m%d") + pszExt;
     m_strPath = NLib::JoinPath(m_strFolder, m_strName).ToCString();
 }
 
@@ -139,12 +139,18 @@ void CListing::Line(const CString& strLine)
     m_strText += "\r\n";
 }
 
-void CListing::Write()
+void CListing::Record(const std::string& strLine)
+{
+    m_strText += strLine;
+    m_strText += "\r\n";
+}
+
+bool CListing::Write()
 {
     NLib::CWinFile file;
-    if (file.Create(m_strPath.GetString()))
-        file.Write(m_strText.c_str());
+    const bool bDone = file.Create(m_strPath.GetString()) && file.Write(m_strText.c_str());
     m_strText.clear();
+    return bDone;
 }
 
 } // namespace NZntrArea

@@ -63,16 +63,28 @@ class CWaitParent
 class CListing
 {
   public:
-    // pszPrefix: "Melder_EA_Namen_"; the name is the prefix, the date as "%Y%m%d" and ".txt".
-    explicit CListing(const char* pszPrefix);
+    // pszPrefix: "Melder_EA_Namen_"; the name is the prefix, the date as "%Y%m%d" and the
+    // extension.
+    explicit CListing(const char* pszPrefix, const char* pszExt = ".txt");
     // The module editor chooses the path in its save-file dialog (false: cancelled); without
     // a parent the default path stays.
     bool Choose(IMldrUplParent* pParent, const char* pszDefExt, const char* pszFilter, bool bOverwritePrompt);
     // Creates the file empty.
     void Clear();
-    // Lines are kept until Write puts them into the file at once.
+    // Lines are kept until Write puts them into the file at once. Line turns CR and LF inside
+    // the text into blanks; Record keeps them (a field in double quotes may hold a line end).
     void Line(const CString& strLine);
-    void Write();
+    void Record(const std::string& strLine);
+    // False when the file could not be written whole.
+    bool Write();
+    const CString& GetPath() const
+    {
+        return m_strPath;
+    }
+    void SetPath(const CString& strPath)
+    {
+        m_strPath = strPath;
+    }
 
   private:
     CString m_strName;

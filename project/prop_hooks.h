@@ -17,6 +17,11 @@ class IPropHooks
     virtual CString GetUnitSerial() const = 0;
     // True when the current user holds the right (1 to 4).
     virtual bool HasRight(int nRight) const = 0;
+    // The login name of the current user; empty when nobody is logged in.
+    virtual CString GetUserName() const
+    {
+        return CString();
+    }
 };
 
 // Null until the application installs its hooks: nothing is made pending, no serial is known

@@ -5,7 +5,7 @@ TVX_PACKAGES=(
     libsqlite3-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation tzdata
-    sqlite3
+    sqlite3 python3
     poppler-utils qt6-translations-l10n
     libmodbus-dev
 )

@@ -24,3 +24,8 @@ bool CAppPropHooks::HasRight(int nRight) const
 {
     return g_login.HasRight(nRight) != FALSE;
 }
+
+CString CAppPropHooks::GetUserName() const
+{
+    return g_login.g_curUser.m_strName.ToCString();
+}

@@ -11,4 +11,5 @@ class CAppPropHooks : public IPropHooks
     void SetBacnetIpPending() override;
     CString GetUnitSerial() const override;
     bool HasRight(int nRight) const override;
+    CString GetUserName() const override;
 };

@@ -1,0 +1,54 @@
+// Semicolon-separated text of the exports and the import: a field that holds a separator, a
+// double quote or a line end is written in double quotes with inner quotes doubled; reading
+// splits a text into records of fields, at ";" or ",", with such quoted fields (which may span
+// lines) and with plain fields as older files have them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace NMldrCsv
+{
+
+// The separators of the exported list; the EDE file quotes only for ";".
+inline constexpr const char* c_szListSpecial = ";,\"\r\n";
+inline constexpr const char* c_szEdeSpecial = ";\"\r\n";
+
+// Appends the field, in double quotes when it holds one of the special characters.
+void AppendField(std::string& out, std::string_view text, const char* pszSpecial);
+
+// One record read from the text.
+struct TRecord
+{
+    std::vector<std::string> fields;
+    std::size_t nLine = 0;   // the physical line it starts on, from 1
+    std::size_t nLength = 0; // its characters (bytes of the text) without the line end
+    bool bOpenQuote = false; // the text ended inside a quoted field
+};
+
+// Reads the records of a text one after the other. A line end is CR LF, LF or CR alone;
+// empty lines are passed over.
+class CReader
+{
+  public:
+    explicit CReader(std::string_view text) : m_text(text)
+    {
+    }
+    // The next record; false at the end of the text.
+    bool Next(TRecord& rec);
+    std::size_t GetPos() const
+    {
+        return m_nPos;
+    }
+
+  private:
+    void SkipLineEnd();
+
+    std::string_view m_text;
+    std::size_t m_nPos = 0;
+    std::size_t m_nLine = 1;
+};
+
+} // namespace NMldrCsv
