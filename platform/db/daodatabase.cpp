@@ -32,7 +32,11 @@ bool FileExists(const CString& name)
 void CDaoWorkspace::BeginTrans()
 {
     m_pDatabase->NoteWrite();
-    NSqlite::Exec(m_pDatabase->GetConnection(), "SAVEPOINT " + SavepointName(m_nDepth + 1), kWorkspaceSource);
+    sqlite3* db = m_pDatabase->GetConnection();
+    const bool bOutside = sqlite3_get_autocommit(db) != 0;
+    NSqlite::Exec(db, "SAVEPOINT " + SavepointName(m_nDepth + 1), kWorkspaceSource);
+    if (m_nDepth == 0)
+        m_bStartedTransaction = bOutside;
     ++m_nDepth;
 }
 
@@ -53,8 +57,15 @@ void CDaoWorkspace::Rollback()
                        kWorkspaceSource);
     m_pDatabase->NoteWrite();
     sqlite3* db = m_pDatabase->GetConnection();
-    NSqlite::Exec(db, "ROLLBACK TO " + SavepointName(m_nDepth), kWorkspaceSource);
-    NSqlite::Exec(db, "RELEASE " + SavepointName(m_nDepth), kWorkspaceSource);
+    // The outermost level ends the transaction it began: releasing the savepoint after going
+    // back to it would commit, and the file's change counter would move although nothing changed.
+    if (m_nDepth == 1 && m_bStartedTransaction)
+        NSqlite::Exec(db, "ROLLBACK", kWorkspaceSource);
+    else
+    {
+        NSqlite::Exec(db, "ROLLBACK TO " + SavepointName(m_nDepth), kWorkspaceSource);
+        NSqlite::Exec(db, "RELEASE " + SavepointName(m_nDepth), kWorkspaceSource);
+    }
     --m_nDepth;
 }
 

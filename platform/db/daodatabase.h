@@ -89,10 +89,12 @@ class CDaoWorkspace
     void Reset()
     {
         m_nDepth = 0;
+        m_bStartedTransaction = false;
     }
 
     CDaoDatabase* m_pDatabase;
     int m_nDepth = 0;
+    bool m_bStartedTransaction = false; // the outermost level began the database's transaction
 };
 
 // A project database file. Text fields compare and order without regard to case (umlauts too

@@ -322,6 +322,21 @@ TEST_F(DaoDatabase, NestedTransactionsUndoOnlyTheirOwnLevel)
     EXPECT_EQ(DaoErrorOf([&] { ws.Rollback(); }), DAOERR_NO_TRANSACTION);
 }
 
+TEST_F(DaoDatabase, RolledBackTransactionLeavesTheFileAsItWas)
+{
+    m_db.Execute("INSERT INTO T VALUES (1, 'a')");
+    const std::string before = ReadBytes(m_path);
+    CDaoWorkspace& ws = *m_db.m_pWorkspace;
+    ws.BeginTrans();
+    m_db.Execute("UPDATE T SET Name = 'b'");
+    ws.BeginTrans();
+    m_db.Execute("INSERT INTO T VALUES (2, 'c')");
+    ws.Rollback();
+    ws.Rollback();
+    EXPECT_TRUE(ReadBytes(m_path) == before) << "not even the change counter moves";
+    EXPECT_EQ(Raw("SELECT group_concat(Name) FROM T"), "a");
+}
+
 TEST_F(DaoDatabase, CloseRollsBackAnOpenTransactionAndClosesRecordsets)
 {
     CDaoRecordset rs(&m_db);
