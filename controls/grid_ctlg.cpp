@@ -32,6 +32,16 @@ void CGridCtlgAccess::SetCellTextById(CGrid& grid, int nRow, int nGuiId, const C
     grid.SetCellTextById(nRow, nGuiId, text);
 }
 
+void CGridCtlgAccess::SetCellTextValueById(CGrid& grid, int nRow, int nGuiId, const CString& text, int nValue)
+{
+    grid.SetCellTextById(nRow, nGuiId, text, nValue);
+}
+
+BOOL CGridCtlgAccess::SetRowFlag(CGrid& grid, int nRow, BOOL bFlag)
+{
+    return grid.SetRowFlag(nRow, bFlag);
+}
+
 void CGridCtlgAccess::SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId)
 {
     int nCol = 0;

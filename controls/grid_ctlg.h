@@ -13,6 +13,8 @@ class CGridCtlgAccess : public NMr::ICtlgGrid
     BOOL SetRowData(CGrid& grid, int nRow, DWORD nData) override;
     void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) override;
     void SetCellTextById(CGrid& grid, int nRow, int nGuiId, const CString& text) override;
+    void SetCellTextValueById(CGrid& grid, int nRow, int nGuiId, const CString& text, int nValue) override;
+    BOOL SetRowFlag(CGrid& grid, int nRow, BOOL bFlag) override;
     void SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId) override;
     void SetCellBackColorById(CGrid& grid, int nRow, int nGuiId, COLORREF color) override;
     CString GetCellTextById(CGrid& grid, int nRow, int nGuiId) override;

@@ -21,6 +21,10 @@ class ICtlgGrid
     virtual BOOL SetRowData(CGrid& grid, int nRow, DWORD nData) = 0;
     virtual void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) = 0;
     virtual void SetCellTextById(CGrid& grid, int nRow, int nGuiId, const CString& text) = 0;
+    // The text and the cell's extra value.
+    virtual void SetCellTextValueById(CGrid& grid, int nRow, int nGuiId, const CString& text, int nValue) = 0;
+    // A row whose flag is set cannot be edited.
+    virtual BOOL SetRowFlag(CGrid& grid, int nRow, BOOL bFlag) = 0;
     virtual void SetCellReadOnlyById(CGrid& grid, int nRow, int nGuiId) = 0;
     virtual void SetCellBackColorById(CGrid& grid, int nRow, int nGuiId, COLORREF color) = 0;
     virtual CString GetCellTextById(CGrid& grid, int nRow, int nGuiId) = 0;
