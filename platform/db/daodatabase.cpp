@@ -27,6 +27,14 @@ bool FileExists(const CString& name)
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::path(name.Str()), ec);
 }
+
+// Whether the file holds a whole number of pages of this size.
+bool IsWholePages(const CString& name, long pageSize)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(name.Str()), ec);
+    return !ec && pageSize > 0 && size % static_cast<std::uintmax_t>(pageSize) == 0;
+}
 } // namespace
 
 void CDaoWorkspace::BeginTrans()
@@ -180,7 +188,14 @@ void CDaoDatabase::Open(LPCTSTR lpszName, BOOL /*bExclusive*/, BOOL bReadOnly, L
         rc = SQLITE_NOTADB;
     std::string check;
     if (rc == SQLITE_ROW)
-        check = FirstValue(m_pDb, "PRAGMA quick_check(1)", rc);
+    {
+        const long pageSize = std::atol(FirstValue(m_pDb, "PRAGMA page_size", rc).c_str());
+        // A file cut inside a page reads its missing bytes as zeros and passes the check below.
+        if (rc == SQLITE_ROW && !IsWholePages(name, pageSize))
+            check = "die Datei ist unvollständig";
+        else if (rc == SQLITE_ROW)
+            check = FirstValue(m_pDb, "PRAGMA quick_check(1)", rc);
+    }
     if (rc == SQLITE_ROW && check != "ok")
     {
         const std::string prefix = "*** in database main ***\n";

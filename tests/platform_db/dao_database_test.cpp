@@ -112,6 +112,20 @@ TEST(DaoDatabaseOpen, RefusesFilesThatAreNoProjectDatabaseAndLeavesThemUnchanged
              return p;
          },
          "ist beschädigt (database disk image is malformed)", DAOERR_DAMAGED},
+        {"project file cut inside its last page",
+         [](const std::string& d) {
+             // The one row lies at the end of the last page: the cut takes the end of its text,
+             // which would read back as zeros.
+             const std::string p = d + "/cut.mdb";
+             CDaoDatabase db;
+             db.Create(p.c_str());
+             db.Execute("CREATE TABLE T (Id LONG, Name TEXT(80))");
+             db.Execute("INSERT INTO T VALUES (1, 'Klappe 12 offen')");
+             db.Close();
+             std::filesystem::resize_file(p, std::filesystem::file_size(p) - 4);
+             return p;
+         },
+         "ist beschädigt (die Datei ist unvollständig)", DAOERR_DAMAGED},
         {"project file with a damaged page",
          [](const std::string& d) {
              const std::string p = MakeProject(d, "damaged.mdb");
