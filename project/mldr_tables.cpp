@@ -333,7 +333,10 @@ void CMngr::UpdateIOtable(int nBus)
         CreateIOtable();
         pZntr->SetSlotWords(nBus, nIn, nOut);
     }
+    // No module at this position: the rows without serial are markers, never the unit's bits.
     const CString strSnr = pZntr->GetSlotSerial(nBus);
+    if (strSnr.IsEmpty())
+        return;
     for (const TIoRow& row : ReadIoRows(strSnr, false))
     {
         if (!IsIoBit(row.nNr))

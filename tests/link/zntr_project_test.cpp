@@ -81,6 +81,20 @@ TEST_F(ZntrProject, ReportedStatesReachTheStoredRows)
     EXPECT_EQ(m_pZntr->m_mldr[1].m_sSerial, "0000102") << "the slots were built from the project first";
 }
 
+TEST_F(ZntrProject, StatesOfAPositionWithoutModuleTouchNoRow)
+{
+    // Markers are the rows without a serial; position 1 lies below the module at 2 but is empty.
+    for (int nNr = 1; nNr <= 3; ++nNr)
+        Exec("INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,Nr,Value) VALUES (?,'','M',?,?,0)",
+             {COleVariant(static_cast<LONG>(900 + nNr)), CString(("Mk" + std::to_string(nNr)).c_str()),
+              COleVariant(static_cast<LONG>(nNr))});
+    const std::string before = Rows("SELECT * FROM MelderEA ORDER BY MelderEAID");
+    const int n = m_pZntr->ReadMldrIo(1, false);
+    Answer(CSimZntr::IoAnswer(0xFFFF, 0xFFFF, n));
+    EXPECT_EQ(m_pZntr->m_mldr[0].m_nInputs, 0xFFFFu) << "the answer was taken";
+    EXPECT_EQ(Rows("SELECT * FROM MelderEA ORDER BY MelderEAID"), before);
+}
+
 TEST_F(ZntrProject, DataWordTableGoesOutWithItsParameters)
 {
     m_prop.m_prot.m_nProtId = CPropCard::eProt3964R;
