@@ -144,8 +144,13 @@ BOOL CMrkrMngr::OnModifyCard(const CMrkrCard* pCard)
         // The links follow a new identifier; a marker just added has none that they could name.
         const CString strStored = m_pCardSet->GetFieldValue(c_nFieldName).ToText();
         NMldr::IVrknServices* pLinks = NMldr::GetVrknServices();
-        if (strStored != m_card.m_strName && !strStored.IsEmpty() && pLinks)
-            pLinks->RenameIo(strStored, m_card.m_strName);
+        if (strStored != m_card.m_strName && !strStored.IsEmpty() && pLinks &&
+            pLinks->RenameIo(strStored, m_card.m_strName) != 1)
+        {
+            // The links would name a marker that no longer exists: nothing is saved.
+            m_card = previous;
+            return FALSE;
+        }
         m_pCardSet->Edit();
         m_pCardSet->SetFieldValue(c_nFieldName, m_card.m_strName);
         m_pCardSet->SetFieldValue(c_nFieldUsed, COleVariant(static_cast<short>(m_card.m_bUsed ? 1 : 0), VT_BOOL));

@@ -140,7 +140,8 @@ class CVrknMngr : public NMr::CMngr
     // on the way and do not count.
     BOOL IsUsed(const CString& strIo, CString& strLinkName);
     // Replaces the identifier in every link output and operand; a database error is shown and
-    // the other table is still updated. An empty old identifier changes nothing. Returns 1.
+    // the other table is still updated. An empty old identifier changes nothing. Returns 1, or 0
+    // when a table could not be updated: the caller rolls its save back.
     int RenameIo(const CString& strOld, const CString& strNew);
     // Deletes every link with its outputs and symbols, all or nothing; a database error is
     // shown and gives FALSE.

@@ -1,5 +1,6 @@
 #include "project/mldr_mngr.h"
 
+#include "framework/excp.h"
 #include "project/mldr_sql.h"
 #include "project/vrkn_services.h"
 
@@ -293,8 +294,16 @@ BOOL CMngr::WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds)
         CCard::CIo stored;
         GetIoFields(*m_pIoSet, stored);
         CCard::CIo same;
-        if (pLinks && m_card.FindIo(stored.m_cTyp, stored.m_nNr, same) && same.m_strBez != stored.m_strBez)
-            pLinks->RenameIo(stored.m_strBez, same.m_strBez);
+        if (pLinks && m_card.FindIo(stored.m_cTyp, stored.m_nNr, same) && same.m_strBez != stored.m_strBez &&
+            pLinks->RenameIo(stored.m_strBez, same.m_strBez) != 1)
+        {
+            // Links naming a vanished identifier would be stored with the module.
+            CString strText;
+            strText.Format("Der Bezeichner '%s' konnte in den Verknüpfungen nicht in '%s' umbenannt werden.\n"
+                           "Der Melder wurde nicht gespeichert.",
+                           stored.m_strBez.GetString(), same.m_strBez.GetString());
+            throw NLib::CExcp(strText);
+        }
         bool bKept = false;
         for (std::size_t i = 0; i < rows.size(); ++i)
         {

@@ -16,7 +16,8 @@ class IVrknServices
     // TRUE when a stored link drives the identifier as an output or reads it as an operand;
     // strLinkName then holds that link's name.
     virtual BOOL IsUsed(const CString& strIo, CString& strLinkName) = 0;
-    // Replaces the identifier in every link output and operand; 1 when done.
+    // Replaces the identifier in every link output and operand; 1 when done, 0 when the links
+    // could not all be changed.
     virtual int RenameIo(const CString& strOld, const CString& strNew) = 0;
 };
 
