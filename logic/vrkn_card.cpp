@@ -3,6 +3,9 @@
 #include "framework/excp.h"
 #include "logic/calc_converter.h"
 #include "logic/calculator.h"
+#include "platform/base/codec.h"
+
+#include <string>
 
 void CVrknCard::Clear()
 {
@@ -29,6 +32,19 @@ bool CVrknCard::operator==(const CVrknCard& other) const
     return m_nId == other.m_nId && m_strName == other.m_strName && (m_bDisabled != 0) == (other.m_bDisabled != 0) &&
            m_nOrder == other.m_nOrder && m_nDelay == other.m_nDelay && m_outs == other.m_outs &&
            m_condition == other.m_condition;
+}
+
+bool CVrknCard::IsValidName(const CString& strName)
+{
+    const std::string& s = strName.Str();
+    for (std::size_t nPos = 0, nLen = 0; nPos < s.size(); nPos += nLen)
+    {
+        const char32_t cp = NPlat::Utf8Decode(s, nPos, nLen);
+        // A byte that is no UTF-8 sequence decodes as itself.
+        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && nLen == 1) || NPlat::Cp1252FromCodePoint(cp) < 0)
+            return false;
+    }
+    return true;
 }
 
 CInfixExpression CVrknCard::GetInfix() const

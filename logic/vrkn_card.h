@@ -43,6 +43,10 @@ class CVrknCard : public NMr::CCard
         return !(*this == other);
     }
 
+    // Whether a name can be stored and written to link text: no control characters, only
+    // characters of code page 1252. Blanks at either end are not part of a name.
+    static bool IsValidName(const CString& strName);
+
     // [DELAY] then [NOT] output = for each output in order, then the condition. The delay
     // symbol carries the low byte of the delay; added symbols have line 0.
     CInfixExpression GetInfix() const;

@@ -196,12 +196,16 @@ BOOL CVrknMngr::GetCard(CVrknCard** ppCard)
 
 BOOL CVrknMngr::OnModifyCard(const CVrknCard* pCard)
 {
-    if (!pCard || m_card.m_nId == 0 || (pCard->m_nId != 0 && pCard->m_nId != m_card.m_nId) ||
-        pCard->m_strName.IsEmpty())
+    if (!pCard || m_card.m_nId == 0 || (pCard->m_nId != 0 && pCard->m_nId != m_card.m_nId))
+        return FALSE;
+    CVrknCard card = *pCard;
+    card.m_nId = m_card.m_nId;
+    card.m_strName.Trim();
+    // Two links at one fixed position would leave one of them out of the program.
+    if (card.m_strName.IsEmpty() || !CVrknCard::IsValidName(card.m_strName) || IsOrderUsed(card))
         return FALSE;
     const CVrknCard previous = m_card;
-    m_card = *pCard;
-    m_card.m_nId = previous.m_nId;
+    m_card = card;
     try
     {
         CDbTrans trans(g_pDbManager);
@@ -249,7 +253,7 @@ BOOL CVrknMngr::OnMakeCard(const CVrknCard* pCard, int* pnNewId)
 {
     if (pnNewId)
         *pnNewId = 0;
-    if (m_card.m_nId != 0 || (pCard && pCard->m_strName.IsEmpty()))
+    if (m_card.m_nId != 0 || (pCard && CString(pCard->m_strName).Trim().IsEmpty()))
         return FALSE;
     int nId = 0;
     try
@@ -260,9 +264,9 @@ BOOL CVrknMngr::OnMakeCard(const CVrknCard* pCard, int* pnNewId)
         // The row takes the given card's values at once, so that no second nameless row
         // meets the unique index on the name.
         const CVrknCard& from = pCard ? *pCard : m_card;
-        Database()->Execute(
-            "INSERT INTO vkF_Vrkn (vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay) VALUES (?,?,?,?,?)",
-            CDaoParams{Long(nId), from.m_strName, Bool(from.m_bDisabled), Long(from.m_nOrder), Long(from.m_nDelay)});
+        Database()->Execute("INSERT INTO vkF_Vrkn (vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay) VALUES (?,?,?,?,?)",
+                            CDaoParams{Long(nId), CString(from.m_strName).Trim(), Bool(from.m_bDisabled),
+                                       Long(from.m_nOrder), Long(from.m_nDelay)});
         OnNewCard(nId);
         if (pCard && !OnModifyCard(pCard))
         {

@@ -21,6 +21,7 @@ enum EVrknCheck
     eVrknCheckNoCondition = 3,
     eVrknCheckOrderUsed = 4,
     eVrknCheckOrderInvalid = 5,
+    eVrknCheckNameInvalid = 6, // control characters or characters outside code page 1252
 };
 
 class CVrknMngr : public NMr::CMngr
@@ -68,13 +69,15 @@ class CVrknMngr : public NMr::CMngr
     BOOL OnDeleteCard() override;
     // Creates the output or symbol table when it cannot be opened. Returns 1.
     BOOL ChkDb() override;
-    // Stores the card into the taken link (the card's id must be 0 or the taken one; its name
-    // must not be empty): the row, and its outputs and symbols written anew, in one
-    // transaction. A database error rolls back, leaves the current card as it was and reaches
-    // the caller.
+    // Stores the card into the taken link (the card's id must be 0 or the taken one): the row,
+    // and its outputs and symbols written anew, in one transaction. The name is stored without
+    // blanks at its ends. Refused without a name, for a name CVrknCard::IsValidName refuses and
+    // for a fixed position another link has (CheckCard tells which). A database error rolls
+    // back, leaves the current card as it was and reaches the caller.
     virtual BOOL OnModifyCard(const CVrknCard* pCard);
-    // Adds a link with a new id and, with a card, stores the card into it; the new link is
-    // taken afterwards. Refused while a card is taken. *pnNewId gets the new id, 0 on failure.
+    // Adds a link with a new id and, with a card, stores the card into it (refused as
+    // OnModifyCard refuses); the new link is taken afterwards. Refused while a card is taken.
+    // *pnNewId gets the new id, 0 on failure.
     virtual BOOL OnMakeCard(const CVrknCard* pCard, int* pnNewId);
     virtual BOOL GetCard(CVrknCard** ppCard);
 
@@ -96,7 +99,8 @@ class CVrknMngr : public NMr::CMngr
     // when links are left that read what no placed link produces (without the setting
     // Opt_Recurs; with it they follow in name order): unplaced then gets them with their
     // missing inputs and outputs, and the links with a fixed position are not in cards. A link
-    // that names an unknown, unused or off-module identifier raises NLib::CExcp.
+    // that names an unknown, unused or off-module identifier raises NLib::CExcp, and so do two
+    // enabled links with the same fixed position.
     BOOL OrderVrkn(std::vector<CVrknCard>& cards, std::vector<CVk>& unplaced,
                    const CPropCard& settings = GetLivePropCard());
     // The message on links that could not be ordered: the names of the first three.
@@ -129,8 +133,8 @@ class CVrknMngr : public NMr::CMngr
     // numbered anew first. TRUE when there was a link.
     BOOL GetPrintText(CStringArray& lines);
 
-    // Whether the link may be stored: the name (tested first), the order number, the
-    // condition, the outputs.
+    // Whether the link may be stored: the name (tested first, without blanks at its ends), the
+    // order number, the condition, the outputs.
     EVrknCheck CheckCard(const CVrknCard& card);
     // The editor's message for a check result.
     static CString GetCheckText(int nCheck);
@@ -154,6 +158,8 @@ class CVrknMngr : public NMr::CMngr
   private:
     // A symbol of a condition as stored: its kind and its text.
     static CSymbol StoredSymbol(int nKind, const CString& strText);
+    // Another link has the card's fixed position.
+    static bool IsOrderUsed(const CVrknCard& card);
     BOOL ReadCurrent(int nId);
     // Writes the current card into its row, its outputs and its symbols.
     bool WriteCurrent();

@@ -1,5 +1,7 @@
 #include "logic/vrkn_order.h"
 
+#include "platform/db/sqlite_util.h"
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -70,9 +72,10 @@ class COrderer
         bool bPlaced = false;
     };
 
+    // Identifiers compare as the database compares them.
     int Intern(const CString& strName)
     {
-        return m_ids.try_emplace(strName.Str(), static_cast<int>(m_ids.size())).first->second;
+        return m_ids.try_emplace(NSqlite::FoldNoCase(strName.Str()), static_cast<int>(m_ids.size())).first->second;
     }
 
     // Moves the link's blocker past what is produced and files the link as ready or waiting.
@@ -135,7 +138,7 @@ class COrderer
 
     bool IsProduced(const CString& strName) const
     {
-        auto it = m_ids.find(strName.Str());
+        auto it = m_ids.find(NSqlite::FoldNoCase(strName.Str()));
         return it != m_ids.end() && m_produced[static_cast<std::size_t>(it->second)];
     }
 

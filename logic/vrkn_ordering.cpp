@@ -1,8 +1,8 @@
 // The links in execution order, checked against the module data, and as postfix statements for
 // the program.
 #include "editors/mrkr_mngr.h"
-#include "link/zntr_mngr.h"
 #include "framework/excp.h"
+#include "link/zntr_mngr.h"
 #include "logic/vk_prg.h"
 #include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
@@ -87,8 +87,15 @@ BOOL CVrknMngr::OrderVrkn(std::vector<CVrknCard>& cards, std::vector<CVk>& unpla
             pending.push_back(vk);
             pendingCards.push_back(&card);
         }
-        else
-            fixed[card.m_nOrder] = &card;
+        else if (const auto [it, bNew] = fixed.emplace(card.m_nOrder, &card); !bNew)
+        {
+            // One of the two would be left out of the program.
+            CString strText;
+            strText.Format("Die Verknüpfungen '%s' und '%s' haben dieselbe Reihenfolge-Nummer %d. Berechnung nicht "
+                           "möglich !",
+                           it->second->m_strName.GetString(), card.m_strName.GetString(), card.m_nOrder);
+            throw NLib::CExcp(strText);
+        }
     }
 
     const NVrknOrder::CResult order = NVrknOrder::Order(pending);

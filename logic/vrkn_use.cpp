@@ -37,18 +37,26 @@ std::vector<LONG> Ids(const char* pszSql, const CDaoParams& params)
 
 EVrknCheck CVrknMngr::CheckCard(const CVrknCard& card)
 {
-    const COleVariant id(static_cast<LONG>(card.m_nId));
+    CString strName = card.m_strName;
     if (HasRow("SELECT vk_Id FROM vkF_Vrkn WHERE vk_Kn = ? COLLATE TVX_NOCASE AND vk_Id <> ?",
-               CDaoParams{card.m_strName, id}))
+               CDaoParams{strName.Trim(), COleVariant(static_cast<LONG>(card.m_nId))}))
         return eVrknCheckNameUsed;
+    if (!CVrknCard::IsValidName(strName))
+        return eVrknCheckNameInvalid;
     if (card.m_nOrder < 0)
         return eVrknCheckOrderInvalid;
-    if (card.m_nOrder > 0 && HasRow("SELECT vk_Id FROM vkF_Vrkn WHERE vk_Order = ? AND vk_Id <> ?",
-                                    CDaoParams{COleVariant(static_cast<LONG>(card.m_nOrder)), id}))
+    if (IsOrderUsed(card))
         return eVrknCheckOrderUsed;
     if (card.m_condition.IsEmpty())
         return eVrknCheckNoCondition;
     return card.m_outs.empty() ? eVrknCheckNoOutput : eVrknCheckOk;
+}
+
+bool CVrknMngr::IsOrderUsed(const CVrknCard& card)
+{
+    return card.m_nOrder > 0 && HasRow("SELECT vk_Id FROM vkF_Vrkn WHERE vk_Order = ? AND vk_Id <> ?",
+                                       CDaoParams{COleVariant(static_cast<LONG>(card.m_nOrder)),
+                                                  COleVariant(static_cast<LONG>(card.m_nId))});
 }
 
 CString CVrknMngr::GetCheckText(int nCheck)
@@ -65,6 +73,8 @@ CString CVrknMngr::GetCheckText(int nCheck)
         return "Die Reihenfolge-Nummer wurde bereits vergeben.\r\n\nSpeichern nicht möglich.";
     case eVrknCheckOrderInvalid:
         return "Die Reihenfolge-Nummer ist ungültig.\r\n\nSpeichern nicht möglich.";
+    case eVrknCheckNameInvalid:
+        return "Der Name enthält ungültige Zeichen.\r\n\nSpeichern nicht möglich.";
     default:
         return "Falsche Daten.\r\n\nSpeichern nicht möglich.";
     }

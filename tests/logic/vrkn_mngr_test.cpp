@@ -207,6 +207,12 @@ TEST_F(VrknMngr, CheckFindsWhatForbidsStoringWithItsMessage)
     } cases[] = {
         {"name of another link, order negative", Link("LÜFTUNG", {{"A", false}}, "X", -1), eVrknCheckNameUsed,
          "Verknüpfung bereits vorhanden.\r\n\nSpeichern nicht möglich."},
+        {"name of another link with blanks at its ends", Link("  lüftung ", {{"A", false}}, "X"), eVrknCheckNameUsed,
+         "Verknüpfung bereits vorhanden.\r\n\nSpeichern nicht möglich."},
+        {"name with a control character", Link("Neu\x01", {{"A", false}}, "X", -1), eVrknCheckNameInvalid,
+         "Der Name enthält ungültige Zeichen.\r\n\nSpeichern nicht möglich."},
+        {"name that code page 1252 cannot hold", Link("Ventil \xCE\xA9", {{"A", false}}, "X"), eVrknCheckNameInvalid,
+         "Der Name enthält ungültige Zeichen.\r\n\nSpeichern nicht möglich."},
         {"order negative", Link("Neu", {{"A", false}}, "X", -1), eVrknCheckOrderInvalid,
          "Die Reihenfolge-Nummer ist ungültig.\r\n\nSpeichern nicht möglich."},
         {"order of another link", Link("Neu", {{"A", false}}, "X", 7), eVrknCheckOrderUsed,
@@ -225,6 +231,46 @@ TEST_F(VrknMngr, CheckFindsWhatForbidsStoringWithItsMessage)
     CVrknCard self = Link("Lüftung", {{"A", false}}, "X", 7);
     self.m_nId = nId;
     EXPECT_EQ(m_pMngr->CheckCard(self), eVrknCheckOk) << "its own name and order";
+}
+
+TEST_F(VrknMngr, StoreRefusesAFixedPositionTakenAndNamesItCannotWriteAndTrimsBlanks)
+{
+    const int nFixed = Store(Link("Lüftung", {{"A", false}}, "X", 7));
+    const int nOther = Store(Link("Andere", {{"B", false}}, "Y", 3));
+    CVrknCard withNul = Link("Neu", {{"A", false}}, "X");
+    withNul.m_strName = CString(std::string("Neu\0Zwei", 8));
+    const struct
+    {
+        const char* pszWhat;
+        CVrknCard card;
+    } cases[] = {
+        {"fixed position of another link", Link("Neu", {{"A", false}}, "X", 7)},
+        {"control character", Link("Neu\tZwei", {{"A", false}}, "X")},
+        {"NUL inside", withNul},
+        {"outside code page 1252", Link("Ventil \xCE\xA9", {{"A", false}}, "X")},
+        {"only blanks", Link("   ", {{"A", false}}, "X")},
+    };
+    const std::string before = AllLinkRows();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        int nId = 99;
+        EXPECT_FALSE(m_pMngr->OnMakeCard(&c.card, &nId));
+        EXPECT_EQ(nId, 0);
+        ASSERT_TRUE(m_pMngr->OnTakeCard(nOther));
+        EXPECT_FALSE(m_pMngr->OnModifyCard(&c.card));
+        m_pMngr->OnCloseCard();
+        EXPECT_EQ(AllLinkRows(), before);
+    }
+
+    // Its own position, and names stored without the blanks at their ends.
+    ASSERT_TRUE(m_pMngr->OnTakeCard(nFixed));
+    const CVrknCard renamed = Link(" Lüftung Nord  ", {{"A", false}}, "X", 7);
+    EXPECT_TRUE(m_pMngr->OnModifyCard(&renamed));
+    m_pMngr->OnCloseCard();
+    const int nNew = Store(Link("  Zuluft", {{"C", false}}, "Z"));
+    EXPECT_EQ(Taken(nFixed).m_strName, "Lüftung Nord");
+    EXPECT_EQ(Taken(nNew).m_strName, "Zuluft");
 }
 
 TEST_F(VrknMngr, WalkGivesEveryLinkInNameOrderAndReleasesTheLast)

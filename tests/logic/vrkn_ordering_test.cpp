@@ -97,6 +97,16 @@ TEST_F(VrknOrdering, DependencyComesBeforeNameOrder)
     EXPECT_EQ(Order(), "A Z B");
 }
 
+TEST_F(VrknOrdering, IdentifiersProducedAndReadCompareWithoutCase)
+{
+    Store(Link("A", {{"Out2", false}}, "OUT1 AND mk1"));
+    Store(Link("Z", {{"Out1", false}}, "In1"));
+    Store(Link("M", {{"MK1", false}}, "In2"));
+    Store(Link("Self", {{"out3", false}}, "OUT3 AND Out4"));
+    Store(Link("W", {{"Out4", false}}, "In3"));
+    EXPECT_EQ(Order(), "M Self W Z A");
+}
+
 TEST_F(VrknOrdering, OwnOutputReadFirstMakesALinkReadyAndHidesTheInputsBehindIt)
 {
     Store(Link("A", {{"Out1", false}}, "Out1 AND Out2"));
@@ -140,6 +150,18 @@ TEST_F(VrknOrdering, FixedPositionsFollowInAscendingOrder)
     Store(Link("C30", {{"Out3", false}}, "In1", 30));
     Store(Link("Z", {{"Out4", false}}, "In2"));
     EXPECT_EQ(Order(), "Z B2 A7 C30");
+}
+
+TEST_F(VrknOrdering, TwoEnabledLinksAtOneFixedPositionStopTheOrdering)
+{
+    // Stored before the store refused it, or by another program.
+    Store(Link("Erste", {{"Out1", false}}, "In1", 5));
+    Store(Link("Zweite", {{"Out2", false}}, "In2"));
+    Exec("UPDATE vkF_Vrkn SET vk_Order = 5 WHERE vk_Kn = 'Zweite'");
+    EXPECT_EQ(Order(), "error: Die Verknüpfungen 'Erste' und 'Zweite' haben dieselbe Reihenfolge-Nummer 5. "
+                       "Berechnung nicht möglich !");
+    Exec("UPDATE vkF_Vrkn SET vk_Disabled = 1 WHERE vk_Kn = 'Erste'");
+    EXPECT_EQ(Order(), "Zweite") << "a disabled link is no part of the program";
 }
 
 TEST_F(VrknOrdering, RestDrivesTheOutputsAndMarkersNoLinkDrives)
