@@ -27,7 +27,8 @@ class CCalculatorSyntaxConverter : public NMr::CMngr
     // the outputs ([NOT] operand =) in infix order, then the condition with the parentheses it
     // needs. Outputs are read in both postfix forms: "= [NOT] operand" as the conversion to
     // postfix writes them, and "[NOT] operand =" after the condition as the link text lists
-    // them (a NOT right in front of such an output negates the output). Errors are raised
+    // them (a NOT right in front of such an output negates it only when an output came
+    // before; in front of the first output it belongs to the condition). Errors are raised
     // as NLib::CExcp with "\nFehler beim Konvertieren in die Infix-Notation." added.
     CInfixExpression ToInfix(const CSymbolList& postfix);
 

@@ -110,8 +110,9 @@ class CBuilder
             return j;
         }
         case eSymNot:
-            // NOT operand = : a negated output
-            if (!m_stack.empty() && IsKind(i + 1, eSymOperand) && IsKind(i + 2, eSymAssign))
+            // NOT operand = after the first output: a negated output. Before it the NOT belongs
+            // to the condition, whose value then goes to the operand.
+            if (!m_outputs.empty() && IsKind(i + 1, eSymOperand) && IsKind(i + 2, eSymAssign))
             {
                 AddOutput(m_in[i + 1], m_in[i + 2], s);
                 return i + 2;

@@ -115,15 +115,19 @@ class CVrknMngr : public NMr::CMngr
     // refused. The errors of MakeStatements pass on; nothing is sent then.
     int SendToZntr(const CPropCard& settings = GetLivePropCard());
 
-    // Writes the ordered links as link text (NVrknText), the markers numbered anew first. The
-    // file is written only once every link has its lines. NLib::CExcp for links that cannot be
-    // ordered or written, and for a file that cannot be created. TRUE after writing.
+    // Writes the ordered links as link text (NVrknText), the markers numbered anew first; the
+    // block of the "Rest" pseudo-link follows the line NVrknText::c_pszRestMark. The file is
+    // written only once every link has its lines. NLib::CExcp for links that cannot be ordered
+    // or written, and for a file that cannot be created. TRUE after writing.
     BOOL ExportText(const CString& strFile, const CPropCard& settings = GetLivePropCard());
     // Replaces all links by those of a link text. Every line is read and every link made before
     // anything changes; then the links are replaced in one transaction. FALSE when the file
-    // cannot be read. A bad line or link raises NLib::CExcp naming the line, a failed store
-    // NLib::CExcp; the stored links stay as they were. A last block "Rest" of the form that the
-    // ordering adds for undriven outputs is not taken as a link: the ordering adds it again.
+    // cannot be read. An empty file, one whose lines do not end with CR LF, one that ends with
+    // a block's head, a line that names no operand and a bad name or link raise NLib::CExcp
+    // naming the line, a failed store NLib::CExcp; the stored links stay as they were. The
+    // block of the "Rest" pseudo-link after its mark line is not taken as a link (the ordering
+    // adds it again), nor, in a file without that mark, a last block of its form behind a
+    // link named "Rest".
     BOOL ImportText(const CString& strFile);
     // Fills the current card from one infix statement: [eSymId name] [eSymDelay] the outputs
     // ([NOT] operand =), then the condition up to eSymEnd. Raises NLib::CExcp "Expression

@@ -2,6 +2,9 @@
 
 #include "framework/excp.h"
 #include "framework/files.h"
+#include "logic/vrkn_card.h"
+
+#include <iterator>
 
 namespace NVrknText
 {
@@ -36,6 +39,15 @@ CString OperandCode(const NVkPrg::CIoPos& pos)
 void AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int nDelay,
                  const CPostfixExpression& postfix, NVkPrg::IIoPositions& io)
 {
+    // The name is read back from its line without blanks at its ends, in code page 1252.
+    if (!CVrknCard::IsValidName(strName) || CString(strName).Trim() != strName)
+    {
+        CString strText;
+        strText.Format("Der Name der Verknüpfung '%s' kann nicht in die Datei geschrieben werden: er enthält "
+                       "ungültige Zeichen oder beginnt oder endet mit einem Leerzeichen.",
+                       strName.GetString());
+        throw NLib::CExcp(strText);
+    }
     CString strHead;
     strHead.Format("# ID: %02d, %s", nPosition, strName.GetString());
     if (nDelay != 0)
@@ -58,8 +70,9 @@ void AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int
         return;
     lines.Add("CLEAR");
     bool bAssigned = false;
-    for (const CSymbol& sym : stmt)
+    for (auto it = stmt.begin(); it != stmt.end(); ++it)
     {
+        const CSymbol& sym = *it;
         CString strLine;
         switch (sym.GetKind())
         {
@@ -79,8 +92,16 @@ void AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int
             strLine.Format("%u", static_cast<unsigned>(sym.GetValue()));
             break;
         case eSymAssign:
-            bAssigned = true;
-            continue;
+            // A negated output has its "=" on a line of its own, in the program's order
+            // (assign, NOT, output): "NOT" in front of "=output" negates the condition.
+            if (std::next(it) != stmt.end() && std::next(it)->GetKind() == eSymNot)
+                strLine = "=";
+            else
+            {
+                bAssigned = true;
+                continue;
+            }
+            break;
         case eSymOperand:
             if (NVkPrg::IsKeyword(sym.GetText()))
                 strLine.Format("%sK%d", bAssigned ? "=" : "", NVkPrg::GetKeywordCode(sym.GetText()));

@@ -14,11 +14,17 @@ namespace NVrknText
 // a statement that is not empty, "CLEAR" and one line per symbol. An operand is written as the
 // program addresses it ("E%03d.%02d" bus position and input, "A%03d.%02d", "M%03d   " marker,
 // "K%d" keyword; "=" in front when assigned), inputs, outputs and markers with their identifier
-// as comment. What the program leaves out is left out here too (NVkPrg::DropUnplaced). An
-// operand io does not know raises NLib::CExcp naming it and strLink; a symbol that has no line
-// raises NLib::CExcp with an empty text.
+// as comment. A negated output is the lines "=", "NOT" and its operand; "NOT" in front of an
+// assigned operand negates the condition. What the program leaves out is left out here too
+// (NVkPrg::DropUnplaced). A name that cannot be read back as it is (CVrknCard::IsValidName,
+// blanks at its ends) and an operand io does not know raise NLib::CExcp naming them; a symbol
+// that has no line raises NLib::CExcp with an empty text.
 void AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int nDelay,
                  const CPostfixExpression& postfix, NVkPrg::IIoPositions& io);
+
+// The comment line in front of the block of the "Rest" pseudo-link, which the ordering adds
+// for the outputs and markers that no link drives: the import leaves that block out.
+inline constexpr const char* c_pszRestMark = "# Ausgänge und Merker ohne Verknüpfung";
 
 // Writes the lines, each ended by CR LF, in code page 1252. FALSE when the file cannot be
 // created or written.

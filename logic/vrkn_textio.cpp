@@ -4,12 +4,14 @@
 #include "framework/excp.h"
 #include "framework/files.h"
 #include "logic/vk_prg.h"
+#include "logic/vrkn_card.h"
 #include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_text.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -79,7 +81,16 @@ class CTextReader
     void Read(const std::vector<std::string>& lines)
     {
         for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            // A file with CR alone at its line ends reads as one line.
+            if (lines[i].find('\r') != std::string::npos)
+                FailAt(CString("Die Zeilen der Datei enden nicht mit CR LF."), static_cast<int>(i + 1));
             ReadLine(CString(lines[i]), static_cast<int>(i + 1));
+        }
+        // A block's head without its statement is where a cut file ends.
+        if (m_header)
+            FailAt("Die Datei endet nach dem Kopf der Verknüpfung '%s': sie ist unvollständig.", m_header->strName,
+                   m_header->nLine);
     }
 
     const CSymbolList& Symbols() const
@@ -92,6 +103,12 @@ class CTextReader
         auto it = m_positions.find(nLine);
         return it == m_positions.end() ? 0 : it->second;
     }
+    // Whether the name whose symbol has this line heads the block marked as the ordering's
+    // "Rest" pseudo-link.
+    bool IsMarkedRest(int nLine) const
+    {
+        return m_restLines.count(nLine) != 0;
+    }
 
   private:
     void ReadLine(CString strLine, int nLine)
@@ -99,9 +116,16 @@ class CTextReader
         strLine.Trim();
         int nPosition = 0;
         CString strName;
+        if (strLine == NVrknText::c_pszRestMark)
+        {
+            m_bRestMark = true;
+            return;
+        }
         if (ReadHeader(strLine.Str(), nPosition, strName))
         {
-            m_header = {strName, nPosition, nLine};
+            CheckName(strName, nLine);
+            m_header = {strName, nPosition, nLine, m_bRestMark};
+            m_bRestMark = false;
             return;
         }
         if (strLine.IsEmpty() || strLine.Left(1) == "#")
@@ -109,7 +133,12 @@ class CTextReader
         strLine.MakeUpper();
         const std::string& s = strLine.Str();
         if (s.compare(0, 3, "ID:") == 0)
-            Add(CSymbol(eSymId, strLine.Mid(4), nLine));
+        {
+            strName = strLine.Mid(4);
+            strName.Trim();
+            CheckName(strName, nLine);
+            Add(CSymbol(eSymId, strName, nLine));
+        }
         else if (s == "CLEAR")
         {
             Add(CSymbol(eSymClear, CString(), nLine));
@@ -117,6 +146,8 @@ class CTextReader
             {
                 Add(CSymbol(eSymId, m_header->strName, m_header->nLine));
                 m_positions[m_header->nLine] = m_header->nPosition;
+                if (m_header->bRestMark)
+                    m_restLines.insert(m_header->nLine);
                 m_header.reset();
             }
         }
@@ -128,7 +159,7 @@ class CTextReader
             Add(CSymbol(eSymEnd, CString(), nLine));
         else if (s[0] == '=')
         {
-            Add(Operand(strLine.Mid(1), nLine));
+            Add(Operand(strLine.Mid(1).Trim(), nLine));
             Add(CSymbol(eSymAssign, CString(), nLine));
         }
         else if (s.find_first_not_of("0123456789") == std::string::npos)
@@ -142,6 +173,12 @@ class CTextReader
     void Add(const CSymbol& sym)
     {
         m_symbols.AddTail(sym);
+    }
+
+    static void CheckName(const CString& strName, int nLine)
+    {
+        if (!CVrknCard::IsValidName(strName))
+            FailAt(CString("Der Name der Verknüpfung enthält ungültige Zeichen."), nLine);
     }
 
     // A number of 0 to 255 at nPos, up to the end of the text.
@@ -202,7 +239,8 @@ class CTextReader
             break;
         }
         default:
-            break;
+            // Without its code letter the line names nothing the program knows.
+            FailAt("Unbekannter Operand : %s.", strText, nLine);
         }
         return CSymbol(eSymOperand, strName, nLine);
     }
@@ -212,11 +250,14 @@ class CTextReader
         CString strName;
         int nPosition = 0;
         int nLine = 0;
+        bool bRestMark = false;
     };
     CVrknIoData m_io;
     CSymbolList m_symbols;
     std::optional<CHeader> m_header;
+    bool m_bRestMark = false;
     std::map<int, int> m_positions;
+    std::set<int> m_restLines;
 };
 
 // The block the ordering adds for the outputs that no link drives.
@@ -253,6 +294,8 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
         {
             throw NLib::CExcp(e.GetText() + "\nVerknüpfung : " + card.m_strName);
         }
+        if (card.m_nId == -1)
+            lines.Add(NVrknText::c_pszRestMark);
         NVrknText::AppendBlock(lines, card.m_nOrder, card.m_strName, card.m_nDelay, postfix, io);
     }
     if (!NVrknText::WriteLines(strFile, lines))
@@ -269,35 +312,61 @@ BOOL CVrknMngr::ImportText(const CString& strFile)
     std::vector<std::string> lines;
     if (!NLib::ReadTextFile(strFile, lines))
         return FALSE;
+    // An empty file is a damaged one, not the wish to delete every link.
+    if (lines.empty())
+        throw NLib::CExcp("Die Datei ist leer.");
     CTextReader reader;
     reader.Read(lines);
     CPostfixExpressionList statements;
     statements.Split(reader.Symbols());
 
+    struct CRead
+    {
+        CVrknCard card;
+        int nLine = 0;
+        bool bRestMark = false;
+    };
+    std::vector<CRead> read;
+    for (const CPostfixExpression& stmt : statements)
+    {
+        CRead one;
+        one.nLine = stmt.IsEmpty() ? 0 : stmt.GetHead().GetLine();
+        ParseCard(stmt.ToInfix());
+        one.card = m_card;
+        OnNewCard(0);
+        for (const CSymbol& sym : stmt)
+            if (sym.GetKind() == eSymId)
+            {
+                one.card.m_nOrder = reader.Position(sym.GetLine());
+                one.bRestMark = reader.IsMarkedRest(sym.GetLine());
+            }
+        read.push_back(one);
+    }
+    // The block the ordering adds is left out: it is made anew from the links. A file without
+    // the mark in front of it gives that block only when a link named "Rest" stands before it.
+    const auto isRest = [](const CRead& r) { return r.card.m_strName.CompareNoCase("Rest") == 0; };
+    if (!read.empty() && std::none_of(read.begin(), read.end(), [](const CRead& r) { return r.bRestMark; }) &&
+        std::count_if(read.begin(), read.end(), isRest) > 1)
+        read.back().bRestMark = true;
+
     std::vector<CVrknCard> cards;
     std::vector<int> cardLines;
     std::unordered_set<std::string> names;
     std::set<int> orders;
-    for (const CPostfixExpression& stmt : statements)
+    for (const CRead& r : read)
     {
-        const int nLine = stmt.IsEmpty() ? 0 : stmt.GetHead().GetLine();
-        ParseCard(stmt.ToInfix());
-        CVrknCard card = m_card;
-        OnNewCard(0);
-        for (const CSymbol& sym : stmt)
-            if (sym.GetKind() == eSymId)
-                card.m_nOrder = reader.Position(sym.GetLine());
+        if (r.bRestMark && IsRestBlock(r.card))
+            continue;
+        const CVrknCard& card = r.card;
         if (card.m_strName.IsEmpty())
-            FailAt(CString("Verknüpfung ohne Namen."), nLine);
+            FailAt(CString("Verknüpfung ohne Namen."), r.nLine);
         if (!names.insert(NSqlite::FoldNoCase(card.m_strName.Str())).second)
-            FailAt("Die Verknüpfung '%s' steht mehrfach in der Datei.", card.m_strName, nLine);
+            FailAt("Die Verknüpfung '%s' steht mehrfach in der Datei.", card.m_strName, r.nLine);
         if (card.m_nOrder != 0 && !orders.insert(card.m_nOrder).second)
-            FailAt("Die Reihenfolge-Nummer von '%s' ist bereits vergeben.", card.m_strName, nLine);
+            FailAt("Die Reihenfolge-Nummer von '%s' ist bereits vergeben.", card.m_strName, r.nLine);
         cards.push_back(card);
-        cardLines.push_back(nLine);
+        cardLines.push_back(r.nLine);
     }
-    if (!cards.empty() && IsRestBlock(cards.back()))
-        cards.pop_back();
 
     CDbTrans trans(g_pDbManager);
     if (!DeleteAll())

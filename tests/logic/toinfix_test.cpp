@@ -28,9 +28,12 @@ TEST(SyntaxConverterToInfix, BuildsTheLinkFormWithTheParenthesesNeeded)
         {"X = NOT B = A", "A = NOT B = X"},
         {"A = Q", "Q = A"},
         {"DELAY:5 X = NOT B = A", "DELAY:5 A = NOT B = X"},
-        // ... and as the link text lists them.
+        // ... and as the link text lists them: a NOT in front of the first output belongs to
+        // the condition, one in front of a later output negates it.
         {"In1 Mk1 NOT AND Horn =", "Horn = In1 AND NOT Mk1"},
-        {"X NOT B = A =", "A = NOT B = X"},
+        {"X NOT B = A =", "A = B = NOT X"},
+        {"X B = NOT A =", "NOT A = B = X"},
+        {"X NOT = NOT B A =", "A = NOT B = NOT X"},
         {"CLEAR ID:Alarm DELAY:10 In1 Q =", "ID:Alarm DELAY:10 Q = In1"},
         {"1 Q =", "Q = 1"},
         {"A B C NOT OR AND", "A AND ( B OR NOT C )"},

@@ -1,4 +1,6 @@
 #include "framework/excp.h"
+#include "logic/vk_prg.h"
+#include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
 #include "project/prop_card.h"
 #include "tests/logic/link_db.h"
@@ -103,6 +105,28 @@ class VrknText : public NTest::CLinkDb
         }
     }
 
+    // Every link's condition as stored.
+    std::string Conditions()
+    {
+        std::vector<CVrknCard> cards;
+        m_pMngr->ReadAllCards(cards);
+        std::string out;
+        for (const CVrknCard& card : cards)
+            out +=
+                card.m_strName.Str() + " delay " + std::to_string(card.m_nDelay) + ": " + Text(card.m_condition) + "\n";
+        return out;
+    }
+    // The upload block of the program the links compile to.
+    std::vector<BYTE> Program()
+    {
+        CPostfixExpressionList statements;
+        m_pMngr->MakeStatements(statements, m_settings);
+        CVrknIoData io;
+        CVkPrg prg;
+        NVkPrg::BuildVrknPrg(prg, statements, io);
+        return NVkPrg::MakeUploadBlock(prg);
+    }
+
     // Every link as name, position, delay, outputs and its postfix statement.
     std::string Links()
     {
@@ -137,10 +161,14 @@ TEST_F(VrknText, ExportWritesTheLinkAsItsInstructionList)
 
 TEST_F(VrknText, ExportMarksAssignedOperandsAndWritesKeywordsAndConstants)
 {
-    // Outputs are stored by name: EXTERNAL, then Lamp; postfix lists them last to first.
+    // Outputs are stored by name: EXTERNAL, then Lamp; postfix lists them last to first. The
+    // negated output has its "=" on a line of its own, a negated condition has not.
     Store(Link("Auto", {{"Lamp", true}, {"EXTERNAL", false}}, "Mx05 OR 1"));
-    EXPECT_EQ(Export(), c_strSep + "# ID: 00, Auto\r\n" + c_strSep + "CLEAR\r\nM005    " + c_strGap +
-                            "# Mx05\r\n1\r\nOR\r\nNOT\r\n=A004.02" + c_strGap + "# Lamp\r\n=K1\r\n");
+    Store(Link("Nicht", {{"Horn", false}}, "NOT ( Door AND In1 )"));
+    EXPECT_EQ(Export(), c_strSep + "# ID: 00, Nicht\r\n" + c_strSep + "CLEAR\r\nE002.01 " + c_strGap +
+                            "# Door\r\nE003.02 " + c_strGap + "# In1\r\nAND\r\nNOT\r\n=A004.01" + c_strGap +
+                            "# Horn\r\n" + c_strSep + "# ID: 00, Auto\r\n" + c_strSep + "CLEAR\r\nM005    " + c_strGap +
+                            "# Mx05\r\n1\r\nOR\r\n=\r\nNOT\r\nA004.02 " + c_strGap + "# Lamp\r\n=K1\r\n");
 }
 
 TEST_F(VrknText, ExportLeavesOutWhatTheProgramLeavesOut)
@@ -194,21 +222,56 @@ TEST_F(VrknText, ExportRefusesLinksThatCannotBeOrderedAndWritesNothing)
     }
 }
 
-TEST_F(VrknText, ExportThenImportGivesTheSameLinks)
+TEST_F(VrknText, ExportThenImportGivesTheSameLinksAndTheSameProgram)
 {
+    // Conditions beginning with NOT, negated outputs in every place, several outputs, keywords,
+    // markers, constants, delays and fixed positions; a real link named "Rest".
     Store(Link("Alarm", {{"Horn", false}}, "In1 AND NOT Mk1", 7, 10));
     Store(Link("Auto", {{"Lamp", true}, {"EXTERNAL", false}}, "( Mx05 OR 1 ) AND NOT ( Door XOR In1 )"));
     Store(Link("Zähler", {{"Mx01", false}, {"Mx02", true}}, "Horn OR Lamp", 0, 255));
     Store(Link("Fix", {{"Mx03", false}}, "0", 2));
+    Store(Link("Lang", {{"Mx04", false}, {"Mx06", false}}, "NOT ( Door AND In1 )"));
+    Store(Link("Doppelt", {{"Mx07", true}}, "NOT Door", 4, 3));
+    Store(Link("Mitte", {{"Mx08", false}, {"Mx09", true}, {"Mx10", false}}, "NOT Mk1 XOR Mx04 OR In1"));
+    Store(Link("Rest", {{"Mx11", false}}, "1"));
     m_settings.m_nVkUnusedOuts = 0;
-    const std::string before = Links();
+    const std::string before = Links() + Conditions();
+    const std::vector<BYTE> program = Program();
     ASSERT_EQ(Export().substr(0, 6), "######");
-    EXPECT_NE(ReadBytes(Path("VK.exp")).find("# ID: 00, Rest"), std::string::npos);
+    const std::string file = ReadBytes(Path("VK.exp"));
+    EXPECT_NE(file.find("# Ausg\xE4nge und Merker ohne Verkn\xFCpfung\r\n" + c_strSep + "# ID: 00, Rest\r\n"),
+              std::string::npos)
+        << "the block the ordering adds, behind its mark";
+
     m_pMngr->DeleteAll();
     Store(Link("Other", {{"Horn", false}}, "In1"));
     EXPECT_EQ(ImportFile(Path("VK.exp")), "ok");
+    EXPECT_EQ(Links() + Conditions(), before);
+    EXPECT_EQ(Program(), program);
+    EXPECT_EQ(Export(), file) << "a second export is the same";
+}
+
+TEST_F(VrknText, ARealLinkNamedRestThatEndsTheFileIsKept)
+{
+    // No block is added: the last block is the link.
+    Store(Link("Rest", {{"Lamp", false}}, "0"));
+    const std::string before = Links();
+    ASSERT_EQ(Export().substr(0, 6), "######");
+    m_pMngr->DeleteAll();
+    EXPECT_EQ(ImportFile(Path("VK.exp")), "ok");
     EXPECT_EQ(Links(), before);
-    EXPECT_EQ(Export(), Export()) << "a second export is the same";
+}
+
+TEST_F(VrknText, NotInFrontOfTheFirstOutputNegatesTheConditionAfterItTheOutput)
+{
+    // Files written before the two were told apart: a NOT between two outputs is the second's.
+    EXPECT_EQ(Import("# ID: 00, A\r\nCLEAR\r\nE003.02\r\nE002.01\r\nAND\r\nNOT\r\n=A004.01\r\n=A004.02\r\n"
+                     "# ID: 00, B\r\nCLEAR\r\nE003.02\r\n=M001\r\nNOT\r\n=M002\r\n"
+                     "# ID: 00, C\r\nCLEAR\r\nE003.02\r\nNOT\r\n=\r\nNOT\r\nM003\r\n"),
+              "ok");
+    EXPECT_EQ(Links(), "A #0 : Horn Lamp : In1 Door AND NOT = Lamp = Horn\n"
+                       "B #0 : Mx01 !Mx02 : In1 = NOT Mx02 = Mx01\n"
+                       "C #0 : !Mx03 : In1 NOT = NOT Mx03\n");
 }
 
 TEST_F(VrknText, ImportReadsOperandCodesConstantsAndDelays)
@@ -225,8 +288,9 @@ TEST_F(VrknText, ImportReadsOperandCodesConstantsAndDelays)
                      "AND\r\n"
                      "1\r\n"
                      "OR\r\n"
+                     "=\r\n"
                      "NOT\r\n"
-                     "=E002.01                         # Door\r\n"
+                     "E002.01                          # Door\r\n"
                      "=K1\r\n"
                      "# ID: 00, Zwei\r\n"
                      "CLEAR\r\n"
@@ -251,11 +315,30 @@ TEST_F(VrknText, ABadLineChangesNothingAndIsNamed)
     Store(Link("Alarm", {{"Horn", false}}, "In1 AND NOT Mk1", 7, 10));
     const std::string before = AllLinkRows();
     const std::string head = "# ID: 01, A\r\nCLEAR\r\n";
+    const std::string block = c_strSep + "# ID: 01, A\r\n" + c_strSep + "CLEAR\r\nE003.02\r\n=A004.01\r\n";
+    std::string crOnly = block;
+    for (std::size_t n = crOnly.find("\r\n"); n != std::string::npos; n = crOnly.find("\r\n", n))
+        crOnly.erase(n + 1, 1);
     const struct
     {
         std::string text;
         std::string error;
     } cases[] = {
+        {"", "Die Datei ist leer."},
+        {crOnly, "Die Zeilen der Datei enden nicht mit CR LF.\nZeile 1"},
+        {c_strSep + "# ID: 01, A\r\n" + c_strSep,
+         "Die Datei endet nach dem Kopf der Verknüpfung 'A': sie ist unvollständig.\nZeile 2"},
+        {block + c_strSep + "# ID: 02, B\r\n",
+         "Die Datei endet nach dem Kopf der Verknüpfung 'B': sie ist unvollständig.\nZeile 8"},
+        {head + "FOO\r\n=A004.01\r\n", "Unbekannter Operand : FOO.\nZeile 3"},
+        {head + "E003.02\r\n=XYZ\r\n", "Unbekannter Operand : XYZ.\nZeile 4"},
+        {std::string("# ID: 01, A") + '\0' + "B\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n",
+         "Der Name der Verknüpfung enthält ungültige Zeichen.\nZeile 1"},
+        {"CLEAR\r\nID: A\x01"
+         "B\r\nE003.02\r\n=A004.01\r\n",
+         "Der Name der Verknüpfung enthält ungültige Zeichen.\nZeile 2"},
+        {"# ID: 01, A\x81\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n",
+         "Der Name der Verknüpfung enthält ungültige Zeichen.\nZeile 1"},
         {head + "E.05\r\n=A004.01\r\n", "No input bus number specified.\nZeile 3"},
         {head + "A.01\r\n=A004.01\r\n", "No output bus number specified.\nZeile 3"},
         {head + "E003.02\r\n=A004.09\r\n", "Output not found : A004.09.\nZeile 4"},
@@ -296,16 +379,48 @@ TEST_F(VrknText, ALinkTheDatabaseRefusesLeavesTheStoredLinksAsTheyWere)
     EXPECT_EQ(AllLinkRows(), before);
 }
 
-TEST_F(VrknText, TheRestBlockIsOnlySkippedAsTheLastBlockInItsOwnForm)
+TEST_F(VrknText, NamesHaveNoBlanksAtTheirEndsAndANameTheFileCannotHoldIsRefused)
 {
+    EXPECT_EQ(Import("# ID: 00,   Alarm Nord  \r\nCLEAR\r\nE003.02\r\n=A004.01\r\n"
+                     "CLEAR\r\nID:   zwei  \r\nE003.02\r\n=A004.02\r\n"),
+              "ok");
+    EXPECT_EQ(Links(), "Alarm Nord #0 : Horn : In1 = Horn\nZWEI #0 : Lamp : In1 = Lamp\n");
+
+    // Names stored before the store refused them.
+    for (const char* pszName : {" Alarm Nord", "Ventil \xCE\xA9"})
+    {
+        Exec("UPDATE vkF_Vrkn SET vk_Kn = ? WHERE vk_Kn <> 'ZWEI'", {CString(pszName)});
+        EXPECT_EQ(Export(), "error: Der Name der Verknüpfung '" + std::string(pszName) +
+                                "' kann nicht in die Datei geschrieben werden: er enthält ungültige Zeichen oder "
+                                "beginnt oder endet mit einem Leerzeichen.");
+    }
+}
+
+TEST_F(VrknText, OnlyTheRestBlockOfTheOrderingIsLeftOut)
+{
+    const std::string mark = "# Ausg\xE4nge und Merker ohne Verkn\xFCpfung\r\n";
     const std::string rest = "# ID: 00, Rest\r\nCLEAR\r\n0\r\n=A004.02\r\n=M001\r\n";
     const std::string link = "# ID: 00, L\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n";
-    EXPECT_EQ(Import(link + rest), "ok");
-    EXPECT_EQ(Links(), "L #0 : Horn : In1 = Horn\n");
-    EXPECT_EQ(Import(rest + link), "ok");
-    EXPECT_EQ(Links(), "L #0 : Horn : In1 = Horn\nRest #0 : Lamp Mx01 : 0 = Mx01 = Lamp\n");
-    EXPECT_EQ(Import(link + "# ID: 00, Rest\r\nCLEAR\r\nE003.02\r\n=A004.02\r\n"), "ok");
-    EXPECT_EQ(Links(), "L #0 : Horn : In1 = Horn\nRest #0 : Lamp : In1 = Lamp\n");
+    const std::string realRest = "# ID: 00, Rest\r\nCLEAR\r\nE003.02\r\n=A004.02\r\n";
+    const struct
+    {
+        const char* pszWhat;
+        std::string text;
+        std::string links;
+    } cases[] = {
+        {"behind its mark", link + mark + rest, "L #0 : Horn : In1 = Horn\n"},
+        {"behind its mark, with a real link of that name", realRest + mark + rest, "Rest #0 : Lamp : In1 = Lamp\n"},
+        {"without the mark a link", link + rest, "L #0 : Horn : In1 = Horn\nRest #0 : Lamp Mx01 : 0 = Mx01 = Lamp\n"},
+        {"a mark in front of a block of another form", mark + realRest, "Rest #0 : Lamp : In1 = Lamp\n"},
+        {"an older file: a second block of that name at the end",
+         "# ID: 00, Rest\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n" + rest, "Rest #0 : Horn : In1 = Horn\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        EXPECT_EQ(Import(c.text), "ok");
+        EXPECT_EQ(Links(), c.links);
+    }
 }
 
 TEST_F(VrknText, PrintLinesSpellTheConditionInGerman)
