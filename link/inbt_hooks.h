@@ -30,8 +30,10 @@ class IInbtVrkn
     // links left over. Throws NLib::CExcp for a link that names an unknown input, output or
     // module.
     virtual BOOL OrderVrkn(std::vector<CUnplaced>& unplaced) = 0;
-    // Compiles the links and has the central-unit manager upload the program; false when no
-    // upload was started (nothing to send, no connection, or the links do not compile).
+    // Compiles the links and has the central-unit manager upload the program: true when the
+    // upload started or there is nothing to send (the central-unit manager's transfer state
+    // tells the two apart), false when the manager refused it (no connection, another transfer
+    // running, a program too large). Throws NLib::CExcp when the links do not compile.
     virtual bool SendToZntr() = 0;
     // One of the keyword outputs EXTERNAL, SIMULATION, MANUAL, START (with case).
     virtual bool IsKeyword(const CString& sText) const = 0;

@@ -6,6 +6,7 @@
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
 #include "link/zntr_states.h"
+#include "link/zntr_trf.h"
 #include "platform/db/daoexception.h"
 #include "project/mldr_mngr.h"
 #include "project/prop_card.h"
@@ -111,6 +112,7 @@ CInbtMngr::CInbtMngr() : NMr::CMngr(&m_card)
 
 CInbtMngr::~CInbtMngr()
 {
+    RestoreLinks();
     // Commissioning closed without its end: the unit's polling and data synchronisation come
     // back with the flags saved at the start.
     if (m_bFlagsSaved && g_pZntrMngr)
@@ -189,6 +191,7 @@ int CInbtMngr::Start()
 
 int CInbtMngr::Reset()
 {
+    RestoreLinks();
     m_found.clear();
     if (g_pZntrMngr)
         Zntr().ResetCmd();
@@ -222,6 +225,7 @@ void CInbtMngr::Log(const CString& sText)
 void CInbtMngr::Fail()
 {
     m_nInbtResult = eResFailed;
+    RestoreLinks();
 }
 
 void CInbtMngr::Fail(const CString& sReason)
@@ -276,6 +280,12 @@ int CInbtMngr::Step(int nTickMs)
     case 33:
         if (CountdownDone())
         {
+            // Scan step 4 switches the unit's link processing off; every way out sets it back.
+            if (!m_bLinksSwitched)
+            {
+                m_bLinksWereOff = zntr.m_bManual != 0;
+                m_bLinksSwitched = true;
+            }
             zntr.ScanStep(4);
             m_nCountdown = Ticks(500);
             g_pMldrMngr->CreateIOtable();
@@ -462,6 +472,7 @@ int CInbtMngr::Step(int nTickMs)
             break;
         }
         m_nInbtStep = 0;
+        RestoreLinks();
         if (m_bUnitIncomplete)
             Fail("Die Zentrale hat nicht alle Daten übernommen. Wiederholen Sie die Inbetriebnahme.");
         else
@@ -666,27 +677,70 @@ void CInbtMngr::StepLinkUpload()
 {
     CZntrMngr& zntr = Zntr();
     Log("Verknüpfungen werden übertragen...");
+    const bool bAtRest = TrfAtRest(zntr);
     zntr.m_bTrfAcked = 0;
     zntr.m_bTransfer = 1;
     m_bVrknSent = false;
+    bool bAccepted = false;
+    CString sWhy;
     try
     {
-        m_bVrknSent = s_pVrkn && s_pVrkn->SendToZntr();
+        bAccepted = s_pVrkn && s_pVrkn->SendToZntr();
     }
     catch (const NLib::CExcp& e)
     {
-        Log(CString(static_cast<const char*>(e.GetText())));
+        sWhy = static_cast<const char*>(e.GetText());
     }
-    // Nothing started (no links, or the links did not compile): the flag set above must not
-    // hold the step until its time limit.
-    if (!m_bVrknSent || zntr.m_nTrfState != TRF_VK_START)
+    if (s_pVrkn && !bAccepted && sWhy.IsEmpty())
+    {
+        if (!bAtRest)
+            sWhy = "Eine andere Übertragung zur Zentrale läuft noch.";
+        else if (!zntr.m_bConnected)
+            sWhy = "Es besteht keine Verbindung zur Zentrale.";
+        else if (3 * zntr.m_vrknPrg.size() + 2 > static_cast<std::size_t>(CZntrTrf::UPLOAD_BLOCK))
+            sWhy = "Das Verknüpfungsprogramm ist zu groß für die Zentrale.";
+        else
+            sWhy = "Die Zentrale hat die Übertragung nicht angenommen.";
+    }
+    m_bVrknSent = bAccepted && zntr.m_nTrfState == TRF_VK_START;
+    // Nothing started: the flag set above must not hold the step until its time limit.
+    if (!m_bVrknSent)
     {
         zntr.m_bTransfer = 0;
-        if (!m_bVrknSent && s_pVrkn)
+        if (!sWhy.IsEmpty())
+        {
+            // The unit keeps its old program: commissioning cannot end as a success.
+            Log("Die Verknüpfungen konnten nicht übertragen werden: " + sWhy);
+            m_bUnitIncomplete = true;
+        }
+        else if (s_pVrkn)
             Log("Es wurden keine Verknüpfungen übertragen.");
-        m_bVrknSent = false;
     }
     m_nSub[eSubVrknUpload] = 1;
+}
+
+bool CInbtMngr::RestoreLinks()
+{
+    if (!m_bLinksSwitched || !g_pZntrMngr)
+        return m_sLinksNote.IsEmpty();
+    CZntrMngr& zntr = Zntr();
+    const bool bLink = g_pProt && g_pProt->m_bLinkUp;
+    // The manager's record of the flag follows the wish also when the line cannot carry it, so
+    // that the next commissioning starts from the state the plant should have.
+    zntr.SendManual(m_bLinksWereOff ? TRUE : FALSE, bLink);
+    if (!bLink && !m_bLinksWereOff)
+    {
+        m_sLinksNote = "Achtung: Die Verknüpfungsbearbeitung der Zentrale ist abgeschaltet, weil keine Verbindung "
+                       "zur Zentrale besteht !\nDie Verknüpfungen der Anlage arbeiten nicht. Wiederholen Sie die "
+                       "Inbetriebnahme, sobald die Verbindung wieder besteht.";
+        Log(m_sLinksNote);
+        return false;
+    }
+    m_bLinksSwitched = false;
+    m_sLinksNote.Empty();
+    Log(m_bLinksWereOff ? "Die Verknüpfungsbearbeitung bleibt abgeschaltet, wie vor der Inbetriebnahme."
+                        : "Verknüpfungsbearbeitung wird wieder eingeschaltet...");
+    return true;
 }
 
 void CInbtMngr::StepProtocol(int nStep)

@@ -153,6 +153,15 @@ class CInbtMngr : public NMr::CMngr
     int ConfirmMldrChanges();
     // The action for the module found at this bus position (1 to the highest found).
     void SetMldrAction(int nBus, int nAction);
+    // Sets the unit's link processing back as commissioning found it, once commissioning has
+    // switched it off for the scan. Every way out calls it (the end of the main sequence, a
+    // failure, Reset, the destructor). False when the line cannot carry the command: the links
+    // stay off and GetLinksNote says so and why.
+    bool RestoreLinks();
+    const CString& GetLinksNote() const
+    {
+        return m_sLinksNote;
+    }
 
     int GetFoundCount() const
     {
@@ -267,6 +276,11 @@ class CInbtMngr : public NMr::CMngr
     bool m_bUnitIncomplete = false;
     bool m_bRingNotCorrect = false;
     bool m_bOpenedVrkn = false;
+    // The unit's link processing as commissioning found it, and whether commissioning has
+    // switched it off and not yet back.
+    bool m_bLinksWereOff = false;
+    bool m_bLinksSwitched = false;
+    CString m_sLinksNote;
 };
 
 // The commissioning manager while the commissioning dialog is open.

@@ -91,7 +91,7 @@ void CTvxView::WchnOn()
     }
     g_pWchnMngr->Reset();
     m_stStatus.SetWindowText(nResult == CWchnMngr::eStartNoLog ? " Logdatei kann nicht geöffnet werden."
-                                                                : " Zentrale antwortet nicht.");
+                                                               : " Zentrale antwortet nicht.");
     TvxApp()->g_bWchnOn = FALSE;
 }
 
@@ -182,7 +182,7 @@ void CTvxView::OnTakePlantState()
                           "Möchten Sie den aktuellen Anlagenzustand\nals Standardzustand übernehmen ?\r\n",
                           NPlat::GetAppName(), MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
-    g_pWchnMngr->TakeActualAsSoll();
+    // The monitoring's records follow once the nominal states are stored.
     m_stateCtrl.TakeSollState();
     Invalidate();
 }

@@ -276,12 +276,11 @@ void CInbtDlg::SetupGrid(EGridMode mode)
     switch (mode)
     {
     case eGridModules:
-        m_grid.SetupColumns(GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
-                            {new CGridColumnDesc(eColBus, "Bus-Nr.", 0, 0, RO),
-                             new CGridColumnDesc(eColSerial, "Serien-Nr.", 0, 0, RO),
-                             new CGridColumnDesc(eColType, "Modultyp", 0, 0, RO),
-                             new CGridColumnDesc(eColStatus, "Status", 0, 0, RO),
-                             new CGridColumnDesc(eColAction, "Aktion", 0, 0, GRIDCOL_CHOICES), nullptr});
+        m_grid.SetupColumns(
+            GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
+            {new CGridColumnDesc(eColBus, "Bus-Nr.", 0, 0, RO), new CGridColumnDesc(eColSerial, "Serien-Nr.", 0, 0, RO),
+             new CGridColumnDesc(eColType, "Modultyp", 0, 0, RO), new CGridColumnDesc(eColStatus, "Status", 0, 0, RO),
+             new CGridColumnDesc(eColAction, "Aktion", 0, 0, GRIDCOL_CHOICES), nullptr});
         break;
     case eGridSymbols:
         m_grid.SetupColumns(GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
@@ -569,6 +568,13 @@ void CInbtDlg::OnAbort()
     Enable(IDC_CLOSE, TRUE);
     Enable(IDC_EXECUTE, FALSE);
     Enable(IDC_ABORT, FALSE);
+    ShowLinksNote();
+}
+
+void CInbtDlg::ShowLinksNote()
+{
+    if (m_pMngr && !m_pMngr->GetLinksNote().IsEmpty())
+        Box(this, m_pMngr->GetLinksNote().GetString(), "Warnung", MB_OK | MB_ICONWARNING);
 }
 
 void CInbtDlg::OnPrint()
@@ -663,6 +669,8 @@ void CInbtDlg::OnEnd()
         g_pProt->m_nPingInterval = PING_NORMAL;
     if (m_pMngr)
     {
+        m_pMngr->RestoreLinks();
+        ShowLinksNote();
         m_pMngr->RemoveWnd(this);
         if (m_bOwnMngr && g_pInbtMngr == m_pMngr)
         {
@@ -682,4 +690,3 @@ void CInbtDlg::OnEnd()
     }
     EndDialog(IDOK);
 }
-

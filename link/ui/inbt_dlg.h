@@ -119,6 +119,9 @@ class CInbtDlg : public CDialog
     void FillChoices(int nRow, CStringArray* pChoices) const;
     // Closes after asking while commissioning is active; false when the user keeps it open.
     bool CanClose();
+    // A box when the unit's link processing stays off because the line could not carry the
+    // command that switches it back.
+    void ShowLinksNote();
 
     CInbtMngr* m_pMngr = nullptr;
     bool m_bOwnMngr = false;

@@ -180,6 +180,7 @@ void CInbtDlg::PhaseFailed(int nStep)
                                         "!\r\nDie Inbetriebnahme ist fehlgeschlagen !"
                                       : "Die Inbetriebnahme ist fehlgeschlagen!",
         c_szMeldung, MB_OK | MB_ICONSTOP);
+    ShowLinksNote();
     m_bFailShowing = false;
 }
 

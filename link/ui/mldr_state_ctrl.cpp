@@ -276,7 +276,6 @@ void CMldrStateCtrl::OnRButtonUp(UINT nFlags, CPoint point)
                    "aktuellen Anlagenzustand übernehmen möchten ?",
                    "Sollzustand der kompletten Anlage wirklich speichern ?", MB_ICONERROR | MB_YESNO) != IDYES)
         return;
-    g_pWchnMngr->TakeActualAsSoll();
     TakeSollState();
     UpdateMldr(0);
 }
@@ -322,14 +321,14 @@ void CMldrStateCtrl::TakeSollStateOf(const CWchnStateRec& rec)
     mngr.OnCloseCard();
 }
 
-void CMldrStateCtrl::TakeSollState()
+bool CMldrStateCtrl::TakeSollState()
 {
     if (!ServiceAllowed())
-        return;
+        return false;
     CWaitCursor wait;
     g_logUserInfo.Write("Zustandaanzeige: aktuellen Anlagenzustand als Sollzustand übernehmen...");
     if (!g_pDbManager || !g_pDbManager->GetDatabase())
-        return;
+        return false;
     // Inputs and outputs 1 to 32 of every module, markers too: the normal state follows the
     // actual value unless it is 2, the BACnet alarm value is the opposite of the actual value.
     {
@@ -343,9 +342,13 @@ void CMldrStateCtrl::TakeSollState()
                 "WHERE COALESCE(Nr,0) <= 32 "
                 "AND (COALESCE(BACalarmVal,0) <> 0) = (COALESCE(Value,0) <> 0)",
                 TRUE))
-            return;
+            return false;
         trans.Commit();
     }
+    // The plant is shown in order only with its nominal states stored.
+    if (g_pWchnMngr)
+        g_pWchnMngr->TakeActualAsSoll();
     if (m_pHost)
         m_pHost->ResetBACnetAlarms();
+    return true;
 }

@@ -93,8 +93,10 @@ class CMldrStateCtrl : public CWnd
     // Repaints the box of a bus position and moves the update mark to it; 0 repaints all.
     void UpdateMldr(WORD nBus);
     // Stores the present actual values of all inputs and outputs as their normal states, in one
-    // transaction; rows whose normal state is 2 ("any state") keep it.
-    void TakeSollState();
+    // transaction; rows whose normal state is 2 ("any state") keep it. Only once the rows are
+    // stored do the monitoring's records take their actual words as nominal; false (nothing
+    // changed) when the right is missing or the database refused the write.
+    bool TakeSollState();
     int GetMldrCount() const
     {
         return static_cast<int>(m_boxes.size());

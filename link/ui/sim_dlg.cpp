@@ -42,15 +42,14 @@ CZntrMngr::CMldrSlot* Slot(int nBus)
 const NDlg::CDlgTemplate& CSimDlg::Template()
 {
     using namespace NDlg;
-    static const CDlgTemplate res{IDD,
-                                  "Simulation",
-                                  {Column({
-                                      Custom(IDC_GRID, "MFCGrid").Chars(110).Lines(22),
-                                      Row({Check(IDC_SIM_INPUTS, "Eingänge simulieren"),
-                                           Check(IDC_SET_OUTPUTS, "Ausgänge simuliert setzen"),
-                                           Check(IDC_LINKS_OFF, "Verknüpfungen abschalten"), Stretch(),
-                                           Push(IDC_CLOSE, "&Beenden")}),
-                                  })}};
+    static const CDlgTemplate res{
+        IDD,
+        "Simulation",
+        {Column({
+            Custom(IDC_GRID, "MFCGrid").Chars(110).Lines(22),
+            Row({Check(IDC_SIM_INPUTS, "Eingänge simulieren"), Check(IDC_SET_OUTPUTS, "Ausgänge simuliert setzen"),
+                 Check(IDC_LINKS_OFF, "Verknüpfungen abschalten"), Stretch(), Push(IDC_CLOSE, "&Beenden")}),
+        })}};
     return res;
 }
 
@@ -340,6 +339,7 @@ void CSimDlg::OnEnd()
         return;
     }
     m_nCloseCount = 4;
+    m_bEnding = true;
     PostMessage(WM_CLOSE);
 }
 
@@ -353,6 +353,13 @@ void CSimDlg::OnCancel()
 
 void CSimDlg::OnClose()
 {
+    // The close box sets back what was toggled as "&Beenden" does; the close that "&Beenden"
+    // posts once it is done ends the window.
+    if (!m_bEnding)
+    {
+        OnEnd();
+        return;
+    }
     Finish();
 }
 

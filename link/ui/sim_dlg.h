@@ -83,4 +83,5 @@ class CSimDlg : public CDialog
 
     bool m_bTimer = false;
     int m_nNextRow = 1;
+    bool m_bEnding = false; // "&Beenden" has set everything back and posted the close
 };

@@ -6,6 +6,7 @@
 #include "app/ui/mainres.h"
 #include "app/ui/tvxdoc.h"
 #include "app/ui/tvxview.h"
+#include "framework/dbmanager.h"
 #include "link/wchn_mngr.h"
 #include "link/zntr_mngr.h"
 #include "project/mldr_mngr.h"
@@ -277,6 +278,27 @@ TEST_F(TvxAppWchn, ButtonTakesThePlantStateAsNominalOnlyWhenConfirmed)
     EXPECT_EQ(g_pWchnMngr->GetDeviations(), 0);
     // The state display stored the project's actual values as the normal states.
     EXPECT_TRUE(UserInfoLog().contains("Zustandaanzeige: aktuellen Anlagenzustand als Sollzustand übernehmen..."));
+}
+
+// The database refuses the nominal states: the plant stays shown as it was.
+TEST_F(TvxAppWchn, ButtonWithTheStoreRefusedLeavesThePlantAsItWas)
+{
+    AddModules(16);
+    StateView(true);
+    Choose(ID_SHOW_STATE);
+    ASSERT_GT(DeviateAll(), 30);
+    const DWORD sollBefore = g_pWchnMngr->GetStateRec(1)->m_nSollInputs;
+    const int nDeviations = g_pWchnMngr->GetDeviations();
+    g_pZntrMngr->m_nPollPasses = 1;
+    ASSERT_TRUE(g_pDbManager->Execute(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON MelderEA BEGIN SELECT RAISE(ABORT, 'locked'); END", FALSE));
+    {
+        CMsgBoxAnswerer boxes({IDYES, IDOK}); // the question, the database's refusal
+        View()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BTN_PARAM, BN_CLICKED), 0);
+        EXPECT_EQ(boxes.Count(), 2);
+    }
+    EXPECT_EQ(g_pWchnMngr->GetStateRec(1)->m_nSollInputs, sollBefore);
+    EXPECT_EQ(g_pWchnMngr->GetDeviations(), nDeviations);
 }
 
 TEST_F(TvxAppWchn, ModuleInformationOpensForTheModuleOfTheNotice)

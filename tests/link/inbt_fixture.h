@@ -64,7 +64,7 @@ class CFakeInbtVrkn : public IInbtVrkn
     bool SendToZntr() override
     {
         ++m_nSent;
-        return m_sendToZntr ? m_sendToZntr() : false;
+        return m_sendToZntr ? m_sendToZntr() : true; // no links: nothing to send
     }
     bool IsKeyword(const CString& s) const override
     {

@@ -134,15 +134,16 @@ TEST_F(InbtDlgTest, BusThatDiffersIsShownDecidedAndTakenOver)
     EXPECT_EQ(m_prot.m_nPingInterval, 10);
     // Success has the unit's BACnet/IP parameters sent.
     const std::vector<std::string> sent = m_sim.Received();
-    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("bacnet port", 0) == 0; }));
+    EXPECT_TRUE(
+        std::any_of(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("bacnet port", 0) == 0; }));
 }
 
 TEST_F(InbtDlgTest, RingBusNotCorrectIsReportedAsAFailure)
 {
     MakeMldr("Kabo", "0000101", 1);
     m_sim.SetModule(1, 101, "KABO");
-    m_sim.ScriptAnswer("build B", {"BUILDING UP RING BUS", "RING BUS NOT CORRECT", "SEGMENT A: 0 MODULE",
-                                   "SEGMENT B: 1 MODULE"});
+    m_sim.ScriptAnswer("build B",
+                       {"BUILDING UP RING BUS", "RING BUS NOT CORRECT", "SEGMENT A: 0 MODULE", "SEGMENT B: 1 MODULE"});
     NTest::CMsgBoxAnswerer boxes;
     CInbtDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -160,6 +161,47 @@ TEST_F(InbtDlgTest, RingBusNotCorrectIsReportedAsAFailure)
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
     });
     EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Die Inbetriebnahme ist noch aktiv!"));
+}
+
+// "Abbruch" switches the unit's link processing back on; with the line down the user is told
+// that it stays off, again when the dialog closes.
+TEST_F(InbtDlgTest, AbortSwitchesTheLinksBackOrTellsThatTheyStayOff)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 102, "KABO"); // not in the project: the user decides
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        boxes.Answer({IDOK}); // "angehalten"
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 1; })) << LogText();
+        ASSERT_TRUE(m_sim.LinksOff()) << "switched off for the scan";
+        NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
+        ASSERT_TRUE(TickUntil(
+            dlg, [&] { return !m_sim.LinksOff(); }, 100))
+            << m_sim.TranscriptText();
+        EXPECT_EQ(boxes.Count(), 1) << BoxTexts(boxes);
+
+        // Once more, and the unit falls silent while the user decides.
+        boxes.Answer({IDOK});
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 2; })) << LogText();
+        ASSERT_TRUE(m_sim.LinksOff());
+        m_sim.SetSilent(true);
+        m_pZntr->SendPause(1, false);
+        ASSERT_TRUE(TickUntil(
+            dlg, [&] { return m_prot.m_bLinkUp == 0; }, 200));
+        boxes.Answer({IDOK});
+        NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
+        ASSERT_EQ(boxes.Count(), 3) << BoxTexts(boxes);
+        EXPECT_EQ(boxes.Last().caption, "Warnung");
+        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Verknüpfungsbearbeitung der Zentrale ist abgeschaltet"));
+        boxes.Answer({IDYES, IDOK}); // the closing question, the note again
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    EXPECT_EQ(boxes.Count(), 5) << BoxTexts(boxes);
+    EXPECT_TRUE(m_sim.LinksOff());
 }
 
 TEST_F(InbtDlgTest, ClosingBeforeTheStartAsksAndStartNeedsTheLink)
@@ -288,22 +330,24 @@ TEST_F(InbtDlgTest, TablesFollowASuccessfulRunWithFirmware5032)
         NTest::ClickButton(w, CInbtDlg::IDC_BACNET_1TO1);
         boxes.Answer({IDOK, IDCANCEL}); // success; no ring-bus test
         NTest::ClickButton(w, CInbtDlg::IDC_START);
-        ASSERT_TRUE(TickUntil(dlg, [&] {
-            const int n = m_pInbt->GetResult();
-            return n >= CInbtDlg::ePhaseTables && n < CInbtDlg::ePhaseComplete;
-        }))
+        ASSERT_TRUE(TickUntil(dlg,
+                              [&] {
+                                  const int n = m_pInbt->GetResult();
+                                  return n >= CInbtDlg::ePhaseTables && n < CInbtDlg::ePhaseComplete;
+                              }))
             << LogText() << BoxTexts(boxes);
         // Closing while the tables go asks the question of the transfer; No keeps it open.
         boxes.Answer({IDNO});
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
         EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Die Übertragung der Datenbanktabbelen ist noch aktiv!"));
-        ASSERT_TRUE(TickUntil(dlg, [&] { return m_pInbt->GetResult() == CInbtDlg::ePhaseComplete; }, 4000))
+        ASSERT_TRUE(TickUntil(
+            dlg, [&] { return m_pInbt->GetResult() == CInbtDlg::ePhaseComplete; }, 4000))
             << NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString();
         const std::string log = NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString();
-        for (const char* psz : {"BACnet Objekte neu zuordnen...", "BACnet Objektlist erfolgreich übertragen...",
-                                "DISPQ Zuordnung erfolgreich übertragen...",
-                                "E/A Klartextbezeichner erfolgreich übertragen...",
-                                "BACnet Descriptions erfolgreich übertragen...", "Inbetriebnahme beendet !"})
+        for (const char* psz :
+             {"BACnet Objekte neu zuordnen...", "BACnet Objektlist erfolgreich übertragen...",
+              "DISPQ Zuordnung erfolgreich übertragen...", "E/A Klartextbezeichner erfolgreich übertragen...",
+              "BACnet Descriptions erfolgreich übertragen...", "Inbetriebnahme beendet !"})
             EXPECT_THAT(log, HasSubstr(psz));
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
     });

@@ -199,3 +199,23 @@ TEST_F(MldrStateTest, PicturesOfABus)
     EXPECT_FALSE(BoxOf(250).IsRectEmpty());
     EXPECT_EQ(Fill(end, 250), c_okStrong);
 }
+
+// The plant's nominal states refused by the database: the monitoring keeps showing the plant as
+// it was, deviating, and the box says so.
+TEST_F(MldrServiceTest, RefusedStoreLeavesThePlantShownAsItWas)
+{
+    m_wchn.GetStateRec(1)->m_nInputs ^= 0x1; // a module away from its nominal state
+    const DWORD soll = m_wchn.GetStateRec(1)->m_nSollInputs;
+    ASSERT_NE(m_wchn.GetStateRec(1)->m_nInputs, soll);
+    ASSERT_EQ(m_wchn.GetPlantState(), -1);
+    Exec("CREATE TRIGGER refuse BEFORE UPDATE ON MelderEA BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    const std::string before = Stored();
+
+    CMsgBoxAnswerer boxes({IDYES, IDYES, IDOK});
+    RightClick(QPoint(3, 3)); // beside the boxes: the whole plant
+    ASSERT_EQ(boxes.Count(), 3) << "the refused write is shown";
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(m_wchn.GetStateRec(1)->m_nSollInputs, soll);
+    EXPECT_EQ(m_wchn.GetPlantState(), -1) << "the plant is not shown in order";
+    EXPECT_EQ(m_stateHost.m_nResets, 0);
+}

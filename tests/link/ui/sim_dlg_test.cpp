@@ -116,8 +116,7 @@ TEST_F(SimDlgTest, TogglesAndSetsEverythingBackOnClosing)
     ASSERT_TRUE(Pump([&] {
         return m_sim.Inputs(1) == 0x0 && m_sim.Outputs(2) == 0x0 && Sent("manual 1") &&
                m_prot.m_nCmdIn == m_prot.m_nCmdOut;
-    }))
-        << m_sim.TranscriptText();
+    })) << m_sim.TranscriptText();
     EXPECT_TRUE(Sent("simulation 1"));
     EXPECT_EQ(dlg.m_state[static_cast<std::size_t>(nE2)], CSimDlg::STATE_VALID);
     NTest::SavePicture(w, "sim_dlg.png");
@@ -130,14 +129,38 @@ TEST_F(SimDlgTest, TogglesAndSetsEverythingBackOnClosing)
         << m_sim.TranscriptText();
     const std::vector<std::string> restored = m_sim.Received();
     EXPECT_EQ(std::count_if(restored.begin(), restored.end(),
-                            [](const std::string& l) { return l.find("input") != std::string::npos ||
-                                                              l.find("output") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("input") != std::string::npos || l.find("output") != std::string::npos;
+                            }),
               2)
         << m_sim.TranscriptText();
     dlg.Tick();
     EXPECT_EQ(NTest::TextOf(w, CSimDlg::IDC_CLOSE), "19 sec");
     for (int i = 0; i < CSimDlg::CLOSE_WAIT_SECONDS; ++i)
         dlg.Tick();
+    ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr; }));
+    ASSERT_TRUE(Pump([&] { return Sent("simulation 0") && Sent("manual 0"); })) << m_sim.TranscriptText();
+}
+
+// The title bar's close box is a way of closing like any other: what was toggled goes back.
+TEST_F(SimDlgTest, CloseBoxSetsBackWhatWasToggled)
+{
+    ReadLive();
+    CSimDlg* pDlg = Open();
+    QWidget* w = pDlg->GetWidget();
+    NTest::ClickButton(w, CSimDlg::IDC_SIM_INPUTS);
+    NTest::ClickButton(w, CSimDlg::IDC_SET_OUTPUTS);
+    pDlg->ToggleRow(RowOf(*pDlg, "0000101.E1"));
+    pDlg->ToggleRow(RowOf(*pDlg, "0000102.A2"));
+    ASSERT_TRUE(Pump([&] { return m_sim.Inputs(1) == 0x0 && m_sim.Outputs(2) == 0x0; })) << m_sim.TranscriptText();
+
+    NTest::CloseBox(w);
+    ASSERT_EQ(CSimDlg::GetOpen(), pDlg) << "it waits for the unit as Beenden does";
+    EXPECT_EQ(NTest::TextOf(w, CSimDlg::IDC_CLOSE), "Bitte warten");
+    ASSERT_TRUE(Pump([&] { return m_sim.Inputs(1) == 0x1 && m_sim.Outputs(2) == 0x2 && Sent("external clear"); }))
+        << m_sim.TranscriptText();
+    for (int i = 0; i <= CSimDlg::CLOSE_WAIT_SECONDS; ++i)
+        pDlg->Tick();
     ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr; }));
     ASSERT_TRUE(Pump([&] { return Sent("simulation 0") && Sent("manual 0"); })) << m_sim.TranscriptText();
 }

@@ -259,16 +259,20 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
         m_nBlockLeft = static_cast<std::size_t>(std::atol(w[2].c_str()));
         return {"OK"};
     }
+    if (cmd == "manual" && w.size() == 2 && (w[1] == "0" || w[1] == "1"))
+    {
+        m_bLinksOff = w[1] == "1";
+        return {"OK"};
+    }
     if (cmd == "upblock" && w.size() == 2 && IsNumber(w[1]))
     {
         m_nBlockLeft = 514;
         return {"OK"};
     }
-    static const char* const s_ok[] = {"login",    "logout",   "external",   "loglevel", "quit",   "clock",
-                                       "bacnet",   "protocol", "clear",      "build",    "scan",   "upblock",
-                                       "ipconfig", "update",   "simulation", "flag",     "manual", "parameter",
-                                       "pause",    "synch",    "status",     "modbus",   "3964r",  "poll",
-                                       "stop"};
+    static const char* const s_ok[] = {"login",      "logout", "external", "loglevel",  "quit",    "clock",    "bacnet",
+                                       "protocol",   "clear",  "build",    "scan",      "upblock", "ipconfig", "update",
+                                       "simulation", "flag",   "manual",   "parameter", "pause",   "synch",    "status",
+                                       "modbus",     "3964r",  "poll",     "stop"};
     for (const char* ok : s_ok)
         if (cmd == ok)
             return {"OK"};

@@ -3,8 +3,8 @@
 // keeps a transcript, and can be told to stay silent, hold its answers back (to answer late),
 // answer wrongly or send lines of its own. It keeps a table of modules on its bus: it reports
 // them by a bus build ("build"), a scan ("scan a") and the status record ("status reg1"),
-// answers their numbered I/O reads and keeps the maintenance values that it is sent. A test
-// fixture; driven by the Qt event loop.
+// answers their numbered I/O reads, keeps the maintenance values that it is sent and whether its
+// link processing is switched off. A test fixture; driven by the Qt event loop.
 #pragma once
 
 #include "tests/support/serial/pty.h"
@@ -82,6 +82,11 @@ class CSimZntr
     std::uint32_t Outputs(int nBus) const;
     // The value of a maintenance group as "maintenance g v" set it.
     int Maintenance(int nGroup) const;
+    // The unit's link processing is switched off ("manual 1"; "manual 0" switches it on).
+    bool LinksOff() const
+    {
+        return m_bLinksOff;
+    }
     // The status record's bytes 6 to 13 (status bytes after the three counts), sent with
     // the counts of the bus by "status reg1".
     void SetStatusBytes(const std::array<std::uint8_t, 8>& bytes)
@@ -241,6 +246,7 @@ class CSimZntr
     };
     std::map<int, CModule> m_modules;
     std::map<int, int> m_maint;
+    bool m_bLinksOff = false;
     std::array<std::uint8_t, 8> m_status{};
 
     bool m_bSilent = false;
