@@ -26,21 +26,24 @@ CWinFile::~CWinFile()
     Close();
 }
 
-bool CWinFile::OpenWith(const char* pszPath, int flags, int nReadOnly)
+bool CWinFile::OpenWith(const char* pszPath, int flags, int nReadOnly, bool bPrivate)
 {
     Close();
     m_strPath = pszPath;
     m_nReadOnly = nReadOnly;
     int fd;
     do
-        fd = ::open(NativePath(pszPath), flags | O_CLOEXEC, 0666);
+        fd = ::open(NativePath(pszPath), (bPrivate ? flags & ~O_TRUNC : flags) | O_CLOEXEC, bPrivate ? 0600 : 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
     struct stat st
     {
     };
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    // A private file is closed to others before it is emptied; one that cannot be keeps its text.
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        (bPrivate &&
+         (((st.st_mode & 077) && ::fchmod(fd, 0600) != 0) || ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0))))
     {
         ::close(fd);
         return false;
@@ -62,6 +65,11 @@ bool CWinFile::OpenRead(const char* pszPath)
 bool CWinFile::Create(const char* pszPath)
 {
     return OpenWith(pszPath, O_RDWR | O_CREAT | O_TRUNC, 0);
+}
+
+bool CWinFile::CreatePrivate(const char* pszPath)
+{
+    return OpenWith(pszPath, O_RDWR | O_CREAT | O_TRUNC, 0, true);
 }
 
 void CWinFile::Close()
@@ -281,6 +289,14 @@ bool FileExists(const CStr& path)
 {
     CWinFile file;
     return file.OpenRead(path);
+}
+
+bool PathExists(const CStr& path)
+{
+    struct stat st
+    {
+    };
+    return !path.IsEmpty() && ::lstat(NativePath(path), &st) == 0;
 }
 
 bool GetAccessTime(const CStr& path, std::int64_t& nSeconds)

@@ -40,6 +40,9 @@ class CWinFile
     bool OpenRead(const char* pszPath);
     // Read and write; created or emptied.
     bool Create(const char* pszPath);
+    // As Create, for a file that holds secrets: only its owner may read and write it (a file
+    // that was there already is made so too).
+    bool CreatePrivate(const char* pszPath);
     void Close();
     bool IsOpen() const
     {
@@ -70,7 +73,7 @@ class CWinFile
     }
 
   private:
-    bool OpenWith(const char* pszPath, int flags, int nReadOnly);
+    bool OpenWith(const char* pszPath, int flags, int nReadOnly, bool bPrivate = false);
 
     int m_fd = -1;
     CStr m_strPath;
@@ -124,6 +127,9 @@ CStr GetDirNoDrive(const CStr& path);
 CStr JoinPath(const CStr& dir, const CStr& name);
 // Whether a file (not a directory) can be opened for reading.
 bool FileExists(const CStr& path);
+// Whether anything is there under the path: also a file the user cannot read, a directory or a
+// link that leads nowhere.
+bool PathExists(const CStr& path);
 // The last access time in seconds since 1970.
 bool GetAccessTime(const CStr& path, std::int64_t& nSeconds);
 // Creates one directory level; false when it cannot be created or already exists.

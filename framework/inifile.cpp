@@ -25,10 +25,10 @@ bool CIniFile::Load(const char* pszPath)
     return m_lines.GetCount() > 0;
 }
 
-bool CIniFile::Save(const char* pszPath) const
+bool CIniFile::Save(const char* pszPath, bool bPrivate) const
 {
     CWinFile file;
-    if (!file.Create(pszPath))
+    if (!(bPrivate ? file.CreatePrivate(pszPath) : file.Create(pszPath)))
         return false;
     for (int i = 0; i < m_lines.GetCount(); ++i)
         if (!file.Write(m_lines.GetAt(i)) || !file.Write(m_strSep))

@@ -16,8 +16,9 @@ class CIniFile
 
     // Replaces the lines by those of the file; true when at least one line was read.
     bool Load(const char* pszPath);
-    // Writes every line with CR LF; false when the file could not be written whole.
-    bool Save(const char* pszPath) const;
+    // Writes every line with CR LF; false when the file could not be written whole. bPrivate:
+    // the file holds secrets, only its owner may read it.
+    bool Save(const char* pszPath, bool bPrivate = false) const;
     void Clear();
 
     int GetLineCount() const

@@ -88,13 +88,35 @@ BOOL CLogin::CheckLogin(const NLib::CStr& strName, const NLib::CStr& strPassword
     return TRUE;
 }
 
+BOOL CLogin::InitialPasswordFits()
+{
+    const NLib::CStr initial = InitialAdminPassword();
+    if (initial.GetLength() <= kMaxPassword || !g_pUsrMngr)
+        return TRUE;
+    // Only the first account takes it.
+    if (g_pUsrMngr->FindByName(kAdmin))
+    {
+        g_pUsrMngr->OnCloseCard();
+        return TRUE;
+    }
+    NLib::CStr text;
+    text.Format("Das Anfangskennwort des Benutzers ADMIN (%s) ist länger als %d Zeichen und kann bei der "
+                "Anmeldung nicht eingegeben werden.\n\nBitte legen Sie ein Anfangskennwort mit höchstens %d Zeichen "
+                "fest. Das Programm wird beendet.",
+                kAdminPasswordVar, kMaxPassword, kMaxPassword);
+    g_logUserInfo.Write("Anfangskennwort des Benutzers ADMIN zu lang, Programmende.");
+    NPlat::MessageBox(nullptr, static_cast<const char*>(text), "Fehler", MB_OK | MB_ICONSTOP);
+    return FALSE;
+}
+
 BOOL CLogin::VerifyWhilePreparing(const CCard& card, const NLib::CStr& strPassword)
 {
     // The slow hash takes tens of milliseconds: the windows use them.
     std::future<BOOL> verified;
     try
     {
-        verified = std::async(std::launch::async, [&card, &strPassword] { return CMngr::VerifyPassword(card, strPassword); });
+        verified =
+            std::async(std::launch::async, [&card, &strPassword] { return CMngr::VerifyPassword(card, strPassword); });
     }
     catch (const std::system_error&)
     {
@@ -107,6 +129,8 @@ BOOL CLogin::VerifyWhilePreparing(const CCard& card, const NLib::CStr& strPasswo
 
 BOOL CLogin::LoginAtStart(const NLib::CStr& strSettingsFile)
 {
+    if (!InitialPasswordFits())
+        return FALSE;
     NLib::CStr proposed = ProposedName();
     if (g_settings.Load(strSettingsFile) && g_settings.m_bAutoLogin)
     {

@@ -41,6 +41,8 @@ enum EFuncClass
 
 // The environment variable that holds the initial administrator password of the installation.
 inline constexpr char kAdminPasswordVar[] = "TVX_ADMIN_PASSWORD";
+// The most characters the login dialog takes for a password.
+inline constexpr int kMaxPassword = 8;
 
 class CLogin
 {
@@ -85,6 +87,9 @@ class CLogin
     static NLib::CStr ProposedName();
 
   private:
+    // Without an account "ADMIN", an initial password too long to be typed in the login dialog
+    // is refused with a box (FALSE).
+    BOOL InitialPasswordFits();
     // The password's check against the card, on a thread of its own while the windows prepare.
     BOOL VerifyWhilePreparing(const CCard& card, const NLib::CStr& strPassword);
 

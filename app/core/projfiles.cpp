@@ -195,7 +195,8 @@ void CProjectFiles::OnProjectNew()
     const CString name = ProjectNameOf(path);
     if (!CheckName(name))
         return;
-    if (NLib::FileExists(NLib::CStr(path)))
+    // Also a file the user cannot read is there, and is not to be replaced.
+    if (NLib::PathExists(NLib::CStr(path)))
     {
         Box(kExists, "Fehler", MB_OK | MB_ICONEXCLAMATION);
         return;

@@ -97,6 +97,6 @@ bool CSettingsFile::Save(const NLib::CStr& strFile)
     ini.WriteString(kSectionLogin, kKeyUser, m_strUser);
     ini.WriteString(kSectionLogin, kKeyPassword, ProtectPassword(m_strPassword));
     ini.WriteInt(kSectionLogin, kKeyAutoLogin, m_bAutoLogin ? 1 : 0);
-    ini.Save(m_strFile);
-    return true;
+    // It holds the automatic login's password: for the user's eyes only.
+    return ini.Save(m_strFile, true);
 }

@@ -21,8 +21,6 @@
 #include "project/prop_mngr.h"
 #include "project/vrkn_services.h"
 
-#include <QFile>
-
 #include <filesystem>
 #include <new>
 
@@ -273,11 +271,12 @@ BOOL CTvxAppCore::CreateOwners(NPlat::ISerialPort* pPort)
         g_pDbManager->Init(&g_dbSchemaTvx);
         g_settings.m_szWorkDir = NLib::CStr(std::filesystem::current_path().string().c_str()).ToCString();
         NLib::CStr usr = NLib::JoinPath(NLib::CStr(g_settings.m_szWorkDir), "TVX.USR");
-        if (!NLib::FileExists(usr))
+        if (!NLib::PathExists(usr))
         {
-            // The first account can only be made in an existing user file.
-            QFile file(QString::fromUtf8(static_cast<const char*>(usr)));
-            if (!file.open(QIODevice::WriteOnly))
+            // The first account can only be made in an existing user file, which only its owner
+            // reads.
+            NLib::CWinFile file;
+            if (!file.CreatePrivate(usr))
             {
                 CString text;
                 text.Format("Die Benutzerdatei %s kann nicht angelegt werden.", static_cast<const char*>(usr));

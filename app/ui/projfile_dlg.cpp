@@ -35,10 +35,9 @@ BOOL CProjectFileDlg::OnInitDialog()
 
 BOOL CFileNewDlg::OnFileNameOK()
 {
-    NLib::CWinFile file;
-    if (!file.OpenRead(GetPathName()))
+    // Whether the user may read it or not, a file that is there is not replaced.
+    if (!NLib::PathExists(NLib::CStr(GetPathName())))
         return FALSE;
-    file.Close();
     NPlat::MessageBox(HandleOf(m_pOwner),
                       "Diese Projektdatei ist bereits vorhanden !\n\nBitte wählen Sie einen anderen Dateinamen.",
                       "Fehler", MB_OK | MB_ICONEXCLAMATION);
@@ -47,7 +46,7 @@ BOOL CFileNewDlg::OnFileNameOK()
 
 BOOL CFileCopyDlg::OnFileNameOK()
 {
-    if (!NLib::FileExists(NLib::CStr(GetPathName())))
+    if (!NLib::PathExists(NLib::CStr(GetPathName())))
         return FALSE;
     return NPlat::MessageBox(HandleOf(m_pOwner), "Möchten Sie die vorhandene Projektdatei überschreiben ?",
                              "Projektdatei überschreiben", MB_YESNO | MB_ICONQUESTION) == IDYES

@@ -9,6 +9,10 @@ namespace
 constexpr int kGuiName = 1;
 const char kCaption[] = "Benutzerverwaltung";
 const char kAdmin[] = "ADMIN";
+const char kLastAdminDelete[] =
+    "Das letzte Benutzerkonto mit dem Recht \"Benutzer anlegen u. ändern\" kann nicht gelöscht werden.";
+const char kLastAdminSave[] = "Nach dem Speichern hätte kein Benutzerkonto mehr das Recht \"Benutzer anlegen u. "
+                              "ändern\".\n\nDas Benutzerkonto wurde nicht gespeichert.";
 
 // The rights by their check boxes.
 struct SRightBox
@@ -266,6 +270,8 @@ BOOL CUserPara::Save()
             return FALSE;
         }
     }
+    if (RefuseSave())
+        return FALSE;
     // Empty password edits leave the stored password as it is.
     if (!m_strPassword.IsEmpty() || m_card.m_nId == 0)
         m_card.m_strPassword = m_strPassword;
@@ -323,31 +329,53 @@ void CUserPara::OnNew()
     GotoDlgCtrl(GetDlgItem(IDC_NAME));
 }
 
+bool CUserPara::StoredAccount(int nId, NUsr::CCard& card)
+{
+    card.Clear();
+    return nId != 0 && g_pUsrMngr->OnTakeCard(nId) && g_pUsrMngr->GetCard(card);
+}
+
+bool CUserPara::OtherAdministrator(int nId)
+{
+    bool other = false;
+    NUsr::CCard card;
+    for (int row = 1; row < m_grid.GetRowCount() && !other; ++row)
+    {
+        const int id = static_cast<int>(m_grid.GetRowData(row));
+        if (id != nId && StoredAccount(id, card))
+            other = AdministersUsers(card);
+    }
+    g_pUsrMngr->OnCloseCard();
+    return other;
+}
+
 bool CUserPara::RefuseDelete()
 {
+    // What the file holds decides, not the edits shown (a name typed, a box unticked).
+    NUsr::CCard stored;
+    if (!StoredAccount(m_card.m_nId, stored))
+        return false;
+    g_pUsrMngr->OnCloseCard();
     const char* why = nullptr;
-    if (m_card.m_nId == g_login.g_curUser.m_nId && m_card.m_strName == g_login.g_curUser.m_strName)
+    if (stored.m_nId == g_login.g_curUser.m_nId && stored.m_strName == g_login.g_curUser.m_strName)
         why = "Das eigene Benutzerkonto kann nicht gelöscht werden.";
-    else if (AdministersUsers(m_card))
-    {
-        // Another account must keep user administration.
-        bool other = false;
-        NUsr::CCard card;
-        for (int row = 1; row < m_grid.GetRowCount() && !other; ++row)
-        {
-            const int id = static_cast<int>(m_grid.GetRowData(row));
-            if (id == 0 || id == m_card.m_nId || !g_pUsrMngr->OnTakeCard(id))
-                continue;
-            g_pUsrMngr->GetCard(card);
-            other = AdministersUsers(card);
-        }
-        g_pUsrMngr->OnTakeCard(m_card.m_nId);
-        if (!other)
-            why = "Das letzte Benutzerkonto mit dem Recht \"Benutzer anlegen u. ändern\" kann nicht gelöscht werden.";
-    }
+    else if (AdministersUsers(stored) && !OtherAdministrator(stored.m_nId))
+        why = kLastAdminDelete;
     if (why)
         MessageBox(why, kCaption, MB_OK | MB_ICONEXCLAMATION);
     return why != nullptr;
+}
+
+bool CUserPara::RefuseSave()
+{
+    // Saving may not take right 3 from the last account that holds it.
+    NUsr::CCard stored;
+    const bool administered = StoredAccount(m_card.m_nId, stored) && AdministersUsers(stored);
+    g_pUsrMngr->OnCloseCard();
+    if (!administered || AdministersUsers(m_card) || OtherAdministrator(m_card.m_nId))
+        return false;
+    MessageBox(kLastAdminSave, kCaption, MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 void CUserPara::OnDelete()

@@ -37,7 +37,7 @@ class CUserPara : public CDialog
 
     NUsr::CCard m_card; // the account shown
     CGrid m_grid;
-    int m_nCurRow = 0;  // the grid row of the account shown, 0: none
+    int m_nCurRow = 0; // the grid row of the account shown, 0: none
     NLib::CStr m_strName;
     NLib::CStr m_strFullName;
     NLib::CStr m_strPassword; // what was typed; empty: the stored password stays
@@ -70,8 +70,15 @@ class CUserPara : public CDialog
     void Settle(BOOL bDeletable);
     // Moves the grid's focus without handling it as the user's choice of a row.
     void FocusRow(int nRow);
-    // Whether deleting the shown account would lock everyone out of user administration; shows why.
+    // The account as the file holds it (the manager's card moves to it); false when it is none.
+    static bool StoredAccount(int nId, NUsr::CCard& card);
+    // Whether a stored account other than nId administers users.
+    bool OtherAdministrator(int nId);
+    // Whether deleting the shown account would delete the user himself or lock everyone out of
+    // user administration; shows why.
     bool RefuseDelete();
+    // Whether saving the shown account would leave no account that administers users; shows why.
+    bool RefuseSave();
 
     bool m_bQuietGrid = false;
 };

@@ -159,8 +159,9 @@ TEST_F(CLoginTest, AutomaticLoginWithAWrongPasswordFallsBackToTheDialog)
     m_ui.m_bDialogAnswer = TRUE;
     EXPECT_TRUE(g_login.LoginAtStart(path));
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().text, "Automatic Login\n\nDas Passwort oder der Benutzername sind falsch !\nBitte überprüfen "
-                                 "Sie die Konfigurationsdatei.\nDas Programm kann nicht gestartet werden.");
+    EXPECT_EQ(boxes.Last().text,
+              "Automatic Login\n\nDas Passwort oder der Benutzername sind falsch !\nBitte überprüfen "
+              "Sie die Konfigurationsdatei.\nDas Programm kann nicht gestartet werden.");
     EXPECT_EQ(m_ui.m_calls, std::vector<std::string>{"dialog ANNA 3"});
     EXPECT_FALSE(g_settings.m_bAutoLogin);
     EXPECT_TRUE(LogText().contains("AUTO-Login des Benutzers: ANNA..."));
@@ -182,6 +183,34 @@ TEST_F(CLoginTest, WithoutAutomaticLoginTheDialogProposesTheLastUser)
     NPlat::WriteProfileString("Login", "User", "MEIER");
     g_login.OnLogin();
     EXPECT_EQ(m_ui.m_calls, (std::vector<std::string>{"dialog ADMIN 3", "dialog MEIER 3", "refresh"}));
+}
+
+// An initial password longer than the login field could never be typed: without an account
+// ADMIN the start ends with a box before the login dialog; 8 characters (umlauts counted as one)
+// go on to the dialog, and so does any length once ADMIN exists.
+TEST_F(CLoginTest, InitialPasswordTooLongForTheLoginFieldIsRefusedAtStart)
+{
+    const std::string noIni = m_dir.filePath("kein.ini").toStdString();
+    setenv(NUsr::kAdminPasswordVar, "Anfang-49", 1);
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    EXPECT_FALSE(g_login.LoginAtStart(noIni.c_str()));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, "Das Anfangskennwort des Benutzers ADMIN (TVX_ADMIN_PASSWORD) ist länger als 8 "
+                                 "Zeichen und kann bei der Anmeldung nicht eingegeben werden.\n\nBitte legen Sie "
+                                 "ein Anfangskennwort mit höchstens 8 Zeichen fest. Das Programm wird beendet.");
+    EXPECT_EQ(boxes.Last().caption, "Fehler");
+    EXPECT_TRUE(m_ui.m_calls.empty());
+    EXPECT_TRUE(Records().empty());
+
+    setenv(NUsr::kAdminPasswordVar, "Änderung", 1);
+    EXPECT_FALSE(g_login.LoginAtStart(noIni.c_str()));
+    EXPECT_EQ(m_ui.m_calls, (std::vector<std::string>{"dialog ADMIN 3"}));
+
+    AddUser("ADMIN", "kurz", {1, 2, 3, 4});
+    setenv(NUsr::kAdminPasswordVar, "Anfang-49", 1);
+    EXPECT_FALSE(g_login.LoginAtStart(noIni.c_str()));
+    EXPECT_EQ(m_ui.m_calls.size(), 2u);
+    EXPECT_EQ(boxes.Count(), 1);
 }
 
 struct SLevelCase

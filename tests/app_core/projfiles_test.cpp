@@ -10,6 +10,7 @@
 #include "platform/crypto/user_protect.h"
 #include "platform/db/daoexception.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/ordinary_user.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <deque>
@@ -331,17 +333,35 @@ TEST_F(CProjectFilesTest, NewCancelledDoesNothing)
     EXPECT_STREQ(m_host.m_name.GetString(), "ALT");
 }
 
-TEST_F(CProjectFilesTest, NewOnAnExistingFileRefusedAndTheFileKept)
+// A file that is there is never replaced by a new project, also when the user cannot read it
+// (checked as an ordinary user: root reads every file).
+class CNewOnExistingTest : public CProjectFilesTest, public ::testing::WithParamInterface<mode_t>
+{
+};
+
+TEST_P(CNewOnExistingTest, RefusedAndTheFileKept)
 {
     WriteBytes(Path("da.mdb"), "kein Projekt");
-    m_chooser.m_answers = {Path("da.mdb")};
-    NTest::CMsgBoxAnswerer boxes({IDOK});
-    m_files.OnProjectNew();
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
-    EXPECT_TRUE(m_host.m_calls.empty());
+    ASSERT_TRUE(NTest::GiveToOrdinaryUser(m_dir.path().toStdString()));
+    ASSERT_EQ(::chmod(Path("da.mdb").c_str(), GetParam()), 0);
+    NTest::RunAsOrdinaryUser([&] {
+        m_chooser.m_answers = {Path("da.mdb")};
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        m_files.OnProjectNew();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Diese Projektdatei ist bereits vorhanden !\n\nBitte wählen Sie einen anderen Dateinamen.");
+        EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
+        EXPECT_TRUE(m_host.m_calls.empty());
+    });
+    ASSERT_EQ(::chmod(Path("da.mdb").c_str(), 0644), 0);
     EXPECT_EQ(Bytes(Path("da.mdb")), QByteArray("kein Projekt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, CNewOnExistingTest, ::testing::Values(0644, 0),
+                         [](const ::testing::TestParamInfo<mode_t>& info) {
+                             return std::string(info.param ? "Readable" : "Unreadable");
+                         });
 
 TEST_F(CProjectFilesTest, NewThatCannotBeCreatedOpensTheOldProjectAgain)
 {

@@ -187,6 +187,28 @@ TEST_F(SettingsFile, PlainPasswordIsUsedAndRewrittenProtected)
     EXPECT_TRUE(again.m_bAutoLogin);
 }
 
+// The file holds the automatic login's password: no other user of the machine reads it, whether
+// it is made new or was there readable for all.
+TEST_F(SettingsFile, OnlyItsOwnerCanReadIt)
+{
+    const std::string path = m_work.filePath("settings.ini").toStdString();
+    const auto mode = [&] {
+        struct stat st = {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    m_pSettings->m_strPassword = "geheim12";
+    m_pSettings->m_bAutoLogin = true;
+    ASSERT_TRUE(m_pSettings->Save());
+    EXPECT_EQ(mode(), 0600u);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(m_pSettings->Save());
+    EXPECT_EQ(mode(), 0600u);
+    CSettingsFile again;
+    ASSERT_TRUE(again.Load());
+    EXPECT_STREQ(again.m_strPassword, "geheim12");
+}
+
 TEST_F(SettingsFile, ValueProtectedByAnotherUserIsTakenAsPlainText)
 {
     m_pSettings->m_strPassword = "geheim12";

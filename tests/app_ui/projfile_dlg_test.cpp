@@ -4,11 +4,14 @@
 
 #include "tests/support/filedlg_answerer.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/ordinary_user.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -33,6 +36,35 @@ class CProjectChooserTest : public ::testing::Test
         return m_dir.filePath(name).toUtf8().constData();
     }
 
+    // "Neu" on the existing file: refused with the box, and the user chooses again.
+    void ExpectNewRefusesTheFile()
+    {
+        m_files.AnswerPath(Path("da.mdb"));
+        m_files.AnswerPath(Path("neu"));
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        CString path;
+        ASSERT_TRUE(m_chooser.ChooseNew(path));
+        EXPECT_EQ(path, Path("neu.mdb"));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Diese Projektdatei ist bereits vorhanden !\n\nBitte wählen Sie einen anderen Dateinamen.");
+        EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
+    }
+    // "Speichern unter" on the existing file: "Nein" lets the user choose again, "Ja" takes it.
+    void ExpectCopyAsksBeforeReplacing()
+    {
+        m_files.AnswerPath(Path("da.mdb"));
+        m_files.AnswerPath(Path("da.mdb"));
+        NTest::CMsgBoxAnswerer boxes({IDNO, IDYES});
+        CString path;
+        ASSERT_TRUE(m_chooser.ChooseCopy(path));
+        EXPECT_EQ(path, Path("da.mdb"));
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_STREQ(boxes.Last().text.GetString(), "Möchten Sie die vorhandene Projektdatei überschreiben ?");
+        EXPECT_STREQ(boxes.Last().caption.GetString(), "Projektdatei überschreiben");
+        EXPECT_EQ(boxes.Last().flags & MB_YESNO, static_cast<UINT>(MB_YESNO));
+    }
+
     QTemporaryDir m_dir;
     NTest::CFileDlgAnswerer m_files;
     CProjectChooser m_chooser{&NoOwner};
@@ -40,16 +72,7 @@ class CProjectChooserTest : public ::testing::Test
 
 TEST_F(CProjectChooserTest, NewRefusesAnExistingFileAndAsksAgain)
 {
-    m_files.AnswerPath(Path("da.mdb"));
-    m_files.AnswerPath(Path("neu"));
-    NTest::CMsgBoxAnswerer boxes({IDOK});
-    CString path;
-    ASSERT_TRUE(m_chooser.ChooseNew(path));
-    EXPECT_EQ(path, Path("neu.mdb"));
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_STREQ(boxes.Last().text.GetString(),
-                 "Diese Projektdatei ist bereits vorhanden !\n\nBitte wählen Sie einen anderen Dateinamen.");
-    EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
+    ExpectNewRefusesTheFile();
     ASSERT_EQ(m_files.Count(), 2);
     const NPlat::FileDlgArgs& a = m_files.Choosers().front();
     EXPECT_EQ(a.kind, NPlat::EFileChooser::Open);
@@ -63,18 +86,21 @@ TEST_F(CProjectChooserTest, NewRefusesAnExistingFileAndAsksAgain)
 
 TEST_F(CProjectChooserTest, CopyOverwritesAnExistingFileOnlyWhenAgreed)
 {
-    m_files.AnswerPath(Path("da.mdb"));
-    m_files.AnswerPath(Path("da.mdb"));
-    NTest::CMsgBoxAnswerer boxes({IDNO, IDYES});
-    CString path;
-    ASSERT_TRUE(m_chooser.ChooseCopy(path));
-    EXPECT_EQ(path, Path("da.mdb"));
-    ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_STREQ(boxes.Last().text.GetString(), "Möchten Sie die vorhandene Projektdatei überschreiben ?");
-    EXPECT_STREQ(boxes.Last().caption.GetString(), "Projektdatei überschreiben");
-    EXPECT_EQ(boxes.Last().flags & MB_YESNO, static_cast<UINT>(MB_YESNO));
+    ExpectCopyAsksBeforeReplacing();
     EXPECT_STREQ(m_files.Choosers().front().title.GetString(), "Kopieren");
     EXPECT_STREQ(m_files.Choosers().front().okText.GetString(), "Anlegen");
+}
+
+// A file the user cannot read is there all the same: "Neu" refuses it and "Speichern unter" asks
+// before replacing it. Checked as an ordinary user, since root reads every file.
+TEST_F(CProjectChooserTest, AFileTheUserCannotReadIsThereAllTheSame)
+{
+    ASSERT_TRUE(NTest::GiveToOrdinaryUser(m_dir.path().toStdString()));
+    ASSERT_EQ(::chmod(Path("da.mdb").GetString(), 0), 0);
+    NTest::RunAsOrdinaryUser([&] {
+        ExpectNewRefusesTheFile();
+        ExpectCopyAsksBeforeReplacing();
+    });
 }
 
 TEST_F(CProjectChooserTest, CopyToANewFileAsksNothing)

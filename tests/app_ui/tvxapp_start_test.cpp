@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 using namespace NTest;
 
 namespace
@@ -51,8 +53,14 @@ TEST_F(TvxAppStart, FirstStartMakesAdminAndTheDefaultProject)
     EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), MissingText("TVX.MDB"));
 
     EXPECT_STREQ(static_cast<const char*>(g_login.g_curUser.m_strName), "ADMIN");
-    EXPECT_TRUE(QFile::exists(Home("TVX.USR")));
     EXPECT_TRUE(QFile::exists(Home("TVX.MDB")));
+    // The files with the accounts and the automatic login are for the user's eyes only.
+    for (const char* name : {"TVX.USR", "settings.ini"})
+    {
+        struct stat st = {};
+        ASSERT_EQ(::stat(Home(name).toUtf8().constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
     EXPECT_STREQ(m_app->m_strProjectName.GetString(), "TVX");
     EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
     EXPECT_EQ(QString::fromUtf8(NPlat::GetProfileString("Last Project", "Path", "").GetString()), Home("TVX.MDB"));

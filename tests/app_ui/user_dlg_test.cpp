@@ -3,8 +3,12 @@
 #include "app/ui/user_dlg.h"
 #include "platform/crypto/password_hash.h"
 #include "tests/app_ui/user_fixture.h"
+#include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
+#include "tests/support/ui/ui_input.h"
 
 #include <QApplication>
 
@@ -42,6 +46,20 @@ class CUserParaTest : public NTest::CUserDialogTest
     {
         dlg.m_grid.SetFocusCell(RowOf(dlg, name), 1);
     }
+    // A click on the account's row, as the user chooses it.
+    static void ClickRow(CUserPara& dlg, const char* name)
+    {
+        const int row = RowOf(dlg, name);
+        ASSERT_GT(row, 0) << name;
+        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, row, 1));
+        NTest::PumpFor(0);
+    }
+    void LogInAs(const char* name)
+    {
+        ASSERT_TRUE(m_mngr.FindByName(name));
+        m_mngr.GetCard(g_login.g_curUser);
+        m_mngr.OnCloseCard();
+    }
     const NUsr::CCard* Stored(const char* name)
     {
         m_records = Records();
@@ -77,6 +95,7 @@ TEST_F(CUserParaTest, ListsTheAccountsAndShowsTheOneChosen)
         EXPECT_FALSE(NTest::IsEnabled(w, D::IDC_SAVE));
         EXPECT_TRUE(NTest::IsEnabled(w, D::IDC_DELETE));
         NTest::SavePicture(w, "user_admin");
+        EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
         NTest::ClickButton(w, IDOK);
     });
 }
@@ -152,10 +171,11 @@ TEST_P(CSaveRefused, ShowsItsBoxAndStoresNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CSaveRefused,
-    ::testing::Values(
-        SSaveRefusal{"neu", "abc", "abd", "Das Kennwort stimmt nicht mit der Bestätigung überein.", "Benutzerverwaltung"},
-        SSaveRefusal{"", "abc", "abc", "Bitte geben Sie einen Benutzernamen an !", "Eingabefehler"},
-        SSaveRefusal{"meier", "abc", "abc", "Der Benutzername MEIER ist bereits vergeben !", "Benutzerverwaltung"}));
+    ::testing::Values(SSaveRefusal{"neu", "abc", "abd", "Das Kennwort stimmt nicht mit der Bestätigung überein.",
+                                   "Benutzerverwaltung"},
+                      SSaveRefusal{"", "abc", "abc", "Bitte geben Sie einen Benutzernamen an !", "Eingabefehler"},
+                      SSaveRefusal{"meier", "abc", "abc", "Der Benutzername MEIER ist bereits vergeben !",
+                                   "Benutzerverwaltung"}));
 
 TEST_F(CUserParaTest, ChangingAnAccountKeepsItsPasswordWhenTheEditsStayEmpty)
 {
@@ -182,8 +202,8 @@ TEST_F(CUserParaTest, ChangingAnAccountKeepsItsPasswordWhenTheEditsStayEmpty)
 struct SAskCase
 {
     int answer;
-    const char* stored;    // the name stored afterwards
-    const char* shownRow;  // the account shown afterwards
+    const char* stored;   // the name stored afterwards
+    const char* shownRow; // the account shown afterwards
 };
 
 void PrintTo(const SAskCase& c, std::ostream* os)
@@ -277,5 +297,102 @@ TEST_F(CUserParaTest, OwnAccountAndLastUserAdministratorCannotBeDeleted)
     });
     EXPECT_NE(Stored("ADMIN"), nullptr);
 }
+
+// What the file holds decides whether an account may go or lose right 3, not what is typed into
+// the card shown: a name typed or the box of right 3 unticked must not let a user delete himself
+// or leave nobody who can administer users.
+struct SGuardCase
+{
+    const char* name;
+    bool chef; // CHEF, a second account with right 3, is there
+    const char* loggedIn;
+    const char* row;
+    const char* typedName; // null: the name stays
+    bool untickRight3;
+    int button;          // D::IDC_DELETE or D::IDC_SAVE
+    const char* refusal; // null: done without a box
+};
+
+void PrintTo(const SGuardCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CAdminGuard : public CUserParaTest, public ::testing::WithParamInterface<SGuardCase>
+{
+};
+
+TEST_P(CAdminGuard, TestsTheStoredAccount)
+{
+    const SGuardCase& c = GetParam();
+    if (c.chef)
+        AddUser("CHEF", "c1", {NUsr::RIGHT_INBT, NUsr::RIGHT_USR});
+    LogInAs(c.loggedIn);
+    const std::vector<NUsr::CCard> before = Records();
+    CUserPara dlg;
+    NTest::CMsgBoxAnswerer boxes;
+    if (c.refusal)
+        boxes.Answer({IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg, c.row);
+        ASSERT_EQ(NTest::TextOf(w, D::IDC_NAME), c.row);
+        if (c.untickRight3)
+        {
+            ASSERT_TRUE(NTest::IsChecked(w, D::IDC_RIGHT_USR));
+            NTest::ClickButton(w, D::IDC_RIGHT_USR);
+        }
+        if (c.typedName)
+            NTest::TypeInto(w, D::IDC_NAME, c.typedName);
+        NTest::ClickButton(w, c.button);
+        if (c.refusal)
+        {
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().text, c.refusal);
+            EXPECT_EQ(boxes.Last().caption, "Benutzerverwaltung");
+            // The edits stay for the user to put right.
+            EXPECT_TRUE(NTest::IsEnabled(w, D::IDC_SAVE));
+            boxes.Answer({IDNO});
+        }
+        else
+            EXPECT_EQ(boxes.Count(), 0);
+        NTest::ClickButton(w, IDCANCEL);
+    });
+    const std::vector<NUsr::CCard> after = Records();
+    if (c.refusal)
+    {
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i)
+        {
+            EXPECT_EQ(after[i].m_strName, before[i].m_strName);
+            EXPECT_EQ(after[i].m_rights, before[i].m_rights);
+        }
+    }
+    else
+    {
+        const NUsr::CCard* saved = Stored(c.typedName ? c.typedName : c.row);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->HasRight(NUsr::RIGHT_USR), !c.untickRight3);
+    }
+}
+
+const char kOwn[] = "Das eigene Benutzerkonto kann nicht gelöscht werden.";
+const char kLastDelete[] =
+    "Das letzte Benutzerkonto mit dem Recht \"Benutzer anlegen u. ändern\" kann nicht gelöscht werden.";
+const char kLastSave[] = "Nach dem Speichern hätte kein Benutzerkonto mehr das Recht \"Benutzer anlegen u. ändern\"."
+                         "\n\nDas Benutzerkonto wurde nicht gespeichert.";
+
+INSTANTIATE_TEST_SUITE_P(Cases, CAdminGuard,
+                         ::testing::Values(SGuardCase{"OwnAccountWithItsNameRetyped", true, "CHEF", "CHEF", "CHEFIN",
+                                                      false, D::IDC_DELETE, kOwn},
+                                           SGuardCase{"LastAdministratorRenamedAndUnticked", false, "SCHULZ", "ADMIN",
+                                                      "ALT", true, D::IDC_DELETE, kLastDelete},
+                                           SGuardCase{"LastAdministratorSavedWithoutRight3", false, "ADMIN", "ADMIN",
+                                                      "CHEFIN", true, D::IDC_SAVE, kLastSave},
+                                           // ADMIN administers users by its name, with or without the stored right.
+                                           SGuardCase{"AdminSavedWithoutRight3", false, "ADMIN", "ADMIN", nullptr, true,
+                                                      D::IDC_SAVE, nullptr},
+                                           SGuardCase{"SavedWhileAnotherAdministers", true, "ADMIN", "ADMIN", "CHEFIN",
+                                                      true, D::IDC_SAVE, nullptr}),
+                         [](const ::testing::TestParamInfo<SGuardCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,133 @@
+#include "tests/support/ui/texts_whole.h"
+
+#include "platform/ui/wnd.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+
+namespace NTest
+{
+namespace
+{
+// The text as it shows: a single "&" marks a mnemonic, "&&" is one "&".
+QString Shown(const QString& text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// Width and height the lines of the text take in the font.
+QSize LinesSize(const QFontMetrics& fm, const QString& text)
+{
+    int width = 0;
+    const QStringList lines = text.split('\n');
+    for (const QString& line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    return QSize(width, static_cast<int>(lines.size()) * fm.height());
+}
+
+bool Fits(QSize needed, QSize room)
+{
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+bool LabelFits(const QLabel* label)
+{
+    if (label->text().isEmpty() || !label->pixmap().isNull())
+        return true;
+    const QRect room =
+        label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    QString text = label->text();
+    if (Qt::mightBeRichText(text))
+    {
+        QTextDocument doc;
+        doc.setDefaultFont(label->font());
+        doc.setHtml(text);
+        text = doc.toPlainText();
+    }
+    if (label->textFormat() != Qt::PlainText && label->buddy())
+        text = Shown(text);
+    const QFontMetrics fm(label->font());
+    if (label->wordWrap())
+    {
+        const QRect needed = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text);
+        return Fits(needed.size(), room.size());
+    }
+    return Fits(LinesSize(fm, text), room.size());
+}
+
+bool ButtonFits(const QAbstractButton* button)
+{
+    if (button->text().isEmpty())
+        return true;
+    const QFontMetrics fm(button->font());
+    const QSize text = LinesSize(fm, Shown(button->text()));
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    QStyle* style = button->style();
+    QSize needed = text;
+    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
+    {
+        const bool check = qobject_cast<const QCheckBox*>(button) != nullptr;
+        needed.rwidth() +=
+            style->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, &option,
+                               button) +
+            style->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, &option,
+                               button);
+    }
+    else
+        needed.rwidth() += 2 * style->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    return Fits(needed, button->size());
+}
+
+bool GroupTitleFits(const QGroupBox* group)
+{
+    if (group->title().isEmpty())
+        return true;
+    const QFontMetrics fm(group->font());
+    return fm.horizontalAdvance(Shown(group->title())) + 2 * fm.averageCharWidth() <= group->width();
+}
+} // namespace
+
+std::vector<std::string> ClippedTexts(QWidget* window)
+{
+    std::vector<std::string> clipped;
+    if (!window)
+        return clipped;
+    for (QWidget* w : window->findChildren<QWidget*>())
+    {
+        if (!w->isVisibleTo(window))
+            continue;
+        QString text;
+        bool fits = true;
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            fits = LabelFits(label), text = label->text();
+        else if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            fits = ButtonFits(button), text = button->text();
+        else if (const auto* group = qobject_cast<const QGroupBox*>(w))
+            fits = GroupTitleFits(group), text = group->title();
+        if (fits)
+            continue;
+        const int id = NPlat::GetControlId(w);
+        const QString who = id > 0 ? QString::number(id) : QString::fromLatin1(w->metaObject()->className());
+        clipped.push_back((who + ": " + text).toStdString());
+    }
+    return clipped;
+}
+
+} // namespace NTest
