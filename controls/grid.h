@@ -298,8 +298,10 @@ class CGrid : public CWnd
     }
 
     // In-place editing. The first key tells how the edit started: 1 the mouse, 13 Enter,
-    // 8 Backspace, 33 to 40 a navigation key moving on from the neighbouring cell, else the
-    // character typed.
+    // 8 Backspace, a navigation key (33 to 40) with GRID_KEY_MOVED_ON when editing moves on
+    // from the neighbouring cell, else the character typed (also one of the same code as a
+    // navigation key, such as "(").
+    static constexpr UINT GRID_KEY_MOVED_ON = 0x80000000;
     virtual void BeginCellEdit(int nRow, int nCol, UINT nFirstKey);
     virtual void StoreEditedText(int nRow, int nCol, const CString& text, int nExtra);
     // Whether an edit box or choice list is open over a cell.
@@ -318,7 +320,8 @@ class CGrid : public CWnd
     BOOL CanCut() const;
     BOOL CanPaste() const;
 
-    // Printing: the print dialog and the whole job; FALSE when nothing was printed.
+    // Printing: the print dialog and the whole job; FALSE when nothing was printed. A grid
+    // without data rows asks nothing and says so in a box.
     BOOL Print();
     virtual void BeginPrintJob(CDC* pDC, CPrintInfo* pInfo);
     virtual void PrintPage(CDC* pDC, CPrintInfo* pInfo);
@@ -390,6 +393,13 @@ class CGrid : public CWnd
     // Mouse: the border under a point in the headings (MOUSE_OVER_... or MOUSE_NONE), and the
     // column or row a border drag sizes.
     int HoverMode(CPoint point) const;
+    // Whether the mouse is at work (selecting, sizing, about to edit); a pointer that only rests
+    // on a border is not, and leaves the keyboard alone.
+    bool IsMouseBusy() const
+    {
+        return m_nMouseMode != MOUSE_NONE && m_nMouseMode != MOUSE_OVER_ROW_BORDER &&
+               m_nMouseMode != MOUSE_OVER_COLUMN_BORDER;
+    }
     int SizedColumn(CPoint point) const;
     int SizedRow(CPoint point) const;
     void SetHoverCursor();

@@ -120,7 +120,7 @@ void CGrid::EndEdit(const CGridItemRec& item)
     {
         SendMessage(WM_KEYDOWN, key, 0);
         if (IsValid(m_focus))
-            BeginCellEdit(m_focus.row, m_focus.col, key);
+            BeginCellEdit(m_focus.row, m_focus.col, key | GRID_KEY_MOVED_ON);
     }
     SendNotify(row, col, GRIDN_ENDEDIT);
 }

@@ -169,8 +169,9 @@ BOOL CGridEditBox::Open(const CRect& rect, DWORD dwStyle, UINT nID, int nMaxLeng
         break;
     default:
         edit->selectAll();
-        // A typed character replaces the text; control characters type nothing.
-        if (m_nFirstKey > 40)
+        // A typed character replaces the text (also a blank or "("); control characters and a
+        // navigation key moving on type nothing.
+        if (m_nFirstKey >= 0x20 && !(m_nFirstKey & CGrid::GRID_KEY_MOVED_ON))
             edit->insert(CharText(m_nFirstKey));
         break;
     }
@@ -299,7 +300,7 @@ BOOL CGridChoiceList::Open(const CRect& rect, DWORD, UINT nID, const CStringArra
     SetFocus();
 
     // A printable first key chooses the first entry that begins with it.
-    if (nFirstKey >= 32 && nFirstKey != 1)
+    if (nFirstKey >= 0x20 && !(nFirstKey & CGrid::GRID_KEY_MOVED_ON))
     {
         const QString typed = CharText(nFirstKey);
         for (int i = 0; i < combo->count(); ++i)

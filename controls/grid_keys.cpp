@@ -116,8 +116,7 @@ bool CGrid::DeleteKey(CGridCellPos& next)
         m_bWasEdited = true;
         return true;
     }
-    const bool onRowHeading =
-        m_bEditable.Get() && !m_bRowLeaveQuery.Get() && focus.row > 0 && focus.col == 0;
+    const bool onRowHeading = m_bEditable.Get() && !m_bRowLeaveQuery.Get() && focus.row > 0 && focus.col == 0;
     const bool onReadOnlyRow = m_bRowMode.Get() && m_bEditable.Get() && IsCellReadOnly(focus.row, focus.col);
     if (!onRowHeading && !onReadOnlyRow)
         return true;
@@ -190,8 +189,10 @@ void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     if (next == m_focus)
         return;
 
-    if (m_nMouseMode == MOUSE_NONE)
+    if (!IsMouseBusy())
     {
+        // The pointer may rest on a border: it still does afterwards.
+        const int hover = m_nMouseMode;
         m_prevSelected.clear();
         m_nMouseMode = m_bRowMode.Get() ? MOUSE_SELECT_ROWS : MOUSE_SELECT_CELLS;
         if (!shift || nChar == VK_TAB)
@@ -199,7 +200,7 @@ void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         else if (!IsValid(m_selStart))
             m_selStart = m_focus;
         ApplySelectionMode(next);
-        m_nMouseMode = MOUSE_NONE;
+        m_nMouseMode = hover;
     }
     SetFocusCellPos(next);
     if (!IsValid(next) || IsCellVisible(next.row, next.col))
@@ -242,7 +243,7 @@ void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 void CGrid::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
-    if (IsValid(m_focus) && !IsDown(VK_CONTROL) && m_nMouseMode == MOUSE_NONE && nChar != '\t')
+    if (IsValid(m_focus) && !IsDown(VK_CONTROL) && !IsMouseBusy() && nChar != '\t')
         BeginCellEdit(m_focus.row, m_focus.col, nChar);
     CWnd::OnChar(nChar, nRepCnt, nFlags);
 }

@@ -78,6 +78,12 @@ void PrintLines(CDC* pDC, int nMode, const std::vector<int>& heights, const std:
 
 BOOL CGrid::Print()
 {
+    // Without a data row there is no page to print: said so, nothing asked, nothing printed.
+    if (m_nRows <= m_nFixedRows)
+    {
+        NPlat::MessageBox(GetSafeHwnd(), "Keine Daten vorhanden.", nullptr, MB_OK | MB_ICONINFORMATION);
+        return FALSE;
+    }
     CGridPrintClient client(*this);
     return NPlat::RunPrintJob(client, NPlat::GetAppName().GetString(), GetSafeHwnd());
 }
@@ -224,9 +230,10 @@ void CGrid::PrintHeadingRows(CDC* pDC, CPrintInfo*)
         int x = 0;
         for (int c = 0; c < m_nCols; ++c)
         {
-            PaintHeadingCell(pDC, r, c, CRect(x, y, x + widths[static_cast<std::size_t>(c)] - 1,
-                                              y + heights[static_cast<std::size_t>(r)] - 1),
-                             false);
+            PaintHeadingCell(
+                pDC, r, c,
+                CRect(x, y, x + widths[static_cast<std::size_t>(c)] - 1, y + heights[static_cast<std::size_t>(r)] - 1),
+                false);
             x += widths[static_cast<std::size_t>(c)];
         }
         y += heights[static_cast<std::size_t>(r)];

@@ -68,6 +68,31 @@ TEST(GridEdit, TypingStartsEnterStoresAndMovesOn)
     EXPECT_TRUE(g.W()->hasFocus());
 }
 
+// Every typed character is kept as the first of the edit, also a blank and those whose codes
+// are the navigation keys' (Page Up to Down: 33 to 40).
+class GridEditFirstCharacter : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(GridEditFirstCharacter, IsKept)
+{
+    const QString typed = QString::fromUtf8(GetParam());
+    CEditGrid g;
+    g.Type(typed);
+    ASSERT_NE(EditBox(), nullptr);
+    EXPECT_EQ(EditBox()->text(), typed);
+    g.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    NTest::PumpFor(10);
+    EXPECT_EQ(g.m_grid.GetCellText(2, 2), CString(GetParam()));
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, GridEditFirstCharacter,
+                         ::testing::Values("(12)", " 1", "!x", "\"a\"", "#3", "$5", "%6", "&7", "'8'", "Äa", "A"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::to_string(info.index) + "_" + NTest::CaseName(info.param);
+                         });
+
 TEST(GridEdit, EscapeLeavesTextAndExtraValue)
 {
     CEditGrid g;

@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <set>
+
 using NTest::CShownGrid;
 using NTest::SNote;
 
@@ -31,9 +33,8 @@ TEST(GridMouse, ClicksAndWhatTheOwnerHears)
     g.m_dlg.m_notes.clear();
     // Another cell of the focus row: the row is left and entered, and entered once more.
     g.Click(2, 3);
-    EXPECT_EQ(g.m_dlg.m_notes, (std::vector<SNote>{{GRIDN_ROWLEFT, 2, 2, 2},
-                                                    {GRIDN_ROWENTERED, 2, 3, 3},
-                                                    {GRIDN_ROWENTERED, 2, 3, 3}}));
+    EXPECT_EQ(g.m_dlg.m_notes,
+              (std::vector<SNote>{{GRIDN_ROWLEFT, 2, 2, 2}, {GRIDN_ROWENTERED, 2, 3, 3}, {GRIDN_ROWENTERED, 2, 3, 3}}));
     // The focus cell: nothing until the release starts the edit.
     g.m_dlg.m_notes.clear();
     g.Click(2, 3);
@@ -130,6 +131,48 @@ TEST(GridMouse, ColumnBorderDrag)
     EXPECT_EQ(g.m_grid.GetColumnWidth(1), 100);
     NTest::MouseMove(g.W(), g.At(3, 3));
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+}
+
+// A pointer that rests on a heading border, right after a border drag or moved there, leaves the
+// keyboard alone: the selection follows the keys and a typed character opens the edit.
+TEST(GridMouse, PointerRestingOnABorderLeavesTheKeyboardAlone)
+{
+    CShownGrid g(GRIDF_SELECTSORT);
+    const auto selected = [&g] {
+        std::set<CGridCellPos> cells;
+        g.m_grid.GetSelectedCells(cells);
+        return cells;
+    };
+    CRect col1;
+    ASSERT_TRUE(g.m_grid.GetCellRect(0, 1, &col1));
+    Drag(g, QPoint(col1.right - 1, 10), QPoint(col1.left + 80, 10));
+    ASSERT_EQ(g.m_grid.GetColumnWidth(1), 80);
+    ASSERT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZEWE)) << "the pointer rests on the border it dragged";
+    g.Key(Qt::Key_Down);
+    g.Key(Qt::Key_Right);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(1, 1));
+    EXPECT_EQ(selected(), (std::set<CGridCellPos>{{1, 1}}));
+    g.Type("x");
+    ASSERT_TRUE(g.m_grid.IsEditing());
+    g.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    NTest::PumpFor(10);
+    EXPECT_EQ(g.m_grid.GetCellText(1, 1), "x");
+
+    CRect col2;
+    ASSERT_TRUE(g.m_grid.GetCellRect(0, 2, &col2));
+    g.Click(3, 3);
+    NTest::MouseMove(g.W(), QPoint(col2.right - 1, 10));
+    ASSERT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZEWE));
+    g.Key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::set<CGridCellPos>{{3, 3}, {4, 3}}));
+    g.Type("y");
+    ASSERT_TRUE(g.m_grid.IsEditing());
+    g.Key(Qt::Key_Escape);
+    NTest::PumpFor(10);
+    // The pointer still rests there: a press drags the border.
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZEWE));
+    Drag(g, QPoint(col2.right - 1, 10), QPoint(col2.left + 70, 10));
+    EXPECT_EQ(g.m_grid.GetColumnWidth(2), 70);
 }
 
 TEST(GridMouse, RowBorderDragAndDoubleClickFits)

@@ -6,6 +6,7 @@
 #include "platform/print/printjob.h"
 #include "tests/controls/grid_shown_fixture.h"
 #include "tests/support/keep_output.h"
+#include "tests/support/msgbox_answerer.h"
 #include "tests/support/pdf.h"
 #include "tests/support/printdlg_answerer.h"
 #include "tests/support/ui/image.h"
@@ -72,6 +73,21 @@ TEST_F(CGridPrint, CancelAndEmptyGridsPrintNothing)
     NTest::CPrintDlgAnswerer answers;
     answers.AnswerCancel();
     EXPECT_FALSE(g.m_grid.Print());
+    EXPECT_FALSE(QFile::exists(m_pdf));
+}
+
+// A grid without data rows has no page to print: it says so, asks for no printer and writes no
+// file, and tells its caller that nothing was printed.
+TEST_F(CGridPrint, GridWithoutDataRowsSaysSoAndPrintsNoPage)
+{
+    CShownGrid g(GRIDF_ROWSELECT, 0);
+    NTest::CPrintDlgAnswerer answers;
+    answers.AnswerPdf(m_pdf.toUtf8().constData());
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    EXPECT_FALSE(g.m_grid.Print());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Keine Daten vorhanden.");
+    EXPECT_EQ(answers.Count(), 0);
     EXPECT_FALSE(QFile::exists(m_pdf));
 }
 
