@@ -6,6 +6,7 @@
 #include "platform/db/dao.h"
 #include "project/mldr_mngr.h"
 
+#include <functional>
 #include <memory>
 
 namespace NWrtnDb
@@ -46,5 +47,41 @@ class CMldrAccess
   private:
     std::unique_ptr<NMldr::CMngr> m_pOwn;
 };
+
+// Stores a card into the current card of a manager (a card of another record, or one that
+// bAccept refuses, is refused) and writes it with bWrite in one transaction. A refused write, or
+// a database error (which reaches the caller), rolls back and leaves the current card as it was.
+// FALSE without a current record.
+template <class TCard>
+BOOL ModifyCurrent(TCard& current, const TCard* pCard, const std::function<bool(const TCard&)>& bAccept,
+                   const std::function<bool()>& bWrite)
+{
+    if (!pCard || current.m_nId == 0)
+        return FALSE;
+    const TCard previous = current;
+    if (pCard != &current)
+    {
+        if ((pCard->m_nId != 0 && pCard->m_nId != previous.m_nId) || !bAccept(*pCard))
+            return FALSE;
+        current = *pCard;
+        current.m_nId = previous.m_nId;
+    }
+    try
+    {
+        CDbTrans trans(g_pDbManager);
+        if (!bWrite())
+        {
+            current = previous;
+            return FALSE;
+        }
+        trans.Commit();
+    }
+    catch (...)
+    {
+        current = previous;
+        throw;
+    }
+    return TRUE;
+}
 
 } // namespace NWrtnDb

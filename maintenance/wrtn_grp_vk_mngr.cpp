@@ -144,34 +144,9 @@ BOOL CWrtnGrpVkMngr::CloseSets(BOOL bReset)
 
 BOOL CWrtnGrpVkMngr::OnModifyCard(const CWrtnGrpVkCard* pCard)
 {
-    if (!pCard || Card().m_nId == 0)
-        return FALSE;
-    const CWrtnGrpVkCard previous = Card();
-    if (pCard != &Card())
-    {
-        if (pCard->m_nId != 0 && pCard->m_nId != previous.m_nId)
-            return FALSE;
-        if (pCard->m_strName.IsEmpty())
-            return FALSE;
-        Card() = *pCard;
-        Card().m_nId = previous.m_nId;
-    }
-    try
-    {
-        CDbTrans trans(g_pDbManager);
-        if (!WriteCurrent())
-        {
-            Card() = previous;
-            return FALSE;
-        }
-        trans.Commit();
-    }
-    catch (...)
-    {
-        Card() = previous;
-        throw;
-    }
-    return TRUE;
+    return NWrtnDb::ModifyCurrent<CWrtnGrpVkCard>(
+        Card(), pCard, [](const CWrtnGrpVkCard& card) { return !card.m_strName.IsEmpty(); },
+        [this] { return WriteCurrent(); });
 }
 
 bool CWrtnGrpVkMngr::WriteCurrent()

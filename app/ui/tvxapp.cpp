@@ -5,27 +5,27 @@
 #include "app/core/settingsfile.h"
 #include "app/ui/about_dlg.h"
 #include "app/ui/logfile_ui.h"
+#include "app/ui/mainfrm.h"
+#include "app/ui/mainres.h"
+#include "app/ui/tvxdoc.h"
+#include "app/ui/tvxview.h"
 #include "editors/ui/bacnet_dlg.h"
 #include "editors/ui/mldr_info_dlg.h"
 #include "editors/ui/mrkr_dlg.h"
+#include "framework/ctlggrid.h"
+#include "framework/excp.h"
 #include "link/ui/inbt_dlg.h"
 #include "link/ui/sim_dlg.h"
 #include "link/ui/test_dp_dlg.h"
 #include "link/ui/test_modbus_dlg.h"
 #include "link/ui/test_r3964_dlg.h"
-#include "project/ui/project_info.h"
-#include "project/ui/prop_dlg.h"
-#include "app/ui/mainfrm.h"
-#include "app/ui/mainres.h"
-#include "app/ui/tvxdoc.h"
-#include "app/ui/tvxview.h"
-#include "framework/ctlggrid.h"
-#include "link/ui/test_dp_dlg.h"
-#include "framework/excp.h"
+#include "maintenance/ui/wrtn_grp_search_dlg.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/daoexception.h"
 #include "platform/print/printjob.h"
 #include "platform/ui/docview.h"
+#include "project/ui/project_info.h"
+#include "project/ui/prop_dlg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,6 +93,12 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
         CBACnetDlg dlg(m_pMainWnd, [this] { m_cmds.ResetBACnetAlarms(); });
         dlg.DoModal();
     };
+    m_windows.wrtnGrpSearch = [](HWND hOwner, int& nGrpId) {
+        CWrtnGrpSearchDlg dlg(dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)), WGSF_NEW | WGSF_DELETE);
+        const INT_PTR nResult = dlg.DoModal();
+        nGrpId = dlg.m_nGrpId;
+        return nResult;
+    };
     m_windows.projectInfoDlg = [this] {
         ProjectInfo dlg(m_pMainWnd);
         dlg.DoModal();
@@ -115,9 +121,9 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
         if (!pLog->OpenFile())
             pLog->DestroyWindow();
     };
-    for (const UINT id : {ID_TEST_3964, ID_TEST_MODBUS, ID_TEST_PC, ID_LOGFILE, ID_OPERATING_LOGS, ID_BACNET_REBUILD,
-                          ID_BACNET_OBJECTS, ID_SETTINGS, ID_VRKN, ID_MLDR, ID_MRKR, ID_INBT, ID_WRTN,
-                          ID_FACTORY_RESET})
+    for (const UINT id :
+         {ID_TEST_3964, ID_TEST_MODBUS, ID_TEST_PC, ID_LOGFILE, ID_OPERATING_LOGS, ID_BACNET_REBUILD, ID_BACNET_OBJECTS,
+          ID_SETTINGS, ID_VRKN, ID_MLDR, ID_MRKR, ID_INBT, ID_WRTN, ID_FACTORY_RESET})
         MapUpdate(static_cast<int>(id), &CTvxApp::OnUpdateCmd);
 }
 
