@@ -103,6 +103,9 @@ class CVrknMngr : public NMr::CMngr
     // enabled links with the same fixed position.
     BOOL OrderVrkn(std::vector<CVrknCard>& cards, std::vector<CVk>& unplaced,
                    const CPropCard& settings = GetLivePropCard());
+    // The ordering of OrderVrkn over the links given (the maintenance groups order theirs alike).
+    static BOOL OrderCards(const std::vector<CVrknCard>& all, std::vector<CVrknCard>& cards, std::vector<CVk>& unplaced,
+                           const CPropCard& settings);
     // The message on links that could not be ordered: the names of the first three.
     static CString GetUnplacedText(const std::vector<CVk>& unplaced);
     // The ordered links as postfix statements, with the markers numbered anew for the program.

@@ -59,10 +59,16 @@ CVrknMngr::CTerm Term(CVrknIoData& io, const CString& strName, const CVrknCard& 
 
 BOOL CVrknMngr::OrderVrkn(std::vector<CVrknCard>& cards, std::vector<CVk>& unplaced, const CPropCard& settings)
 {
-    cards.clear();
-    unplaced.clear();
     std::vector<CVrknCard> all;
     ReadAllCards(all);
+    return OrderCards(all, cards, unplaced, settings);
+}
+
+BOOL CVrknMngr::OrderCards(const std::vector<CVrknCard>& all, std::vector<CVrknCard>& cards, std::vector<CVk>& unplaced,
+                           const CPropCard& settings)
+{
+    cards.clear();
+    unplaced.clear();
 
     CVrknIoData io;
     std::vector<CVk> pending;

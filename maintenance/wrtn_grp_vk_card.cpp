@@ -78,7 +78,18 @@ CVrknCard CWrtnGrpVkCard::AsLink() const
     link.m_nDelay = m_nDelay;
     for (const COut& out : m_outs)
         link.m_outs.emplace_back(out.m_strName, out.m_bNot);
-    link.m_condition = m_condition;
+    // A constant counts by its whole number: a stored 256 is true, not cut to the byte 0.
+    for (const CSymbol& sym : m_condition)
+    {
+        if (sym.GetKind() != eSymValue)
+        {
+            link.m_condition.AddTail(sym);
+            continue;
+        }
+        CSymbol value;
+        value.SetNumber(eSymValue, IsConstantTrue(sym) ? 1 : 0, sym.GetLine());
+        link.m_condition.AddTail(value);
+    }
     return link;
 }
 

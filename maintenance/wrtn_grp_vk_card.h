@@ -59,7 +59,8 @@ class CWrtnGrpVkCard : public NMr::CCard
     // GetInfix converted to postfix. A calculator error passes on unchanged; any other failure
     // becomes NLib::CExcp "Syntax conversion failed.".
     CPostfixExpression GetPostfix() const;
-    // The same link as a logic link (id, name, disabled, order, delay, outputs, condition).
+    // The same link as a logic link (id, name, disabled, order, delay, outputs, condition), each
+    // constant as 1 or 0 by whether its whole number is 0.
     CVrknCard AsLink() const;
 
     int m_nId = 0; // wgv_Id; 0 not stored yet, -1 the "Rest" record of the ordering

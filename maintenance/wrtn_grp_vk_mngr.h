@@ -7,6 +7,7 @@
 #include "logic/vrkn_mngr.h"
 #include "maintenance/wrtn_grp_vk_card.h"
 #include "platform/base/cstring.h"
+#include "project/prop_card.h"
 
 #include <vector>
 
@@ -28,6 +29,15 @@ class CWrtnGrpVkMngr : public NMr::CMngr
     // An identifier of a link's condition or outputs, and a link, as the ordering sees them.
     using CTerm = CVrknMngr::CTerm;
     using CVk = CVrknMngr::CVk;
+
+    // The files of a group's link export: the chosen path holds the ordinary links; beside it
+    // title + "_Preparation" and title + "_Condition" with the same extension.
+    struct CExportFiles
+    {
+        CString strPrep;
+        CString strCond;
+        CString strLink;
+    };
 
     // pCard: the current card, owned by the caller. Works on the database of g_pDbManager.
     explicit CWrtnGrpVkMngr(CWrtnGrpVkCard* pCard);
@@ -82,6 +92,28 @@ class CWrtnGrpVkMngr : public NMr::CMngr
     // group drives yet, and every used input, output and marker; {MelderEAID, Bez} by name.
     static CString GetFreeOutputsSql(int nGroupId);
     static CString GetUsedIosSql();
+
+    // The enabled links of the kind and group in evaluation order, checked against the module
+    // data as the logic links are (NLib::CExcp for an unknown, unused or off-module
+    // identifier): the links placed by dependency, then those with a fixed position, then the
+    // "Rest" record (id -1) of the outputs no logic link drives, unless VK_UnusedOuts is 2.
+    // FALSE when links are left that read what no link of the kind produces (without
+    // Opt_Recurs): unplaced then names them. Links without outputs drive nothing and are left
+    // out; a kind whose links all have none gives TRUE and nothing.
+    BOOL LoadLinks(std::vector<CWrtnGrpVkCard>& cards, std::vector<CVk>& unplaced, int nKind, int nGroupId,
+                   const CPropCard& settings = GetLivePropCard());
+    // Writes the links of the kind and group as link text to the file, created anew; the
+    // markers keep their numbers. NLib::CExcp (or the calculator's error) when the links
+    // cannot be ordered or written; what was written before an error stays. TRUE after writing.
+    BOOL MakeLinkText(const CString& strPath, int nKind, int nGroupId, const CPropCard& settings = GetLivePropCard());
+
+    // The three files of the export to the chosen path, built with the path functions.
+    static CExportFiles GetExportFiles(const CString& strPath);
+    // The files of that export that exist already and would be overwritten, in writing order.
+    static CStringArray GetExistingExportFiles(const CString& strPath);
+    // Writes the preparation, condition and ordinary links of the group into the three files,
+    // in this order; the errors of MakeLinkText pass on, the files written before stay.
+    BOOL ExportGroupLinks(const CString& strPath, int nGroupId, const CPropCard& settings = GetLivePropCard());
 
   private:
     // The link with this id into the current card; FALSE when it does not exist.
