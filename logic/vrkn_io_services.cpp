@@ -24,3 +24,8 @@ int CVrknIoServices::RenameIo(const CString& strOld, const CString& strNew)
 {
     return OnLinkManager([&](CVrknMngr& mngr) { return mngr.RenameIo(strOld, strNew); });
 }
+
+int CVrknIoServices::RenameIos(const std::vector<std::pair<CString, CString>>& renames)
+{
+    return OnLinkManager([&](CVrknMngr& mngr) { return mngr.RenameIos(renames); });
+}

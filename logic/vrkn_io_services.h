@@ -10,4 +10,5 @@ class CVrknIoServices : public NMldr::IVrknServices
   public:
     BOOL IsUsed(const CString& strIo, CString& strLinkName) override;
     int RenameIo(const CString& strOld, const CString& strNew) override;
+    int RenameIos(const std::vector<std::pair<CString, CString>>& renames) override;
 };

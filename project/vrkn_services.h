@@ -6,6 +6,9 @@
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
 
+#include <utility>
+#include <vector>
+
 namespace NMldr
 {
 
@@ -19,6 +22,10 @@ class IVrknServices
     // Replaces the identifier in every link output and operand; 1 when done, 0 when the links
     // could not all be changed.
     virtual int RenameIo(const CString& strOld, const CString& strNew) = 0;
+    // Renames several identifiers (old, new) as if at the same moment, so that a swap of two
+    // comes out right; 1 when done. This one goes through names no identifier has, one rename at
+    // a time.
+    virtual int RenameIos(const std::vector<std::pair<CString, CString>>& renames);
 };
 
 void SetVrknServices(IVrknServices* pServices);

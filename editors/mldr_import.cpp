@@ -1,0 +1,413 @@
+// Reading the import file: the file and the project's rows, the header, one line after the
+// other into the changes they make.
+#include "editors/mldr_import.h"
+
+#include "editors/mldr_csv.h"
+#include "framework/dbmanager.h"
+#include "framework/files.h"
+#include "platform/base/codec.h"
+#include "platform/base/msgbox.h"
+#include "platform/db/dao.h"
+#include "platform/db/sqlite_util.h"
+#include "project/prop_hooks.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace NMldrImport
+{
+
+namespace
+{
+
+// The right to change the project's modules.
+constexpr int c_nRightStore = 2;
+// Field positions of a data line.
+enum EField
+{
+    eFieldSnr = 1,
+    eFieldBez = 2,
+    eFieldNutz = 3,
+    eFieldTyp = 4,
+    eFieldNr = 5,
+    eFieldBus = 14,
+    eFieldOrt = 15,
+    eFieldGruppe = 16,
+    eFieldDescr = 17,
+};
+// The longest text of the other columns.
+constexpr int c_nTextMax = 80;
+
+void Box(const CString& strText)
+{
+    AfxMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+}
+
+CString Formatted(const char* pszFormat, const CString& strArg)
+{
+    CString text;
+    text.Format(pszFormat, strArg.GetString());
+    return text;
+}
+
+// A whole decimal number; false for any other text (an empty one gives 0 where allowed).
+bool ParseNumber(const std::string& text, long& nValue, bool bEmptyIsZero)
+{
+    if (text.empty())
+    {
+        nValue = 0;
+        return bEmptyIsZero;
+    }
+    if (text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        return false;
+    nValue = std::strtol(text.c_str(), nullptr, 10);
+    return true;
+}
+
+bool HasControlChar(const CString& strText)
+{
+    return std::any_of(strText.Str().begin(), strText.Str().end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+}
+
+} // namespace
+
+CImport::CImport() = default;
+CImport::~CImport() = default;
+
+bool CImport::Start(const CString& strPath)
+{
+    if (m_nPhase != ePhaseIdle || !g_pDbManager)
+        return false;
+    const IPropHooks* pHooks = GetPropHooks();
+    if (!pHooks || !pHooks->HasRight(c_nRightStore))
+    {
+        AfxMessageBox("Sie haben keine Berechtigung für diese Funktion !", MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    NLib::CWinFile file;
+    if (!file.OpenRead(strPath.GetString()))
+    {
+        Box(Formatted("Die Datei %s kann nicht geöffnet werden.", strPath));
+        return false;
+    }
+    const DWORD nSize = file.GetSize();
+    if (nSize > static_cast<DWORD>(c_nFileMax))
+    {
+        Box(Formatted("Die Datei %s ist größer als 64 MB und wird nicht importiert.", strPath));
+        return false;
+    }
+    std::string bytes(nSize, '\0');
+    DWORD nRead = 0;
+    if (nSize > 0 && (!file.Read(bytes.data(), nSize, nRead) || nRead != nSize))
+    {
+        Box(Formatted("Die Datei %s kann nicht gelesen werden.", strPath));
+        return false;
+    }
+    const std::string_view bom = "\xEF\xBB\xBF";
+    const bool bUtf8 = bytes.compare(0, bom.size(), bom) == 0;
+    if (bUtf8)
+        bytes.erase(0, bom.size());
+    if (bytes.find_first_not_of("\r\n \t;,") == std::string::npos)
+    {
+        Box(Formatted("Die Datei %s ist leer.", strPath));
+        return false;
+    }
+    if (bytes.find('\0') != std::string::npos)
+    {
+        Box(Formatted("Die Datei %s ist keine Textdatei und wird nicht importiert.", strPath));
+        return false;
+    }
+    // A file that says it is UTF-8 is read so; any other as code page 1252.
+    m_text = bUtf8 ? QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString()
+                   : NPlat::Cp1252ToUtf8(bytes);
+    m_pReader = std::make_unique<NMldrCsv::CReader>(m_text);
+    if (!ReadHeader())
+    {
+        Box(Formatted("Die erste Zeile der Datei %s ist nicht die Kopfzeile eines E/A-Exports: es fehlen die "
+                      "Spalten \"Objectname\", \"AlarmValue\" oder \"E/A-Kenn\".\n\nEs wurde nichts importiert.",
+                      strPath));
+        Close();
+        return false;
+    }
+    if (!LoadRows())
+    {
+        AfxMessageBox("Das Projekt hat keine Ein-/Ausgänge und keine Merker: es gibt nichts zu importieren.",
+                      MB_OK | MB_ICONINFORMATION);
+        Close();
+        return false;
+    }
+    m_changes.clear();
+    m_moduleChanges.clear();
+    m_nLinesRead = m_nInputs = m_nOutputs = m_nMarkers = m_nImported = m_nModulesUpdated = m_nSkipped = 0;
+    m_skipped.clear();
+    m_nPhase = ePhaseImport;
+    return true;
+}
+
+bool CImport::ReadHeader()
+{
+    NMldrCsv::TRecord rec;
+    if (!m_pReader->Next(rec))
+        return false;
+    std::size_t nPos[3] = {0, 0, 0};
+    const char* const names[3] = {"Objectname", "AlarmValue", "E/A-Kenn"};
+    for (std::size_t i = 1; i < rec.fields.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            if (nPos[k] == 0 && rec.fields[i].find(names[k]) != std::string::npos)
+                nPos[k] = i;
+    m_nObjNamePos = nPos[0];
+    return nPos[0] != 0 && nPos[1] != 0 && nPos[2] != 0;
+}
+
+bool CImport::LoadRows()
+{
+    m_rows.clear();
+    m_rowByKey.clear();
+    m_modules.clear();
+    m_moduleBySnr.clear();
+    CDaoRecordset rs(g_pDbManager->GetDatabase());
+    rs.Open(dbOpenSnapshot, "SELECT MelderID,MelderSNr,MelderOrt,MelderGruppe FROM MelderS ORDER BY MelderID");
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        TModule mod;
+        mod.nId = rs.GetFieldValue(0).ToLong();
+        mod.strSnr = rs.GetFieldValue(1).ToText();
+        mod.strOrt = rs.GetFieldValue(2).ToText();
+        mod.strGruppe = rs.GetFieldValue(3).ToText();
+        m_moduleBySnr.emplace(NSqlite::FoldNoCase(mod.strSnr.Str()), m_modules.size());
+        m_modules.push_back(std::move(mod));
+    }
+    rs.Open(dbOpenSnapshot, "SELECT MelderEAID,MelderSnr,Typ,Nr,Bez,EANutz,BACobjectName,BACobjectDesc FROM MelderEA "
+                            "ORDER BY MelderEAID");
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        TRow row;
+        row.nId = rs.GetFieldValue(0).ToLong();
+        row.strSnr = rs.GetFieldValue(1).ToText();
+        row.strTyp = rs.GetFieldValue(2).ToText();
+        row.nNr = rs.GetFieldValue(3).ToLong();
+        row.strBez = rs.GetFieldValue(4).ToText();
+        row.strNutz = rs.GetFieldValue(5).ToText();
+        row.strObjName = rs.GetFieldValue(6).ToText();
+        row.strDescr = rs.GetFieldValue(7).ToText();
+        const auto it = m_moduleBySnr.find(NSqlite::FoldNoCase(row.strSnr.Str()));
+        row.nModule = it == m_moduleBySnr.end() ? TRow::c_nNone : it->second;
+        // The first row in record order answers a key.
+        m_rowByKey.emplace(TKey{std::strtol(row.strSnr.GetString(), nullptr, 10), row.strTyp.Str(), row.nNr},
+                           m_rows.size());
+        m_rows.push_back(std::move(row));
+    }
+    return !m_rows.empty();
+}
+
+void CImport::Step(const TChoices& choices)
+{
+    if (m_nPhase != ePhaseImport)
+        return;
+    NMldrCsv::TRecord rec;
+    for (int n = 0; n < c_nLinesPerStep; ++n)
+    {
+        if (!m_pReader->Next(rec))
+        {
+            Finish();
+            return;
+        }
+        if (m_nLinesRead >= c_nLinesMax)
+        {
+            CString text;
+            text.Format("Die Datei hat mehr als %d Datenzeilen: die Zeilen ab Zeile %zu wurden nicht gelesen.",
+                        c_nLinesMax, rec.nLine);
+            ++m_nSkipped;
+            m_skipped.push_back(text);
+            Finish();
+            return;
+        }
+        ++m_nLinesRead;
+        ReadLine(rec, choices);
+    }
+}
+
+void CImport::Skip(std::size_t nLine, const CString& strWhy)
+{
+    ++m_nSkipped;
+    if (m_skipped.size() < c_nSkippedShown)
+    {
+        CString text;
+        text.Format("Zeile %zu: %s", nLine, strWhy.GetString());
+        m_skipped.push_back(text);
+    }
+}
+
+void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
+{
+    CString strWhy;
+    if (rec.bOpenQuote)
+    {
+        Skip(rec.nLine, "ein Anführungszeichen ist nicht geschlossen, der Rest der Datei wurde nicht gelesen");
+        return;
+    }
+    if (rec.nLength > static_cast<std::size_t>(c_nLineMax))
+    {
+        strWhy.Format("länger als %d Zeichen", c_nLineMax);
+        Skip(rec.nLine, strWhy);
+        return;
+    }
+    const std::vector<std::string>& f = rec.fields;
+    if (f.size() <= eFieldNr)
+    {
+        strWhy.Format("zu wenige Felder (%zu)", f.size());
+        Skip(rec.nLine, strWhy);
+        return;
+    }
+    long nSnr = 0, nNr = 0;
+    if (!ParseNumber(f[eFieldSnr].empty() ? f[eFieldSnr] : f[eFieldSnr].substr(1), nSnr, true))
+    {
+        Skip(rec.nLine, Formatted("die Seriennummer \"%s\" ist keine Zahl", CString(f[eFieldSnr])));
+        return;
+    }
+    if (!ParseNumber(f[eFieldNr], nNr, false))
+    {
+        Skip(rec.nLine, Formatted("die E/A-Nr. \"%s\" ist keine Zahl", CString(f[eFieldNr])));
+        return;
+    }
+    const auto it = m_rowByKey.find(TKey{nSnr, f[eFieldTyp], nNr});
+    if (it == m_rowByKey.end())
+    {
+        CString strKey;
+        strKey.Format("D%07ld %s%02ld", nSnr, f[eFieldTyp].c_str(), nNr);
+        Skip(rec.nLine, Formatted("das Projekt hat keinen Ein-/Ausgang oder Merker %s", strKey));
+        return;
+    }
+    TRow& row = m_rows[it->second];
+    if (row.nLine != 0)
+    {
+        strWhy.Format("%s stand schon in Zeile %zu", RowText(it->second).GetString(), row.nLine);
+        Skip(rec.nLine, strWhy);
+        return;
+    }
+    if (!TakeLine(rec, choices, it->second, strWhy))
+    {
+        Skip(rec.nLine, strWhy);
+        return;
+    }
+    row.nLine = rec.nLine;
+}
+
+bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, std::size_t nRow, CString& strWhy)
+{
+    const std::vector<std::string>& f = rec.fields;
+    const TRow& row = m_rows[nRow];
+    const bool bMarker = row.strTyp == "M";
+    // A field the line does not have changes nothing.
+    const auto field = [&f](std::size_t n) { return n < f.size() ? std::optional<CString>(f[n]) : std::nullopt; };
+    const auto tooLong = [&strWhy](const std::optional<CString>& text, const char* pszWhat) {
+        if (!text || text->GetLength() <= c_nTextMax)
+            return false;
+        strWhy.Format("%s länger als %d Zeichen", pszWhat, c_nTextMax);
+        return true;
+    };
+
+    if ((bMarker && !choices.bMarker) || (!choices.bIoName && !choices.bIoName2 && !choices.bMarker))
+    {
+        ++(bMarker ? m_nMarkers : row.strTyp == "E" ? m_nInputs : m_nOutputs);
+        return true;
+    }
+    TChange change;
+    if (choices.bIoName || choices.bMarker)
+    {
+        CString strBez = f[eFieldBez];
+        if (strBez != row.strBez)
+        {
+            if (strBez.IsEmpty())
+            {
+                strWhy = "die E/A-Kennung ist leer";
+                return false;
+            }
+            if (HasControlChar(strBez))
+            {
+                strWhy = "die E/A-Kennung enthält Steuerzeichen";
+                return false;
+            }
+            if (strBez.GetLength() > c_nIoNameMax)
+            {
+                CString text;
+                text.Format("E/A Name %s hat mehr wie 49 Zeichen !", strBez.GetString());
+                AfxMessageBox(text, MB_OK);
+                strBez = strBez.Left(c_nIoNameMax);
+            }
+            if (strBez != row.strBez)
+                change.bez = strBez;
+        }
+    }
+    const std::optional<CString> nutz = choices.bIoName2 ? field(eFieldNutz) : std::nullopt;
+    const std::optional<CString> objName = field(m_nObjNamePos);
+    const std::optional<CString> descr = choices.bDescription ? field(eFieldDescr) : std::nullopt;
+    if (tooLong(nutz, "der Wartungsname") || tooLong(objName, "der BACnet-Objektname") ||
+        tooLong(descr, "die BACnet-Description"))
+        return false;
+    if (nutz && *nutz != row.strNutz)
+        change.nutz = nutz;
+    // The list shows the identifier for a name shorter than 2 characters: that is no change.
+    if (objName && *objName != (row.strObjName.GetLength() < 2 ? row.strBez : row.strObjName))
+        change.objName = objName;
+    if (descr && *descr != row.strDescr)
+        change.descr = descr;
+
+    // The module's location and group, for a line of a module on the bus.
+    long nBus = 0;
+    std::optional<CString> ort = field(eFieldOrt), gruppe = field(eFieldGruppe);
+    if (choices.bLocation && eFieldBus < f.size() && ParseNumber(f[eFieldBus], nBus, false) && nBus >= 1 &&
+        nBus <= 999 && row.nModule != TRow::c_nNone)
+    {
+        if (tooLong(ort, "der Einbauort") || tooLong(gruppe, "die Gruppe"))
+            return false;
+        // A text of one character or none leaves the stored one; the last line of a module wins.
+        const TModule& mod = m_modules[row.nModule];
+        if (ort && ort->GetLength() > 1 && *ort != mod.strOrt)
+            m_moduleChanges[row.nModule].ort = ort;
+        if (gruppe && gruppe->GetLength() > 1 && *gruppe != mod.strGruppe)
+            m_moduleChanges[row.nModule].gruppe = gruppe;
+    }
+
+    ++(bMarker ? m_nMarkers : row.strTyp == "E" ? m_nInputs : m_nOutputs);
+    ++m_nImported;
+    if (change.bez || change.nutz || change.objName || change.descr)
+        m_changes[nRow] = std::move(change);
+    return true;
+}
+
+CString CImport::RowText(std::size_t nRow) const
+{
+    const TRow& row = m_rows[nRow];
+    CString text;
+    if (row.strTyp == "M")
+        text.Format("der Merker %02ld", static_cast<long>(row.nNr));
+    else
+        text.Format("der Ein-/Ausgang D%s %s%02ld", row.strSnr.GetString(), row.strTyp.GetString(),
+                    static_cast<long>(row.nNr));
+    return text;
+}
+
+CString CImport::GetProgressText() const
+{
+    const int nRows = std::max(GetIoCount(), 1);
+    const int nPercent = std::min(m_nLinesRead * 100 / nRows + 1, 100);
+    CString text;
+    text.Format("Fortschritt  %3d %%\n\n\n%04d  Zeilen\n\n%04d  Eingänge\n%04d  Ausgänge\n%04d  Merker\n\n%d "
+                "importiert !",
+                nPercent, m_nLinesRead, m_nInputs, m_nOutputs, m_nMarkers, m_nImported);
+    return text;
+}
+
+void CImport::Close()
+{
+    m_nPhase = ePhaseIdle;
+    m_pReader.reset();
+    m_text.clear();
+    m_text.shrink_to_fit();
+}
+
+} // namespace NMldrImport

@@ -1,0 +1,192 @@
+// The import of identifiers, maintenance names, BACnet names and descriptions, installation
+// locations and groups from a semicolon- or comma-separated file in the layout of the list
+// export (editors/mldr_export.h). A line finds its input, output or marker by serial number,
+// kind and number; identifiers that change are renamed in the logic links. The lines are read
+// a slice at a time; what they change is written when the last line is read, all in one
+// transaction, and only when no identifier would be held twice: a refused or failed import
+// leaves the project as it was. Lines that cannot be taken are reported, not dropped silently.
+#pragma once
+
+#include "editors/mldr_csv.h"
+#include "platform/base/cstring.h"
+#include "platform/base/wintypes.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace NMldrImport
+{
+
+// The fields an import writes: the import dialog's check boxes.
+struct TChoices
+{
+    BOOL bIoName = FALSE;      // "E/A Kennung": identifiers, renamed in the links
+    BOOL bIoName2 = FALSE;     // "E/A Bezeichnung auf GLT": maintenance names
+    BOOL bMarker = FALSE;      // "Merker Kennungen": marker rows and identifiers
+    BOOL bLocation = FALSE;    // "Einbauort / Gruppe" of the module
+    BOOL bAlarmValue = FALSE;  // "BACnet AlarmValue": kept, never written
+    BOOL bEventEnable = FALSE; // "BACnet EventEnable Bits": kept, never written
+    BOOL bDescription = FALSE; // "BACnet Description"
+};
+
+enum EPhase
+{
+    ePhaseIdle = 0,
+    ePhaseImport = 2,
+    ePhaseDone = 3,
+};
+
+// The most an import reads: longer lines and the lines after the last one are reported.
+inline constexpr int c_nLineMax = 4000;      // characters of one line
+inline constexpr int c_nLinesMax = 100000;   // data lines
+inline constexpr long c_nFileMax = 64 << 20; // bytes of the file
+// The longest identifier an import gives; longer ones are cut with a box.
+inline constexpr int c_nIoNameMax = 49;
+// Data lines read per slice.
+inline constexpr int c_nLinesPerStep = 200;
+
+class CImport
+{
+  public:
+    CImport();
+    ~CImport();
+    CImport(const CImport&) = delete;
+    CImport& operator=(const CImport&) = delete;
+
+    // Reads the file and the project's rows and checks the header line. False, with a box
+    // saying why, when the import cannot start: no right 2, an import already running, a file
+    // that cannot be read, is empty, too large, not text or has no header with "Objectname",
+    // "AlarmValue" and "E/A-Kenn", or a project without inputs, outputs and markers.
+    bool Start(const CString& strPath);
+    // Reads the next slice of lines with the choices as they are now. After the last line it
+    // checks and writes what the lines change, shows a box for a refusal or for the lines that
+    // were skipped, and the phase becomes ePhaseDone.
+    void Step(const TChoices& choices);
+    // Ends the import: phase idle. An import not yet finished writes nothing.
+    void Close();
+
+    EPhase GetPhase() const
+    {
+        return m_nPhase;
+    }
+    bool IsRunning() const
+    {
+        return m_nPhase != ePhaseIdle;
+    }
+    int GetIoCount() const
+    {
+        return static_cast<int>(m_rows.size());
+    }
+    int GetLinesRead() const
+    {
+        return m_nLinesRead;
+    }
+    int GetInputs() const
+    {
+        return m_nInputs;
+    }
+    int GetOutputs() const
+    {
+        return m_nOutputs;
+    }
+    int GetMarkers() const
+    {
+        return m_nMarkers;
+    }
+    // Rows a finished import wrote into (0 when it was refused or failed).
+    int GetImported() const
+    {
+        return m_nImported;
+    }
+    // Modules whose location or group a finished import changed.
+    int GetModulesUpdated() const
+    {
+        return m_nModulesUpdated;
+    }
+    // The lines that were not taken, with the reason.
+    int GetSkipped() const
+    {
+        return m_nSkipped;
+    }
+    // "Fortschritt  %3d %%..." with the counters.
+    CString GetProgressText() const;
+
+  private:
+    // An input, output or marker as stored, and the line that found it (0: none yet).
+    struct TRow
+    {
+        static constexpr std::size_t c_nNone = static_cast<std::size_t>(-1);
+        LONG nId = 0;
+        CString strSnr;
+        CString strTyp;
+        LONG nNr = 0;
+        CString strBez;
+        CString strNutz;
+        CString strObjName;
+        CString strDescr;
+        std::size_t nModule = c_nNone; // in m_modules
+        std::size_t nLine = 0;
+    };
+    struct TModule
+    {
+        LONG nId = 0;
+        CString strSnr;
+        CString strOrt;
+        CString strGruppe;
+    };
+    // What a line changes in its row; empty: the field stays.
+    struct TChange
+    {
+        std::optional<CString> bez;
+        std::optional<CString> nutz;
+        std::optional<CString> objName;
+        std::optional<CString> descr;
+    };
+    // Location and group of a module.
+    struct TModuleChange
+    {
+        std::optional<CString> ort;
+        std::optional<CString> gruppe;
+    };
+    // Serial number, kind letter and number of a row.
+    using TKey = std::tuple<long, std::string, long>;
+    // The reasons of skipped lines kept for the report.
+    static constexpr std::size_t c_nSkippedShown = 20;
+
+    bool LoadRows();
+    bool ReadHeader();
+    void ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices);
+    bool TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, std::size_t nRow, CString& strWhy);
+    void Skip(std::size_t nLine, const CString& strWhy);
+    void Finish();
+    bool CheckNames();
+    void Write();
+    CString RowText(std::size_t nRow) const;
+    void ShowSkipped() const;
+
+    EPhase m_nPhase = ePhaseIdle;
+    std::string m_text; // the file as UTF-8
+    std::unique_ptr<NMldrCsv::CReader> m_pReader;
+    std::size_t m_nObjNamePos = 0; // the field of "Objectname"
+    std::vector<TRow> m_rows;
+    std::map<TKey, std::size_t> m_rowByKey;
+    std::vector<TModule> m_modules;
+    std::unordered_map<std::string, std::size_t> m_moduleBySnr;
+    std::map<std::size_t, TChange> m_changes;             // by row
+    std::map<std::size_t, TModuleChange> m_moduleChanges; // by module
+    int m_nLinesRead = 0;
+    int m_nInputs = 0;
+    int m_nOutputs = 0;
+    int m_nMarkers = 0;
+    int m_nImported = 0;
+    int m_nModulesUpdated = 0;
+    int m_nSkipped = 0;
+    std::vector<CString> m_skipped; // the first reasons
+};
+
+} // namespace NMldrImport

@@ -1,0 +1,176 @@
+// The end of an import: the check that no identifier is held twice, the one transaction that
+// writes the rows, the modules and the renames in the links, and the report of skipped lines.
+#include "editors/mldr_import.h"
+
+#include "framework/dbmanager.h"
+#include "framework/excp.h"
+#include "framework/jsonrows.h"
+#include "platform/base/msgbox.h"
+#include "platform/db/dao.h"
+#include "platform/db/sqlite_util.h"
+#include "project/vrkn_services.h"
+
+#include <unordered_map>
+
+namespace NMldrImport
+{
+
+namespace
+{
+
+void AddText(NLib::CJsonRows& rows, const std::optional<CString>& text)
+{
+    if (text)
+        rows.Add(*text);
+    else
+        rows.Null();
+}
+
+const char c_szRowsSql[] =
+    "UPDATE MelderEA SET Bez = coalesce(j.b,Bez),EANutz = coalesce(j.n,EANutz),"
+    "BACobjectName = coalesce(j.o,BACobjectName),BACobjectDesc = coalesce(j.d,BACobjectDesc) "
+    "FROM (SELECT json_extract(value,'$[0]') AS id,json_extract(value,'$[1]') AS b,json_extract(value,'$[2]') AS n,"
+    "json_extract(value,'$[3]') AS o,json_extract(value,'$[4]') AS d FROM json_each(?)) AS j "
+    "WHERE MelderEA.MelderEAID = j.id";
+const char c_szModulesSql[] =
+    "UPDATE MelderS SET MelderOrt = coalesce(j.o,MelderOrt),MelderGruppe = coalesce(j.g,MelderGruppe) "
+    "FROM (SELECT json_extract(value,'$[0]') AS id,json_extract(value,'$[1]') AS o,json_extract(value,'$[2]') AS g "
+    "FROM json_each(?)) AS j WHERE MelderS.MelderID = j.id";
+
+} // namespace
+
+void CImport::Finish()
+{
+    m_nPhase = ePhaseDone;
+    m_pReader.reset();
+    if (m_nLinesRead == 0)
+    {
+        AfxMessageBox("Die Datei enthält nach der Kopfzeile keine Zeilen: es wurde nichts importiert.",
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (!CheckNames())
+    {
+        m_nImported = 0;
+        return;
+    }
+    if (!m_changes.empty() || !m_moduleChanges.empty())
+    {
+        try
+        {
+            Write();
+            m_nModulesUpdated = static_cast<int>(m_moduleChanges.size());
+        }
+        catch (const CDaoException& e)
+        {
+            m_nImported = 0;
+            CString text;
+            text.Format("Der Import konnte nicht gespeichert werden:\n%s\n\nDas Projekt ist unverändert.",
+                        e.GetDescription().GetString());
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        catch (const NLib::CExcp& e)
+        {
+            m_nImported = 0;
+            AfxMessageBox(e.GetText().ToCString() + "\n\nDas Projekt ist unverändert.", MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
+    ShowSkipped();
+}
+
+bool CImport::CheckNames()
+{
+    // Every row's identifier after the import, by its folded form.
+    std::unordered_map<std::string, std::vector<std::size_t>> holders;
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+    {
+        const auto it = m_changes.find(i);
+        const CString& strName = it != m_changes.end() && it->second.bez ? *it->second.bez : m_rows[i].strBez;
+        if (!strName.IsEmpty())
+            holders[NSqlite::FoldNoCase(strName.Str())].push_back(i);
+    }
+    // The first changed identifier (in the file's order) that another row holds as well.
+    std::size_t nFirst = TRow::c_nNone, nOther = TRow::c_nNone;
+    for (const auto& [nRow, change] : m_changes)
+    {
+        if (!change.bez)
+            continue;
+        for (std::size_t nHolder : holders[NSqlite::FoldNoCase(change.bez->Str())])
+            if (nHolder != nRow && (nFirst == TRow::c_nNone || m_rows[nRow].nLine < m_rows[nFirst].nLine))
+            {
+                nFirst = nRow;
+                nOther = nHolder;
+            }
+    }
+    if (nFirst == TRow::c_nNone)
+        return true;
+    const auto where = [this](std::size_t nRow) {
+        CString text;
+        if (m_rows[nRow].nLine != 0)
+            text.Format("Zeile %zu der Datei: %s", m_rows[nRow].nLine, RowText(nRow).GetString());
+        else
+            text.Format("im Projekt: %s", RowText(nRow).GetString());
+        return text;
+    };
+    const auto it = m_changes.find(nOther);
+    const CString& strOtherName = it != m_changes.end() && it->second.bez ? *it->second.bez : m_rows[nOther].strBez;
+    CString text;
+    text.Format("Die E/A-Kennung \"%s\" wäre doppelt vergeben:\n\n%s\n%s (\"%s\")\n\nEs wurde nichts importiert.",
+                m_changes[nFirst].bez->GetString(), where(nFirst).GetString(), where(nOther).GetString(),
+                strOtherName.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CImport::Write()
+{
+    NLib::CJsonRows rows;
+    std::vector<std::pair<CString, CString>> renames;
+    for (const auto& [nRow, change] : m_changes)
+    {
+        rows.Row().Add(static_cast<long long>(m_rows[nRow].nId));
+        AddText(rows, change.bez);
+        AddText(rows, change.nutz);
+        AddText(rows, change.objName);
+        AddText(rows, change.descr);
+        if (change.bez)
+            renames.emplace_back(m_rows[nRow].strBez, *change.bez);
+    }
+    NLib::CJsonRows modules;
+    for (const auto& [nModule, change] : m_moduleChanges)
+    {
+        modules.Row().Add(static_cast<long long>(m_modules[nModule].nId));
+        AddText(modules, change.ort);
+        AddText(modules, change.gruppe);
+    }
+
+    CDaoDatabase* pDb = g_pDbManager->GetDatabase();
+    CDbTrans trans(g_pDbManager);
+    if (!rows.IsEmpty())
+        pDb->Execute(c_szRowsSql, CDaoParams{rows.Param()});
+    if (!modules.IsEmpty())
+        pDb->Execute(c_szModulesSql, CDaoParams{modules.Param()});
+    NMldr::IVrknServices* pLinks = NMldr::GetVrknServices();
+    if (pLinks && !renames.empty() && pLinks->RenameIos(renames) != 1)
+        throw NLib::CExcp("Die E/A-Kennungen konnten in den Verknüpfungen nicht umbenannt werden.");
+    trans.Commit();
+}
+
+void CImport::ShowSkipped() const
+{
+    if (m_nSkipped == 0)
+        return;
+    CString text;
+    text.Format("Nicht übernommene Zeilen der Datei: %d\n", m_nSkipped);
+    for (const CString& strLine : m_skipped)
+        text += "\n" + strLine;
+    if (m_nSkipped > static_cast<int>(m_skipped.size()))
+        text.AppendFormat("\n... und %d weitere.", m_nSkipped - static_cast<int>(m_skipped.size()));
+    if (m_nImported > 0)
+        text.AppendFormat("\n\nDie übrigen Zeilen wurden importiert (%d Ein-/Ausgänge und Merker).", m_nImported);
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+}
+
+} // namespace NMldrImport

@@ -1,0 +1,424 @@
+#include "editors/mldr_export.h"
+#include "editors/mldr_import.h"
+#include "logic/vrkn_io_services.h"
+#include "project/prop_hooks.h"
+#include "project/vrkn_services.h"
+#include "tests/editors/zntr_db.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using NMldrImport::CImport;
+using NMldrImport::TChoices;
+
+const char c_szHeader[] = "MelderID;S/N;E/A-Kennung;Wartungsnamen;E/A-Typ;E/A-Nr;benutzt;Sollwert;Istwert;"
+                          "BACnetObjectname;ObjectType;Instance;AlarmValue;EventEnable;BusPosition;Einbauort;"
+                          "Gruppe;BACnetDescription;Meldertype;Gerätetyp";
+
+class CRightHooks : public IPropHooks
+{
+  public:
+    void SetParamsPending() override
+    {
+    }
+    void SetBacnetIpPending() override
+    {
+    }
+    CString GetUnitSerial() const override
+    {
+        return CString();
+    }
+    bool HasRight(int nRight) const override
+    {
+        return m_bRight && nRight == 2;
+    }
+    bool m_bRight = true;
+};
+
+TChoices AllChoices()
+{
+    TChoices choices;
+    choices.bIoName = choices.bIoName2 = choices.bMarker = choices.bLocation = choices.bDescription = TRUE;
+    return choices;
+}
+
+// Two modules, a marker and two links over their identifiers.
+class MldrImport : public NTest::CZntrDb
+{
+  protected:
+    void SetUp() override
+    {
+        CZntrDb::SetUp();
+        SetPropHooks(&m_hooks);
+        NMldr::SetVrknServices(&m_links);
+        AddModule(1, "0000020", "Tirl", 2);
+        AddModule(2, "0000010", "Kabo", 1);
+        Exec("UPDATE MelderS SET MelderOrt = 'Flur', MelderGruppe = 'G1'");
+        AddRow(11, "0000020", "E", "Klappe Süd", 1);
+        AddRow(12, "0000020", "A", "Motor Süd", 2);
+        AddRow(21, "0000010", "E", "Taster", 1);
+        AddRow(22, "0000010", "A", "Hupe", 1);
+        AddRow(31, "", "M", "Merker 1", 1);
+        Exec("UPDATE MelderEA SET BACobjectName = 'Obj ' || Bez, BACobjectDesc = 'Beschr ' || Bez, "
+             "EANutz = 'Wart ' || Bez");
+        // Link 1: "Hupe" = "Klappe Süd" AND "Taster", its name item has the text "Taster".
+        Exec("INSERT INTO vkF_Vrkn (vk_Id,vk_Kn) VALUES (1,'Taster')");
+        Exec("INSERT INTO vkoF_VrknAusg (vko_VkId,vko_OutKn,vko_Not) VALUES (1,'Hupe',0)");
+        AddSymbol(1, 1, 13, "Taster");
+        AddSymbol(1, 2, 5, "KLAPPE SÜD");
+        AddSymbol(1, 3, 7, "");
+        AddSymbol(1, 4, 5, "Taster");
+        m_strList = InDir("liste.csv");
+        m_strData = InDir("daten.csv");
+    }
+    void TearDown() override
+    {
+        NMldr::SetVrknServices(nullptr);
+        SetPropHooks(nullptr);
+        CZntrDb::TearDown();
+    }
+
+    void AddSymbol(int nLink, int nIx, int nKind, const char* pszValue)
+    {
+        Exec("INSERT INTO vksF_VrknStack (vks_VkId,vks_Ix,vks_ItTyp,vks_ItVal,vks_Not) VALUES (?,?,?,?,0)",
+             {COleVariant(LONG(nLink)), COleVariant(LONG(nIx)), COleVariant(LONG(nKind)), pszValue});
+    }
+
+    // Writes the bytes as a file in the test's folder; its path.
+    std::string WriteFile(const std::string& strName, const std::string& bytes)
+    {
+        const std::string strPath = InDir(strName);
+        QFile f(QString::fromStdString(strPath));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return strPath;
+    }
+    // The export as UTF-8 text with "from" replaced by "to" in each pair.
+    std::string EditedList(const std::vector<std::pair<std::string, std::string>>& edits)
+    {
+        EXPECT_TRUE(WriteEAKennungFile(m_strList.c_str()));
+        std::string text = NPlat::Cp1252ToUtf8(FileBytes(m_strList));
+        for (const auto& [from, to] : edits)
+        {
+            const std::size_t n = text.find(from);
+            EXPECT_NE(n, std::string::npos) << from;
+            if (n != std::string::npos)
+                text.replace(n, from.size(), to);
+        }
+        return text;
+    }
+    // Runs an import of the file to its end; false when it did not start.
+    bool Import(const std::string& strPath, const TChoices& choices = AllChoices())
+    {
+        if (!m_import.Start(strPath.c_str()))
+            return false;
+        for (int n = 0; n < 100000 && m_import.GetPhase() == NMldrImport::ePhaseImport; ++n)
+            m_import.Step(choices);
+        EXPECT_EQ(m_import.GetPhase(), NMldrImport::ePhaseDone);
+        m_import.Close();
+        return true;
+    }
+    std::string Cp1252(const std::string& text)
+    {
+        return NPlat::Utf8ToCp1252(text);
+    }
+
+    CRightHooks m_hooks;
+    CVrknIoServices m_links;
+    CImport m_import;
+    std::string m_strList;
+    std::string m_strData;
+};
+
+TEST_F(MldrImport, UnchangedExportChangesNothingAndFindsEveryRow)
+{
+    EXPECT_TRUE(WriteEAKennungFile(m_strList.c_str()));
+    const std::string before = FileBytes(m_path);
+    EXPECT_TRUE(Import(m_strList));
+    EXPECT_EQ(m_import.GetLinesRead(), 5);
+    EXPECT_EQ(m_import.GetInputs(), 2);
+    EXPECT_EQ(m_import.GetOutputs(), 2);
+    EXPECT_EQ(m_import.GetMarkers(), 1);
+    EXPECT_EQ(m_import.GetImported(), 5);
+    EXPECT_EQ(m_import.GetModulesUpdated(), 0);
+    EXPECT_TRUE(FileBytes(m_path) == before) << "nothing written";
+}
+
+// Identifiers, maintenance names, object names, descriptions, locations and groups that hold
+// umlauts, separators, quotes and 80 characters, edited in the exported file and imported into
+// a copy of the project: every changed field arrives, nothing else changes, and the links
+// follow the renamed identifiers (a swap of two as well), but not a link's name.
+TEST_F(MldrImport, RoundTripIntoACopyOfTheProject)
+{
+    const std::string s80 = std::string(79, 'x') + "Ä";
+    Exec("UPDATE MelderS SET MelderOrt = ?, MelderGruppe = ? WHERE MelderID = 1", {"Süd; \"Flur\", 2", s80.c_str()});
+    Exec("UPDATE MelderEA SET BACobjectDesc = ? WHERE MelderEAID = 12", {s80.c_str()});
+    const std::string strDescr(80, 'd');
+    const std::string text = EditedList({
+        {"Süd; \"\"Flur\"\", 2", "Nord; \"\"Halle\"\", 3"},          // location
+        {"Klappe Süd;Wart Klappe Süd", "Taster;\"Wart \"\"Ä\"\"\""}, // identifier swapped with "Taster" ...
+        {"Taster;Wart Taster", "Klappe Süd;Wart Taster"},            // ... and back
+        {"Obj Motor Süd", "\"Objekt; Motor, Süd\""},
+        {"Beschr Hupe", strDescr},
+        {"Merker 1;Wart Merker 1", "Merker Ölstand;Wart Merker 1"},
+    });
+    WriteFile("daten.csv", Cp1252(text));
+
+    QFile::copy(QString::fromStdString(m_path), QString::fromStdString(InDir("KOPIE.MDB")));
+    CDbManager copy;
+    copy.Init(&g_dbSchemaTvx);
+    copy.Open(InDir("KOPIE.MDB").c_str());
+    g_pDbManager = &copy;
+    EXPECT_TRUE(Import(m_strData));
+    g_pDbManager = &m_mngr;
+    EXPECT_EQ(m_import.GetImported(), 5);
+    EXPECT_EQ(m_import.GetModulesUpdated(), 1);
+
+    const auto dump = [](CDaoDatabase* pDb, const char* pszSql) {
+        CDaoRecordset rs(pDb);
+        rs.Open(dbOpenSnapshot, pszSql);
+        std::vector<std::string> rows;
+        for (; !rs.IsEOF(); rs.MoveNext())
+        {
+            std::string row;
+            for (short i = 0; i < rs.GetFieldCount(); ++i)
+                row += std::string(i ? "|" : "") + rs.GetFieldValue(i).ToText().Str();
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const char* const tables[] = {"SELECT * FROM MelderS ORDER BY MelderID",
+                                  "SELECT * FROM MelderEA ORDER BY MelderEAID",
+                                  "SELECT * FROM vkoF_VrknAusg ORDER BY vko_VkId",
+                                  "SELECT * FROM vksF_VrknStack ORDER BY vks_Ix", "SELECT * FROM vkF_Vrkn"};
+    std::vector<std::string> expected[5], imported[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        expected[i] = dump(m_mngr.GetDatabase(), tables[i]);
+        imported[i] = dump(copy.GetDatabase(), tables[i]);
+    }
+    const auto replace = [](std::string& row, const std::string& from, const std::string& to) {
+        const std::size_t n = row.find(from);
+        ASSERT_NE(n, std::string::npos) << from << " in " << row;
+        row.replace(n, from.size(), to);
+    };
+    replace(expected[0][0], "Süd; \"Flur\", 2", "Nord; \"Halle\", 3");
+    replace(expected[1][0], "Klappe Süd|Wart Klappe Süd", "Taster|Wart \"Ä\"");
+    replace(expected[1][1], "Obj Motor Süd", "Objekt; Motor, Süd");
+    replace(expected[1][2], "Taster|Wart Taster", "Klappe Süd|Wart Taster");
+    replace(expected[1][3], "Beschr Hupe", strDescr);
+    replace(expected[1][4], "Merker 1", "Merker Ölstand");
+    replace(expected[3][1], "KLAPPE SÜD", "Taster");
+    replace(expected[3][3], "Taster", "Klappe Süd");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(imported[i], expected[i]) << tables[i];
+    copy.Close();
+}
+
+// Damaged and foreign files: each is refused with a box that says why, or its lines are
+// reported; a refused import leaves the project file byte for byte as it was.
+struct TBadFile
+{
+    const char* pszName;
+    std::function<std::string()> bytes;
+    const char* pszBox; // a text the box holds
+};
+
+TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
+{
+    // Texts in code page 1252, as the export writes them.
+    const std::string strHead = Cp1252(std::string(c_szHeader) + "\r\n");
+    const auto line = [this](const std::string& strSnr, const std::string& strBez, const std::string& strTyp,
+                             const std::string& strNr) {
+        return Cp1252("1;" + strSnr + ";" + strBez + ";;" + strTyp + ";" + strNr + ";Ja;0;0;" + strBez +
+                      ";3;1;0;7;2;Flur;G1;;Tirl;\r\n");
+    };
+    const std::vector<TBadFile> cases = {
+        {"empty", [] { return std::string(); }, "ist leer"},
+        {"only line ends", [] { return std::string("\r\n\r\n;;;\r\n"); }, "ist leer"},
+        {"binary", [] { return std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16); }, "keine Textdatei"},
+        {"UTF-16", [] { return std::string("\xFF\xFEM\0e\0l\0", 8); }, "keine Textdatei"},
+        {"foreign header", [] { return std::string("Name;Vorname;Ort\r\nMeier;Hans;Bonn\r\n"); }, "Kopfzeile"},
+        {"header only", [&] { return strHead; }, "keine Zeilen"},
+        {"wrong column count", [&] { return strHead + "11;D0000020;Neu\r\n"; }, "Zeile 2: zu wenige Felder (3)"},
+        {"unknown serial", [&] { return strHead + line("D0099999", "Neu", "E", "01"); },
+         "keinen Ein-/Ausgang oder Merker D0099999 E01"},
+        {"serial no number", [&] { return strHead + line("Dx12", "Neu", "E", "01"); }, "\"Dx12\" ist keine Zahl"},
+        {"number no number", [&] { return strHead + line("D0000020", "Neu", "E", "1a"); }, "\"1a\" ist keine Zahl"},
+        {"identifier twice in the file",
+         [&] { return strHead + line("D0000020", "Klappe Ä", "E", "01") + line("D0000010", "KLAPPE ä", "E", "01"); },
+         "Zeile 2 der Datei: der Ein-/Ausgang D0000020 E01\nZeile 3 der Datei: der Ein-/Ausgang D0000010 E01"},
+        {"identifier of another row", [&] { return strHead + line("D0000020", "HUPE", "E", "01"); },
+         "im Projekt: der Ein-/Ausgang D0000010 A01 (\"Hupe\")"},
+        {"line of 5000 characters", [&] { return strHead + line("D0000020", std::string(5000, 'x'), "E", "01"); },
+         "Zeile 2: länger als 4000 Zeichen"},
+        {"quote not closed", [&] { return strHead + "11;D0000020;\"Neu;;E;01\r\n"; },
+         "Anführungszeichen ist nicht geschlossen"},
+        {"description too long",
+         [&] {
+             return strHead + Cp1252("11;D0000020;Klappe Süd;;E;01;Ja;0;0;x;3;1;0;7;2;Flur;G1;") +
+                    std::string(81, 'd') + ";Tirl;\r\n";
+         },
+         "die BACnet-Description länger als 80 Zeichen"},
+        {"same row twice",
+         [&] {
+             return strHead +
+                    Cp1252("11;D0000020;Klappe Süd;Wart Klappe Süd;E;01;Ja;0;0;Obj Klappe Süd;3;1;0;0;2;Flur;G1;"
+                           "Beschr Klappe Süd;Tirl;\r\n") +
+                    line("D0000020", "Neu", "E", "01");
+         },
+         "Zeile 3: der Ein-/Ausgang D0000020 E01 stand schon in Zeile 2"},
+        {"empty identifier", [&] { return strHead + line("D0000020", "", "E", "01"); }, "die E/A-Kennung ist leer"},
+    };
+    for (const TBadFile& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const std::string before = FileBytes(m_path);
+        const std::string strPath = WriteFile("bad.csv", c.bytes());
+        NTest::CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDOK);
+        Import(strPath);
+        ASSERT_GE(boxes.Count(), 1);
+        std::string texts;
+        for (const NPlat::MsgBoxArgs& box : boxes.Boxes())
+            texts += box.text.Str() + "\n--\n";
+        EXPECT_NE(texts.find(c.pszBox), std::string::npos) << texts;
+        EXPECT_TRUE(FileBytes(m_path) == before) << "the project file is unchanged";
+        EXPECT_EQ(m_import.GetPhase(), NMldrImport::ePhaseIdle);
+    }
+}
+
+// Files the Part's reader took wrongly: CR-only line ends, a UTF-8 file with its mark, more
+// than 10,000 lines; all read whole.
+TEST_F(MldrImport, CrLineEndsUtf8AndLongFilesAreReadWhole)
+{
+    std::string text = EditedList({{"Klappe Süd;Wart", "Klappe Nord;Wart"}});
+    std::string strCr = text;
+    for (std::size_t n = strCr.find("\r\n"); n != std::string::npos; n = strCr.find("\r\n", n))
+        strCr.erase(n + 1, 1), ++n;
+    EXPECT_TRUE(Import(WriteFile("cr.csv", Cp1252(strCr))));
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 11"), "Klappe Nord;");
+    EXPECT_EQ(m_import.GetLinesRead(), 5);
+
+    text = EditedList({{"Klappe Nord;Wart", "Klappe Öst;Wart"}});
+    EXPECT_TRUE(Import(WriteFile("utf8.csv", "\xEF\xBB\xBF" + text)));
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 11"), "Klappe Öst;");
+
+    // 12,000 rows on 500 modules, each renamed.
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+         "INSERT INTO MelderS (MelderID,MelderSNr,MelderTyp,MelderBus) SELECT 100 + i, printf('%07d', 1000 + i), "
+         "'Pelzan', 10 + i FROM n");
+    Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 11999) "
+         "INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,Nr) SELECT 1000 + i, printf('%07d', 1001 + i / 24), "
+         "'E', printf('E%05d', i), i % 24 + 1 FROM n");
+    std::string big = std::string(c_szHeader) + "\r\n";
+    for (int i = 0; i < 12000; ++i)
+        big += std::to_string(1000 + i) + ";D" + std::string(7 - std::to_string(1001 + i / 24).size(), '0') +
+               std::to_string(1001 + i / 24) + ";Neu " + std::to_string(i) + ";;E;" + std::to_string(i % 24 + 1) +
+               ";Ja;0;0;;3;1;0;7;1;;;;Pelzan;\r\n";
+    EXPECT_TRUE(Import(WriteFile("big.csv", big)));
+    EXPECT_EQ(m_import.GetLinesRead(), 12000);
+    EXPECT_EQ(m_import.GetImported(), 12000);
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 12999"), "Neu 11999;");
+}
+
+TEST_F(MldrImport, LinesPastTheLimitAreReported)
+{
+    std::string text = EditedList({{"Klappe Süd;Wart", "Klappe Nord;Wart"}});
+    for (int i = 0; i < NMldrImport::c_nLinesMax; ++i)
+        text += "x\r\n";
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    EXPECT_TRUE(Import(WriteFile("lang.csv", Cp1252(text))));
+    std::string texts;
+    for (const NPlat::MsgBoxArgs& box : boxes.Boxes())
+        texts += box.text.Str();
+    EXPECT_NE(texts.find("mehr als 100000 Datenzeilen: die Zeilen ab Zeile 100002 wurden nicht gelesen"),
+              std::string::npos)
+        << texts.substr(0, 400);
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 11"), "Klappe Nord;") << "the lines before arrive";
+}
+
+TEST_F(MldrImport, FailedWriteLeavesTheProjectAsItWas)
+{
+    WriteFile("daten.csv", Cp1252(EditedList({{"Klappe Süd;Wart", "Klappe Nord;Wart"}, {"Flur;G1", "Halle;G2"}})));
+    // The modules are written after the rows: their failure must undo the rows too.
+    Exec("CREATE TRIGGER fail BEFORE UPDATE ON MelderS BEGIN SELECT RAISE(ABORT, 'Datenträger voll'); END");
+    const std::string before = FileBytes(m_path);
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    EXPECT_TRUE(Import(m_strData));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Last().text.Find("konnte nicht gespeichert werden"), -1) << boxes.Last().text;
+    EXPECT_NE(boxes.Last().text.Find("Datenträger voll"), -1);
+    EXPECT_EQ(m_import.GetImported(), 0);
+    const std::string after = FileBytes(m_path);
+    std::size_t n = 0;
+    while (n < after.size() && n < before.size() && after[n] == before[n])
+        ++n;
+    EXPECT_TRUE(after == before) << "sizes " << before.size() << " " << after.size() << " first difference at " << n;
+}
+
+TEST_F(MldrImport, RefusedStartsLeaveTheNextImportPossible)
+{
+    EXPECT_TRUE(WriteEAKennungFile(m_strList.c_str()));
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDOK});
+    m_hooks.m_bRight = false;
+    EXPECT_FALSE(m_import.Start(m_strList.c_str()));
+    EXPECT_EQ(boxes.Last().text, "Sie haben keine Berechtigung für diese Funktion !");
+    m_hooks.m_bRight = true;
+    EXPECT_FALSE(m_import.Start(InDir("fehlt.csv").c_str()));
+    EXPECT_NE(boxes.Last().text.Find("kann nicht geöffnet werden"), -1);
+    EXPECT_TRUE(Import(m_strList)) << "not left running";
+}
+
+// The choices: a marker line with "Merker Kennungen" off is counted, not written; with only
+// that choice, inputs and outputs take their identifiers too; identifiers above 49
+// characters are cut with a box; a field the line lacks changes nothing.
+TEST_F(MldrImport, ChoicesDecideWhatIsWritten)
+{
+    const std::string s49(49, 'k'), s60(60, 'l');
+    WriteFile("daten.csv", Cp1252(EditedList({{"Klappe Süd;Wart", s49 + ";Wart"},
+                                              {"Taster;Wart Taster", s60 + ";Neu"},
+                                              {"Merker 1;Wart", "Merker 2;Wart"}})));
+    TChoices markersOff = AllChoices();
+    markersOff.bMarker = FALSE;
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    EXPECT_TRUE(Import(m_strData, markersOff));
+    EXPECT_EQ(boxes.Last().text, ("E/A Name " + s60 + " hat mehr wie 49 Zeichen !").c_str());
+    EXPECT_EQ(m_import.GetMarkers(), 1);
+    EXPECT_EQ(m_import.GetImported(), 4);
+    EXPECT_EQ(Rows("SELECT Bez,EANutz FROM MelderEA ORDER BY MelderEAID"),
+              s49 + ",Wart Klappe Süd;Motor Süd,Wart Motor Süd;" + std::string(49, 'l') +
+                  ",Neu;Hupe,Wart Hupe;Merker 1,Wart Merker 1;");
+
+    TChoices onlyMarkers;
+    onlyMarkers.bMarker = TRUE;
+    WriteFile("daten.csv",
+              Cp1252(EditedList({{"Hupe;Wart Hupe", "Sirene;Anders"}, {"Merker 1;Wart", "Merker 2;Wart"}})));
+    EXPECT_TRUE(Import(m_strData, onlyMarkers));
+    EXPECT_EQ(Rows("SELECT Bez,EANutz,BACobjectDesc FROM MelderEA WHERE MelderEAID IN (22, 31) ORDER BY MelderEAID"),
+              "Sirene,Wart Hupe,Beschr Hupe;Merker 2,Wart Merker 1,Beschr Merker 1;")
+        << "the marker line has no description field: its description stays";
+}
+
+TEST_F(MldrImport, ProgressTextCountsTheLines)
+{
+    EXPECT_TRUE(WriteEAKennungFile(m_strList.c_str()));
+    ASSERT_TRUE(m_import.Start(m_strList.c_str()));
+    EXPECT_EQ(m_import.GetProgressText(),
+              "Fortschritt    1 %\n\n\n0000  Zeilen\n\n0000  Eingänge\n0000  Ausgänge\n0000  Merker\n\n0 importiert !");
+    m_import.Step(AllChoices());
+    EXPECT_EQ(m_import.GetProgressText(),
+              "Fortschritt  100 %\n\n\n0005  Zeilen\n\n0002  Eingänge\n0002  Ausgänge\n0001  Merker\n\n5 importiert !");
+    m_import.Close();
+}
+
+} // namespace
