@@ -162,8 +162,14 @@ bool CImport::ReadHeader()
     return nPos[0] != 0 && nPos[1] != 0 && nPos[2] != 0;
 }
 
+std::string CImport::Key(long nSnr, const std::string& strTyp, long nNr)
+{
+    return std::to_string(nSnr) + '\x1F' + strTyp + '\x1F' + std::to_string(nNr);
+}
+
 bool CImport::LoadRows()
 {
+    m_rowByKey.reserve(1024);
     m_rows.clear();
     m_rowByKey.clear();
     m_modules.clear();
@@ -196,7 +202,7 @@ bool CImport::LoadRows()
         const auto it = m_moduleBySnr.find(NSqlite::FoldNoCase(row.strSnr.Str()));
         row.nModule = it == m_moduleBySnr.end() ? TRow::c_nNone : it->second;
         // The first row in record order answers a key.
-        m_rowByKey.emplace(TKey{std::strtol(row.strSnr.GetString(), nullptr, 10), row.strTyp.Str(), row.nNr},
+        m_rowByKey.emplace(Key(std::strtol(row.strSnr.GetString(), nullptr, 10), row.strTyp.Str(), row.nNr),
                            m_rows.size());
         m_rows.push_back(std::move(row));
     }
@@ -273,7 +279,7 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
         Skip(rec.nLine, Formatted("die E/A-Nr. \"%s\" ist keine Zahl", CString(f[eFieldNr])));
         return;
     }
-    const auto it = m_rowByKey.find(TKey{nSnr, f[eFieldTyp], nNr});
+    const auto it = m_rowByKey.find(Key(nSnr, f[eFieldTyp], nNr));
     if (it == m_rowByKey.end())
     {
         CString strKey;

@@ -15,7 +15,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -153,8 +152,8 @@ class CImport
         std::optional<CString> ort;
         std::optional<CString> gruppe;
     };
-    // Serial number, kind letter and number of a row.
-    using TKey = std::tuple<long, std::string, long>;
+    // Serial number, kind letter and number of a row, as one text.
+    static std::string Key(long nSnr, const std::string& strTyp, long nNr);
     // The reasons of skipped lines kept for the report.
     static constexpr std::size_t c_nSkippedShown = 20;
 
@@ -174,7 +173,7 @@ class CImport
     std::unique_ptr<NMldrCsv::CReader> m_pReader;
     std::size_t m_nObjNamePos = 0; // the field of "Objectname"
     std::vector<TRow> m_rows;
-    std::map<TKey, std::size_t> m_rowByKey;
+    std::unordered_map<std::string, std::size_t> m_rowByKey;
     std::vector<TModule> m_modules;
     std::unordered_map<std::string, std::size_t> m_moduleBySnr;
     std::map<std::size_t, TChange> m_changes;             // by row

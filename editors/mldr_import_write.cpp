@@ -10,6 +10,7 @@
 #include "platform/db/sqlite_util.h"
 #include "project/vrkn_services.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace NMldrImport
@@ -82,27 +83,38 @@ void CImport::Finish()
 
 bool CImport::CheckNames()
 {
-    // Every row's identifier after the import, by its folded form.
-    std::unordered_map<std::string, std::vector<std::size_t>> holders;
+    // The identifier of every row after the import.
+    std::vector<const CString*> names(m_rows.size(), nullptr);
+    for (const auto& [nRow, change] : m_changes)
+        if (change.bez)
+            names[nRow] = &*change.bez;
+    if (std::none_of(names.begin(), names.end(), [](const CString* p) { return p != nullptr; }))
+        return true;
+    const auto name = [&](std::size_t nRow) -> const CString& {
+        return names[nRow] ? *names[nRow] : m_rows[nRow].strBez;
+    };
+    // Each folded identifier with the first row that holds it; a later row with the same one
+    // collides when one of the two takes it from the file. The collision of the earliest line
+    // is told.
+    std::unordered_map<std::string, std::size_t> holders;
+    holders.reserve(m_rows.size());
+    std::size_t nFirst = TRow::c_nNone, nOther = TRow::c_nNone;
     for (std::size_t i = 0; i < m_rows.size(); ++i)
     {
-        const auto it = m_changes.find(i);
-        const CString& strName = it != m_changes.end() && it->second.bez ? *it->second.bez : m_rows[i].strBez;
-        if (!strName.IsEmpty())
-            holders[NSqlite::FoldNoCase(strName.Str())].push_back(i);
-    }
-    // The first changed identifier (in the file's order) that another row holds as well.
-    std::size_t nFirst = TRow::c_nNone, nOther = TRow::c_nNone;
-    for (const auto& [nRow, change] : m_changes)
-    {
-        if (!change.bez)
+        if (name(i).IsEmpty())
             continue;
-        for (std::size_t nHolder : holders[NSqlite::FoldNoCase(change.bez->Str())])
-            if (nHolder != nRow && (nFirst == TRow::c_nNone || m_rows[nRow].nLine < m_rows[nFirst].nLine))
-            {
-                nFirst = nRow;
-                nOther = nHolder;
-            }
+        const auto [it, bNew] = holders.emplace(NSqlite::FoldNoCase(name(i).Str()), i);
+        const std::size_t j = it->second;
+        if (bNew || (!names[i] && !names[j]))
+            continue;
+        std::size_t a = names[i] ? i : j, b = names[i] ? j : i;
+        if (names[i] && names[j] && m_rows[j].nLine < m_rows[i].nLine)
+            std::swap(a, b);
+        if (nFirst == TRow::c_nNone || m_rows[a].nLine < m_rows[nFirst].nLine)
+        {
+            nFirst = a;
+            nOther = b;
+        }
     }
     if (nFirst == TRow::c_nNone)
         return true;
@@ -114,12 +126,10 @@ bool CImport::CheckNames()
             text.Format("im Projekt: %s", RowText(nRow).GetString());
         return text;
     };
-    const auto it = m_changes.find(nOther);
-    const CString& strOtherName = it != m_changes.end() && it->second.bez ? *it->second.bez : m_rows[nOther].strBez;
     CString text;
     text.Format("Die E/A-Kennung \"%s\" wäre doppelt vergeben:\n\n%s\n%s (\"%s\")\n\nEs wurde nichts importiert.",
-                m_changes[nFirst].bez->GetString(), where(nFirst).GetString(), where(nOther).GetString(),
-                strOtherName.GetString());
+                name(nFirst).GetString(), where(nFirst).GetString(), where(nOther).GetString(),
+                name(nOther).GetString());
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return false;
 }

@@ -19,7 +19,8 @@ namespace
 constexpr TPending c_pending[] = {&CZntrMngr::m_nPendIoIds, &CZntrMngr::m_nPendDescr, &CZntrMngr::m_nPendDisplay,
                                   &CZntrMngr::m_nPendBacnet};
 
-// The folder of the open project file; empty (the working directory) when there is none.
+} // namespace
+
 CString ProjectFolder()
 {
     if (!g_pDbManager)
@@ -28,8 +29,6 @@ CString ProjectFolder()
     const NLib::CStr name = NLib::GetFileName(path);
     return name == path ? CString() : NLib::GetFileDir(path).ToCString();
 }
-
-} // namespace
 
 bool CanTakeTable(const CZntrMngr& zntr, TPending pnPending, const char* pszWhat)
 {

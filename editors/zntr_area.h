@@ -41,6 +41,9 @@ std::string Cp1252Text(const CString& strText, int nMax);
 // The text filled with blanks to nWidth characters (printf's "%-*s" counts bytes).
 CString Padded(const CString& strText, int nWidth);
 
+// The folder of the open project file; empty (the working directory) when there is none.
+CString ProjectFolder();
+
 // One line in the "UserInfo" log.
 void LogUser(const CString& strLine);
 

@@ -8,23 +8,33 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
 
-// Every row of the query (row id, identifier) whose identifier is to be renamed, with its new one.
-NLib::CJsonRows RowsToRename(const char* pszSql, const CDaoParams& params,
-                             const std::unordered_map<std::string, CString>& renames)
+// Every row of the query: its row id and identifier.
+std::vector<std::pair<long long, CString>> ReadNames(const char* pszSql, const CDaoParams& params)
 {
-    NLib::CJsonRows rows;
+    std::vector<std::pair<long long, CString>> names;
     CDaoRecordset rs(g_pDbManager->GetDatabase());
     rs.Open(dbOpenSnapshot, pszSql, params);
     for (; !rs.IsEOF(); rs.MoveNext())
+        names.emplace_back(rs.GetFieldValue(0).ToLong(), rs.GetFieldValue(1).ToText());
+    return names;
+}
+
+// The rows whose identifier is to be renamed, with the new one.
+NLib::CJsonRows RowsToRename(const std::vector<std::pair<long long, CString>>& names,
+                             const std::unordered_map<std::string, CString>& renames)
+{
+    NLib::CJsonRows rows;
+    for (const auto& [nRowId, strName] : names)
     {
-        const CString strName = rs.GetFieldValue(1).ToText();
         const auto it = renames.find(NSqlite::FoldNoCase(strName.Str()));
         if (it != renames.end() && it->second != strName)
-            rows.Row().Add(static_cast<long long>(rs.GetFieldValue(0).ToLong())).Add(it->second);
+            rows.Row().Add(nRowId).Add(it->second);
     }
     return rows;
 }
@@ -44,17 +54,17 @@ void Rename(const char* pszTable, const char* pszField, const NLib::CJsonRows& r
 
 int CVrknMngr::RenameIos(const std::vector<std::pair<CString, CString>>& renames)
 {
+    // Both tables are read before either is written, so no row is renamed twice.
+    const auto outs = ReadNames("SELECT rowid,vko_OutKn FROM vkoF_VrknAusg", {});
+    const auto operands = ReadNames("SELECT rowid,vks_ItVal FROM vksF_VrknStack WHERE vks_ItTyp = ?",
+                                    CDaoParams{COleVariant(static_cast<LONG>(eSymOperand))});
+    if (outs.empty() && operands.empty())
+        return 1;
     std::unordered_map<std::string, CString> byOld;
     for (const auto& [strOld, strNew] : renames)
         if (!strOld.IsEmpty())
             byOld[NSqlite::FoldNoCase(strOld.Str())] = strNew;
-    if (byOld.empty())
-        return 1;
-    // Both sets are read before either table is written, so no row is renamed twice.
-    const NLib::CJsonRows outs = RowsToRename("SELECT rowid,vko_OutKn FROM vkoF_VrknAusg", {}, byOld);
-    const NLib::CJsonRows operands = RowsToRename("SELECT rowid,vks_ItVal FROM vksF_VrknStack WHERE vks_ItTyp = ?",
-                                                  CDaoParams{COleVariant(static_cast<LONG>(eSymOperand))}, byOld);
-    Rename("vkoF_VrknAusg", "vko_OutKn", outs);
-    Rename("vksF_VrknStack", "vks_ItVal", operands);
+    Rename("vkoF_VrknAusg", "vko_OutKn", RowsToRename(outs, byOld));
+    Rename("vksF_VrknStack", "vks_ItVal", RowsToRename(operands, byOld));
     return 1;
 }

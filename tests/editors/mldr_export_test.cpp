@@ -1,7 +1,7 @@
 #include "editors/mldr_csv.h"
 #include "editors/mldr_export.h"
-#include "project/prop_hooks.h"
 #include "tests/editors/fake_editor.h"
+#include "tests/editors/prop_hooks_fake.h"
 #include "tests/editors/zntr_db.h"
 
 #include <QStandardPaths>
@@ -18,30 +18,6 @@ namespace
 const char c_szHeader[] = "MelderID;S/N;E/A-Kennung;Wartungsnamen;E/A-Typ;E/A-Nr;benutzt;Sollwert;Istwert;"
                           "BACnetObjectname;ObjectType;Instance;AlarmValue;EventEnable;BusPosition;Einbauort;"
                           "Gruppe;BACnetDescription;Meldertype;Gerätetyp";
-
-class CUserHooks : public IPropHooks
-{
-  public:
-    void SetParamsPending() override
-    {
-    }
-    void SetBacnetIpPending() override
-    {
-    }
-    CString GetUnitSerial() const override
-    {
-        return CString();
-    }
-    bool HasRight(int) const override
-    {
-        return true;
-    }
-    CString GetUserName() const override
-    {
-        return m_strUser;
-    }
-    CString m_strUser = "MÜLLER";
-};
 
 class MldrExport : public NTest::CZntrDb
 {
@@ -87,7 +63,7 @@ class MldrExport : public NTest::CZntrDb
         return lines;
     }
 
-    CUserHooks m_hooks;
+    NTest::CPropHooksFake m_hooks;
 };
 
 // Two modules on the bus in reverse order of their ids, a display module, one module off the

@@ -1,8 +1,8 @@
 #include "editors/mldr_export.h"
 #include "editors/mldr_import.h"
 #include "logic/vrkn_io_services.h"
-#include "project/prop_hooks.h"
 #include "project/vrkn_services.h"
+#include "tests/editors/prop_hooks_fake.h"
 #include "tests/editors/zntr_db.h"
 
 #include <QFile>
@@ -22,26 +22,6 @@ using NMldrImport::TChoices;
 const char c_szHeader[] = "MelderID;S/N;E/A-Kennung;Wartungsnamen;E/A-Typ;E/A-Nr;benutzt;Sollwert;Istwert;"
                           "BACnetObjectname;ObjectType;Instance;AlarmValue;EventEnable;BusPosition;Einbauort;"
                           "Gruppe;BACnetDescription;Meldertype;Gerätetyp";
-
-class CRightHooks : public IPropHooks
-{
-  public:
-    void SetParamsPending() override
-    {
-    }
-    void SetBacnetIpPending() override
-    {
-    }
-    CString GetUnitSerial() const override
-    {
-        return CString();
-    }
-    bool HasRight(int nRight) const override
-    {
-        return m_bRight && nRight == 2;
-    }
-    bool m_bRight = true;
-};
 
 TChoices AllChoices()
 {
@@ -131,7 +111,7 @@ class MldrImport : public NTest::CZntrDb
         return NPlat::Utf8ToCp1252(text);
     }
 
-    CRightHooks m_hooks;
+    NTest::CPropHooksFake m_hooks;
     CVrknIoServices m_links;
     CImport m_import;
     std::string m_strList;
