@@ -86,6 +86,10 @@ constexpr int c_nFirstMarkerInstance = 6;
 class CLine
 {
   public:
+    CLine()
+    {
+        m_line.reserve(256);
+    }
     CLine& Text(const CString& strText, const char* pszSpecial = NMldrCsv::c_szListSpecial)
     {
         Sep();
@@ -127,7 +131,7 @@ class CLine
 
 CString Text(CDaoRecordset& rs, int nCol)
 {
-    return rs.GetFieldValue(nCol).ToText();
+    return NZntrArea::FieldText(rs, nCol);
 }
 long Long(CDaoRecordset& rs, int nCol)
 {

@@ -3,6 +3,7 @@
 #include "editors/mldr_import.h"
 
 #include "editors/mldr_csv.h"
+#include "editors/zntr_area.h"
 #include "framework/dbmanager.h"
 #include "framework/files.h"
 #include "platform/base/codec.h"
@@ -180,9 +181,9 @@ bool CImport::LoadRows()
     {
         TModule mod;
         mod.nId = rs.GetFieldValue(0).ToLong();
-        mod.strSnr = rs.GetFieldValue(1).ToText();
-        mod.strOrt = rs.GetFieldValue(2).ToText();
-        mod.strGruppe = rs.GetFieldValue(3).ToText();
+        mod.strSnr = NZntrArea::FieldText(rs, 1);
+        mod.strOrt = NZntrArea::FieldText(rs, 2);
+        mod.strGruppe = NZntrArea::FieldText(rs, 3);
         m_moduleBySnr.emplace(NSqlite::FoldNoCase(mod.strSnr.Str()), m_modules.size());
         m_modules.push_back(std::move(mod));
     }
@@ -192,13 +193,13 @@ bool CImport::LoadRows()
     {
         TRow row;
         row.nId = rs.GetFieldValue(0).ToLong();
-        row.strSnr = rs.GetFieldValue(1).ToText();
-        row.strTyp = rs.GetFieldValue(2).ToText();
+        row.strSnr = NZntrArea::FieldText(rs, 1);
+        row.strTyp = NZntrArea::FieldText(rs, 2);
         row.nNr = rs.GetFieldValue(3).ToLong();
-        row.strBez = rs.GetFieldValue(4).ToText();
-        row.strNutz = rs.GetFieldValue(5).ToText();
-        row.strObjName = rs.GetFieldValue(6).ToText();
-        row.strDescr = rs.GetFieldValue(7).ToText();
+        row.strBez = NZntrArea::FieldText(rs, 4);
+        row.strNutz = NZntrArea::FieldText(rs, 5);
+        row.strObjName = NZntrArea::FieldText(rs, 6);
+        row.strDescr = NZntrArea::FieldText(rs, 7);
         const auto it = m_moduleBySnr.find(NSqlite::FoldNoCase(row.strSnr.Str()));
         row.nModule = it == m_moduleBySnr.end() ? TRow::c_nNone : it->second;
         // The first row in record order answers a key.

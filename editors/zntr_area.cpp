@@ -6,6 +6,7 @@
 #include "platform/base/codec.h"
 #include "platform/base/ctime.h"
 #include "platform/base/msgbox.h"
+#include "platform/db/dao.h"
 
 #include <algorithm>
 
@@ -89,6 +90,12 @@ CString Padded(const CString& strText, int nWidth)
     for (int n = text.GetLength(); n < nWidth; ++n)
         text += ' ';
     return text;
+}
+
+CString FieldText(CDaoRecordset& rs, int nCol)
+{
+    COleVariant value = rs.GetFieldValue(nCol);
+    return value.vt == VT_BSTR ? std::move(value.bstrVal) : value.ToText();
 }
 
 void LogUser(const CString& strLine)

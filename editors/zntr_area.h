@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class CDaoRecordset;
+
 namespace NZntrArea
 {
 
@@ -43,6 +45,9 @@ CString Padded(const CString& strText, int nWidth);
 
 // The folder of the open project file; empty (the working directory) when there is none.
 CString ProjectFolder();
+
+// The text of a field of the current row, taken over from the value read.
+CString FieldText(CDaoRecordset& rs, int nCol);
 
 // One line in the "UserInfo" log.
 void LogUser(const CString& strLine);

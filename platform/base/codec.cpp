@@ -106,7 +106,13 @@ std::string Cp1252ToUtf8(std::string_view cp1252)
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 8);
     for (char c : cp1252)
-        Utf8Append(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+    {
+        // ASCII stays as it is.
+        if (static_cast<unsigned char>(c) < 0x80)
+            out += c;
+        else
+            Utf8Append(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+    }
     return out;
 }
 
@@ -118,6 +124,16 @@ std::string Utf8ToCp1252(std::string_view utf8)
     {
         std::size_t len = 1;
         const auto b0 = static_cast<unsigned char>(utf8[pos]);
+        if (b0 < 0x80)
+        {
+            // A run of ASCII goes over as it is.
+            std::size_t end = pos + 1;
+            while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80)
+                ++end;
+            out.append(utf8.data() + pos, end - pos);
+            pos = end;
+            continue;
+        }
         const char32_t cp = Utf8Decode(utf8, pos, len);
         // A malformed sequence decodes as its lead byte with len 1: not a character of cp1252.
         const bool malformed = b0 >= 0x80 && len == 1;
