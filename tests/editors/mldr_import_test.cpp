@@ -288,6 +288,12 @@ TEST_F(MldrImport, CrLineEndsUtf8AndLongFilesAreReadWhole)
     EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 11"), "Klappe Nord;");
     EXPECT_EQ(m_import.GetLinesRead(), 5);
 
+    // The last line without its line end is read too.
+    text = EditedList({{"Merker 1;Wart", "Merker Ende;Wart"}});
+    text.resize(text.size() - 2);
+    EXPECT_TRUE(Import(WriteFile("ohne_ende.csv", Cp1252(text))));
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 31"), "Merker Ende;");
+
     text = EditedList({{"Klappe Nord;Wart", "Klappe Öst;Wart"}});
     EXPECT_TRUE(Import(WriteFile("utf8.csv", "\xEF\xBB\xBF" + text)));
     EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 11"), "Klappe Öst;");
