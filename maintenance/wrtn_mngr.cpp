@@ -199,8 +199,6 @@ BOOL CWrtnMngr::OnTakeCard(int nId)
             return FALSE;
         CWrtnCard card;
         ReadHead(head, card);
-        card.m_strName = head.GetFieldValue(12).ToText();
-        card.m_strUserCode = head.GetFieldValue(2).ToText();
 
         CDaoRecordset rows(Database());
         rows.Open(dbOpenSnapshot,
@@ -221,6 +219,7 @@ BOOL CWrtnMngr::OnTakeCard(int nId)
             }
             card.m_arrPos.push_back(pos);
         }
+        // The assignment leaves name and user code out.
         m_card = card;
         m_card.m_strName = card.m_strName;
         m_card.m_strUserCode = card.m_strUserCode;
@@ -438,10 +437,9 @@ BOOL CWrtnMngr::SaveAll()
     // A failed save leaves the card as it was: no id of a row that was rolled back.
     const CWrtnCard before = m_card;
     auto restore = [this, &before] {
-        const CString strName = m_card.m_strName;
+        // The assignment keeps the name and empties the user code.
         const NLib::CStr strUserCode = m_card.m_strUserCode;
         m_card = before;
-        m_card.m_strName = strName;
         m_card.m_strUserCode = strUserCode;
     };
     try

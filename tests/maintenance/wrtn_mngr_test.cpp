@@ -154,6 +154,12 @@ TEST_F(WrtnMngr, RunComesBackWithItsHeadAndPositions)
     EXPECT_TRUE(m_pMngr->OnModifyCard(&moved));
     EXPECT_EQ(Rows("SELECT MaintGrpId FROM Wartungspos WHERE Klappe = 'K3'"), "3;");
     EXPECT_EQ(Rows("SELECT UserCode FROM Wartung"), "AB12;");
+    // Also after a store that failed.
+    Exec("CREATE TRIGGER fail BEFORE UPDATE ON Wartungspos BEGIN SELECT RAISE(ABORT,'x'); END");
+    EXPECT_FALSE(m_pMngr->OnModifyCard(&moved));
+    Exec("DROP TRIGGER fail");
+    EXPECT_TRUE(m_pMngr->OnModifyCard(nullptr));
+    EXPECT_EQ(Rows("SELECT UserCode FROM Wartung"), "AB12;");
 }
 
 TEST_F(WrtnMngr, StoreDeletesPositionsTheCardNoLongerHas)
