@@ -4,6 +4,7 @@
 #include "editors/bacnet_db.h"
 #include "editors/bacnet_mngr.h"
 #include "framework/ctlggrid.h"
+#include "framework/dbmanager.h"
 
 #include <array>
 
@@ -179,6 +180,8 @@ BOOL CBACnetMngr::OnFillCtlg(CGrid* pGrid)
         grid.SetCellBackColorById(*pGrid, nRow, eColAlarm, nType == eBinaryOutput ? c_crOutput : crValues);
         grid.SetCellBackColorById(*pGrid, nRow, eColEvent, crValues);
     }
+    // Rows beyond a list that got shorter go: they would be saved back over it.
+    grid.SetRowCount(*pGrid, nRow + 1);
     return TRUE;
 }
 
@@ -190,6 +193,8 @@ BOOL CBACnetMngr::SaveGrid(CGrid* pGrid)
     m_bDescrChanged = FALSE;
     NMr::ICtlgGrid& grid = *pAccess;
     const int nRows = grid.GetRowCount(*pGrid);
+    // All rows or none, and one commit for the whole list.
+    CDbTrans trans(g_pDbManager);
     for (int nRow = 1; nRow < nRows; ++nRow)
     {
         const bool bAlarm = grid.GetCellTextById(*pGrid, nRow, eColAlarm) == "TRUE";
@@ -203,6 +208,7 @@ BOOL CBACnetMngr::SaveGrid(CGrid* pGrid)
                       "WHERE bac_Id = (SELECT bac_Id FROM BACnet_Objekte WHERE bac_Name = ? LIMIT 1)",
                       CDaoParams{strDescr, strName});
     }
+    trans.Commit();
     return TRUE;
 }
 
@@ -249,6 +255,8 @@ int CBACnetMngr::SetEventBits(int nBits, int nScopes)
     CDaoRecordset rs(Db());
     rs.Open(dbOpenSnapshot, CString("SELECT MelderEAID,MelderSnr FROM MelderEA WHERE") + pszWhere);
     int nSelected = 0;
+    // One transaction: the bits of every row or of none.
+    CDbTrans trans(g_pDbManager);
     for (; !rs.IsEOF(); rs.MoveNext())
     {
         ++nSelected;
@@ -263,5 +271,6 @@ int CBACnetMngr::SetEventBits(int nBits, int nScopes)
         Db()->Execute("UPDATE MelderEA SET BACeventEnable = ? WHERE MelderEAID = ?",
                       CDaoParams{Long(nBits), Long(rs.GetFieldValue(0).ToLong())});
     }
+    trans.Commit();
     return nSelected;
 }

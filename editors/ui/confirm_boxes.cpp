@@ -4,7 +4,9 @@
 #include "platform/ui/dlgdata.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QStyle>
+#include <QWidget>
 
 namespace
 {
@@ -41,6 +43,19 @@ void CConfirmBox::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, m_nCheck, m_bDontAsk);
 }
 
+BOOL CConfirmBox::OnInitDialog()
+{
+    const BOOL bFocus = CDialog::OnInitDialog();
+    // The question came after the layout measured the box: measured again with it.
+    if (QWidget* pWidget = GetWidget())
+    {
+        for (QLayout* pLayout : pWidget->findChildren<QLayout*>())
+            pLayout->invalidate();
+        pWidget->adjustSize();
+    }
+    return bFocus;
+}
+
 const NDlg::CDlgTemplate& CAskSaving::Template()
 {
     static const NDlg::CDlgTemplate res = MakeTemplate(IDD, "Eintrag speichern", IDI_QUESTION, IDC_TEXT, IDC_DONT_ASK);
@@ -48,7 +63,8 @@ const NDlg::CDlgTemplate& CAskSaving::Template()
 }
 
 CAskSaving::CAskSaving(CWnd* pParent)
-    : CConfirmBox(Template(), IDI_QUESTION, IDC_TEXT, IDC_DONT_ASK, "Sollen die Änderungen gespeichert werden ?", pParent)
+    : CConfirmBox(Template(), IDI_QUESTION, IDC_TEXT, IDC_DONT_ASK, "Sollen die Änderungen gespeichert werden ?",
+                  pParent)
 {
 }
 

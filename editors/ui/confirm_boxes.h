@@ -16,6 +16,8 @@ class CConfirmBox : public CDialog
   protected:
     CConfirmBox(const NDlg::CDlgTemplate& res, int nIcon, int nText, int nCheck, const char* pszText, CWnd* pParent);
     void DoDataExchange(CDataExchange* pDX) override;
+    // The box takes the size its question needs once the question is in it.
+    BOOL OnInitDialog() override;
     // The template of such a box.
     static NDlg::CDlgTemplate MakeTemplate(int nIdd, const char* pszCaption, int nIcon, int nText, int nCheck);
 

@@ -18,13 +18,10 @@ constexpr int WIDTH_HEADING = 1;
 constexpr int WIDTH_NR = 30;
 constexpr int WIDTH_NORM = 60;
 constexpr int WIDTH_LIVE = 50;
-// Bus positions whose live slot the dialog touches.
-constexpr int BUS_FIRST = 1;
-constexpr int BUS_LAST = 999;
-
+// The live slot of a bus position: every position of the bus has one, the last (1000) too.
 CZntrMngr::CMldrSlot* LiveSlot(int nBus)
 {
-    if (!g_pZntrMngr || nBus < BUS_FIRST || nBus > BUS_LAST || nBus > CZntrMngr::MLDR_SLOTS)
+    if (!g_pZntrMngr || !CZntrMngr::IsValidBus(nBus))
         return nullptr;
     return &g_pZntrMngr->m_mldr[static_cast<std::size_t>(nBus - 1)];
 }

@@ -13,23 +13,25 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
 namespace
 {
 constexpr int WIDTH_HEADING = 15;
+constexpr int WIDTH_NAME_MIN = 40;
 } // namespace
 
 const NDlg::CDlgTemplate& CMrkrDlg::Template()
 {
     using namespace NDlg;
-    static const CDlgTemplate res{IDD,
-                                  "Merkerstammdaten",
-                                  {Row({Custom(IDC_GRID, "MFCGrid").Chars(60).Lines(18),
-                                        ButtonColumn({Push(IDC_NEW, "&Neu"), Push(IDC_SAVE, "&Speichern"),
-                                                      Push(IDC_DELETE, "&Löschen"), Stretch(),
-                                                      Push(IDC_EXIT, "&Beenden")})})}};
+    static const CDlgTemplate res{
+        IDD,
+        "Merkerstammdaten",
+        {Row({Custom(IDC_GRID, "MFCGrid").Chars(60).Lines(18),
+              ButtonColumn({Push(IDC_NEW, "&Neu"), Push(IDC_SAVE, "&Speichern"), Push(IDC_DELETE, "&Löschen"),
+                            Stretch(), Push(IDC_EXIT, "&Beenden")})})}};
     return res;
 }
 
@@ -68,11 +70,13 @@ BOOL CMrkrDlg::OnInitDialog()
     m_nCurRow = 0;
     try
     {
-        m_grid.SetupColumns(GRIDF_ROWSELECT | GRIDF_SELECTSORT,
-                            {new CGridColumnDesc(COL_NAME, "Kennung", MAX_NAME, 0, 0),
-                             new CGridColumnDesc(COL_USED, "Benutzt", 0, 0, GRIDCOL_CHOICES,
-                                                 NLib::CYesNoStr::GetOptions().release()),
-                             new CGridColumnDesc(COL_NR, "Nummer", 0, 0, GRIDCOL_READONLY), nullptr});
+        // The grid asks before its focus leaves a row: a changed row that cannot be left keeps
+        // the focus and the selection where the user sees them.
+        m_grid.SetupColumns(
+            GRIDF_ROWSELECT | GRIDF_SELECTSORT | GRIDF_ASKROWLEAVE,
+            {new CGridColumnDesc(COL_NAME, "Kennung", MAX_NAME, 0, 0),
+             new CGridColumnDesc(COL_USED, "Benutzt", 0, 0, GRIDCOL_CHOICES, NLib::CYesNoStr::GetOptions().release()),
+             new CGridColumnDesc(COL_NR, "Nummer", 0, 0, GRIDCOL_READONLY), nullptr});
     }
     catch (const std::bad_alloc&)
     {
@@ -110,10 +114,10 @@ void CMrkrDlg::LayoutColumns()
     const int nTotal = m_grid.GetAllColumnsWidth();
     m_grid.FitAllColumnsToText();
     m_grid.SetColumnWidth(0, WIDTH_HEADING);
-    // The identifier takes the rest.
+    // The identifier takes the rest, also when that is less than its longest text wants (the
+    // title tip shows a cut identifier whole).
     const int nRest = nTotal - m_grid.GetColumnWidth(COL_USED) - m_grid.GetColumnWidth(COL_NR) - WIDTH_HEADING;
-    if (nRest > m_grid.GetColumnWidth(COL_NAME))
-        m_grid.SetColumnWidth(COL_NAME, nRest);
+    m_grid.SetColumnWidth(COL_NAME, std::max(nRest, WIDTH_NAME_MIN));
 }
 
 void CMrkrDlg::EnableButton(int nID, BOOL bEnable)
@@ -250,8 +254,7 @@ BOOL CMrkrDlg::CanLeaveRow()
         bOk = SaveCard();
         if (!bOk)
         {
-            switch (MessageBox("Sollen die Änderungen gespeichert werden ?", "",
-                               MB_YESNOCANCEL | MB_ICONQUESTION))
+            switch (MessageBox("Sollen die Änderungen gespeichert werden ?", "", MB_YESNOCANCEL | MB_ICONQUESTION))
             {
             case IDYES:
                 bOk = SaveCard();
@@ -299,6 +302,12 @@ BOOL CMrkrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             break;
         case GRIDN_ROWENTERED:
             OnRowEntered(pRec->row);
+            break;
+        case GRIDN_ROWLEAVEQUERY:
+            // Leaving the row stores it; when that fails and the user cancels, he stays.
+            FollowCurRow();
+            if (pRec->data)
+                *static_cast<BOOL*>(pRec->data) = pRec->row != m_nCurRow || CanLeaveRow();
             break;
         default:
             return CDialog::OnNotify(wParam, lParam, pResult);
@@ -372,7 +381,8 @@ void CMrkrDlg::OnRowEntered(int nRow)
 void CMrkrDlg::OnNew()
 {
     FollowCurRow();
-    CanLeaveRow();
+    if (!CanLeaveRow())
+        return;
     m_card.Clear();
     const int nRow = m_grid.InsertRow(nullptr);
     m_nCurRow = nRow;
@@ -448,7 +458,9 @@ void CMrkrDlg::OnDelete()
 void CMrkrDlg::OnExit()
 {
     FollowCurRow();
-    CanLeaveRow();
+    // "Abbrechen" on the question keeps the editor open with the edit.
+    if (!CanLeaveRow())
+        return;
     delete g_pMrkrMngr;
     g_pMrkrMngr = nullptr;
     m_bOwnMngr = false;

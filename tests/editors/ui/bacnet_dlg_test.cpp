@@ -10,6 +10,7 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
 #include "tests/support/ui/ui_input.h"
 
 #include <QApplication>
@@ -17,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -131,6 +134,7 @@ TEST_F(BACnetDlgTest, ShowsTheListColouredAndStoresDefaultDescriptionsOnClosing)
         EXPECT_EQ(Back(grid, 18, CBACnetMngr::eColAlarm), CBACnetMngr::c_crOther);
         EXPECT_EQ(Back(grid, nTE2, CBACnetMngr::eColEvent), CLR_GRID_DEFAULT);
         EXPECT_FALSE(NTest::Control(w, CBACnetDlg::IDC_REFRESH)->isVisible());
+        EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
         NTest::SavePicture(w, "bacnet_dlg");
         NTest::PressEscape(w);
     });
@@ -236,6 +240,116 @@ TEST_F(BACnetDlgTest, ClearingTheAlarmsRefillsTheGridFromTheReset)
     });
 }
 
+// A rebuild that makes the list shorter leaves no row of the old list behind: the grid has
+// exactly the list's rows, and closing does not save an old row's edit back over the rebuild.
+TEST_F(BACnetDlgTest, ShorterListAfterARebuildLeavesNoOldRowsBehind)
+{
+    CBACnetDlg dlg;
+    NTest::CMsgBoxAnswerer boxes({IDYES});
+    std::string strStored;
+    CString strLastName;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grid;
+        const int nLast = grid.GetRowCount() - 1;
+        strLastName = grid.GetCellTextById(nLast, CBACnetMngr::eColName);
+        // An edit left unsaved in the last row, which a rebuild throws away.
+        const int nCol = Col(grid, CBACnetMngr::eColDescr);
+        grid.EnsureCellVisible(nLast, nCol);
+        grid.SetFocusCell(nLast, nCol);
+        NTest::TypeText(grid.GetWidget(), "V");
+        NTest::PumpFor(0);
+        QWidget* edit = QApplication::focusWidget();
+        ASSERT_NE(edit, grid.GetWidget()) << "no edit box";
+        NTest::TypeText(edit, "erworfen");
+        NTest::PressKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+        NTest::PumpFor(0);
+
+        // The Pelzan module goes: two objects fewer after the rebuild.
+        Exec("DELETE FROM MelderEA WHERE MelderSnr = '0000022'");
+        Exec("DELETE FROM MelderS WHERE MelderSNr = '0000022'");
+        NTest::ClickButton(w, CBACnetDlg::IDC_ASSIGN);
+        const int nObjects = std::stoi(Rows("SELECT COUNT(*) FROM BACnet_Objekte").c_str());
+        EXPECT_EQ(nObjects, nLast - 2);
+        EXPECT_EQ(grid.GetRowCount(), nObjects + 1);
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+            EXPECT_NE(grid.GetCellTextById(r, CBACnetMngr::eColDescr), "Verworfen") << r;
+        strStored = Rows("SELECT bac_Description FROM BACnet_Objekte WHERE bac_Name = ?", {strLastName});
+        NTest::PressEscape(w);
+    });
+    EXPECT_EQ(Rows("SELECT bac_Description FROM BACnet_Objekte WHERE bac_Name = ?", {strLastName}), strStored);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM MelderEA WHERE BACobjectDesc = 'Verworfen'"), "0;");
+}
+
+// Setting the event bits and saving the list each change every row or none: a row the database
+// refuses leaves all rows as they were, and the box tells why.
+struct TAllOrNoneCase
+{
+    const char* pszName;
+    const char* pszTrigger;
+    std::function<void(CBACnetDlg&, QWidget*)> act;
+};
+
+std::ostream& operator<<(std::ostream& os, const TAllOrNoneCase& c)
+{
+    return os << c.pszName;
+}
+
+class BACnetAllOrNone : public BACnetDlgTest, public ::testing::WithParamInterface<TAllOrNoneCase>
+{
+};
+
+TEST_P(BACnetAllOrNone, RefusedRowLeavesEveryRowAsItWas)
+{
+    Exec("UPDATE MelderEA SET BACobjectDesc = 'digital input long enough', BACeventEnable = 0");
+    Exec(GetParam().pszTrigger);
+    const auto stored = [this] {
+        return Rows("SELECT MelderEAID,BACalarmVal,BACeventEnable,BACobjectDesc FROM MelderEA ORDER BY MelderEAID") +
+               Rows("SELECT bac_Id,bac_Description FROM BACnet_Objekte ORDER BY bac_Id");
+    };
+    CBACnetDlg dlg;
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        const std::string strBefore = stored();
+        GetParam().act(dlg, w);
+        EXPECT_EQ(boxes.Count(), 1);
+        if (boxes.Count() > 0)
+        {
+            EXPECT_NE(boxes.Last().text.Find("gesperrt"), -1) << boxes.Last().text.GetString();
+        }
+        EXPECT_EQ(stored(), strBefore);
+        NTest::PressEscape(w);
+    });
+}
+
+const TAllOrNoneCase c_allOrNoneCases[] = {
+    {"EventBits",
+     "CREATE TRIGGER tvx_test_refuse BEFORE UPDATE OF BACeventEnable ON MelderEA WHEN NEW.MelderEAID = 31 "
+     "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END",
+     [](CBACnetDlg&, QWidget* w) {
+         NTest::DriveNextModal([](QWidget* e) {
+             NTest::ClickButton(e, CBACnetEventDlg::IDC_INPUTS);
+             NTest::ClickButton(e, CBACnetEventDlg::IDC_OUTPUTS);
+             NTest::ClickButton(e, IDOK);
+         });
+         NTest::ClickButton(w, CBACnetDlg::IDC_EVENTS);
+     }},
+    {"SavedList",
+     "CREATE TRIGGER tvx_test_refuse BEFORE UPDATE OF bac_Description ON BACnet_Objekte "
+     "WHEN NEW.bac_Name = 'T-A2' BEGIN SELECT RAISE(ABORT, 'gesperrt'); END",
+     [](CBACnetDlg& dlg, QWidget* w) {
+         // An edit in a row saved before the refused one.
+         for (int r = 1; r < dlg.m_grid.GetRowCount(); ++r)
+             if (dlg.m_grid.GetCellTextById(r, CBACnetMngr::eColName) == "T-E2")
+                 dlg.m_grid.SetCellTextById(r, CBACnetMngr::eColDescr, "Neu beschrieben");
+         NTest::ClickButton(w, CBACnetDlg::IDC_SEND);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Saves, BACnetAllOrNone, ::testing::ValuesIn(c_allOrNoneCases),
+                         [](const ::testing::TestParamInfo<TAllOrNoneCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
+
 TEST_F(BACnetDlgTest, StandardAssignmentAsksFirst)
 {
     Exec("UPDATE BACnet_Objekte SET bac_Inst = 9 WHERE bac_Name = 'T-E1'");
@@ -290,6 +404,7 @@ TEST_P(BACnetEvents, SetsTheBitsOfTheChosenGroup)
             for (int n = 0; n < 6; ++n)
                 if (NTest::IsChecked(e, ids[n]) != want[n])
                     NTest::ClickButton(e, ids[n]);
+            EXPECT_EQ(NTest::ClippedTexts(e), std::vector<std::string>{});
             NTest::SavePicture(e, "bacnet_event_dlg");
             NTest::ClickButton(e, IDOK);
         });
@@ -304,15 +419,23 @@ TEST_P(BACnetEvents, SetsTheBitsOfTheChosenGroup)
 }
 
 const TEventCase c_eventCases[] = {
-    {"FaultOnAllOutputsAlsoOffTheBus", {false, true, false}, {false, true, false}, "10,0;11,0;12,0;13,2;20,0;21,2;30,0;31,2;"},
-    {"SensorsOnlyInput3OfTirlAndRuskOnTheBus", {true, true, true}, {false, false, true}, "10,0;11,0;12,7;13,0;20,0;21,0;30,0;31,0;"},
+    {"FaultOnAllOutputsAlsoOffTheBus",
+     {false, true, false},
+     {false, true, false},
+     "10,0;11,0;12,0;13,2;20,0;21,2;30,0;31,2;"},
+    {"SensorsOnlyInput3OfTirlAndRuskOnTheBus",
+     {true, true, true},
+     {false, false, true},
+     "10,0;11,0;12,7;13,0;20,0;21,0;30,0;31,0;"},
     {"InputsWinOverSensors", {true, false, true}, {true, false, true}, "10,5;11,5;12,5;13,0;20,5;21,0;30,5;31,0;"},
     {"InputsAndOutputs", {true, false, false}, {true, true, false}, "10,1;11,1;12,1;13,1;20,1;21,1;30,1;31,1;"},
     {"NoScopeChangesNothing", {true, true, true}, {false, false, false}, "10,0;11,0;12,0;13,0;20,0;21,0;30,0;31,0;"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scopes, BACnetEvents, ::testing::ValuesIn(c_eventCases),
-                         [](const ::testing::TestParamInfo<TEventCase>& info) { return std::string(info.param.pszName); });
+                         [](const ::testing::TestParamInfo<TEventCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
 
 TEST_F(BACnetDlgTest, CancelledEventsDialogKeepsTheChoicesAndTheBits)
 {

@@ -6,6 +6,7 @@
 #include "project/prop_card.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
 
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -30,8 +32,8 @@ struct SAskCase
     const char* name;
     bool bTick;
     EPress press;
-    bool bGoOn;       // delete: goes on; save: stores (else throws the edits away)
-    BOOL bFlagAfter;  // the ask flag afterwards
+    bool bGoOn;      // delete: goes on; save: stores (else throws the edits away)
+    BOOL bFlagAfter; // the ask flag afterwards
 };
 
 void PrintTo(const SAskCase& c, std::ostream* os)
@@ -72,10 +74,18 @@ class AskRules : public ::testing::TestWithParam<SAskCase>
                 NTest::ClickButton(w, nCheck);
             switch (c.press)
             {
-            case EPress::Yes: NTest::ClickButton(w, IDOK); break;
-            case EPress::No: NTest::ClickButton(w, IDCANCEL); break;
-            case EPress::Escape: NTest::PressEscape(w); break;
-            case EPress::CloseBox: NTest::CloseBox(w); break;
+            case EPress::Yes:
+                NTest::ClickButton(w, IDOK);
+                break;
+            case EPress::No:
+                NTest::ClickButton(w, IDCANCEL);
+                break;
+            case EPress::Escape:
+                NTest::PressEscape(w);
+                break;
+            case EPress::CloseBox:
+                NTest::CloseBox(w);
+                break;
             }
         });
     }
@@ -128,14 +138,50 @@ TEST(AskFlags, SilencedQuestionsStoreAndDeleteAtOnce)
     NAsk::AskFlag(NAsk::eDeleteMldr) = TRUE;
 }
 
-TEST(AskFlags, BoxPicture)
+// Every question the editors ask shows whole in its box, with the check box and both buttons.
+struct SBoxText
 {
-    CDeleteBox box;
-    box.m_strText = "Möchten Sie den Merker wirklich löschen ?";
-    NTest::RunModal(box, [](QWidget* w) {
-        NTest::SavePicture(w, "delete_box");
+    const char* name;
+    bool bSave; // CAskSaving, else CDeleteBox
+    const char* text;
+};
+
+void PrintTo(const SBoxText& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BoxPicture : public ::testing::TestWithParam<SBoxText>
+{
+};
+
+TEST_P(BoxPicture, TextShowsWhole)
+{
+    const SBoxText& c = GetParam();
+    CAskSaving save;
+    CDeleteBox del;
+    CConfirmBox& box = c.bSave ? static_cast<CConfirmBox&>(save) : del;
+    if (!c.bSave)
+        box.m_strText = c.text;
+    const int nText = c.bSave ? static_cast<int>(CAskSaving::IDC_TEXT) : static_cast<int>(CDeleteBox::IDC_TEXT);
+    NTest::RunModal(box, [&](QWidget* w) {
+        EXPECT_EQ(NTest::TextOf(w, nText).toStdString(), c.text);
+        EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
+        NTest::SavePicture(w, QString("confirm_") + c.name);
         NTest::PressEscape(w);
     });
 }
+
+const SBoxText kBoxTexts[] = {
+    {"save", true, "Sollen die Änderungen gespeichert werden ?"},
+    {"delete", false, "Möchten Sie den Eintrag wirklich löschen ?"},
+    {"delete_module", false, "Möchten Sie den Melder wirklich löschen ?"},
+    {"delete_marker", false, "Möchten Sie den Merker wirklich löschen ?"},
+    {"delete_link", false, "Möchten Sie die Verknüpfung wirklich löschen ?"},
+    {"delete_group", false, "Möchten Sie die Wartungsgruppe wirklich löschen ?"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, BoxPicture, ::testing::ValuesIn(kBoxTexts),
+                         [](const ::testing::TestParamInfo<SBoxText>& info) { return std::string(info.param.name); });
 
 } // namespace

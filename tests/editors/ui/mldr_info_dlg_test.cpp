@@ -10,6 +10,7 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
 #include "tests/support/ui/ui_input.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ class MldrInfoDlgTest : public NTest::CMldrFixture
             item.col = 1;
             item.mask = GVIF_FGCLR;
             grid.GetItem(&item);
-            const char* color = item.textColor == CMldrInfoDlg::CLR_UNUSED     ? "grey"
+            const char* color = item.textColor == CMldrInfoDlg::CLR_UNUSED      ? "grey"
                                 : item.textColor == CMldrInfoDlg::CLR_AS_NORMAL ? "black"
                                 : item.textColor == CMldrInfoDlg::CLR_DEVIATING ? "red"
                                                                                 : "?";
@@ -188,7 +189,8 @@ TEST_F(MldrInfoDlgTest, ARefusedStoreIsShownAndTheGridKeepsWhatIsStored)
         NTest::CMsgBoxAnswerer boxes({IDOK});
         ChooseNextNorm(dlg.m_gridIn, 2);
         ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_EQ(boxes.Boxes()[0].text, "Der Sollwert konnte nicht gespeichert werden:\nDer Melder wurde nicht geändert.");
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  "Der Sollwert konnte nicht gespeichert werden:\nDer Melder wurde nicht geändert.");
         EXPECT_EQ(Rows(dlg.m_gridIn, CMldrInfoDlg::COL_BEZ)[1], "Klappe 12 E2|02|An|Aus|red");
         NMldr::CCard::CIo io;
         ASSERT_TRUE(Load(nId).FindIo('E', 2, io));
@@ -214,17 +216,35 @@ TEST_F(MldrInfoDlgTest, AnUnknownSerialShowsEmptyGrids)
     EXPECT_EQ(m_zntr.m_mldr[0].m_bAnswered, 1) << "no bus position, no slot";
 }
 
+// The supply of a power module comes from the live slot of its bus position, the last one (1000)
+// included; a module without a bus position has none.
 TEST_F(MldrInfoDlgTest, SupplyFailureOfAPowerModuleFromItsLiveSlot)
 {
-    Make(NTest::TypedCard("Pelwen", "0000777", 7));
-    Make(NTest::TypedCard("Pelwen", "0000778", 0));
-    m_zntr.m_mldr[6].m_bSupplyFail = 1;
-    for (const char* snr : {"0000777", "0000778"})
+    struct TCase
     {
-        CMldrInfoDlg dlg(snr, 0, 0);
-        NTest::RunModal(dlg, [&](QWidget* w) { NTest::ClickButton(w, IDOK); });
-        EXPECT_EQ(dlg.m_strRemark, std::string(snr) == "0000777" ? "FEHLER: +24V Versorgung ausgefallen !!!\r\n" : "")
-            << snr;
+        const char* snr;
+        WORD nBus;
+        const char* remark;
+    };
+    const TCase cases[] = {{"0000777", 7, "FEHLER: +24V Versorgung ausgefallen !!!\r\n"},
+                           {"0001000", 1000, "FEHLER: +24V Versorgung ausgefallen !!!\r\n"},
+                           {"0000778", 0, ""}};
+    for (const TCase& c : cases)
+    {
+        Make(NTest::TypedCard("Pelwen", c.snr, c.nBus));
+        if (c.nBus > 0)
+            m_zntr.m_mldr[static_cast<std::size_t>(c.nBus - 1)].m_bSupplyFail = 1;
+    }
+    for (const TCase& c : cases)
+    {
+        CMldrInfoDlg dlg(c.snr, 0, 0);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            EXPECT_EQ(NTest::TextOf(w, CMldrInfoDlg::IDC_REMARK).contains("+24V Versorgung ausgefallen"),
+                      *c.remark != 0)
+                << c.snr;
+            NTest::ClickButton(w, IDOK);
+        });
+        EXPECT_EQ(dlg.m_strRemark, c.remark) << c.snr;
     }
 }
 
@@ -234,6 +254,7 @@ TEST_F(MldrInfoDlgTest, Picture)
     // No feedback while the relay is off.
     CMldrInfoDlg dlg("0001234", 0x0, 0x0);
     NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
         NTest::SavePicture(w, "mldr_info_dlg");
         NTest::ClickButton(w, IDOK);
     });

@@ -10,20 +10,25 @@
 #include "editors/ui/confirm_boxes.h"
 #include "logic/vrkn_io_services.h"
 #include "logic/vrkn_mngr.h"
+#include "platform/gdi/font.h"
 #include "project/prop_card.h"
 #include "tests/editors/mrkr_db.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
 #include "tests/support/ui/ui_input.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -266,6 +271,86 @@ TEST_F(MrkrDlgTest, RenameToATakenIdentifierOnLeavingAsksAndNoKeepsTheStoredOne)
     ASSERT_EQ(boxes.Count(), 2);
     EXPECT_STREQ(boxes.Boxes()[1].text.GetString(), "Sollen die Änderungen gespeichert werden ?");
     EXPECT_EQ(Markers(), "Abluft,-1,1;Zuluft,-1,2;");
+}
+
+// A changed row that cannot be stored and "Abbrechen" on the question: the user stays on that
+// row with his edit, asked once for each try to leave it (a click, a key, "&Neu", "&Beenden",
+// Escape), and "&Löschen" deletes the row he sees selected.
+TEST_F(MrkrDlgTest, CancelOnTheQuestionStaysOnTheChangedRow)
+{
+    AddIo(510, "M", "Abluft", 1);
+    AddIo(511, "M", "Fortluft", 2);
+    AddIo(512, "M", "Zuluft", 3);
+    CMrkrDlg dlg;
+    NTest::CMsgBoxAnswerer boxes;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grid;
+        ClickRow(grid, 1);
+        TypeName(grid, "Zuluft"); // the identifier of row 3
+        const auto tryToLeave = [&](const char* how, const std::function<void()>& attempt) {
+            SCOPED_TRACE(how);
+            const int before = boxes.Count();
+            boxes.Answer({IDOK, IDCANCEL});
+            attempt();
+            NTest::PumpFor(20);
+            ASSERT_EQ(boxes.Count(), before + 2) << "the refusal, then the question once";
+            EXPECT_STREQ(boxes.Boxes()[before].text.GetString(),
+                         "Merker bereits vorhanden.\r\n\nSpeichern nicht möglich.");
+            EXPECT_STREQ(boxes.Last().text.GetString(), "Sollen die Änderungen gespeichert werden ?");
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(grid.GetRowCount(), 4);
+            EXPECT_EQ(dlg.m_nCurRow, 1);
+            EXPECT_EQ(grid.GetFocusCell().row, 1);
+            const CGridCellRange sel = grid.GetSelectionBounds();
+            EXPECT_EQ(sel.minRow, 1);
+            EXPECT_EQ(sel.maxRow, 1);
+            EXPECT_EQ(grid.GetCellTextById(1, CMrkrDlg::COL_NAME), "Zuluft");
+            EXPECT_TRUE(dlg.m_bModified);
+        };
+        tryToLeave("click", [&] { NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, 3, 3)); });
+        tryToLeave("key", [&] { NTest::PressKey(grid.GetWidget(), Qt::Key_Down); });
+        tryToLeave("new", [&] { NTest::ClickButton(w, CMrkrDlg::IDC_NEW); });
+        tryToLeave("exit", [&] { NTest::ClickButton(w, CMrkrDlg::IDC_EXIT); });
+        tryToLeave("escape", [&] { NTest::PressEscape(w); });
+
+        AnswerDeleteBox(false, IDOK);
+        NTest::ClickButton(w, CMrkrDlg::IDC_DELETE);
+        EXPECT_EQ(GridRows(grid), (std::vector<std::string>{"511|Fortluft|Ja|002", "512|Zuluft|Ja|003"}));
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), "Fortluft,-1,2;Zuluft,-1,3;");
+}
+
+// Long identifiers do not push "Benutzt" and "Nummer" out of view: the identifier column takes
+// what the others leave, also when that is less than its texts want.
+TEST_F(MrkrDlgTest, LongIdentifiersKeepUsedAndNumberInView)
+{
+    for (int i = 1; i <= 30; ++i)
+    {
+        char name[64];
+        std::snprintf(name, sizeof(name), "Brandfallsteuerung_Treppenhaus_Nord_Abschnitt_%02d", i);
+        AddIo(600 + i, "M", name, i);
+    }
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grid;
+        CRect client;
+        grid.GetClientRect(&client);
+        CRect nr;
+        ASSERT_TRUE(grid.GetCellRect(0, CMrkrDlg::COL_NR, &nr));
+        EXPECT_LE(nr.right, client.right) << "\"Nummer\" ends inside the grid";
+        QFont heading = NPlat::ToQFont(grid.GetGridFont());
+        heading.setWeight(QFont::DemiBold);
+        for (int col = CMrkrDlg::COL_NAME; col <= CMrkrDlg::COL_NR; ++col)
+        {
+            const QString title = QString::fromUtf8(grid.GetCellText(0, col).GetString());
+            EXPECT_LE(QFontMetrics(heading).horizontalAdvance(title), grid.GetColumnWidth(col)) << title.toStdString();
+        }
+        EXPECT_GT(grid.GetColumnWidth(CMrkrDlg::COL_NAME), grid.GetColumnWidth(CMrkrDlg::COL_NR));
+        EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
+        NTest::SavePicture(w, "mrkr_dlg_long_names");
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
 }
 
 TEST_F(MrkrDlgTest, MarkerUsedByALinkIsKeptWithTheLinkNamed)

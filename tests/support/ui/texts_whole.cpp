@@ -79,20 +79,14 @@ bool ButtonFits(const QAbstractButton* button)
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = button->text();
-    QStyle* style = button->style();
-    QSize needed = text;
-    if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
-    {
-        const bool check = qobject_cast<const QCheckBox*>(button) != nullptr;
-        needed.rwidth() +=
-            style->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, &option,
-                               button) +
-            style->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, &option,
-                               button);
-    }
-    else
-        needed.rwidth() += 2 * style->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
-    return Fits(needed, button->size());
+    // The room the style draws the label in.
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(button))
+        contents = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(button))
+        contents = QStyle::SE_RadioButtonContents;
+    const QRect room = button->style()->subElementRect(contents, &option, button);
+    return Fits(text, room.size());
 }
 
 bool GroupTitleFits(const QGroupBox* group)
