@@ -1,5 +1,6 @@
 #include "app/core/tvxapp_core.h"
 
+#include "app/core/projfiles.h"
 #include "app/core/settingsfile.h"
 #include "app/core/usrmngr.h"
 #include "framework/dbmanager.h"
@@ -337,6 +338,9 @@ void CTvxAppCore::ChooseProject(CString& strName, CString& strPath)
         strName = g_settings.m_strProjectName;
         strPath = g_settings.m_strProjectPath;
     }
+    // A path without a name is the project in that file: without a name it would count as none.
+    if (strName.IsEmpty() && !strPath.IsEmpty())
+        strName = NApp::ProjectNameOf(strPath);
     g_settings.m_strProjectName = strName;
     g_settings.m_strProjectPath = strPath;
     g_settings.Save();

@@ -190,6 +190,9 @@ bool CTvxCommands::IsEnabled(UINT nID, bool bView) const
         return HasBACnet() && right(NUsr::RIGHT_INBT);
     case ID_BACNET_OBJECTS:
         return bProject && HasBACnet() && right(NUsr::RIGHT_INBT) && m_windows.bacnetDlg;
+    case ID_DATA_SYNC:
+        // Firmware that has the data synchronisation, and the link up.
+        return g_pZntrMngr && g_pZntrMngr->m_bFwSync && LinkUp();
     default:
         return false;
     }

@@ -231,7 +231,9 @@ void CMainFrame::OnUpdateTime(CCmdUI* pCmdUI)
 
 void CMainFrame::OnDataSync()
 {
-    if (g_pZntrMngr)
+    // The command repeats its update rule: a key or a posted command does not get around it.
+    CTvxApp* pApp = TvxApp();
+    if (g_pZntrMngr && pApp && pApp->Commands().IsEnabled(ID_DATA_SYNC, true))
         g_pZntrMngr->m_nSyncState = 1;
 }
 

@@ -89,8 +89,10 @@ const NMenu::CAccelTemplate& MainAccelerators()
                                            {
                                                {C, 'C', ID_EDIT_COPY},
                                                {C, 'I', ID_INBT},
-                                               {C, 'N', ID_FILE_NEW},
-                                               {C, 'O', ID_FILE_OPEN},
+                                               // The project's "Neu" and "Öffnen", not the framework's
+                                               // document commands, which would empty the view.
+                                               {C, 'N', ID_PROJECT_NEW},
+                                               {C, 'O', ID_PROJECT_OPEN},
                                                {C, 'P', ID_FILE_PRINT},
                                                {C, 'S', ID_SIMULATION},
                                                {C, 'U', ID_WCHN},

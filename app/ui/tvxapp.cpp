@@ -48,8 +48,6 @@ CTvxApp* TvxApp()
 CTvxApp::CTvxApp() : CWinApp("TVX4800")
 {
     g_pTvxApp = this;
-    MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
-    MapCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen);
     MapCommand(ID_FILE_PRINT_SETUP, &CWinApp::OnFilePrintSetup);
     MapCommand(ID_LOGIN, &CTvxApp::OnLogin);
     MapCommand(ID_USER_ADMIN, &CTvxApp::OnUserAdmin);

@@ -71,7 +71,8 @@ CTvxView::CTvxView()
     MapUpdate(ID_SHOW_PROTOCOL, &CTvxView::OnUpdateShowProtocol);
     MapCommand(IDC_BTN_PARAM, &CTvxView::OnTakePlantState);
     MapCommand(IDC_AUTOSCROLL, &CTvxView::OnAutoScroll);
-    for (const UINT id : {ID_INBT, ID_SIMULATION, ID_WRTN, ID_WRTN_GRP, ID_WRTN_TMPL, ID_WRTN_LOGS, ID_PROJECT_INFO, ID_TERMINAL})
+    for (const UINT id : {ID_INBT, ID_SIMULATION, ID_WRTN, ID_WRTN_GRP, ID_WRTN_TMPL, ID_WRTN_LOGS, ID_PROJECT_INFO,
+                          ID_TERMINAL, ID_DATA_SYNC})
         MapUpdate(static_cast<int>(id), &CTvxView::OnUpdateCmd);
 }
 
@@ -103,7 +104,8 @@ int CTvxView::OnCreate()
                            IDC_AUTOSCROLL);
     if (!m_grid.Create(CRect(5, 180, 400, 300), this, IDC_MSG_LIST, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
         return -1;
-    if (!m_stateCtrl.Create(CRect(5, 180, 400, 300), this, IDC_STATE_CTRL, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
+    if (!m_stateCtrl.Create(CRect(5, 180, 400, 300), this, IDC_STATE_CTRL,
+                            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP))
         return -1;
     m_stateCtrl.SetHost(this);
     m_plantLine.m_pWnd = this;
@@ -387,7 +389,6 @@ void CTvxView::ShowNextWrtn(std::int64_t tDate)
     m_stNextWrtn.SetWindowText(text);
     m_stNextWrtn.Invalidate();
 }
-
 
 void CTvxView::SetSyncBox(int nBits)
 {

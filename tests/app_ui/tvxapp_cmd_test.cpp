@@ -6,6 +6,7 @@
 #include "app/ui/mainfrm.h"
 #include "app/ui/mainres.h"
 #include "app/ui/tvxview.h"
+#include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
 #include "tests/app_core/usrfile_fixture.h"
 #include "tests/app_ui/tvxapp_fixture.h"
@@ -75,14 +76,6 @@ INSTANTIATE_TEST_SUITE_P(Handlers, TvxAppCmdRoute,
                                          ASSERT_EQ(boxes.Count(), 1);
                                          EXPECT_STREQ(boxes.Last().text.GetString(), "Keine Daten vorhanden.");
                                      }},
-                             // The frame starts the data synchronisation.
-                             CmdCase{"frame_data_sync", ID_DATA_SYNC,
-                                     [](CMsgBoxAnswerer& boxes) {
-                                         g_pZntrMngr->m_nSyncState = 0;
-                                         AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_DATA_SYNC, 0);
-                                         EXPECT_EQ(g_pZntrMngr->m_nSyncState, 1);
-                                         EXPECT_EQ(boxes.Count(), 0);
-                                     }},
                              // The application runs the login dialog.
                              CmdCase{"app_login", ID_LOGIN,
                                      [](CMsgBoxAnswerer& boxes) {
@@ -101,10 +94,55 @@ INSTANTIATE_TEST_SUITE_P(Handlers, TvxAppCmdRoute,
 // A command chosen from the menu runs once the menu has closed.
 TEST_F(TvxAppCmd, ChosenMenuItemRuns)
 {
+    g_pZntrMngr->m_bFwSync = 1;
+    g_pProt->m_bLinkUp = 1;
     g_pZntrMngr->m_nSyncState = 0;
     Choose(ID_DATA_SYNC);
-    EXPECT_EQ(g_pZntrMngr->m_nSyncState, 1);
+    EXPECT_NE(g_pZntrMngr->m_nSyncState, 0);
+    // The unit goes again: closing asks nothing about it.
+    g_pProt->m_bLinkUp = 0;
 }
+
+// "Datenabgleich mit Zentrale" is enabled only with firmware that has the data synchronisation
+// and the link up; the frame then starts it, and a command that reaches it otherwise does not.
+struct SSyncCase
+{
+    const char* name;
+    int nFwSync;
+    int nLinkUp;
+    bool bEnabled;
+};
+
+void PrintTo(const SSyncCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TvxAppDataSync : public TvxAppCmd, public ::testing::WithParamInterface<SSyncCase>
+{
+};
+
+TEST_P(TvxAppDataSync, OnlyWithItsFirmwareAndTheLinkUp)
+{
+    const SSyncCase& c = GetParam();
+    g_pZntrMngr->m_bFwSync = c.nFwSync;
+    g_pProt->m_bLinkUp = c.nLinkUp;
+    g_pZntrMngr->m_nSyncState = 0;
+    EXPECT_EQ(MenuEnabled(ID_DATA_SYNC), c.bEnabled);
+    CMsgBoxAnswerer boxes;
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_DATA_SYNC, 0);
+    EXPECT_EQ(g_pZntrMngr->m_nSyncState, c.bEnabled ? 1 : 0);
+    EXPECT_EQ(boxes.Count(), 0);
+    // The unit goes again: closing asks nothing about it.
+    g_pProt->m_bLinkUp = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(States, TvxAppDataSync,
+                         ::testing::Values(SSyncCase{"NoFirmwareLinkDown", 0, 0, false},
+                                           SSyncCase{"FirmwareLinkDown", 1, 0, false},
+                                           SSyncCase{"OlderFirmwareLinkUp", 0, 1, false},
+                                           SSyncCase{"FirmwareLinkUp", 1, 1, true}),
+                         [](const ::testing::TestParamInfo<SSyncCase>& info) { return std::string(info.param.name); });
 
 // "Benutzer einrichten" without right 3: greyed, and an accelerator or a posted command does not
 // run it; the command itself refuses the user when it is reached all the same.

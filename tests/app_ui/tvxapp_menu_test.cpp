@@ -8,8 +8,8 @@
 #include "app/ui/mainres.h"
 #include "app/ui/tvxview.h"
 #include "editors/mrkr_mngr.h"
-#include "link/ui/sim_dlg.h"
 #include "link/prot_dp.h"
+#include "link/ui/sim_dlg.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/profile.h"
 #include "tests/app_core/usrfile_fixture.h"
@@ -19,7 +19,9 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/serial/fake_serial_port.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/ui_input.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 
@@ -97,6 +99,7 @@ const SMenuCase kMenu[] = {
     {"Funktionen_Wartungsgruppen", ID_WRTN_GRP, false, true},
     {"Funktionen_Wartungsvorlagen", ID_WRTN_TMPL, false, true},
     {"Funktionen_Werkseinstellung", ID_FACTORY_RESET, true, false},
+    {"Funktionen_Datenabgleich", ID_DATA_SYNC, false, false}, // no firmware known, the unit not linked
     {"Protokoll_PC", ID_TEST_PC, true, false},
     {"Protokoll_3964R", ID_TEST_3964, true, false},
     {"Protokoll_Modbus", ID_TEST_MODBUS, true, false},
@@ -139,6 +142,30 @@ TEST_F(TvxAppMenu, NewProjectFromTheMenuBecomesTheOpenProject)
     ASSERT_EQ(files.Count(), 1);
     EXPECT_STREQ(files.Choosers().front().title.GetString(), "Neu");
     EXPECT_TRUE(UserInfoLog().contains("Neues Projekt NEUBAU angelegt..."));
+}
+
+// Ctrl+N and Ctrl+O are the project's "Neu" and "Öffnen": their file choosers ask, and the
+// message list stays as it was (the framework's document commands would empty it).
+TEST_F(TvxAppMenu, CtrlNAndCtrlOChooseAProjectFile)
+{
+    QWidget* w = Frame()->GetWidget();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == w; }));
+    View()->AddMessage("Meldung vor den Tasten");
+    const int nRows = View()->m_grid.GetRowCount();
+    CFileDlgAnswerer files;
+    files.AnswerCancel();
+    files.AnswerCancel();
+    PressKey(View()->GetWidget(), Qt::Key_N, Qt::ControlModifier);
+    PumpFor(50);
+    PressKey(View()->GetWidget(), Qt::Key_O, Qt::ControlModifier);
+    PumpFor(50);
+    ASSERT_EQ(files.Count(), 2);
+    EXPECT_STREQ(files.Choosers()[0].title.GetString(), "Neu");
+    EXPECT_STREQ(files.Choosers()[1].filter.GetString(), "Projektdateien (*.mdb)|*.mdb|Alle Dateien (*.*)|*.*|");
+    EXPECT_EQ(files.Choosers()[1].flags & OFN_FILEMUSTEXIST, static_cast<DWORD>(OFN_FILEMUSTEXIST));
+    EXPECT_EQ(View()->m_grid.GetRowCount(), nRows);
+    EXPECT_STREQ(Title().GetString(), "TVX4800-Projekt:  TVX");
 }
 
 TEST_F(TvxAppMenu, CopyThenDeleteLeavesNoProjectAndGreysTheCommandsThatNeedOne)

@@ -5,6 +5,7 @@
 #include "app/core/settingsfile.h"
 #include "app/core/usrmngr.h"
 #include "app/ui/mainfrm.h"
+#include "app/ui/mainres.h"
 #include "app/ui/tvxview.h"
 #include "framework/dbmanager.h"
 #include "platform/base/profile.h"
@@ -39,6 +40,18 @@ class TvxAppStart : public CTvxAppTest
         file.m_strProjectName = name;
         file.m_strProjectPath = path.toUtf8().constData();
         ASSERT_TRUE(file.Save());
+    }
+    // A first start, then settings.ini names a copy of its project under the file name given.
+    void FirstStartThenPointAt(const char* name, const QString& file)
+    {
+        {
+            CMsgBoxAnswerer boxes({IDOK});
+            ASSERT_TRUE(Start());
+            EXPECT_GE(CloseAndExit(), 0);
+        }
+        ASSERT_TRUE(QFile::copy(Home("TVX.MDB"), Home(file)));
+        SetLastProject(name, Home(file));
+        qunsetenv(NUsr::kAdminPasswordVar);
     }
 };
 } // namespace
@@ -92,19 +105,26 @@ TEST_F(TvxAppStart, FirstStartMakesAdminAndTheDefaultProject)
 // at the first start logs in with its password.
 TEST_F(TvxAppStart, SecondStartOpensTheLastProject)
 {
-    {
-        CMsgBoxAnswerer boxes({IDOK});
-        ASSERT_TRUE(Start());
-        EXPECT_GE(CloseAndExit(), 0);
-    }
-    ASSERT_TRUE(QFile::copy(Home("TVX.MDB"), Home("ANLAGE.MDB")));
-    SetLastProject("ANLAGE", Home("ANLAGE.MDB"));
-    qunsetenv(NUsr::kAdminPasswordVar);
+    FirstStartThenPointAt("ANLAGE", "ANLAGE.MDB");
 
     ASSERT_TRUE(Start("admin", INITIAL_PASSWORD));
     EXPECT_STREQ(m_app->m_strProjectName.GetString(), "ANLAGE");
     EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("ANLAGE.MDB"));
     EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  ANLAGE");
+}
+
+// settings.ini that names a project's path but no name opens that project under the name of its
+// file: a project the commands and the title count as open.
+TEST_F(TvxAppStart, ProjectPathWithoutANameOpensThatProject)
+{
+    FirstStartThenPointAt("", "Halle Nord.mdb");
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_app->IsProjectLoaded());
+    EXPECT_STREQ(m_app->m_strProjectName.GetString(), "HALLE NORD");
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("Halle Nord.mdb"));
+    EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  HALLE NORD");
+    EXPECT_TRUE(MenuEnabled(ID_FILE_PRINT)) << "a project is open";
 }
 
 // A project file that is gone: the box, then the default project of the program folder; the
