@@ -2,6 +2,7 @@
 // notification record and the codes and flags owners use.
 #pragma once
 
+#include "framework/ctlggrid.h"
 #include "platform/base/cstring.h"
 #include "platform/gdi/gdi.h"
 
@@ -19,8 +20,6 @@ inline constexpr UINT GVIF_FGCLR = 0x20;
 inline constexpr UINT GVIF_FORMAT = 0x40;
 inline constexpr UINT GVIF_FONT = 0x80;
 
-// A cell colour that says: use the grid's colour.
-inline constexpr COLORREF CLR_GRID_DEFAULT = 0xFF000000;
 // A colour argument that says: leave the colour as it is.
 inline constexpr COLORREF CLR_LEAVE = 0xFFFFFFFF;
 

@@ -1,6 +1,5 @@
 // The BACnet object list in the dialog's grid: the fill, the save, the live alarm marking and
 // the event-enable bits set for groups of inputs and outputs.
-#include "controls/grid_types.h"
 #include "editors/bacnet_db.h"
 #include "editors/bacnet_mngr.h"
 #include "framework/ctlggrid.h"

@@ -7,6 +7,9 @@
 
 class CGrid;
 
+// A cell colour that says: use the grid's colour.
+inline constexpr COLORREF CLR_GRID_DEFAULT = 0xFF000000;
+
 namespace NMr
 {
 
