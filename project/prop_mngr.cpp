@@ -19,6 +19,8 @@ template <class... Ts> struct TOverload : Ts...
 {
     using Ts::operator()...;
 };
+// Spelt out for compilers without deduction from aggregate initialisers (clang before 17).
+template <class... Ts> TOverload(Ts...) -> TOverload<Ts...>;
 
 CDaoDatabase* Database()
 {

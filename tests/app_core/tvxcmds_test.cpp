@@ -397,7 +397,7 @@ TEST_F(CCommandsTest, EditorRefusedWhileTheMaintenanceHoldsTheLock)
 TEST_F(CCommandsTest, ModuleEditorWhileMonitoringHasTheMonitoringListenAndWritesNoLine)
 {
     m_host.m_bWchn = true;
-    m_windows.mldrDlg = [this] { throw NLib::CExcp("Melder kaputt"); };
+    m_windows.mldrDlg = [] { throw NLib::CExcp("Melder kaputt"); };
     NTest::CMsgBoxAnswerer boxes({IDOK});
     m_cmds.OnMldr();
     ASSERT_EQ(boxes.Count(), 1);
