@@ -1,35 +1,29 @@
 #include "platform/base/filedlg.h"
 
 #include <cstdio>
-#include <mutex>
 
 namespace NPlat
 {
 namespace
 {
-std::mutex g_mutex;
-FileDlgHandler g_handler;
+CSeam<FileDlgAnswer(const FileDlgArgs&)> g_seam;
+
+// Without an installed chooser nobody can choose.
+FileDlgAnswer NoScreenAnswer(const FileDlgArgs&)
+{
+    std::fprintf(stderr, "Dateiauswahl ohne Bildschirm: abgebrochen\n");
+    return {};
+}
 } // namespace
 
 FileDlgAnswer FileDialog(const FileDlgArgs& args)
 {
-    FileDlgHandler handler;
-    {
-        std::lock_guard lock(g_mutex);
-        handler = g_handler;
-    }
-    if (handler)
-        return handler(args);
-    std::fprintf(stderr, "Dateiauswahl ohne Bildschirm: abgebrochen\n");
-    return {};
+    return g_seam.Call(NoScreenAnswer, args);
 }
 
 FileDlgHandler SetFileDialogHandler(FileDlgHandler handler)
 {
-    std::lock_guard lock(g_mutex);
-    FileDlgHandler previous = std::move(g_handler);
-    g_handler = std::move(handler);
-    return previous;
+    return g_seam.Set(std::move(handler));
 }
 
 } // namespace NPlat

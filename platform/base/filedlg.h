@@ -3,9 +3,8 @@
 #pragma once
 
 #include "platform/base/cstring.h"
+#include "platform/base/seam.h"
 #include "platform/base/wintypes.h"
-
-#include <functional>
 
 // Chooser flags
 inline constexpr DWORD OFN_READONLY = 0x00000001;
@@ -47,7 +46,7 @@ struct FileDlgAnswer
     int filterIndex = 1;
 };
 
-using FileDlgHandler = std::function<FileDlgAnswer(const FileDlgArgs&)>;
+using FileDlgHandler = CSeam<FileDlgAnswer(const FileDlgArgs&)>::Handler;
 
 // Shows the chooser. Without an installed one nobody can choose: the answer is Cancel.
 FileDlgAnswer FileDialog(const FileDlgArgs& args);

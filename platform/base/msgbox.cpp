@@ -7,8 +7,8 @@ namespace NPlat
 {
 namespace
 {
-std::mutex g_mutex;
-MsgBoxHandler g_handler;
+CSeam<int(const MsgBoxArgs&)> g_seam;
+std::mutex g_mutex; // of the application's name
 CString g_appName = "TVX4800";
 
 // Without an installed handler there is nobody to ask: the box is written to stderr and
@@ -35,20 +35,12 @@ int NoScreenAnswer(const MsgBoxArgs& a)
 int MessageBox(HWND hOwner, const char* text, const char* caption, UINT flags)
 {
     MsgBoxArgs args{hOwner, CString(text), CString(caption ? caption : GetAppName().GetString()), flags};
-    MsgBoxHandler handler;
-    {
-        std::lock_guard lock(g_mutex);
-        handler = g_handler;
-    }
-    return handler ? handler(args) : NoScreenAnswer(args);
+    return g_seam.Call(NoScreenAnswer, args);
 }
 
 MsgBoxHandler SetMessageBoxHandler(MsgBoxHandler handler)
 {
-    std::lock_guard lock(g_mutex);
-    MsgBoxHandler previous = std::move(g_handler);
-    g_handler = std::move(handler);
-    return previous;
+    return g_seam.Set(std::move(handler));
 }
 
 void SetAppName(const char* name)

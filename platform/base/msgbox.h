@@ -3,9 +3,8 @@
 #pragma once
 
 #include "platform/base/cstring.h"
+#include "platform/base/seam.h"
 #include "platform/base/wintypes.h"
-
-#include <functional>
 
 namespace NPlat
 {
@@ -18,7 +17,7 @@ struct MsgBoxArgs
     UINT flags = 0;
 };
 
-using MsgBoxHandler = std::function<int(const MsgBoxArgs&)>;
+using MsgBoxHandler = CSeam<int(const MsgBoxArgs&)>::Handler;
 
 // Shows a box and returns the button id (IDOK, IDYES, ...).
 int MessageBox(HWND hOwner, const char* text, const char* caption, UINT flags);

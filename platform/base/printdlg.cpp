@@ -7,31 +7,27 @@ namespace NPlat
 {
 namespace
 {
-std::mutex g_mutex;
-PrintDlgHandler g_handler;
+CSeam<PrintDlgAnswer(const PrintDlgArgs&)> g_seam;
+std::mutex g_mutex; // of the application's printer
 PrinterChoice g_choice;
 std::function<CString()> g_defaultSource;
+
+// Without an installed dialog nobody can choose.
+PrintDlgAnswer NoScreenAnswer(const PrintDlgArgs&)
+{
+    std::fprintf(stderr, "Druckerauswahl ohne Bildschirm: abgebrochen\n");
+    return {};
+}
 } // namespace
 
 PrintDlgAnswer PrintDialog(const PrintDlgArgs& args)
 {
-    PrintDlgHandler handler;
-    {
-        std::lock_guard lock(g_mutex);
-        handler = g_handler;
-    }
-    if (handler)
-        return handler(args);
-    std::fprintf(stderr, "Druckerauswahl ohne Bildschirm: abgebrochen\n");
-    return {};
+    return g_seam.Call(NoScreenAnswer, args);
 }
 
 PrintDlgHandler SetPrintDialogHandler(PrintDlgHandler handler)
 {
-    std::lock_guard lock(g_mutex);
-    PrintDlgHandler previous = std::move(g_handler);
-    g_handler = std::move(handler);
-    return previous;
+    return g_seam.Set(std::move(handler));
 }
 
 PrinterChoice GetPrinterChoice()

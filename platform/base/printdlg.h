@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/base/cstring.h"
+#include "platform/base/seam.h"
 #include "platform/base/wintypes.h"
 
 #include <functional>
@@ -56,7 +57,7 @@ struct PrintDlgAnswer
     int toPage = 0;
 };
 
-using PrintDlgHandler = std::function<PrintDlgAnswer(const PrintDlgArgs&)>;
+using PrintDlgHandler = CSeam<PrintDlgAnswer(const PrintDlgArgs&)>::Handler;
 
 // Shows the print dialog. Without an installed dialog nobody can choose: the answer is Cancel.
 PrintDlgAnswer PrintDialog(const PrintDlgArgs& args);
