@@ -319,6 +319,7 @@ void CTvxAppCore::SetupLogs()
     g_logComm.m_bWeekdayName = true;
     g_logComm.SetDirectory(dir);
     g_logComm.m_nMaxSize = 30000000;
+    NPlat::SetSerialLogHandler([](const CString& line) { g_logComm.Write(line); });
     g_logUserInfo.m_bBanner = false;
     g_logUserInfo.m_nMaxSize = 20000000;
     g_logUserInfo.SetDirectory(dir);

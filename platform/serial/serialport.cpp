@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QSerialPort>
+#include <QTimer>
 
 #include <cstdint>
 #include <cstdlib>
@@ -33,10 +34,22 @@ QSerialPort::Parity ToQt(NPlat::EParity p)
     }
     return QSerialPort::NoParity;
 }
+
+NPlat::CSeam<void(const CString&)> g_logSeam;
 } // namespace
 
 namespace NPlat
 {
+
+void SerialLog(const CString& line)
+{
+    g_logSeam.Call([](const CString& text) { qCWarning(lcSerial).noquote() << text.GetString(); }, line);
+}
+
+SerialLogHandler SetSerialLogHandler(SerialLogHandler handler)
+{
+    return g_logSeam.Set(std::move(handler));
+}
 
 CString SerialDeviceName(int nPort)
 {
@@ -77,6 +90,7 @@ struct CSerialPort::Impl
     bool bParityRefused = false;
     qint64 nDropped = 0;                      // dropped since the last log line
     std::int64_t tDropLogged = INT64_MIN / 2; // tick of the last log line
+    QTimer dropTimer;                         // reports the drops left at the end of a second
 
     void PostEvent(WORD bits, WORD code)
     {
@@ -93,7 +107,8 @@ struct CSerialPort::Impl
     }
 
     // Keeps at most SERIAL_READ_BUFFER_MAX bytes: a far end that floods the line must not
-    // grow the program without bound. The drops are logged at most once a second.
+    // grow the program without bound. The drops are reported at most once a second; what a
+    // second gathers is reported when it is over.
     void LimitBuffer()
     {
         const qint64 excess = port.bytesAvailable() - SERIAL_READ_BUFFER_MAX;
@@ -101,13 +116,24 @@ struct CSerialPort::Impl
             return;
         port.skip(excess);
         nDropped += excess;
-        const std::int64_t now = NPlat::TickMs();
-        if (now - tDropLogged < 1000)
+        const std::int64_t sinceLogged = NPlat::TickMs() - tDropLogged;
+        if (sinceLogged >= 1000)
+            ReportDrops();
+        else if (!dropTimer.isActive())
+            dropTimer.start(static_cast<int>(1000 - sinceLogged));
+    }
+
+    void ReportDrops()
+    {
+        dropTimer.stop();
+        if (nDropped == 0)
             return;
-        qCWarning(lcSerial) << "read buffer full on" << sDevice.GetString() << ":" << nDropped
-                            << "bytes dropped, the oldest first";
+        CString line;
+        line.Format("PC : read buffer full on %s: %lld bytes dropped, the oldest first", sDevice.GetString(),
+                    static_cast<long long>(nDropped));
         nDropped = 0;
-        tDropLogged = now;
+        tDropLogged = NPlat::TickMs();
+        SerialLog(line);
     }
 
     void NoteError()
@@ -147,6 +173,8 @@ struct CSerialPort::Impl
 
 CSerialPort::CSerialPort() : m_p(std::make_unique<Impl>())
 {
+    m_p->dropTimer.setSingleShot(true);
+    QObject::connect(&m_p->dropTimer, &QTimer::timeout, [this]() { m_p->ReportDrops(); });
     QObject::connect(&m_p->port, &QSerialPort::readyRead, [this]() {
         m_p->LimitBuffer();
         m_p->PostRecv();
@@ -167,6 +195,7 @@ CSerialPort::~CSerialPort()
 {
     m_p->hTarget = nullptr;
     m_p->port.close();
+    m_p->ReportDrops();
 }
 
 EOpenResult CSerialPort::Open(int nPort)
@@ -189,6 +218,7 @@ void CSerialPort::Close()
     if (m_p->port.isOpen())
         m_p->port.close();
     m_p->bRecvPosted = false;
+    m_p->ReportDrops();
 }
 
 bool CSerialPort::IsOpen() const

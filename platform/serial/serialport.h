@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/base/cstring.h"
+#include "platform/base/seam.h"
 #include "platform/base/wintypes.h"
 
 #include <memory>
@@ -27,7 +28,8 @@ enum class EOpenResult
 
 // The most received bytes the port keeps for the program to read: four times the longest answer
 // of the protocol (a read-back of 33,000 bytes). When more arrive before the program reads, the
-// oldest are dropped and the drop is logged (category "tvx.serial").
+// oldest are dropped and every drop is reported through SerialLog: the first at once, further
+// ones of the same second together when the second is over (or when the port closes).
 inline constexpr int SERIAL_READ_BUFFER_MAX = 131072;
 
 // Posted to the event target per port event: wParam = MAKELONG(event bits, error code).
@@ -61,6 +63,13 @@ class ISerialPort
     virtual CString GetDevice() const = 0;
     virtual CString GetLastError() const = 0;
 };
+
+// What the port reports for the communication log (the bytes it dropped). The application
+// installs a handler that writes the line there; without one it is a warning of the Qt log
+// category "tvx.serial".
+using SerialLogHandler = CSeam<void(const CString&)>::Handler;
+void SerialLog(const CString& line);
+SerialLogHandler SetSerialLogHandler(SerialLogHandler handler);
 
 // The device that port n stands for.
 CString SerialDeviceName(int nPort);

@@ -65,6 +65,26 @@ class SerialPortPty : public ::testing::Test
         ASSERT_TRUE(m_pty.IsOk());
         m_pty.BindToPort(7);
     }
+
+    // Writes numbers ("0,1,2,...") of at least nBytes to the far end while nobody reads; the text.
+    std::string Flood(std::size_t nBytes)
+    {
+        std::string flood;
+        for (int i = 0; flood.size() < nBytes; ++i)
+            flood += std::to_string(i) + ",";
+        std::size_t sent = 0;
+        EXPECT_TRUE(NTest::PumpUntil(
+            [&] {
+                const ssize_t n =
+                    ::write(m_pty.MasterFd(), flood.data() + sent, std::min<std::size_t>(4096, flood.size() - sent));
+                if (n > 0)
+                    sent += static_cast<std::size_t>(n);
+                return sent == flood.size();
+            },
+            WAIT_MS));
+        return flood;
+    }
+
     NTest::CPty m_pty;
 };
 } // namespace
@@ -167,19 +187,7 @@ TEST_F(SerialPortPty, AFloodKeepsTheNewestBytesWithinTheBoundAndLogsTheDrop)
     const QtMessageHandler previous = qInstallMessageHandler(&NoteWarning);
 
     // Nobody reads while four times the bound arrives.
-    std::string flood;
-    for (int i = 0; flood.size() < 4u * NPlat::SERIAL_READ_BUFFER_MAX; ++i)
-        flood += std::to_string(i) + ",";
-    std::size_t sent = 0;
-    ASSERT_TRUE(NTest::PumpUntil(
-        [&] {
-            const ssize_t n =
-                ::write(m_pty.MasterFd(), flood.data() + sent, std::min<std::size_t>(4096, flood.size() - sent));
-            if (n > 0)
-                sent += static_cast<std::size_t>(n);
-            return sent == flood.size();
-        },
-        WAIT_MS));
+    const std::string flood = Flood(4u * NPlat::SERIAL_READ_BUFFER_MAX);
     NTest::PumpFor(300);
     qInstallMessageHandler(previous);
 
@@ -192,6 +200,63 @@ TEST_F(SerialPortPty, AFloodKeepsTheNewestBytesWithinTheBoundAndLogsTheDrop)
     EXPECT_EQ(got, flood.substr(flood.size() - got.size())) << "the newest bytes stay, in order";
     ASSERT_FALSE(g_warnings.empty());
     EXPECT_NE(g_warnings.front().find("bytes dropped"), std::string::npos) << g_warnings.front();
+}
+
+namespace
+{
+// The bytes a drop report names ("... 1234 bytes dropped ...").
+long long DroppedIn(const std::string& line)
+{
+    const std::size_t end = line.find(" bytes dropped");
+    const std::size_t start = line.rfind(' ', end - 1);
+    return end == std::string::npos ? 0 : std::atoll(line.c_str() + start + 1);
+}
+
+// Puts the previous serial log handler back at the end of the test.
+class CSerialLogGuard
+{
+  public:
+    explicit CSerialLogGuard(std::vector<std::string>& lines)
+        : m_previous(NPlat::SetSerialLogHandler([&lines](const CString& line) { lines.push_back(line.Str()); }))
+    {
+    }
+    ~CSerialLogGuard()
+    {
+        NPlat::SetSerialLogHandler(m_previous);
+    }
+
+  private:
+    NPlat::SerialLogHandler m_previous;
+};
+} // namespace
+
+// Every byte of a flood is either read or reported as dropped, also those of its last second.
+TEST_F(SerialPortPty, EveryDroppedByteReachesTheLog)
+{
+    std::vector<std::string> logged;
+    CSerialLogGuard guard(logged);
+    CSerialPort port;
+    ASSERT_EQ(port.Open(7), EOpenResult::Ok);
+    port.Setup(9600, 8, EParity::None, 1);
+
+    const std::string flood = Flood(3u * NPlat::SERIAL_READ_BUFFER_MAX);
+
+    std::size_t nRead = 0;
+    long long nReported = 0;
+    const bool bAccounted = NTest::PumpUntil(
+        [&] {
+            char buf[4096];
+            for (int n; (n = port.Read(buf, sizeof buf)) > 0;)
+                nRead += static_cast<std::size_t>(n);
+            nReported = 0;
+            for (const std::string& line : logged)
+                nReported += DroppedIn(line);
+            return nRead + static_cast<std::size_t>(nReported) == flood.size();
+        },
+        WAIT_MS);
+    EXPECT_TRUE(bAccounted) << nRead << " bytes read and " << nReported << " reported of " << flood.size();
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.front().find(m_pty.SlavePath()), std::string::npos) << logged.front();
 }
 
 TEST_F(SerialPortPty, ParityThePtyCannotCarryIsRecordedNotFatal)
