@@ -5,6 +5,7 @@
 #include "framework/str.h"
 #include "platform/base/ctime.h"
 
+#include <compare>
 #include <cstdint>
 #include <string>
 
@@ -48,22 +49,7 @@ class CDuration
         return m_nSeconds > 0;
     }
 
-    friend bool operator<(const CDuration& a, const CDuration& b)
-    {
-        return a.m_nSeconds < b.m_nSeconds;
-    }
-    friend bool operator<=(const CDuration& a, const CDuration& b)
-    {
-        return a.m_nSeconds <= b.m_nSeconds;
-    }
-    friend bool operator>(const CDuration& a, const CDuration& b)
-    {
-        return a.m_nSeconds > b.m_nSeconds;
-    }
-    friend bool operator>=(const CDuration& a, const CDuration& b)
-    {
-        return a.m_nSeconds >= b.m_nSeconds;
-    }
+    auto operator<=>(const CDuration&) const = default;
 
   private:
     std::int64_t m_nSeconds = 0;
@@ -114,30 +100,7 @@ class CDateTime
     // 0 = Sunday.
     int GetDayOfWeek() const;
 
-    friend bool operator==(const CDateTime& a, const CDateTime& b)
-    {
-        return a.m_nTime == b.m_nTime;
-    }
-    friend bool operator!=(const CDateTime& a, const CDateTime& b)
-    {
-        return a.m_nTime != b.m_nTime;
-    }
-    friend bool operator<(const CDateTime& a, const CDateTime& b)
-    {
-        return a.AsDuration() < b.AsDuration();
-    }
-    friend bool operator<=(const CDateTime& a, const CDateTime& b)
-    {
-        return a.AsDuration() <= b.AsDuration();
-    }
-    friend bool operator>(const CDateTime& a, const CDateTime& b)
-    {
-        return a.AsDuration() > b.AsDuration();
-    }
-    friend bool operator>=(const CDateTime& a, const CDateTime& b)
-    {
-        return a.AsDuration() >= b.AsDuration();
-    }
+    auto operator<=>(const CDateTime&) const = default;
     CDuration operator-(const CDateTime& other) const
     {
         return CDuration(m_nTime - other.m_nTime);
@@ -253,12 +216,8 @@ class CPeriod
     {
     }
 
-    friend bool operator<(const CPeriod& a, const CPeriod& b)
-    {
-        if (a.m_from != b.m_from)
-            return a.m_from < b.m_from;
-        return a.m_to < b.m_to;
-    }
+    // By the start, then by the end.
+    auto operator<=>(const CPeriod&) const = default;
     bool IsValid() const
     {
         return m_from < m_to;
@@ -304,21 +263,10 @@ class CYearMonth
     CDateTime GetStart() const;
     CDateTime GetEnd() const;
 
-    friend bool operator<=(const CYearMonth& a, const CYearMonth& b)
+    bool operator==(const CYearMonth&) const = default;
+    std::strong_ordering operator<=>(const CYearMonth& other) const
     {
-        return a.Index() <= b.Index();
-    }
-    friend bool operator>=(const CYearMonth& a, const CYearMonth& b)
-    {
-        return a.Index() >= b.Index();
-    }
-    friend bool operator==(const CYearMonth& a, const CYearMonth& b)
-    {
-        return a.m_nYear == b.m_nYear && a.m_nMonth == b.m_nMonth;
-    }
-    friend bool operator!=(const CYearMonth& a, const CYearMonth& b)
-    {
-        return !(a == b);
+        return Index() <=> other.Index();
     }
     // Difference in months.
     int operator-(const CYearMonth& other) const
@@ -369,21 +317,10 @@ class CDay
     CDateTime GetStart() const;
     CDateTime GetEnd() const;
 
-    friend bool operator<(const CDay& a, const CDay& b)
+    // By the calendar day, also for fields out of their range (the 32nd of a month).
+    std::strong_ordering operator<=>(const CDay& other) const
     {
-        return a.Number() < b.Number();
-    }
-    friend bool operator<=(const CDay& a, const CDay& b)
-    {
-        return a.Number() <= b.Number();
-    }
-    friend bool operator>(const CDay& a, const CDay& b)
-    {
-        return a.Number() > b.Number();
-    }
-    friend bool operator>=(const CDay& a, const CDay& b)
-    {
-        return a.Number() >= b.Number();
+        return Number() <=> other.Number();
     }
     // Difference in calendar days.
     int operator-(const CDay& other) const
@@ -457,13 +394,10 @@ class CDayMinute
     CDateTime GetStart() const;
     CDateTime GetEnd() const;
 
-    friend bool operator<=(const CDayMinute& a, const CDayMinute& b)
+    // By the local minute's start.
+    std::strong_ordering operator<=>(const CDayMinute& other) const
     {
-        return a.GetStart() <= b.GetStart();
-    }
-    friend bool operator>=(const CDayMinute& a, const CDayMinute& b)
-    {
-        return a.GetStart() >= b.GetStart();
+        return GetStart() <=> other.GetStart();
     }
     // Difference in whole minutes.
     std::int64_t operator-(const CDayMinute& other) const

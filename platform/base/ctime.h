@@ -40,18 +40,7 @@ class CTime
     // strftime of the local time; empty when the value has no local time.
     CString Format(const char* pszFormat) const;
 
-    friend bool operator==(const CTime& a, const CTime& b)
-    {
-        return a.m_time == b.m_time;
-    }
-    friend bool operator!=(const CTime& a, const CTime& b)
-    {
-        return a.m_time != b.m_time;
-    }
-    friend bool operator<(const CTime& a, const CTime& b)
-    {
-        return a.m_time < b.m_time;
-    }
+    auto operator<=>(const CTime&) const = default;
 
   private:
     std::int64_t m_time = 0;
