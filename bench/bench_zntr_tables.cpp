@@ -5,7 +5,8 @@
 // central unit's table area: the builder reads, lists and packs every row and then refuses
 // the table, so the time is that of the whole work. The BACnet object list is built for 170
 // and 340 modules: 340 modules give 4,080 inputs and 4,080 outputs, close to the 4,095
-// instances per object type that the unit's table carries; a larger project is refused.
+// instances per object type that the unit's table carries; a larger project is refused. The
+// event-enable bits are set for the 600 inputs and outputs of 25 modules.
 #include "bench/project_file.h"
 #include "editors/bacnet_mngr.h"
 #include "editors/zntr_tables.h"
@@ -104,6 +105,14 @@ void BACnetList(NBench::CProjectFile& project)
     mngr.OnUplObjectList();
 }
 
+// "&Events setzen" of the BACnet object list for every input and output.
+void BACnetEventBits(NBench::CProjectFile& project)
+{
+    CRun run(project);
+    CBACnetMngr mngr;
+    mngr.SetEventBits(7, CBACnetMngr::eScopeInputs | CBACnetMngr::eScopeOutputs);
+}
+
 void Measure(benchmark::State& state, const std::function<void(NBench::CProjectFile&)>& build)
 {
     const int nModules = static_cast<int>(state.range(0));
@@ -126,6 +135,13 @@ void BM_BACnetList(benchmark::State& state)
     Measure(state, BACnetList);
 }
 BENCHMARK(BM_BACnetList)->Arg(170)->Arg(340)->Unit(benchmark::kMillisecond);
+
+// 25 modules: the 600 inputs and outputs of a mid-sized building.
+void BM_BACnetEventBits(benchmark::State& state)
+{
+    Measure(state, BACnetEventBits);
+}
+BENCHMARK(BM_BACnetEventBits)->Arg(25)->Unit(benchmark::kMillisecond);
 
 // The processor time of this thread, which other work on the machine does not stretch.
 double ThreadSeconds()
