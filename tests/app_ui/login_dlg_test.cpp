@@ -4,6 +4,7 @@
 #include "tests/app_ui/user_fixture.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
 
 namespace
 {
@@ -57,6 +58,7 @@ TEST_F(CLoginDlgTest, NameTypedInLowerCaseLogsInInUpperCase)
         NTest::TypeInto(w, CLoginDlg::IDC_USER, "anna");
         EXPECT_EQ(NTest::TextOf(w, CLoginDlg::IDC_USER), "ANNA");
         NTest::TypeInto(w, CLoginDlg::IDC_PASSWORD, "Pass1");
+        EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
         NTest::SavePicture(w, "login_dialog");
         NTest::PressEnter(w);
     });

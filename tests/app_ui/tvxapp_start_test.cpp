@@ -13,6 +13,7 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
 
 #include <QFile>
 #include <QWidget>
@@ -93,6 +94,7 @@ TEST_F(TvxAppStart, FirstStartMakesAdminAndTheDefaultProject)
     Frame()->RecalcLayout();
     Frame()->OnIdleUpdateCmdUI();
     PumpFor(300); // the state icon follows its pane at the next tick
+    EXPECT_EQ(ClippedTexts(Frame()->GetWidget()), std::vector<std::string>{});
     SavePicture(Frame()->GetWidget(), "main_window");
 
     EXPECT_GE(CloseAndExit(), 0);

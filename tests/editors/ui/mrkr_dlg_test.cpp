@@ -141,6 +141,7 @@ TEST_F(MrkrDlgTest, OpensWithTheMarkersByIdentifierAndOnlyNewAndExit)
         ClickRow(dlg.m_grid, 1);
         EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
         EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_DELETE));
+        EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
         NTest::SavePicture(w, "mrkr_dlg");
         NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
     });
