@@ -1,5 +1,6 @@
-// Reading 24,000 rows of "MelderEA" through a snapshot recordset, against reading the same rows
-// with the SQLite C library directly. BM_SnapshotOverRaw reports the ratio of the two times.
+// Reading 24,000 rows of "MelderEA" through a snapshot and through a dynaset recordset, against
+// reading the same rows with the SQLite C library directly. BM_SnapshotOverRaw and
+// BM_DynasetOverRaw report the ratio of the two times.
 #include "bench/project_file.h"
 #include "bench/raw_read.h"
 
@@ -28,11 +29,11 @@ NBench::CProjectFile& File()
 }
 
 // Every field of every row, as a manager reads them.
-long long ReadWithLayer(CDaoDatabase* db)
+long long ReadWithLayer(CDaoDatabase* db, int nOpenType = dbOpenSnapshot)
 {
     long long sum = 0;
     CDaoRecordset rs(db);
-    rs.Open(dbOpenSnapshot, kQuery);
+    rs.Open(nOpenType, kQuery);
     const short n = rs.GetFieldCount();
     for (; !rs.IsEOF(); rs.MoveNext())
         for (short i = 0; i < n; ++i)
@@ -70,7 +71,7 @@ void BM_RawSqlite(benchmark::State& state)
 BENCHMARK(BM_RawSqlite)->Unit(benchmark::kMillisecond);
 
 // Both reads in each iteration; the counter "ratio" is the layer's time over SQLite's.
-void BM_SnapshotOverRaw(benchmark::State& state)
+void LayerOverRaw(benchmark::State& state, int nOpenType)
 {
     using Clock = std::chrono::steady_clock;
     CDaoDatabase* layer = File().Db();
@@ -79,7 +80,7 @@ void BM_SnapshotOverRaw(benchmark::State& state)
     for (auto _ : state)
     {
         const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(ReadWithLayer(layer));
+        benchmark::DoNotOptimize(ReadWithLayer(layer, nOpenType));
         const auto t1 = Clock::now();
         benchmark::DoNotOptimize(ReadWithSqlite(raw, kQuery));
         tLayer += t1 - t0;
@@ -88,5 +89,16 @@ void BM_SnapshotOverRaw(benchmark::State& state)
     sqlite3_close(raw);
     state.counters["ratio"] = static_cast<double>(tLayer.count()) / static_cast<double>(tRaw.count());
 }
+
+void BM_SnapshotOverRaw(benchmark::State& state)
+{
+    LayerOverRaw(state, dbOpenSnapshot);
+}
 BENCHMARK(BM_SnapshotOverRaw)->Unit(benchmark::kMillisecond);
+
+void BM_DynasetOverRaw(benchmark::State& state)
+{
+    LayerOverRaw(state, dbOpenDynaset);
+}
+BENCHMARK(BM_DynasetOverRaw)->Unit(benchmark::kMillisecond);
 } // namespace

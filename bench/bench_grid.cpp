@@ -1,21 +1,27 @@
-// The grid: filling 24,000 rows of 8 columns by GUI-ID, painting one screen of rows, sorting
-// against Qt's sorting proxy model, and moving the focus one row down at the bottom of the
-// window against painting the window anew. The "ratio" counters give the grid's time over the
-// other's (both run in each iteration).
+// The grid: filling 24,000 rows of 8 columns by GUI-ID against a QTableView over a minimal
+// table model (time, and heap bytes per data cell), painting one screen of rows, sorting against
+// Qt's sorting proxy model, and moving the focus one row down at the bottom of the window against
+// painting the window anew. The "ratio" counters give the grid's time over the other's (both run
+// in each iteration).
 #include "bench/compare.h"
 #include "bench/offscreen_app.h"
 #include "controls/grid.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QImage>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -75,6 +81,132 @@ void BM_FillRowsById(benchmark::State& state)
 }
 BENCHMARK(BM_FillRowsById)->Unit(benchmark::kMillisecond);
 
+// The peer of the fill: a table model holding one text per cell and the record id per row, as
+// little as a QTableView needs to show the same table.
+class CTableModel final : public QAbstractTableModel
+{
+  public:
+    CTableModel()
+    {
+        for (const char* title : {"Kennung", "Nr", "Typ", "Bus", "Seriennr", "Wartung", "Gruppe", "Text"})
+            m_titles.push_back(QString::fromUtf8(title));
+    }
+
+    // The rows as the grid gets them: the same texts, made and handed over cell by cell.
+    void Fill()
+    {
+        beginResetModel();
+        m_cells.assign(static_cast<std::size_t>(kRows) * kCols, QString());
+        m_rowData.assign(kRows, 0);
+        for (int r = 0; r < kRows; ++r)
+        {
+            const int n = r + 1;
+            Set(r, 0, QString::fromUtf8(("BSK " + std::to_string(n)).c_str()));
+            Set(r, 1, QString::number(n).rightJustified(5, u'0'));
+            Set(r, 2, QString::fromUtf8("Kabo"));
+            Set(r, 3, n % 250 ? QString::number(n % 250) : QString());
+            Set(r, 4, QString::fromUtf8("00A1B2C3"));
+            Set(r, 5, QString::fromUtf8(n % 2 ? "Ja" : "Nein"));
+            Set(r, 6, n % 17 ? QString::number(n % 17) : QString());
+            Set(r, 7, QString::fromUtf8("Rauchabzug Treppenhaus"));
+            m_rowData[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(n);
+        }
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rowData.size());
+    }
+    int columnCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : kCols;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return m_cells[static_cast<std::size_t>(index.row()) * kCols + static_cast<std::size_t>(index.column())];
+        if (role == Qt::TextAlignmentRole)
+            return index.column() == 1 || index.column() == 3 ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                                              : int(Qt::AlignLeft | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section < kCols)
+            return m_titles[static_cast<std::size_t>(section)];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+  private:
+    void Set(int r, int c, QString text)
+    {
+        m_cells[static_cast<std::size_t>(r) * kCols + static_cast<std::size_t>(c)] = std::move(text);
+    }
+
+    std::vector<QString> m_titles;
+    std::vector<QString> m_cells;
+    std::vector<std::uint32_t> m_rowData;
+};
+
+struct STableView
+{
+    CTableModel model;
+    QTableView view;
+    STableView()
+    {
+        view.setModel(&model);
+        model.Fill();
+    }
+};
+
+// Heap bytes in use, small blocks and mapped ones.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The heap that one filled table holds, per data cell.
+template <class T, class Fill> double BytesPerCell(Fill fill)
+{
+    const std::size_t before = HeapInUse();
+    auto table = std::make_unique<T>();
+    fill(*table);
+    const std::size_t after = HeapInUse();
+    table.reset();
+    return static_cast<double>(after - before) / (static_cast<double>(kRows) * kCols);
+}
+
+// The fill above (grid made, filled and gone) against the QTableView over its model (the same);
+// "program_B_per_cell" and "peer_B_per_cell" are the heap bytes per data cell of each filled
+// table, "memory_ratio" the grid's over the peer's.
+void BM_FillOverTableView(benchmark::State& state)
+{
+    App();
+    NBench::Compare(
+        state,
+        [] {
+            CGrid grid;
+            Setup(grid);
+            Fill(grid);
+            benchmark::DoNotOptimize(grid.GetRowCount());
+        },
+        [] {
+            STableView table;
+            benchmark::DoNotOptimize(table.model.rowCount(QModelIndex()));
+        });
+    const double grid = BytesPerCell<CGrid>([](CGrid& g) {
+        Setup(g);
+        Fill(g);
+    });
+    const double peer = BytesPerCell<STableView>([](STableView&) {});
+    state.counters["program_B_per_cell"] = grid;
+    state.counters["peer_B_per_cell"] = peer;
+    state.counters["memory_ratio"] = grid / peer;
+}
+BENCHMARK(BM_FillOverTableView)->Unit(benchmark::kMillisecond);
+
 void BM_PaintOneScreen(benchmark::State& state)
 {
     App();
@@ -125,8 +257,7 @@ void BM_SortOverProxyModel(benchmark::State& state)
     proxy.setSourceModel(&model);
     int turn = 0;
     NBench::Compare(
-        state,
-        [&] { benchmark::DoNotOptimize(grid.SortByColumn(turn % 2 ? kCols : 1, TRUE)); },
+        state, [&] { benchmark::DoNotOptimize(grid.SortByColumn(turn % 2 ? kCols : 1, TRUE)); },
         [&] {
             proxy.sort(turn % 2 ? kCols - 1 : 0, Qt::AscendingOrder);
             benchmark::DoNotOptimize(proxy.index(0, 0).data());

@@ -14,6 +14,7 @@
 #include "app/core/settingsfile.h"
 #include "app/ui/tvxapp.h"
 #include "bench/menu_bar.h"
+#include "bench/offscreen_app.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/profile.h"
 #include "platform/crypto/password_hash.h"
@@ -43,20 +44,9 @@ extern char** environ;
 
 namespace
 {
+using NBench::App;
 constexpr char kPassword[] = "Anf-4800";
 using Clock = std::chrono::steady_clock;
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_startup";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Kept to the end of the process: Qt's own globals go before a static application would.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // A program folder with settings.ini logging ADMIN in by itself; the first start makes the
 // account and the empty default project. The environment points the programs started from here
@@ -73,15 +63,20 @@ class CHome
         NPlat::SetProfileFolder(config.toUtf8().constData());
         NPlat::SetUserKeyFile(NPlat::DefaultUserKeyFile());
         NPlat::SetMessageBoxHandler([](const NPlat::MsgBoxArgs&) { return IDOK; });
+        SetAutoLogin(true);
+        StartAndClose();
+    }
+
+    void SetAutoLogin(bool bAuto)
+    {
         CSettingsFile file;
         file.m_szWorkDir = m_dir.path().toUtf8().constData();
         file.m_strProjectName = "TVX";
         file.m_strProjectPath = m_dir.filePath("TVX.MDB").toUtf8().constData();
         file.m_strUser = "ADMIN";
         file.m_strPassword = kPassword;
-        file.m_bAutoLogin = true;
+        file.m_bAutoLogin = bAuto;
         file.Save();
-        StartAndClose();
     }
     ~CHome()
     {
@@ -136,6 +131,14 @@ double Ms(Clock::duration d, double n)
     std::abort();
 }
 
+// The program to launch: the environment variable of that name (to compare two builds), else the
+// one built with this benchmark.
+const char* ProgramPath(const char* pszVar, const char* pszBuilt)
+{
+    const char* path = std::getenv(pszVar);
+    return path && *path ? path : pszBuilt;
+}
+
 // Launches the program at path and times it up to the "shown" line on its standard output; then
 // waits for its end (not timed). Its error output goes to /dev/null.
 Clock::duration LaunchToShown(const char* path)
@@ -185,22 +188,41 @@ Clock::duration LaunchToShown(const char* path)
     return took;
 }
 
-void BM_ProcessStartToShownMainWindow(benchmark::State& state)
+// The program and its bare peer launched one after the other in each iteration.
+void LaunchBoth(benchmark::State& state, const char* pszProgram, const char* pszBare)
 {
-    App();
-    CHome home;
     Clock::duration tProgram{}, tBare{};
     for (auto _ : state)
     {
-        tProgram += LaunchToShown(TVX_START_PROGRAM);
-        tBare += LaunchToShown(TVX_START_BARE);
+        tProgram += LaunchToShown(pszProgram);
+        tBare += LaunchToShown(pszBare);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["program_ms"] = Ms(tProgram, n);
     state.counters["bare_ms"] = Ms(tBare, n);
     state.counters["ratio"] = static_cast<double>(tProgram.count()) / static_cast<double>(tBare.count());
 }
+
+void BM_ProcessStartToShownMainWindow(benchmark::State& state)
+{
+    App();
+    CHome home;
+    LaunchBoth(state, ProgramPath("TVX_START_PROGRAM", TVX_START_PROGRAM),
+               ProgramPath("TVX_START_BARE", TVX_START_BARE));
+}
 BENCHMARK(BM_ProcessStartToShownMainWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Launching the program without automatic login up to its shown login dialog, against a bare Qt
+// program showing a dialog with the same fields.
+void BM_ProcessStartToLoginDialog(benchmark::State& state)
+{
+    App();
+    CHome home;
+    home.SetAutoLogin(false);
+    LaunchBoth(state, ProgramPath("TVX_START_LOGIN", TVX_START_LOGIN),
+               ProgramPath("TVX_START_BARE_DIALOG", TVX_START_BARE_DIALOG));
+}
+BENCHMARK(BM_ProcessStartToLoginDialog)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_StartToShownMainWindow(benchmark::State& state)
 {

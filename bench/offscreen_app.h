@@ -15,8 +15,9 @@ inline QApplication& App()
     static char* argv[] = {name, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(argc, argv);
-    return app;
+    // Kept to the end of the process: Qt's own globals go before a static application would.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 } // namespace NBench
