@@ -18,8 +18,8 @@ CDataRecFilter::CDataRecFilter(CGrid* pGrid, int nKeyGuiId, int nGuiId2, const c
     m_columns = {SColumn{nKeyGuiId, dbText}, SColumn{nGuiId2, dbText}, SColumn{0, dbText}, SColumn{0, dbText}};
 }
 
-CDataRecFilter::CDataRecFilter(CGrid* pGrid, int nGuiId1, int nType1, int nGuiId2, int nType2, int nGuiId3,
-                               int nType3, int nGuiId4, int nType4)
+CDataRecFilter::CDataRecFilter(CGrid* pGrid, int nGuiId1, int nType1, int nGuiId2, int nType2, int nGuiId3, int nType3,
+                               int nGuiId4, int nType4)
     : m_pGrid(pGrid), m_nColumns(4)
 {
     m_columns = {SColumn{nGuiId1, nType1}, SColumn{nGuiId2, nType2}, SColumn{nGuiId3, nType3},

@@ -33,8 +33,8 @@ class CDataRecFilter
     CDataRecFilter(CGrid* pGrid, int nKeyGuiId, int nGuiId2, const char* pszSql);
     // Four columns with the DAO field types that turn query fields into text (dbText,
     // dbDate, dbLong, dbBoolean); built from the grid.
-    CDataRecFilter(CGrid* pGrid, int nGuiId1, int nType1, int nGuiId2, int nType2, int nGuiId3, int nType3,
-                   int nGuiId4, int nType4);
+    CDataRecFilter(CGrid* pGrid, int nGuiId1, int nType1, int nGuiId2, int nType2, int nGuiId3, int nType3, int nGuiId4,
+                   int nType4);
     ~CDataRecFilter();
     CDataRecFilter(const CDataRecFilter&) = delete;
     CDataRecFilter& operator=(const CDataRecFilter&) = delete;

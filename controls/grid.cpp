@@ -15,6 +15,7 @@ CGrid::CGrid(int nRows, int nCols, int nFixedRows, int nFixedCols)
     ReadSysColors();
     m_nWheelLines = NPlat::GetWheelScrollLines();
     m_logFont = NPlat::MessageLogFont();
+    m_cellFont = m_logFont;
     m_font.CreateFontIndirect(&m_logFont);
     SetRowCount(nRows);
     SetColumnCount(nCols);
@@ -151,8 +152,15 @@ void CGrid::OnSetFont(CFont* pFont)
     if (!pFont || !pFont->GetLogFont(&lf))
         return;
     m_logFont = lf;
-    for (CGridCellRec& cell : m_cells)
-        cell.font = lf;
+    m_cellFont = lf;
+    auto setFont = [this](std::vector<CGridCellRec>& cells) {
+        for (CGridCellRec& cell : cells)
+            cell.font = m_cellFont;
+    };
+    for (SRow& row : m_rows)
+        setFont(row.cells);
+    for (std::vector<CGridCellRec>& cells : m_newRows)
+        setFont(cells);
     m_font.CreateFontIndirect(&m_logFont);
 
     CDC* dc = MeasureDC();

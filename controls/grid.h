@@ -96,15 +96,8 @@ class CGrid : public CWnd
     void StretchColumnsToWindow();
 
     // Cells
-    CGridCellRec* GetCellRec(int nRow, int nCol) const
-    {
-        if (!IsValid(nRow, nCol))
-            return nullptr;
-        // The grid hands out its own cells for change also from its const side.
-        const std::size_t i = static_cast<std::size_t>(nRow) * static_cast<std::size_t>(m_nCols) +
-                              static_cast<std::size_t>(nCol);
-        return const_cast<CGridCellRec*>(&m_cells[i]);
-    }
+    // The cell's record, made when the cell has none yet; null outside the table.
+    CGridCellRec* GetCellRec(int nRow, int nCol) const;
     virtual CString GetCellText(int nRow, int nCol, int* pExtra = nullptr) const;
     UINT GetCellState(int nRow, int nCol) const;
     BOOL SetCellState(int nRow, int nCol, UINT nState);
@@ -429,11 +422,21 @@ class CGrid : public CWnd
     void RemoveAll();
     // Frees the cells of one row (they leave the selected-cells map) and removes the row.
     void EraseRow(int nRow);
-    // The first cell of a row in the cell store.
-    std::vector<CGridCellRec>::iterator RowStart(int nRow)
+    // The cell as it is, without making a record for it; null outside the table.
+    const CGridCellRec* Cell(int nRow, int nCol) const
     {
-        return m_cells.begin() + static_cast<std::ptrdiff_t>(nRow) * m_nCols;
+        if (!IsValid(nRow, nCol))
+            return nullptr;
+        const SRow& row = m_rows[static_cast<std::size_t>(nRow)];
+        return &(row.cells.empty() ? m_newRows[row.nNew] : row.cells)[static_cast<std::size_t>(nCol)];
     }
+    // The cell's record for a change; the row's records are made on its first change.
+    CGridCellRec* StoredCell(int nRow, int nCol);
+    // The row made by NewCell for every column, with the text of its heading cell when given.
+    void NewRowCells(int nRow, const CString* pHeading, std::vector<CGridCellRec>& cells);
+    // A row that keeps the given cells: shared with the rows made alike, or records of its own.
+    struct SRow;
+    SRow MakeRow(std::vector<CGridCellRec>& cells);
     void MoveRowsUp(int nDeleted);
     CDC* MeasureDC();
     CSize MeasureText(const CString& text);
@@ -477,10 +480,17 @@ class CGrid : public CWnd
     int m_nDefRowHeight = 14;
     int m_nVScrollMax = 0, m_nHScrollMax = 0;
     LOGFONT m_logFont;
+    CGridCellFont m_cellFont; // the grid font as cells hold it
     CFont m_font;
-    // The cells row after row, m_nCols to a row. The store keeps its size when rows go, so that
-    // filling the table again makes no cells on the heap.
-    std::vector<CGridCellRec> m_cells;
+    // The cell store. A row gets records for its cells when something is stored in one of them;
+    // until then it reads the cells it was made with, which rows made alike share.
+    struct SRow
+    {
+        std::vector<CGridCellRec> cells; // the records, or none
+        std::uint32_t nNew = 0;          // the row's cells in m_newRows while it has no records
+    };
+    std::vector<SRow> m_rows;
+    std::vector<std::vector<CGridCellRec>> m_newRows;
 
     CGridCellPos m_focus;
     std::map<std::uint64_t, CGridCellPos> m_selected;

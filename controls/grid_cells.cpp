@@ -4,17 +4,25 @@
 #include <algorithm>
 #include <type_traits>
 
-// The store moves its cells when it grows or rows go; a copy would copy every text.
+// Rows move their records when rows come and go; a copy would copy every text.
 static_assert(std::is_nothrow_move_constructible_v<CGridCellRec> && std::is_nothrow_move_assignable_v<CGridCellRec>);
+
+namespace
+{
+// Rows made alike share their cells up to this many kinds of row; a row unlike all of them gets
+// records of its own at once.
+constexpr std::size_t kSharedRowKinds = 16;
+const char* const kNewRow = "*";
+} // namespace
 
 CGridCellRec CGrid::NewCell(int nRow, int nCol)
 {
     CGridCellRec cell;
-    cell.font = m_logFont;
+    cell.font = m_cellFont;
     if (nRow > 0 && nCol > 0 && nCol < m_nCols)
     {
         // Data cells take the alignment of the cell above, so of their column heading.
-        if (const CGridCellRec* above = GetCellRec(nRow - 1, nCol))
+        if (const CGridCellRec* above = Cell(nRow - 1, nCol))
             cell.format = above->format;
     }
     if (nRow > 0)
@@ -27,11 +35,59 @@ void CGrid::FreeCell(CGridCellRec* pCell, int nRow, int nCol)
 {
     if (!pCell)
         return;
-    if (GetCellRec(nRow, nCol) == pCell)
+    if (Cell(nRow, nCol) == pCell)
         SetCellState(nRow, nCol, 0);
     else
         pCell->state = 0;
     pCell->text.Empty();
+}
+
+CGridCellRec* CGrid::GetCellRec(int nRow, int nCol) const
+{
+    // The grid hands out its own cells for change also from its const side.
+    return const_cast<CGrid*>(this)->StoredCell(nRow, nCol);
+}
+
+CGridCellRec* CGrid::StoredCell(int nRow, int nCol)
+{
+    if (!IsValid(nRow, nCol))
+        return nullptr;
+    SRow& row = m_rows[static_cast<std::size_t>(nRow)];
+    if (row.cells.empty())
+        row.cells = m_newRows[row.nNew];
+    return &row.cells[static_cast<std::size_t>(nCol)];
+}
+
+void CGrid::NewRowCells(int nRow, const CString* pHeading, std::vector<CGridCellRec>& cells)
+{
+    cells.clear();
+    for (int c = 0; c < m_nCols; ++c)
+        cells.push_back(NewCell(nRow, c));
+    if (!cells.empty() && pHeading)
+    {
+        cells[0].text = *pHeading;
+        cells[0].extra = 0;
+    }
+}
+
+CGrid::SRow CGrid::MakeRow(std::vector<CGridCellRec>& cells)
+{
+    SRow row;
+    // The row before is most often made alike.
+    for (std::size_t k = m_newRows.size(); k-- > 0;)
+        if (m_newRows[k] == cells)
+        {
+            row.nNew = static_cast<std::uint32_t>(k);
+            return row;
+        }
+    if (m_newRows.size() < kSharedRowKinds)
+    {
+        row.nNew = static_cast<std::uint32_t>(m_newRows.size());
+        m_newRows.push_back(cells);
+    }
+    else
+        row.cells = cells;
+    return row;
 }
 
 BOOL CGrid::SetRowCount(int nRows)
@@ -48,21 +104,20 @@ BOOL CGrid::SetRowCount(int nRows)
     for (int r = m_nRows - 1; r >= nRows; --r)
         EraseRow(r);
 
-    const int oldRows = m_nRows;
-    // One step to the size needed, and room to grow row by row.
-    const std::size_t cells = static_cast<std::size_t>(nRows) * static_cast<std::size_t>(m_nCols);
-    if (cells > m_cells.capacity())
-        m_cells.reserve(std::max(cells, 2 * m_cells.capacity()));
-    m_rowHeights.resize(static_cast<std::size_t>(nRows), m_nDefRowHeight);
-    m_rowData.resize(static_cast<std::size_t>(nRows), 0);
-    m_rowFlags.resize(static_cast<std::size_t>(nRows), 0);
-    for (int r = oldRows; r < nRows; ++r)
+    const auto rows = static_cast<std::size_t>(nRows);
+    m_rows.reserve(rows);
+    m_rowHeights.resize(rows, m_nDefRowHeight);
+    m_rowData.resize(rows, 0);
+    m_rowFlags.resize(rows, 0);
+    // Each new row with index >= fixed row count is a new-record row: "*" in its heading.
+    const CString star(kNewRow);
+    std::vector<CGridCellRec> cells;
+    cells.reserve(static_cast<std::size_t>(m_nCols));
+    for (int r = m_nRows; r < nRows; ++r)
     {
-        for (int c = 0; c < m_nCols; ++c)
-            m_cells.push_back(NewCell(r, c));
+        NewRowCells(r, r >= m_nFixedRows ? &star : nullptr, cells);
+        m_rows.push_back(MakeRow(cells));
         m_nRows = r + 1;
-        if (r >= m_nFixedRows)
-            SetCellText(r, 0, "*", 0);
     }
     if (CanPaint())
     {
@@ -84,21 +139,28 @@ BOOL CGrid::SetColumnCount(int nCols)
         SetFocusCell(-1, -1);
 
     for (int r = 0; r < m_nRows; ++r)
-        for (int c = m_nCols - 1; c >= nCols; --c)
-            FreeCell(GetCellRec(r, c), r, c);
-    // The kept cells move to the new row width; new cells are made row by row, so that each
-    // sees the one above it.
+        if (!m_rows[static_cast<std::size_t>(r)].cells.empty())
+            for (int c = m_nCols - 1; c >= nCols; --c)
+                FreeCell(StoredCell(r, c), r, c);
+    // New cells are made row by row, so that each sees the one above it in its new shape; a row
+    // reads its own cells in the new shape meanwhile. The rows without records are shared anew.
     const int oldCols = m_nCols;
-    const int kept = std::min(oldCols, nCols);
-    std::vector<CGridCellRec> cells(static_cast<std::size_t>(m_nRows) * static_cast<std::size_t>(nCols));
-    for (int r = 0; r < m_nRows; ++r)
-        std::move(RowStart(r), RowStart(r) + kept, cells.begin() + static_cast<std::ptrdiff_t>(r) * nCols);
-    m_cells.swap(cells);
+    const std::vector<std::vector<CGridCellRec>> oldNewRows = std::move(m_newRows);
+    m_newRows.clear();
     m_colWidths.resize(static_cast<std::size_t>(nCols), m_nDefColWidth);
     m_nCols = nCols;
     for (int r = 0; r < m_nRows; ++r)
+    {
+        SRow& row = m_rows[static_cast<std::size_t>(r)];
+        const bool stored = !row.cells.empty();
+        if (!stored)
+            row.cells = oldNewRows[row.nNew];
+        row.cells.resize(static_cast<std::size_t>(nCols));
         for (int c = oldCols; c < nCols; ++c)
-            *GetCellRec(r, c) = NewCell(r, c);
+            row.cells[static_cast<std::size_t>(c)] = NewCell(r, c);
+        if (!stored || row.cells.empty())
+            row = MakeRow(row.cells);
+    }
     if (CanPaint())
     {
         UpdateScrollBars();
@@ -141,9 +203,11 @@ void CGrid::InvalidateIfPainting()
 
 void CGrid::EraseRow(int nRow)
 {
-    for (int c = 0; c < m_nCols; ++c)
-        FreeCell(GetCellRec(nRow, c), nRow, c);
-    m_cells.erase(RowStart(nRow), RowStart(nRow + 1));
+    // A row without records has no cell to free.
+    if (!m_rows[static_cast<std::size_t>(nRow)].cells.empty())
+        for (int c = 0; c < m_nCols; ++c)
+            FreeCell(StoredCell(nRow, c), nRow, c);
+    m_rows.erase(m_rows.begin() + nRow);
     m_rowHeights.erase(m_rowHeights.begin() + nRow);
     m_rowData.erase(m_rowData.begin() + nRow);
     m_rowFlags.erase(m_rowFlags.begin() + nRow);
@@ -159,6 +223,8 @@ void CGrid::RemoveAll()
     m_colWidths.clear();
     m_rowData.clear();
     m_rowFlags.clear();
+    m_rows.clear();
+    m_newRows.clear();
     m_selected.clear();
     m_columns.RemoveAll();
     m_focus = CGridCellPos();
@@ -175,7 +241,7 @@ BOOL CGrid::IsValid(const CGridCellRange& r) const
 
 CString CGrid::GetCellText(int nRow, int nCol, int* pExtra) const
 {
-    const CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     if (!cell)
         return CString();
     if (pExtra)
@@ -185,51 +251,54 @@ CString CGrid::GetCellText(int nRow, int nCol, int* pExtra) const
 
 UINT CGrid::GetCellState(int nRow, int nCol) const
 {
-    const CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     return cell ? cell->state : 0;
 }
 
 BOOL CGrid::SetCellState(int nRow, int nCol, UINT nState)
 {
-    CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     if (!cell)
         return FALSE;
     // The selected-cells map holds exactly the cells with the selected bit.
     if (nState & GVIS_SELECTED)
         m_selected[CellKey(nRow, nCol)] = CGridCellPos(nRow, nCol);
-    else
+    else if (!m_selected.empty())
         m_selected.erase(CellKey(nRow, nCol));
-    cell->state = nState;
+    if (cell->state != nState)
+        StoredCell(nRow, nCol)->state = nState;
     return TRUE;
 }
 
 UINT CGrid::GetCellFormat(int nRow, int nCol) const
 {
-    const CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     return cell ? cell->format : 0;
 }
 
 BOOL CGrid::SetCellBackColor(int nRow, int nCol, COLORREF color)
 {
-    CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     if (!cell)
         return FALSE;
-    cell->backColor = color;
+    if (cell->backColor != color)
+        StoredCell(nRow, nCol)->backColor = color;
     return TRUE;
 }
 
 BOOL CGrid::SetCellTextColor(int nRow, int nCol, COLORREF color)
 {
-    CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     if (!cell)
         return FALSE;
-    cell->textColor = color;
+    if (cell->textColor != color)
+        StoredCell(nRow, nCol)->textColor = color;
     return TRUE;
 }
 
 BOOL CGrid::GetCellFont(int nRow, int nCol, LOGFONT* pFont) const
 {
-    const CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     if (!cell || !pFont)
         return FALSE;
     *pFont = cell->font;
@@ -238,16 +307,18 @@ BOOL CGrid::GetCellFont(int nRow, int nCol, LOGFONT* pFont) const
 
 BOOL CGrid::SetCellFont(int nRow, int nCol, const LOGFONT& font)
 {
-    CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     if (!cell)
         return FALSE;
-    cell->font = font;
+    const CGridCellFont shared(font);
+    if (!(cell->font == shared))
+        StoredCell(nRow, nCol)->font = shared;
     return TRUE;
 }
 
 BOOL CGrid::GetItem(CGridItemRec* pItem) const
 {
-    const CGridCellRec* cell = pItem ? GetCellRec(pItem->row, pItem->col) : nullptr;
+    const CGridCellRec* cell = pItem ? Cell(pItem->row, pItem->col) : nullptr;
     if (!cell)
         return FALSE;
     const UINT mask = pItem->mask;
@@ -268,14 +339,16 @@ BOOL CGrid::GetItem(CGridItemRec* pItem) const
 
 BOOL CGrid::SetItem(const CGridItemRec* pItem)
 {
-    CGridCellRec* cell = pItem ? GetCellRec(pItem->row, pItem->col) : nullptr;
-    if (!cell)
+    if (!pItem || !Cell(pItem->row, pItem->col))
         return FALSE;
     const UINT mask = pItem->mask;
-    if (mask & GVIF_TEXT)
-        cell->text = pItem->text;
     if (mask & GVIF_STATE)
         SetCellState(pItem->row, pItem->col, pItem->state);
+    if (!(mask & (GVIF_TEXT | GVIF_BKCLR | GVIF_FGCLR | GVIF_FORMAT | GVIF_FONT)))
+        return TRUE;
+    CGridCellRec* cell = StoredCell(pItem->row, pItem->col);
+    if (mask & GVIF_TEXT)
+        cell->text = pItem->text;
     if (mask & GVIF_BKCLR)
         cell->backColor = pItem->backColor;
     if (mask & GVIF_FGCLR)

@@ -116,8 +116,7 @@ void CGrid::PasteFromClipboard()
 
 BOOL CGrid::PasteData(int nRow, int nCol, COleDataObject* pDataObject)
 {
-    if (!IsValid(nRow, nCol) || !IsCellEditable(nRow, nCol) || !pDataObject ||
-        !pDataObject->IsDataAvailable(CF_TEXT))
+    if (!IsValid(nRow, nCol) || !IsCellEditable(nRow, nCol) || !pDataObject || !pDataObject->IsDataAvailable(CF_TEXT))
         return FALSE;
     std::string text = pDataObject->GetData(CF_TEXT);
     if (const std::size_t end = text.find('\0'); end != std::string::npos)

@@ -45,8 +45,8 @@ void CGrid::OpenEditBox(const CRect& rect, DWORD dwStyle, UINT nID, int nRow, in
     box->Open(rect, dwStyle, nID, nMaxLength);
 }
 
-void CGrid::OpenChoiceList(const CRect& rect, DWORD dwStyle, UINT nID, int nRow, int nCol,
-                           const CStringArray* pChoices, const CString& text, UINT nFirstKey)
+void CGrid::OpenChoiceList(const CRect& rect, DWORD dwStyle, UINT nID, int nRow, int nCol, const CStringArray* pChoices,
+                           const CString& text, UINT nFirstKey)
 {
     auto* list = new CGridChoiceList(this, nRow, nCol, text);
     m_pEditor = list;

@@ -238,7 +238,7 @@ BOOL CGrid::SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow)
     keys.reserve(count);
     for (int r = nFirstRow; r <= nLastRow; ++r)
     {
-        const CGridCellRec* cell = GetCellRec(r, nCol);
+        const CGridCellRec* cell = Cell(r, nCol);
         static const std::string empty;
         keys.emplace_back(cell ? &cell->text.Str() : &empty, r);
     }
@@ -251,14 +251,13 @@ BOOL CGrid::SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow)
     std::vector<int> newIndex(static_cast<std::size_t>(m_nRows));
     for (int r = 0; r < m_nRows; ++r)
         newIndex[static_cast<std::size_t>(r)] = r;
-    std::vector<CGridCellRec> rows(count * static_cast<std::size_t>(m_nCols));
+    std::vector<SRow> rows(count);
     std::vector<int> heights(count);
     std::vector<DWORD> data(count), flags(count);
     for (std::size_t i = 0; i < count; ++i)
     {
         const auto old = static_cast<std::size_t>(keys[i].second);
-        std::move(RowStart(static_cast<int>(old)), RowStart(static_cast<int>(old) + 1),
-                  rows.begin() + static_cast<std::ptrdiff_t>(i) * m_nCols);
+        rows[i] = std::move(m_rows[old]);
         heights[i] = m_rowHeights[old];
         data[i] = m_rowData[old];
         flags[i] = m_rowFlags[old];
@@ -266,8 +265,7 @@ BOOL CGrid::SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow)
     }
     for (std::size_t i = 0; i < count; ++i)
     {
-        std::move(rows.begin() + static_cast<std::ptrdiff_t>(i) * m_nCols,
-                  rows.begin() + static_cast<std::ptrdiff_t>(i + 1) * m_nCols, RowStart(static_cast<int>(first + i)));
+        m_rows[first + i] = std::move(rows[i]);
         m_rowHeights[first + i] = heights[i];
         m_rowData[first + i] = data[i];
         m_rowFlags[first + i] = flags[i];

@@ -73,8 +73,8 @@ CSize CGrid::MeasureCell(int nRow, int nCol, CDC* pDC)
 {
     if (!pDC)
         return CSize();
-    const CGridCellRec* cell = GetCellRec(nRow, nCol);
-    LOGFONT lf = cell ? cell->font : m_logFont;
+    const CGridCellRec* cell = Cell(nRow, nCol);
+    LOGFONT lf = cell ? cell->font.Get() : m_logFont;
     if (nRow < m_nFixedRows || nCol < m_nFixedCols)
         lf.lfWeight = FW_SEMIBOLD;
     CFont font;

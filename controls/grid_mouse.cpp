@@ -20,15 +20,15 @@ int CGrid::HoverMode(CPoint point) const
         return MOUSE_NONE;
     if (point.y < GetFixedRowsHeight())
     {
-        if (kColumnResize && ((cell.col != 0 && point.x < rect.left + kResizeDistance) ||
-                              point.x > rect.right - kResizeDistance))
+        if (kColumnResize &&
+            ((cell.col != 0 && point.x < rect.left + kResizeDistance) || point.x > rect.right - kResizeDistance))
             return MOUSE_OVER_COLUMN_BORDER;
         return MOUSE_NONE;
     }
     if (point.x < GetFixedColumnsWidth())
     {
-        if (kRowResize && ((cell.row != 0 && point.y < rect.top + kResizeDistance) ||
-                           point.y > rect.bottom - kResizeDistance))
+        if (kRowResize &&
+            ((cell.row != 0 && point.y < rect.top + kResizeDistance) || point.y > rect.bottom - kResizeDistance))
             return MOUSE_OVER_ROW_BORDER;
     }
     return MOUSE_NONE;
@@ -98,8 +98,7 @@ void CGrid::OnLButtonDown(UINT nFlags, CPoint point)
     m_selStart = (nFlags & MK_SHIFT) && IsValid(m_focus) ? m_focus : cell;
     SetFocus();
 
-    if (m_bRowLeaveQuery.Get() && cell.row >= m_nFixedRows && cell.row != m_focus.row &&
-        !QueryRowLeave(m_focus.row))
+    if (m_bRowLeaveQuery.Get() && cell.row >= m_nFixedRows && cell.row != m_focus.row && !QueryRowLeave(m_focus.row))
     {
         SetFocusCellPos(m_focus);
         return;

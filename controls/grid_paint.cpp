@@ -132,7 +132,7 @@ void CGrid::PaintGrid(CDC* pDC)
 
 bool CGrid::PaintHeadingCell(CDC* pDC, int nRow, int nCol, CRect rect, bool bErase)
 {
-    const CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     if (!m_bRedraw || !cell || !pDC)
         return false;
     if (cell->backColor != CLR_GRID_DEFAULT)
@@ -142,7 +142,7 @@ bool CGrid::PaintHeadingCell(CDC* pDC, int nRow, int nCol, CRect rect, bool bEra
 
     pDC->SetTextColor(cell->textColor != CLR_GRID_DEFAULT ? cell->textColor : m_crFixedText);
     const bool inFocusLine = IsValid(m_focus) && (nRow == m_focus.row || nCol == m_focus.col);
-    LOGFONT lf = cell->font;
+    LOGFONT lf = cell->font.Get();
     if (inFocusLine)
         lf.lfWeight = FW_SEMIBOLD;
     CFont font;
@@ -179,7 +179,7 @@ bool CGrid::PaintHeadingCell(CDC* pDC, int nRow, int nCol, CRect rect, bool bEra
 
 bool CGrid::PaintDataCell(CDC* pDC, int nRow, int nCol, CRect rect, bool)
 {
-    const CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     if (!m_bRedraw || !cell || !pDC)
         return false;
     const COLORREF back = cell->backColor != CLR_GRID_DEFAULT ? cell->backColor : m_crTextBk;
@@ -217,7 +217,7 @@ bool CGrid::PaintDataCell(CDC* pDC, int nRow, int nCol, CRect rect, bool)
     pDC->SetTextColor(text);
 
     CFont font;
-    font.CreateFontIndirect(&cell->font);
+    font.CreateFontIndirect(&cell->font.Get());
     CFont* oldFont = pDC->SelectObject(&font);
     rect.DeflateRect(m_nMargin, 0);
     pDC->DrawText(cell->text, &rect, cell->format | kCellTextFormat);

@@ -3,9 +3,9 @@
 #include "controls/grid.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cstdio>
-#include <iterator>
 
 namespace
 {
@@ -105,15 +105,22 @@ void CGrid::SetCellStrById(int nRow, int nGuiId, const NLib::CStr& text, int nEx
 
 void CGrid::SetCellNumberById(int nRow, int nGuiId, int nValue, BOOL bBlankForZero, int nWidth)
 {
-    char text[32] = "";
+    // As "%0*d" would write it: the sign, then zeros up to the width (at most 20), then the digits.
+    char text[32];
+    char* end = text;
     if (nValue != 0 || !bBlankForZero)
     {
-        if (nWidth > 0)
-            std::snprintf(text, sizeof text, "%0*d", std::min(nWidth, 20), nValue);
-        else
-            std::snprintf(text, sizeof text, "%d", nValue);
+        char digits[16];
+        const auto magnitude = nValue < 0 ? 0u - static_cast<unsigned>(nValue) : static_cast<unsigned>(nValue);
+        const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+        if (nValue < 0)
+            *end++ = '-';
+        const int zeros = std::min(nWidth, 20) - count - (nValue < 0 ? 1 : 0);
+        for (int i = 0; i < zeros; ++i)
+            *end++ = '0';
+        end = std::copy(digits, digits + count, end);
     }
-    SetCellTextById(nRow, nGuiId, text, 0);
+    SetCellTextById(nRow, nGuiId, CString(text, static_cast<int>(end - text)), 0);
 }
 
 void CGrid::SetCellYesNoById(int nRow, int nGuiId, BOOL bYes)
@@ -150,22 +157,27 @@ BOOL CGrid::RedrawCellById(int nRow, int nGuiId, CDC* pDC)
 
 BOOL CGrid::SetCellText(int nRow, int nCol, const CString& text, int nExtra)
 {
-    CGridCellRec* cell = GetCellRec(nRow, nCol);
+    const CGridCellRec* cell = Cell(nRow, nCol);
     if (!cell)
         return FALSE;
-    cell->text = text;
-    cell->extra = nExtra;
+    // A row keeps sharing its cells while nothing changes in them.
+    if (cell->text != text || cell->extra != nExtra)
+    {
+        CGridCellRec* stored = StoredCell(nRow, nCol);
+        stored->text = text;
+        stored->extra = nExtra;
+    }
     // A row that receives data stops being a new-record row.
     if (nRow >= m_nFixedRows && nCol > 0)
-        if (CGridCellRec* heading = GetCellRec(nRow, 0); heading && heading->text == kNewRow)
-            heading->text.Empty();
+        if (const CGridCellRec* heading = Cell(nRow, 0); heading && heading->text == kNewRow)
+            StoredCell(nRow, 0)->text.Empty();
     return TRUE;
 }
 
 void CGrid::SetCellReadOnly(int nRow, int nCol)
 {
-    if (CGridCellRec* cell = GetCellRec(nRow, nCol))
-        cell->state |= GVIS_READONLY;
+    if (const CGridCellRec* cell = Cell(nRow, nCol); cell && !(cell->state & GVIS_READONLY))
+        StoredCell(nRow, nCol)->state |= GVIS_READONLY;
 }
 
 BOOL CGrid::IsCellReadOnly(int nRow, int nCol) const
@@ -203,19 +215,16 @@ int CGrid::InsertRow(const char* heading, int nBefore)
         SetColumnCount(1);
 
     const int row = nBefore == -1 ? m_nRows : nBefore;
+    const bool noText = !heading || !*heading;
+    const CString text(noText && row >= m_nFixedRows ? kNewRow : (heading ? heading : ""));
     std::vector<CGridCellRec> cells;
-    cells.reserve(static_cast<std::size_t>(m_nCols));
-    for (int c = 0; c < m_nCols; ++c)
-        cells.push_back(NewCell(row, c));
-    m_cells.insert(RowStart(row), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    NewRowCells(row, &text, cells);
+    m_rows.insert(m_rows.begin() + row, MakeRow(cells));
     m_rowHeights.insert(m_rowHeights.begin() + row, m_nDefRowHeight);
     m_rowData.insert(m_rowData.begin() + row, 0);
     m_rowFlags.insert(m_rowFlags.begin() + row, 0);
     ++m_nRows;
 
-    const bool noText = !heading || !*heading;
-    const CString text(noText && row >= m_nFixedRows ? kNewRow : (heading ? heading : ""));
-    SetCellText(row, 0, text, 0);
     m_rowHeights[static_cast<std::size_t>(row)] = MeasureText(text).cy;
     UpdateScrollBars();
     return row;

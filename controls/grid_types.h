@@ -6,6 +6,8 @@
 #include "platform/base/cstring.h"
 #include "platform/gdi/gdi.h"
 
+#include <cstdint>
+
 // Cell state bits
 inline constexpr UINT GVIS_FOCUSED = 0x1;
 inline constexpr UINT GVIS_SELECTED = 0x2;
@@ -79,6 +81,35 @@ struct CGridCellRange
     int maxCol = -1;
 };
 
+// The font of a cell, read and assigned as a LOGFONT. Each font is kept once for the whole
+// program; cells hold only its number, so that the many cells with the grid's font share it.
+class CGridCellFont
+{
+  public:
+    CGridCellFont() = default;
+    CGridCellFont(const LOGFONT& font) : m_nId(Share(font))
+    {
+    }
+    CGridCellFont& operator=(const LOGFONT& font)
+    {
+        m_nId = Share(font);
+        return *this;
+    }
+    operator const LOGFONT&() const
+    {
+        return Get();
+    }
+    const LOGFONT& Get() const;
+    bool operator==(const CGridCellFont& o) const
+    {
+        return m_nId == o.m_nId;
+    }
+
+  private:
+    static std::uint32_t Share(const LOGFONT& font);
+    std::uint32_t m_nId = 0;
+};
+
 struct CGridCellRec
 {
     UINT state = 0;
@@ -86,8 +117,10 @@ struct CGridCellRec
     CString text;
     COLORREF backColor = CLR_GRID_DEFAULT;
     COLORREF textColor = CLR_GRID_DEFAULT;
-    LOGFONT font;
+    CGridCellFont font;
     int extra = 0;
+
+    bool operator==(const CGridCellRec&) const = default;
 };
 
 struct CGridItemRec

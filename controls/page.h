@@ -28,8 +28,7 @@ class CPage
     // printf-formatted text in the current style; returns the next row.
     virtual int Print(int nRow, int nColumn, const char* pszFormat, ...) TVX_PRINTF(4, 5);
     // The same with flags and size, which become the current style.
-    virtual int PrintSized(int nRow, int nColumn, UINT nFlags, int nSize, const char* pszFormat, ...)
-        TVX_PRINTF(6, 7);
+    virtual int PrintSized(int nRow, int nColumn, UINT nFlags, int nSize, const char* pszFormat, ...) TVX_PRINTF(6, 7);
     // A factor above 0 replaces the line spacing; returns the old one.
     virtual double SetLineSpacing(double dFactor);
     // Returns the old face name; a name (not null) becomes the current one.
@@ -47,8 +46,8 @@ class CPage
     // A line from (x1, y1) to (x2, y2).
     virtual void DrawLine(int y1, int x1, int y2, int x2, int nPenWidth, UINT nLineStyle = PAGE_KEEP_STYLE);
     // A rectangle outlined with the pen and filled with the fill style.
-    virtual void DrawBox(int nTop, int nLeft, int nBottom, int nRight, int nPenWidth,
-                         UINT nFillStyle = PAGE_KEEP_STYLE, UINT nLineStyle = PAGE_KEEP_STYLE);
+    virtual void DrawBox(int nTop, int nLeft, int nBottom, int nRight, int nPenWidth, UINT nFillStyle = PAGE_KEEP_STYLE,
+                         UINT nLineStyle = PAGE_KEEP_STYLE);
     // A square check box of the text's size at the column with the text beside it; ticked: a
     // cross, or the square filled when a fill style is given. Mode 0 is the only mode. Returns
     // the next row; the current style is kept.

@@ -163,8 +163,18 @@ TEST_F(CGridTest, CellsByGuiId)
         int width;
         const char* text;
     } numbers[] = {
-        {7, FALSE, 3, "007"}, {0, TRUE, 3, ""},      {0, FALSE, 0, "0"},
-        {0, FALSE, 3, "000"}, {-7, FALSE, 3, "-07"}, {42, TRUE, 0, "42"},
+        {7, FALSE, 3, "007"},
+        {0, TRUE, 3, ""},
+        {0, FALSE, 0, "0"},
+        {0, FALSE, 3, "000"},
+        {-7, FALSE, 3, "-07"},
+        {42, TRUE, 0, "42"},
+        {123456, FALSE, 3, "123456"},
+        {-5, FALSE, -4, "-5"},
+        {INT_MIN, FALSE, 0, "-2147483648"},
+        {INT_MAX, TRUE, 12, "002147483647"},
+        // The width goes up to 20.
+        {-5, FALSE, 30, "-0000000000000000005"},
     };
     for (const auto& n : numbers)
     {
