@@ -36,8 +36,7 @@ constexpr int VRKN_WAIT_MAX = 3000;
 
 bool TrfAtRest(const CZntrMngr& zntr)
 {
-    return zntr.m_nTrfState == ZNTR_MNGR_STATE_IDLE || zntr.m_nTrfState == ZNTR_MNGR_STATE_POLL ||
-           zntr.m_nTrfState == ZNTR_MNGR_STATE_FINISHED;
+    return zntr.IsTrfAtRest();
 }
 
 CZntrMngr& Zntr()
@@ -185,6 +184,7 @@ int CInbtMngr::Start()
     m_nInbtResult = eResRunning;
     m_nFound = 0;
     m_nScanTicks = 0;
+    m_nTableWait = 0;
     m_bTableSent = m_bTableAcked = m_bVrknSent = m_bUnitIncomplete = m_bRingNotCorrect = false;
     return 0;
 }
@@ -364,6 +364,11 @@ int CInbtMngr::Step(int nTickMs)
         break;
     case 5:
     case 6:
+        // The table is requested once the unit's transfers are at rest; a request while
+        // another one runs is refused.
+        if (!TrfAtRest(zntr) && ++m_nTableWait <= VRKN_WAIT_MAX)
+            break;
+        m_nTableWait = 0;
         StepTable(m_nInbtStep == 6);
         break;
     case 62:

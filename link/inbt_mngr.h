@@ -262,6 +262,7 @@ class CInbtMngr : public NMr::CMngr
     int m_nCountdown = 0;
     int m_nToggle = 0;
     int m_nVrknTicks = 0;
+    int m_nTableWait = 0; // ticks the protocol table waited for the transfers to rest
     int m_nPauseTicks = 0;
     int m_nRingRecvIn = -1;
     // The two feature flags of the central-unit manager, saved in step 30 and restored at the

@@ -2,9 +2,11 @@
 // receive side of MODBUS-RTU and 3964R with the 3964R line procedure, and two text helpers.
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
+#include "link/zntr_lines.h"
 #include "platform/base/clock.h"
 #include "platform/serial/serialport.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -13,52 +15,6 @@ constexpr BYTE STX = 0x02;
 constexpr BYTE ETX = 0x03;
 constexpr BYTE DLE = 0x10;
 
-bool IsAlnum(char32_t c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
-}
-
-// "OK" as a word of its own: not inside another word ("BROKEN", "TOKEN").
-bool HasOkWord(const CString& sUpper)
-{
-    for (int pos = sUpper.Find("OK"); pos >= 0; pos = sUpper.Find("OK", pos + 1))
-    {
-        const bool bStart = pos == 0 || !IsAlnum(sUpper.GetAt(pos - 1));
-        const bool bEnd = pos + 2 >= sUpper.GetLength() || !IsAlnum(sUpper.GetAt(pos + 2));
-        if (bStart && bEnd)
-            return true;
-    }
-    return false;
-}
-
-// Decimal digits from pos up to the first non-digit (kept below 10^9).
-int ReadDecimal(const CString& s, int pos)
-{
-    int n = 0;
-    for (int i = pos; i < s.GetLength() && n < 100000000; ++i)
-    {
-        const char32_t c = s.GetAt(i);
-        if (c < '0' || c > '9')
-            break;
-        n = n * 10 + static_cast<int>(c - '0');
-    }
-    return n;
-}
-
-// The firmware number a * 10000 + b * 100 + c of a line "a.b.c..."; false without that pattern.
-bool ReadVersion(const CString& s, int& nVersion)
-{
-    const int p1 = s.Find('.');
-    if (p1 != 1 && p1 != 2)
-        return false;
-    const int p2 = s.Find('.', p1 + 1);
-    if (p2 < 0 || p2 >= 6)
-        return false;
-    const long long v =
-        static_cast<long long>(ReadDecimal(s, 0)) * 10000 + ReadDecimal(s, p1 + 1) * 100LL + ReadDecimal(s, p2 + 1);
-    nVersion = v > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(v);
-    return true;
-}
 } // namespace
 
 // A line completes the pending command only when the manager takes it as its answer: an
@@ -73,6 +29,8 @@ bool CProt_DP::OnAnswer()
     if (m_nRecvPending == 0)
         return false;
     CCmdSlot& cur = m_cmd[m_nCurSlot];
+    // The current slot waits for its answer (else lines come while the ring is idle).
+    const bool bPending = m_nMode == MODE_WAIT && cur.bSent && !cur.bDone;
     bool bOkSeen = false;
     bool bComplete = false;
     int nKind = 0;
@@ -81,7 +39,26 @@ bool CProt_DP::OnAnswer()
         const CString sLine = m_recv[m_nRecvOut].sText;
         CString sUp(ToUpperText(sLine.Str()));
         nKind = 0;
-        if ((HasOkWord(sUp) || sUp.Find("WRONG COMMAND") >= 0) && TakesAnswer(cur, sLine))
+        // The answer to the other write of a line written twice comes before any answer to
+        // the line written since: it belongs to its own line.
+        const bool bLate = m_bLateExpected && m_pZntr && m_pZntr->TakeAnswer(m_nLateCode, m_sLateLine, sLine);
+        if (bLate)
+        {
+            // Taken in place of an answer of the current slot: should that slot be written
+            // again, its own answer came here and no other is owed.
+            m_bLateExpected = false;
+            if (bPending)
+                ++m_nAnswers;
+            g_logComm.Write(CString("QMT: late answer to ") +
+                            m_sLateLine.Left(std::max(m_sLateLine.GetLength() - 2, 0)));
+        }
+        const bool bTaken = !bLate && TakesAnswer(cur, sLine);
+        if (bTaken && bPending)
+            ++m_nAnswers;
+        // "OK" acknowledges a command; the firmware version is answered only by itself (or
+        // refused as a command the unit does not know).
+        const bool bOkWord = cur.nReqCode != 1 && NZntrLine::HasOkWord(sUp);
+        if (bTaken && (bOkWord || sUp.Find("WRONG COMMAND") >= 0))
             bOkSeen = true;
 
         int pos = sUp.Find(" CONTROLLER VERSION");
@@ -123,11 +100,14 @@ bool CProt_DP::OnAnswer()
         {
             m_pZntr->OnFoundModule(sUp);
             m_pZntr->OnFoundIOMsg(sUp);
-            m_pZntr->OnRequestAnswer(sUp, cur.bSent ? cur.sLine : CString());
+            // A line without a number of its own belongs to the request whose answer it is.
+            m_pZntr->OnRequestAnswer(sUp, bLate ? m_sLateLine : (bTaken && cur.bSent ? cur.sLine : CString()));
         }
 
         m_nRecvOut = (m_nRecvOut + 1) % RECV_LINES;
         --m_nRecvPending;
+        if (bLate)
+            continue;
         if (bOkSeen)
             bComplete = true;
 
@@ -139,20 +119,24 @@ bool CProt_DP::OnAnswer()
             bComplete = true;
             break;
         case 1:
+            // Only the version itself (or the unit's refusal of the command) answers it.
             if (cur.pResult)
             {
-                *cur.pResult = 0;
-                if (ReadVersion(sUp, *cur.pResult))
+                int nVersion = 0;
+                if (bTaken && NZntrLine::ReadVersion(sUp, nVersion))
                 {
+                    *cur.pResult = nVersion;
                     bComplete = true;
                     if (m_pZntr)
                         m_pZntr->SetPollCountdown(20);
                 }
+                else if (bOkSeen)
+                    *cur.pResult = 0; // refused: the unit has no version to tell
             }
             nKind = 8;
             break;
         case 2:
-            if (TakesAnswer(cur, sLine))
+            if (bTaken)
                 bComplete = true;
             nKind = 4;
             break;
@@ -162,7 +146,8 @@ bool CProt_DP::OnAnswer()
         case 10:
         case 32:
         case 34:
-            if (TakesAnswer(cur, sLine))
+        case REQ_TERMINAL:
+            if (bTaken)
                 bComplete = true;
             break;
         case 9:
@@ -170,7 +155,7 @@ bool CProt_DP::OnAnswer()
             m_bOpen = 0;
             break;
         case 30:
-            if (TakesAnswer(cur, sLine))
+            if (bTaken)
             {
                 if (m_pZntr)
                 {
@@ -181,7 +166,7 @@ bool CProt_DP::OnAnswer()
             }
             break;
         case 36:
-            if (TakesAnswer(cur, sLine))
+            if (bTaken)
             {
                 if (m_pZntr)
                     m_pZntr->SetUnitSerial(sUp);
@@ -199,6 +184,13 @@ bool CProt_DP::OnAnswer()
     if (bComplete)
     {
         m_nTimeouts = 0;
+        // Written more often than answered: the answer to another write may still come.
+        if (bPending)
+        {
+            m_bLateExpected = cur.nTries > m_nAnswers && cur.nReqCode != 0;
+            m_nLateCode = cur.nReqCode;
+            m_sLateLine = cur.sLine;
+        }
         if (m_pZntr)
             m_pZntr->OnCmdDone(cur.nReqCode);
         cur.nReqCode = 0;

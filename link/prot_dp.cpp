@@ -285,6 +285,8 @@ bool CProt_DP::PumpLine(std::int64_t now)
             m_nCmdOut = (m_nCmdOut + 1) % CMD_SLOTS;
             continue;
         }
+        if (m_nCurSlot != m_nCmdOut || s.nTries == 1)
+            m_nAnswers = 0;
         m_nCurSlot = m_nCmdOut;
         m_bNewLine = 0;
         const std::string bytes = NPlat::Utf8ToCp1252(s.sLine.Str());
@@ -413,6 +415,7 @@ void CProt_DP::OnTimeout()
         m_bLinkUp = 0;
         m_nTicks = 0;
         m_nCmdOut = m_nCmdIn;
+        m_bLateExpected = false;
         ResetIdleTime();
         if (m_pZntr)
             m_pZntr->OnLinkLost();
@@ -565,6 +568,14 @@ bool CProt_DP::IsAnswerPending() const
 
 void CProt_DP::Reset()
 {
+    const bool bDropped = m_nCmdIn != m_nCmdOut || (m_nMode == MODE_WAIT && !m_cmd[m_nCurSlot].bDone);
+    // A block cut off here is not on its way any more: what waits for the ring to be free
+    // (the next transfer) must not wait for it.
+    m_bBlockPending = 0;
+    m_nBlockLeft = 0;
+    m_nBlockSent = 0;
+    m_bLateExpected = false;
+    m_nAnswers = 0;
     m_nMode = MODE_LINE;
     m_bNewLine = 0;
     m_bAdvance = 0;
@@ -586,6 +597,8 @@ void CProt_DP::Reset()
     }
     m_nCmdIn = m_nCmdOut = 0;
     m_nCurSlot = 0;
+    if (bDropped && m_pZntr)
+        m_pZntr->OnLinkLost();
 }
 
 void CProt_DP::FlushRecv()

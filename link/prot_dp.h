@@ -46,6 +46,9 @@ class CProt_DP : public CMsgTarget
         PROT_MODBUS = 1,
         PROT_3964R = 2,
     };
+    // Request code of a line typed in the PC-protocol test window: whatever the unit prints
+    // answers it (the program's own lines are answered only in the form of their answer).
+    static constexpr int REQ_TERMINAL = 40;
 
     // One queued command line.
     struct CCmdSlot
@@ -148,6 +151,8 @@ class CProt_DP : public CMsgTarget
     void OnReceive(WPARAM wEvent, LPARAM lParam);
     void StoreLine(const CString& sText);
     void OnTimeout();
+    // Empties both rings and every counter and drops a raw block on its way; queued lines that
+    // it drops are reported to the central-unit manager as lost.
     void Reset();
     void FlushRecv();
     void ResetIdleTime();
@@ -277,6 +282,13 @@ class CProt_DP : public CMsgTarget
     // Line assembly: when the line began, bytes dropped beyond LINE_CHARS.
     std::int64_t m_tLineStart = 0;
     int m_nLineCut = 0;
+    // Answers taken for the current slot. A slot answered fewer times than it was written may
+    // still get the answer to its other write: that line comes before any answer to the next
+    // slot and is taken as the late answer of its own line (the code and line kept here).
+    int m_nAnswers = 0;
+    bool m_bLateExpected = false;
+    int m_nLateCode = 0;
+    CString m_sLateLine;
 };
 
 extern CProt_DP* g_pProt;

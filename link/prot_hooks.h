@@ -37,14 +37,17 @@ class IProtZntr
     virtual void OnFoundModule(const CString& sLine) = 0;
     virtual void OnFoundIOMsg(const CString& sLine) = 0;
     // Parses the line into an answer record and takes it into the request slot it names;
-    // sCmdLine is the command line written last (empty when none was written).
+    // sCmdLine is the command line whose answer the line is (empty when it answers none: then
+    // only its own number names a slot).
     virtual void OnRequestAnswer(const CString& sLine, const CString& sCmdLine) = 0;
-    // Whether a received line (as it came) answers the pending command with this request code
-    // and line; asked for the commands that any line would otherwise complete.
+    // Whether a received line (as it came) has the form of an answer to the command with this
+    // request code and line; a report the unit prints on its own, a value of another kind, or
+    // the answer to another request does not.
     virtual bool TakeAnswer(int nReqCode, const CString& sCmdLine, const CString& sLine) = 0;
     // The pending command with this request code has been answered.
     virtual void OnCmdDone(int nReqCode) = 0;
-    // Missed deadlines have taken the link down; the queued lines are gone.
+    // The queued lines are gone (missed deadlines took the link down, or the engine was
+    // reset): no answer will come for them.
     virtual void OnLinkLost() = 0;
 
     // "loglevel %d"; the result of the queueing.

@@ -59,41 +59,78 @@ bool CZntrMngr::TakeAnswer(int nReqCode, const CString& sCmdLine, const CString&
     if (rec.nKind == CZntrMsg::ePong || rec.nKind == CZntrMsg::ePing || NZntrLine::IsChangeLine(up) ||
         NZntrLine::IsSupplyLine(up) || NZntrLine::IsProjectLine(up))
         return false;
-    // A numbered answer belongs to the request with its number.
+    // Whatever else the unit prints answers a line typed in the PC-protocol test window.
+    if (nReqCode == CProt_DP::REQ_TERMINAL)
+        return true;
+    int nArgs = 0;
+    const CString sWord = NZntrLine::CmdWord(sCmdLine, nArgs);
+    // Module words "I:xxxxxxxx O:xxxxxxxx", "I:" a word of its own.
+    const int nIn = up.Find("I:");
+    const bool bIoAnswer = nIn >= 0 && (nIn == 0 || up.GetAt(nIn - 1) == ' ') && up.Find("O:") > nIn;
+    const bool bIoRead = sWord == "IO" || sWord == "UPDATE";
+    const bool bMaintGet = sWord == "MAINTENANCE" && CString(ToUpperText(sCmdLine.Str())).Find("MAINTENANCE GET") >= 0;
+    // A numbered answer belongs to the request with its number, and has the form of its kind:
+    // module words answer "io" and "update", a maintenance value answers "maintenance get".
     if (rec.nReqNr >= 0 && !NZntrLine::IsReadBack(up) && !NZntrLine::IsStatusRecord(up))
-        return rec.nReqNr == NZntrLine::CmdNumber(sCmdLine);
-    const bool bValue = nReqCode == 2 || nReqCode == 3 || nReqCode == 30 || nReqCode == 36;
+    {
+        if (rec.nReqNr != NZntrLine::CmdNumber(sCmdLine))
+            return false;
+        if (bIoAnswer)
+            return bIoRead;
+        if (Rest(up).Find("MAINTENANCE") == 0)
+            return bMaintGet;
+        return true;
+    }
+    const bool bValue = (nReqCode == 2 && nArgs == 0) || nReqCode == 3 || nReqCode == 30 || nReqCode == 36;
     // A restart ends whatever was asked, but it is no value.
     if (NZntrLine::IsRestartBanner(up))
         return !bValue;
-    // The unit's reports answer only the command that asks for them.
-    CString sWord = sCmdLine;
-    if (NZntrLine::CmdNumber(sCmdLine) >= 0)
-        sWord = sWord.Mid(sWord.Find(']') + 1);
-    sWord.Trim();
-    if (sWord.Find(' ') > 0)
-        sWord = sWord.Left(sWord.Find(' '));
+    const bool bRefused = rec.nKind == CZntrMsg::eError || up.Find("WRONG COMMAND") >= 0;
+    // The unit's reports, and the answer to a block, answer only the command that asks for them.
     NZntrLine::CModuleLine m;
-    const char* pszAsker = nullptr;
-    if (NZntrLine::IsBusText(up) || NZntrLine::IsModuleLine(up, m))
-        pszAsker = "build";
-    else if (rec.nKind == CZntrMsg::eModule)
-        pszAsker = "scan";
-    else if (NZntrLine::IsStatusRecord(up))
-        pszAsker = "status";
-    else if (NZntrLine::IsReadBack(up) || NZntrLine::IsCrcLine(up))
-        pszAsker = "download";
-    else if (rec.nKind == CZntrMsg::eIoState)
-        pszAsker = "";
-    if (pszAsker && sWord.CompareNoCase(pszAsker) != 0)
-        return false;
-    // The answers whose text is kept: the signature, the user, the serial.
-    if ((nReqCode == 2 || nReqCode == 3 || nReqCode == 36) && !NZntrLine::IsPrintableAscii(sLine))
-        return false;
-    if ((nReqCode == 2 || nReqCode == 3) && rec.nKind != CZntrMsg::eOk && rec.nKind != CZntrMsg::eError &&
-        up.Find("WRONG COMMAND") < 0)
-        m_sAnswerLine = sLine;
-    return true;
+    const bool bBuild = NZntrLine::IsBusText(up) || NZntrLine::IsModuleLine(up, m);
+    const bool bScan = rec.nKind == CZntrMsg::eModule || up.Find("ES WURDEN") >= 0 || up.Find("THERE HAS") >= 0;
+    const bool bDownload = NZntrLine::IsReadBack(up) || NZntrLine::IsCrcLine(up);
+    const bool bStatus = NZntrLine::IsStatusRecord(up);
+    const bool bBlock = NZntrLine::CrcAnswer(up) != 0;
+    const bool bUpload = sWord == "UPLOAD" || sWord == "UPBLOCK";
+    if (bBuild || bScan || bDownload || bStatus || bIoAnswer || bBlock)
+        return (bBuild && sWord == "BUILD") || (bScan && sWord == "SCAN") || (bDownload && sWord == "DOWNLOAD") ||
+               (bStatus && sWord == "STATUS") || (bBlock && bUpload);
+    // The firmware version in its form, or the unit's refusal of the command.
+    if (nReqCode == 1)
+    {
+        int nVersion = 0;
+        return bRefused || NZntrLine::ReadVersion(up, nVersion);
+    }
+    if (bValue)
+    {
+        // The answers whose text is kept: the signature, the user, the serial.
+        if ((nReqCode == 2 || nReqCode == 3 || nReqCode == 36) && !NZntrLine::IsPrintableAscii(sLine))
+            return false;
+        if (nReqCode == 2 || nReqCode == 3)
+            m_sAnswerLine = rec.nKind != CZntrMsg::eOk && !bRefused ? sLine : CString();
+        return true;
+    }
+    // Reads come back with their data under their number (above), or are refused.
+    if (bIoRead || bMaintGet)
+        return bRefused;
+    // Every other line the program sends is answered with "OK" or refused; some have answers of
+    // their own: the scan's count, an input's or output's state, the external-access state.
+    if (bRefused || NZntrLine::HasOkWord(up))
+        return true;
+    if (sWord == "SCAN")
+    {
+        // The count the unit reports to "scan reset", blanks in front aside.
+        CString sCount(up);
+        sCount.TrimLeft(" ");
+        return sCount.GetAt(0) >= '0' && sCount.GetAt(0) <= '9';
+    }
+    if (sWord == "OUTPUT" || sWord == "INPUT")
+        return rec.nKind == CZntrMsg::eOnOff;
+    if (sWord == "EXTERNAL" && nArgs == 0)
+        return up.Find("EXTERNAL") >= 0;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -125,6 +125,76 @@ int CmdNumber(const CString& sCmdLine)
     return n;
 }
 
+CString CmdWord(const CString& sCmdLine, int& nArgs)
+{
+    CString s = sCmdLine;
+    if (CmdNumber(s) >= 0)
+        s = s.Mid(s.Find(']') + 1);
+    s.Trim();
+    nArgs = 0;
+    CString sWord;
+    bool bInWord = false;
+    for (const char ch : s.Str())
+    {
+        const bool bBlank = ch == ' ' || ch == '\t';
+        if (!bBlank && !bInWord && !sWord.IsEmpty())
+            ++nArgs;
+        if (!bBlank && nArgs == 0)
+            sWord += ch;
+        bInWord = !bBlank;
+    }
+    return CString(ToUpperText(sWord.Str()));
+}
+
+bool HasOkWord(const CString& up)
+{
+    const auto isAlnum = [](char32_t c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+    };
+    for (int pos = up.Find("OK"); pos >= 0; pos = up.Find("OK", pos + 1))
+    {
+        const bool bStart = pos == 0 || !isAlnum(up.GetAt(pos - 1));
+        const bool bEnd = pos + 2 >= up.GetLength() || !isAlnum(up.GetAt(pos + 2));
+        if (bStart && bEnd)
+            return true;
+    }
+    return false;
+}
+
+int CrcAnswer(const CString& up)
+{
+    if (up.Find("CRC") < 0)
+        return 0;
+    if (up.Find("OK") >= 0)
+        return 1;
+    return up.Find("ERR") >= 0 ? -1 : 0;
+}
+
+bool ReadVersion(const CString& s, int& nVersion)
+{
+    const int p1 = s.Find('.');
+    if (p1 != 1 && p1 != 2)
+        return false;
+    const int p2 = s.Find('.', p1 + 1);
+    if (p2 < 0 || p2 >= 6)
+        return false;
+    // Each part: its decimal digits up to the first other character (kept below 10^9).
+    const auto part = [&s](int pos) {
+        long long n = 0;
+        for (int i = pos; i < s.GetLength() && n < 100000000; ++i)
+        {
+            const char32_t c = s.GetAt(i);
+            if (c < '0' || c > '9')
+                break;
+            n = n * 10 + static_cast<long long>(c - '0');
+        }
+        return n;
+    };
+    const long long v = part(0) * 10000 + part(p1 + 1) * 100 + part(p2 + 1);
+    nVersion = v > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(v);
+    return true;
+}
+
 bool IsModuleLine(const CString& up, CModuleLine& m)
 {
     const int p = up.Find(": ");

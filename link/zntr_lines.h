@@ -24,6 +24,17 @@ bool ParseHexWord(const CString& s, DWORD& w);
 bool ParseHexBytes(const CString& s, std::vector<BYTE>& bytes);
 // The number in brackets at the start of a command line "[n] ...", -1 when it has none.
 int CmdNumber(const CString& sCmdLine);
+// The command word of a command line ("[n] " in front aside), upper-cased, and the number of
+// words that follow it.
+CString CmdWord(const CString& sCmdLine, int& nArgs);
+
+// "OK" as a word of its own, not inside another word ("BROKEN", "TOKEN").
+bool HasOkWord(const CString& up);
+// The answer to an uploaded block: 1 "CRC" with "OK", -1 "CRC" with "ERR", 0 neither.
+int CrcAnswer(const CString& up);
+// The firmware number a * 10000 + b * 100 + c of an answer to "version" ("a.b.c..."); false
+// for a line without that form.
+bool ReadVersion(const CString& s, int& nVersion);
 
 // A module reported by a bus build: "n: serial.type".
 struct CModuleLine

@@ -418,30 +418,32 @@ int CZntrMngr::SendBuild()
 // ---------------------------------------------------------------------------------------------
 // Tables of the module manager
 
-namespace
+int CZntrMngr::RequestTable(int nResultWord, int& nTrfResult, int nStartState, const char* pszLog)
 {
-// Requests the upload of a protocol table from the transfers (the state they start in).
-int RequestTable(int& nResult, int& nTrfResult, int& nTrfState, int nStartState, const char* pszLog)
-{
-    if (!g_pProt || !g_pProt->m_bLinkUp || nTrfResult == CZntrMngr::eTrfRunning)
+    int& nResult = m_nResult[nResultWord];
+    if (!g_pProt || !g_pProt->m_bLinkUp || nTrfResult == eTrfRunning)
         return nResult = 1;
+    if (!IsTrfAtRest())
+    {
+        BusyBox("Bitte senden Sie die Zuordnungstabelle, wenn sie beendet ist.");
+        return nResult = 1;
+    }
     nResult = 0;
-    nTrfState = nStartState;
-    nTrfResult = CZntrMngr::eTrfRequested;
+    m_nTrfState = nStartState;
+    nTrfResult = eTrfRequested;
     g_logUserInfo.Write(pszLog);
     return 0;
 }
-} // namespace
 
 int CZntrMngr::SendVdwTable()
 {
-    return RequestTable(m_nResult[eResVdw], m_nVdwResult, m_nTrfState, 60,
+    return RequestTable(eResVdw, m_nVdwResult, ZNTR_MNGR_STATE_VDW_TABLE_START,
                         "Zuordnungstabelle für 3964R Datenworte an Zentrale senden... ");
 }
 
 int CZntrMngr::SendRegNrTable()
 {
-    return RequestTable(m_nResult[eResRegNr], m_nRegNrResult, m_nTrfState, 50,
+    return RequestTable(eResRegNr, m_nRegNrResult, ZNTR_MNGR_STATE_MODBUS_RN_START,
                         "Zuordnungstabelle für MODBUS Register an Zentrale senden... ");
 }
 

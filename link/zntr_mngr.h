@@ -223,8 +223,12 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     // -1 started or nothing to send, 1 not connected or refused.
     int SendVrkn();
     int BuildVrknPrg(std::vector<CZntrPrgInstr>& prg);
-    // Reads the last I/O states back from the unit (when it is connected).
+    // Reads the last I/O states back from the unit (when it is connected); refused with a
+    // box while another transfer runs.
     void StartIoDownload();
+    // No transfer runs: the state machine is idle, polls, or has a job waiting that starts
+    // again by itself when it is put off.
+    bool IsTrfAtRest() const;
     // One pass of the connection information (version, identity, signature, later the status
     // register and the serial number).
     void ReadZntrInfo();
@@ -283,7 +287,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int SendText(const CString& sLine, bool bNotify);
 
     // --- the tables of the module manager: the upload is requested (0), or refused (1) while
-    // the link is down or the same table is on its way ---
+    // the link is down or another transfer runs (a box tells the latter) ---
     int SendVdwTable() override;
     int SendRegNrTable() override;
 
@@ -446,6 +450,11 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
 
     CProt_DP* Prot() const;
     void StatusReport(const char* pszText) const;
+    // The box that refuses a transfer while another one runs; pszWhat asks for a later try.
+    static void BusyBox(const char* pszWhat);
+    // Requests the upload of a protocol table (its result word, the transfer's result and the
+    // state it starts in): 0, or 1 when refused.
+    int RequestTable(int nResultWord, int& nTrfResult, int nStartState, const char* pszLog);
     // Queues the line with the request code (after telling the listeners when bNotify);
     // false when the engine refused it.
     bool Queue(int nReqCode, const CString& sLine, bool bNotify);

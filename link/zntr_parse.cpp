@@ -34,6 +34,11 @@ bool NumberFrom(const CString& s, int pos, int& n)
     return ReadDecimal(s, pos, 9, n);
 }
 
+bool IsDigit(char32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
 DWORD HexOrZero(const CString& s)
 {
     DWORD w = 0;
@@ -263,7 +268,11 @@ void CZntrMngr::OnSupplyLine(const CString& sLine)
     int nBus = 0;
     if (s < 0)
         return;
-    if (s < 3 || !NumberFrom(sLine, s - 3, nBus) || nBus < 1 || nBus > m_nMldrCount)
+    // The number begins 3 characters before " SN ", or earlier when it has more digits.
+    int p = s - 3;
+    while (p > 0 && IsDigit(sLine.GetAt(p)) && IsDigit(sLine.GetAt(p - 1)))
+        --p;
+    if (s < 3 || !NumberFrom(sLine, p, nBus) || nBus < 1 || nBus > m_nMldrCount)
     {
         Ignored("power supply line", sLine);
         return;
@@ -414,6 +423,12 @@ void CZntrMngr::OnIoAnswer(const CString& sLine)
         return;
     }
     CReqSlot& r = m_req[n];
+    // Module words answer a request for them only; another request's argument is no bus position.
+    if (r.nNumber == n && r.nKind != eReqIo && r.nKind != eReqUpdate && r.nKind != eReqMldrIo)
+    {
+        Ignored("I/O answer to a request of another kind", sLine);
+        return;
+    }
     if (r.nNumber == n)
     {
         r.nNumber = -1;

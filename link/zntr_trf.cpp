@@ -96,8 +96,38 @@ void CZntrMngr::DataSync()
 
 void CZntrMngr::StartIoDownload()
 {
-    if (m_bConnected)
-        m_nTrfState = ZNTR_MNGR_STATE_IODOWN_START;
+    if (!m_bConnected)
+        return;
+    if (!IsTrfAtRest())
+    {
+        BusyBox("Bitte lesen Sie die E/A Zustände, wenn sie beendet ist.");
+        return;
+    }
+    m_nTrfState = ZNTR_MNGR_STATE_IODOWN_START;
+}
+
+bool CZntrMngr::IsTrfAtRest() const
+{
+    switch (m_nTrfState)
+    {
+    case ZNTR_MNGR_STATE_IDLE:
+    case ZNTR_MNGR_STATE_POLL:
+    case ZNTR_MNGR_STATE_FINISHED:
+    // One-step jobs: put off, their pending flag or step bit starts them again.
+    case ZNTR_MNGR_STATE_ONCE:
+    case ZNTR_MNGR_STATE_BACNET_IP:
+    case ZNTR_MNGR_STATE_CLOCK:
+    case ZNTR_MNGR_STATE_PARAMS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CZntrMngr::BusyBox(const char* pszWhat)
+{
+    NPlat::MessageBox(nullptr, CString("Es läuft noch eine Übertragung zur Zentrale.\n\n") + pszWhat, "Warnung",
+                      MB_OK | MB_ICONWARNING);
 }
 
 int CZntrMngr::BuildVrknPrg(std::vector<CZntrPrgInstr>& prg)
@@ -110,13 +140,9 @@ int CZntrMngr::BuildVrknPrg(std::vector<CZntrPrgInstr>& prg)
 int CZntrMngr::SendVrkn()
 {
     // Another upload on its way would be cut into: its block is still going out.
-    if (m_nTrfState != ZNTR_MNGR_STATE_IDLE && m_nTrfState != ZNTR_MNGR_STATE_POLL &&
-        m_nTrfState != ZNTR_MNGR_STATE_FINISHED)
+    if (!IsTrfAtRest())
     {
-        NPlat::MessageBox(nullptr,
-                          "Es läuft noch eine Übertragung zur Zentrale.\n\n"
-                          "Bitte senden Sie die Verknüpfungen, wenn sie beendet ist.",
-                          "Warnung", MB_OK | MB_ICONWARNING);
+        BusyBox("Bitte senden Sie die Verknüpfungen, wenn sie beendet ist.");
         m_nResult[eResVrkn] = 1;
         return 1;
     }
@@ -215,9 +241,11 @@ bool CZntrTrf::IsLineState(int nState) const
     case 40:
     case 41:
     case 42:
+    case 43:
     case 145:
     case 146:
     case 147:
+    case 148:
     // link program, protocol tables, I/O states
     case 21:
     case 22:
@@ -612,15 +640,6 @@ bool CZntrTrf::NextLine(CString& sUp)
     sUp = CString(ToUpperText(p->m_recv[m_nCursor].sText.Str()));
     m_nCursor = (m_nCursor + 1) % CProt_DP::RECV_LINES;
     return true;
-}
-
-int CZntrTrf::CrcAnswer(const CString& sUp)
-{
-    if (sUp.Find("CRC") < 0)
-        return 0;
-    if (sUp.Find("OK") >= 0)
-        return 1;
-    return sUp.Find("ERR") >= 0 ? -1 : 0;
 }
 
 void CZntrTrf::AppendCrc(std::vector<BYTE>& block)

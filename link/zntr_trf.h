@@ -21,8 +21,8 @@ class IZntrMldrData;
 class CZntrTrf : public CMsgTarget
 {
   public:
-    static constexpr int UPLOAD_BLOCK = 120000; // programs and protocol tables are laid out here
-    static constexpr int BLOCK = 512;           // one block of the 512-byte route
+    static constexpr int UPLOAD_BLOCK = 120000;    // programs and protocol tables are laid out here
+    static constexpr int BLOCK = 512;              // one block of the 512-byte route
     static constexpr int LINE_BYTES_PER_SEC = 960; // 9600 baud, 10 bits a byte
 
     // Why a transfer failed.
@@ -103,8 +103,6 @@ class CZntrTrf : public CMsgTarget
     void SetCursor();
     // The next line the unit sent since the cursor, upper-cased; false when there is none.
     bool NextLine(CString& sUp);
-    // A line that answers an uploaded block: 1 "CRC" "OK", -1 "CRC" "ERR", 0 neither.
-    static int CrcAnswer(const CString& sUp);
     // The block with its CRC-16 (start 0) appended low byte first.
     static void AppendCrc(std::vector<BYTE>& block);
     bool SendLaidOut();
@@ -141,7 +139,8 @@ class CZntrTrf : public CMsgTarget
     int m_nBytesSent = 0;
     int m_nLastBlock = 0;
     int m_nRetries = 0;
-    unsigned m_nTableLen = 0; // the table being sent
+    bool m_bCloseTaken = false; // the unit answered the closing line of the 512-byte route
+    unsigned m_nTableLen = 0;   // the table being sent
 
     std::vector<WORD> m_protTable; // the protocol table being sent
     int m_nIoCount = 0;            // modules whose I/O states go up or down

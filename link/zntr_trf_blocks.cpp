@@ -104,7 +104,7 @@ void CZntrTrf::StepVrkn(bool bTick)
         CString sUp;
         while (NextLine(sUp))
         {
-            const int nCrc = CrcAnswer(sUp);
+            const int nCrc = NZntrLine::CrcAnswer(sUp);
             if (nCrc > 0)
             {
                 m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
@@ -247,9 +247,7 @@ void CZntrTrf::StepBlock(const CBlockJob& job)
     int& state = m_z.m_nTrfState;
     int& nResult = m_z.*job.pResult;
     const int nStop = job.nBase + 4;
-    const auto bytes = [&] {
-        return (job.bProtTable ? 2 * static_cast<int>(m_protTable.size()) : 8 * m_nIoCount) + 2;
-    };
+    const auto bytes = [&] { return (job.bProtTable ? 2 * static_cast<int>(m_protTable.size()) : 8 * m_nIoCount) + 2; };
     const auto failed = [&](EFail eFail) {
         nResult = CZntrMngr::eTrfRefused;
         state = nStop;
@@ -318,7 +316,7 @@ void CZntrTrf::StepBlock(const CBlockJob& job)
                 continue;
             state = nStop;
             Wait(2);
-            const int nCrc = CrcAnswer(sUp);
+            const int nCrc = NZntrLine::CrcAnswer(sUp);
             if (nCrc > 0)
             {
                 nResult = CZntrMngr::eTrfAcked;

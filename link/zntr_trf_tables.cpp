@@ -4,6 +4,7 @@
 // 512 bytes that each carry a CRC of their own.
 #include "framework/crc16.h"
 #include "link/prot_dp.h"
+#include "link/zntr_lines.h"
 #include "link/zntr_mngr.h"
 #include "link/zntr_trf.h"
 
@@ -21,7 +22,7 @@ struct CZntrTrf::CTableJob
     int nMinSec;          // ... and at least these seconds
     const char* pszOk;
     const char* pszErr;
-    bool bIdsOrDescr; // set m_bTransfer from the announce on; look at answers after the last byte
+    bool bIdsOrDescr;   // set m_bTransfer from the announce on; look at answers after the last byte
     bool bTimeoutAfter; // "TIMEOUT AFTER" reports a failure
 };
 
@@ -29,8 +30,8 @@ const CZntrTrf::CTableJob* CZntrTrf::TableJob(int nState) const
 {
     static const CTableJob s_jobs[] = {
         {5, 31, 32, 33, 38, 40, &CZntrMngr::m_nPendIoIds, "upload iolist1 %ld", "upblock iolist1 %ld", 200, 20,
-         "E/A-Kennungen erfolgreich übertragen !", "Es ist ein Fehler bei der Übertragung der E/A-Kennungen aufgetreten !",
-         true, true},
+         "E/A-Kennungen erfolgreich übertragen !",
+         "Es ist ein Fehler bei der Übertragung der E/A-Kennungen aufgetreten !", true, true},
         {7, 70, 72, 74, 77, 0, &CZntrMngr::m_nPendDisplay, "upload dispq %ld", nullptr, 800, 10,
          "Zuordnungtabelle für DISPQ-Module übertragen !",
          "Es ist ein Fehler bei der Übertragung der DISPQ-Tabelle aufgetreten !!!", false, false},
@@ -164,7 +165,7 @@ void CZntrTrf::TableAnswer(const CTableJob& job)
         CString sUp;
         while (NextLine(sUp))
         {
-            const int nCrc = CrcAnswer(sUp);
+            const int nCrc = NZntrLine::CrcAnswer(sUp);
             if (nCrc > 0)
             {
                 m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
@@ -227,6 +228,9 @@ void CZntrTrf::BlockNext(const CTableJob& job)
         return;
     }
     s.Format(job.pszClose, static_cast<long>(m_nTableLen + 2));
+    // The unit's verdict on the whole table answers the closing line.
+    SetCursor();
+    m_bCloseTaken = false;
     m_z.SendText(s, true);
     m_z.*job.pPend = 0;
     m_z.m_nTrfState = job.nBlock + 3;
@@ -259,7 +263,7 @@ void CZntrTrf::BlockAnswer(const CTableJob& job)
         CString sUp;
         while (NextLine(sUp))
         {
-            const int nCrc = CrcAnswer(sUp);
+            const int nCrc = NZntrLine::CrcAnswer(sUp);
             if (sUp.Find("TIMEOUT") >= 0 || nCrc < 0)
             {
                 // Sent three times without success: the table did not arrive.
@@ -287,8 +291,30 @@ void CZntrTrf::BlockAnswer(const CTableJob& job)
 
 void CZntrTrf::BlockClose(const CTableJob& job)
 {
-    if (Waiting())
+    // "CRC OK" ends the wait at once; a refusal ("CRC ERR", "ERROR", "TIMEOUT") is a failure; a
+    // plain "OK" to the closing line counts once the unit had its time to store the table.
+    CString sUp;
+    bool bTaken = false;
+    while (NextLine(sUp))
+    {
+        const int nCrc = NZntrLine::CrcAnswer(sUp);
+        if (nCrc < 0 || sUp.Find("ERROR") >= 0 || sUp.Find("TIMEOUT") >= 0 || sUp.Find("WRONG COMMAND") >= 0)
+        {
+            TableFailed(job, eFailRefused);
+            return;
+        }
+        if (nCrc > 0)
+            bTaken = true;
+        else if (NZntrLine::HasOkWord(sUp))
+            m_bCloseTaken = true;
+    }
+    if (!bTaken && Waiting())
         return;
+    if (!bTaken && !m_bCloseTaken)
+    {
+        TableFailed(job, eFailSilent);
+        return;
+    }
     m_z.m_nTrfState = job.nEnd;
     m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
     m_z.m_bTrfAcked = 0;

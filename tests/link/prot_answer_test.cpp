@@ -64,8 +64,8 @@ TEST_P(ProtVersion, VersionAnswerSetsTheFirmwareNumber)
 INSTANTIATE_TEST_SUITE_P(Versions, ProtVersion,
                          ::testing::Values(CVersionCase{"4.1.0", 40100, true}, CVersionCase{"5.0.27", 50027, true},
                                            CVersionCase{"10.2.3 build 7", 100203, true}, CVersionCase{"0.0.0", 0, true},
-                                           CVersionCase{"123.4.5", 0, false}, CVersionCase{"1.23456.7", 0, false},
-                                           CVersionCase{"PONG", 0, false},
+                                           CVersionCase{"123.4.5", -1, false}, CVersionCase{"1.23456.7", -1, false},
+                                           CVersionCase{"PONG", -1, false}, CVersionCase{"OK", -1, false},
                                            CVersionCase{"5.0.99999999999999", 50000 + 999999999, true}),
                          VersionCaseName);
 

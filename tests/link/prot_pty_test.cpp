@@ -151,7 +151,7 @@ TEST_F(ProtPty, WrongAnswerLeavesTheVersionOpen)
     m_sim.ScriptAnswer("version", {"QMT firmware"});
     ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &nVersion));
     ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine == "QMT firmware"; }));
-    EXPECT_EQ(nVersion, 0);
+    EXPECT_EQ(nVersion, -1) << "a line that is no version leaves the number as it was";
     EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_WAIT);
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
     ASSERT_TRUE(Run([&] { return Idle(); })) << "the resend gets the real answer";

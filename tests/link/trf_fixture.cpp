@@ -2,6 +2,8 @@
 
 #include "tests/support/zntr/sim_zntr.h"
 
+#include <cstdlib>
+
 namespace NTest
 {
 
@@ -52,6 +54,8 @@ void CFakeUnit::Poll()
             m_port.Deliver("PONG\r\n");
         else if (line == "version")
             m_port.Deliver(m_sVersion + "\r\n");
+        else if (words.size() == 3 && (words[1] == "io" || words[1] == "update") && words[0].front() == '[')
+            m_port.Deliver(CSimZntr::IoAnswer(0, 0, std::atoi(words[0].c_str() + 1)) + "\r\n");
         else
             m_port.Deliver("OK\r\n");
     }
@@ -132,7 +136,8 @@ void TrfTest::ExpectAtRest()
 
 std::string TrfTest::WithCrc(std::vector<BYTE> bytes)
 {
-    const std::uint16_t crc = CSimZntr::Crc16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::uint16_t crc =
+        CSimZntr::Crc16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     bytes.push_back(static_cast<BYTE>(crc & 0xFF));
     bytes.push_back(static_cast<BYTE>(crc >> 8));
     return std::string(bytes.begin(), bytes.end());

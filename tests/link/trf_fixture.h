@@ -17,7 +17,8 @@ namespace NTest
 {
 
 // Answers what the engine writes to the fake port: a line with "OK" ("PONG" to a ping, the
-// version to "version"), a block announced by "upload ... n" or "upblock k" with its CRC check.
+// version to "version", module words to a numbered "io" or "update"), a block announced by
+// "upload ... n" or "upblock k" with its CRC check.
 class CFakeUnit
 {
   public:

@@ -406,6 +406,7 @@ TEST_F(ZntrTest, ProtocolTableUploadIsRequestedOnlyWithTheLinkUp)
     EXPECT_EQ(m_zntr.m_nResult[CZntrMngr::eResVdw], 0);
     EXPECT_EQ(m_zntr.m_nTrfState, 60);
     EXPECT_EQ(m_zntr.m_nVdwResult, CZntrMngr::eTrfRequested);
+    m_zntr.m_nTrfState = CZntrMngr::eTrfIdle; // the data-word table has gone
     EXPECT_EQ(m_zntr.SendRegNrTable(), 0);
     EXPECT_EQ(m_zntr.m_nTrfState, 50);
     EXPECT_EQ(m_zntr.m_nRegNrResult, CZntrMngr::eTrfRequested);

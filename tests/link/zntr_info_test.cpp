@@ -10,9 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using NTest::TrfTest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using NTest::TrfTest;
 
 namespace
 {
@@ -97,7 +97,7 @@ TEST_F(ZntrInfo, OldFirmwareGetsNeitherStatusNorSerial)
 
 TEST_F(ZntrInfo, IdleStateAsksAgainEveryFortyStepsWhileNoVersionCame)
 {
-    m_unit.m_answers["version"] = {"OK"};
+    m_unit.m_answers["version"] = {"wrong command"}; // a unit that knows no version
     m_unit.m_lines.clear();
     for (int i = 0; i < 104; ++i)
         Tick();
@@ -122,13 +122,28 @@ TEST_F(ZntrInfo, SynchronisationRunsToItsEnd)
     ASSERT_EQ(m_zntr.m_nSyncState, 1);
     ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nSyncState == 0; }, 1000));
 
-    EXPECT_TRUE(InOrder(m_unit.m_lines,
-                        {"pause 240", "parameter project", "scan reset 60", "build reset 60", "synch start",
-                         "upload iodata 18", "build reset 10", "scan reset 10", "ipconfig subnet 255.255.255.0",
-                         "ipconfig setgw 192.168.0.1", "ipconfig setip 192.168.0.30", "bacnet port 47808",
-                         "bacnet device 1234", "parameter hostname ", "parameter description QMT/S-BACnet Zentrale",
-                         "bacnet alarming 1", "bacnet alarm-bc 0", "bacnet cov 0", "parameter flapruntime 300",
-                         "pause 0", "synch stop", "manual 0"}));
+    EXPECT_TRUE(InOrder(m_unit.m_lines, {"pause 240",
+                                         "parameter project",
+                                         "scan reset 60",
+                                         "build reset 60",
+                                         "synch start",
+                                         "upload iodata 18",
+                                         "build reset 10",
+                                         "scan reset 10",
+                                         "ipconfig subnet 255.255.255.0",
+                                         "ipconfig setgw 192.168.0.1",
+                                         "ipconfig setip 192.168.0.30",
+                                         "bacnet port 47808",
+                                         "bacnet device 1234",
+                                         "parameter hostname ",
+                                         "parameter description QMT/S-BACnet Zentrale",
+                                         "bacnet alarming 1",
+                                         "bacnet alarm-bc 0",
+                                         "bacnet cov 0",
+                                         "parameter flapruntime 300",
+                                         "pause 0",
+                                         "synch stop",
+                                         "manual 0"}));
     EXPECT_EQ(m_zntr.m_nSyncIoStep, 10);
     EXPECT_EQ(m_zntr.m_nSyncTableStep, 10);
     EXPECT_EQ(m_zntr.m_nSyncLinkStep, 10);

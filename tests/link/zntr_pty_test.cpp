@@ -131,3 +131,119 @@ TEST_F(ZntrPty, BusBuildScanAndStatusRecord)
     EXPECT_EQ(m_prot.m_busState.m_bLinksOff, 1);
     EXPECT_EQ(m_prot.m_busState.m_bPortA, 1);
 }
+
+// Lines the unit prints of its own accord between a request and its answer answer no request: a
+// refused request is reported refused, the next one taken, and nothing waits for ever.
+TEST_F(ZntrPty, LinesOfTheUnitsOwnAnswerNoRequest)
+{
+    LinkUp();
+    m_sim.ScriptAnswer("[1] maintenance 3 1", {"BUS MODULE 12 SEARCHING", "I/O INFORMATION", "ERROR"});
+    const int nFirst = m_zntr.SetMaintenance(3, 1, false);
+    const int nSecond = m_zntr.SetMaintenance(4, 1, false);
+    ASSERT_TRUE(Run([&] {
+        return m_zntr.GetMaintResult(nFirst, 3) != CZntrMngr::eReqPending &&
+               m_zntr.GetMaintResult(nSecond, 4) != CZntrMngr::eReqPending && Idle();
+    })) << m_sim.TranscriptText();
+    EXPECT_EQ(m_zntr.GetMaintResult(nFirst, 3), CZntrMngr::eReqFailed);
+    EXPECT_EQ(m_zntr.GetMaintResult(nSecond, 4), CZntrMngr::eReqOk);
+    EXPECT_EQ(m_sim.Maintenance(4), 1);
+    EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"ping", "[1] maintenance 3 1", "[2] maintenance 4 1"}));
+}
+
+// The unit answers a line late, after it went out again: both answers belong to that line, and the
+// requests behind it get their own.
+TEST_F(ZntrPty, LateAnswerAfterAResendShiftsNoLaterAnswer)
+{
+    LinkUp();
+    m_sim.HoldAnswers(true);
+    const int nFirst = m_zntr.SetMaintenance(3, 1, false);
+    ASSERT_TRUE(Run([&] { return m_sim.Received().size() == 2; }));
+    m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
+    ASSERT_TRUE(Run([&] { return m_sim.Received().size() == 3; })) << "the line goes again after its deadline";
+    m_sim.ScriptAnswer("[2] maintenance 4 1", {"ERROR"});
+    const int nSecond = m_zntr.SetMaintenance(4, 1, false);
+    const int nThird = m_zntr.SetMaintenance(5, 1, false);
+    m_sim.HoldAnswers(false);
+    m_sim.ReleaseHeld(); // "OK" twice
+    ASSERT_TRUE(Run([&] {
+        return m_zntr.GetMaintResult(nThird, 5) != CZntrMngr::eReqPending &&
+               m_zntr.GetMaintResult(nSecond, 4) != CZntrMngr::eReqPending && Idle();
+    })) << m_sim.TranscriptText();
+    EXPECT_EQ(m_zntr.GetMaintResult(nFirst, 3), CZntrMngr::eReqOk);
+    EXPECT_EQ(m_zntr.GetMaintResult(nSecond, 4), CZntrMngr::eReqFailed);
+    EXPECT_EQ(m_zntr.GetMaintResult(nThird, 5), CZntrMngr::eReqOk);
+    EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"ping", "[1] maintenance 3 1", "[1] maintenance 3 1",
+                                                          "[2] maintenance 4 1", "[3] maintenance 5 1"}));
+    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+}
+
+// Module words under the number of a maintenance request answer nothing: no module takes them,
+// and the request waits for its own answer.
+TEST_F(ZntrPty, IoAnswerToAnotherKindOfRequestChangesNoModule)
+{
+    LinkUp();
+    m_sim.ScriptAnswer("[1] maintenance 7 1", {NTest::CSimZntr::IoAnswer(0xFF, 0xFF, 1)});
+    const int nSet = m_zntr.SetMaintenance(7, 1, false);
+    ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine.Find("I:") == 0; })) << m_sim.TranscriptText();
+    EXPECT_EQ(m_zntr.GetMaintResult(nSet, 7), CZntrMngr::eReqPending);
+    // The line goes again after its deadline; the unit's own answer comes.
+    m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
+    ASSERT_TRUE(Run([&] { return m_zntr.GetMaintResult(nSet, 7) != CZntrMngr::eReqPending && Idle(); }))
+        << m_sim.TranscriptText();
+    EXPECT_EQ(m_zntr.GetMaintResult(nSet, 7), CZntrMngr::eReqOk);
+    const CZntrMngr::CMldrSlot& slot = m_zntr.m_mldr[6];
+    EXPECT_EQ(slot.m_nInputs, 0u);
+    EXPECT_EQ(slot.m_nOutputs, 0u);
+    EXPECT_EQ(slot.m_bAnswered, 0);
+}
+
+// A stray "OK" while the firmware version is asked: the version and its features stay, and the
+// real answer is taken.
+TEST_F(ZntrPty, StrayOkWhileTheVersionIsAskedKeepsTheVersion)
+{
+    LinkUp();
+    m_sim.SetVersion("5.0.32");
+    ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &m_zntr.m_nFwVersion));
+    ASSERT_TRUE(Run([&] { return m_zntr.GetFwVersion() == 50032 && Idle(); })) << m_sim.TranscriptText();
+    ASSERT_EQ(m_zntr.m_bFwBacnetList, 1);
+
+    m_sim.SetVersion("5.0.39");
+    m_sim.ScriptAnswer("version", {"OK", "5.0.39"});
+    ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &m_zntr.m_nFwVersion));
+    ASSERT_TRUE(Run([&] { return m_zntr.GetFwVersion() == 50039 && Idle(); })) << m_sim.TranscriptText();
+    EXPECT_EQ(m_zntr.GetFwVersionText(), "5.0.39");
+    EXPECT_EQ(m_zntr.m_bFwBacnetList, 1);
+    EXPECT_EQ(m_zntr.m_bFwUpblock, 1);
+    EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"ping", "version", "version"}));
+}
+
+// Power-supply lines mark the module at their bus position, and only a position on the bus.
+TEST_F(ZntrPty, PowerSupplyLinesMarkOnlyAModuleOnTheBus)
+{
+    LinkUp();
+    m_zntr.SetMldrCount(999);
+    struct
+    {
+        const char* pszLine;
+        int nBus; // the module marked, 0: none
+    } const cases[] = {
+        {"POWER SUPPLY 1012 SN 0001012 BROKEN", 0},
+        {"POWER SUPPLY 2012 SN 0002012 BROKEN", 0},
+        {"VERSORGUNGSSPANNUNG 012 SN 0000112 AUSGEFALLEN", 12},
+        {"POWER SUPPLY  13 SN 0000113 BROKEN", 13},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszLine);
+        std::vector<BYTE> before;
+        for (const CZntrMngr::CMldrSlot& slot : m_zntr.m_mldr)
+            before.push_back(slot.m_bSupplyFail);
+        m_sim.SendLine(c.pszLine);
+        ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine == c.pszLine && m_prot.m_nRecvPending == 0; }));
+        for (int nBus = 1; nBus <= CZntrMngr::MLDR_SLOTS; ++nBus)
+        {
+            const BYTE bNow = m_zntr.m_mldr[static_cast<std::size_t>(nBus - 1)].m_bSupplyFail;
+            EXPECT_EQ(bNow, nBus == c.nBus ? 1 : before[static_cast<std::size_t>(nBus - 1)]) << nBus;
+        }
+    }
+}

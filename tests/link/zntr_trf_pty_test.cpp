@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 using ::testing::HasSubstr;
@@ -22,6 +25,7 @@ class TrfPty : public NTest::LinkStackTest
     {
         Plug();
         Wire(m_port);
+        SetZntrVrknPrg(&m_prg);
     }
     // A unit on COM1, with three modules on its bus.
     void Plug()
@@ -78,8 +82,15 @@ class TrfPty : public NTest::LinkStackTest
         return std::find(r.begin(), r.end(), line) != r.end();
     }
 
+    void TearDown() override
+    {
+        SetZntrVrknPrg(nullptr);
+        LinkStackTest::TearDown();
+    }
+
     std::unique_ptr<NTest::CSimZntr> m_sim;
     NPlat::CSerialPort m_port;
+    NTest::CFakeVrknPrg m_prg;
 };
 } // namespace
 
@@ -127,6 +138,32 @@ TEST_F(TrfPty, UnpluggedMidUploadIsReportedAndTheLinkRecovers)
     ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IDLE; }));
     EXPECT_EQ(m_zntr.m_nPendDisplay, 0u) << "the failed table does not start again by itself";
     EXPECT_EQ(m_boxes.Count(), 1);
+
+    // Every kind of transfer works again: a table, the link program, the monitoring poll.
+    PutTable(3000);
+    m_zntr.m_nPendIoIds = 3000;
+    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+    EXPECT_EQ(m_sim->Blocks().back(), TableWithCrc(3000));
+    ASSERT_TRUE(Run([&] { return m_zntr.IsTrfAtRest(); }));
+    m_prg.m_prg = {{1, 0x0203}, {4, 0x0506}};
+    ASSERT_EQ(m_zntr.SendVrkn(), -1);
+    ASSERT_TRUE(Run([&] { return m_zntr.IsTrfAtRest() && m_zntr.m_nTrfResult != CZntrMngr::eTrfRequested; }))
+        << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+    EXPECT_EQ(m_sim->BlockKinds().back(), "prg");
+    m_zntr.StartWchn();
+    ASSERT_EQ(m_zntr.StartWchn(), 0);
+    m_zntr.m_byPhase = 1;
+    const auto polled = [&](const char* pszEnd) {
+        const std::vector<std::string> r = m_sim->Received();
+        return std::any_of(r.begin(), r.end(), [&](const std::string& l) {
+            return l.size() > std::strlen(pszEnd) &&
+                   l.compare(l.size() - std::strlen(pszEnd), std::string::npos, pszEnd) == 0;
+        });
+    };
+    ASSERT_TRUE(Run([&] { return polled("] io 3"); })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_boxes.Count(), 1);
 }
 
 TEST_F(TrfPty, ConnectionInformationSynchronisationAndPresence)
@@ -163,4 +200,81 @@ TEST_F(TrfPty, ConnectionInformationSynchronisationAndPresence)
     EXPECT_EQ(m_zntr.m_bConnected, 0);
     m_sim->SetSilent(false);
     ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkUp; }));
+}
+
+// A transfer on its way is not cut by the start of another: the protocol tables and the
+// download of the I/O states are refused with a box until it has ended, then they go.
+TEST_F(TrfPty, TransferOnItsWayIsNotCutByAnother)
+{
+    LinkUp();
+    m_data.m_vdw = {0, 1, 2};
+    m_data.m_regNr = {1, 2, 3};
+    struct
+    {
+        const char* name;
+        std::function<void()> start;
+        int nFirstState; // where it goes once the first transfer has ended
+    } const starters[] = {
+        {"3964R data words", [&] { EXPECT_EQ(m_zntr.SendVdwTable(), 1); }, ZNTR_MNGR_STATE_VDW_TABLE_START},
+        {"MODBUS registers", [&] { EXPECT_EQ(m_zntr.SendRegNrTable(), 1); }, ZNTR_MNGR_STATE_MODBUS_RN_START},
+        {"I/O states", [&] { m_zntr.StartIoDownload(); }, ZNTR_MNGR_STATE_IODOWN_START},
+    };
+    for (const auto& c : starters)
+    {
+        SCOPED_TRACE(c.name);
+        PutTable(20000);
+        m_zntr.m_nPendDisplay = 20000;
+        ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_DISPQ_3; }));
+        const int nBoxes = m_boxes.Count();
+        m_boxes.Answer({IDOK});
+        c.start();
+        ASSERT_EQ(m_boxes.Count(), nBoxes + 1);
+        EXPECT_EQ(m_boxes.Last().text, CString("Es läuft noch eine Übertragung zur Zentrale.\n\n") +
+                                           (c.nFirstState == ZNTR_MNGR_STATE_IODOWN_START
+                                                ? "Bitte lesen Sie die E/A Zustände, wenn sie beendet ist."
+                                                : "Bitte senden Sie die Zuordnungstabelle, wenn sie beendet ist."));
+        EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_DISPQ_3);
+        // The display table arrives whole.
+        ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_DISPQ_END; })) << m_sim->TranscriptText();
+        EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+        EXPECT_EQ(m_sim->Blocks().back(), TableWithCrc(20000));
+        ASSERT_TRUE(Run([&] { return m_zntr.IsTrfAtRest(); }));
+    }
+    // At rest each one starts.
+    ASSERT_EQ(m_zntr.SendVdwTable(), 0);
+    EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_VDW_TABLE_START);
+    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IDLE; })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_sim->BlockKinds().back(), "vdw");
+    EXPECT_EQ(m_zntr.m_nVdwResult, CZntrMngr::eTrfEnded);
+}
+
+// The 512-byte route ends with the unit's verdict on its closing line.
+TEST_F(TrfPty, ClosingLineOfTheBlockRouteIsJudgedByTheUnitsAnswer)
+{
+    m_sim->SetVersion("5.0.39");
+    LinkUp();
+    ASSERT_EQ(m_zntr.m_bFwUpblock, 1);
+    struct
+    {
+        std::vector<std::string> answer; // to "upblock iolist1 1002"
+        int nResult;
+    } const cases[] = {
+        {{"CRC OK"}, CZntrMngr::eTrfAcked},    {{"OK"}, CZntrMngr::eTrfAcked},
+        {{"CRC ERR"}, CZntrMngr::eTrfRefused}, {{"OK", "CRC ERR"}, CZntrMngr::eTrfRefused},
+        {{"ERROR"}, CZntrMngr::eTrfRefused},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.answer.back());
+        m_sim->ScriptAnswer("upblock iolist1", c.answer);
+        const int nBoxes = m_boxes.Count();
+        m_boxes.Answer({IDOK});
+        PutTable(1000);
+        m_zntr.m_nPendIoIds = 1000;
+        ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
+        EXPECT_EQ(m_zntr.m_nTrfResult, c.nResult);
+        EXPECT_TRUE(Received("upblock iolist1 1002"));
+        EXPECT_EQ(m_boxes.Count(), nBoxes + (c.nResult == CZntrMngr::eTrfRefused ? 1 : 0));
+        ASSERT_TRUE(Run([&] { return m_zntr.IsTrfAtRest(); }));
+    }
 }

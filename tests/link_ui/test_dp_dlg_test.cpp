@@ -86,6 +86,23 @@ TEST_F(TerminalWindow, FixedButtonsReplaceTheLineAndSendIt)
     EXPECT_THAT(m_sim.Received(), ElementsAre("ping", "bacnet objects", "ipconfig all"));
 }
 
+// A line typed by the technician is answered by whatever the unit prints, "OK" or not: the next
+// line goes out at once.
+TEST_F(TerminalWindow, AnyTextAnswersATypedLine)
+{
+    m_sim.ScriptAnswer("help", {"Befehle: ping version status"});
+    m_sim.ScriptAnswer("status", {"STATUS 1"});
+    CTestDpDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CTestDpDlg::IDC_HELP);
+        ASSERT_TRUE(WaitAnswer(w, "Befehle: ping version status\r\n")) << m_sim.TranscriptText();
+        NTest::ClickButton(w, CTestDpDlg::IDC_STATUS);
+        ASSERT_TRUE(WaitAnswer(w, "STATUS 1\r\n")) << m_sim.TranscriptText();
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_THAT(m_sim.Received(), ElementsAre("ping", "help", "status"));
+}
+
 TEST_F(TerminalWindow, LineEndsInATypedLineDoNotSplitIt)
 {
     m_sim.ScriptAnswer("status", {"STATUS 1", "OK"});
@@ -107,7 +124,8 @@ TEST_F(TerminalWindow, TypingGoesOnWhileAnswersArrive)
     NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::TypeInto(w, CTestDpDlg::IDC_CMD, "scan a");
         m_sim.SendLine("QMT/S BUSFEHLER 3");
-        ASSERT_TRUE(NTest::PumpUntil([&] { return NTest::TextOf(w, CTestDpDlg::IDC_ANSWER) == "QMT/S BUSFEHLER 3\r\n"; }));
+        ASSERT_TRUE(
+            NTest::PumpUntil([&] { return NTest::TextOf(w, CTestDpDlg::IDC_ANSWER) == "QMT/S BUSFEHLER 3\r\n"; }));
         EXPECT_EQ(NTest::TextOf(w, CTestDpDlg::IDC_CMD), "scan a");
         NTest::ClickButton(w, IDOK);
     });
