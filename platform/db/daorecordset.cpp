@@ -101,13 +101,13 @@ void CDaoRecordset::Open(int nOpenType, LPCTSTR lpszSQL, const CDaoParams& param
     m_bOpen = true;
 }
 
-void CDaoRecordset::ReadColumns(sqlite3_stmt* pStmt)
+void CDaoRecordset::ReadColumns(sqlite3_stmt* pStmt, int nFirst)
 {
     m_cols.clear();
     const int n = sqlite3_column_count(pStmt);
     m_strTable.clear();
-    bool oneTable = n > 0;
-    for (int i = 0; i < n; ++i)
+    bool oneTable = n > nFirst;
+    for (int i = nFirst; i < n; ++i)
     {
         TCol col;
         col.name = sqlite3_column_name(pStmt, i);
@@ -130,8 +130,9 @@ void CDaoRecordset::ReadColumns(sqlite3_stmt* pStmt)
     m_bUpdatable = oneTable && m_nOpenType != dbOpenSnapshot && !IsAggregateQuery(m_strSQL.Str());
 }
 
-// The query with the row id of its table in front, so that rows can be written back.
-bool CDaoRecordset::PrepareKeyed(NSqlite::CStmt& stmt)
+// The query with the row id (key: "rowid" or "table".rowid) in front, so that rows can be written
+// back; false when the text is not a plain SELECT or the key cannot be read.
+bool CDaoRecordset::PrepareKeyed(NSqlite::CStmt& stmt, const std::string& key)
 {
     const std::string& sql = m_strSQL.Str();
     std::size_t start = 0;
@@ -140,40 +141,52 @@ bool CDaoRecordset::PrepareKeyed(NSqlite::CStmt& stmt)
     if (sql.size() < start + 7 || Upper(sql.substr(start, 6)) != "SELECT" ||
         !std::isspace(static_cast<unsigned char>(sql[start + 6])))
         return false;
-    const std::string head = sql.substr(0, start + 6);
-    const std::string tail = sql.substr(start + 6);
-    for (const std::string& key : {NSqlite::QuoteIdent(m_strTable) + ".rowid", std::string("rowid")})
+    try
     {
-        try
-        {
-            stmt = NSqlite::CStmt(m_pDatabase->GetConnection(), head + " " + key + "," + tail, kSource);
-            return true;
-        }
-        catch (const CDaoException&)
-        {
-        }
+        NSqlite::CStmt keyed(m_pDatabase->GetConnection(),
+                             sql.substr(0, start + 6) + " " + key + "," + sql.substr(start + 6), kSource);
+        if (!sqlite3_stmt_readonly(keyed.Get()))
+            return false;
+        stmt = std::move(keyed);
+        return true;
     }
-    return false;
+    catch (const CDaoException&)
+    {
+        return false;
+    }
 }
 
 void CDaoRecordset::Run()
 {
     sqlite3* db = m_pDatabase->GetConnection();
-    NSqlite::CStmt stmt(db, m_strSQL.Str(), kSource);
-    if (!sqlite3_stmt_readonly(stmt.Get()) || sqlite3_column_count(stmt.Get()) == 0)
-        NSqlite::Throw(DAOERR_SYNTAX, "Die SQL-Anweisung ist keine Abfrage.", kSource);
-    ReadColumns(stmt.Get());
+    NSqlite::CStmt stmt;
     m_nFirstCol = 0;
-    if (m_bUpdatable)
+    // A dynaset that can be edited reads the row ids with its rows. On one table (the usual case)
+    // the query with "rowid" in front serves alone; otherwise the query itself tells what the
+    // rows are, and the key is named by the table it gives.
+    if (m_nOpenType != dbOpenSnapshot && !IsAggregateQuery(m_strSQL.Str()) && PrepareKeyed(stmt, "rowid"))
     {
-        NSqlite::CStmt keyed;
-        if (PrepareKeyed(keyed))
-        {
-            stmt = std::move(keyed);
+        ReadColumns(stmt.Get(), 1);
+        if (m_bUpdatable)
             m_nFirstCol = 1;
+    }
+    if (!m_nFirstCol)
+    {
+        stmt = NSqlite::CStmt(db, m_strSQL.Str(), kSource);
+        if (!sqlite3_stmt_readonly(stmt.Get()) || sqlite3_column_count(stmt.Get()) == 0)
+            NSqlite::Throw(DAOERR_SYNTAX, "Die SQL-Anweisung ist keine Abfrage.", kSource);
+        ReadColumns(stmt.Get(), 0);
+        if (m_bUpdatable)
+        {
+            NSqlite::CStmt keyed;
+            if (PrepareKeyed(keyed, NSqlite::QuoteIdent(m_strTable) + ".rowid"))
+            {
+                stmt = std::move(keyed);
+                m_nFirstCol = 1;
+            }
+            else
+                m_bUpdatable = false;
         }
-        else
-            m_bUpdatable = false;
     }
     stmt.BindAll(m_params);
     m_values.clear();

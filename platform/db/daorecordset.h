@@ -104,8 +104,9 @@ class CDaoRecordset
     {
         return static_cast<bool>(m_live);
     }
-    void ReadColumns(sqlite3_stmt* pStmt);
-    bool PrepareKeyed(NSqlite::CStmt& stmt);
+    // The fields from column nFirst on (1 when the row id comes first).
+    void ReadColumns(sqlite3_stmt* pStmt, int nFirst);
+    bool PrepareKeyed(NSqlite::CStmt& stmt, const std::string& key);
     void RequireOpen() const;
     void RequireCurrent() const;
     void RequireUpdatable() const;

@@ -460,28 +460,41 @@ void CStmt::Reset()
 
 COleVariant CStmt::Column(int i, short daoType) const
 {
-    const int storage = sqlite3_column_type(m_pStmt, i);
-    if (storage == SQLITE_NULL)
-        return COleVariant::Null();
+    // Each call into the library locks the connection: a typed field asks for its storage class
+    // only when the value read could be a Null (0 or no text).
+    const auto isNull = [this, i] { return sqlite3_column_type(m_pStmt, i) == SQLITE_NULL; };
     switch (daoType)
     {
     case kBoolean:
-        return COleVariant(static_cast<short>(sqlite3_column_int64(m_pStmt, i) != 0), VT_BOOL);
     case kByte:
-        return COleVariant(static_cast<BYTE>(sqlite3_column_int64(m_pStmt, i)));
     case kInteger:
-        return COleVariant(static_cast<short>(sqlite3_column_int64(m_pStmt, i)));
-    case kLong:
-        return COleVariant(static_cast<LONG>(static_cast<std::uint32_t>(sqlite3_column_int64(m_pStmt, i))));
+    case kLong: {
+        const sqlite3_int64 n = sqlite3_column_int64(m_pStmt, i);
+        if (n == 0 && isNull())
+            return COleVariant::Null();
+        if (daoType == kBoolean)
+            return COleVariant(static_cast<short>(n != 0), VT_BOOL);
+        if (daoType == kByte)
+            return COleVariant(static_cast<BYTE>(n));
+        if (daoType == kInteger)
+            return COleVariant(static_cast<short>(n));
+        return COleVariant(static_cast<LONG>(static_cast<std::uint32_t>(n)));
+    }
     case kDate:
-        return COleVariant(COleDateTime(sqlite3_column_double(m_pStmt, i)));
     case kCurrency:
     case kSingle:
-    case kDouble:
-        return COleVariant(sqlite3_column_double(m_pStmt, i));
+    case kDouble: {
+        const double d = sqlite3_column_double(m_pStmt, i);
+        if (d == 0.0 && isNull())
+            return COleVariant::Null();
+        return daoType == kDate ? COleVariant(COleDateTime(d)) : COleVariant(d);
+    }
     case kText:
         break;
-    default:
+    default: {
+        const int storage = sqlite3_column_type(m_pStmt, i);
+        if (storage == SQLITE_NULL)
+            return COleVariant::Null();
         if (storage == SQLITE_INTEGER)
         {
             const sqlite3_int64 n = sqlite3_column_int64(m_pStmt, i);
@@ -493,7 +506,10 @@ COleVariant CStmt::Column(int i, short daoType) const
             return COleVariant(sqlite3_column_double(m_pStmt, i));
         break;
     }
+    }
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, i));
+    if (!p && isNull())
+        return COleVariant::Null();
     return COleVariant(CString(p ? p : "", sqlite3_column_bytes(m_pStmt, i)));
 }
 

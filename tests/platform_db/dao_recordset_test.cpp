@@ -206,6 +206,55 @@ TEST_F(DaoRecordset, RollbackIsSeenByAnOpenDynaset)
     EXPECT_EQ(rs.GetFieldValue(1).bstrVal, "a");
 }
 
+TEST_F(DaoRecordset, ANullFieldReadsAsNullAndAZeroAsItsValue)
+{
+    m_db.Execute("INSERT INTO Rows (Id, Name, Used, Kind, Bus, Stamp) VALUES (4, NULL, NULL, NULL, NULL, NULL)");
+    m_db.Execute("INSERT INTO Rows (Id, Name, Used, Kind, Bus, Stamp) VALUES (5, '', 0, 0, 0, 0)");
+    const char* sql = "SELECT Name, Used, Kind, Bus, Stamp, Bus * 1.5 AS Expr, Name || '' AS Joined, Id - 5 AS Diff "
+                      "FROM Rows WHERE Id >= 4 ORDER BY Id";
+    const COleVariant zeros[] = {COleVariant(""),
+                                 COleVariant(short{0}, VT_BOOL),
+                                 COleVariant(BYTE{0}),
+                                 COleVariant(short{0}),
+                                 COleVariant(COleDateTime(0.0)),
+                                 COleVariant(0.0),
+                                 COleVariant(""),
+                                 COleVariant(LONG{0})};
+    // Read straight from the query, from the recordset's copy, and through a dynaset.
+    for (const int type : {dbOpenSnapshot, dbOpenDynaset})
+        for (const bool copied : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(type) + (copied ? " copied" : " live"));
+            CDaoRecordset rs(&m_db);
+            rs.Open(type, sql);
+            if (copied)
+            {
+                ASSERT_EQ(rs.GetRecordCount(), 2);
+            }
+            for (int i = 0; i < 7; ++i)
+                EXPECT_TRUE(rs.GetFieldValue(i).IsNull()) << i;
+            EXPECT_TRUE(rs.GetFieldValue(7) == COleVariant(LONG{-1}));
+            rs.MoveNext();
+            for (int i = 0; i < 8; ++i)
+                EXPECT_TRUE(rs.GetFieldValue(i) == zeros[i]) << i << " " << rs.GetFieldValue(i).vt;
+        }
+}
+
+TEST_F(DaoRecordset, ADynasetOverOneTableUnderAnotherNameWritesItsOwnRow)
+{
+    CDaoRecordset rs(&m_db);
+    rs.Open(dbOpenDynaset, "SELECT r.Name, r.Id FROM Rows AS r WHERE r.Id >= ? ORDER BY r.Id DESC", {2});
+    ASSERT_TRUE(rs.CanUpdate());
+    EXPECT_EQ(CString(rs.GetFieldName(0)), "Name");
+    EXPECT_EQ(rs.GetFieldCount(), 2);
+    rs.MoveNext();
+    rs.Edit();
+    rs.SetFieldValue("Name", COleVariant("zwei"));
+    rs.Update();
+    EXPECT_EQ(Ids("SELECT Id FROM Rows WHERE Name = 'zwei'"), "2");
+    EXPECT_EQ(rs.GetFieldValue("Name").ToText(), "zwei");
+}
+
 TEST_F(DaoRecordset, OnlySingleTableRowsCanBeChanged)
 {
     const char* readOnly[] = {"SELECT Name, COUNT(*) FROM Rows GROUP BY Name", "SELECT DISTINCT Name FROM Rows",
