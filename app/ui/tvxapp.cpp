@@ -20,6 +20,8 @@
 #include "link/ui/test_modbus_dlg.h"
 #include "link/ui/test_r3964_dlg.h"
 #include "maintenance/ui/wrtn_grp_search_dlg.h"
+#include "maintenance/ui/wrtn_tmpl_dlg.h"
+#include "maintenance/ui/wrtn_tmpl_search_dlg.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/daoexception.h"
 #include "platform/print/printjob.h"
@@ -96,6 +98,16 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
         const INT_PTR nResult = dlg.DoModal();
         nGrpId = dlg.m_nGrpId;
         return nResult;
+    };
+    m_windows.wrtnTmplSearch = [](HWND hOwner, int& nTmplId) {
+        CWrtnTmplSearchDlg dlg(dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)), WTSF_NEW | WTSF_DELETE);
+        const INT_PTR nResult = dlg.DoModal();
+        nTmplId = dlg.m_nTmplId;
+        return nResult;
+    };
+    m_windows.wrtnTmplDlg = [](HWND hOwner, int nTmplId) {
+        CWrtnTmplDlg dlg(nTmplId, dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)));
+        dlg.DoModal();
     };
     m_windows.projectInfoDlg = [this] {
         ProjectInfo dlg(m_pMainWnd);

@@ -41,6 +41,16 @@ class CMaintDb : public CProjectDbFixture
         return nId;
     }
 
+    // A maintenance group row of a template (0: none); its id.
+    int AddGroup(const char* pszName, int nTmplId = 0, const char* pszTmpl = "")
+    {
+        const int nId = ++m_nGroupId;
+        Exec("INSERT INTO wgF_WrtnGrp (wg_Id,wg_Kn,wg_WtId,wg_WtKn,wg_StartDelay) VALUES (?,?,?,?,0)",
+             {COleVariant(static_cast<LONG>(nId)), CString(pszName), COleVariant(static_cast<LONG>(nTmplId)),
+              CString(pszTmpl)});
+        return nId;
+    }
+
     // Everything stored about group links, for comparing before and after.
     std::string AllGroupLinkRows()
     {
@@ -80,6 +90,7 @@ class CMaintDb : public CProjectDbFixture
 
   private:
     LONG m_nRowId = 0;
+    int m_nGroupId = 0;
 };
 
 } // namespace NTest
