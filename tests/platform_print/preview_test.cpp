@@ -161,9 +161,8 @@ TEST(PrintPreview, PagesForwardAndBackZoomsAndCloses)
     EXPECT_EQ(client.m_steps.back(), "end");
     EXPECT_EQ(preview.GetWidget(), nullptr);
     NTest::PumpFor(20);
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
-                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                             [](QWidget* w) { return w->isVisible(); }));
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(tops.begin(), tops.end(), [](QWidget* w) { return w->isVisible(); }));
 }
 
 TEST(PrintPreview, EscapeAndTheCloseBoxEndThePreviewOnce)
