@@ -19,6 +19,8 @@
 #include "link/ui/test_dp_dlg.h"
 #include "link/ui/test_modbus_dlg.h"
 #include "link/ui/test_r3964_dlg.h"
+#include "maintenance/ui/maint_proc_search_dlg.h"
+#include "maintenance/ui/wrtn_find_dlg.h"
 #include "maintenance/ui/wrtn_grp_search_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_search_dlg.h"
@@ -108,6 +110,24 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
     m_windows.wrtnTmplDlg = [](HWND hOwner, int nTmplId) {
         CWrtnTmplDlg dlg(nTmplId, dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)));
         dlg.DoModal();
+    };
+    m_windows.wrtnFind = [](HWND hOwner, int& nRunId) {
+        CWrtnFindDlg dlg(dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)));
+        const INT_PTR nResult = dlg.DoModal();
+        nRunId = dlg.m_nRunId;
+        return nResult;
+    };
+    m_windows.wrtnProcSearch = [this](HWND hOwner, int& nRunId, int& nTmplId) {
+        CMaintProcSearchDlg dlg(dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)));
+        dlg.m_onRunsChanged = [this] {
+            NMaint::CMaintMsg msg;
+            msg.nType = NMaint::eMaintMsgReload;
+            SendToMaintThread(msg);
+        };
+        const INT_PTR nResult = dlg.DoModal();
+        nRunId = dlg.m_nRunId;
+        nTmplId = dlg.m_nTmplId;
+        return nResult;
     };
     m_windows.projectInfoDlg = [this] {
         ProjectInfo dlg(m_pMainWnd);
