@@ -2,6 +2,7 @@
 
 #include "framework/crc16.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace NModbus
@@ -92,7 +93,8 @@ CReply CheckReply(const BYTE* pData, int nLen, const BYTE (&req)[REQ_LEN])
         return r;
     }
     r.nFunc = p[1] & 0x7F;
-    if (p[1] & 0x80)
+    // An exception answers the request only when it names the function asked.
+    if ((p[1] & 0x80) && r.nFunc == byFunc)
     {
         r.nException = p[2];
         r.result = CReply::Exception;
@@ -103,16 +105,49 @@ CReply CheckReply(const BYTE* pData, int nLen, const BYTE (&req)[REQ_LEN])
         r.result = CReply::Long;
         return r;
     }
-    if (r.nFunc != byFunc)
+    if (r.nFunc != byFunc || (p[1] & 0x80))
     {
         r.result = CReply::OtherFunc;
         return r;
     }
     if (byFunc == FN_READ_HOLDING || byFunc == FN_READ_INPUT)
+    {
+        r.nCount = p[2] / 2;
+        // A reply with a sound CRC may still hold fewer (or more) registers than were asked.
+        if (p[2] != 2 * ((req[4] << 8) | req[5]))
+        {
+            r.result = CReply::Count;
+            return r;
+        }
         for (int i = 0; i + 1 < p[2]; i += 2)
             r.regs.push_back(static_cast<WORD>((p[3 + i] << 8) | p[4 + i]));
+    }
     r.result = CReply::Ok;
     return r;
+}
+
+int ExpectedLength(const BYTE* pData, int nLen, const BYTE (&req)[REQ_LEN])
+{
+    if (!pData || nLen <= 0)
+        return 0;
+    const BYTE byFunc = req[1];
+    const bool bWrite = byFunc == FN_WRITE_COIL || byFunc == FN_WRITE_REGISTER;
+    // The start of the request coming back on a two-wire line cannot be told from a reply yet.
+    const int nSame = std::min(nLen, REQ_LEN);
+    if (std::memcmp(pData, req, static_cast<std::size_t>(nSame)) == 0 &&
+        (nLen < REQ_LEN || (bWrite && nLen == REQ_LEN)))
+        return 0;
+    const int nEcho = nLen > REQ_LEN && std::memcmp(pData, req, REQ_LEN) == 0 ? REQ_LEN : 0;
+    const BYTE* p = pData + nEcho;
+    if (nLen - nEcho < 2)
+        return 0;
+    if (p[1] & 0x80)
+        return nEcho + 5;
+    if (p[1] != byFunc)
+        return 0;
+    if (bWrite)
+        return nEcho + REQ_LEN;
+    return nEcho + 5 + 2 * ((req[4] << 8) | req[5]);
 }
 
 const char* ExceptionText(int nCode)

@@ -41,7 +41,8 @@ struct CReply
         Long,      // more bytes than the reply needs
         BadCrc,    // the CRC does not match
         Exception, // the unit refused the request: function | 0x80 and an exception code
-        OtherFunc, // a function other than the one asked
+        OtherFunc, // a function other than the one asked (also an exception of another function)
+        Count,     // a read answered with another number of registers than asked
     };
     EResult result = Empty;
     int nEcho = 0;   // bytes of the echoed request in front of the reply
@@ -49,11 +50,18 @@ struct CReply
     int nSlave = -1; // the reply's slave address
     int nFunc = -1;  // its function code (without the exception bit)
     int nException = 0;
+    int nCount = 0;         // registers in a reply to function 3 or 4
     std::vector<WORD> regs; // the registers of a reply to function 3 or 4
 };
 
 // Checks the bytes received after the request req.
 CReply CheckReply(const BYTE* pData, int nLen, const BYTE (&req)[REQ_LEN]);
+
+// The bytes (the echo of the request included) that complete the reply to req, as far as the
+// bytes received tell it: a read needs 5 bytes and 2 a register asked, a write 8, an exception
+// 5. 0 while it cannot be told yet (too few bytes, 8 bytes that are either the echo of a write
+// or its whole answer, another function).
+int ExpectedLength(const BYTE* pData, int nLen, const BYTE (&req)[REQ_LEN]);
 
 // The German name of an exception code (empty for an unknown one).
 const char* ExceptionText(int nCode);

@@ -163,12 +163,12 @@ void CTestModbusDlg::Read(int nSlave, BYTE byFunc)
 
 void CTestModbusDlg::Send(int nSlave, BYTE byFunc, int nReg, int nValue)
 {
-    NModbus::BuildRequest(m_req, static_cast<BYTE>(nSlave), byFunc, static_cast<WORD>(nReg),
-                          static_cast<WORD>(nValue));
+    NModbus::BuildRequest(m_req, static_cast<BYTE>(nSlave), byFunc, static_cast<WORD>(nReg), static_cast<WORD>(nValue));
     m_bSent = true;
     m_bSwitching = false;
     m_nAnswerWait = ANSWER_TICKS;
     m_nLastLen = 0;
+    m_nStillTicks = 0;
     if (g_pProt)
     {
         // Bytes left from an earlier request would be taken for the start of this answer.
@@ -326,10 +326,19 @@ void CTestModbusDlg::OnTimer(UINT_PTR nIDEvent)
         EnableSending(true);
     }
     const DWORD nLen = std::min<DWORD>(g_pProt->m_nLineLen, sizeof g_pProt->m_szLine);
-    if (nLen > 0 && nLen != m_nLastLen)
-        m_nLastLen = nLen; // still arriving: taken once it stands for one tick
-    else if (nLen > 0)
+    // A reply is complete at the length its function gives. Otherwise (one of another function, or
+    // cut short) it is taken once no byte came for a whole tick of the 200 ms timer, or for two
+    // when it is shorter than its known length: one clock judges, whichever timer fires.
+    const int nNeed = m_bSent ? NModbus::ExpectedLength(g_pProt->m_szLine, static_cast<int>(nLen), m_req) : 0;
+    if (nLen > 0 && nNeed > 0 && static_cast<int>(nLen) >= nNeed)
         TakeAnswer();
+    else if (nLen > 0 && nIDEvent == TIMER_TICK)
+    {
+        m_nStillTicks = nLen == m_nLastLen ? m_nStillTicks + 1 : 0;
+        m_nLastLen = nLen;
+        if (m_nStillTicks >= (nNeed > 0 ? 2 : 1))
+            TakeAnswer();
+    }
     else if (m_nAnswerWait > 0 && --m_nAnswerWait == 0)
     {
         StopPolling();
@@ -351,6 +360,7 @@ void CTestModbusDlg::TakeAnswer()
     std::vector<BYTE> data(g_pProt->m_szLine, g_pProt->m_szLine + nLen);
     g_pProt->m_nLineLen = 0;
     m_nLastLen = 0;
+    m_nStillTicks = 0;
     m_nAnswerWait = 0;
 
     CString sDump;
@@ -395,6 +405,11 @@ void CTestModbusDlg::TakeAnswer()
             if (*NModbus::ExceptionText(reply.nException))
                 s.AppendFormat(" (%s)", NModbus::ExceptionText(reply.nException));
             s += " !";
+            Fault(s);
+        }
+        else if (reply.result == NModbus::CReply::Count)
+        {
+            s.Format("Die Zentrale hat %d statt %d Register gesendet !", reply.nCount, (m_req[4] << 8) | m_req[5]);
             Fault(s);
         }
         else if (reply.result == NModbus::CReply::OtherFunc)

@@ -79,17 +79,18 @@ class CTestModbusDlg : public CDialog
     bool m_bPollOne = false;
     bool m_bPollTwo = false;
     BYTE m_req[NModbus::REQ_LEN] = {};
-    bool m_bSent = false;       // m_req holds a request
-    bool m_bSwitching = false;  // the last request asks the unit to switch to the PC protocol
-    bool m_bInTimer = false;    // a box shown from the timer: the ticks meanwhile wait
+    bool m_bSent = false;      // m_req holds a request
+    bool m_bSwitching = false; // the last request asks the unit to switch to the PC protocol
+    bool m_bInTimer = false;   // a box shown from the timer: the ticks meanwhile wait
     bool m_bClosing = false;
-    int m_nAnswerWait = 0;      // ticks left for the answer
-    int m_nStartup = 0;         // ticks before the line runs MODBUS
+    int m_nAnswerWait = 0; // ticks left for the answer
+    int m_nStartup = 0;    // ticks before the line runs MODBUS
     int m_nPhase = 0;
     int m_nAnswers = 0;
     int m_nAnswersAtPhase0 = 0;
     int m_nPollSlave = 0;
-    DWORD m_nLastLen = 0;       // bytes seen at the last tick
+    DWORD m_nLastLen = 0;  // bytes seen at the last tick of the 200 ms timer
+    int m_nStillTicks = 0; // its ticks since the last byte came
 };
 
 // "MODBUS: Ausgänge setzen": register address, value and the kind of write. The values stay

@@ -57,11 +57,11 @@ TEST(ModbusRequest, CoilValues)
 struct ReplyCase
 {
     const char* name;
-    int nFunc;                 // of the request
-    std::vector<BYTE> reply;   // as received, after a request to slave 5, register 1, count/value 2
-    bool bEcho;                // the request in front
+    int nFunc;               // of the request
+    std::vector<BYTE> reply; // as received, after a request to slave 5, register 1, count/value 2
+    bool bEcho;              // the request in front
     NModbus::CReply::EResult result;
-    int nLen;                  // bytes counted, without the echo
+    int nLen; // bytes counted, without the echo
     std::vector<WORD> regs;
     int nException;
 };
@@ -100,19 +100,88 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"Registers", 3, c_regs, false, NModbus::CReply::Ok, 9, {0x1234, 0x0010}, 0},
         ReplyCase{"RegistersAfterEcho", 3, c_regs, true, NModbus::CReply::Ok, 9, {0x1234, 0x0010}, 0},
         ReplyCase{"EchoAlone", 3, {}, true, NModbus::CReply::Empty, 0, {}, 0},
-        ReplyCase{"CutShort", 3, std::vector<BYTE>(c_regs.begin(), c_regs.end() - 1), false, NModbus::CReply::Short,
-                  8, {}, 0},
-        ReplyCase{"ByteCountBeyondTheBytes", 4, WithCrc(Bytes({5, 4, 40, 0, 1})), false, NModbus::CReply::Short, 7,
-                  {}, 0},
-        ReplyCase{"WrongCrc", 3, Bytes({5, 3, 4, 0x12, 0x34, 0x00, 0x10, 0x00, 0x00}), false,
-                  NModbus::CReply::BadCrc, 9, {}, 0},
+        ReplyCase{"CutShort",
+                  3,
+                  std::vector<BYTE>(c_regs.begin(), c_regs.end() - 1),
+                  false,
+                  NModbus::CReply::Short,
+                  8,
+                  {},
+                  0},
+        ReplyCase{
+            "ByteCountBeyondTheBytes", 4, WithCrc(Bytes({5, 4, 40, 0, 1})), false, NModbus::CReply::Short, 7, {}, 0},
+        ReplyCase{"WrongCrc",
+                  3,
+                  Bytes({5, 3, 4, 0x12, 0x34, 0x00, 0x10, 0x00, 0x00}),
+                  false,
+                  NModbus::CReply::BadCrc,
+                  9,
+                  {},
+                  0},
         ReplyCase{"Exception", 3, WithCrc(Bytes({5, 0x83, 2})), false, NModbus::CReply::Exception, 5, {}, 2},
         ReplyCase{"ExceptionWithWrongCrc", 3, Bytes({5, 0x83, 2, 0, 0}), false, NModbus::CReply::BadCrc, 5, {}, 0},
-        ReplyCase{"TrailingBytes", 3, [] { auto b = c_regs; b.push_back(0); return b; }(), false,
-                  NModbus::CReply::Long, 10, {}, 0},
-        ReplyCase{"InputsForHolding", 3, WithCrc(Bytes({5, 4, 2, 0, 1})), false, NModbus::CReply::OtherFunc, 7, {}, 0},
-        ReplyCase{"WriteAnswered", 6, WithCrc(Bytes({5, 6, 0, 1, 0, 2})), false, NModbus::CReply::Ok, 8, {}, 0},
-        ReplyCase{"WriteAnsweredAfterEcho", 6, WithCrc(Bytes({5, 6, 0, 1, 0, 2})), true, NModbus::CReply::Ok, 8, {},
+        ReplyCase{"TrailingBytes",
+                  3,
+                  [] {
+                      auto b = c_regs;
+                      b.push_back(0);
+                      return b;
+                  }(),
+                  false,
+                  NModbus::CReply::Long,
+                  10,
+                  {},
                   0},
+        ReplyCase{"InputsForHolding", 3, WithCrc(Bytes({5, 4, 2, 0, 1})), false, NModbus::CReply::OtherFunc, 7, {}, 0},
+        ReplyCase{"FewerRegistersThanAsked",
+                  3,
+                  WithCrc(Bytes({5, 3, 2, 0x12, 0x34})),
+                  false,
+                  NModbus::CReply::Count,
+                  7,
+                  {},
+                  0},
+        ReplyCase{
+            "ExceptionOfAnotherFunction", 3, WithCrc(Bytes({5, 0x84, 2})), false, NModbus::CReply::OtherFunc, 5, {}, 0},
+        ReplyCase{"WriteAnswered", 6, WithCrc(Bytes({5, 6, 0, 1, 0, 2})), false, NModbus::CReply::Ok, 8, {}, 0},
+        ReplyCase{"WriteAnsweredAfterEcho", 6, WithCrc(Bytes({5, 6, 0, 1, 0, 2})), true, NModbus::CReply::Ok, 8, {}, 0},
         ReplyCase{"NothingAtAll", 4, {}, false, NModbus::CReply::Empty, 0, {}, 0}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+
+// The length that completes a reply, from the request and the bytes so far; 0 while they do not
+// tell it.
+TEST(ModbusReplyLength, FollowsTheFunctionAndTheRegistersAsked)
+{
+    BYTE read[NModbus::REQ_LEN];
+    NModbus::BuildRequest(read, 5, 3, 1, 2);
+    BYTE write[NModbus::REQ_LEN];
+    NModbus::BuildRequest(write, 5, 6, 1, 2);
+    const std::vector<BYTE> readEcho(read, read + 8);
+    const std::vector<BYTE> writeEcho(write, write + 8);
+    const auto cat = [](std::vector<BYTE> a, const std::vector<BYTE>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct
+    {
+        const char* name;
+        const BYTE (*req)[NModbus::REQ_LEN];
+        std::vector<BYTE> got;
+        int nLen;
+    } const cases[] = {
+        {"one byte", &read, Bytes({5}), 0},
+        {"read, its first bytes", &read, Bytes({5, 3, 4}), 9},
+        {"read after its echo", &read, cat(readEcho, Bytes({5, 3})), 17},
+        {"the echo of a read, partly", &read, std::vector<BYTE>(read, read + 5), 0},
+        {"exception", &read, Bytes({5, 0x83}), 5},
+        {"exception after the echo", &read, cat(readEcho, Bytes({5, 0x83})), 13},
+        {"write: echo or answer", &write, writeEcho, 0},
+        {"write after its echo", &write, cat(writeEcho, Bytes({5, 6})), 16},
+        {"another function", &read, Bytes({5, 4, 4}), 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NModbus::ExpectedLength(c.got.data(), static_cast<int>(c.got.size()), *c.req), c.nLen);
+    }
+}

@@ -1,16 +1,20 @@
 // The MODBUS-RTU test window against libmodbus as the slave on a pseudo-terminal: registers read,
 // a register and a coil written and checked on the slave's side, an exception reply, replies
-// made by hand (echo, wrong CRC, wrong slave, cut short, none), the range checks, and the line
-// back in the PC protocol however the window ends.
+// made by hand (echo, wrong CRC, wrong slave, cut short, none), the range checks, the line
+// back in the PC protocol however the window ends, replies at the line's speed, and replies of
+// the slave to another question than the one asked.
 #include "link/ui/test_modbus_dlg.h"
 #include "tests/link_ui/line_fixture.h"
 #include "tests/link_ui/modbus_slave.h"
+#include "tests/link_ui/paced_line.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/serial/pty.h"
 #include "tests/support/ui/dialog_driver.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace
@@ -42,6 +46,12 @@ class ModbusWindow : public NTest::LineWindowTest
         ASSERT_TRUE(NTest::PumpUntil([&] { return NTest::IsEnabled(w, CTestModbusDlg::IDC_READ_INPUT); }, 5000));
         EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_MODBUS);
     }
+    // Two registers from register 16.
+    static void TwoFrom16(QWidget* w)
+    {
+        NTest::TypeInto(w, CTestModbusDlg::IDC_START_REG, "16");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_COUNT, "2");
+    }
     bool WaitText(QWidget* w, int nId)
     {
         return NTest::PumpUntil([&] { return !NTest::TextOf(w, nId).isEmpty(); }, 5000);
@@ -59,8 +69,8 @@ class ModbusWindow : public NTest::LineWindowTest
     // Answers to writes the window has taken (8 bytes each).
     int WriteAnswers() const
     {
-        return static_cast<int>(std::count(m_frame.m_texts.begin(), m_frame.m_texts.end(),
-                                           std::string("MODBUS: 8 bytes received...")));
+        return static_cast<int>(
+            std::count(m_frame.m_texts.begin(), m_frame.m_texts.end(), std::string("MODBUS: 8 bytes received...")));
     }
     std::string LastStatus() const
     {
@@ -204,14 +214,13 @@ TEST_F(ModbusWindow, RepliesAreCheckedForEchoCrcSlaveAndLength)
     CTestModbusDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         WaitForModbus(w);
-        NTest::TypeInto(w, CTestModbusDlg::IDC_START_REG, "16");
-        NTest::TypeInto(w, CTestModbusDlg::IDC_COUNT, "2");
+        TwoFrom16(w);
         const std::string good = NTest::WithCrc(std::string("\x07\x03\x04\x10\x10\x00\x2A", 7));
         struct
         {
-            std::string reply;        // after the request, "echo" puts the request in front
+            std::string reply; // after the request, "echo" puts the request in front
             bool bEcho;
-            const char* pszBox;       // nullptr: no box
+            const char* pszBox; // nullptr: no box
         } const cases[] = {
             {good, true, nullptr},
             {good.substr(0, 8) + "\x55", false, "Die Antwort der Zentrale hat eine falsche Prüfsumme (CRC) !"},
@@ -396,9 +405,8 @@ TEST_F(ModbusWindow, PollingTwoUnitsAsksBothAddressesInTurn)
                               static_cast<char>(nFunc)};
             m_pty.Send(NTest::WithCrc(reply));
             const int nId = nFunc == 4 ? CTestModbusDlg::IDC_INPUT_REGS : CTestModbusDlg::IDC_OUTPUT_REGS;
-            ASSERT_TRUE(NTest::PumpUntil([&] {
-                return NTest::TextOf(w, nId) == QString::asprintf("001: %02X%02Xh\r\n", nSlave, nFunc);
-            }));
+            ASSERT_TRUE(NTest::PumpUntil(
+                [&] { return NTest::TextOf(w, nId) == QString::asprintf("001: %02X%02Xh\r\n", nSlave, nFunc); }));
         }
         NTest::ClickButton(w, CTestModbusDlg::IDC_POLL_TWO);
         EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_POLL_TWO), "Zwei Zentralen");
@@ -407,6 +415,89 @@ TEST_F(ModbusWindow, PollingTwoUnitsAsksBothAddressesInTurn)
         NTest::ClickButton(w, IDOK);
     });
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{9, 4}, {9, 3}, {10, 4}, {10, 3}, {9, 4}}));
+}
+
+} // namespace
+
+namespace
+{
+
+// Replies at the line's own speed (at 9600 baud 255 bytes take a quarter of a second) arrive
+// over many reads while both timers run: each is taken whole, once it has its length.
+TEST_F(ModbusWindow, RepliesAtLineSpeedAreTakenWhole)
+{
+    NTest::CPacedLine line(m_pty.MasterFd(), 9600);
+    NTest::CModbusSlave slave(line.SlaveFd(), SLAVE);
+    for (int i = 0; i < 125; ++i)
+    {
+        slave.SetInput(i, static_cast<std::uint16_t>(0xA000 + i));
+        slave.SetHolding(i, static_cast<std::uint16_t>(0x1000 + i));
+    }
+    CTestModbusDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        NTest::TypeInto(w, CTestModbusDlg::IDC_START_REG, "0");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_COUNT, "125");
+        NTest::TypeInto(w, CTestModbusDlg::IDC_INTERVAL, "100");
+        NTest::ClickButton(w, CTestModbusDlg::IDC_POLL_ONE);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return slave.Replies() >= 6; }, 20000));
+        NTest::ClickButton(w, CTestModbusDlg::IDC_POLL_ONE);
+        NTest::PumpFor(600); // the last reply comes in
+        const QString inputs = NTest::TextOf(w, CTestModbusDlg::IDC_INPUT_REGS);
+        const QString holding = NTest::TextOf(w, CTestModbusDlg::IDC_OUTPUT_REGS);
+        EXPECT_EQ(inputs.count("\r\n"), 125);
+        EXPECT_TRUE(inputs.startsWith("000: A000h\r\n") && inputs.endsWith("124: A07Ch\r\n")) << inputs.toStdString();
+        EXPECT_EQ(holding.count("\r\n"), 125);
+        EXPECT_TRUE(holding.endsWith("124: 107Ch\r\n")) << holding.toStdString();
+        NTest::ClickButton(w, IDOK);
+    });
+    // Every reply was taken at its full length (a box would have failed the test).
+    int nReplies = 0;
+    for (const std::string& s : m_frame.m_texts)
+        if (s.find("bytes received") != std::string::npos)
+        {
+            EXPECT_EQ(s, "MODBUS: 255 bytes received...");
+            ++nReplies;
+        }
+    EXPECT_GE(nReplies, 6);
+}
+
+// The slave answers another question than the one asked, with a sound CRC: one register fewer,
+// or an exception of another function. Neither is shown as the answer.
+TEST_F(ModbusWindow, ReplyToAnotherQuestionIsNotTakenAsTheAnswer)
+{
+    std::atomic<int> nCase{0}; // read by the line's thread
+    NTest::CPacedLine line(m_pty.MasterFd(), 9600, [&nCase](const std::string& req) {
+        std::string r = req.substr(0, 6);
+        if (nCase == 0)
+            r[5] = static_cast<char>(r[5] - 1); // one register fewer
+        else
+        {
+            r[1] = 4; // input registers beyond the slave's: an exception of function 4
+            r[2] = 0x7F;
+        }
+        return NTest::WithCrc(r);
+    });
+    NTest::CModbusSlave slave(line.SlaveFd(), SLAVE);
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    CTestModbusDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        TwoFrom16(w);
+        NTest::ClickButton(w, CTestModbusDlg::IDC_READ_HOLDING);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return boxes.Count() == 1; }, 5000));
+        EXPECT_EQ(boxes.Last().text, "Die Zentrale hat 1 statt 2 Register gesendet !");
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_OUTPUT_REGS), "");
+        nCase = 1;
+        NTest::ClickButton(w, CTestModbusDlg::IDC_READ_HOLDING);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return boxes.Count() == 2; }, 5000));
+        EXPECT_EQ(boxes.Last().text, "Die empfangene MODBUS-Funktion 4 wird nicht ausgewertet !");
+        EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_OUTPUT_REGS), "");
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(slave.Replies(), 2);
+    EXPECT_EQ(boxes.Count(), 2);
 }
 
 } // namespace
