@@ -5,6 +5,7 @@
 #include "framework/mr.h"
 #include "logic/vrkn_card.h"
 #include "platform/base/cstring.h"
+#include "project/mldr_mngr.h"
 #include "project/prop_card.h"
 
 #include <memory>
@@ -162,6 +163,15 @@ class CVrknMngr : public NMr::CMngr
     // Deletes every link with its outputs and symbols, all or nothing; a database error is
     // shown and gives FALSE.
     BOOL DeleteAll();
+
+    // The choice lists of the link editor, from the module manager of the open project (or one
+    // made for the call), each ordered by identifier: the used outputs and markers that no link
+    // drives (outputs of disabled links count as driven), and every used input, output and
+    // marker. The previous array is deleted; FALSE and a null pointer for an empty list.
+    BOOL GetUnlinkedOutputs(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray);
+    BOOL GetUsedIos(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray);
+    // The keywords a link may drive (EXTERNAL) that no link drives yet, in the keyword order.
+    void GetFreeKeywordOutputs(CStringArray& names);
 
     // 1, 2, 3 as "AND", "OR", "XOR", any other as "?"; and back (0 for any other text).
     static CString GetOpText(int nOp);

@@ -1,10 +1,12 @@
 // The link manager's answers about all links: checks, uses of an identifier, renaming and
 // deleting everything.
 #include "framework/dbmanager.h"
+#include "logic/vk_prg.h"
 #include "logic/vrkn_mngr.h"
 #include "platform/db/dao.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -134,4 +136,40 @@ BOOL CVrknMngr::DeleteAll()
         return FALSE;
     trans.Commit();
     return TRUE;
+}
+
+namespace
+{
+
+// The module manager of the open project, or one made for the call.
+template <class F> BOOL OnMldrMngr(F fn)
+{
+    if (g_pMldrMngr)
+        return fn(*g_pMldrMngr);
+    NMldr::CMngr mngr;
+    return fn(mngr);
+}
+
+} // namespace
+
+BOOL CVrknMngr::GetUnlinkedOutputs(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+{
+    return OnMldrMngr([&](NMldr::CMngr& mldr) { return mldr.GetUnlinkedOutputs(pArray); });
+}
+
+BOOL CVrknMngr::GetUsedIos(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+{
+    return OnMldrMngr([&](NMldr::CMngr& mldr) { return mldr.GetUsedIos(pArray); });
+}
+
+void CVrknMngr::GetFreeKeywordOutputs(CStringArray& names)
+{
+    names.RemoveAll();
+    for (int nCode = 1; NVkPrg::IsKeywordCode(nCode); ++nCode)
+    {
+        const CString strName = NVkPrg::GetKeywordName(nCode);
+        if (NVkPrg::IsKeywordOutput(strName) &&
+            !HasRow("SELECT vko_OutKn FROM vkoF_VrknAusg WHERE vko_OutKn = ? COLLATE TVX_NOCASE", CDaoParams{strName}))
+            names.Add(strName);
+    }
 }

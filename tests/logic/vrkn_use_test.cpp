@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace
@@ -129,6 +130,71 @@ TEST_F(VrknUse, ServicesUseTheEditorsManagerOrTheirOwn)
     g_pVrknMngr = nullptr;
     EXPECT_TRUE(services.IsUsed("Sirene", strLink));
     EXPECT_EQ(strLink, "Alarm");
+}
+
+// The editor's choice lists: free outputs and markers, usable operands, free keyword outputs.
+class VrknEditorLists : public NTest::CLinkDb
+{
+  protected:
+    void SetUp() override
+    {
+        NTest::CLinkDb::SetUp();
+        AddModule("0000001", 1);
+        AddIo("In1", "E", 1, "0000001");
+        AddIo("Out2", "A", 2, "0000001");
+        AddIo("Out1", "A", 1, "0000001");
+        AddIo("Out3", "A", 3, "0000001", false);
+        AddIo("Mk1", "M", 1);
+        AddIo("Mk2", "M", 2);
+    }
+
+    static std::string Names(const std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+    {
+        std::string out;
+        if (pArray)
+            for (const NMldr::CCard::CIo& io : *pArray)
+                out += io.m_strBez.Str() + (io.m_nId != 0 ? ";" : "(no id);");
+        return out;
+    }
+    static std::string Names(const CStringArray& names)
+    {
+        std::string out;
+        for (int i = 0; i < names.GetSize(); ++i)
+            out += names.GetAt(i).Str() + ";";
+        return out;
+    }
+};
+
+TEST_F(VrknEditorLists, FollowTheStoredLinks)
+{
+    CVrknMngr mngr;
+    Store(mngr, Link("Licht", {{"Out1", false}}, "In1"));
+    CVrknCard off = Link("Aus", {{"mk2", true}}, "In1");
+    off.m_bDisabled = TRUE;
+    Store(mngr, off);
+
+    std::unique_ptr<NMldr::CMngr::TIoArray> pList;
+    EXPECT_TRUE(mngr.GetUnlinkedOutputs(pList));
+    EXPECT_EQ(Names(pList), "Mk1;Out2;") << "no input, no unused row, a disabled link's output counts as driven";
+    EXPECT_TRUE(mngr.GetUsedIos(pList));
+    EXPECT_EQ(Names(pList), "In1;Mk1;Mk2;Out1;Out2;");
+    CStringArray keywords;
+    keywords.Add("stale");
+    mngr.GetFreeKeywordOutputs(keywords);
+    EXPECT_EQ(Names(keywords), "EXTERNAL;") << "the only keyword a link may drive";
+
+    // A link driving the keyword takes it out; deleting the first link gives its output back.
+    Store(mngr, Link("Extern", {{"EXTERNAL", false}}, "Mk1"));
+    mngr.GetFreeKeywordOutputs(keywords);
+    EXPECT_EQ(Names(keywords), "");
+    std::vector<CVrknCard> cards;
+    mngr.ReadAllCards(cards);
+    ASSERT_EQ(cards.size(), 3U);
+    ASSERT_EQ(cards[2].m_strName, "Licht");
+    ASSERT_TRUE(mngr.OnTakeCard(cards[2].m_nId));
+    ASSERT_TRUE(mngr.OnDeleteCard());
+    EXPECT_TRUE(mngr.GetUnlinkedOutputs(pList));
+    EXPECT_EQ(Names(pList), "Mk1;Out1;Out2;");
 }
 
 } // namespace
