@@ -2,6 +2,7 @@
 
 #include "app/ui/login_dlg.h"
 #include "app/ui/mainres.h"
+#include "app/ui/tvxapp.h"
 #include "app/ui/user_dlg.h"
 #include "platform/ui/winapp.h"
 
@@ -33,4 +34,6 @@ void CLoginUi::RefreshView()
 void CLoginUi::WhileChecking()
 {
     NApp::RegisterMainResources();
+    if (CTvxApp* pApp = TvxApp())
+        pApp->MakeMainWindowAhead();
 }

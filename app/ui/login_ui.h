@@ -10,6 +10,6 @@ class CLoginUi : public NUsr::ILoginUi
     BOOL RunLoginDlg(const NLib::CStr& strProposed, int nTries) override;
     void RunUserAdmin() override;
     void RefreshView() override;
-    // Draws the main window's pictures.
+    // Draws the main window's pictures and makes the main window ahead (CTvxApp).
     void WhileChecking() override;
 };

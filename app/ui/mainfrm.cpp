@@ -72,11 +72,17 @@ int CMainFrame::OnCreate()
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+    if (CTvxApp* pApp = TvxApp(); !pApp || !pApp->IsMakingAhead())
+        TakeUp();
+    return 0;
+}
+
+void CMainFrame::TakeUp()
+{
     if (g_pProt)
         g_pProt->SetFrame(this);
     if (CTvxApp* pApp = TvxApp())
         pApp->NoteMainWnd(this);
-    return 0;
 }
 
 void CMainFrame::InitPanes()

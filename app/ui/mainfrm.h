@@ -32,6 +32,10 @@ class CMainFrame : public CFrameWnd, public IProtFrame
     void PushStateIcon(int nIconId) override;
 
     void InitPanes();
+    // The frame's part in the program: the protocol engine's status display and the posts of
+    // other threads. Done when the frame is made, or for a frame made ahead (while the login's
+    // password check runs) once the project is open.
+    void TakeUp();
     // The communication-state icon; every 200 ms from the view.
     void UpdateStateIcon();
     // Closes now, or again in 100 ms while the maintenance thread still runs.

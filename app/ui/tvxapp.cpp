@@ -226,6 +226,12 @@ BOOL CTvxApp::StartUp()
     SetRegistryKey("Varnox");
     // The logs are in place before the login writes to them.
     SetupLogs();
+    // The main window's template serves the login: its frame and view are made while the
+    // password check runs (MakeMainWindowAhead).
+    LoadStdProfileSettings(0);
+    AddDocTemplate(new CSingleDocTemplate(
+        IDR_MAINFRAME, [this]() { return new CTvxDoc(this); }, []() { return new CMainFrame(); },
+        []() { return new CTvxView(); }));
     if (!g_login.LoginAtStart())
         return FALSE;
 
@@ -236,11 +242,11 @@ BOOL CTvxApp::StartUp()
     CheckProjectFile(name, path);
     if (ProjectInit(name, path, FALSE).Get() <= 0)
         return FALSE;
+    // A frame made ahead takes up its part now, where a frame made by the document would.
+    if (auto* pTemplate = dynamic_cast<CSingleDocTemplate*>(GetFirstDocTemplate()))
+        if (auto* pFrame = dynamic_cast<CMainFrame*>(pTemplate->GetFrameAhead()))
+            pFrame->TakeUp();
 
-    LoadStdProfileSettings(0);
-    AddDocTemplate(new CSingleDocTemplate(
-        IDR_MAINFRAME, [this]() { return new CTvxDoc(this); }, []() { return new CMainFrame(); },
-        []() { return new CTvxView(); }));
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew)
@@ -261,6 +267,23 @@ BOOL CTvxApp::StartUp()
     m_pMainWnd->UpdateWindow();
     m_pMainWnd->SetWindowText(CString(TITLE_PREFIX) + m_strProjectName);
     return StartMaintThread();
+}
+
+void CTvxApp::MakeMainWindowAhead()
+{
+    auto* pTemplate = dynamic_cast<CSingleDocTemplate*>(GetFirstDocTemplate());
+    if (!pTemplate || m_pMainWnd || m_bMakingAhead)
+        return;
+    struct SAhead
+    {
+        bool& flag;
+        ~SAhead()
+        {
+            flag = false;
+        }
+    } ahead{m_bMakingAhead};
+    m_bMakingAhead = true;
+    pTemplate->MakeFrameAhead();
 }
 
 void CTvxApp::OnProjectClosing()

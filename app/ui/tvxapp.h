@@ -43,6 +43,14 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     // serve the posts of other threads.
     void NoteMainWnd(CWnd* pFrame);
     void NoteView(CWnd* pView);
+    // Makes the main frame and its view, hidden, while the login's password check runs: they
+    // depend neither on the login nor on the project. They take up their part in the program
+    // once the project is open (CMainFrame::TakeUp, CTvxView::TakeUp).
+    void MakeMainWindowAhead();
+    bool IsMakingAhead() const
+    {
+        return m_bMakingAhead;
+    }
 
     // The serial port of the program; a test may give its own before InitInstance.
     void SetSerialPort(std::unique_ptr<NPlat::ISerialPort> pPort)
@@ -110,6 +118,7 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     void Fail(const char* text);
 
     std::unique_ptr<NPlat::ISerialPort> m_pPort;
+    bool m_bMakingAhead = false;
     std::atomic<HWND> m_hMainWnd{nullptr};
     std::atomic<HWND> m_hView{nullptr};
     CLoginUi m_loginUi;

@@ -109,14 +109,21 @@ int CTvxView::OnCreate()
         return -1;
     m_stateCtrl.SetHost(this);
     m_plantLine.m_pWnd = this;
-    if (CTvxApp* pApp = TvxApp())
-        pApp->NoteView(this);
-    StartTimers();
+    if (CTvxApp* pApp = TvxApp(); !pApp || !pApp->IsMakingAhead())
+        TakeUp();
     m_btnParam.Create("QMT/S Parameter", WS_CHILD | WS_DISABLED | BS_PUSHBUTTON, CRect(380, 142, 580, 167), this,
                       IDC_BTN_PARAM);
     m_btnReserve2.Create("Reserve2", WS_CHILD | BS_PUSHBUTTON, CRect(595, 142, 795, 167), this, IDC_BTN_RESERVE2);
     m_btnReserve3.Create("Reserve3", WS_CHILD | BS_PUSHBUTTON, CRect(810, 142, 1010, 167), this, IDC_BTN_RESERVE3);
     return 0;
+}
+
+void CTvxView::TakeUp()
+{
+    m_bTakenUp = true;
+    if (CTvxApp* pApp = TvxApp())
+        pApp->NoteView(this);
+    StartTimers();
 }
 
 void CTvxView::StartTimers()
@@ -136,6 +143,8 @@ void CTvxView::OnDestroy()
 
 void CTvxView::OnInitialUpdate()
 {
+    if (!m_bTakenUp)
+        TakeUp();
     CView::OnInitialUpdate();
     m_stLogo.SetBitmap(NPlat::LoadBitmapRes(IDB_VIEW_LOGO));
     SetupMessageList();

@@ -95,6 +95,10 @@ class CTvxView : public CView, public IMldrStateHost
     void Relayout();
     // The timers 2 and 3 (again after a close was refused).
     void StartTimers();
+    // The view's part in the program: the posts of other threads and its timers. Done when the
+    // view is made, or for one made ahead (while the login's password check runs) when it first
+    // shows the document.
+    void TakeUp();
     bool TimersRunning() const
     {
         return m_nTimerPump != 0;
@@ -205,4 +209,5 @@ class CTvxView : public CView, public IMldrStateHost
     CRect m_rcSyncText;
     CRect m_rcSyncResult;
     bool m_bInSecond = false; // the 1 s tick runs (a box of it may be open)
+    bool m_bTakenUp = false;
 };

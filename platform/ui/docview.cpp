@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <algorithm>
+#include <utility>
 
 CDocument::CDocument() = default;
 
@@ -249,6 +250,9 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* pFrame, CDocument* pDoc, BOOL b
 
 CSingleDocTemplate::~CSingleDocTemplate()
 {
+    if (m_pAheadFrame)
+        m_pAheadFrame->DestroyWindow();
+    delete m_pAheadDoc;
     if (m_pOnlyDoc)
     {
         CDocument* pDoc = m_pOnlyDoc;
@@ -271,6 +275,26 @@ void CSingleDocTemplate::RemoveDocument(CDocument* pDoc)
         m_pOnlyDoc = nullptr;
 }
 
+CFrameWnd* CSingleDocTemplate::MakeFrameAhead()
+{
+    if (m_pOnlyDoc || m_pAheadFrame)
+        return nullptr;
+    CDocument* pDoc = CreateNewDocument();
+    if (!pDoc)
+        return nullptr;
+    // The template takes the document when the frame is taken.
+    RemoveDocument(pDoc);
+    CFrameWnd* pFrame = CreateNewFrame(pDoc);
+    if (!pFrame)
+    {
+        delete pDoc;
+        return nullptr;
+    }
+    m_pAheadDoc = pDoc;
+    m_pAheadFrame = pFrame;
+    return pFrame;
+}
+
 CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible)
 {
     CDocument* pDoc = m_pOnlyDoc;
@@ -278,6 +302,13 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
     bool bCreated = false;
     if (pDoc)
         pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    else if (m_pAheadDoc)
+    {
+        pDoc = std::exchange(m_pAheadDoc, nullptr);
+        pFrame = std::exchange(m_pAheadFrame, nullptr);
+        AddDocument(pDoc);
+        bCreated = true;
+    }
     else
     {
         pDoc = CreateNewDocument();

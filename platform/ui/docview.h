@@ -166,10 +166,22 @@ class CSingleDocTemplate : public CDocTemplate
         return m_pOnlyDoc;
     }
 
+    // Makes the next document's frame with its views now, hidden, while the program waits for
+    // something else; the next OpenDocumentFile takes them instead of making its own, and until
+    // then the document is none of the template's. Nothing when a document exists or a frame
+    // is waiting; null when the frame cannot be made.
+    CFrameWnd* MakeFrameAhead();
+    CFrameWnd* GetFrameAhead() const
+    {
+        return m_pAheadFrame;
+    }
+
   protected:
     void AddDocument(CDocument* pDoc) override;
     void RemoveDocument(CDocument* pDoc) override;
 
   private:
     CDocument* m_pOnlyDoc = nullptr;
+    CDocument* m_pAheadDoc = nullptr;
+    CFrameWnd* m_pAheadFrame = nullptr;
 };

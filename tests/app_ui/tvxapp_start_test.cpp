@@ -15,6 +15,7 @@
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/texts_whole.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QWidget>
 
@@ -164,6 +165,40 @@ TEST_F(TvxAppStart, DamagedProjectEndsTheStartCleanly)
     EXPECT_FALSE(m_app->IsProjectLoaded());
     ExitAfterFailedStart();
     EXPECT_EQ(g_pDbManager, nullptr);
+}
+
+// The main window is made while the password check runs, hidden, and has no part in the program
+// before the project is open: a box of the failing open has no owner, and the start that ends
+// there leaves no window behind.
+TEST_F(TvxAppStart, TheMainWindowMadeDuringTheLoginWaitsForTheProject)
+{
+    FirstStartThenPointAt("KAPUTT", "KAPUTT.MDB");
+    QFile bad(Home("KAPUTT.MDB"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    const auto hiddenFrames = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += dynamic_cast<CMainFrame*>(CWnd::FromWidget(w)) && !w->isVisible();
+        return n;
+    };
+    int framesDuringBox = -1;
+    HWND owner = reinterpret_cast<HWND>(1);
+    auto previous = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs& args) {
+        framesDuringBox = hiddenFrames();
+        owner = args.hOwner;
+        return IDOK;
+    });
+    EXPECT_FALSE(Start());
+    NPlat::SetMessageBoxHandler(std::move(previous));
+    EXPECT_EQ(framesDuringBox, 1);
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    ExitAfterFailedStart();
+    m_app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(hiddenFrames(), 0);
 }
 
 // Escape in the login dialog: nobody is logged in and the program ends before any project opens.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
@@ -316,4 +317,42 @@ TEST(FrameLayout, PictureOfTheTestFrame)
     EXPECT_FALSE(path.isEmpty());
     app.CloseAllDocuments(FALSE);
     PumpFor(1);
+}
+
+// A frame made ahead, hidden, is the one the next document opens in; until then the template
+// has no document. A template that goes first takes it along.
+TEST(FrameAhead, TheNextDocumentOpensInTheFrameMadeAhead)
+{
+    CLog log;
+    {
+        CTestApp app(log);
+        app.AddTemplate();
+        auto* pTemplate = dynamic_cast<CSingleDocTemplate*>(app.GetFirstDocTemplate());
+        ASSERT_NE(pTemplate, nullptr);
+        CFrameWnd* pAhead = pTemplate->MakeFrameAhead();
+        ASSERT_NE(pAhead, nullptr);
+        EXPECT_FALSE(pAhead->GetWidget()->isVisible());
+        EXPECT_EQ(pTemplate->GetFirstDoc(), nullptr);
+        EXPECT_EQ(pTemplate->MakeFrameAhead(), nullptr) << "one is waiting";
+
+        CDocument* pDoc = app.OpenDocumentFile("projekt.mdb");
+        ASSERT_NE(pDoc, nullptr);
+        EXPECT_EQ(app.m_pMainWnd, pAhead);
+        EXPECT_EQ(pTemplate->GetFirstDoc(), pDoc);
+        EXPECT_EQ(pTemplate->GetFrameAhead(), nullptr);
+        EXPECT_NE(dynamic_cast<CTestView*>(pAhead->GetActiveView()), nullptr);
+        EXPECT_EQ(pTemplate->MakeFrameAhead(), nullptr) << "a document is open";
+        app.CloseAllDocuments(FALSE);
+        PumpFor(1);
+    }
+    QPointer<QWidget> widget;
+    {
+        CTestApp unused(log);
+        unused.AddTemplate();
+        CFrameWnd* pAhead = dynamic_cast<CSingleDocTemplate*>(unused.GetFirstDocTemplate())->MakeFrameAhead();
+        ASSERT_NE(pAhead, nullptr);
+        widget = pAhead->GetWidget();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(widget.isNull());
 }
