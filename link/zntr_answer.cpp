@@ -112,9 +112,10 @@ bool CZntrMngr::TakeAnswer(int nReqCode, const CString& sCmdLine, const CString&
             m_sAnswerLine = rec.nKind != CZntrMsg::eOk && !bRefused ? sLine : CString();
         return true;
     }
-    // Reads come back with their data under their number (above), or are refused.
+    // Reads come back with their data under their number (above), or are refused; "update"
+    // may be acknowledged before its words come.
     if (bIoRead || bMaintGet)
-        return bRefused;
+        return bRefused || (sWord == "UPDATE" && NZntrLine::HasOkWord(up));
     // Every other line the program sends is answered with "OK" or refused; some have answers of
     // their own: the scan's count, an input's or output's state, the external-access state.
     if (bRefused || NZntrLine::HasOkWord(up))

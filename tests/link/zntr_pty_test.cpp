@@ -247,3 +247,21 @@ TEST_F(ZntrPty, PowerSupplyLinesMarkOnlyAModuleOnTheBus)
         }
     }
 }
+
+// "update" acknowledged with "OK" and its module words coming later: the next request goes out at
+// once, the words go to the update's module, and the next request keeps its own answer.
+TEST_F(ZntrPty, UpdateAcknowledgedBeforeItsWordsShiftsNothing)
+{
+    LinkUp();
+    m_sim.ScriptAnswer("[1] update 2", {"OK"});
+    // The update's words come while the next request waits, then that request's answer.
+    m_sim.ScriptAnswer("[2] maintenance 4 1", {NTest::CSimZntr::IoAnswer(0x7, 0x3, 1), "ERROR"});
+    m_zntr.SendUpdate(2, false);
+    const int nSet = m_zntr.SetMaintenance(4, 1, false);
+    ASSERT_TRUE(Run([&] { return m_zntr.GetMaintResult(nSet, 4) != CZntrMngr::eReqPending && Idle(); }))
+        << m_sim.TranscriptText();
+    EXPECT_EQ(m_zntr.GetMaintResult(nSet, 4), CZntrMngr::eReqFailed);
+    EXPECT_EQ(m_zntr.m_mldr[1].m_nInputs, 0x7u);
+    EXPECT_EQ(m_zntr.m_mldr[1].m_nOutputs, 0x3u);
+    EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"ping", "[1] update 2", "[2] maintenance 4 1"}));
+}
