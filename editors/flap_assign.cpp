@@ -1,0 +1,359 @@
+#include "editors/flap_assign.h"
+
+#include "framework/dbmanager.h"
+#include "platform/db/dao.h"
+#include "platform/db/daoexception.h"
+#include "project/mldr_mngr.h"
+#include "project/mldr_sql.h"
+#include "project/mldr_typ.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace NFlap
+{
+
+using namespace NMldr::NSql;
+
+namespace
+{
+
+const char c_szBpZero[] = "   BP = 0 !!!";
+const char c_szColumns[] = "SELECT Id,DISPQBusNr,DISPQSnr,DISPQ_Channel,MelderSnr,MelderBusNr,MelderEAID,MelderType,"
+                           "Active FROM DISPQ_Zuordnung";
+
+int TypCode(const CString& strTyp)
+{
+    return NMldr::CTyp::CodeFromName(strTyp);
+}
+
+CString Suffix(const CString& strTyp, int nIo)
+{
+    CString text;
+    switch (TypCode(strTyp))
+    {
+    case NMldr::eTypTirlo:
+        return nIo < 2 ? "E1,E2)" : "E3,E4)";
+    case NMldr::eTypKabo:
+    case NMldr::eTypPelzan:
+        text.Format("E%d)", nIo);
+        return text;
+    case NMldr::eTypPelwen:
+        text.Format("A%d)", nIo);
+        return text;
+    case NMldr::eTypDuvo:
+        text.Format(nIo <= 2 ? "E%d)" : "A%d)", nIo <= 2 ? nIo : nIo - 2);
+        return text;
+    default:
+        return "E1,E2)";
+    }
+}
+
+std::vector<int> Range(int nFirst, int nLast)
+{
+    std::vector<int> ios;
+    for (int n = nFirst; n <= nLast; ++n)
+        ios.push_back(n);
+    return ios;
+}
+
+LONG Value(CDaoRecordset& rs, const char* pszField)
+{
+    return rs.GetFieldValue(pszField).ToLong();
+}
+
+} // namespace
+
+CString EntryText(const CString& strMldrSnr, const CString& strTyp, int nIo)
+{
+    CString text;
+    text.Format("%s  %-6s (%s", strMldrSnr.GetString(), strTyp.GetString(), Suffix(strTyp, nIo).GetString());
+    return text;
+}
+
+std::vector<int> ListedIos(const CString& strTyp, int nFilter)
+{
+    switch (TypCode(strTyp))
+    {
+    case NMldr::eTypTirl:
+    case NMldr::eTypRusk:
+        return {1};
+    case NMldr::eTypTirlo:
+        return {1, 3};
+    case NMldr::eTypKabo:
+        return nFilter >= eFilterKabo ? Range(1, 4) : std::vector<int>();
+    case NMldr::eTypDuvo:
+        return nFilter >= eFilterAll ? Range(1, 4) : std::vector<int>();
+    case NMldr::eTypPelzan:
+    case NMldr::eTypPelwen:
+        return nFilter >= eFilterAll ? Range(1, 24) : std::vector<int>();
+    default:
+        return {};
+    }
+}
+
+int FilterFor(const CString& strTyp)
+{
+    switch (TypCode(strTyp))
+    {
+    case NMldr::eTypKabo:
+        return eFilterKabo;
+    case NMldr::eTypDuvo:
+    case NMldr::eTypPelzan:
+    case NMldr::eTypPelwen:
+        return eFilterAll;
+    default:
+        return eFilterDampers;
+    }
+}
+
+CChannelList ReadChannelList(int nFilter)
+{
+    CChannelList list;
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderTyp,MelderBus,MelderBenutzt FROM MelderS ORDER BY MelderSNr");
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        const CString strSnr = Text(rs, "MelderSNr");
+        const CString strTyp = Text(rs, "MelderTyp");
+        const std::vector<int> ios = ListedIos(strTyp, nFilter);
+        if (ios.empty())
+            continue;
+        ++list.nModules;
+        for (int nIo : ios)
+            list.entries.push_back(EntryText(strSnr, strTyp, nIo));
+    }
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CFlapAssign::CFlapAssign(const CString& strDispSnr, int nDispBus) : m_strDispSnr(strDispSnr), m_nDispBus(nDispBus)
+{
+}
+
+void CFlapAssign::Load(std::array<CString, c_nChannels>& texts, int& nFilter)
+{
+    for (CString& text : texts)
+        text.Empty();
+    for (CFlapChannelRec& rec : m_channels)
+        rec = CFlapChannelRec();
+    m_loaded.fill({0, 0});
+    try
+    {
+        CDaoRecordset rs(Db());
+        rs.Open(dbOpenSnapshot, (std::string(c_szColumns) + " WHERE DISPQSnr = ?" + c_strNoCase).c_str(),
+                {m_strDispSnr});
+        for (; !rs.IsEOF(); rs.MoveNext())
+        {
+            const int nChannel = static_cast<int>(Value(rs, "DISPQ_Channel"));
+            if (nChannel < 1 || nChannel > c_nChannels)
+                continue;
+            const std::size_t c = static_cast<std::size_t>(nChannel - 1);
+            CFlapChannelRec& rec = m_channels[c];
+            rec.m_strMldrSnr = Text(rs, "MelderSnr");
+            rec.m_strMldrTyp = Text(rs, "MelderType");
+            rec.m_nMldrBus = static_cast<int>(Value(rs, "MelderBusNr"));
+            rec.m_nIo = static_cast<int>(Value(rs, "MelderEAID"));
+            if (rec.m_nIo != 0 && rec.m_nMldrBus < 1000)
+            {
+                texts[c] = EntryText(rec.m_strMldrSnr, rec.m_strMldrTyp, rec.m_nIo);
+                if (rec.m_nMldrBus == 0)
+                    texts[c] += c_szBpZero;
+            }
+            nFilter = std::max(nFilter, FilterFor(rec.m_strMldrTyp));
+            if (rec.m_nIo != 0)
+            {
+                rec.m_nSnr = std::strtol(rec.m_strMldrSnr.GetString(), nullptr, 10);
+                m_loaded[c] = {rec.m_nSnr, rec.m_nIo};
+            }
+        }
+    }
+    catch (const CDaoException&)
+    {
+        for (CString& text : texts)
+            text.Empty();
+        for (CFlapChannelRec& rec : m_channels)
+            rec = CFlapChannelRec();
+        m_loaded.fill({0, 0});
+    }
+}
+
+void CFlapAssign::ReadChannel(int nChannel, const CString& strText)
+{
+    CFlapChannelRec& rec = m_channels[static_cast<std::size_t>(nChannel)];
+    rec = CFlapChannelRec();
+    rec.m_nSnr = strText.GetLength() > 10 ? std::strtol(strText.GetString(), nullptr, 10) : 0;
+    rec.m_nDispBus = m_nDispBus;
+    rec.m_strDispSnr = m_strDispSnr;
+    rec.m_strMldrSnr = strText;
+    CString strRest = strText.Mid(7);
+    strRest.Remove(' ');
+    const int p = strRest.Find('(');
+    if (p < 0)
+    {
+        rec.m_strMldrTyp = strRest;
+        return;
+    }
+    rec.m_strMldrTyp = strRest.Left(p);
+    rec.m_nIo = std::atoi(strRest.Mid(p + 2).GetString());
+    if (TypCode(rec.m_strMldrTyp) == NMldr::eTypDuvo && strRest.Mid(p, 2) == "(A" && rec.m_nIo < 3)
+        rec.m_nIo += 2;
+    rec.m_strMldrSnr.Format("%07ld", rec.m_nSnr);
+    try
+    {
+        CDaoRecordset rs(Db());
+        rs.Open(dbOpenSnapshot,
+                ("SELECT MelderSNr,MelderBus,MelderTyp,MelderBenutzt FROM MelderS WHERE MelderSNr = ?" + c_strNoCase)
+                    .c_str(),
+                {rec.m_strMldrSnr});
+        if (!rs.IsEOF())
+            rec.m_nMldrBus = static_cast<int>(Value(rs, "MelderBus"));
+    }
+    catch (const CDaoException&)
+    {
+    }
+}
+
+CString CFlapAssign::ShowText(int nChannel) const
+{
+    const CFlapChannelRec& rec = Channel(nChannel);
+    if (rec.m_nSnr == 0)
+        return CString();
+    CString text = EntryText(rec.m_strMldrSnr, rec.m_strMldrTyp, rec.m_nIo);
+    if (rec.m_nMldrBus == 0)
+        text += c_szBpZero;
+    return text;
+}
+
+bool CFlapAssign::IsChanged() const
+{
+    for (std::size_t c = 0; c < m_channels.size(); ++c)
+    {
+        const CFlapChannelRec& rec = m_channels[c];
+        const std::pair<long, int> now =
+            rec.m_nSnr != 0 ? std::make_pair(rec.m_nSnr, rec.m_nIo) : std::make_pair(0L, 0);
+        if (now != m_loaded[c])
+            return true;
+    }
+    return false;
+}
+
+bool CFlapAssign::Store(CString& strError)
+{
+    try
+    {
+        CDbTrans trans(g_pDbManager);
+        CDaoRecordset rs(Db());
+        rs.Open(dbOpenSnapshot, "SELECT MAX(Id) FROM DISPQ_Zuordnung");
+        LONG nMaxId = rs.GetFieldValue(0).ToLong();
+        rs.Close();
+        const std::string strSql =
+            std::string(c_szColumns) + " WHERE DISPQSnr = ?" + c_strNoCase + " AND DISPQ_Channel = ?";
+        for (int c = 0; c < c_nChannels; ++c)
+        {
+            const CFlapChannelRec& rec = Channel(c);
+            const bool bActive = rec.m_nSnr != 0 && rec.m_nIo != 0;
+            rs.Open(dbOpenDynaset, strSql.c_str(), {m_strDispSnr, COleVariant(static_cast<LONG>(c + 1))});
+            if (!rs.IsEOF())
+                rs.Edit();
+            else
+            {
+                rs.AddNew();
+                rs.SetFieldValue("Id", COleVariant(++nMaxId));
+            }
+            rs.SetFieldValue("DISPQBusNr", COleVariant(static_cast<LONG>(m_nDispBus)));
+            rs.SetFieldValue("DISPQSnr", m_strDispSnr);
+            rs.SetFieldValue("DISPQ_Channel", COleVariant(static_cast<LONG>(c + 1)));
+            rs.SetFieldValue("MelderSnr", bActive ? rec.m_strMldrSnr : CString());
+            rs.SetFieldValue("MelderBusNr", COleVariant(static_cast<LONG>(bActive ? rec.m_nMldrBus : 0)));
+            rs.SetFieldValue("MelderEAID", COleVariant(static_cast<LONG>(bActive ? rec.m_nIo : 0)));
+            rs.SetFieldValue("MelderType", bActive ? rec.m_strMldrTyp : CString());
+            rs.SetFieldValue("Active", COleVariant(static_cast<LONG>(bActive ? 1 : 0)));
+            rs.Update();
+            rs.Close();
+        }
+        trans.Commit();
+    }
+    catch (const CDaoException& e)
+    {
+        strError = e.GetDescription();
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void AutoAssign(NMldr::CMngr& mngr)
+{
+    using NMldr::CDispqRow;
+    mngr.ClearDispqTable();
+    int nDisplays = 0;
+    {
+        CDaoRecordset rs(Db());
+        rs.Open(dbOpenSnapshot, ("SELECT MelderSNr,MelderBus FROM MelderS WHERE MelderTyp = 'DISPQ'" + c_strNoCase +
+                                 " ORDER BY MelderBus, MelderID")
+                                    .c_str());
+        for (; !rs.IsEOF() && nDisplays < NMldr::c_nDispqRows; rs.MoveNext())
+        {
+            const int nBus = static_cast<int>(Value(rs, "MelderBus"));
+            if (nBus <= 0)
+                continue;
+            CDispqRow& row = mngr.m_dispq[static_cast<std::size_t>(nDisplays++)];
+            row.m_nSnr = SnrNumber(Text(rs, "MelderSNr"));
+            row.m_nBus = nBus;
+        }
+    }
+    int d = 0;
+    int c = 0;
+    // Fills the channel under the cursor and moves the cursor on, to the next display module
+    // after the last channel.
+    const auto place = [&](int nSnr, const CString& strTyp, int nBus, int nIo) {
+        if (d >= nDisplays)
+            return;
+        CDispqRow& row = mngr.m_dispq[static_cast<std::size_t>(d)];
+        const std::size_t i = static_cast<std::size_t>(c);
+        row.m_nMldrSnr[i] = nSnr;
+        row.m_strMldrTyp[i] = strTyp;
+        row.m_nChannel[i] = NMldr::DispqWord(nBus, nIo, true);
+        if (++c == CDispqRow::c_nChannels)
+        {
+            c = 0;
+            ++d;
+        }
+    };
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderTyp,MelderBus FROM MelderS ORDER BY MelderBus, MelderID");
+    for (; !rs.IsEOF() && d < nDisplays; rs.MoveNext())
+    {
+        const CString strTyp = Text(rs, "MelderTyp");
+        const int nTyp = TypCode(strTyp);
+        if (nTyp != NMldr::eTypTirl && nTyp != NMldr::eTypTirlo && nTyp != NMldr::eTypRusk)
+            continue;
+        const int nSnr = SnrNumber(Text(rs, "MelderSNr"));
+        const int nBus = static_cast<int>(Value(rs, "MelderBus"));
+        place(nSnr, strTyp, nBus, 1);
+        if (nTyp == NMldr::eTypTirlo)
+            place(nSnr, strTyp, nBus, 3);
+    }
+    rs.Close();
+    mngr.SaveDispqTable();
+}
+
+BOOL DeleteAssignment(int nDispBus, const CString& strDispSnr)
+{
+    if (nDispBus > 0)
+        return g_pDbManager->Execute("DELETE FROM DISPQ_Zuordnung WHERE DISPQBusNr = ?",
+                                     {COleVariant(static_cast<LONG>(nDispBus))}, TRUE);
+    // Without a bus position only this module's rows: other modules off the bus share position 0.
+    return g_pDbManager->Execute(("DELETE FROM DISPQ_Zuordnung WHERE DISPQSnr = ?" + c_strNoCase).c_str(), {strDispSnr},
+                                 TRUE);
+}
+
+BOOL DeleteAllAssignments()
+{
+    return g_pDbManager->Execute("DELETE FROM DISPQ_Zuordnung", TRUE);
+}
+
+} // namespace NFlap
