@@ -44,7 +44,7 @@ NDlg::CDlgItem ChannelRow(int nChannel)
     using namespace NDlg;
     static const char* const kLabels[] = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
                                           "9", "10", "11", "12", "13", "14", "15", "16"};
-    return Row({Static(kLabels[nChannel - 1]).Chars(2),
+    return Row({Static(kLabels[nChannel - 1]).Chars(3),
                 Combo(CFlapStatusDlg::ChannelId(nChannel), CBS_DROPDOWN).Chars(34),
                 Picture(IDC_STATIC, CFlapStatusDlg::IDB_OPEN), Picture(IDC_STATIC, CFlapStatusDlg::IDB_CLOSED)});
 }
