@@ -143,10 +143,10 @@ BOOL CMngr::FillCtlg(CGrid* pGrid, const CStringArray* pTypes, const char* pszEx
     const int nOldRows = pAccess->GetRowCount(*pGrid);
     if (nOldRows < nModules + 1)
         pAccess->SetRowCount(*pGrid, nModules + 1);
+    const int nCols = pAccess->GetColumnCount(*pGrid);
     const CPropCard::CProt& prot = GetLivePropCard().m_prot;
-    // A grid without the column (a selection of the columns) leaves the text out.
     const auto cell = [&](int nRow, int nIndex, int nGuiId, const CString& text) {
-        if (nRow < nOldRows || nIndex == 1 || !text.IsEmpty())
+        if (nIndex < nCols && (nRow < nOldRows || nIndex == 1 || !text.IsEmpty()))
             pAccess->SetCellTextById(*pGrid, nRow, nGuiId, text);
     };
     for (int nRow = 1; nRow <= nModules; ++nRow)

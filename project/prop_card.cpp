@@ -62,3 +62,8 @@ int VdwToSpsDw(int nVdw)
 {
     return nVdw < 0 ? -1 : nVdw % 256;
 }
+
+int SpsDbDwToVdw(int nDb, int nDw)
+{
+    return static_cast<WORD>((nDb - GetLivePropCard().m_prot.m_nSpsDB) * 256 + nDw);
+}

@@ -151,3 +151,6 @@ int VdwToSpsDb(int nVdw);
 int VdwToErwDb(int nVdw);
 // The word inside its block: the word modulo 256.
 int VdwToSpsDw(int nVdw);
+// The data word of a data block and a word inside it: (block - Prot_SpsDB) * 256 + word, cut to
+// 16 bits.
+int SpsDbDwToVdw(int nDb, int nDw);

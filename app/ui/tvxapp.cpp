@@ -10,6 +10,7 @@
 #include "app/ui/tvxdoc.h"
 #include "app/ui/tvxview.h"
 #include "editors/ui/bacnet_dlg.h"
+#include "editors/ui/mldr_dlg.h"
 #include "editors/ui/mldr_info_dlg.h"
 #include "editors/ui/mrkr_dlg.h"
 #include "framework/ctlggrid.h"
@@ -85,6 +86,23 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
     };
     m_windows.mldrInfoDlg = [](HWND hOwner, const CString& strSerial, DWORD nInputs, DWORD nOutputs) {
         CMldrInfoDlg dlg(strSerial, nInputs, nOutputs, dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)));
+        dlg.DoModal();
+    };
+    m_windows.mldrDlg = [this] {
+        // The current user's rights and levels, asked by the module editor's commands.
+        class CHost : public IMldrDlgHost
+        {
+          public:
+            bool HasRight(int nRight) const override
+            {
+                return g_login.HasRight(nRight) != FALSE;
+            }
+            bool CheckUserLevel(int nClass) override
+            {
+                return g_login.CheckUserLevel(nClass) != FALSE;
+            }
+        } host;
+        CMldrDlg dlg(m_pMainWnd, &host);
         dlg.DoModal();
     };
     m_windows.mrkrDlg = [this] {

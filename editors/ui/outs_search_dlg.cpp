@@ -252,6 +252,18 @@ BOOL CMldrSearchDlg::OnInitDialog()
         g_pMldrMngr->FillCtlg(&m_grid, &types,
                               "NOT EXISTS (SELECT 1 FROM MelderEA WHERE MelderEA.MelderSnr = MelderS.MelderSNr AND "
                               "MelderEA.io_MgId <> 0)");
+        // The catalogue fills by column position: this grid's last column is short of the bus
+        // position's place.
+        for (int r = 1; r < m_grid.GetRowCount(); ++r)
+        {
+            WORD nBus = 0;
+            if (g_pMldrMngr->GetBusBySnr(m_grid.GetCellTextById(r, 1), nBus) && nBus != 0)
+            {
+                CString strBus;
+                strBus.Format("%03d", nBus);
+                m_grid.SetCellTextById(r, 8, strBus);
+            }
+        }
     }
     catch (const CDaoException& e)
     {

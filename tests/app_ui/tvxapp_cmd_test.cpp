@@ -167,7 +167,6 @@ TEST_F(TvxAppCmd, UserAdminWithoutTheRight)
 // without a project.
 TEST_F(TvxAppCmd, CommandsWithoutAHandlerAreGreyed)
 {
-    EXPECT_FALSE(MenuEnabled(ID_MLDR)); // the module editor is not in the program yet
     EXPECT_TRUE(MenuEnabled(ID_FILE_PRINT));
     m_app->CloseProject();
     EXPECT_FALSE(MenuEnabled(ID_FILE_PRINT));

@@ -88,7 +88,7 @@ const SMenuCase kMenu[] = {
     {"Ansicht_Zustand", ID_SHOW_STATE, true, false},
     {"Ansicht_Protokoll", ID_SHOW_PROTOCOL, true, false},
     {"Ansicht_Projektinformationen", ID_PROJECT_INFO, true, false},
-    {"Stammdaten_Melder", ID_MLDR, false, true},
+    {"Stammdaten_Melder", ID_MLDR, true, false},
     {"Stammdaten_Verknuepfung", ID_VRKN, false, true},
     {"Stammdaten_Merker", ID_MRKR, true, false},
     {"Stammdaten_BACnetObjekte", ID_BACNET_OBJECTS, false, false},

@@ -1,0 +1,713 @@
+#include "editors/ui/mldr_dlg.h"
+
+#include "editors/ask_flags.h"
+#include "editors/ui/confirm_boxes.h"
+#include "framework/values.h"
+#include "platform/base/msgbox.h"
+#include "platform/db/daoexception.h"
+#include "platform/gdi/font.h"
+#include "platform/ui/dlgdata.h"
+#include "project/mldr_mngr.h"
+#include "project/mldr_typ.h"
+#include "project/prop_card.h"
+
+#include <QFontMetrics>
+#include <QSizePolicy>
+#include <QWidget>
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+
+constexpr int WIDTH_HEADING = 15;
+constexpr int WIDTH_SNR = 90;
+constexpr int WIDTH_TYP = 80;
+constexpr int WIDTH_IO_BEZ = 200;
+constexpr int MAX_REGNR = 999;
+
+// A number with at least nWidth digits, or the empty text.
+CString Digits(int nValue, int nWidth, bool bBlank)
+{
+    CString text;
+    if (!bBlank)
+        text.Format("%0*d", nWidth, nValue);
+    return text;
+}
+
+bool IsDamperType(const CString& strTyp)
+{
+    return strTyp == "Tirl" || strTyp == "Tirlo" || strTyp == "Rusk";
+}
+
+CStringArray* TypeNames()
+{
+    std::vector<NMldr::CTyp> types;
+    NMldr::CMngr::GetTypeTable(types);
+    auto* pNames = new CStringArray;
+    for (const NMldr::CTyp& typ : types)
+        pNames->Add(typ.m_strName);
+    return pNames;
+}
+
+CStringArray* Choices(std::initializer_list<const char*> texts)
+{
+    auto* pList = new CStringArray;
+    for (const char* text : texts)
+        pList->Add(text);
+    return pList;
+}
+
+} // namespace
+
+const NDlg::CDlgTemplate& CMldrDlg::Template()
+{
+    using namespace NDlg;
+    static const CDlgTemplate res{
+        IDD,
+        "Stammdaten der Melder",
+        {Custom(IDC_MLDR_GRID, "MFCGrid").Chars(130).Lines(15), Static("Ausgänge / Eingänge"),
+         Row({Custom(IDC_IO_GRID, "MFCGrid").Chars(118).Lines(11),
+              ButtonColumn({Push(IDC_NEW, "&Neu"), Push(IDC_SAVE, "&Speichern"), Push(IDC_DELETE, "&Löschen"),
+                            Push(IDC_PRINT, "&Drucken"), Push(IDC_ASSIGN, "&Zuordnung der Tirl-Module"),
+                            Push(IDC_AUTO_ASSIGN, "&Automatische Zuordnung"),
+                            Push(IDC_CLEAR_ASSIGN, "Zuordnung &Löschen"), Stretch(), Push(IDC_EXIT, "&Beenden")})})}};
+    return res;
+}
+
+const NMenu::CMenuTemplate& CMldrDlg::Menu()
+{
+    using namespace NMenu;
+    static const CMenuTemplate res{
+        IDR_MENU,
+        {Popup("&Melder",
+               {Item(ID_MLDR_NEW, "&Neu"), Item(ID_MLDR_SAVE, "&Speichern"), Item(ID_MLDR_DELETE, "&Löschen"),
+                Separator(), Item(ID_MLDR_PRINT, "Melderliste &Drucken"), Separator(),
+                Item(ID_EXPORT_EDE, "BACnet EDE Projektdatei erzeugen"),
+                Item(ID_EXPORT_EAKENNUNG, "Export aller E/A Kennungen"),
+                Item(ID_IMPORT_EAKENNUNG, "Import aller E/A Kennungen"), Separator(), Item(ID_MLDR_EXIT, "&Beenden")}),
+         Popup("&Transfer", {Item(ID_SEND_EAKENNUNG, "E/A-Kennung an Zentrale senden"),
+                             Item(ID_SEND_DESCRIPTION, "BACnet-Description an Zentrale senden"),
+                             Item(ID_SEND_DISPQ, "Zuordnung DISPQ-Module an Zentrale senden"), Separator(),
+                             Item(ID_SEND_REGNR, "&Sende Registernr. an Zentrale"),
+                             Item(ID_SEND_DATAWORDS, "&Sende Datenworte an Zentrale"), Separator(),
+                             Item(ID_SET_REGNR_1TO1, "1:1-Registerzuordnung für MODBUS einstellen"),
+                             Item(ID_SET_DATAWORDS_1TO1, "Standard-Datenwortzuordnung für 3964R einstellen"),
+                             Separator(), Item(ID_DELETE_ALL_DISPQ, "Zuordnung ALLER QMB/DISPQ Module löschen")})}};
+    return res;
+}
+
+CMldrDlg::CMldrDlg(CWnd* pParent, IMldrDlgHost* pHost, IMldrDlgZntr* pZntr)
+    : CDialog(Template(), pParent), m_pHost(pHost), m_pZntr(pZntr)
+{
+    NAsk::AskFlag(NAsk::eSaveMldr) = TRUE;
+    NAsk::AskFlag(NAsk::eDeleteMldr) = TRUE;
+    m_card.Clear();
+    const auto map = [this](int nMenu, int nButton, void (CMldrDlg::*pfn)()) {
+        MapCommand(nMenu, pfn);
+        if (nButton)
+            MapCommand(nButton, pfn);
+    };
+    map(ID_MLDR_NEW, IDC_NEW, &CMldrDlg::OnNew);
+    map(ID_MLDR_SAVE, IDC_SAVE, &CMldrDlg::OnSave);
+    map(ID_MLDR_DELETE, IDC_DELETE, &CMldrDlg::OnDelete);
+    map(ID_MLDR_PRINT, IDC_PRINT, &CMldrDlg::OnPrintList);
+    map(ID_MLDR_EXIT, IDC_EXIT, &CMldrDlg::OnExit);
+    map(ID_SEND_EAKENNUNG, 0, &CMldrDlg::OnSendEAKennung);
+    map(ID_SEND_DESCRIPTION, 0, &CMldrDlg::OnSendDescription);
+    map(ID_SEND_DISPQ, 0, &CMldrDlg::OnSendDispqTable);
+    map(ID_SEND_REGNR, 0, &CMldrDlg::OnSendRegNr);
+    map(ID_SEND_DATAWORDS, 0, &CMldrDlg::OnSendDataWords);
+    map(ID_SET_REGNR_1TO1, 0, &CMldrDlg::OnSetRegNr1to1);
+    map(ID_SET_DATAWORDS_1TO1, 0, &CMldrDlg::OnSetDataWords1to1);
+    map(ID_DELETE_ALL_DISPQ, 0, &CMldrDlg::OnDeleteAllDispq);
+    map(0, IDC_ASSIGN, &CMldrDlg::OnAssignDispq);
+    map(0, IDC_AUTO_ASSIGN, &CMldrDlg::OnAutoAssignDispq);
+    map(0, IDC_CLEAR_ASSIGN, &CMldrDlg::OnClearDispq);
+}
+
+CMldrDlg::~CMldrDlg() = default;
+
+void CMldrDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Grid(pDX, IDC_MLDR_GRID, m_mldrGrid);
+    DDX_Grid(pDX, IDC_IO_GRID, m_ioGrid);
+}
+
+bool CMldrDlg::HasRight() const
+{
+    return m_pHost && m_pHost->HasRight(c_nRightEdit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void CMldrDlg::SetupMldrColumns()
+{
+    const UINT nChoices = GRIDCOL_CHOICES;
+    // The row leave is asked, so that a row that cannot be left keeps the focus.
+    m_mldrGrid.SetupColumns(
+        GRIDF_ROWSELECT | GRIDF_SELECTSORT | GRIDF_ASKROWLEAVE,
+        {new CGridColumnDesc(COL_SNR, "Seriennr", 8, 0, 0),
+         new CGridColumnDesc(COL_TYP, "Meldertyp", 0, 0, nChoices, TypeNames()),
+         new CGridColumnDesc(COL_DEVTYPE, "Klappe", 0, 0, nChoices, Choices({"ERK", "BSK"})),
+         new CGridColumnDesc(COL_ORT, "Einbauort", 60, 0, 0), new CGridColumnDesc(COL_GRUPPE, "Gruppe", 60, 0, 0),
+         new CGridColumnDesc(COL_NORM, "Normal", 0, 0, nChoices, NMldr::NewStateTextList().release()),
+         new CGridColumnDesc(COL_USED, "Benutzt", 0, 0, nChoices, NLib::CYesNoStr::GetOptions().release()),
+         new CGridColumnDesc(COL_BUS, "Bus-Nr.", 3, 0, 0), nullptr});
+    if (m_bProt3964R)
+    {
+        m_mldrGrid.AddColumn(COL_SPSDB, "SPS-DB", 2, 0, 0);
+        m_mldrGrid.AddColumn(COL_SPSDW, "SPS-DW", 3, 0, 0);
+        m_mldrGrid.AddColumn(COL_ERWDB, "Erweit.-DB", 0, 0, GRIDCOL_READONLY);
+    }
+    else if (m_bProtModbus)
+        m_mldrGrid.AddColumn(COL_REGNR, "Reg-Nr.", 6, 0, 0);
+}
+
+void CMldrDlg::SetupIoColumns()
+{
+    const UINT nChoices = GRIDCOL_CHOICES;
+    m_ioGrid.SetupColumns(
+        GRIDF_ROWSELECT | GRIDF_SELECTSORT,
+        {new CGridColumnDesc(IO_BEZ, "Objektname", 49, WIDTH_IO_BEZ, 0),
+         new CGridColumnDesc(IO_TYP, "Typ", 0, 0, GRIDCOL_READONLY),
+         new CGridColumnDesc(IO_NR, "E/A-Nr.", 0, 0, GRIDCOL_READONLY),
+         new CGridColumnDesc(IO_NORM, "Sollwert", 0, 0, nChoices, NMldr::NewStateTextList().release()),
+         new CGridColumnDesc(IO_USED, "Benutzt", 0, 0, nChoices, NLib::CYesNoStr::GetOptions().release()),
+         new CGridColumnDesc(IO_GROUP, "Wart.-gruppe", 0, 0, GRIDCOL_READONLY), nullptr});
+    if (m_bShowIoName2)
+        m_ioGrid.AddColumn(IO_NUTZ, "Wartungsname", 49, 0, 0);
+}
+
+void CMldrDlg::LayoutColumns()
+{
+    m_mldrGrid.StretchColumnsToWindow();
+    const int nTotal = m_mldrGrid.GetAllColumnsWidth();
+    m_mldrGrid.FitAllColumnsToText();
+    m_mldrGrid.SetColumnWidth(0, WIDTH_HEADING);
+    m_mldrGrid.SetColumnWidth(1, WIDTH_SNR);
+    m_mldrGrid.SetColumnWidth(2, WIDTH_TYP);
+    // "Einbauort" and "Gruppe" share what the other columns leave.
+    int nOthers = WIDTH_HEADING + WIDTH_SNR + WIDTH_TYP;
+    for (int c = 3; c < m_mldrGrid.GetColumnCount(); ++c)
+        if (c != 4 && c != 5)
+            nOthers += m_mldrGrid.GetColumnWidth(c);
+    const int nHalf = (nTotal - nOthers) / 2;
+    for (int c : {4, 5})
+        if (nHalf > m_mldrGrid.GetColumnWidth(c))
+            m_mldrGrid.SetColumnWidth(c, nHalf);
+}
+
+BOOL CMldrDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const CPropCard& prop = GetLivePropCard();
+    m_bProt3964R = prop.m_prot.Is3964R();
+    m_bProtModbus = prop.m_prot.IsModbus();
+    m_bShowIoName2 = prop.m_opt.m_bShowIOname2;
+    m_nCurRow = 0;
+    try
+    {
+        SetupMldrColumns();
+        SetupIoColumns();
+    }
+    catch (const std::bad_alloc&)
+    {
+        MessageBox("Nicht genügend Arbeitsspeicher.", "Fehler", MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    if (m_menu.LoadMenu(Menu()))
+        SetMenu(&m_menu);
+    BOOL bFilled = FALSE;
+    try
+    {
+        bFilled = g_pMldrMngr->FillCtlg(&m_mldrGrid, nullptr, nullptr);
+        g_pMldrMngr->OnCloseCard();
+    }
+    catch (const CDaoException& e)
+    {
+        ShowDbError("Die Melder konnten nicht gelesen werden", e.GetDescription());
+    }
+    // The assignment buttons keep their room while hidden: the grids do not change their width
+    // from one module to the next.
+    for (int nID : {IDC_ASSIGN, IDC_AUTO_ASSIGN, IDC_CLEAR_ASSIGN})
+        if (CWnd* pButton = GetDlgItem(nID); pButton && pButton->GetWidget())
+        {
+            QSizePolicy policy = pButton->GetWidget()->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            pButton->GetWidget()->setSizePolicy(policy);
+        }
+    if (QWidget* pWidget = GetWidget())
+        pWidget->adjustSize();
+    if (bFilled)
+        LayoutColumns();
+    // The texts of the columns are known: "Eingang", two digits, "An", "Ja", a group name.
+    {
+        const QFontMetrics metrics(NPlat::ToQFont(m_ioGrid.GetGridFont()));
+        const int nMin = metrics.horizontalAdvance("Ausgang   ");
+        m_ioGrid.SetColumnWidth(0, WIDTH_HEADING);
+        m_ioGrid.SetColumnWidth(1, WIDTH_IO_BEZ);
+        for (int c = 2; c < m_ioGrid.GetColumnCount(); ++c)
+            m_ioGrid.SetColumnWidth(
+                c, std::max(nMin, metrics.horizontalAdvance(QString::fromUtf8(m_ioGrid.GetCellText(0, c).GetString()) +
+                                                            "   ")));
+    }
+    CardToIoGrid();
+    m_mldrGrid.SetFocus();
+    if (m_mldrGrid.GetRowCount() > 1)
+    {
+        m_mldrGrid.SelectRow(1);
+        m_mldrGrid.SetFocusCell(1, 1);
+        // A focus already on the row enters nothing: the first module is loaded here then.
+        if (m_nCurRow == 0)
+            OnRowEntered(1, 1);
+    }
+    CardToRow();
+    UpdateButtons();
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Card and rows
+
+void CMldrDlg::CardToIoGrid()
+{
+    m_ioGrid.SetRowCount(static_cast<int>(m_card.m_arrIo.size()) + 1);
+    int nRow = 1;
+    for (const NMldr::CCard::CIo& io : m_card.m_arrIo)
+    {
+        m_ioGrid.SetRowHeadingText(nRow, "");
+        m_ioGrid.SetRowData(nRow, static_cast<DWORD>(io.m_nId));
+        m_ioGrid.SetCellTextById(nRow, IO_BEZ, io.m_strBez);
+        m_ioGrid.SetCellTextById(nRow, IO_NUTZ, io.m_strNutz);
+        m_ioGrid.SetCellTextById(nRow, IO_TYP, NLib::CInOutStr(CString(io.m_cTyp)));
+        m_ioGrid.SetCellTextById(nRow, IO_NR, Digits(io.m_nNr, 2, false));
+        m_ioGrid.SetCellTextById(nRow, IO_NORM, NMldr::StateToText(io.m_nNorm));
+        m_ioGrid.SetCellYesNoById(nRow, IO_USED, io.m_nBenutzt != 0);
+        m_ioGrid.SetCellTextById(nRow, IO_GROUP, io.m_strMgCode, static_cast<int>(io.m_nMgId));
+        ++nRow;
+    }
+    // Stretched to the window; never narrowed below the widths the columns have.
+    CRect client;
+    m_ioGrid.GetClientRect(&client);
+    if (m_ioGrid.GetAllColumnsWidth() < client.Width())
+        m_ioGrid.StretchColumnsToWindow();
+}
+
+void CMldrDlg::CardToRow()
+{
+    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
+        return;
+    const auto nRowId = static_cast<LONG>(m_mldrGrid.GetRowData(m_nCurRow));
+    if (nRowId != 0 && nRowId != m_card.m_nId)
+        return;
+    const int r = m_nCurRow;
+    m_mldrGrid.SetRowData(r, static_cast<DWORD>(m_card.m_nId));
+    if (m_card.m_nId != 0)
+    {
+        m_mldrGrid.SetRowHeadingText(r, "");
+        m_mldrGrid.SetCellTextById(r, COL_SNR, m_card.m_strSnr);
+        m_mldrGrid.SetCellTextById(r, COL_TYP, m_card.m_strTyp);
+        m_mldrGrid.SetCellTextById(r, COL_DEVTYPE, m_card.m_strDevType);
+        m_mldrGrid.SetCellTextById(r, COL_ORT, m_card.m_strOrt);
+        m_mldrGrid.SetCellTextById(r, COL_GRUPPE, m_card.m_strGruppe);
+        m_mldrGrid.SetCellTextById(r, COL_NORM, NMldr::StateToText(m_card.m_nNorm));
+        m_mldrGrid.SetCellYesNoById(r, COL_USED, m_card.m_nBenutzt != 0);
+    }
+    if (m_bProt3964R)
+    {
+        const int nDb = VdwToSpsDb(m_card.m_nVdw);
+        const int nErwDb = VdwToErwDb(m_card.m_nVdw);
+        const int nDw = VdwToSpsDw(m_card.m_nVdw);
+        m_mldrGrid.SetCellTextById(r, COL_SPSDB, Digits(nDb, 2, nDb == 0));
+        m_mldrGrid.SetCellTextById(r, COL_ERWDB, Digits(nErwDb, 2, nErwDb == 0));
+        m_mldrGrid.SetCellTextById(r, COL_SPSDW, Digits(nDw, 3, nDw == 0 && m_card.m_nBus == 0));
+    }
+    else if (m_bProtModbus)
+        m_mldrGrid.SetCellTextById(r, COL_REGNR, Digits(m_card.m_nRegNr, 3, m_card.m_nRegNr == 0));
+    m_mldrGrid.SetCellTextById(r, COL_BUS, Digits(m_card.m_nBus, 3, m_card.m_nBus == 0));
+    // The device type belongs to the damper modules only.
+    int nDevCol = 0;
+    if (m_mldrGrid.GetColumns().FindById(COL_DEVTYPE, nDevCol))
+    {
+        const CString strTyp = m_mldrGrid.GetCellTextById(r, COL_TYP);
+        const UINT nState = m_mldrGrid.GetCellState(r, nDevCol);
+        m_mldrGrid.SetCellState(r, nDevCol, IsDamperType(strTyp) ? nState & ~GVIS_READONLY : nState | GVIS_READONLY);
+    }
+    CardToIoGrid();
+    m_bDispq = m_card.m_strTyp == "DISPQ";
+    m_mldrGrid.Invalidate();
+    m_ioGrid.Invalidate();
+    UpdateButtons();
+}
+
+void CMldrDlg::RowToCard()
+{
+    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
+        return;
+    const int r = m_nCurRow;
+    // Fields the grids do not show keep what the card was loaded with.
+    const NMldr::CCard loaded = m_card;
+    m_card.m_nId = static_cast<LONG>(m_mldrGrid.GetRowData(r));
+    m_card.m_strSnr = m_mldrGrid.GetCellTextById(r, COL_SNR);
+    m_card.m_strTyp = m_mldrGrid.GetCellTextById(r, COL_TYP);
+    m_card.m_strDevType = m_mldrGrid.GetCellTextById(r, COL_DEVTYPE);
+    m_card.m_strOrt = m_mldrGrid.GetCellTextById(r, COL_ORT);
+    m_card.m_strGruppe = m_mldrGrid.GetCellTextById(r, COL_GRUPPE);
+    // A new row's empty cells keep the card's defaults (normally on, used).
+    const CString strNorm = m_mldrGrid.GetCellTextById(r, COL_NORM);
+    if (!strNorm.IsEmpty())
+        m_card.m_nNorm = NMldr::StateFromText(strNorm);
+    const CString strUsed = m_mldrGrid.GetCellTextById(r, COL_USED);
+    if (!strUsed.IsEmpty())
+        m_card.m_nBenutzt = NLib::CYesNoStr::IsYesText(strUsed) ? 1 : 0;
+    if (m_bProt3964R)
+        m_card.m_nVdw = static_cast<WORD>(SpsDbDwToVdw(std::atoi(m_mldrGrid.GetCellTextById(r, COL_SPSDB)),
+                                                       std::atoi(m_mldrGrid.GetCellTextById(r, COL_SPSDW))));
+    if (m_bProtModbus)
+        m_card.m_nRegNr = static_cast<WORD>(std::atoi(m_mldrGrid.GetCellTextById(r, COL_REGNR)));
+    m_card.m_nBus = static_cast<WORD>(std::atoi(m_mldrGrid.GetCellTextById(r, COL_BUS)));
+
+    m_card.m_arrIo.clear();
+    for (int nRow = 1; nRow < m_ioGrid.GetRowCount(); ++nRow)
+    {
+        NMldr::CCard::CIo io;
+        io.m_nId = static_cast<LONG>(m_ioGrid.GetRowData(nRow));
+        io.m_cTyp = NLib::CInOutStr::GetCode(m_ioGrid.GetCellTextById(nRow, IO_TYP));
+        io.m_nNr = static_cast<BYTE>(std::atoi(m_ioGrid.GetCellTextById(nRow, IO_NR)));
+        // The row as loaded: its actual value, and its maintenance name while that is hidden.
+        for (const NMldr::CCard::CIo& old : loaded.m_arrIo)
+            if (io.m_nId != 0 ? old.m_nId == io.m_nId
+                              : old.m_nId == 0 && old.m_cTyp == io.m_cTyp && old.m_nNr == io.m_nNr)
+            {
+                io = old;
+                break;
+            }
+        io.m_strSnr = m_card.m_strSnr;
+        io.m_strBez = m_ioGrid.GetCellTextById(nRow, IO_BEZ);
+        if (m_bShowIoName2)
+            io.m_strNutz = m_ioGrid.GetCellTextById(nRow, IO_NUTZ);
+        int nMgId = 0;
+        io.m_strMgCode = m_ioGrid.GetCellTextById(nRow, IO_GROUP, &nMgId);
+        io.m_nMgId = nMgId;
+        io.m_nBenutzt = NLib::CYesNoStr::IsYesText(m_ioGrid.GetCellTextById(nRow, IO_USED)) ? 1 : 0;
+        io.m_nNorm = NMldr::StateFromText(m_ioGrid.GetCellTextById(nRow, IO_NORM));
+        m_card.m_arrIo.push_back(io);
+    }
+}
+
+BOOL CMldrDlg::TakeMngrCard()
+{
+    NMldr::CCard* pCard = nullptr;
+    if (!g_pMldrMngr->GetCard(&pCard) || !pCard || pCard->m_nId == 0)
+        return FALSE;
+    m_card = *pCard;
+    return TRUE;
+}
+
+NMldr::CCard CMldrDlg::StoredCard() const
+{
+    NMldr::CCard* pCard = nullptr;
+    if (m_card.m_nId != 0 && g_pMldrMngr->GetCard(&pCard) && pCard && pCard->m_nId == m_card.m_nId)
+        return *pCard;
+    return m_card;
+}
+
+void CMldrDlg::FollowCurRow()
+{
+    if (m_nCurRow <= 0 || m_card.m_nId == 0)
+        return;
+    if (m_nCurRow < m_mldrGrid.GetRowCount() && static_cast<LONG>(m_mldrGrid.GetRowData(m_nCurRow)) == m_card.m_nId)
+        return;
+    for (int r = 1; r < m_mldrGrid.GetRowCount(); ++r)
+        if (static_cast<LONG>(m_mldrGrid.GetRowData(r)) == m_card.m_nId)
+        {
+            m_nCurRow = r;
+            return;
+        }
+}
+
+void CMldrDlg::FocusRow(int nRow)
+{
+    m_mldrGrid.EnsureCellVisible(nRow, 1);
+    m_mldrGrid.SelectRow(nRow);
+    m_mldrGrid.SetFocusCell(nRow, 1);
+}
+
+void CMldrDlg::EnableButton(int nID, BOOL bEnable)
+{
+    if (CWnd* pButton = GetDlgItem(nID))
+        pButton->EnableWindow(bEnable);
+}
+
+void CMldrDlg::UpdateButtons()
+{
+    const BOOL bRight = HasRight() ? TRUE : FALSE;
+    EnableButton(IDC_NEW, bRight);
+    EnableButton(IDC_DELETE, bRight);
+    EnableButton(IDC_SAVE, bRight && m_bModified);
+    for (int nID : {IDC_ASSIGN, IDC_AUTO_ASSIGN, IDC_CLEAR_ASSIGN})
+        if (CWnd* pButton = GetDlgItem(nID))
+            pButton->ShowWindow(m_bDispq ? SW_SHOW : SW_HIDE);
+}
+
+void CMldrDlg::ShowDbError(const CString& strWhat, const CString& strError)
+{
+    MessageBox(strWhat + ":\n" + strError, "Fehler", MB_OK | MB_ICONERROR);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Storing and leaving
+
+BOOL CMldrDlg::SaveCard()
+{
+    if (m_nCurRow <= 0)
+        return FALSE;
+    CWaitCursor wait;
+    RowToCard();
+    BOOL bOk = FALSE;
+    try
+    {
+        const WORD nCheck = g_pMldrMngr->CheckUnique(m_card);
+        if (nCheck != 0)
+        {
+            MessageBox(nCheck == 1 ? "Melder bereits vorhanden.\r\n\nSpeichern nicht möglich."
+                                   : "Falsche Daten.\r\n\nSpeichern nicht möglich.",
+                       "Meldung", MB_OK);
+            return FALSE;
+        }
+        if (m_card.m_strTyp.IsEmpty())
+        {
+            m_card.m_strTyp = "Kabo";
+            m_card.m_nNorm = 1;
+            m_card.m_nBenutzt = 1;
+        }
+        const bool bNew = m_card.m_nId == 0;
+        const bool bNoRows = m_card.m_arrIo.empty();
+        if (!bNew)
+            bOk = g_pMldrMngr->OnModifyCard(&m_card);
+        else
+        {
+            // A new row: the manager holds no module then.
+            g_pMldrMngr->OnCloseCard();
+            LONG nId = 0;
+            bOk = g_pMldrMngr->OnMakeCard(&m_card, &nId);
+            if (bOk)
+                m_card.m_nId = nId;
+        }
+        if (!bOk)
+        {
+            MessageBox("Der Melder konnte nicht gespeichert werden.", "Fehler", MB_OK | MB_ICONERROR);
+            return FALSE;
+        }
+        g_pMldrMngr->OnCloseCard();
+        if (g_pMldrMngr->OnTakeCard(m_card.m_nId))
+            TakeMngrCard();
+        if (bNew && bNoRows)
+            NMldr::CMngr::FitIoToType(m_card);
+        CardToRow();
+    }
+    catch (const CDaoException& e)
+    {
+        ShowDbError("Der Melder konnte nicht gespeichert werden", e.GetDescription());
+        // The manager holds the module as stored again.
+        try
+        {
+            if (m_card.m_nId != 0)
+            {
+                g_pMldrMngr->OnCloseCard();
+                g_pMldrMngr->OnTakeCard(m_card.m_nId);
+            }
+        }
+        catch (const CDaoException&)
+        {
+        }
+        return FALSE;
+    }
+    m_bModified = FALSE;
+    m_mldrGrid.SetFocus();
+    FocusRow(m_nCurRow);
+    UpdateButtons();
+    return bOk;
+}
+
+BOOL CMldrDlg::CanLeaveRow()
+{
+    FollowCurRow();
+    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
+        return TRUE;
+    if (m_bProtModbus)
+    {
+        const int nRegNr = static_cast<WORD>(std::atoi(m_mldrGrid.GetCellTextById(m_nCurRow, COL_REGNR)));
+        if (nRegNr > MAX_REGNR)
+        {
+            MessageBox("Die Register Number muß im Bereich 1 - 999 liegen.", NPlat::GetAppName(), MB_OK);
+            CardToRow();
+            return FALSE;
+        }
+    }
+    RowToCard();
+    NMldr::CCard* pStored = nullptr;
+    if (m_card.m_nId != 0 && (!g_pMldrMngr->GetCard(&pStored) || !pStored || pStored->m_nId == 0))
+        return TRUE;
+    BOOL bOk = TRUE;
+    if (m_bModified)
+    {
+        // Without the right the edits go, as after "&Nein".
+        const int nAnswer = HasRight() ? NAsk::AskSave(NAsk::eSaveMldr, this) : IDCANCEL;
+        if (nAnswer == IDOK)
+            bOk = SaveCard();
+        else if (nAnswer == IDCANCEL)
+        {
+            if (!TakeMngrCard())
+                m_card.Clear();
+            // A new row thrown away: its cells go empty.
+            if (m_card.m_nId == 0)
+                for (int c = 1; c < m_mldrGrid.GetColumnCount(); ++c)
+                    m_mldrGrid.SetCellText(m_nCurRow, c, CString());
+            CardToRow();
+            m_bModified = FALSE;
+        }
+        else
+            bOk = FALSE;
+    }
+    if (bOk)
+        g_pMldrMngr->OnCloseCard();
+    return bOk;
+}
+
+void CMldrDlg::OnSave()
+{
+    if (!HasRight())
+        return;
+    FollowCurRow();
+    SaveCard();
+}
+
+void CMldrDlg::OnNew()
+{
+    if (!HasRight())
+        return;
+    FollowCurRow();
+    if (m_nCurRow > 0 && !CanLeaveRow())
+        return;
+    m_card.Clear();
+    m_card.m_strTyp = "Kabo";
+    m_card.m_nNorm = 1;
+    m_card.m_nBenutzt = 1;
+    const int nRow = m_mldrGrid.InsertRow(nullptr);
+    m_nCurRow = nRow;
+    CardToRow();
+    m_mldrGrid.SetFocus();
+    FocusRow(nRow);
+    m_bModified = TRUE;
+    UpdateButtons();
+}
+
+void CMldrDlg::OnDelete()
+{
+    if (!HasRight())
+        return;
+    FollowCurRow();
+    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
+        return;
+    if (!NAsk::ConfirmDelete(NAsk::eDeleteMldr, "Möchten Sie den Melder wirklich löschen ?", this))
+        return;
+    RowToCard();
+    BOOL bDeleted = FALSE;
+    try
+    {
+        // The links know the module by its stored identifiers.
+        CString strMsg;
+        if (!g_pMldrMngr->CheckCardNotLinked(StoredCard(), strMsg))
+        {
+            MessageBox(strMsg, "Meldung", MB_OK | MB_ICONWARNING);
+            UpdateButtons();
+            return;
+        }
+        // A new row not yet stored goes without the manager.
+        bDeleted = m_card.m_nId == 0 ? TRUE : g_pMldrMngr->OnDeleteCard();
+        if (!bDeleted)
+            MessageBox("Der Melder konnte nicht gelöscht werden.", "Fehler", MB_OK | MB_ICONERROR);
+    }
+    catch (const CDaoException& e)
+    {
+        ShowDbError("Der Melder konnte nicht gelöscht werden", e.GetDescription());
+    }
+    if (!bDeleted)
+    {
+        UpdateButtons();
+        return;
+    }
+    m_mldrGrid.DeleteRow(m_nCurRow);
+    m_card.Clear();
+    m_bModified = FALSE;
+    g_pMldrMngr->OnCloseCard();
+    if (m_nCurRow >= m_mldrGrid.GetRowCount())
+        m_nCurRow = m_mldrGrid.GetRowCount() - 1;
+    if (m_nCurRow > 0)
+    {
+        const int nRow = m_nCurRow;
+        // The focus moves without entering the row anew: the card follows here.
+        m_nCurRow = 0;
+        m_mldrGrid.SetFocus();
+        FocusRow(nRow);
+        m_nCurRow = nRow;
+        const auto nId = static_cast<LONG>(m_mldrGrid.GetRowData(nRow));
+        try
+        {
+            g_pMldrMngr->OnCloseCard();
+            if (nId != 0 && g_pMldrMngr->OnTakeCard(nId))
+            {
+                TakeMngrCard();
+                NMldr::CMngr::FitIoToType(m_card);
+            }
+        }
+        catch (const CDaoException& e)
+        {
+            ShowDbError("Der Melder konnte nicht gelesen werden", e.GetDescription());
+        }
+    }
+    CardToRow();
+    CardToIoGrid();
+    UpdateButtons();
+}
+
+void CMldrDlg::OnPrintList()
+{
+    m_mldrGrid.Print();
+}
+
+void CMldrDlg::OnExit()
+{
+    if (m_bDispqChanged)
+    {
+        if (MessageBox("Die Zuordnung für DISPQ Module wurde geändert !\n\nMöchten Sie nun die neue Zuordnung an die "
+                       "Zentrale schicken ?",
+                       "Anzeigezuordnung an Zentrale senden", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            OnSendDispqTable();
+        m_bDispqChanged = 0;
+        return;
+    }
+    // A row that cannot be left (its store failed) keeps the editor open with the edits.
+    if (!CanLeaveRow())
+        return;
+    EndDialog(IDOK);
+}
+
+void CMldrDlg::OnOK()
+{
+}
+
+void CMldrDlg::OnCancel()
+{
+    PostMessage(WM_CLOSE);
+}
+
+void CMldrDlg::OnClose()
+{
+    m_mldrGrid.SetFocus();
+    PostMessage(WM_COMMAND, IDC_EXIT);
+}

@@ -1,0 +1,360 @@
+// The module editor on a project database, driven through its controls as a user does: the
+// columns of the configured protocol, a module of each type created and stored, identifiers and
+// normal states edited in the I/O grid with the keyboard, a type change, a renamed identifier
+// followed by its link, deleting with the confirmation and the refusal of a linked module, the
+// used flags checked against the links, the register range, and "&Beenden" after a refused store.
+#include "editors/ui/mldr_dlg.h"
+
+#include "controls/grid_ctlg.h"
+#include "editors/ask_flags.h"
+#include "editors/ui/confirm_boxes.h"
+#include "logic/vrkn_io_services.h"
+#include "logic/vrkn_mngr.h"
+#include "tests/editors/ui/mldr_dlg_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/ui_input.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using NTest::MldrDlgTest;
+
+namespace
+{
+
+std::vector<std::string> Titles(const CGrid& grid)
+{
+    std::vector<std::string> titles;
+    for (int c = 1; c < grid.GetColumnCount(); ++c)
+        titles.push_back(grid.GetCellText(0, c).Str());
+    return titles;
+}
+
+} // namespace
+
+TEST_F(MldrDlgTest, ColumnsFollowTheConfiguredProtocol)
+{
+    struct SCase
+    {
+        LONG nProt;
+        std::vector<std::string> tail; // the titles after "Bus-Nr."
+    };
+    const SCase cases[] = {{CPropCard::eProtPC, {}},
+                           {CPropCard::eProt3964R, {"SPS-DB", "SPS-DW", "Erweit.-DB"}},
+                           {CPropCard::eProtModbus, {"Reg-Nr."}}};
+    MakeModule("Tirl", "0000011", 3);
+    Exec("UPDATE MelderS SET MelderVdw = 258, MelderRegNr = 7");
+    m_prop.m_prot.m_nSpsDB = 10;
+    m_prop.m_prot.m_nSpsExtDB = 40;
+    for (const SCase& c : cases)
+    {
+        m_prop.m_prot.m_nProtId = c.nProt;
+        CMldrDlg dlg(nullptr, &m_host);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            std::vector<std::string> expected{"Seriennr", "Meldertyp", "Klappe",  "Einbauort",
+                                              "Gruppe",   "Normal",    "Benutzt", "Bus-Nr."};
+            expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+            EXPECT_EQ(Titles(dlg.m_mldrGrid), expected) << "protocol " << c.nProt;
+            const char* pszRow = c.nProt == CPropCard::eProt3964R    ? "0000011|Tirl||Flur|EG|An|Ja|003|11|002|41"
+                                 : c.nProt == CPropCard::eProtModbus ? "0000011|Tirl||Flur|EG|An|Ja|003|007"
+                                                                     : "0000011|Tirl||Flur|EG|An|Ja|003";
+            EXPECT_EQ(MldrRow(dlg, 1), pszRow);
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        });
+    }
+}
+
+TEST_F(MldrDlgTest, NewModuleOfEachTypeIsStoredWithTheRowsOfItsType)
+{
+    // The keys a user types on the type cell of a new row: a letter searches the list.
+    struct SType
+    {
+        const char* typ;
+        int nIn;
+        int nOut;
+        std::vector<std::string> keys;
+    };
+    const SType types[] = {{"Kabo", 4, 0, {"K"}},
+                           {"Tirl", 3, 1, {"T"}},
+                           {"Duvo", 2, 2, {"D"}},
+                           {"Pelwen", 0, 24, {"P"}},
+                           {"Pelzan", 24, 0, {"P", "Down"}},
+                           {"Rusk", 3, 2, {"R"}},
+                           {"Tirlo", 4, 2, {"R", "Down"}},
+                           {"DISPQ", 18, 2, {"R", "Down", "Down"}}};
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        int n = 0;
+        for (const SType& t : types)
+        {
+            NTest::ClickButton(w, CMldrDlg::IDC_NEW);
+            const int nRow = dlg.m_mldrGrid.GetRowCount() - 1;
+            ASSERT_EQ(dlg.m_nCurRow, nRow);
+            CString strSnr;
+            strSnr.Format("00001%02d", ++n);
+            TypeIntoCell(dlg.m_mldrGrid, nRow, 1, strSnr.GetString());
+            ChooseByKeys(dlg.m_mldrGrid, nRow, 2, t.keys);
+            ASSERT_STREQ(dlg.m_mldrGrid.GetCellTextById(nRow, CMldrDlg::COL_TYP).GetString(), t.typ);
+            TypeIntoCell(dlg.m_mldrGrid, nRow, 8, std::to_string(n));
+            NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+            std::string io;
+            for (int r = 1; r < dlg.m_ioGrid.GetRowCount(); ++r)
+                io += IoRow(dlg, r) + ";";
+            ASSERT_FALSE(dlg.m_bModified) << t.typ << " " << MldrRow(dlg, nRow) << " " << io;
+            EXPECT_NE(dlg.m_mldrGrid.GetRowData(nRow), 0U);
+        }
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    for (const SType& t : types)
+        EXPECT_EQ(Rows("SELECT SUM(Typ = 'E'), SUM(Typ = 'A') FROM MelderEA JOIN MelderS ON MelderEA.MelderSnr = "
+                       "MelderS.MelderSNr WHERE MelderTyp = ?",
+                       {t.typ}),
+                  std::to_string(t.nIn) + "," + std::to_string(t.nOut) + ";")
+            << t.typ;
+    // Normal state and used flag left empty in the new row: normally on and used.
+    EXPECT_EQ(Rows("SELECT MelderSNr,MelderTyp,MelderBus,MelderNorm,MelderBenutzt FROM MelderS WHERE MelderTyp = "
+                   "'Rusk'"),
+              "0000106,Rusk,6,1,1;");
+}
+
+TEST_F(MldrDlgTest, NewModuleWithoutTypeIsStoredAsKabo)
+{
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CMldrDlg::IDC_NEW);
+        TypeIntoCell(dlg.m_mldrGrid, 1, 1, "0000201");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        EXPECT_EQ(dlg.m_ioGrid.GetRowCount(), 5) << "the Kabo's rows after the store";
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT MelderTyp,MelderNorm,MelderBenutzt FROM MelderS"), "Kabo,1,1;");
+}
+
+TEST_F(MldrDlgTest, IdentifiersAndNormalStatesEditedWithTheKeyboardAreStored)
+{
+    MakeModule("Tirl", "0000011", 3);
+    m_prop.m_opt.m_bShowIOname2 = FALSE;
+    Exec("UPDATE MelderEA SET EANutz = 'GLT-Name', BACobjectName = 'Objekt' WHERE Nr = 1 AND Typ = 'E'");
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ASSERT_EQ(dlg.m_ioGrid.GetRowCount(), 5);
+        const int nRow = IoIndex(dlg, "0000011.E1");
+        ASSERT_GT(nRow, 0);
+        EXPECT_EQ(IoRow(dlg, nRow), "0000011.E1|Eingang|01|Aus|Ja|");
+        TypeIntoCell(dlg.m_ioGrid, nRow, 1, "Klappe Flur ZU");
+        ChooseInCell(dlg.m_ioGrid, nRow, 4, "*");
+        EXPECT_TRUE(dlg.m_bModified);
+        EXPECT_TRUE(NTest::IsEnabled(w, CMldrDlg::IDC_SAVE));
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        EXPECT_FALSE(NTest::IsEnabled(w, CMldrDlg::IDC_SAVE));
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT Bez,Norm,EANutz,BACobjectName FROM MelderEA WHERE Nr = 1 AND Typ = 'E'"),
+              "Klappe Flur ZU,2,GLT-Name,Objekt;")
+        << "the hidden maintenance name and the BACnet name stay";
+}
+
+TEST_F(MldrDlgTest, ChangedTypeReplacesTheRowsAtOnce)
+{
+    MakeModule("Kabo", "0000011", 3);
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ASSERT_EQ(dlg.m_ioGrid.GetRowCount(), 5);
+        ChooseByKeys(dlg.m_mldrGrid, 1, 2, {"P"});
+        EXPECT_EQ(dlg.m_ioGrid.GetRowCount(), 25) << "before storing";
+        EXPECT_EQ(IoRow(dlg, 24), "0000011-A24|Ausgang|24|Aus|Ja|");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT COUNT(*),MIN(Typ) FROM MelderEA"), "24,A;");
+}
+
+TEST_F(MldrDlgTest, RenamedIdentifierIsFollowedByItsLinkAndStoredOnLeavingTheRow)
+{
+    MakeModule("Tirl", "0000011", 3);
+    MakeModule("Tirl", "0000012", 4);
+    StoreLink("Klappe auf", "0000011.E2");
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        TypeIntoCell(dlg.m_ioGrid, IoIndex(dlg, "0000011.E2"), 1, "Flur AUF");
+        // Leaving the row stores it without a question once the question is switched off.
+        NAsk::AskFlag(NAsk::eSaveMldr) = FALSE;
+        ClickRow(dlg.m_mldrGrid, 2);
+        EXPECT_EQ(dlg.m_nCurRow, 2);
+        EXPECT_FALSE(dlg.m_bModified);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    CString strLink;
+    EXPECT_TRUE(m_links.IsUsed("Flur AUF", strLink));
+    EXPECT_STREQ(strLink.GetString(), "Klappe auf");
+    EXPECT_FALSE(m_links.IsUsed("0000011.E2", strLink));
+}
+
+TEST_F(MldrDlgTest, DeleteAsksAndALinkedModuleIsRefused)
+{
+    MakeModule("Tirl", "0000011", 3);
+    MakeModule("Kabo", "0000012", 4);
+    StoreLink("Lüftung", "0000011.E1");
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        AnswerDeleteBox(IDOK);
+        boxes.Answer({IDOK});
+        NTest::ClickButton(w, CMldrDlg::IDC_DELETE);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Melder ist benutzt. Bitte zuerst den Ein-/Ausgang 0000011.E1 aus der Verknüpfung 'Lüftung' "
+                     "entfernen.");
+        EXPECT_EQ(dlg.m_mldrGrid.GetRowCount(), 3);
+        ClickRow(dlg.m_mldrGrid, 2);
+        // "&Nein" keeps it.
+        AnswerDeleteBox(IDCANCEL);
+        NTest::ClickButton(w, CMldrDlg::IDC_DELETE);
+        EXPECT_EQ(dlg.m_mldrGrid.GetRowCount(), 3);
+        AnswerDeleteBox(IDOK);
+        NTest::ClickButton(w, CMldrDlg::IDC_DELETE);
+        EXPECT_EQ(dlg.m_mldrGrid.GetRowCount(), 2);
+        EXPECT_EQ(dlg.m_nCurRow, 1);
+        EXPECT_EQ(dlg.m_card.m_strSnr, CString("0000011")) << "the remaining module is the card";
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT MelderSNr FROM MelderS"), "0000011;");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM MelderEA WHERE MelderSnr = '0000012'"), "0;");
+}
+
+TEST_F(MldrDlgTest, UsedFlagsAreCheckedAgainstTheLinks)
+{
+    MakeModule("Tirl", "0000011", 3);
+    StoreLink("Lüftung", "0000011.E1");
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        // The module not used while one of its inputs is linked: refused, back to "Ja".
+        boxes.Answer({IDOK});
+        ChooseByKeys(dlg.m_mldrGrid, 1, 7, {"N"});
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(dlg.m_mldrGrid.GetCellTextById(1, CMldrDlg::COL_USED).GetString(), "Ja");
+        // The linked row alone: refused as well.
+        boxes.Answer({IDOK});
+        ChooseByKeys(dlg.m_ioGrid, IoIndex(dlg, "0000011.E1"), 5, {"N"});
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Der Ein-/Ausgang 0000011.E1 ist benutzt. Bitte zuerst aus der Verknüpfung 'Lüftung' entfernen.");
+        EXPECT_STREQ(dlg.m_ioGrid.GetCellTextById(IoIndex(dlg, "0000011.E1"), CMldrDlg::IO_USED).GetString(), "Ja");
+        // Another row not used: the module stays used.
+        const int nE2 = IoIndex(dlg, "0000011.E2");
+        ChooseByKeys(dlg.m_ioGrid, nE2, 5, {"N"});
+        EXPECT_STREQ(dlg.m_ioGrid.GetCellTextById(nE2, CMldrDlg::IO_USED).GetString(), "Nein");
+        EXPECT_STREQ(dlg.m_mldrGrid.GetCellTextById(1, CMldrDlg::COL_USED).GetString(), "Ja");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT Nr,EABenutzt FROM MelderEA WHERE Typ = 'E' ORDER BY Nr"), "1,-1;2,0;3,-1;");
+}
+
+TEST_F(MldrDlgTest, UnusedModuleTakesAllItsRowsAlong)
+{
+    MakeModule("Kabo", "0000011", 3);
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ChooseByKeys(dlg.m_mldrGrid, 1, 7, {"N"});
+        for (int r = 1; r < dlg.m_ioGrid.GetRowCount(); ++r)
+            EXPECT_STREQ(dlg.m_ioGrid.GetCellTextById(r, CMldrDlg::IO_USED).GetString(), "Nein");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT DISTINCT EABenutzt FROM MelderEA"), "0;");
+}
+
+TEST_F(MldrDlgTest, RegisterNumberAboveTheRangeKeepsTheRow)
+{
+    m_prop.m_prot.m_nProtId = CPropCard::eProtModbus;
+    MakeModule("Tirl", "0000011", 3);
+    MakeModule("Tirl", "0000012", 4);
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        TypeIntoCell(dlg.m_mldrGrid, 1, 9, "1000");
+        ClickRow(dlg.m_mldrGrid, 2);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(), "Die Register Number muß im Bereich 1 - 999 liegen.");
+        EXPECT_EQ(dlg.m_mldrGrid.GetFocusCell().row, 1) << "the row is kept";
+        EXPECT_EQ(dlg.m_nCurRow, 1);
+        // An empty cell (0) is taken.
+        TypeIntoCell(dlg.m_mldrGrid, 1, 9, "");
+        NAsk::AskFlag(NAsk::eSaveMldr) = FALSE;
+        ClickRow(dlg.m_mldrGrid, 2);
+        EXPECT_EQ(dlg.m_nCurRow, 2);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(boxes.Count(), 1);
+}
+
+TEST_F(MldrDlgTest, ExitWithARefusedStoreStaysOpenWithTheEdits)
+{
+    MakeModule("Tirl", "0000011", 3);
+    Exec("CREATE TRIGGER refuse BEFORE UPDATE ON MelderS BEGIN SELECT RAISE(ABORT, 'schreibgeschützt'); END");
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
+        TypeIntoCell(dlg.m_mldrGrid, 1, 4, "Keller");
+        AnswerSaveBox(IDOK);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        NTest::PumpFor(50);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_NE(boxes.Last().text.Find("schreibgeschützt"), -1) << boxes.Last().text.Str();
+        EXPECT_TRUE(w->isVisible()) << "the editor stays open";
+        EXPECT_TRUE(dlg.m_bModified);
+        EXPECT_STREQ(dlg.m_mldrGrid.GetCellTextById(1, CMldrDlg::COL_ORT).GetString(), "Keller");
+        // "&Nein" throws the edit away: the row shows what is stored, and the editor closes.
+        AnswerSaveBox(IDCANCEL);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(Rows("SELECT MelderOrt FROM MelderS"), "Flur;");
+}
+
+TEST_F(MldrDlgTest, PicturesOfADamperModuleAndADisplayModule)
+{
+    MakeModule("Tirlo", "0000011", 3);
+    MakeModule("DISPQ", "0000012", 4);
+    m_prop.m_opt.m_bShowIOname2 = TRUE;
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "Stammdaten der Melder");
+        EXPECT_FALSE(NTest::Control(w, CMldrDlg::IDC_ASSIGN)->isVisible()) << "a damper module";
+        EXPECT_EQ(Titles(dlg.m_ioGrid).back(), "Wartungsname");
+        const QString tirlo = NTest::SavePicture(w, "mldr_dlg_tirlo");
+        EXPECT_GT(QImage(tirlo).width(), 700);
+        ClickRow(dlg.m_mldrGrid, 2);
+        for (int nID : {CMldrDlg::IDC_ASSIGN, CMldrDlg::IDC_AUTO_ASSIGN, CMldrDlg::IDC_CLEAR_ASSIGN})
+            EXPECT_TRUE(NTest::Control(w, nID)->isVisible()) << nID;
+        EXPECT_EQ(dlg.m_ioGrid.GetRowCount(), 21);
+        NTest::SavePicture(w, "mldr_dlg_dispq");
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+}
+
+TEST_F(MldrDlgTest, WithoutTheRightNothingIsStored)
+{
+    MakeModule("Tirl", "0000011", 3);
+    m_host.m_bRight = false;
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_FALSE(NTest::IsEnabled(w, CMldrDlg::IDC_NEW));
+        EXPECT_FALSE(NTest::IsEnabled(w, CMldrDlg::IDC_DELETE));
+        TypeIntoCell(dlg.m_mldrGrid, 1, 4, "Keller");
+        EXPECT_FALSE(NTest::IsEnabled(w, CMldrDlg::IDC_SAVE));
+        dlg.SendMessage(WM_COMMAND, CMldrDlg::ID_MLDR_SAVE, 0);
+        dlg.SendMessage(WM_COMMAND, CMldrDlg::ID_MLDR_DELETE, 0);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT MelderOrt FROM MelderS"), "Flur;") << "left as after \"&Nein\"";
+}
