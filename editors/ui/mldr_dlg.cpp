@@ -114,6 +114,9 @@ CMldrDlg::CMldrDlg(CWnd* pParent, IMldrDlgHost* pHost, IMldrDlgZntr* pZntr)
     map(ID_MLDR_DELETE, IDC_DELETE, &CMldrDlg::OnDelete);
     map(ID_MLDR_PRINT, IDC_PRINT, &CMldrDlg::OnPrintList);
     map(ID_MLDR_EXIT, IDC_EXIT, &CMldrDlg::OnExit);
+    map(ID_EXPORT_EDE, 0, &CMldrDlg::OnExportEde);
+    map(ID_EXPORT_EAKENNUNG, 0, &CMldrDlg::OnExportEAKennung);
+    map(ID_IMPORT_EAKENNUNG, 0, &CMldrDlg::OnImportEAKennung);
     map(ID_SEND_EAKENNUNG, 0, &CMldrDlg::OnSendEAKennung);
     map(ID_SEND_DESCRIPTION, 0, &CMldrDlg::OnSendDescription);
     map(ID_SEND_DISPQ, 0, &CMldrDlg::OnSendDispqTable);

@@ -130,6 +130,9 @@ class CMldrDlg : public CDialog, public IMldrUplParent
     void OnSave();
     void OnDelete();
     void OnPrintList();
+    void OnExportEde();
+    void OnExportEAKennung();
+    void OnImportEAKennung();
     void OnSendEAKennung();
     void OnSendDescription();
     void OnSendDispqTable();

@@ -1,8 +1,10 @@
 // CMldrDlg: the commands that act on all modules or on the central unit, the display-module
 // assignment, the menu's state, and what the table builders ask of the editor.
 #include "editors/flap_assign.h"
+#include "editors/mldr_export.h"
 #include "editors/ui/flap_status_dlg.h"
 #include "editors/ui/mldr_dlg.h"
+#include "editors/ui/mldr_import_dlg.h"
 #include "editors/zntr_area.h"
 #include "framework/excp.h"
 #include "link/zntr_mngr.h"
@@ -32,6 +34,19 @@ class CZntrOfProgram : public IMldrDlgZntr
         return g_pZntrMngr && g_pZntrMngr->m_bConnected && g_pZntrMngr->m_bFwBacnet;
     }
 };
+
+// The import's choices, kept for the program run.
+struct TImportChoices
+{
+    BOOL bIoName = TRUE;
+    BOOL bIoName2 = TRUE;
+    BOOL bMarker = TRUE;
+    BOOL bLocation = TRUE;
+    BOOL bAlarmValue = FALSE;
+    BOOL bEventEnable = FALSE;
+    BOOL bDescription = TRUE;
+};
+TImportChoices s_import;
 
 IMldrDlgZntr& ZntrOf(IMldrDlgZntr* pZntr)
 {
@@ -104,6 +119,40 @@ void CMldrDlg::OnSendDispqTable()
     if (!CheckEditRight())
         return;
     OnMldrUplDispqTable(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exports and the import
+
+void CMldrDlg::OnExportEde()
+{
+    ::OnExportEde(this);
+}
+
+void CMldrDlg::OnExportEAKennung()
+{
+    ::OnExportEAKennung(this);
+}
+
+void CMldrDlg::OnImportEAKennung()
+{
+    if (!CheckEditRight())
+        return;
+    CMldrImportDlg dlg(this);
+    dlg.m_bIoName = s_import.bIoName;
+    dlg.m_bIoName2 = s_import.bIoName2;
+    dlg.m_bMarker = s_import.bMarker;
+    dlg.m_bLocation = s_import.bLocation;
+    dlg.m_bAlarmValue = s_import.bAlarmValue;
+    dlg.m_bEventEnable = s_import.bEventEnable;
+    dlg.m_bDescription = s_import.bDescription;
+    if (dlg.DoModal() != IDOK)
+        return;
+    s_import = {dlg.m_bIoName,     dlg.m_bIoName2,     dlg.m_bMarker,     dlg.m_bLocation,
+                dlg.m_bAlarmValue, dlg.m_bEventEnable, dlg.m_bDescription};
+    // The editor shows the modules as they were: it closes, the next opening shows the import.
+    if (dlg.m_nModulesUpdated != 0)
+        OnExit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,9 +323,7 @@ void CMldrDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
     const bool bRight = HasRight();
     for (UINT nID : {ID_MLDR_NEW, ID_MLDR_SAVE, ID_MLDR_DELETE})
         enable(nID, bRight);
-    // The exports and the import are not part of this program yet.
-    for (UINT nID : {ID_EXPORT_EDE, ID_EXPORT_EAKENNUNG, ID_IMPORT_EAKENNUNG})
-        enable(nID, false);
+    enable(ID_IMPORT_EAKENNUNG, bRight);
     if (nIndex == 1)
     {
         enable(ID_SEND_DATAWORDS, m_bProt3964R);

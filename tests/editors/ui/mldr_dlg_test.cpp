@@ -7,16 +7,25 @@
 
 #include "controls/grid_ctlg.h"
 #include "editors/ask_flags.h"
+#include "editors/mldr_export.h"
 #include "editors/ui/confirm_boxes.h"
+#include "editors/ui/flap_status_dlg.h"
+#include "editors/ui/mldr_import_dlg.h"
 #include "logic/vrkn_io_services.h"
 #include "logic/vrkn_mngr.h"
+#include "project/prop_hooks.h"
 #include "tests/editors/ui/mldr_dlg_fixture.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/filedlg_answerer.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/ui_input.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -357,4 +366,156 @@ TEST_F(MldrDlgTest, WithoutTheRightNothingIsStored)
         NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
     });
     EXPECT_EQ(Rows("SELECT MelderOrt FROM MelderS"), "Flur;") << "left as after \"&Nein\"";
+}
+
+// Chooses an item of the editor's menu as the user does: its popup opens (the update rule runs),
+// then the item is taken; false when it is greyed.
+static bool ChooseInMenu(CMldrDlg& dlg, UINT nID)
+{
+    CMenu* pMenu = dlg.GetMenu();
+    for (int i = 0; pMenu && i < pMenu->GetMenuItemCount(); ++i)
+        if (CMenu* pPopup = pMenu->GetSubMenu(i); pPopup && pPopup->FindAction(nID))
+        {
+            Q_EMIT pPopup->GetQMenu()->aboutToShow();
+            QAction* pAction = pPopup->FindAction(nID);
+            if (!pAction->isEnabled())
+                return false;
+            pAction->trigger();
+            NTest::PumpFor(50);
+            return true;
+        }
+    return false;
+}
+
+TEST_F(MldrDlgTest, ImportThatChangesAModuleClosesTheEditorAndKeepsItsChoices)
+{
+    MakeModule("Tirl", "0000011", 3);
+    const std::string strFile = InDir("export.csv");
+    ASSERT_TRUE(WriteEAKennungFile(strFile.c_str()));
+    // The location changed in the file.
+    std::string text = FileBytes(strFile);
+    for (std::size_t p = 0; (p = text.find(";Flur;", p)) != std::string::npos;)
+        text.replace(p, 6, ";Keller;");
+    QFile out(QString::fromStdString(strFile));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text.data(), static_cast<qint64>(text.size()));
+    out.close();
+
+    // The import asks the application for the user's right.
+    struct CHooks : IPropHooks
+    {
+        void SetParamsPending() override
+        {
+        }
+        void SetBacnetIpPending() override
+        {
+        }
+        CString GetUnitSerial() const override
+        {
+            return CString();
+        }
+        bool HasRight(int) const override
+        {
+            return true;
+        }
+    } hooks;
+    SetPropHooks(&hooks);
+    CMldrDlg dlg(nullptr, &m_host);
+    bool bLocationPreset = false;
+    const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::DriveNextModal([&](QWidget* imp) {
+            EXPECT_EQ(imp->windowTitle(), "Import von Melderdaten");
+            bLocationPreset = NTest::IsChecked(imp, CMldrImportDlg::IDC_LOCATION);
+            NTest::ClickButton(imp, CMldrImportDlg::IDC_ALARM_VALUE);
+            NTest::TypeInto(imp, CMldrImportDlg::IDC_FILE, QString::fromStdString(strFile));
+            NTest::ClickButton(imp, CMldrImportDlg::IDC_START);
+            EXPECT_TRUE(NTest::PumpUntil([&] { return NTest::IsEnabled(imp, CMldrImportDlg::IDC_START); }, 10000));
+            NTest::ClickButton(imp, IDOK);
+        });
+        EXPECT_TRUE(ChooseInMenu(dlg, CMldrDlg::ID_IMPORT_EAKENNUNG));
+        EXPECT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }, 5000)) << "the editor closes";
+    });
+    SetPropHooks(nullptr);
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_TRUE(bLocationPreset);
+    EXPECT_EQ(Rows("SELECT MelderOrt FROM MelderS"), "Keller;");
+}
+
+TEST_F(MldrDlgTest, ExportsFromTheMenuWriteTheirFiles)
+{
+    MakeModule("Tirl", "0000011", 3);
+    NTest::CFileDlgAnswerer files;
+    files.AnswerPath(InDir("liste.csv").c_str());
+    files.AnswerPath(InDir("ede.csv").c_str());
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_TRUE(ChooseInMenu(dlg, CMldrDlg::ID_EXPORT_EAKENNUNG));
+        EXPECT_TRUE(ChooseInMenu(dlg, CMldrDlg::ID_EXPORT_EDE));
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(files.Count(), 2);
+    EXPECT_NE(FileBytes(InDir("liste.csv")).find("0000011.E1"), std::string::npos);
+    EXPECT_NE(FileBytes(InDir("ede.csv")).find("VERSION_OF_LAYOUT"), std::string::npos);
+}
+
+TEST_F(MldrDlgTest, ChangedDisplayAssignmentAsksToSendBeforeTheEditorCloses)
+{
+    MakeModule("DISPQ", "0000900", 2);
+    MakeModule("Tirl", "0000011", 3);
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes({IDNO});
+    const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_mldrGrid, 2);
+        ASSERT_TRUE(dlg.m_bDispq);
+        NTest::DriveNextModal([](QWidget* flap) {
+            auto* combo = NTest::ControlAs<QComboBox>(flap, CFlapStatusDlg::ChannelId(1));
+            combo->setCurrentIndex(combo->findText("0000011  Tirl   (E1,E2)"));
+            NTest::ClickButton(flap, IDOK);
+        });
+        NTest::ClickButton(w, CMldrDlg::IDC_ASSIGN);
+        EXPECT_EQ(dlg.m_bDispqChanged, 1);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().caption.GetString(), "Anzeigezuordnung an Zentrale senden");
+        EXPECT_TRUE(w->isVisible()) << "the first \"&Beenden\" asks and stays";
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(Rows("SELECT MelderSnr,MelderBusNr,MelderEAID,Active FROM DISPQ_Zuordnung WHERE DISPQ_Channel = 1"),
+              "0000011,3,1,1;");
+}
+
+TEST_F(MldrDlgTest, AssignmentCommandsOfADisplayModule)
+{
+    MakeModule("DISPQ", "0000900", 2);
+    MakeModule("Tirlo", "0000011", 3);
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_mldrGrid, 2);
+        boxes.Answer({IDYES});
+        NTest::ClickButton(w, CMldrDlg::IDC_AUTO_ASSIGN);
+        EXPECT_EQ(dlg.m_bDispqChanged, 0) << "the automatic assignment does not mark it";
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM DISPQ_Zuordnung WHERE Active = 1"), "2;");
+        boxes.Answer({IDOK, IDYES});
+        NTest::ClickButton(w, CMldrDlg::IDC_CLEAR_ASSIGN);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Möchten Sie die Zuordnung für das DISPQ Module [2] SN 0000900 wirklich löschen ?\n\n");
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM DISPQ_Zuordnung"), "0;");
+        // Deleting all needs a connected unit with BACnet: nothing happens without one.
+        NTest::ClickButton(w, CMldrDlg::IDC_AUTO_ASSIGN);
+        m_zntr.m_bConnected = 0;
+        EXPECT_TRUE(ChooseInMenu(dlg, CMldrDlg::ID_DELETE_ALL_DISPQ));
+        EXPECT_EQ(boxes.Count(), 3);
+        m_zntr.m_bConnected = 1;
+        boxes.Answer({IDOK});
+        EXPECT_TRUE(ChooseInMenu(dlg, CMldrDlg::ID_DELETE_ALL_DISPQ));
+        EXPECT_EQ(boxes.Count(), 4);
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM DISPQ_Zuordnung"), "0;");
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_NE(UserLog().find("Zuordnung des QMB/DISPQ Modules [2] SN 0000900 gelöscht..."), std::string::npos);
+    EXPECT_NE(UserLog().find("Zuordnung der QMB/DISPQ vollständig gelöscht..."), std::string::npos);
 }
