@@ -3,6 +3,7 @@
 // the SQLite C library on an open connection. BM_CtlgOverRaw reports the ratio of the two times.
 // Opening the file itself (with the layer's check of a sound file) is the same for every manager
 // and is not part of either side.
+#include "bench/mldr_project.h"
 #include "bench/offscreen_app.h"
 #include "bench/project_file.h"
 #include "bench/raw_read.h"
@@ -23,30 +24,15 @@
 
 namespace
 {
-constexpr int kModules = 1000;
-constexpr int kRowsPerModule = 24;
+constexpr int kModules = NBench::kMldrModules;
 constexpr const char* kRawQuery = "SELECT MelderID,MelderSNr,MelderTyp,MelderDevType,MelderOrt,MelderGruppe,MelderNorm,"
                                   "MelderBenutzt,MelderBus,MelderVdw,MelderRegNr FROM MelderS ORDER BY MelderSNr";
 
 using NBench::App;
 
-// Modules "1000001" to "1001000" of type Pelzan at bus positions 1 to 1000, 24 inputs each.
 NBench::CProjectFile& File()
 {
-    static NBench::CProjectFile file([](CDbManager& db) {
-        db.Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                   "INSERT INTO MelderS (MelderID, MelderSNr, MelderTyp, MelderOrt, MelderGruppe, MelderBus, "
-                   "MelderBenutzt, MelderVdw, MelderRegNr, MelderNorm, MelderDevType) "
-                   "SELECT i, printf('%07d', 1000000 + i), 'Pelzan', 'Treppenhaus Nord ' || i, 'OG ' || (i % 7), i, "
-                   "1, i - 1, i, i % 3, '' FROM n",
-                   {kModules}, TRUE);
-        db.Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
-                   "INSERT INTO MelderEA (MelderEAID, MelderSnr, Typ, Bez, EANutz, EABenutzt, Nr, Norm, Value, "
-                   "io_MgId, io_MgCode) SELECT i + 1, printf('%07d', 1000001 + i / 24), 'E', "
-                   "printf('%07d-E%d', 1000001 + i / 24, i % 24 + 1), '', -1, i % 24 + 1, 1, 0, 0, '' FROM n",
-                   {kModules * kRowsPerModule}, TRUE);
-    });
-    return file;
+    return NBench::MldrProjectFile();
 }
 
 // The catalogue grid of the module editor in 3964R mode.

@@ -1,7 +1,12 @@
 // CGrid: row and column sizes, fitting and stretching, measuring, geometry and scroll bars.
 #include "controls/grid.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -104,8 +109,26 @@ BOOL CGrid::FitColumnToText(int nCol)
         return FALSE;
     CDC* dc = MeasureDC();
     int width = 0;
+    // Data cells of one font and text measure alike: each pair is measured once (a column of a
+    // thousand rows holds few different texts).
+    std::vector<std::pair<CGridCellFont, std::unordered_map<std::string, int>>> measured;
     for (int r = 0; r < m_nRows; ++r)
-        width = std::max<int>(width, MeasureCell(r, nCol, dc).cx);
+    {
+        const CGridCellRec* cell = Cell(r, nCol);
+        if (!cell || r < m_nFixedRows || nCol < m_nFixedCols)
+        {
+            width = std::max<int>(width, MeasureCell(r, nCol, dc).cx);
+            continue;
+        }
+        auto font =
+            std::find_if(measured.begin(), measured.end(), [&](const auto& f) { return f.first == cell->font; });
+        if (font == measured.end())
+            font = measured.insert(measured.end(), {cell->font, {}});
+        const auto [it, bNew] = font->second.try_emplace(cell->text.Str(), 0);
+        if (bNew)
+            it->second = MeasureCell(r, nCol, dc).cx;
+        width = std::max<int>(width, it->second);
+    }
     m_colWidths[static_cast<std::size_t>(nCol)] = width;
     UpdateScrollBars();
     return TRUE;
