@@ -49,28 +49,6 @@ void AddModules(int n)
     }
 }
 
-// Chooses the item of the editor's menu as the user does: its popup opens (the update rule
-// runs), then the item is taken. False when the item is greyed.
-bool ChooseInEditor(QWidget* w, UINT nID)
-{
-    CWnd* pDlg = CWnd::FromWidget(w);
-    CMenu* pMenu = pDlg ? pDlg->GetMenu() : nullptr;
-    if (!pMenu)
-        return false;
-    for (int i = 0; i < pMenu->GetMenuItemCount(); ++i)
-        if (CMenu* pPopup = pMenu->GetSubMenu(i); pPopup && pPopup->FindAction(nID))
-        {
-            Q_EMIT pPopup->GetQMenu()->aboutToShow();
-            QAction* pAction = pPopup->FindAction(nID);
-            if (!pAction->isEnabled())
-                return false;
-            pAction->trigger();
-            PumpFor(0);
-            return true;
-        }
-    return false;
-}
-
 class TvxAppMldr : public CTvxAppTest
 {
 };
@@ -161,8 +139,8 @@ TEST_F(TvxAppMldrUnit, DataWordMapGoesToTheUnit)
     const std::size_t nMark = m_sim.Received().size();
     const std::size_t nBlocks = m_sim.Blocks().size();
     RunEditor([&](QWidget* w) {
-        EXPECT_FALSE(ChooseInEditor(w, CMldrDlg::ID_SEND_REGNR)) << "greyed outside MODBUS";
-        EXPECT_TRUE(ChooseInEditor(w, CMldrDlg::ID_SEND_DATAWORDS));
+        EXPECT_FALSE(ChooseMenuItem(w, CMldrDlg::ID_SEND_REGNR)) << "greyed outside MODBUS";
+        EXPECT_TRUE(ChooseMenuItem(w, CMldrDlg::ID_SEND_DATAWORDS));
         // The parameters go at once, the table with the transfer steps of the main view's timer.
         EXPECT_TRUE(PumpUntil([&] { return m_sim.Blocks().size() > nBlocks; }, 20000)) << m_sim.TranscriptText();
         PressEscape(w);
@@ -189,8 +167,8 @@ TEST_F(TvxAppMldrUnit, RegisterMapGoesToTheUnitAfterTheOneToOneNumbering)
     // The 1:1 numbering closes the editor.
     CMsgBoxAnswerer boxes({IDYES});
     RunEditor([&](QWidget* w) {
-        EXPECT_FALSE(ChooseInEditor(w, CMldrDlg::ID_SET_DATAWORDS_1TO1)) << "greyed outside 3964R";
-        EXPECT_TRUE(ChooseInEditor(w, CMldrDlg::ID_SET_REGNR_1TO1));
+        EXPECT_FALSE(ChooseMenuItem(w, CMldrDlg::ID_SET_DATAWORDS_1TO1)) << "greyed outside 3964R";
+        EXPECT_TRUE(ChooseMenuItem(w, CMldrDlg::ID_SET_REGNR_1TO1));
         EXPECT_TRUE(PumpUntil([&] { return !w->isVisible(); }, 3000)) << "the editor closes";
     });
     ASSERT_EQ(boxes.Count(), 1);
@@ -206,7 +184,7 @@ TEST_F(TvxAppMldrUnit, RegisterMapGoesToTheUnitAfterTheOneToOneNumbering)
     const std::size_t nMark = m_sim.Received().size();
     const std::size_t nBlocks = m_sim.Blocks().size();
     RunEditor([&](QWidget* w) {
-        EXPECT_TRUE(ChooseInEditor(w, CMldrDlg::ID_SEND_REGNR));
+        EXPECT_TRUE(ChooseMenuItem(w, CMldrDlg::ID_SEND_REGNR));
         EXPECT_TRUE(PumpUntil([&] { return m_sim.Blocks().size() > nBlocks; }, 20000)) << m_sim.TranscriptText();
         PressEscape(w);
     });
@@ -224,7 +202,7 @@ TEST_F(TvxAppMldrUnit, DataWordsWithoutTheLevelAreNotSent)
     const std::size_t nMark = m_sim.Received().size();
     CMsgBoxAnswerer boxes({IDOK});
     RunEditor([&](QWidget* w) {
-        EXPECT_TRUE(ChooseInEditor(w, CMldrDlg::ID_SEND_DATAWORDS));
+        EXPECT_TRUE(ChooseMenuItem(w, CMldrDlg::ID_SEND_DATAWORDS));
         PumpFor(300);
         PressEscape(w);
     });
@@ -233,24 +211,40 @@ TEST_F(TvxAppMldrUnit, DataWordsWithoutTheLevelAreNotSent)
     EXPECT_TRUE(Received(nMark, {"upload", "3964r", "protocol"}).empty());
 }
 
-TEST_F(TvxAppMldrUnit, IdentifierTableFromTheMenuIsUploadedAndTheEditorCloses)
+// The three tables from the editor's menu: each asks for its listing, is queued, closes the
+// editor and reaches the unit with its CRC checked.
+TEST_F(TvxAppMldrUnit, TablesFromTheMenuAreUploadedAndTheEditorCloses)
 {
-    CFileDlgAnswerer files;
-    files.AnswerPath(Home("Melder_EA_Namen.txt").toStdString().c_str());
-    const std::size_t nMark = m_sim.Received().size();
-    RunEditor([&](QWidget* w) {
-        EXPECT_TRUE(ChooseInEditor(w, CMldrDlg::ID_SEND_EAKENNUNG));
-        EXPECT_TRUE(PumpUntil([&] { return !w->isVisible(); }, 3000)) << "the editor closes";
-    });
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return !Received(nMark, {"upload iolist1", "upblock iolist1"}).empty();
-        },
-        20000))
-        << m_sim.TranscriptText();
-    ASSERT_TRUE(PumpUntil([&] { return g_pZntrMngr->m_nPendIoIds == 0 && !g_pZntrMngr->m_bTransfer; }, 30000));
-    EXPECT_EQ(files.Count(), 1);
-    EXPECT_TRUE(UserInfoLog().contains("Tabelle der E/A Bezeichner (9) an BACnet-Zentrale gesendet"));
+    struct STable
+    {
+        UINT nID;
+        const char* pszListing;
+        const char* pszKind; // what announced the block
+        const char* pszLog;
+    };
+    const STable tables[] = {
+        {CMldrDlg::ID_SEND_EAKENNUNG, "namen.txt", "iolist1", "Tabelle der E/A Bezeichner (9) an BACnet-Zentrale"},
+        {CMldrDlg::ID_SEND_DESCRIPTION, "descr.txt", "description", "Tabelle der BACnet-Descriptions (9)"},
+        {CMldrDlg::ID_SEND_DISPQ, "dispq.txt", "dispq", "Tabelle der DISPQ Zuordnung an BACnet-Zentrale"},
+    };
+    for (const STable& t : tables)
+    {
+        CFileDlgAnswerer files;
+        files.AnswerPath(Home(t.pszListing).toStdString().c_str());
+        const std::size_t nBlocks = m_sim.Blocks().size();
+        RunEditor([&](QWidget* w) {
+            EXPECT_TRUE(ChooseMenuItem(w, t.nID)) << t.pszKind;
+            EXPECT_TRUE(PumpUntil([&] { return !w->isVisible(); }, 3000)) << "the editor closes";
+        });
+        EXPECT_EQ(files.Count(), 1) << t.pszKind;
+        ASSERT_TRUE(PumpUntil([&] { return m_sim.Blocks().size() > nBlocks; }, 30000)) << m_sim.TranscriptText();
+        // The 512-byte route sends the table in blocks; every block was taken with its CRC.
+        for (std::size_t i = nBlocks; i < m_sim.Blocks().size(); ++i)
+            EXPECT_TRUE(CSimZntr::BlockCrcOk(m_sim.Blocks()[i])) << t.pszKind;
+        ASSERT_TRUE(PumpUntil([&] { return g_pZntrMngr->m_nTrfState == 1 && !g_pZntrMngr->m_bTransfer; }, 30000))
+            << t.pszKind;
+        EXPECT_TRUE(UserInfoLog().contains(QString::fromUtf8(t.pszLog))) << t.pszKind;
+    }
 }
 
 } // namespace

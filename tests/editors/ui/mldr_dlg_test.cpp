@@ -368,25 +368,6 @@ TEST_F(MldrDlgTest, WithoutTheRightNothingIsStored)
     EXPECT_EQ(Rows("SELECT MelderOrt FROM MelderS"), "Flur;") << "left as after \"&Nein\"";
 }
 
-// Chooses an item of the editor's menu as the user does: its popup opens (the update rule runs),
-// then the item is taken; false when it is greyed.
-static bool ChooseInMenu(CMldrDlg& dlg, UINT nID)
-{
-    CMenu* pMenu = dlg.GetMenu();
-    for (int i = 0; pMenu && i < pMenu->GetMenuItemCount(); ++i)
-        if (CMenu* pPopup = pMenu->GetSubMenu(i); pPopup && pPopup->FindAction(nID))
-        {
-            Q_EMIT pPopup->GetQMenu()->aboutToShow();
-            QAction* pAction = pPopup->FindAction(nID);
-            if (!pAction->isEnabled())
-                return false;
-            pAction->trigger();
-            NTest::PumpFor(50);
-            return true;
-        }
-    return false;
-}
-
 TEST_F(MldrDlgTest, ImportThatChangesAModuleClosesTheEditorAndKeepsItsChoices)
 {
     MakeModule("Tirl", "0000011", 3);
@@ -432,7 +413,7 @@ TEST_F(MldrDlgTest, ImportThatChangesAModuleClosesTheEditorAndKeepsItsChoices)
             EXPECT_TRUE(NTest::PumpUntil([&] { return NTest::IsEnabled(imp, CMldrImportDlg::IDC_START); }, 10000));
             NTest::ClickButton(imp, IDOK);
         });
-        EXPECT_TRUE(ChooseInMenu(dlg, CMldrDlg::ID_IMPORT_EAKENNUNG));
+        EXPECT_TRUE(NTest::ChooseMenuItem(w, CMldrDlg::ID_IMPORT_EAKENNUNG));
         EXPECT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }, 5000)) << "the editor closes";
     });
     SetPropHooks(nullptr);
@@ -451,8 +432,8 @@ TEST_F(MldrDlgTest, ExportsFromTheMenuWriteTheirFiles)
     NTest::CMsgBoxAnswerer boxes;
     boxes.AnswerAlways(IDOK);
     NTest::RunModal(dlg, [&](QWidget* w) {
-        EXPECT_TRUE(ChooseInMenu(dlg, CMldrDlg::ID_EXPORT_EAKENNUNG));
-        EXPECT_TRUE(ChooseInMenu(dlg, CMldrDlg::ID_EXPORT_EDE));
+        EXPECT_TRUE(NTest::ChooseMenuItem(w, CMldrDlg::ID_EXPORT_EAKENNUNG));
+        EXPECT_TRUE(NTest::ChooseMenuItem(w, CMldrDlg::ID_EXPORT_EDE));
         NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
     });
     EXPECT_EQ(files.Count(), 2);
@@ -507,11 +488,11 @@ TEST_F(MldrDlgTest, AssignmentCommandsOfADisplayModule)
         // Deleting all needs a connected unit with BACnet: nothing happens without one.
         NTest::ClickButton(w, CMldrDlg::IDC_AUTO_ASSIGN);
         m_zntr.m_bConnected = 0;
-        EXPECT_TRUE(ChooseInMenu(dlg, CMldrDlg::ID_DELETE_ALL_DISPQ));
+        EXPECT_TRUE(NTest::ChooseMenuItem(w, CMldrDlg::ID_DELETE_ALL_DISPQ));
         EXPECT_EQ(boxes.Count(), 3);
         m_zntr.m_bConnected = 1;
         boxes.Answer({IDOK});
-        EXPECT_TRUE(ChooseInMenu(dlg, CMldrDlg::ID_DELETE_ALL_DISPQ));
+        EXPECT_TRUE(NTest::ChooseMenuItem(w, CMldrDlg::ID_DELETE_ALL_DISPQ));
         EXPECT_EQ(boxes.Count(), 4);
         EXPECT_EQ(Rows("SELECT COUNT(*) FROM DISPQ_Zuordnung"), "0;");
         NTest::ClickButton(w, CMldrDlg::IDC_EXIT);

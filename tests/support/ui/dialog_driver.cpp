@@ -2,18 +2,21 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/ipaddress_widget.h"
+#include "platform/ui/menu.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/keep_output.h"
 #include "tests/support/ui/ui_input.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -172,6 +175,24 @@ void DriveNextModal(const std::function<void(QWidget* window)>& drive, int timeo
             drive(window);
     });
     poll->start(20);
+}
+
+bool ChooseMenuItem(QWidget* window, unsigned nID)
+{
+    CWnd* pWnd = CWnd::FromWidget(window);
+    CMenu* pMenu = pWnd ? pWnd->GetMenu() : nullptr;
+    for (int i = 0; pMenu && i < pMenu->GetMenuItemCount(); ++i)
+        if (CMenu* pPopup = pMenu->GetSubMenu(i); pPopup && pPopup->FindAction(nID))
+        {
+            Q_EMIT pPopup->GetQMenu()->aboutToShow();
+            QAction* pAction = pPopup->FindAction(nID);
+            if (!pAction->isEnabled())
+                return false;
+            pAction->trigger();
+            PumpFor(50);
+            return true;
+        }
+    return false;
 }
 
 } // namespace NTest

@@ -31,6 +31,10 @@ void PressEscape(QWidget* window);
 void PressEnter(QWidget* window);
 // The close box of the window's title bar.
 void CloseBox(QWidget* window);
+// Chooses the item of the window's own menu as the user does: the popup that holds it opens (its
+// update rule runs), then the item is taken and its command runs. False when the window has no
+// such item or it is greyed.
+bool ChooseMenuItem(QWidget* window, unsigned nID);
 // Runs dlg.DoModal(); drive runs inside the dialog's loop once it shows. A dialog still open a
 // few seconds after the driver returned fails the test and is ended with IDCANCEL.
 long long RunModal(CDialog& dlg, const std::function<void(QWidget* window)>& drive);
