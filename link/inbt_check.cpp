@@ -6,10 +6,13 @@
 #include "link/inbt_mngr.h"
 #include "link/zntr_mngr.h"
 #include "platform/db/dao.h"
+#include "platform/db/sqlite_util.h"
 #include "project/mldr_mngr.h"
 #include "project/mldr_typ.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -33,8 +36,7 @@ const CTextTable c_chk{{{0, "OK"},
                        "unbekannt"};
 // Listed in the order the reverse lookup tests them.
 const CTextTable c_action{
-    {{0, "OK"}, {1, "anlegen"}, {5, "auslassen"}, {3, "updaten"}, {2, "ersetzen"}, {4, "Auto-Korrektur"}},
-    "unbekannt"};
+    {{0, "OK"}, {1, "anlegen"}, {5, "auslassen"}, {3, "updaten"}, {2, "ersetzen"}, {4, "Auto-Korrektur"}}, "unbekannt"};
 const CTextTable c_iosChk{{{0, "OK"}, {1, "nicht vorhanden"}}, "unbekannt"};
 const CTextTable c_iosAction{{{0, "OK"}, {1, "korrigieren"}}, "unbekannt"};
 const CTextTable c_recChk{{{0, "OK"}}, "unbekannt"};
@@ -370,8 +372,7 @@ bool CInbtMngr::ClearStalePositions()
         }
     }
     for (LONG nId : stale)
-        if (!g_pDbManager->Execute("UPDATE MelderS SET MelderBus = 0 WHERE MelderID = ?",
-                                   {COleVariant(nId)}, FALSE))
+        if (!g_pDbManager->Execute("UPDATE MelderS SET MelderBus = 0 WHERE MelderID = ?", {COleVariant(nId)}, FALSE))
             return false;
     return true;
 }
@@ -433,25 +434,33 @@ int CInbtMngr::CheckVrknSymbols()
     m_iosList.clear();
     const IInbtVrkn* pVrkn = GetInbtVrkn();
     // Identifiers compare as the project's texts do (case and umlauts folded); an operand is
-    // a symbol of kind 5 in a link's condition.
+    // a symbol of kind 5 in a link's condition. The identifiers of the project are read once.
     static const char* const c_queries[] = {
-        "SELECT vko_OutKn,vk_Kn FROM vkoF_VrknAusg,vkF_Vrkn WHERE (vko_VkId = vk_Id) AND NOT EXISTS "
-        "(SELECT Bez FROM MelderEA WHERE vko_OutKn = Bez COLLATE TVX_NOCASE) "
+        "SELECT vko_OutKn,vk_Kn FROM vkoF_VrknAusg,vkF_Vrkn WHERE (vko_VkId = vk_Id) "
         "ORDER BY vk_Kn COLLATE TVX_NOCASE,vko_OutKn COLLATE TVX_NOCASE",
-        "SELECT vks_ItVal,vk_Kn FROM vksF_VrknStack,vkF_Vrkn WHERE (vks_VkId = vk_Id AND vks_ItTyp = 5) AND NOT "
-        "EXISTS (SELECT Bez FROM MelderEA WHERE vks_ItVal = Bez COLLATE TVX_NOCASE) "
+        "SELECT vks_ItVal,vk_Kn FROM vksF_VrknStack,vkF_Vrkn WHERE (vks_VkId = vk_Id AND vks_ItTyp = 5) "
         "ORDER BY vk_Kn COLLATE TVX_NOCASE,vks_ItVal COLLATE TVX_NOCASE",
     };
     try
     {
+        std::unordered_set<std::string> ios;
+        CDaoRecordset names(Db());
+        names.Open(dbOpenSnapshot, "SELECT Bez FROM MelderEA");
+        for (; !names.IsEOF(); names.MoveNext())
+            if (const COleVariant bez = names.GetFieldValue(0); !bez.IsNull())
+                ios.insert(NSqlite::FoldNoCase(bez.ToText().Str()));
         for (int q = 0; q < 2; ++q)
         {
             CDaoRecordset rs(Db());
             rs.Open(dbOpenSnapshot, c_queries[q]);
             for (; !rs.IsEOF(); rs.MoveNext())
             {
+                // A Null identifier names no row either.
+                const COleVariant io = rs.GetFieldValue(0);
+                if (!io.IsNull() && ios.count(NSqlite::FoldNoCase(io.ToText().Str())))
+                    continue;
                 CVrknIosCrRec rec;
-                rec.sIo = rs.GetFieldValue(0).ToText();
+                rec.sIo = io.ToText();
                 rec.sVrkn = rs.GetFieldValue(1).ToText();
                 if (pVrkn && pVrkn->IsKeyword(rec.sIo))
                     continue;

@@ -3,6 +3,7 @@
 #include "framework/ctlggrid.h"
 #include "framework/values.h"
 #include "maintenance/wrtn_db.h"
+#include "platform/db/sqlite_util.h"
 
 #include <cstdlib>
 #include <string>
@@ -114,7 +115,12 @@ BOOL CWrtnGrpVkMngr::ReadCurrent(int nId)
     for (; !outs.IsEOF(); outs.MoveNext())
     {
         const CString strName = outs.GetFieldValue(0).ToText();
-        card.m_outs.emplace_back(strName, outs.GetFieldValue(1).ToLong() != 0, mldr->GetIoIdByName(strName));
+        LONG nIoId = 0;
+        if (!m_walkIoIds)
+            nIoId = mldr->GetIoIdByName(strName);
+        else if (const auto found = m_walkIoIds->find(NSqlite::FoldNoCase(strName.Str())); found != m_walkIoIds->end())
+            nIoId = found->second;
+        card.m_outs.emplace_back(strName, outs.GetFieldValue(1).ToLong() != 0, nIoId);
     }
 
     CDaoRecordset syms(Database());
@@ -262,6 +268,7 @@ BOOL CWrtnGrpVkMngr::DeleteGroupLinks(int nKind, int nGroupId)
 BOOL CWrtnGrpVkMngr::ReadLinkById(CWrtnGrpVkCard& card, int nId)
 {
     m_walk.clear();
+    m_walkIoIds.reset();
     CloseSets(TRUE);
     if (!OnTakeCard(nId))
         return FALSE;
@@ -279,6 +286,10 @@ BOOL CWrtnGrpVkMngr::ReadFirstLink(CWrtnGrpVkCard& card, int nKind, int nGroupId
               CDaoParams{Long(nKind), Long(nGroupId)});
     for (; !list.IsEOF(); list.MoveNext())
         m_walk.push_back(list.GetFieldValue(0).ToLong());
+    // The walk's links look up their outputs in one read of the rows.
+    m_walkIoIds.reset();
+    if (!m_walk.empty())
+        m_walkIoIds = NWrtnDb::CMldrAccess()->ReadIoIdsByName();
     return TakeWalkRow(card);
 }
 
@@ -302,6 +313,7 @@ BOOL CWrtnGrpVkMngr::TakeWalkRow(CWrtnGrpVkCard& card)
     }
     m_walk.clear();
     m_nWalkPos = 0;
+    m_walkIoIds.reset();
     CloseSets(TRUE);
     return FALSE;
 }

@@ -9,6 +9,9 @@
 #include "platform/base/cstring.h"
 #include "project/prop_card.h"
 
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // The result of CWrtnGrpVkMngr::CheckCard.
@@ -130,6 +133,8 @@ class CWrtnGrpVkMngr : public NMr::CMngr
     bool m_bHeld = false;       // a link was taken or made and is current
     std::vector<int> m_walk;    // the ids of ReadFirstLink's walk
     std::size_t m_nWalkPos = 0; // the next of them
+    // The output rows' ids by folded identifier, read once for the walk's links.
+    std::optional<std::unordered_map<std::string, LONG>> m_walkIoIds;
 };
 
 // The group-link manager of the group editor and the run dialog.

@@ -4,9 +4,11 @@
 #include "framework/values.h"
 #include "maintenance/wrtn_db.h"
 #include "maintenance/wrtn_time.h"
+#include "platform/db/sqlite_util.h"
 
 #include <set>
 #include <string>
+#include <unordered_map>
 
 CWrtnMngr* g_pWrtnMngr = nullptr;
 
@@ -207,15 +209,16 @@ BOOL CWrtnMngr::OnTakeCard(int nId)
                       .c_str(),
                   CDaoParams{Long(nId)});
         NWrtnDb::CMldrAccess mldr;
+        // The dampers' rows read once, not looked up position by position.
+        const std::unordered_map<std::string, NMldr::CCard::CIo> ios = mldr->ReadIosByName();
         for (; !rows.IsEOF(); rows.MoveNext())
         {
             CWrtnCard::CPos pos = ReadPos(rows);
             // A damper moved to another group is shown with it.
-            NMldr::CCard::CIo io;
-            if (mldr->ReadIoByName(pos.m_strKlappe, io))
+            if (const auto io = ios.find(NSqlite::FoldNoCase(pos.m_strKlappe.Str())); io != ios.end())
             {
-                pos.m_nMaintGrpId = io.m_nMgId;
-                pos.m_strGroupName = io.m_strMgCode;
+                pos.m_nMaintGrpId = io->second.m_nMgId;
+                pos.m_strGroupName = io->second.m_strMgCode;
             }
             card.m_arrPos.push_back(pos);
         }

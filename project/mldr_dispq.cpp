@@ -2,11 +2,14 @@
 #include "project/mldr_dispq.h"
 
 #include "platform/base/msgbox.h"
+#include "platform/db/sqlite_util.h"
 #include "project/mldr_mngr.h"
 #include "project/mldr_sql.h"
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <utility>
 
 namespace NMldr
 {
@@ -103,8 +106,19 @@ BOOL CMngr::SaveDispqTable()
     rs.Open(dbOpenSnapshot, "SELECT MAX(Id) FROM DISPQ_Zuordnung");
     LONG nMaxId = rs.GetFieldValue(0).ToLong();
     rs.Close();
-    const std::string strSql =
-        std::string(c_szDispqColumns) + " WHERE DISPQSnr = ?" + c_strNoCase + " AND DISPQ_Channel = ?";
+    // The stored rows by serial (as TVX_NOCASE compares) and channel, read once: a lookup per
+    // channel would scan the table for every channel. The first in the table's order counts.
+    std::map<std::pair<std::string, LONG>, LONG> stored;
+    rs.Open(dbOpenSnapshot, "SELECT Id,DISPQSnr,DISPQ_Channel FROM DISPQ_Zuordnung ORDER BY rowid");
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        const COleVariant snr = rs.GetFieldValue(1), channel = rs.GetFieldValue(2);
+        if (!snr.IsNull() && !channel.IsNull())
+            stored.emplace(std::pair(NSqlite::FoldNoCase(snr.ToText().Str()), channel.ToLong()),
+                           rs.GetFieldValue(0).ToLong());
+    }
+    rs.Close();
+    const std::string strSql = std::string(c_szDispqColumns) + " WHERE Id = ?";
     for (const CDispqRow& row : m_dispq)
     {
         if (row.m_nSnr == 0)
@@ -114,13 +128,19 @@ BOOL CMngr::SaveDispqTable()
         {
             const std::size_t i = static_cast<std::size_t>(c);
             const DWORD nWord = row.m_nChannel[i];
-            rs.Open(dbOpenDynaset, strSql.c_str(), {strSnr, COleVariant(static_cast<LONG>(c + 1))});
-            if (!rs.IsEOF())
+            const auto key = std::pair(NSqlite::FoldNoCase(strSnr.Str()), static_cast<LONG>(c + 1));
+            const auto found = stored.find(key);
+            if (found != stored.end())
+            {
+                rs.Open(dbOpenDynaset, strSql.c_str(), {COleVariant(found->second)});
                 rs.Edit();
+            }
             else
             {
+                rs.Open(dbOpenDynaset, strSql.c_str(), {COleVariant(LONG{0})});
                 rs.AddNew();
                 rs.SetFieldValue("Id", COleVariant(++nMaxId));
+                stored.emplace(key, nMaxId);
             }
             rs.SetFieldValue("DISPQBusNr", COleVariant(static_cast<LONG>(row.m_nBus)));
             rs.SetFieldValue("DISPQSnr", strSnr);

@@ -4,6 +4,9 @@
 #include "project/mldr_sql.h"
 #include "project/vrkn_services.h"
 
+#include <optional>
+#include <unordered_set>
+
 namespace NMldr
 {
 
@@ -14,9 +17,6 @@ namespace
 
 // "Bez = ?" as the database compares texts.
 const std::string c_strBezIs = "Bez = ?" + c_strNoCase;
-// Rows that no link output names.
-const std::string c_strNoLinkOutput =
-    "NOT EXISTS (SELECT * FROM vkoF_VrknAusg WHERE vko_OutKn = Bez" + c_strNoCase + ")";
 const std::string c_strByBez = " ORDER BY Bez" + c_strNoCase;
 
 // The first row of a snapshot on the statement; false when it has none.
@@ -30,6 +30,38 @@ COleVariant Number(int n)
 {
     return COleVariant(static_cast<LONG>(n));
 }
+
+// A text of the database as the collation TVX_NOCASE compares it; none for Null.
+std::optional<std::string> Folded(const COleVariant& value)
+{
+    if (value.IsNull())
+        return std::nullopt;
+    return NSqlite::FoldNoCase(value.ToText().Str());
+}
+
+// The names that link outputs carry, read once: a lookup per row would scan the outputs for
+// every row of the list.
+class CLinkOutputs
+{
+  public:
+    explicit CLinkOutputs(CDaoDatabase* pDb)
+    {
+        CDaoRecordset rs(pDb);
+        rs.Open(dbOpenSnapshot, "SELECT vko_OutKn FROM vkoF_VrknAusg");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            if (auto name = Folded(rs.GetFieldValue(0)))
+                m_names.insert(std::move(*name));
+    }
+    // Whether a link output names the identifier (a Null one none).
+    bool Names(const COleVariant& bez) const
+    {
+        const auto name = Folded(bez);
+        return name && m_names.count(*name);
+    }
+
+  private:
+    std::unordered_set<std::string> m_names;
+};
 
 } // namespace
 
@@ -132,7 +164,8 @@ BOOL CMngr::ReadIoById(LONG nId, CCard::CIo& io)
     return TRUE;
 }
 
-BOOL CMngr::ReadIoList(const std::string& strSql, const CDaoParams& params, std::unique_ptr<TIoArray>& pArray)
+BOOL CMngr::ReadIoList(const std::string& strSql, const CDaoParams& params, std::unique_ptr<TIoArray>& pArray,
+                       const std::function<bool(CDaoRecordset&)>& keep)
 {
     pArray.reset();
     CDaoRecordset rs(Db());
@@ -140,6 +173,8 @@ BOOL CMngr::ReadIoList(const std::string& strSql, const CDaoParams& params, std:
     auto pRead = std::make_unique<TIoArray>();
     for (; !rs.IsEOF(); rs.MoveNext())
     {
+        if (keep && !keep(rs))
+            continue;
         CCard::CIo io;
         GetIoFields(rs, io);
         pRead->push_back(io);
@@ -152,9 +187,10 @@ BOOL CMngr::ReadIoList(const std::string& strSql, const CDaoParams& params, std:
 
 BOOL CMngr::GetUnlinkedOutputs(std::unique_ptr<TIoArray>& pArray)
 {
-    return ReadIoList("SELECT * FROM MelderEA WHERE Typ <> ?" + c_strNoCase + " AND EABenutzt AND " +
-                          c_strNoLinkOutput + c_strByBez,
-                      {CString("E")}, pArray);
+    const CLinkOutputs linked(Db());
+    return ReadIoList("SELECT * FROM MelderEA WHERE Typ <> ?" + c_strNoCase + " AND EABenutzt" + c_strByBez,
+                      {CString("E")}, pArray,
+                      [&linked](CDaoRecordset& rs) { return !linked.Names(rs.GetFieldValue("Bez")); });
 }
 
 BOOL CMngr::GetUsedIos(std::unique_ptr<TIoArray>& pArray)
@@ -166,13 +202,40 @@ BOOL CMngr::GetUsedIos(std::unique_ptr<TIoArray>& pArray)
 void CMngr::GetUnlinkedOutputNames(CStringArray& names)
 {
     names.RemoveAll();
+    const CLinkOutputs linked(Db());
     CDaoRecordset rs(Db());
-    rs.Open(
-        dbOpenSnapshot,
-        ("SELECT Bez FROM MelderEA WHERE Typ <> ?" + c_strNoCase + " AND " + c_strNoLinkOutput + c_strByBez).c_str(),
-        {CString("E")});
+    rs.Open(dbOpenSnapshot, ("SELECT Bez FROM MelderEA WHERE Typ <> ?" + c_strNoCase + c_strByBez).c_str(),
+            {CString("E")});
     for (; !rs.IsEOF(); rs.MoveNext())
-        names.Add(rs.GetFieldValue(0).ToText());
+        if (const COleVariant bez = rs.GetFieldValue(0); !linked.Names(bez))
+            names.Add(bez.ToText());
+}
+
+std::unordered_map<std::string, CCard::CIo> CMngr::ReadIosByName()
+{
+    std::unordered_map<std::string, CCard::CIo> ios;
+    CDaoRecordset rs(Db());
+    // In the table's order, the one a lookup by name finds first.
+    rs.Open(dbOpenSnapshot, "SELECT * FROM MelderEA ORDER BY rowid");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        if (auto name = Folded(rs.GetFieldValue("Bez")); name && !ios.count(*name))
+        {
+            CCard::CIo io;
+            GetIoFields(rs, io);
+            ios.emplace(std::move(*name), io);
+        }
+    return ios;
+}
+
+std::unordered_map<std::string, LONG> CMngr::ReadIoIdsByName()
+{
+    std::unordered_map<std::string, LONG> ids;
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT Bez,MelderEAID FROM MelderEA ORDER BY MelderEAID");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        if (auto name = Folded(rs.GetFieldValue(0)))
+            ids.emplace(std::move(*name), rs.GetFieldValue(1).ToLong());
+    return ids;
 }
 
 WORD CMngr::CheckUnique(const CCard& card)

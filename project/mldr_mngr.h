@@ -10,8 +10,10 @@
 #include "project/mldr_sets.h"
 #include "project/mldr_typ.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CDaoRecordset;
@@ -88,6 +90,11 @@ class CMngr : public NMr::CMngr
     BOOL ReadCardBySnr(const CString& strSnr, CCard& card);
     BOOL ReadIoByName(const CString& strBez, CCard::CIo& io);
     BOOL ReadIoById(LONG nId, CCard::CIo& io);
+    // For code that looks up many identifiers: every row read once, keyed by the identifier as
+    // NSqlite::FoldNoCase folds it (the compare of TVX_NOCASE). The row ReadIoByName finds, and
+    // the id GetIoIdByName answers.
+    std::unordered_map<std::string, CCard::CIo> ReadIosByName();
+    std::unordered_map<std::string, LONG> ReadIoIdsByName();
 
     // Lists ordered by identifier; the previous array is deleted, and the pointer stays null
     // when the list is empty (FALSE). The used outputs and markers that no link drives:
@@ -199,7 +206,9 @@ class CMngr : public NMr::CMngr
     BOOL TakeCtlgRow(CCard& card);
     // Takes a deleted module out of the display table in memory.
     void ForgetDispqModule(int nSnr);
-    BOOL ReadIoList(const std::string& strSql, const CDaoParams& params, std::unique_ptr<TIoArray>& pArray);
+    // The rows of the statement that keep (when given) keeps.
+    BOOL ReadIoList(const std::string& strSql, const CDaoParams& params, std::unique_ptr<TIoArray>& pArray,
+                    const std::function<bool(CDaoRecordset&)>& keep = nullptr);
 
     CCard m_card;
     int m_nMldrCount = 0;
