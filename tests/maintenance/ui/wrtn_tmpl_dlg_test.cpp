@@ -10,6 +10,7 @@
 #include "maintenance/wrtn_grp_mngr.h"
 #include "maintenance/wrtn_tmpl_mngr.h"
 #include "tests/maintenance/maint_db.h"
+#include "tests/maintenance/ui/grid_rows.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/ctlg_grid.h"
@@ -28,6 +29,8 @@
 
 namespace
 {
+
+using NTest::GridRows;
 
 class WrtnTmplDlgTest : public NTest::CMaintDb
 {
@@ -67,19 +70,6 @@ class WrtnTmplDlgTest : public NTest::CMaintDb
     std::string Assignment()
     {
         return Rows("SELECT wg_Kn,wg_WtId,wg_WtKn FROM wgF_WrtnGrp ORDER BY wg_Id");
-    }
-
-    static std::vector<std::string> GridRows(const CGrid& grid, std::initializer_list<int> ids)
-    {
-        std::vector<std::string> rows;
-        for (int r = 1; r < grid.GetRowCount(); ++r)
-        {
-            std::string row;
-            for (int id : ids)
-                row += (row.empty() ? "" : "|") + grid.GetCellTextById(r, id).Str();
-            rows.push_back(row);
-        }
-        return rows;
     }
 
     // In the group selection that "&Einfügen" opens: picks the rows (by their names) and chooses.

@@ -1,0 +1,229 @@
+// The maintenance protocol printed from the run dialog into PDF files and read back: the cover
+// page with the head data and the results chosen, every damper row once on as many pages as it
+// takes, the choice of results and what the dialog's grid shows afterwards.
+#include "maintenance/ui/wrtn_dlg.h"
+#include "maintenance/ui/wrtn_print_dlg.h"
+#include "tests/maintenance/ui/wrtn_dlg_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/keep_output.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/pdf.h"
+#include "tests/support/printdlg_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using C = CWrtnDlg;
+using NTest::GridRows;
+
+class WrtnDlgPrint : public NTest::CWrtnDlgTest
+{
+  protected:
+    void SetUp() override
+    {
+        CWrtnDlgTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_pdf = m_dir.filePath("Protokoll.pdf");
+    }
+
+    // In the choice of results that "&Drucken" opens: ticks exactly these (indexes 0 to 7), OK.
+    static void ChooseResults(std::vector<int> ticked)
+    {
+        NTest::DriveNextModal([ticked](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "Wartungsprotokoll drucken");
+            for (int i = 0; i < CWrtnPrintDlg::RESULTS; ++i)
+                if (NTest::IsChecked(w, CWrtnPrintDlg::IDC_FIRST + i) !=
+                    (std::find(ticked.begin(), ticked.end(), i) != ticked.end()))
+                    NTest::ClickButton(w, CWrtnPrintDlg::IDC_FIRST + i);
+            NTest::ClickButton(w, IDOK);
+        });
+    }
+    // How often each damper name "K0001" ... stands in the text.
+    static std::map<QString, int> Dampers(const QString& text)
+    {
+        std::map<QString, int> count;
+        // On a small page a row's number may run into its name.
+        const QRegularExpression re("K\\d{4}(?!\\d)");
+        for (auto it = re.globalMatch(text); it.hasNext();)
+            ++count[it.next().captured(0)];
+        return count;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_pdf;
+    NTest::CPrintDlgAnswerer m_printer;
+};
+
+TEST_F(WrtnDlgPrint, ProtocolOf250DampersHasItsCoverAndEveryRowOnce)
+{
+    const int nId = StoreRun("Jahresprüfung 2024", eWrtnStatusFaulty, 250,
+                             {eWrtnStatusOk, eWrtnStatusOk, eWrtnStatusFaulty, eWrtnStatusTimeout});
+    m_printer.AnswerPdf(m_pdf.toUtf8().constData());
+    CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ChooseResults({0, 1, 2, 3, 4, 5, 6, 7});
+        NTest::ClickButton(w, C::IDC_PRINT);
+        EXPECT_EQ(dlg.m_grid.GetRowCount(), 251) << "every row back after printing";
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    const int nPages = NTest::PdfPageCount(m_pdf);
+    ASSERT_GE(nPages, 3);
+
+    const QString cover = NTest::PdfText(m_pdf, 1).simplified();
+    for (const char* pszText : {"Wartung von motorischen Lüftungsklappen",
+                                "TVX4800 Quarnel",
+                                "WARTUNGSLAUF",
+                                "motorischer Lüftungsklappen",
+                                "Benutzer",
+                                "Status",
+                                "fehlerhaft",
+                                "Datum der Wartung",
+                                "05.03.2024 14:07:09",
+                                "Timeout",
+                                "01:30 min",
+                                "Grenzwerte BSK",
+                                "Laufzeit 1  00:10 .. 00:20 min    Laufzeit 2  00:11 .. 00:21 min",
+                                "Grenzwerte ERK",
+                                "Laufzeit 1  00:30 .. 00:40 min    Laufzeit 2  00:31 .. 00:41 min",
+                                "Wartezeit LZ1",
+                                "50  %",
+                                "Der Ausdruck enthält nur folgende Ergebnisse",
+                                "In Ordnung",
+                                "Externer Zugriff-Timeout",
+                                "Zustandsabfrage läuft noch..."})
+        EXPECT_TRUE(cover.contains(QString::fromUtf8(pszText).simplified())) << pszText << "\n" << cover.toStdString();
+    EXPECT_TRUE(cover.contains(QString("Seite 1 / %1").arg(nPages)));
+    EXPECT_TRUE(Dampers(cover).empty());
+
+    std::map<QString, int> all;
+    for (int p = 2; p <= nPages; ++p)
+    {
+        const QString text = NTest::PdfText(m_pdf, p).simplified();
+        EXPECT_TRUE(text.contains(QString("Seite %1 / %2").arg(p).arg(nPages))) << p;
+        EXPECT_TRUE(text.contains("Objektname / Wartungsname")) << p;
+        for (const auto& [name, n] : Dampers(text))
+            all[name] += n;
+        if (p == 2)
+        {
+            // The first row: number, damper, bus, location, run times and result.
+            const QRegularExpression first("\\b1\\s+K0001\\s+001\\s+Raum 1\\s+00:12\\s+00:14\\s+in Ordnung");
+            EXPECT_TRUE(first.match(text).hasMatch()) << text.toStdString();
+            EXPECT_TRUE(text.contains("K0004 004 Raum 4 00:15 00:14 Timeout Relais anfangs")) << "K0004 started off";
+        }
+    }
+    EXPECT_EQ(all.size(), 250u);
+    for (const auto& [name, n] : all)
+        EXPECT_EQ(n, 1) << name.toStdString();
+    const QString pictures = QDir(QDir::tempPath()).filePath("tvx_pictures");
+    QDir().mkpath(pictures);
+    for (const auto& [nPage, name] : {std::pair{1, "wrtn_protocol_cover"}, std::pair{2, "wrtn_protocol_list"}})
+    {
+        const QString prefix = QDir(pictures).filePath(name);
+        ASSERT_TRUE(NTest::PdfPageToPng(m_pdf, nPage, prefix));
+        NTest::KeepOutput(prefix + ".png");
+    }
+}
+
+TEST_F(WrtnDlgPrint, OnlyTheChosenResultsAreListedAndTheGridKeepsItsEdits)
+{
+    const int nId = StoreRun("Neu", eWrtnStatusNew, 8, {eWrtnStatusOk, eWrtnStatusFaulty});
+    m_printer.AnswerPdf(m_pdf.toUtf8().constData());
+    CWrtnDlg dlg(eWrtnDlgRun, nId, 0, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        // K0002 is left out of the test before printing, and not stored.
+        dlg.m_grid.SetCellTextById(2, C::COL_CHECK, "Nein");
+        dlg.m_grid.SendNotify(2, 7, GRIDN_CELLCHANGED);
+
+        // Cancelled: nothing printed (no print dialog), the grid as it was.
+        NTest::DriveNextModal([](QWidget* choice) {
+            for (int i = 0; i < CWrtnPrintDlg::RESULTS; ++i)
+                if (NTest::IsChecked(choice, CWrtnPrintDlg::IDC_FIRST + i))
+                    NTest::ClickButton(choice, CWrtnPrintDlg::IDC_FIRST + i);
+            EXPECT_FALSE(NTest::IsEnabled(choice, IDOK)) << "nothing to print";
+            NTest::ClickButton(choice, CWrtnPrintDlg::IDC_FIRST);
+            EXPECT_TRUE(NTest::IsEnabled(choice, IDOK));
+            NTest::ClickButton(choice, IDCANCEL);
+        });
+        NTest::ClickButton(w, C::IDC_PRINT);
+        EXPECT_EQ(m_printer.Count(), 0);
+        EXPECT_EQ(dlg.m_grid.GetRowCount(), 9);
+
+        ChooseResults({1}); // "Fehlerhaft"
+        NTest::ClickButton(w, C::IDC_PRINT);
+        EXPECT_EQ(m_printer.Count(), 1);
+        EXPECT_EQ(GridRows(dlg.m_grid, {C::COL_OBJ, C::COL_CHECK}),
+                  (std::vector<std::string>{"K0001|Ja", "K0002|Nein", "K0003|Ja", "K0004|Ja", "K0005|Ja", "K0006|Ja",
+                                            "K0007|Ja", "K0008|Ja"}))
+            << "every row back, the edit kept";
+        EXPECT_TRUE(dlg.m_bModified);
+        NTest::CMsgBoxAnswerer boxes({IDNO});
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    const QString list = NTest::PdfText(m_pdf, 2).simplified();
+    EXPECT_EQ(Dampers(list), (std::map<QString, int>{{"K0002", 1}, {"K0004", 1}, {"K0006", 1}, {"K0008", 1}}));
+    EXPECT_TRUE(list.contains("2 K0004 004")) << list.toStdString();
+    EXPECT_TRUE(list.contains("4 K0008 008")) << list.toStdString();
+    EXPECT_FALSE(list.contains("1 K0002")) << "a damper not tested has no number";
+    EXPECT_EQ(NTest::PdfPageCount(m_pdf), 2);
+}
+
+TEST_F(WrtnDlgPrint, ProtocolOfMoreThanAHundredPagesPrintsThemAll)
+{
+    // A page as small as A8 takes one damper row.
+    const int nId = StoreRun("Lang", eWrtnStatusOk, 110);
+    NPlat::PrintDlgAnswer answer;
+    answer.result = IDOK;
+    answer.choice.pdfFile = m_pdf.toUtf8().constData();
+    answer.choice.paper = "A8";
+    answer.choice.orientation = DMORIENT_LANDSCAPE;
+    m_printer.Answer(answer);
+    CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ChooseResults({0});
+        NTest::ClickButton(w, C::IDC_PRINT);
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    const int nPages = NTest::PdfPageCount(m_pdf);
+    EXPECT_GT(nPages, 100);
+    const QString all = NTest::PdfText(m_pdf);
+    const std::map<QString, int> dampers = Dampers(all);
+    EXPECT_EQ(dampers.size(), 110u);
+    EXPECT_TRUE(std::all_of(dampers.begin(), dampers.end(), [](const auto& d) { return d.second == 1; }));
+    EXPECT_TRUE(all.contains(QString("Seite %1 / %1").arg(nPages)));
+    EXPECT_TRUE(NTest::PdfText(m_pdf, nPages).contains("K0110"));
+}
+
+TEST_F(WrtnDlgPrint, PreviewShowsTheChosenResultsAndItsPrintButtonPrintsThem)
+{
+    const int nId = StoreRun("Vorschau", eWrtnStatusFaulty, 6, {eWrtnStatusOk, eWrtnStatusFaulty});
+    CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ChooseResults({1});
+        dlg.SendMessage(WM_COMMAND, C::ID_WRTN_PREVIEW, 0);
+        CPrintPreviewWnd* preview = dlg.GetPreviewWnd();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return preview->GetPageCount() == 2; }));
+        EXPECT_EQ(preview->GetWindowText(), "Tvx-Wartung (Seitenansicht)");
+        EXPECT_EQ(dlg.m_grid.GetRowCount(), 4) << "the faulty rows while the preview is open";
+        m_printer.AnswerPdf(m_pdf.toUtf8().constData());
+        NTest::ClickButton(preview->GetWidget(), AFX_ID_PREVIEW_PRINT);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return m_printer.Count() == 1 && !dlg.IsPrintOpen(); }));
+        EXPECT_EQ(dlg.m_grid.GetRowCount(), 7);
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    EXPECT_EQ(Dampers(NTest::PdfText(m_pdf)), (std::map<QString, int>{{"K0002", 1}, {"K0004", 1}, {"K0006", 1}}));
+}
+
+} // namespace
