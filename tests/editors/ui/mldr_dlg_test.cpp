@@ -151,6 +151,7 @@ TEST_F(MldrDlgTest, IdentifiersAndNormalStatesEditedWithTheKeyboardAreStored)
     MakeModule("Tirl", "0000011", 3);
     m_prop.m_opt.m_bShowIOname2 = FALSE;
     Exec("UPDATE MelderEA SET EANutz = 'GLT-Name', BACobjectName = 'Objekt' WHERE Nr = 1 AND Typ = 'E'");
+    Exec("UPDATE MelderS SET MelderVdw = 7, MelderRegNr = 9");
     CMldrDlg dlg(nullptr, &m_host);
     NTest::RunModal(dlg, [&](QWidget* w) {
         ASSERT_EQ(dlg.m_ioGrid.GetRowCount(), 5);
@@ -168,6 +169,7 @@ TEST_F(MldrDlgTest, IdentifiersAndNormalStatesEditedWithTheKeyboardAreStored)
     EXPECT_EQ(Rows("SELECT Bez,Norm,EANutz,BACobjectName FROM MelderEA WHERE Nr = 1 AND Typ = 'E'"),
               "Klappe Flur ZU,2,GLT-Name,Objekt;")
         << "the hidden maintenance name and the BACnet name stay";
+    EXPECT_EQ(Rows("SELECT MelderVdw,MelderRegNr FROM MelderS"), "7,9;") << "the numbers of the other protocols stay";
 }
 
 TEST_F(MldrDlgTest, ChangedTypeReplacesTheRowsAtOnce)
@@ -499,4 +501,49 @@ TEST_F(MldrDlgTest, AssignmentCommandsOfADisplayModule)
     });
     EXPECT_NE(UserLog().find("Zuordnung des QMB/DISPQ Modules [2] SN 0000900 gelöscht..."), std::string::npos);
     EXPECT_NE(UserLog().find("Zuordnung der QMB/DISPQ vollständig gelöscht..."), std::string::npos);
+}
+
+// The unit as the editor asks it, unreachable.
+class CNoUnit : public IMldrDlgZntr
+{
+  public:
+    int ChkConnect() override
+    {
+        ++m_nAsked;
+        return -1;
+    }
+    bool HasBacnet() const override
+    {
+        return false;
+    }
+    int m_nAsked = 0;
+};
+
+TEST_F(MldrDlgTest, DataWordsAreRefusedWithoutTheRightOrTheUnit)
+{
+    m_prop.m_prot.m_nProtId = CPropCard::eProt3964R;
+    MakeModule("Tirl", "0000011", 3);
+    MakeModule("Tirl", "0000012", 3); // the same bus position
+    struct SCase
+    {
+        bool bRight;
+        const char* text;
+    };
+    const SCase cases[] = {{false, "Sie haben keine Berechtigung zum Transfer dieser Daten an die Zentrale !"},
+                           {true, "Keine Verbindung zur Zentrale ."}};
+    for (const SCase& c : cases)
+    {
+        m_host.m_bRight = c.bRight;
+        CNoUnit unit;
+        CMldrDlg dlg(nullptr, &m_host, &unit);
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            EXPECT_TRUE(NTest::ChooseMenuItem(w, CMldrDlg::ID_SEND_DATAWORDS));
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        });
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(), c.text);
+        EXPECT_EQ(unit.m_nAsked, c.bRight ? 1 : 0);
+        EXPECT_EQ(m_zntr.m_nTrfState, 1) << "nothing sent";
+    }
 }
