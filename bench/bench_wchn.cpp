@@ -121,8 +121,8 @@ class CProject
             m_wchn.TakeSlotState(nBus);
         }
         m_zntr.m_bConnected = 1;
-        m_prot.m_busState.m_nModules = kModules;
-        m_prot.m_busState.m_nSegA = kModules;
+        m_prot.BusState().m_nModules = kModules;
+        m_prot.BusState().m_nSegA = kModules;
         for (int n = 1; n < CZntrMngr::REQ_SLOTS; ++n)
             m_zntr.m_req[n] = {CZntrMngr::eReqMldrIo, -1, (n % kModules) + 1, 0, 0, 1};
     }

@@ -128,9 +128,12 @@ bool Measure(unsigned nBytes, const std::string& firmware)
     sup.SetLinkHost(&host);
     CView view(prot, zntr, sup);
 
-    bool bOk = RunUntil([&] { return sup.m_nLinkState == CLinkSupervisor::eLinkUp && zntr.m_byInfoStep == 3 &&
-                                      zntr.GetFwVersion() != 0 && prot.m_nCmdIn == prot.m_nCmdOut; },
-                        60000);
+    bool bOk = RunUntil(
+        [&] {
+            return sup.m_nLinkState == CLinkSupervisor::eLinkUp && zntr.m_byInfoStep == 3 && zntr.GetFwVersion() != 0 &&
+                   prot.GetCmdIn() == prot.GetCmdOut();
+        },
+        60000);
     if (bOk)
     {
         for (unsigned i = 0; i < nBytes; ++i)
@@ -154,8 +157,9 @@ bool Measure(unsigned nBytes, const std::string& firmware)
         QElapsedTimer total;
         total.start();
         zntr.m_nPendIoIds = nBytes;
-        bOk = RunUntil([&] { return zntr.m_nTrfResult != CZntrMngr::eTrfEnded && zntr.m_nTrfResult != CZntrMngr::eTrfRunning; },
-                       3600 * 1000);
+        bOk = RunUntil(
+            [&] { return zntr.m_nTrfResult != CZntrMngr::eTrfEnded && zntr.m_nTrfResult != CZntrMngr::eTrfRunning; },
+            3600 * 1000);
         const double seconds = total.elapsed() / 1000.0;
         probe.stop();
 

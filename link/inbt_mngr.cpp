@@ -257,7 +257,7 @@ int CInbtMngr::Step(int nTickMs)
         Fail();
         return m_nInbtResult;
     }
-    if (TalksToUnit(m_nInbtStep) && (!g_pProt || !g_pProt->m_bLinkUp))
+    if (TalksToUnit(m_nInbtStep) && (!g_pProt || !g_pProt->GetLinkUp()))
     {
         Fail("Die Verbindung zur Zentrale ist unterbrochen.");
         return m_nInbtResult;
@@ -487,7 +487,7 @@ int CInbtMngr::Step(int nTickMs)
         m_nInbtResult = eResRunning;
         m_nCountdown = Ticks(500);
         Log("Ringbusprüfung: testweise von Busschluss B aufbauen...");
-        m_nRingRecvIn = g_pProt ? g_pProt->m_nRecvIn : -1;
+        m_nRingRecvIn = g_pProt ? g_pProt->GetRecvIn() : -1;
         m_bRingNotCorrect = false;
         zntr.StartBusBuild(TRUE, true);
         m_nInbtStep = 51;
@@ -729,7 +729,7 @@ bool CInbtMngr::RestoreLinks()
     if (!m_bLinksSwitched || !g_pZntrMngr)
         return m_sLinksNote.IsEmpty();
     CZntrMngr& zntr = Zntr();
-    const bool bLink = g_pProt && g_pProt->m_bLinkUp;
+    const bool bLink = g_pProt && g_pProt->GetLinkUp();
     // The manager's record of the flag follows the wish also when the line cannot carry it, so
     // that the next commissioning starts from the state the plant should have.
     zntr.SendManual(m_bLinksWereOff ? TRUE : FALSE, bLink);
@@ -759,7 +759,7 @@ void CInbtMngr::StepProtocol(int nStep)
         return;
     }
     if (g_pProt && g_pProt->IsAnswerPending())
-        Log(g_pProt->m_sLastLine);
+        Log(g_pProt->GetLastLine());
     switch (nStep)
     {
     case 1:
@@ -782,17 +782,17 @@ void CInbtMngr::StepRingTest()
     if (!pProt)
         return;
     if (m_nRingRecvIn < 0)
-        m_nRingRecvIn = pProt->m_nRecvIn;
-    if (pProt->m_nRecvIn == m_nRingRecvIn)
+        m_nRingRecvIn = pProt->GetRecvIn();
+    if (pProt->GetRecvIn() == m_nRingRecvIn)
         return;
-    for (int i = m_nRingRecvIn; i != pProt->m_nRecvIn; i = (i + 1) % CProt_DP::RECV_LINES)
+    for (int i = m_nRingRecvIn; i != pProt->GetRecvIn(); i = (i + 1) % CProt_DP::RECV_LINES)
     {
-        const CString& sLine = pProt->m_recv[i].sText;
+        const CString& sLine = pProt->GetRecv(i).sText;
         if (ContainsNoCase(sLine, "NOT CORRECT") || ContainsNoCase(sLine, "NICHT KORREKT"))
             m_bRingNotCorrect = true;
     }
-    m_nRingRecvIn = pProt->m_nRecvIn;
-    Log(pProt->m_sLastLine);
+    m_nRingRecvIn = pProt->GetRecvIn();
+    Log(pProt->GetLastLine());
     if (Zntr().m_nBusBuild != CZntrMngr::eBusEnded)
         return;
     if (!m_bRingNotCorrect)

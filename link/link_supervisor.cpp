@@ -101,7 +101,7 @@ void CLinkSupervisor::PortLost()
     m_nOpenFailures = 1; // reopened quietly when the adapter comes back
     m_tOpenTried = NPlat::Now();
     if (g_pProt)
-        g_pProt->m_bLinkUp = 0;
+        g_pProt->SetLinkUp(0);
     SetConnected(false);
     m_nLinkState = eLinkDown;
     m_bFirstResult = 0;
@@ -143,16 +143,17 @@ void CLinkSupervisor::Step()
     {
         if (!m_bPortOpen && OpenComPort(nPort, 9600))
             StatusText(m_sPortText);
-        if (m_bPortOpen && p->m_bLinkUp)
+        if (m_bPortOpen && p->GetLinkUp())
         {
-            if (++p->m_nQuietTicks > p->m_nPingInterval)
+            p->SetQuietTicks(p->GetQuietTicks() + 1);
+            if (p->GetQuietTicks() > p->GetPingInterval())
             {
-                p->m_nQuietTicks = 0;
+                p->SetQuietTicks(0);
                 if (!m_pLinkHost || !m_pLinkHost->IsTerminalOpen())
                     m_nStep = eStepPing;
             }
         }
-        if (m_bPortOpen && !p->m_bLinkUp && p->GetProtocol() == CProt_DP::PROT_PC)
+        if (m_bPortOpen && !p->GetLinkUp() && p->GetProtocol() == CProt_DP::PROT_PC)
             m_nStep = eStepRestart;
     }
     if (m_nStep == eStepRestart)
@@ -163,8 +164,8 @@ void CLinkSupervisor::Step()
         p->Reset();
         p->SendCmd(0); // queued although the link is down
         m_nStep = eStepWait;
-        p->m_nQuietTicks = 0;
-        p->m_nPingInterval = 10;
+        p->SetQuietTicks(0);
+        p->SetPingInterval(10);
     }
     if (m_nStep == eStepPing)
     {
@@ -174,7 +175,7 @@ void CLinkSupervisor::Step()
     }
     if (m_nStep == eStepWait)
     {
-        if (p->m_bLinkUp)
+        if (p->GetLinkUp())
         {
             m_nLinkState = eLinkUp;
             m_bFirstResult = 0;
@@ -197,7 +198,7 @@ void CLinkSupervisor::Step()
 
 BOOL CLinkSupervisor::CanCloseWhileWatching()
 {
-    if (!m_pLinkHost || !m_pLinkHost->IsWchnOn() || !g_pProt || !g_pProt->m_bLinkUp)
+    if (!m_pLinkHost || !m_pLinkHost->IsWchnOn() || !g_pProt || !g_pProt->GetLinkUp())
         return TRUE;
     m_bCloseFree = 0;
     const int nAnswer = NPlat::MessageBox(

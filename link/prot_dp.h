@@ -26,11 +26,12 @@ class CProt_DP : public CMsgTarget
   public:
     static constexpr int CMD_SLOTS = 100;
     static constexpr int RECV_LINES = 100;
-    static constexpr int LINE_CHARS = 511;   // characters of one received line
-    static constexpr int READ_MAX = 255;     // bytes of one port read
-    static constexpr int BLOCK_MAX = 262144; // bytes of one raw block
-    static constexpr int ANSWER_SECONDS = 4; // answer deadline
-    static constexpr int SEQ_MODULO = 1000;  // sequence numbers 0..999
+    static constexpr int LINE_CHARS = 511;            // characters of one received line
+    static constexpr int LINE_BYTES = LINE_CHARS + 1; // the line buffer (raw bytes of MODBUS-RTU, 3964R)
+    static constexpr int READ_MAX = 255;              // bytes of one port read
+    static constexpr int BLOCK_MAX = 262144;          // bytes of one raw block
+    static constexpr int ANSWER_SECONDS = 4;          // answer deadline
+    static constexpr int SEQ_MODULO = 1000;           // sequence numbers 0..999
 
     // Pump modes
     enum
@@ -196,13 +197,172 @@ class CProt_DP : public CMsgTarget
     // 1 when the text begins with a command word (any case), else -1.
     static int FindCmdWord(const char* pszText);
 
-    // --- state read (and partly written) by the central-unit manager, the link supervision,
-    // the monitoring and the protocol test windows ---
+    // --- state read by the central-unit manager, the link supervision, the monitoring and the
+    // protocol test windows ---
+    // The link answers (a pong, a restart banner, a project line, a module line of the unit).
+    BYTE GetLinkUp() const
+    {
+        return m_bLinkUp;
+    }
+    void SetLinkUp(BYTE bLinkUp)
+    {
+        m_bLinkUp = bLinkUp;
+    }
+    // The last line received, and the ring of received lines (slot i, 0 to RECV_LINES - 1)
+    // with its write position and the lines not handled yet.
+    const CString& GetLastLine() const
+    {
+        return m_sLastLine;
+    }
+    const CRecvLine& GetRecv(int i) const
+    {
+        return m_recv[i];
+    }
+    int GetRecvIn() const
+    {
+        return m_nRecvIn;
+    }
+    int GetRecvPending() const
+    {
+        return m_nRecvPending;
+    }
+    // The line being received, or the raw bytes of MODBUS-RTU and 3964R, and their count;
+    // ClearLine starts the next reply.
+    const BYTE* GetLine() const
+    {
+        return m_szLine;
+    }
+    DWORD GetLineLen() const
+    {
+        return m_nLineLen;
+    }
+    void ClearLine()
+    {
+        m_nLineLen = 0;
+    }
+    // The ring of queued lines (slot i, 0 to CMD_SLOTS - 1), its write and read positions.
+    const CCmdSlot& GetCmd(int i) const
+    {
+        return m_cmd[i];
+    }
+    int GetCmdIn() const
+    {
+        return m_nCmdIn;
+    }
+    int GetCmdOut() const
+    {
+        return m_nCmdOut;
+    }
+    // The command words in the table.
+    int GetWords() const
+    {
+        return m_nWords;
+    }
+    // MODE_LINE, MODE_WAIT or MODE_BLOCK.
+    int GetMode() const
+    {
+        return m_nMode;
+    }
+    // A raw block is on its way, and how much of it has gone (percent); the progress of a
+    // table sent in 512-byte blocks (bytes of the whole, bytes before this block).
+    BYTE GetBlockPending() const
+    {
+        return m_bBlockPending;
+    }
+    int GetUploadPercent() const
+    {
+        return m_nUploadPercent;
+    }
+    void SetMultiTotal(int nBytes)
+    {
+        m_nMultiTotal = nBytes;
+    }
+    void SetMultiDone(int nBytes)
+    {
+        m_nMultiDone = nBytes;
+    }
+    // The ring-bus state as the central-unit manager reads it from the unit's lines.
+    const CBusState& GetBusState() const
+    {
+        return m_busState;
+    }
+    CBusState& BusState()
+    {
+        return m_busState;
+    }
+    // The 3964R line procedure: -1 off, 0 STX sent ... 7 telegram taken, 8 block check wrong.
+    int Get3964State() const
+    {
+        return m_n3964State;
+    }
+    void Set3964State(int nState)
+    {
+        m_n3964State = nState;
+    }
+    // Supervision ticks (1 s) between pings while the link is up, and the ticks without a line.
+    int GetPingInterval() const
+    {
+        return m_nPingInterval;
+    }
+    void SetPingInterval(int nTicks)
+    {
+        m_nPingInterval = nTicks;
+    }
+    int GetQuietTicks() const
+    {
+        return m_nQuietTicks;
+    }
+    void SetQuietTicks(int nTicks)
+    {
+        m_nQuietTicks = nTicks;
+    }
+    // Ticks of the transfer's idle state since the link came up (the idle poll waits for 10),
+    // and the seconds since a line was last handled.
+    int GetTicks() const
+    {
+        return m_nTicks;
+    }
+    void SetTicks(int nTicks)
+    {
+        m_nTicks = nTicks;
+    }
+    int GetIdleSec() const
+    {
+        return m_nIdleSec;
+    }
+    void SetIdleSec(int nSeconds)
+    {
+        m_nIdleSec = nSeconds;
+    }
+
+  protected:
+    // The port's events arrive here when the port is pointed at the engine.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+  private:
+    bool Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2);
+    bool TakesAnswer(const CCmdSlot& cmd, const CString& sLine) const;
+    bool PumpRun();
+    bool PumpLine(std::int64_t now);
+    void PumpWait(std::int64_t now);
+    void PumpBlock();
+    void IdlePoll();
+    bool WritePort(const void* pData, int nLen);
+    void StepSeq();
+
+    void ReceiveLine(const BYTE* pBuf, int nLen, std::int64_t now);
+    void StoreCollected();
+    void StoreStaleLine(std::int64_t now);
+    void ReceiveRaw(const BYTE* pBuf, int nLen);
+    void Receive3964R(const BYTE* pBuf, int nLen);
+    void LogBlock(const BYTE* pData, int nLen);
+    void SetStatus(const CString& sText, int nIcon);
+
     std::int64_t m_tSent = 0;
     std::int64_t m_tChecked = 0;
     std::int64_t m_tDeadline = 0;
     CString m_sLastLine;
-    BYTE m_szLine[LINE_CHARS + 1] = {}; // line being received, or raw bytes (MODBUS-RTU, 3964R)
+    BYTE m_szLine[LINE_BYTES] = {}; // line being received, or raw bytes (MODBUS-RTU, 3964R)
     DWORD m_nLineLen = 0;
     CRecvLine m_recv[RECV_LINES];
     CCmdSlot m_cmd[CMD_SLOTS];
@@ -232,29 +392,6 @@ class CProt_DP : public CMsgTarget
     int m_nCmdIn = 0;
     int m_nCmdOut = 0;
     BYTE m_bNewLine = 0;
-
-  protected:
-    // The port's events arrive here when the port is pointed at the engine.
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
-  private:
-    bool Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2);
-    bool TakesAnswer(const CCmdSlot& cmd, const CString& sLine) const;
-    bool PumpRun();
-    bool PumpLine(std::int64_t now);
-    void PumpWait(std::int64_t now);
-    void PumpBlock();
-    void IdlePoll();
-    bool WritePort(const void* pData, int nLen);
-    void StepSeq();
-
-    void ReceiveLine(const BYTE* pBuf, int nLen, std::int64_t now);
-    void StoreCollected();
-    void StoreStaleLine(std::int64_t now);
-    void ReceiveRaw(const BYTE* pBuf, int nLen);
-    void Receive3964R(const BYTE* pBuf, int nLen);
-    void LogBlock(const BYTE* pData, int nLen);
-    void SetStatus(const CString& sText, int nIcon);
 
     NPlat::ISerialPort* m_pPort = nullptr;
     IProtZntr* m_pZntr = nullptr;

@@ -67,7 +67,7 @@ void CZntrTrf::DataSync()
     case 1:
         m_z.m_byPhase |= CZntrMngr::PHASE_BUS_BUILD;
         if (p)
-            p->m_nIdleSec = 0;
+            p->SetIdleSec(0);
         m_z.m_sUnitProject.Empty();
         m_z.m_sPrevUnitProject.Empty();
         m_z.m_nSyncIoStep = m_z.m_nSyncTableStep = m_z.m_nSyncLinkStep = 0;

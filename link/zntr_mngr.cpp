@@ -421,7 +421,7 @@ int CZntrMngr::SendBuild()
 int CZntrMngr::RequestTable(int nResultWord, int& nTrfResult, int nStartState, const char* pszLog)
 {
     int& nResult = m_nResult[nResultWord];
-    if (!g_pProt || !g_pProt->m_bLinkUp || nTrfResult == eTrfRunning)
+    if (!g_pProt || !g_pProt->GetLinkUp() || nTrfResult == eTrfRunning)
         return nResult = 1;
     if (!IsTrfAtRest())
     {

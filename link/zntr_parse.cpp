@@ -50,7 +50,7 @@ CProt_DP::CBusState& CZntrMngr::BusState()
 {
     // Without an engine the state goes nowhere.
     static CProt_DP::CBusState s_none;
-    return g_pProt ? g_pProt->m_busState : (s_none = CProt_DP::CBusState{});
+    return g_pProt ? g_pProt->BusState() : (s_none = CProt_DP::CBusState{});
 }
 
 void CZntrMngr::Ignored(const char* pszWhat, const CString& sLine) const
@@ -179,7 +179,7 @@ void CZntrMngr::OnModuleLine(const CString& sLine)
     m_byPhase |= PHASE_BUS_BUILD;
     m_bConnected = 1;
     if (g_pProt)
-        g_pProt->m_bLinkUp = 1;
+        g_pProt->SetLinkUp(1);
     bus.m_nModules = std::max(bus.m_nModules, m.nBus);
 
     const std::int64_t now = NPlat::Now();
@@ -212,8 +212,8 @@ void CZntrMngr::OnBusTexts(const CString& sLine)
         m_nBusBuild = eBusStarted;
         if (g_pProt)
         {
-            g_pProt->m_nIdleSec = 0;
-            g_pProt->m_nTicks = 1;
+            g_pProt->SetIdleSec(0);
+            g_pProt->SetTicks(1);
         }
         m_byPhase |= PHASE_BUS_BUILD;
         for (CMldrSlot& s : m_mldr)
@@ -435,7 +435,7 @@ void CZntrMngr::OnIoAnswer(const CString& sLine)
         r.bValid = 1;
         r.bError = 0;
         if (g_pProt)
-            g_pProt->m_nQuietTicks = 0;
+            g_pProt->SetQuietTicks(0);
         if (CMldrSlot* pSlot = Slot(r.nArg1))
         {
             pSlot->SetInputsHex(sLine.Mid(i + 2, 8));

@@ -27,7 +27,7 @@ int CZntrMngr::ScanStep(int nStep)
     if (nStep >= 2 && nStep <= 5 && pProt && pProt->IsAnswerPending())
     {
         bAnswer = true;
-        NotifyLine(4, pProt->m_sLastLine);
+        NotifyLine(4, pProt->GetLastLine());
     }
     switch (nStep)
     {
@@ -49,7 +49,7 @@ int CZntrMngr::ScanStep(int nStep)
     case 4: {
         if (bAnswer)
         {
-            CString s = pProt->m_sLastLine;
+            CString s = pProt->GetLastLine();
             s.TrimLeft(" ");
             int n = 0;
             m_nScanCount = NZntrLine::ReadDecimal(s, 0, 9, n) ? n : 0;
@@ -72,7 +72,7 @@ int CZntrMngr::ScanStep(int nStep)
             pProt->FlushRecv();
             // The scan's lines are read from here on, also those that come before the first
             // ReadScanResult.
-            m_nScanCursor = pProt->m_nRecvIn;
+            m_nScanCursor = pProt->GetRecvIn();
         }
         break;
     }
@@ -88,13 +88,13 @@ int CZntrMngr::ReadScanResult(CZntrMsg& rec)
     if (!pProt)
         return m_nResult[eResScan] = 1;
     if (m_nScanCursor < 0)
-        m_nScanCursor = pProt->m_nRecvIn;
+        m_nScanCursor = pProt->GetRecvIn();
     // Stops behind each module line, so that none is lost when several came since the last
     // call; the caller calls again while it gets 2.
     bool bEnd = false;
-    while (m_nScanCursor != pProt->m_nRecvIn)
+    while (m_nScanCursor != pProt->GetRecvIn())
     {
-        const CString sLine = pProt->m_recv[m_nScanCursor].sText;
+        const CString sLine = pProt->GetRecv(m_nScanCursor).sText;
         m_nScanCursor = (m_nScanCursor + 1) % CProt_DP::RECV_LINES;
         NotifyLine(4, sLine);
         if (ContainsNoCase(sLine, "Es wurden") || ContainsNoCase(sLine, "There has"))

@@ -343,11 +343,11 @@ void CZntrTrf::Run(bool bTick)
 void CZntrTrf::StepIdle()
 {
     CProt_DP* p = Prot();
-    if (!p || !p->m_bLinkUp)
+    if (!p || !p->GetLinkUp())
         return;
     int& state = m_z.m_nTrfState;
-    p->m_nTicks = std::min(p->m_nTicks + 1, TICKS_MAX);
-    if (p->m_nTicks > 20)
+    p->SetTicks(std::min(p->GetTicks() + 1, TICKS_MAX));
+    if (p->GetTicks() > 20)
     {
         BYTE& phase = m_z.m_byPhase;
         if (phase & CZntrMngr::PHASE_BUS_BUILD)
@@ -365,7 +365,7 @@ void CZntrTrf::StepIdle()
         }
         else if (phase == 2)
         {
-            if (p->m_nIdleSec > 10 || p->m_nTicks > 60)
+            if (p->GetIdleSec() > 10 || p->GetTicks() > 60)
             {
                 phase = 4;
                 if (m_z.m_bFwSync && m_z.m_nSyncState == 0)
@@ -387,7 +387,7 @@ void CZntrTrf::StepIdle()
     if (!m_z.m_bFwBacnet)
         return;
     // The last test that holds decides.
-    if (p->m_nIdleSec > 20 && GetLivePropCard().m_bac.m_bAutoClockSet && !(m_z.m_nZntrSteps & STEP_CLOCK))
+    if (p->GetIdleSec() > 20 && GetLivePropCard().m_bac.m_bAutoClockSet && !(m_z.m_nZntrSteps & STEP_CLOCK))
         state = ZNTR_MNGR_STATE_CLOCK;
     if (m_z.m_bPendBacnetIp)
         state = ZNTR_MNGR_STATE_BACNET_IP;
@@ -411,7 +411,7 @@ void CZntrTrf::StepPoll()
     m_nPace = 3;
     if (m_z.m_nSyncState != 0)
         return;
-    const int nIdle = p ? p->m_nIdleSec : 0;
+    const int nIdle = p ? p->GetIdleSec() : 0;
     if (m_z.m_nPollPasses == 0)
         m_nPace = nIdle > 10 ? (m_z.m_bFwBacnet ? 0 : 1) : 3;
     else if (m_z.m_nPollPasses == 1)
@@ -585,19 +585,19 @@ IZntrMldrData& CZntrTrf::Data() const
 bool CZntrTrf::RingBusy() const
 {
     const CProt_DP* p = Prot();
-    return p && (p->m_nCmdIn != p->m_nCmdOut || p->m_bBlockPending);
+    return p && (p->GetCmdIn() != p->GetCmdOut() || p->GetBlockPending());
 }
 
 bool CZntrTrf::BlockDone() const
 {
     const CProt_DP* p = Prot();
-    return p && !p->m_bBlockPending && p->m_nUploadPercent >= 100;
+    return p && !p->GetBlockPending() && p->GetUploadPercent() >= 100;
 }
 
 bool CZntrTrf::LinkLost() const
 {
     const CProt_DP* p = Prot();
-    return !p || !p->m_bLinkUp || !p->GetPort() || !p->GetPort()->IsOpen();
+    return !p || !p->GetLinkUp() || !p->GetPort() || !p->GetPort()->IsOpen();
 }
 
 void CZntrTrf::Wait(int nSeconds)
@@ -622,22 +622,22 @@ int CZntrTrf::BlockSeconds(int nBytes, int nDivisor, int nAnswer) const
 void CZntrTrf::SetCursor()
 {
     if (const CProt_DP* p = Prot())
-        m_nCursor = p->m_nRecvIn;
+        m_nCursor = p->GetRecvIn();
 }
 
 bool CZntrTrf::NextLine(CString& sUp)
 {
     const CProt_DP* p = Prot();
-    if (!p || m_nCursor == p->m_nRecvIn)
+    if (!p || m_nCursor == p->GetRecvIn())
         return false;
     // The ring was emptied behind the cursor (FlushRecv, Reset): what lies ahead of it is old.
     // Between two steps far fewer lines than half the ring arrive.
-    if ((p->m_nRecvIn - m_nCursor + CProt_DP::RECV_LINES) % CProt_DP::RECV_LINES > CProt_DP::RECV_LINES / 2)
+    if ((p->GetRecvIn() - m_nCursor + CProt_DP::RECV_LINES) % CProt_DP::RECV_LINES > CProt_DP::RECV_LINES / 2)
     {
-        m_nCursor = p->m_nRecvIn;
+        m_nCursor = p->GetRecvIn();
         return false;
     }
-    sUp = CString(ToUpperText(p->m_recv[m_nCursor].sText.Str()));
+    sUp = CString(ToUpperText(p->GetRecv(m_nCursor).sText.Str()));
     m_nCursor = (m_nCursor + 1) % CProt_DP::RECV_LINES;
     return true;
 }

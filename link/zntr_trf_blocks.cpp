@@ -99,7 +99,7 @@ void CZntrTrf::StepVrkn(bool bTick)
     case ZNTR_MNGR_STATE_VK_6: {
         if (bTick)
             ++m_nTickCount;
-        if (p && p->m_bBlockPending && m_nTickCount <= 2000)
+        if (p && p->GetBlockPending() && m_nTickCount <= 2000)
             return;
         CString sUp;
         while (NextLine(sUp))
@@ -403,7 +403,7 @@ void CZntrTrf::StepIoDown()
             if (NZntrLine::IsCrcLine(sUp))
                 m_bCrcSeen = true;
         // The check line ends a part; the parser must have taken every line before it.
-        const bool bComplete = m_bCrcSeen && (!p || p->m_nRecvPending == 0);
+        const bool bComplete = m_bCrcSeen && (!p || p->GetRecvPending() == 0);
         if (!bComplete && Waiting())
             return;
         TakeIoDownPart();

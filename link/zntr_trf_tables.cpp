@@ -118,8 +118,8 @@ void CZntrTrf::TableStart(const CTableJob& job)
     {
         m_z.m_nTrfState = job.nBlock;
         m_nBlockNr = m_nBytesSent = m_nLastBlock = m_nRetries = 0;
-        p->m_nMultiTotal = static_cast<int>(m_nTableLen + 2);
-        p->m_nMultiDone = 0;
+        p->SetMultiTotal(static_cast<int>(m_nTableLen + 2));
+        p->SetMultiDone(0);
     }
     else
         m_z.m_nTrfState = job.nAnnounce;
@@ -222,7 +222,7 @@ void CZntrTrf::BlockNext(const CTableJob& job)
         }
         s.Format("upblock %d", m_nBlockNr);
         m_z.SendText(s, true);
-        Prot()->m_nMultiDone = m_nBytesSent;
+        Prot()->SetMultiDone(m_nBytesSent);
         m_nLastBlock = m_nBlockNr;
         m_z.m_nTrfState = job.nBlock + 1;
         return;

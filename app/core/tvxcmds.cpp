@@ -32,7 +32,7 @@ const UINT_PTR kClearTimer = 1;
 
 bool LinkUp()
 {
-    return g_pProt && g_pProt->m_bLinkUp;
+    return g_pProt && g_pProt->GetLinkUp();
 }
 
 void Log(const char* pszText)
@@ -523,7 +523,7 @@ void CTvxCommands::OnTestPc()
     {
         g_pProt->SetProtocol(CProt_DP::PROT_PC);
         g_pProt->Reset();
-        g_pProt->m_nPingInterval = 3600;
+        g_pProt->SetPingInterval(3600);
     }
     const bool bWchn = m_host.IsMonitoringOn();
     if (g_pZntrMngr)
@@ -536,7 +536,7 @@ void CTvxCommands::OnTestPc()
     if (g_pZntrMngr)
         g_pZntrMngr->m_byPhase &= static_cast<BYTE>(~CZntrMngr::PHASE_BUS_BUILD);
     if (g_pProt)
-        g_pProt->m_nPingInterval = 10;
+        g_pProt->SetPingInterval(10);
     Log("Funktion -PC Protokoll testen- beendet...");
 }
 
@@ -599,7 +599,7 @@ void CTvxCommands::ResetBACnetAlarms()
         return;
     }
     Log("BACnet Alarmmeldungen zurückgesetzt, Anlagenzustand übernommen...");
-    g_pProt->m_busState.m_nStat1213 = 0;
+    g_pProt->BusState().m_nStat1213 = 0;
     if (!g_pDbManager || !g_pDbManager->GetDatabase())
         return;
     // A row whose alarm value equals its value gets the opposite, so that no object is in alarm.

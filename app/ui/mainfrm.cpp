@@ -154,7 +154,8 @@ void CMainFrame::UpdateStateIcon()
     bool fromRing = false;
     if (!pDoc || !pDoc->m_bPortOpen)
         icon = IDI_PORT_CLOSED;
-    else if (g_pProt && (g_pProt->m_nProtocol == CProt_DP::PROT_MODBUS || g_pProt->m_nProtocol == CProt_DP::PROT_3964R))
+    else if (g_pProt &&
+             (g_pProt->GetProtocol() == CProt_DP::PROT_MODBUS || g_pProt->GetProtocol() == CProt_DP::PROT_3964R))
         icon = IDI_OTHER_PROTOCOL;
     else if (pDoc->m_nLinkState == CTvxDoc::eLinkDown)
         icon = IDI_ZNTR_SILENT;

@@ -367,7 +367,7 @@ void CTvxView::OnTimerWchn()
     }
     if (pDoc->m_nLinkState == CTvxDoc::eLinkUp && g_pProt)
     {
-        const CProt_DP::CBusState& bus = g_pProt->m_busState;
+        const CProt_DP::CBusState& bus = g_pProt->GetBusState();
         if (++m_nWchnTicks > 3 || bus.m_nStat1213 != m_nStat1213)
         {
             CString text = bus.m_bStatBit2 ? " Objektparameter speichern" : " Der Bus wird überwacht";

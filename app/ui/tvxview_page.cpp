@@ -61,7 +61,7 @@ void CPlantStateLine::GetText(CString& strText, COLORREF& color) const
         color = RGB(205, 80, 80);
         return;
     }
-    const CProt_DP::CBusState bus = g_pProt ? g_pProt->m_busState : CProt_DP::CBusState{};
+    const CProt_DP::CBusState bus = g_pProt ? g_pProt->GetBusState() : CProt_DP::CBusState{};
     if (bus.m_nModules == bus.m_nReached)
     {
         if (m_nState == 1)

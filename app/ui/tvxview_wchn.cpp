@@ -203,7 +203,7 @@ void CTvxView::OnTimerStateView()
     if (++m_nStateTicks < kStateTicks || !g_pProt)
         return;
     m_nStateTicks = 0;
-    const CProt_DP::CBusState& bus = g_pProt->m_busState;
+    const CProt_DP::CBusState& bus = g_pProt->GetBusState();
     CProt_DP::CBusState& shown = m_stateCtrl.m_busState;
     if (!SameRing(bus, shown))
     {

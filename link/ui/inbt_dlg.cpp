@@ -504,7 +504,7 @@ void CInbtDlg::OnMngrNotify(int nCode, int nValue, const void* pData)
 
 void CInbtDlg::OnStart()
 {
-    if (!g_pMldrMngr || !Zntr() || !g_pProt || !g_pProt->m_bLinkUp)
+    if (!g_pMldrMngr || !Zntr() || !g_pProt || !g_pProt->GetLinkUp())
     {
         Box(this,
             "Es besteht keine Schnittstellenverbindung zur Zentrale !\r\nDie Inbetriebnahme kann nicht gestartet "
@@ -541,7 +541,7 @@ void CInbtDlg::OnStart()
     UpdateData(FALSE);
     SetupGrid(eGridModules);
     m_grid.Invalidate();
-    g_pProt->m_nPingInterval = PING_COMMISSIONING;
+    g_pProt->SetPingInterval(PING_COMMISSIONING);
     m_nStopShown = 0;
     m_nSuccessTicks = 0;
     m_bFailShowing = false;
@@ -666,7 +666,7 @@ void CInbtDlg::OnEnd()
         m_bTimer = false;
     }
     if (g_pProt)
-        g_pProt->m_nPingInterval = PING_NORMAL;
+        g_pProt->SetPingInterval(PING_NORMAL);
     if (m_pMngr)
     {
         m_pMngr->RestoreLinks();

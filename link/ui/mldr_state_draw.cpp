@@ -32,7 +32,7 @@ constexpr COLORREF c_crBroken = RGB(255, 0, 0);
 const CProt_DP::CBusState& LiveBusState()
 {
     static const CProt_DP::CBusState s_none;
-    return g_pProt ? g_pProt->m_busState : s_none;
+    return g_pProt ? g_pProt->GetBusState() : s_none;
 }
 
 void Line(CDC& dc, int x0, int y0, int x1, int y1)

@@ -102,7 +102,7 @@ BOOL CTestDpDlg::OnInitDialog()
     if (g_pProt)
     {
         g_pProt->SetProtocol(CProt_DP::PROT_PC);
-        g_pProt->m_nPingInterval = 10;
+        g_pProt->SetPingInterval(10);
         g_pProt->Reset();
         g_pProt->SetTerminal(this);
     }

@@ -325,11 +325,11 @@ void CTestModbusDlg::OnTimer(UINT_PTR nIDEvent)
         g_pProt->Reset();
         EnableSending(true);
     }
-    const DWORD nLen = std::min<DWORD>(g_pProt->m_nLineLen, sizeof g_pProt->m_szLine);
+    const DWORD nLen = std::min<DWORD>(g_pProt->GetLineLen(), CProt_DP::LINE_BYTES);
     // A reply is complete at the length its function gives. Otherwise (one of another function, or
     // cut short) it is taken once no byte came for a whole tick of the 200 ms timer, or for two
     // when it is shorter than its known length: one clock judges, whichever timer fires.
-    const int nNeed = m_bSent ? NModbus::ExpectedLength(g_pProt->m_szLine, static_cast<int>(nLen), m_req) : 0;
+    const int nNeed = m_bSent ? NModbus::ExpectedLength(g_pProt->GetLine(), static_cast<int>(nLen), m_req) : 0;
     if (nLen > 0 && nNeed > 0 && static_cast<int>(nLen) >= nNeed)
         TakeAnswer();
     else if (nLen > 0 && nIDEvent == TIMER_TICK)
@@ -356,9 +356,9 @@ void CTestModbusDlg::OnTimer(UINT_PTR nIDEvent)
 
 void CTestModbusDlg::TakeAnswer()
 {
-    const int nLen = static_cast<int>(std::min<DWORD>(g_pProt->m_nLineLen, sizeof g_pProt->m_szLine));
-    std::vector<BYTE> data(g_pProt->m_szLine, g_pProt->m_szLine + nLen);
-    g_pProt->m_nLineLen = 0;
+    const int nLen = static_cast<int>(std::min<DWORD>(g_pProt->GetLineLen(), CProt_DP::LINE_BYTES));
+    std::vector<BYTE> data(g_pProt->GetLine(), g_pProt->GetLine() + nLen);
+    g_pProt->ClearLine();
     m_nLastLen = 0;
     m_nStillTicks = 0;
     m_nAnswerWait = 0;

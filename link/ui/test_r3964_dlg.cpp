@@ -306,12 +306,12 @@ void CTestR3964Dlg::OnTimer(UINT_PTR)
     if (m_bInTimer || m_bClosed || !g_pProt)
         return;
     m_bInTimer = true;
-    if (g_pProt->m_n3964State == 8)
+    if (g_pProt->Get3964State() == 8)
     {
         // The block check did not match: the answer is not read.
         g_logComm.Write("\n\rPC : 3964R BCC ERROR!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n\r\n\r");
-        g_pProt->m_n3964State = 1;
-        g_pProt->m_nLineLen = 0;
+        g_pProt->Set3964State(1);
+        g_pProt->ClearLine();
         m_nTimeout = 0;
         if (!m_bAuto)
             m_strErrors = "BCC-Fehler";
@@ -319,9 +319,9 @@ void CTestR3964Dlg::OnTimer(UINT_PTR)
         UpdateData(FALSE);
         AfterExchange(true);
     }
-    else if (g_pProt->m_n3964State == 7)
+    else if (g_pProt->Get3964State() == 7)
     {
-        g_pProt->m_n3964State = 1;
+        g_pProt->Set3964State(1);
         m_nTimeout = 0;
         OnAnswer();
     }
@@ -337,8 +337,8 @@ void CTestR3964Dlg::OnTimer(UINT_PTR)
 
 void CTestR3964Dlg::OnAnswer()
 {
-    const int nLen = static_cast<int>(std::min<DWORD>(g_pProt->m_nLineLen, sizeof g_pProt->m_szLine));
-    const BYTE* p = g_pProt->m_szLine;
+    const int nLen = static_cast<int>(std::min<DWORD>(g_pProt->GetLineLen(), CProt_DP::LINE_BYTES));
+    const BYTE* p = g_pProt->GetLine();
     m_strAnswer.Empty();
     for (int i = 0; i < nLen; ++i)
     {
@@ -348,7 +348,7 @@ void CTestR3964Dlg::OnAnswer()
     }
     const int nWant = m_eKind == FETCH ? std::min(NRk512::WORDS_PER_TELEGRAM, m_nCount - m_nWordCounter) : 0;
     const NRk512::CAnswer a = NRk512::DecodeAnswer(p, nLen, std::max(nWant, 0));
-    g_pProt->m_nLineLen = 0;
+    g_pProt->ClearLine();
 
     bool bFailed = false;
     if (m_eKind == FETCH && m_bFirstAnswer)

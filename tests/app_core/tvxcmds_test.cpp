@@ -148,7 +148,7 @@ class CCommandsTest : public ::testing::Test
     {
         ASSERT_TRUE(m_prot.SendCmd(0));
         m_port.Deliver("PONG\r\n");
-        ASSERT_EQ(m_prot.m_bLinkUp, 1);
+        ASSERT_EQ(m_prot.GetLinkUp(), 1);
         m_port.ClearWrites();
     }
     // Every window records that it ran; the search dialogs are cancelled.
@@ -350,12 +350,12 @@ INSTANTIATE_TEST_SUITE_P(Menus, CCommandProjectTest, ::testing::ValuesIn(Where([
 TEST_F(CCommandsTest, UpdateRulesBeyondTheWindows)
 {
     // Commissioning and simulation: in the view the link must be up, else a project.
-    m_prot.m_bLinkUp = 0;
+    m_prot.SetLinkUp(0);
     EXPECT_FALSE(m_cmds.IsEnabled(ID_INBT, true));
     EXPECT_TRUE(m_cmds.IsEnabled(ID_INBT, false));
     EXPECT_FALSE(m_cmds.IsEnabled(ID_SIMULATION, true));
     EXPECT_TRUE(m_cmds.IsEnabled(ID_SIMULATION, false));
-    m_prot.m_bLinkUp = 1;
+    m_prot.SetLinkUp(1);
     EXPECT_TRUE(m_cmds.IsEnabled(ID_SIMULATION, true));
     // The terminal never; the factory reset with right 2 alone.
     EXPECT_FALSE(m_cmds.IsEnabled(ID_TERMINAL, true));
@@ -466,7 +466,7 @@ TEST_F(CCommandsTest, FactoryResetThatTheUnitNeverAnsweredIsNoSuccess)
         m_clock.Advance(5);
         m_prot.Pump();
     }
-    EXPECT_EQ(m_prot.m_bLinkUp, 0);
+    EXPECT_EQ(m_prot.GetLinkUp(), 0);
     EXPECT_FALSE(m_cmds.GetClearWatch()->Check());
     ASSERT_EQ(boxes.Count(), 3);
     EXPECT_NE(boxes.Last().text.Find("nicht beantwortet"), -1);
@@ -480,7 +480,7 @@ TEST_F(CCommandsTest, FactoryResetWithTheLinkDownSaysSoAndCancelledDoesNothing)
     EXPECT_TRUE(m_port.Writes().empty());
     EXPECT_FALSE(Log().contains("CLEAR"));
 
-    m_prot.m_bLinkUp = 0;
+    m_prot.SetLinkUp(0);
     boxes.Answer({IDOK, IDOK, IDOK});
     m_cmds.OnFactoryReset();
     ASSERT_EQ(boxes.Count(), 4);
@@ -525,12 +525,12 @@ TEST_F(CCommandsTest, PcTestPingsRarelyAndHidesItsLinesFromMonitoring)
     m_host.m_bWchn = true;
     m_prop.m_opt.m_bWatchTestprot = FALSE;
     m_windows.testPcDlg = [this] {
-        m_ran.push_back("ping " + std::to_string(m_prot.m_nPingInterval) + (m_host.m_bWchn ? " watched" : "") +
+        m_ran.push_back("ping " + std::to_string(m_prot.GetPingInterval()) + (m_host.m_bWchn ? " watched" : "") +
                         ((m_zntr.m_byPhase & CZntrMngr::PHASE_BUS_BUILD) ? " phase" : ""));
     };
     m_cmds.OnTestPc();
     EXPECT_EQ(m_ran, (std::vector<std::string>{"ping 3600 phase"}));
-    EXPECT_EQ(m_prot.m_nPingInterval, 10);
+    EXPECT_EQ(m_prot.GetPingInterval(), 10);
     EXPECT_TRUE(m_host.m_bWchn);
     EXPECT_EQ(m_zntr.m_byPhase & CZntrMngr::PHASE_BUS_BUILD, 0);
 
@@ -642,7 +642,7 @@ class CBACnetAlarmTest : public CCommandsTest
                                      params, FALSE));
         }
         m_zntr.m_bConnected = 1;
-        m_prot.m_busState.m_nStat1213 = 5;
+        m_prot.BusState().m_nStat1213 = 5;
     }
     void TearDown() override
     {
@@ -671,18 +671,18 @@ TEST_F(CBACnetAlarmTest, AlarmValuesThatEqualTheValueTurnOver)
     EXPECT_STREQ(boxes.Last().caption.GetString(), "BACnet Alarmmeldungen zurücksetzen");
     EXPECT_EQ(m_port.Writes(), (std::vector<std::string>{"bacnet clearalarm\r\n"}));
     EXPECT_EQ(AlarmValues(), (std::vector<int>{0, -1, -1, 0}));
-    EXPECT_EQ(m_prot.m_busState.m_nStat1213, 0);
+    EXPECT_EQ(m_prot.GetBusState().m_nStat1213, 0);
     EXPECT_TRUE(Log().contains("BACnet Alarmmeldungen zurückgesetzt, Anlagenzustand übernommen..."));
 }
 
 TEST_F(CBACnetAlarmTest, NothingStoredWhenTheUnitCannotBeTold)
 {
-    m_prot.m_bLinkUp = 0;
+    m_prot.SetLinkUp(0);
     NTest::CMsgBoxAnswerer boxes({IDOK, IDOK});
     m_cmds.ResetBACnetAlarms();
     ASSERT_EQ(boxes.Count(), 2);
     EXPECT_EQ(AlarmValues(), (std::vector<int>{-1, -1, 0, 0}));
-    EXPECT_EQ(m_prot.m_busState.m_nStat1213, 5);
+    EXPECT_EQ(m_prot.GetBusState().m_nStat1213, 5);
     EXPECT_FALSE(Log().contains("zurückgesetzt"));
 }
 

@@ -95,12 +95,12 @@ INSTANTIATE_TEST_SUITE_P(Handlers, TvxAppCmdRoute,
 TEST_F(TvxAppCmd, ChosenMenuItemRuns)
 {
     g_pZntrMngr->m_bFwSync = 1;
-    g_pProt->m_bLinkUp = 1;
+    g_pProt->SetLinkUp(1);
     g_pZntrMngr->m_nSyncState = 0;
     Choose(ID_DATA_SYNC);
     EXPECT_NE(g_pZntrMngr->m_nSyncState, 0);
     // The unit goes again: closing asks nothing about it.
-    g_pProt->m_bLinkUp = 0;
+    g_pProt->SetLinkUp(0);
 }
 
 // "Datenabgleich mit Zentrale" is enabled only with firmware that has the data synchronisation
@@ -126,7 +126,7 @@ TEST_P(TvxAppDataSync, OnlyWithItsFirmwareAndTheLinkUp)
 {
     const SSyncCase& c = GetParam();
     g_pZntrMngr->m_bFwSync = c.nFwSync;
-    g_pProt->m_bLinkUp = c.nLinkUp;
+    g_pProt->SetLinkUp(c.nLinkUp);
     g_pZntrMngr->m_nSyncState = 0;
     EXPECT_EQ(MenuEnabled(ID_DATA_SYNC), c.bEnabled);
     CMsgBoxAnswerer boxes;
@@ -134,7 +134,7 @@ TEST_P(TvxAppDataSync, OnlyWithItsFirmwareAndTheLinkUp)
     EXPECT_EQ(g_pZntrMngr->m_nSyncState, c.bEnabled ? 1 : 0);
     EXPECT_EQ(boxes.Count(), 0);
     // The unit goes again: closing asks nothing about it.
-    g_pProt->m_bLinkUp = 0;
+    g_pProt->SetLinkUp(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TvxAppDataSync,

@@ -216,11 +216,11 @@ TEST_F(TvxAppMenu, FactoryResetTellsOfTheDeletedDataOnlyAfterTheAnswer)
 {
     if (!m_pFakePort->IsOpen())
         m_pFakePort->Open(1);
-    g_pProt->m_bLinkUp = 1;
+    g_pProt->SetLinkUp(1);
     // Lines on their way before (the supervision's keep-alive ping) are answered first.
     ASSERT_TRUE(PumpUntil(
         [&] {
-            if (g_pProt->m_nCmdIn == g_pProt->m_nCmdOut)
+            if (g_pProt->GetCmdIn() == g_pProt->GetCmdOut())
                 return true;
             if (!m_pFakePort->Written().empty())
             {
@@ -249,7 +249,7 @@ TEST_F(TvxAppMenu, SimulationOpensOneWindowThatGoesWithTheProject)
     EXPECT_FALSE(MenuEnabled(ID_SIMULATION)) << "only with the unit linked";
     if (!m_pFakePort->IsOpen())
         m_pFakePort->Open(1);
-    g_pProt->m_bLinkUp = 1;
+    g_pProt->SetLinkUp(1);
     ASSERT_TRUE(MenuEnabled(ID_SIMULATION));
     CMsgBoxAnswerer boxes({IDOK}); // the new project has no modules on the bus
     Choose(ID_SIMULATION);
@@ -318,7 +318,7 @@ TEST_F(TvxAppMenu, PcProtocolTestWindowIsLoggedAroundItsRun)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(UserInfoLog().contains("Funktion -PC Protokoll testen- gestartet..."));
     EXPECT_TRUE(UserInfoLog().contains("Funktion -PC Protokoll testen- beendet..."));
-    EXPECT_EQ(g_pProt->m_nPingInterval, 10);
+    EXPECT_EQ(g_pProt->GetPingInterval(), 10);
 }
 
 TEST_F(TvxAppMenu, LogViewerWithoutAChosenFileGoesAgain)

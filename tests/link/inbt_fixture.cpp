@@ -79,7 +79,7 @@ void InbtTest::SetUp()
     ASSERT_TRUE(PumpUntil(
         [&] {
             m_prot.Pump();
-            return m_prot.m_bLinkUp == 1 && m_prot.m_nCmdIn == m_prot.m_nCmdOut;
+            return m_prot.GetLinkUp() == 1 && m_prot.GetCmdIn() == m_prot.GetCmdOut();
         },
         30000))
         << m_sim.TranscriptText();

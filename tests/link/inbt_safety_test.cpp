@@ -137,7 +137,7 @@ TEST_P(InbtLinksBack, EveryWayOutLeavesTheLinkProcessingAsItWas)
     ASSERT_TRUE(StepUntil(
         [&] {
             const std::vector<std::string> lines = ManualLines(m_sim);
-            return lines.size() >= 2 && lines.back() == expected && m_prot.m_nCmdIn == m_prot.m_nCmdOut;
+            return lines.size() >= 2 && lines.back() == expected && m_prot.GetCmdIn() == m_prot.GetCmdOut();
         },
         300))
         << m_sim.TranscriptText() << LogText();
@@ -167,7 +167,7 @@ TEST_F(InbtTest, LinkProcessingLeftOffIsToldWhenTheLineIsDown)
     // The unit falls silent: a line left unanswered twice takes the link down.
     m_sim.SetSilent(true);
     m_pZntr->SendPause(1, false);
-    ASSERT_TRUE(StepUntil([&] { return m_prot.m_bLinkUp == 0; }, 200));
+    ASSERT_TRUE(StepUntil([&] { return m_prot.GetLinkUp() == 0; }, 200));
     m_sim.SetSilent(false);
     m_pInbt->Reset();
     EXPECT_THAT(m_pInbt->GetLinksNote().Str(), HasSubstr("Verknüpfungsbearbeitung der Zentrale ist abgeschaltet"));
@@ -177,7 +177,7 @@ TEST_F(InbtTest, LinkProcessingLeftOffIsToldWhenTheLineIsDown)
 
     // The unit answers a ping again.
     ASSERT_TRUE(m_prot.SendCmd(0));
-    ASSERT_TRUE(StepUntil([&] { return m_prot.m_bLinkUp == 1; }, 100));
+    ASSERT_TRUE(StepUntil([&] { return m_prot.GetLinkUp() == 1; }, 100));
     EXPECT_TRUE(m_pInbt->RestoreLinks());
     EXPECT_TRUE(m_pInbt->GetLinksNote().IsEmpty());
     ASSERT_TRUE(StepUntil([&] { return !m_sim.LinksOff(); }, 100)) << m_sim.TranscriptText();
@@ -235,7 +235,7 @@ TEST_P(InbtUploadRefused, LinkUploadThatNeverStartsIsAFailureWithItsReason)
     EXPECT_THAT(LogText(), HasSubstr(std::string("Die Verknüpfungen konnten nicht übertragen werden: ") + c.pszReason));
     EXPECT_TRUE(m_sim.Blocks().empty()) << "no program went out";
     // The rest was sent, and the unit's old program runs again.
-    ASSERT_TRUE(StepUntil([&] { return !m_sim.LinksOff() && m_prot.m_nCmdIn == m_prot.m_nCmdOut; }, 300))
+    ASSERT_TRUE(StepUntil([&] { return !m_sim.LinksOff() && m_prot.GetCmdIn() == m_prot.GetCmdOut(); }, 300))
         << m_sim.TranscriptText();
     const std::vector<std::string> sent = m_sim.Received();
     EXPECT_NE(std::find(sent.begin(), sent.end(), "protocol dp"), sent.end());

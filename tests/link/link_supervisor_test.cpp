@@ -157,7 +157,7 @@ TEST_F(LinkSupervision, LostAdapterIsReopenedWhenItComesBack)
     m_port.Close(); // the port reports the device lost and closes
     EXPECT_EQ(Second(), CLinkSupervisor::eLinkDown);
     EXPECT_EQ(m_doc.m_status.back(), "Die Verbindung über COM1 ist unterbrochen !");
-    EXPECT_EQ(m_prot.m_bLinkUp, 0);
+    EXPECT_EQ(m_prot.GetLinkUp(), 0);
     EXPECT_EQ(m_zntr.m_bConnected, 0);
     EXPECT_THAT(Seconds(12), ::testing::Each(0)) << "down while the adapter is away, without a box";
     m_port.SetOpenResult(NPlat::EOpenResult::Ok);

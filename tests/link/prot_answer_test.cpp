@@ -56,7 +56,7 @@ TEST_P(ProtVersion, VersionAnswerSetsTheFirmwareNumber)
     else
     {
         EXPECT_TRUE(m_zntr.m_done.empty());
-        EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_WAIT);
+        EXPECT_EQ(m_prot.GetMode(), CProt_DP::MODE_WAIT);
     }
     EXPECT_EQ(m_wchn.m_lines.back(), std::make_pair(std::string(GetParam().line), 8));
 }
@@ -114,7 +114,7 @@ TEST_F(ProtTest, OkCompletesOnlyAsAWord)
         EXPECT_EQ(!m_zntr.m_done.empty(), c.bComplete) << c.line;
         if (!c.bComplete)
             Receive("OK\r\n");
-        ASSERT_EQ(m_prot.m_nMode, CProt_DP::MODE_LINE) << c.line;
+        ASSERT_EQ(m_prot.GetMode(), CProt_DP::MODE_LINE) << c.line;
     }
 }
 
@@ -165,13 +165,13 @@ TEST_F(ProtTest, PongRaisesTheLinkAndLaterLinesCountAsPingAnswers)
 {
     ASSERT_TRUE(m_prot.SendCmd(0));
     Receive("ERROR\r\n");
-    EXPECT_EQ(m_prot.m_bLinkUp, 0) << "any line answers a ping, only PONG raises the link";
+    EXPECT_EQ(m_prot.GetLinkUp(), 0) << "any line answers a ping, only PONG raises the link";
     ASSERT_TRUE(m_prot.SendCmd(0));
     Receive("PONG\r\n");
-    EXPECT_EQ(m_prot.m_bLinkUp, 1);
-    m_prot.m_bLinkUp = 0;
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
+    m_prot.SetLinkUp(0);
     Receive("PONG\r\n"); // unsolicited, the ring idle
-    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
     EXPECT_EQ(m_wchn.m_lines.back(), std::make_pair(std::string("PONG"), 2));
 }
 
@@ -192,13 +192,13 @@ TEST_F(ProtTest, RestartBannerOnlyNearTheLineStart)
     for (const auto& c : cases)
     {
         m_zntr.m_nRestarts = 0;
-        m_prot.m_bLinkUp = 0;
+        m_prot.SetLinkUp(0);
         m_prot.StoreLine(c.line);
         EXPECT_EQ(m_zntr.m_nRestarts, c.bRestart ? 1 : 0) << c.line;
-        EXPECT_EQ(m_prot.m_bLinkUp, c.bRestart ? 1 : 0) << c.line;
+        EXPECT_EQ(m_prot.GetLinkUp(), c.bRestart ? 1 : 0) << c.line;
     }
     EXPECT_EQ(m_zntr.m_sUnitProject, "");
-    EXPECT_EQ(m_prot.m_busState.m_bPortA, 0);
+    EXPECT_EQ(m_prot.GetBusState().m_bPortA, 0);
     EXPECT_THAT(m_app.m_reports, ::testing::Contains("Neustart der Zentraleneinheit !"));
     EXPECT_THAT(UserLog(), HasSubstr("Neustart der Zentraleneinheit !!!"));
 }
@@ -206,13 +206,13 @@ TEST_F(ProtTest, RestartBannerOnlyNearTheLineStart)
 TEST_F(ProtTest, ProjectLineNamesTheUnitsProject)
 {
     m_prot.StoreLine("Project : anlage.mdb");
-    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
     EXPECT_EQ(m_zntr.m_sUnitProject, "ANLAGE.MDB");
     EXPECT_THAT(m_zntr.m_compared, ElementsAre(std::make_pair(std::string("Anlage"), false)));
-    m_prot.m_bLinkUp = 0;
+    m_prot.SetLinkUp(0);
     m_prot.StoreLine("my Project : other");
     EXPECT_EQ(m_zntr.m_sUnitProject, "ANLAGE.MDB");
-    EXPECT_EQ(m_prot.m_bLinkUp, 0);
+    EXPECT_EQ(m_prot.GetLinkUp(), 0);
 }
 
 TEST_F(ProtTest, AnswersToProjectAndSerialQueries)
@@ -251,20 +251,20 @@ TEST_F(ProtTest, ProtocolSwitchSetsTheLineAndThePingInterval)
     } cases[] = {{2, NPlat::EParity::Even, 1200}, {0, NPlat::EParity::None, 10}, {1, NPlat::EParity::None, 1200}};
     for (const auto& c : cases)
     {
-        m_prot.m_bLinkUp = 1;
-        m_prot.m_n3964State = 4;
+        m_prot.SetLinkUp(1);
+        m_prot.Set3964State(4);
         EXPECT_EQ(m_prot.SetProtocol(c.nProtocol), c.nProtocol);
         EXPECT_EQ(m_port.GetParity(), c.parity);
         EXPECT_EQ(m_port.GetBaud(), 9600);
         EXPECT_EQ(m_port.GetDataBits(), 8);
-        EXPECT_EQ(m_prot.m_nPingInterval, c.nPing);
-        EXPECT_EQ(m_prot.m_bLinkUp, 0);
-        EXPECT_EQ(m_prot.m_n3964State, -1);
+        EXPECT_EQ(m_prot.GetPingInterval(), c.nPing);
+        EXPECT_EQ(m_prot.GetLinkUp(), 0);
+        EXPECT_EQ(m_prot.Get3964State(), -1);
         EXPECT_EQ(m_prot.IsOpen(), 1);
     }
-    m_prot.m_bLinkUp = 1;
+    m_prot.SetLinkUp(1);
     m_prot.SetProtocol(1);
-    EXPECT_EQ(m_prot.m_bLinkUp, 1) << "the same protocol again keeps the link";
+    EXPECT_EQ(m_prot.GetLinkUp(), 1) << "the same protocol again keeps the link";
     EXPECT_EQ(m_prot.SetProtocol(7), 1);
 }
 
@@ -340,8 +340,8 @@ TEST_F(ProtTest, ModbusBytesGoOutAsGivenAndRepliesAreCollected)
     const std::string reply = Bytes({0x01, 0x03, 0x04, 0x00, 0x0A, 0x0D, 0x0A, 0x5E, 0xA6});
     Receive(reply.substr(0, 4));
     Receive(reply.substr(4));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m_prot.m_szLine), m_prot.m_nLineLen), reply);
-    EXPECT_EQ(m_prot.m_nRecvIn, 0) << "no lines in MODBUS-RTU";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m_prot.GetLine()), m_prot.GetLineLen()), reply);
+    EXPECT_EQ(m_prot.GetRecvIn(), 0) << "no lines in MODBUS-RTU";
 }
 
 TEST_F(ProtTest, RawRepliesNeverRunPastTheBuffer)
@@ -349,7 +349,7 @@ TEST_F(ProtTest, RawRepliesNeverRunPastTheBuffer)
     m_prot.SetProtocol(1);
     for (int i = 0; i < 3; ++i)
         Receive(std::string(255, '\x55'));
-    EXPECT_EQ(m_prot.m_nLineLen, sizeof m_prot.m_szLine);
+    EXPECT_EQ(m_prot.GetLineLen(), CProt_DP::LINE_BYTES);
     EXPECT_THAT(CommLog(), HasSubstr("253 bytes dropped"));
 }
 
@@ -359,12 +359,12 @@ TEST_F(ProtTest, Telegram3964RWaitsForDleThenGoesOut)
     // A fetch telegram as the test window frames it: data, DLE ETX, block check character.
     const std::string telegram = WithBcc(Bytes({0x00, 0x00, 0x45, 0x44, 0x14, 0x00, 0x00, 0x0A, 0x10, 0x03}));
     ASSERT_TRUE(m_prot.Send3964R(reinterpret_cast<const BYTE*>(telegram.data()), 11, false));
-    EXPECT_EQ(m_prot.m_n3964State, 0);
+    EXPECT_EQ(m_prot.Get3964State(), 0);
     EXPECT_THAT(Written(), ElementsAre(Bytes({0x02})));
     Receive(Bytes({0x15})); // not DLE: nothing happens
     EXPECT_THAT(Written(), ElementsAre(Bytes({0x02})));
     Receive(Bytes({0x10}));
-    EXPECT_EQ(m_prot.m_n3964State, 1);
+    EXPECT_EQ(m_prot.Get3964State(), 1);
     EXPECT_THAT(Written(), ElementsAre(Bytes({0x02}), telegram));
     const std::string log = CommLog();
     EXPECT_THAT(log, HasSubstr("PC : 3964R send data block 11 bytes for -2 DW"));
@@ -408,13 +408,13 @@ TEST_F(ProtTest, Reply3964RIsAcknowledgedWithItsCheckCharacter)
         const std::string telegram = WithBcc(Bytes({0xFF, 0x00, 0x45, 0x44, 0x10, 0x03}));
         ASSERT_TRUE(m_prot.Send3964R(reinterpret_cast<const BYTE*>(telegram.data()), 7, true));
         Receive(Bytes({0x10}));
-        ASSERT_EQ(m_prot.m_n3964State, 1) << c.name;
+        ASSERT_EQ(m_prot.Get3964State(), 1) << c.name;
         m_port.ClearWrites();
         for (const std::string& r : c.reads)
             Receive(r);
-        EXPECT_EQ(m_prot.m_n3964State, c.nState) << c.name;
+        EXPECT_EQ(m_prot.Get3964State(), c.nState) << c.name;
         EXPECT_EQ(m_port.Written(), c.acks) << c.name;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(m_prot.m_szLine), m_prot.m_nLineLen), c.collected)
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(m_prot.GetLine()), m_prot.GetLineLen()), c.collected)
             << c.name;
     }
     EXPECT_THAT(CommLog(), HasSubstr("PC : 3964R  DLE auf STX"));
@@ -441,10 +441,10 @@ TEST_F(ProtTest, DisconnectOfTheTestProtocolsEndsAtOnce)
     for (int nProtocol : {1, 2})
     {
         m_prot.SetProtocol(nProtocol);
-        m_prot.m_bLinkUp = 1;
+        m_prot.SetLinkUp(1);
         EXPECT_EQ(m_prot.Disconnect(false), 0);
         EXPECT_EQ(m_prot.IsOpen(), 0);
-        EXPECT_EQ(m_prot.m_n3964State, -1);
+        EXPECT_EQ(m_prot.Get3964State(), -1);
     }
     // A 3964R telegram waiting for DLE is dropped.
     m_prot.SetProtocol(2);

@@ -55,7 +55,7 @@ void ProtTest::LinkUp()
 {
     ASSERT_TRUE(m_prot.SendCmd(0));
     Receive("PONG\r\n");
-    ASSERT_EQ(m_prot.m_bLinkUp, 1);
+    ASSERT_EQ(m_prot.GetLinkUp(), 1);
     m_port.ClearWrites();
 }
 

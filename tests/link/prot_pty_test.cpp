@@ -26,7 +26,7 @@ class ProtPty : public NTest::PtyLinkTest
         const int nPings = CountReceived("ping");
         ASSERT_TRUE(m_prot.SendCmd(0));
         ASSERT_TRUE(Run([&] {
-            return CountReceived("ping") > nPings && (!bAnswered || (m_prot.m_sLastLine == "PONG" && Idle()));
+            return CountReceived("ping") > nPings && (!bAnswered || (m_prot.GetLastLine() == "PONG" && Idle()));
         })) << m_sim.TranscriptText();
     }
     int CountReceived(const std::string& line) const
@@ -41,7 +41,7 @@ class ProtPty : public NTest::PtyLinkTest
         ASSERT_TRUE(Run([&] { return Idle(); })) << m_sim.TranscriptText();
         const std::size_t nBlocks = m_sim.Blocks().size();
         ASSERT_TRUE(m_prot.SendBlock(block.data(), static_cast<int>(block.size())));
-        ASSERT_TRUE(Run([&] { return m_sim.Blocks().size() > nBlocks && m_prot.m_sLastLine.Find("CRC") == 0; }))
+        ASSERT_TRUE(Run([&] { return m_sim.Blocks().size() > nBlocks && m_prot.GetLastLine().Find("CRC") == 0; }))
             << m_sim.TranscriptText();
     }
 };
@@ -71,7 +71,7 @@ TEST_F(ProtPty, PingBringsTheLinkUp)
     LinkUp();
     EXPECT_THAT(m_sim.Received(), ElementsAre("ping"));
     EXPECT_THAT(m_sim.Sent(), ElementsAre("PONG"));
-    EXPECT_EQ(m_prot.m_sLastLine, "PONG");
+    EXPECT_EQ(m_prot.GetLastLine(), "PONG");
 }
 
 TEST_F(ProtPty, LateAnswerAfterOneMissKeepsTheLink)
@@ -84,7 +84,7 @@ TEST_F(ProtPty, LateAnswerAfterOneMissKeepsTheLink)
     ASSERT_TRUE(Run([&] { return CountReceived("clear") == 2; })) << "resent once after the deadline";
     m_sim.ReleaseHeld();
     ASSERT_TRUE(Run([&] { return Idle(); }));
-    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
     m_sim.HoldAnswers(false);
     Sync();
     EXPECT_EQ(CountReceived("clear"), 2);
@@ -93,7 +93,7 @@ TEST_F(ProtPty, LateAnswerAfterOneMissKeepsTheLink)
     ASSERT_TRUE(m_prot.SendText(10, "pause 10"));
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
     ASSERT_TRUE(Run([&] { return CountReceived("pause 10") == 2; }));
-    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
 }
 
 TEST_F(ProtPty, SilentUnitTakesTheLinkDownAtTheSecondMiss)
@@ -105,7 +105,7 @@ TEST_F(ProtPty, SilentUnitTakesTheLinkDownAtTheSecondMiss)
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
     ASSERT_TRUE(Run([&] { return CountReceived("clear") == 2; }));
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
-    ASSERT_TRUE(Run([&] { return m_prot.m_bLinkUp == 0 && Idle(); }));
+    ASSERT_TRUE(Run([&] { return m_prot.GetLinkUp() == 0 && Idle(); }));
     Sync(false);
     EXPECT_EQ(CountReceived("pause 10"), 0) << "the queue was dropped";
 }
@@ -117,17 +117,17 @@ TEST_F(ProtPty, UploadInChunksIsCheckedByTheUnit)
     Upload(block);
     ASSERT_EQ(m_sim.Blocks().size(), 1u);
     EXPECT_EQ(m_sim.Blocks()[0], std::string(block.begin(), block.end()));
-    EXPECT_EQ(m_prot.m_sLastLine, "CRC OK");
-    EXPECT_EQ(m_prot.m_nUploadPercent, 100);
+    EXPECT_EQ(m_prot.GetLastLine(), "CRC OK");
+    EXPECT_EQ(m_prot.GetUploadPercent(), 100);
 
     // Damaged on the way, and sent with a wrong check value: both refused.
     m_sim.CorruptNextBlock();
     Upload(block);
-    EXPECT_EQ(m_prot.m_sLastLine, "CRC ERR");
+    EXPECT_EQ(m_prot.GetLastLine(), "CRC ERR");
     std::vector<BYTE> wrong = block;
     wrong.back() ^= 0x01;
     Upload(wrong);
-    EXPECT_EQ(m_prot.m_sLastLine, "CRC ERR");
+    EXPECT_EQ(m_prot.GetLastLine(), "CRC ERR");
     EXPECT_THAT(m_sim.TranscriptText(), ::testing::HasSubstr("# 152 bytes CRC OK"));
 }
 
@@ -138,8 +138,8 @@ TEST_F(ProtPty, UnsolicitedLineDoesNotAnswerALogin)
     ASSERT_TRUE(m_prot.SendText(5, "login supervisor dp"));
     ASSERT_TRUE(Run([&] { return m_sim.HeldCount() == 1; }));
     m_sim.SendLine("POWER SUPPLY 012 SN 1234567 BROKEN");
-    ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine.Find("POWER") == 0; }));
-    EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_WAIT) << "the login still waits for its answer";
+    ASSERT_TRUE(Run([&] { return m_prot.GetLastLine().Find("POWER") == 0; }));
+    EXPECT_EQ(m_prot.GetMode(), CProt_DP::MODE_WAIT) << "the login still waits for its answer";
     m_sim.ReleaseHeld();
     ASSERT_TRUE(Run([&] { return Idle(); }));
 }
@@ -150,9 +150,9 @@ TEST_F(ProtPty, WrongAnswerLeavesTheVersionOpen)
     int nVersion = -1;
     m_sim.ScriptAnswer("version", {"QMT firmware"});
     ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &nVersion));
-    ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine == "QMT firmware"; }));
+    ASSERT_TRUE(Run([&] { return m_prot.GetLastLine() == "QMT firmware"; }));
     EXPECT_EQ(nVersion, -1) << "a line that is no version leaves the number as it was";
-    EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_WAIT);
+    EXPECT_EQ(m_prot.GetMode(), CProt_DP::MODE_WAIT);
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
     ASSERT_TRUE(Run([&] { return Idle(); })) << "the resend gets the real answer";
     EXPECT_EQ(nVersion, 50027);
@@ -176,7 +176,7 @@ TEST_F(ProtPty, BurstLongerThanTheLineBufferArrivesWhole)
     lines.push_back("Es wurden 500 Module gefunden");
     m_sim.ScriptAnswer("scan", lines);
     ASSERT_TRUE(m_prot.SendText(10, "scan a 500"));
-    ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine == "Es wurden 500 Module gefunden"; }));
+    ASSERT_TRUE(Run([&] { return m_prot.GetLastLine() == "Es wurden 500 Module gefunden"; }));
     EXPECT_EQ(terminal.n, 501);
     m_prot.SetTerminal(nullptr);
 }

@@ -31,8 +31,8 @@ class ProtLines : public ProtTest, public ::testing::WithParamInterface<CLineCas
 std::vector<std::string> StoredLines(const CProt_DP& prot)
 {
     std::vector<std::string> out;
-    for (int i = 0; i < prot.m_nRecvIn; ++i)
-        out.push_back(prot.m_recv[i].sText.Str());
+    for (int i = 0; i < prot.GetRecvIn(); ++i)
+        out.push_back(prot.GetRecv(i).sText.Str());
     return out;
 }
 } // namespace
@@ -66,21 +66,21 @@ TEST_F(ProtTest, FirstLineIsStoredWhenTheNextOneBegins)
 TEST_F(ProtTest, OverlongLineIsCutAndLogged)
 {
     Receive(std::string(600, 'X') + "\r\nPONG\r\n");
-    ASSERT_EQ(m_prot.m_nRecvIn, 2);
-    EXPECT_EQ(m_prot.m_recv[0].sText, std::string(CProt_DP::LINE_CHARS, 'X').c_str());
-    EXPECT_EQ(m_prot.m_recv[1].sText, "PONG");
+    ASSERT_EQ(m_prot.GetRecvIn(), 2);
+    EXPECT_EQ(m_prot.GetRecv(0).sText, std::string(CProt_DP::LINE_CHARS, 'X').c_str());
+    EXPECT_EQ(m_prot.GetRecv(1).sText, "PONG");
     EXPECT_THAT(CommLog(), HasSubstr("89 bytes cut off"));
 }
 
 TEST_F(ProtTest, LineWithoutEndDoesNotStickToTheNextLine)
 {
     Receive("garbage");
-    EXPECT_EQ(m_prot.m_nRecvIn, 0);
+    EXPECT_EQ(m_prot.GetRecvIn(), 0);
     PumpAfter(CProt_DP::ANSWER_SECONDS); // not yet overdue
-    EXPECT_EQ(m_prot.m_nRecvIn, 0);
+    EXPECT_EQ(m_prot.GetRecvIn(), 0);
     PumpAfter(1);
-    ASSERT_EQ(m_prot.m_nRecvIn, 1);
-    EXPECT_EQ(m_prot.m_recv[0].sText, "garbage");
+    ASSERT_EQ(m_prot.GetRecvIn(), 1);
+    EXPECT_EQ(m_prot.GetRecv(0).sText, "garbage");
     Receive("PONG\r\n");
     EXPECT_THAT(StoredLines(m_prot), ElementsAre("garbage", "PONG"));
     EXPECT_THAT(CommLog(), HasSubstr("without line end"));
@@ -111,13 +111,13 @@ TEST_F(ProtTest, MissedDeadlinesResendOnceThenDropLinkAndQueue)
     PumpAfter(1); // first miss: written once more
     m_prot.Pump();
     EXPECT_THAT(Written(), ElementsAre("clear\r\n", "clear\r\n"));
-    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
 
     EXPECT_EQ(m_zntr.m_nLinkLost, 0);
     PumpAfter(5); // second miss in a row: link down, queue empty
-    EXPECT_EQ(m_prot.m_bLinkUp, 0);
+    EXPECT_EQ(m_prot.GetLinkUp(), 0);
     EXPECT_EQ(m_zntr.m_nLinkLost, 1) << "the manager learns that the queued lines are gone";
-    EXPECT_EQ(m_prot.m_nCmdIn, m_prot.m_nCmdOut);
+    EXPECT_EQ(m_prot.GetCmdIn(), m_prot.GetCmdOut());
     m_prot.Pump();
     EXPECT_THAT(Written(), ElementsAre("clear\r\n", "clear\r\n"));
     EXPECT_FALSE(m_prot.SendText(10, "ping"));
@@ -160,7 +160,7 @@ TEST_F(ProtTest, AnswerBetweenMissesKeepsTheLinkUp)
     ASSERT_TRUE(m_prot.SendText(10, "pause 10"));
     PumpAfter(5);
     m_prot.Pump();
-    EXPECT_EQ(m_prot.m_bLinkUp, 1) << "one miss after an answer is not two in a row";
+    EXPECT_EQ(m_prot.GetLinkUp(), 1) << "one miss after an answer is not two in a row";
 }
 
 TEST_F(ProtTest, LateAnswerAtThePumpAfterTheDeadlineIsNoMiss)
@@ -172,7 +172,7 @@ TEST_F(ProtTest, LateAnswerAtThePumpAfterTheDeadlineIsNoMiss)
     ASSERT_TRUE(m_prot.SendText(10, "pause 10"));
     PumpAfter(5);
     m_prot.Pump();
-    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
     EXPECT_THAT(Written(), ElementsAre("clear\r\n", "pause 10\r\n", "pause 10\r\n"));
 }
 
@@ -184,14 +184,14 @@ TEST_F(ProtTest, GivenUpSlotLeavesNothingStaleToWrite)
     m_prot.Pump();                             // try 2 fails
     m_prot.Pump();                             // third try: given up
     EXPECT_TRUE(Written().empty()) << "once the line is given up nothing else may go out";
-    EXPECT_EQ(m_prot.m_nCmdIn, m_prot.m_nCmdOut);
+    EXPECT_EQ(m_prot.GetCmdIn(), m_prot.GetCmdOut());
 
     m_port.FailWrites(2);
     ASSERT_TRUE(m_prot.SendText(10, "a"));
     m_prot.Pump();
     ASSERT_TRUE(m_prot.SendText(10, "b")); // "a" given up, "b" written at once
     EXPECT_THAT(Written(), ElementsAre("b\r\n"));
-    EXPECT_EQ(m_prot.m_cmd[3].nTries, 1) << "the try of the line that is sent counts";
+    EXPECT_EQ(m_prot.GetCmd(3).nTries, 1) << "the try of the line that is sent counts";
 }
 
 TEST_F(ProtTest, FailedWriteIsTriedAgainByTheNextPump)
@@ -236,8 +236,8 @@ TEST_F(ProtTest, QueueingRules)
     Receive("OK\r\n");
     ASSERT_TRUE(m_prot.SendCmd(9, 5, 6));
     EXPECT_THAT(Written(), ElementsAre("ping\r\n", "modbus 1F\r\n", "modbus A FF\r\n", "quit\r\n"));
-    EXPECT_FALSE(m_prot.SendCmd(m_prot.m_nWords));
-    EXPECT_EQ(m_prot.m_nWords, 28);
+    EXPECT_FALSE(m_prot.SendCmd(m_prot.GetWords()));
+    EXPECT_EQ(m_prot.GetWords(), 28);
 }
 
 TEST_F(ProtTest, ControlCharacterInACommandTextIsRefused)
@@ -275,11 +275,11 @@ TEST_F(ProtTest, BlocksGoOutInChunksOnePerPump)
         ASSERT_TRUE(m_prot.SendBlock(block.data(), c.nTotal)); // first chunk at once
         for (std::size_t i = 1; i < c.chunks.size(); ++i)
         {
-            EXPECT_EQ(m_prot.m_bBlockPending, 1);
+            EXPECT_EQ(m_prot.GetBlockPending(), 1);
             m_prot.Pump();
         }
-        EXPECT_EQ(m_prot.m_bBlockPending, 0);
-        EXPECT_EQ(m_prot.m_nUploadPercent, 100);
+        EXPECT_EQ(m_prot.GetBlockPending(), 0);
+        EXPECT_EQ(m_prot.GetUploadPercent(), 100);
         std::vector<std::size_t> sizes;
         for (const auto& w : Written())
             sizes.push_back(w.size());
@@ -308,13 +308,13 @@ TEST_F(ProtTest, BlockOfAMultiBlockTransferShowsTheTransfersProgress)
     std::vector<BYTE> block(514, 0x11);
     for (const auto& c : cases)
     {
-        m_prot.m_nMultiTotal = c.nTotal;
-        m_prot.m_nMultiDone = c.nDone;
+        m_prot.SetMultiTotal(c.nTotal);
+        m_prot.SetMultiDone(c.nDone);
         m_frame.m_texts.clear();
         ASSERT_TRUE(m_prot.SendBlock(block.data(), 514));
         ASSERT_GE(m_frame.m_texts.size(), 2u);
         EXPECT_EQ(m_frame.m_texts[1], c.text);
-        while (m_prot.m_bBlockPending)
+        while (m_prot.GetBlockPending())
             m_prot.Pump();
     }
 }
@@ -341,10 +341,10 @@ TEST_F(ProtTest, NoLineIsWrittenOrHandledWhileABlockGoesOut)
     Receive("CRC OK\r\n");                            // second chunk; the line waits
     ASSERT_TRUE(m_prot.SendText(10, "pause 0"));      // last chunk; the command waits
     EXPECT_EQ(Written().size(), 3u);
-    EXPECT_EQ(m_prot.m_nRecvPending, 1);
+    EXPECT_EQ(m_prot.GetRecvPending(), 1);
     m_prot.Pump();
     EXPECT_EQ(Written().back(), "pause 0\r\n");
-    EXPECT_EQ(m_prot.m_nRecvPending, 0);
+    EXPECT_EQ(m_prot.GetRecvPending(), 0);
     // The line that came before "pause 0" went out is not taken as its answer.
     EXPECT_THAT(m_zntr.m_done, ::testing::Not(::testing::Contains(10)));
     Receive("OK\r\n");
@@ -357,26 +357,26 @@ TEST_F(ProtTest, WaitingLinesNeverExceedTheRing)
     ASSERT_TRUE(m_prot.SendBlock(block.data(), static_cast<int>(block.size()))); // lines wait meanwhile
     for (int i = 0; i < 150; ++i)
         Receive("L" + std::to_string(i) + "\r\n");
-    EXPECT_EQ(m_prot.m_nRecvPending, CProt_DP::RECV_LINES);
+    EXPECT_EQ(m_prot.GetRecvPending(), CProt_DP::RECV_LINES);
     EXPECT_THAT(CommLog(), HasSubstr("receive ring full"));
     m_zntr.m_parsed.clear();
     m_prot.OnAnswer();
     ASSERT_EQ(m_zntr.m_parsed.size(), 100u) << "each waiting line handled once";
     EXPECT_EQ(m_zntr.m_parsed.front(), "L50");
     EXPECT_EQ(m_zntr.m_parsed.back(), "L149");
-    EXPECT_EQ(m_prot.m_nRecvPending, 0);
+    EXPECT_EQ(m_prot.GetRecvPending(), 0);
 }
 
 TEST_F(ProtTest, SequenceNumbersWrapAndAnswerPendingCountsModulo)
 {
     for (int i = 0; i < 999; ++i)
         m_prot.StoreLine("x"); // numbers 0 to 998
-    EXPECT_EQ(m_prot.m_recv[(998) % 100].nSeq, 998u);
+    EXPECT_EQ(m_prot.GetRecv((998) % 100).nSeq, 998u);
     ASSERT_TRUE(m_prot.SendCmd(0)); // number 999
-    EXPECT_EQ(m_prot.m_cmd[0].nSeq, 999u);
+    EXPECT_EQ(m_prot.GetCmd(0).nSeq, 999u);
     EXPECT_FALSE(m_prot.IsAnswerPending());
     Receive("PONG\r\n"); // number 0
-    EXPECT_EQ(m_prot.m_recv[999 % 100].nSeq, 0u);
+    EXPECT_EQ(m_prot.GetRecv(999 % 100).nSeq, 0u);
     EXPECT_TRUE(m_prot.IsAnswerPending());
 }
 
@@ -384,7 +384,7 @@ TEST_F(ProtTest, DisconnectWithTheLinkUpSaysQuitAndCompletesWhenTheQueueEmpties)
 {
     LinkUp();
     m_prot.SetProtocol(CProt_DP::PROT_PC);
-    m_prot.m_bLinkUp = 1;
+    m_prot.SetLinkUp(1);
     EXPECT_EQ(m_prot.Disconnect(true), 1);
     EXPECT_THAT(Written(), ElementsAre("loglevel 0\r\n"));
     EXPECT_FALSE(m_prot.Pump());
@@ -392,7 +392,7 @@ TEST_F(ProtTest, DisconnectWithTheLinkUpSaysQuitAndCompletesWhenTheQueueEmpties)
     EXPECT_THAT(Written(), ElementsAre("loglevel 0\r\n", "quit\r\n"));
     Receive("OK\r\n");
     EXPECT_TRUE(m_prot.Pump());
-    EXPECT_EQ(m_prot.m_bLinkUp, 0);
+    EXPECT_EQ(m_prot.GetLinkUp(), 0);
     EXPECT_EQ(m_prot.IsOpen(), 0);
     EXPECT_FALSE(m_prot.Pump()) << "completion is reported once";
 }
@@ -401,7 +401,7 @@ TEST_F(ProtTest, DisconnectCompletesAfterTwoSecondsWithoutAnswer)
 {
     LinkUp();
     m_prot.SetProtocol(CProt_DP::PROT_PC);
-    m_prot.m_bLinkUp = 1;
+    m_prot.SetLinkUp(1);
     m_prot.Disconnect(true);
     EXPECT_FALSE(m_prot.Pump());
     m_clock.Advance(2);
@@ -423,7 +423,7 @@ TEST_F(ProtTest, IdlePollAsksForTheStatusWhenTheCountdownRunsOut)
 {
     LinkUp();
     m_zntr.m_bStatusReg = true;
-    m_prot.m_nTicks = 11;
+    m_prot.SetTicks(11);
     m_zntr.m_nPollCountdown = 2;
     m_prot.Pump();
     EXPECT_TRUE(Written().empty());

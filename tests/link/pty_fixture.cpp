@@ -35,14 +35,14 @@ bool PtyLinkTest::Run(const std::function<bool()>& cond)
 
 bool PtyLinkTest::Idle() const
 {
-    return m_prot.m_nMode == CProt_DP::MODE_LINE && m_prot.m_nCmdIn == m_prot.m_nCmdOut;
+    return m_prot.GetMode() == CProt_DP::MODE_LINE && m_prot.GetCmdIn() == m_prot.GetCmdOut();
 }
 
 void PtyLinkTest::LinkUp()
 {
     m_prot.Reset();
     ASSERT_TRUE(m_prot.SendCmd(0));
-    ASSERT_TRUE(Run([&] { return m_prot.m_bLinkUp == 1 && Idle(); })) << m_sim.TranscriptText();
+    ASSERT_TRUE(Run([&] { return m_prot.GetLinkUp() == 1 && Idle(); })) << m_sim.TranscriptText();
 }
 
 } // namespace NTest

@@ -329,7 +329,7 @@ TEST_F(WchnLineTest, TheEngineHandsOverEveryLine)
     m_prop.m_wchn.m_bLogAll = TRUE;
     ASSERT_TRUE(m_prot.SendCmd(0));
     Receive("PONG");
-    ASSERT_EQ(m_prot.m_bLinkUp, 1);
+    ASSERT_EQ(m_prot.GetLinkUp(), 1);
     m_host.m_rows.clear();
 
     const int n = m_zntr.ReadMldrIo(1, false);

@@ -73,11 +73,11 @@ TEST_F(ZntrTest, UnsolicitedLinesCompleteNoRequest)
     {
         Answer(line);
         ASSERT_EQ(m_zntr.GetMaintResult(n, 3), CZntrMngr::eReqPending) << line;
-        ASSERT_EQ(m_prot.m_nMode, CProt_DP::MODE_WAIT) << line << " completed the command";
+        ASSERT_EQ(m_prot.GetMode(), CProt_DP::MODE_WAIT) << line << " completed the command";
     }
     Answer(Num(n) + " OK");
     EXPECT_EQ(m_zntr.GetMaintResult(n, 3), CZntrMngr::eReqOk);
-    EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_LINE);
+    EXPECT_EQ(m_prot.GetMode(), CProt_DP::MODE_LINE);
 }
 
 TEST_F(ZntrTest, JunkBeforeTheAnswerBecomesNoUserAndShiftsNoAnswer)
@@ -94,7 +94,7 @@ TEST_F(ZntrTest, JunkBeforeTheAnswerBecomesNoUserAndShiftsNoAnswer)
     ASSERT_EQ(m_port.Writes().size(), 2u);
     EXPECT_EQ(m_port.Writes()[1], "pause 10\r\n");
     Answer("OK");
-    EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_LINE);
+    EXPECT_EQ(m_prot.GetMode(), CProt_DP::MODE_LINE);
 }
 
 TEST_F(ZntrTest, SignatureIsTakenOnlyFromItsAnswer)
@@ -121,7 +121,7 @@ TEST_F(ZntrTest, SignatureIsTakenOnlyFromItsAnswer)
             Answer(line);
         EXPECT_EQ(m_zntr.m_sSignature, c.signature) << c.lines.back();
         EXPECT_EQ(m_zntr.m_nAnswerBits, 4) << c.lines.back();
-        EXPECT_EQ(m_prot.m_nMode, CProt_DP::MODE_LINE) << c.lines.back();
+        EXPECT_EQ(m_prot.GetMode(), CProt_DP::MODE_LINE) << c.lines.back();
     }
 }
 

@@ -227,13 +227,13 @@ TEST_F(ZntrTest, UnansweredRequestFailsWhenTheLinkIsLost)
     LinkUp();
     const int nSet = m_zntr.SetMaintenance(5, 1, false);
     const int nGet = m_zntr.ReadMaintenance(2, false);
-    for (int i = 0; i < 4 && m_prot.m_bLinkUp; ++i)
+    for (int i = 0; i < 4 && m_prot.GetLinkUp(); ++i)
     {
         m_clock.Advance(5); // a miss; the line is written once more, then the link goes down
         m_prot.Pump();
         m_prot.Pump();
     }
-    ASSERT_EQ(m_prot.m_bLinkUp, 0);
+    ASSERT_EQ(m_prot.GetLinkUp(), 0);
     EXPECT_EQ(m_port.Writes().size(), 2u);
     int nValue = -1;
     BOOL bFlag = TRUE;

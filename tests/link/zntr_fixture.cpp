@@ -57,7 +57,7 @@ void ZntrTest::LinkUp()
 {
     ASSERT_TRUE(m_prot.SendCmd(0));
     Answer("PONG");
-    ASSERT_EQ(m_prot.m_bLinkUp, 1);
+    ASSERT_EQ(m_prot.GetLinkUp(), 1);
     m_port.ClearWrites();
 }
 
@@ -65,7 +65,7 @@ std::vector<std::string> ZntrTest::Exchange(const std::function<void()>& command
 {
     m_port.ClearWrites();
     command();
-    m_nLastCode = m_prot.m_cmd[(m_prot.m_nCmdIn + CProt_DP::CMD_SLOTS - 1) % CProt_DP::CMD_SLOTS].nReqCode;
+    m_nLastCode = m_prot.GetCmd((m_prot.GetCmdIn() + CProt_DP::CMD_SLOTS - 1) % CProt_DP::CMD_SLOTS).nReqCode;
     for (std::size_t nSeen = 0; m_port.Writes().size() > nSeen;)
     {
         nSeen = m_port.Writes().size();

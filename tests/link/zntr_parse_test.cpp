@@ -113,7 +113,7 @@ TEST_F(ZntrTest, ModuleLineFillsItsSlot)
     EXPECT_EQ(m_zntr.m_nBusBuild, CZntrMngr::eBusReported);
     EXPECT_TRUE(m_zntr.m_byPhase & CZntrMngr::PHASE_BUS_BUILD);
     EXPECT_EQ(m_zntr.m_bConnected, 1);
-    EXPECT_EQ(m_prot.m_busState.m_nModules, 12);
+    EXPECT_EQ(m_prot.GetBusState().m_nModules, 12);
     EXPECT_THAT(m_host.m_taken, ElementsAre(12));
     EXPECT_THAT(m_host.m_updated, ElementsAre(12));
 }
@@ -138,7 +138,7 @@ TEST_F(ZntrTest, BusBuildChainsTheSegmentsFromBothEnds)
     EXPECT_EQ(m_zntr.m_nBusBuild, CZntrMngr::eBusStarted);
     for (int nBus : {1, 2, 3, 10, 9})
         Answer(CSimZntr::ModuleLine(nBus, 100 + nBus, "TIRL"));
-    const CProt_DP::CBusState& bus = m_prot.m_busState;
+    const CProt_DP::CBusState& bus = m_prot.GetBusState();
     EXPECT_EQ(bus.m_nSegA, 3);
     EXPECT_EQ(bus.m_nSegB, 2);
     EXPECT_EQ(bus.m_bPortA, 1);
@@ -171,8 +171,8 @@ TEST_F(ZntrTest, ModuleLinesMoreThan15SecondsApartDoNotChain)
     Answer(CSimZntr::ModuleLine(1, 101, "KABO"));
     m_clock.Advance(16);
     Answer(CSimZntr::ModuleLine(2, 102, "KABO"));
-    EXPECT_EQ(m_prot.m_busState.m_nSegA, 1);
-    EXPECT_EQ(m_prot.m_busState.m_nModules, 2);
+    EXPECT_EQ(m_prot.GetBusState().m_nSegA, 1);
+    EXPECT_EQ(m_prot.GetBusState().m_nModules, 2);
 }
 
 TEST_F(ZntrTest, StatusRecordFillsTheBusStateOnlyWhenItsCheckHolds)
@@ -205,7 +205,7 @@ TEST_F(ZntrTest, StatusRecordFillsTheBusStateOnlyWhenItsCheckHolds)
     for (const auto& c : cases)
     {
         Answer(c.line);
-        const CProt_DP::CBusState& bus = m_prot.m_busState;
+        const CProt_DP::CBusState& bus = m_prot.GetBusState();
         ASSERT_EQ(bus.m_nModules, c.bTaken ? 12 : 0) << c.line;
         if (!c.bTaken)
             continue;

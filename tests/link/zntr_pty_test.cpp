@@ -79,7 +79,7 @@ TEST_F(ZntrPty, UnitThatNeverAnswersGivesAFailure)
         m_prot.Pump();
     }
     EXPECT_EQ(m_zntr.GetMaintResult(nSet, 3), CZntrMngr::eReqFailed) << m_sim.TranscriptText();
-    EXPECT_EQ(m_prot.m_bLinkUp, 0);
+    EXPECT_EQ(m_prot.GetLinkUp(), 0);
     EXPECT_EQ(m_sim.Maintenance(3), 1) << "the unit took the line but never said so";
 }
 
@@ -95,7 +95,7 @@ TEST_F(ZntrPty, JunkLineBeforeTheUsersNameShiftsNoAnswer)
         << m_sim.TranscriptText();
     EXPECT_EQ(m_zntr.m_sWhoami, "supervisor");
     EXPECT_EQ(m_zntr.GetMaintResult(nSet, 4), CZntrMngr::eReqOk);
-    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
     // Every line went out once: nothing was answered by another line's answer and resent.
     EXPECT_EQ(m_sim.Received(),
               (std::vector<std::string>{"ping", "whoami", "pause 10", "[1] maintenance clear", "[2] maintenance 4 0"}));
@@ -107,8 +107,8 @@ TEST_F(ZntrPty, BusBuildScanAndStatusRecord)
     m_zntr.m_bConnected = 1;
     m_zntr.StartBusBuild(FALSE, false);
     ASSERT_TRUE(Run([&] { return m_zntr.m_nBusBuild == CZntrMngr::eBusEnded && Idle(); })) << m_sim.TranscriptText();
-    EXPECT_EQ(m_prot.m_busState.m_nModules, 3);
-    EXPECT_EQ(m_prot.m_busState.m_nSegA, 3);
+    EXPECT_EQ(m_prot.GetBusState().m_nModules, 3);
+    EXPECT_EQ(m_prot.GetBusState().m_nSegA, 3);
     EXPECT_EQ(m_zntr.m_bBuildFlag, 0) << "a whole ring";
     EXPECT_EQ(m_zntr.m_mldr[2].m_nType, 6);
     EXPECT_EQ(m_zntr.m_mldr[2].m_sSerial, "0000103");
@@ -125,11 +125,11 @@ TEST_F(ZntrPty, BusBuildScanAndStatusRecord)
     EXPECT_EQ(rec.sType, "RUSK    ");
 
     m_sim.SetStatusBytes({0, 0, 0, 0, 0x11, 0, 0, 0});
-    m_prot.m_busState.m_nSegA = 0;
+    m_prot.BusState().m_nSegA = 0;
     m_zntr.SendText("status reg1", false);
-    ASSERT_TRUE(Run([&] { return m_prot.m_busState.m_nSegA == 3 && Idle(); })) << m_sim.TranscriptText();
-    EXPECT_EQ(m_prot.m_busState.m_bLinksOff, 1);
-    EXPECT_EQ(m_prot.m_busState.m_bPortA, 1);
+    ASSERT_TRUE(Run([&] { return m_prot.GetBusState().m_nSegA == 3 && Idle(); })) << m_sim.TranscriptText();
+    EXPECT_EQ(m_prot.GetBusState().m_bLinksOff, 1);
+    EXPECT_EQ(m_prot.GetBusState().m_bPortA, 1);
 }
 
 // Lines the unit prints of its own accord between a request and its answer answer no request: a
@@ -174,7 +174,7 @@ TEST_F(ZntrPty, LateAnswerAfterAResendShiftsNoLaterAnswer)
     EXPECT_EQ(m_zntr.GetMaintResult(nThird, 5), CZntrMngr::eReqOk);
     EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"ping", "[1] maintenance 3 1", "[1] maintenance 3 1",
                                                           "[2] maintenance 4 1", "[3] maintenance 5 1"}));
-    EXPECT_EQ(m_prot.m_bLinkUp, 1);
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
 }
 
 // Module words under the number of a maintenance request answer nothing: no module takes them,
@@ -184,7 +184,7 @@ TEST_F(ZntrPty, IoAnswerToAnotherKindOfRequestChangesNoModule)
     LinkUp();
     m_sim.ScriptAnswer("[1] maintenance 7 1", {NTest::CSimZntr::IoAnswer(0xFF, 0xFF, 1)});
     const int nSet = m_zntr.SetMaintenance(7, 1, false);
-    ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine.Find("I:") == 0; })) << m_sim.TranscriptText();
+    ASSERT_TRUE(Run([&] { return m_prot.GetLastLine().Find("I:") == 0; })) << m_sim.TranscriptText();
     EXPECT_EQ(m_zntr.GetMaintResult(nSet, 7), CZntrMngr::eReqPending);
     // The line goes again after its deadline; the unit's own answer comes.
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
@@ -239,7 +239,7 @@ TEST_F(ZntrPty, PowerSupplyLinesMarkOnlyAModuleOnTheBus)
         for (const CZntrMngr::CMldrSlot& slot : m_zntr.m_mldr)
             before.push_back(slot.m_bSupplyFail);
         m_sim.SendLine(c.pszLine);
-        ASSERT_TRUE(Run([&] { return m_prot.m_sLastLine == c.pszLine && m_prot.m_nRecvPending == 0; }));
+        ASSERT_TRUE(Run([&] { return m_prot.GetLastLine() == c.pszLine && m_prot.GetRecvPending() == 0; }));
         for (int nBus = 1; nBus <= CZntrMngr::MLDR_SLOTS; ++nBus)
         {
             const BYTE bNow = m_zntr.m_mldr[static_cast<std::size_t>(nBus - 1)].m_bSupplyFail;

@@ -125,7 +125,7 @@ TEST_P(VrknUploadFailure, KeepsTheStoredSignature)
     if (f == EVrknFail::LinkLost)
     {
         ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_VK_6; }));
-        m_prot.m_bLinkUp = 0;
+        m_prot.SetLinkUp(0);
     }
     ASSERT_TRUE(RunToRest());
 

@@ -121,7 +121,7 @@ TEST_F(TrfPty, UnpluggedMidUploadIsReportedAndTheLinkRecovers)
     LinkUp();
     PutTable(20000);
     m_zntr.m_nPendDisplay = 20000;
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_DISPQ_3 && m_prot.m_nUploadPercent > 10; }));
+    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_DISPQ_3 && m_prot.GetUploadPercent() > 10; }));
     m_boxes.Answer({IDOK});
     m_sim->Unplug();
     ASSERT_TRUE(Run([&] { return m_boxes.Count() == 1; }));

@@ -185,7 +185,7 @@ TEST_P(TableUploadFailure, EndsAsAReportedFailure)
 
     if (f == EFailure::LinkLostMidBlock)
     {
-        ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == k.nAnswer && m_prot.m_bBlockPending; }));
+        ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == k.nAnswer && m_prot.GetBlockPending(); }));
         m_port.Close(); // the adapter is pulled while the block goes out
     }
     ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == k.nEnd; }, 10000)) << "state " << m_zntr.m_nTrfState;
@@ -260,7 +260,7 @@ TEST_F(TrfTest, BacnetTableGoesBeforeTheDisplayTable)
 TEST_F(TrfTest, IdleStateWaitsForTheLink)
 {
     m_zntr.m_nPendIoIds = 10;
-    m_prot.m_bLinkUp = 0;
+    m_prot.SetLinkUp(0);
     for (int i = 0; i < 10; ++i)
         Tick();
     EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IDLE);
@@ -296,9 +296,9 @@ TEST_F(TrfTest, NextBlockGoesAsSoonAsTheUnitAcknowledges)
     m_port.Deliver("CRC OK\r\n");
     ASSERT_TRUE(NTest::PumpUntil([&] { return written("upblock 2\r\n"); }, 2000));
     m_unit.Poll(); // "OK" to "upblock 2"
-    ASSERT_TRUE(NTest::PumpUntil([&] { return m_prot.m_bBlockPending != 0; }, 2000));
+    ASSERT_TRUE(NTest::PumpUntil([&] { return m_prot.GetBlockPending() != 0; }, 2000));
     EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IOIDS_BLOCK_2);
-    EXPECT_EQ(m_prot.m_nUploadPercent, 38) << "the first chunk of block 2 is out";
+    EXPECT_EQ(m_prot.GetUploadPercent(), 38) << "the first chunk of block 2 is out";
 }
 
 TEST_F(TrfTest, TableFillingTheWholeBufferGoesUpBothWays)

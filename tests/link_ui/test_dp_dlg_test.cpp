@@ -30,11 +30,11 @@ class TerminalWindow : public NTest::LineWindowTest
         m_pump.start(20);
         m_prot.Reset();
         ASSERT_TRUE(m_prot.SendCmd(0));
-        ASSERT_TRUE(NTest::PumpUntil([&] { return m_prot.m_bLinkUp == 1 && Idle(); })) << m_sim.TranscriptText();
+        ASSERT_TRUE(NTest::PumpUntil([&] { return m_prot.GetLinkUp() == 1 && Idle(); })) << m_sim.TranscriptText();
     }
     bool Idle() const
     {
-        return m_prot.m_nMode == CProt_DP::MODE_LINE && m_prot.m_nCmdIn == m_prot.m_nCmdOut;
+        return m_prot.GetMode() == CProt_DP::MODE_LINE && m_prot.GetCmdIn() == m_prot.GetCmdOut();
     }
     // The unit has these lines and the window shows the answer.
     bool WaitAnswer(QWidget* w, const QString& answer)

@@ -131,7 +131,7 @@ TEST_F(InbtDlgTest, BusThatDiffersIsShownDecidedAndTakenOver)
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
     });
     EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@0 0000104:Rusk@4 0000105:Kabo@5 0000202:Tirl@2");
-    EXPECT_EQ(m_prot.m_nPingInterval, 10);
+    EXPECT_EQ(m_prot.GetPingInterval(), 10);
     // Success has the unit's BACnet/IP parameters sent.
     const std::vector<std::string> sent = m_sim.Received();
     EXPECT_TRUE(
@@ -191,7 +191,7 @@ TEST_F(InbtDlgTest, AbortSwitchesTheLinksBackOrTellsThatTheyStayOff)
         m_sim.SetSilent(true);
         m_pZntr->SendPause(1, false);
         ASSERT_TRUE(TickUntil(
-            dlg, [&] { return m_prot.m_bLinkUp == 0; }, 200));
+            dlg, [&] { return m_prot.GetLinkUp() == 0; }, 200));
         boxes.Answer({IDOK});
         NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
         ASSERT_EQ(boxes.Count(), 3) << BoxTexts(boxes);
@@ -216,7 +216,7 @@ TEST_F(InbtDlgTest, ClosingBeforeTheStartAsksAndStartNeedsTheLink)
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().caption, "Übertragung");
         EXPECT_TRUE(w->isVisible()) << "No keeps the dialog open";
-        m_prot.m_bLinkUp = 0;
+        m_prot.SetLinkUp(0);
         boxes.Answer({IDOK});
         NTest::ClickButton(w, CInbtDlg::IDC_START);
         ASSERT_EQ(boxes.Count(), 2);

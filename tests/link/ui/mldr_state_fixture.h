@@ -48,7 +48,7 @@ class MldrStateTest : public WchnTest
         m_prop.m_opt.m_bStateView = TRUE;
         m_prop.m_opt.m_bServiceFunc = TRUE;
         m_zntr.m_bConnected = 1;
-        m_prot.m_busState.m_bPortA = 0;
+        m_prot.BusState().m_bPortA = 0;
     }
     void TearDown() override
     {

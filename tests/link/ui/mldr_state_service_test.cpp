@@ -169,7 +169,7 @@ TEST_F(MldrStateTest, PicturesOfABus)
     Slot(13).m_bPresent = 0;       // out of the ring
     Slot(14).m_bPresent = 0;
     Slot(20).m_nInputs ^= 0x3; // two inputs away
-    CProt_DP::CBusState& bus = m_prot.m_busState;
+    CProt_DP::CBusState& bus = m_prot.BusState();
     bus.m_nModules = 30;
     bus.m_nSegA = 12;
     bus.m_nSegB = 16;

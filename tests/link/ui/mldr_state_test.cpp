@@ -44,7 +44,7 @@ TEST_F(MldrStateTest, ABrokenRingMarksTheConnectorsAroundTheGap)
 {
     KaboBus(10);
     Open(3 * 86 + 12, 500);
-    CProt_DP::CBusState& bus = m_prot.m_busState;
+    CProt_DP::CBusState& bus = m_prot.BusState();
     bus.m_nModules = 10;
     struct
     {
@@ -88,7 +88,7 @@ TEST_F(MldrStateTest, ColoursAndSymbolsTellTheStateOfEachModule)
     Slot(2).m_nInputs = 0x7;          // input 4 away from its normal state
     Slot(3).m_bChanged = 0;           // not reported
     Slot(4).m_bPresent = 0;           // reported, but missing from the bus
-    m_prot.m_busState.m_nModules = 9; // bus position 10 beyond the ring
+    m_prot.BusState().m_nModules = 9; // bus position 10 beyond the ring
     Slot(6).m_bSupplyFail = 1;        // power supply failed
     Slot(7).m_nInputs |= 1u << 16;    // display lamp on
     Slot(8).m_nOutputs &= ~0x2u;      // damper drive off
@@ -252,9 +252,9 @@ TEST_F(MldrStateTest, BoxesAndRecordsOutOfStepDrawSafely)
     Exec("DELETE FROM MelderS WHERE MelderBus > 2");
     m_wchn.OnLoadMldr();
     ASSERT_EQ(m_ctrl.GetMldrCount(), 6) << "the boxes follow only at the next update";
-    m_prot.m_busState.m_nModules = 5000;
-    m_prot.m_busState.m_nSegA = -3;
-    m_prot.m_busState.m_nSegB = 7000;
+    m_prot.BusState().m_nModules = 5000;
+    m_prot.BusState().m_nSegA = -3;
+    m_prot.BusState().m_nSegB = 7000;
     QImage img = Paint();
     EXPECT_EQ(Fill(img, 2), c_okStrong);
     EXPECT_EQ(Fill(img, 5), GetSysColor(COLOR_BTNFACE));

@@ -115,7 +115,7 @@ TEST_F(SimDlgTest, TogglesAndSetsEverythingBackOnClosing)
     EXPECT_EQ(Value(dlg, nE1), "Aus");
     ASSERT_TRUE(Pump([&] {
         return m_sim.Inputs(1) == 0x0 && m_sim.Outputs(2) == 0x0 && Sent("manual 1") &&
-               m_prot.m_nCmdIn == m_prot.m_nCmdOut;
+               m_prot.GetCmdIn() == m_prot.GetCmdOut();
     })) << m_sim.TranscriptText();
     EXPECT_TRUE(Sent("simulation 1"));
     EXPECT_EQ(dlg.m_state[static_cast<std::size_t>(nE2)], CSimDlg::STATE_VALID);
