@@ -204,9 +204,9 @@ void CGrid::InvalidateIfPainting()
 void CGrid::EraseRow(int nRow)
 {
     // A row without records has no cell to free.
-    if (!m_rows[static_cast<std::size_t>(nRow)].cells.empty())
-        for (int c = 0; c < m_nCols; ++c)
-            FreeCell(StoredCell(nRow, c), nRow, c);
+    std::vector<CGridCellRec>& cells = m_rows[static_cast<std::size_t>(nRow)].cells;
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        FreeCell(&cells[c], nRow, static_cast<int>(c));
     m_rows.erase(m_rows.begin() + nRow);
     m_rowHeights.erase(m_rowHeights.begin() + nRow);
     m_rowData.erase(m_rowData.begin() + nRow);
@@ -257,15 +257,17 @@ UINT CGrid::GetCellState(int nRow, int nCol) const
 
 BOOL CGrid::SetCellState(int nRow, int nCol, UINT nState)
 {
-    const CGridCellRec* cell = Cell(nRow, nCol);
-    if (!cell)
+    if (!IsValid(nRow, nCol))
         return FALSE;
     // The selected-cells map holds exactly the cells with the selected bit.
     if (nState & GVIS_SELECTED)
         m_selected[CellKey(nRow, nCol)] = CGridCellPos(nRow, nCol);
     else if (!m_selected.empty())
         m_selected.erase(CellKey(nRow, nCol));
-    if (cell->state != nState)
+    SRow& row = m_rows[static_cast<std::size_t>(nRow)];
+    if (!row.cells.empty())
+        row.cells[static_cast<std::size_t>(nCol)].state = nState;
+    else if (m_newRows[row.nNew][static_cast<std::size_t>(nCol)].state != nState)
         StoredCell(nRow, nCol)->state = nState;
     return TRUE;
 }

@@ -157,15 +157,22 @@ BOOL CGrid::RedrawCellById(int nRow, int nGuiId, CDC* pDC)
 
 BOOL CGrid::SetCellText(int nRow, int nCol, const CString& text, int nExtra)
 {
-    const CGridCellRec* cell = Cell(nRow, nCol);
-    if (!cell)
+    if (!IsValid(nRow, nCol))
         return FALSE;
+    SRow& row = m_rows[static_cast<std::size_t>(nRow)];
     // A row keeps sharing its cells while nothing changes in them.
-    if (cell->text != text || cell->extra != nExtra)
+    if (!row.cells.empty())
     {
-        CGridCellRec* stored = StoredCell(nRow, nCol);
-        stored->text = text;
-        stored->extra = nExtra;
+        CGridCellRec& cell = row.cells[static_cast<std::size_t>(nCol)];
+        cell.text = text;
+        cell.extra = nExtra;
+    }
+    else if (const CGridCellRec& made = m_newRows[row.nNew][static_cast<std::size_t>(nCol)];
+             made.text != text || made.extra != nExtra)
+    {
+        CGridCellRec* cell = StoredCell(nRow, nCol);
+        cell->text = text;
+        cell->extra = nExtra;
     }
     // A row that receives data stops being a new-record row.
     if (nRow >= m_nFixedRows && nCol > 0)
