@@ -1,7 +1,10 @@
 // What the maintenance asks of the central-unit manager: the input and output words the unit
-// last reported for a module, and the commands that switch an output and ask for fresh words.
-// The manager's side forwards to g_pZntrMngr (link/wrtn_hooks.cpp); without a manager the words
-// read 0 and the commands are refused. Tests install a unit of their own.
+// last reported for a module, the commands of a maintenance run (login, reading and switching a
+// damper's module, its maintenance marking, external access, logout) and what the run dialog
+// watches (the rounds of module states read). The manager's side forwards to g_pZntrMngr
+// (link/wrtn_hooks.cpp); without a manager the words read 0 and the commands are refused.
+// Tests install a unit of their own; the operations with a body behave as a unit that is not
+// there, so a test unit overrides only what it plays.
 #pragma once
 
 #include "platform/base/wintypes.h"
@@ -13,10 +16,67 @@ class IZntrWrtn
     // Bus positions 1 to 1000 (bit k - 1 = input or output k); 0 for any other position.
     virtual DWORD GetSlotInputs(int nBus) const = 0;
     virtual DWORD GetSlotOutputs(int nBus) const = 0;
-    // Queues "[%d] output %d %d %d"; 1 when queued, 0 when refused.
+    // Queues "[%d] output %d %d %d"; 1 when queued, 0 when refused (no link, queue full).
     virtual int SetOutput(int nBus, int nOutput, int nValue) = 0;
     // Queues "[%d] update %d": the unit reports the module's words again; 1 when queued.
     virtual int SendUpdate(int nBus) = 0;
+
+    // Queues "login %s %s" in role 4 (maintenance) or, for any other role, 1; 1 while the unit
+    // is connected, -1 otherwise (the answer to this login is not awaited).
+    virtual int ChkConnect(int /*nRole*/)
+    {
+        return -1;
+    }
+    // Queues "[%d] io %d"; 0 for a bus position outside 1 to 1000 (nothing sent), else 1.
+    virtual int ReadIo(int /*nBus*/)
+    {
+        return 0;
+    }
+    // Queues "[%d] maintenance %d %d" for a module (bus position 1 to 1000): the request number
+    // to ask GetMaintResult with, 0 when nothing was sent.
+    virtual int SetMaintenance(int /*nBus*/, int /*nValue*/)
+    {
+        return 0;
+    }
+    // The answer to that request: 0 confirmed, 1 refused ("ERROR", or the line was lost),
+    // 2 not answered yet, 3 a bus position outside 1 to 1000, 4 the request slot holds another
+    // request by now.
+    virtual int GetMaintResult(int /*nRequest*/, int /*nBus*/) const
+    {
+        return 3;
+    }
+    // Queues "[%d] maintenance clear" (every marking off); the request number, 0 when refused.
+    virtual int ClearMaintenance()
+    {
+        return 0;
+    }
+    // Queues "external %d %d", "external clear", "logout"; 1 when queued.
+    virtual int SendExternal(int /*nBus*/, int /*nValue*/)
+    {
+        return 0;
+    }
+    virtual int SendExternalClear()
+    {
+        return 0;
+    }
+    virtual int SendLogout()
+    {
+        return 0;
+    }
+    // The unit's firmware marks the modules under test ("[%d] maintenance %d %d").
+    virtual bool HasMaintMarking() const
+    {
+        return false;
+    }
+    // Rounds in which the manager has read every module's words since the states were last
+    // reset; RequestStateQuery has them read anew (the openers of a run dialog ask for it).
+    virtual int GetPlantReadCount() const
+    {
+        return 0;
+    }
+    virtual void RequestStateQuery()
+    {
+    }
 };
 
 // The unit the maintenance talks to: the one installed, else the central-unit manager's side.

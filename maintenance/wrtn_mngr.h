@@ -1,16 +1,57 @@
 // The run manager (kind 11): the maintenance runs in "Wartung" with their test positions in
 // "Wartungspos": lists for grids, loading, storing head and positions in one transaction,
 // deleting, unique names, positions built from maintenance groups, and the runs that start by
-// themselves.
+// themselves; and the run engine, which drives one run's dampers one timer tick at a time.
 #pragma once
 
 #include "framework/mr.h"
 #include "maintenance/wrtn_card.h"
 #include "maintenance/wrtn_grp_card.h"
+#include "maintenance/wrtn_grp_vk_prg.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
+
+// The run engine's state.
+enum EWrtnRunState
+{
+    eWrtnIdle = 0,
+    eWrtnStart = 1,
+    eWrtnRun = 2,
+    eWrtnAbort = 3,
+    eWrtnEnd = 4,
+};
+
+// The engine's notifications (kind 11). The record's value tells what its data points to:
+// eWrtnNtfEntry a CWrtnMngr::CActive, eWrtnNtfCard the run card (CWrtnCard), eWrtnNtfText a
+// message text (CString) to show the user.
+enum EWrtnNotify
+{
+    eWrtnNtfPos = 1,         // a position entered or stayed in a preparation, condition, delay or
+                             // marking state, or its group programs could not be built
+    eWrtnNtfOutputSet = 5,   // the output was switched to the opposite of its initial value
+    eWrtnNtfLz1Started = 6,  // run time 1 started
+    eWrtnNtfLz1Wait = 7,     // run time 1: no end switch changed on this tick
+    eWrtnNtfLz1First = 8,    // run time 1: first end switch
+    eWrtnNtfLz1Second = 9,   // run time 1: second end switch
+    eWrtnNtfLz2Started = 10, // run time 2 started
+    eWrtnNtfLz2Wait = 11,    // run time 2: no end switch changed on this tick
+    eWrtnNtfLz2First = 12,   // run time 2: first end switch
+    eWrtnNtfLz2Second = 13,  // run time 2: second end switch
+    eWrtnNtfDone = 14,       // entry: a position finished or was aborted; card: the run ended
+    eWrtnNtfPrepared = 15,   // card: the positions were prepared
+    eWrtnNtfLoginError = 98, // text: the login to the central unit failed
+    eWrtnNtfRunError = 99,   // text: a failure that ends the run
+};
+enum EWrtnNotifyValue
+{
+    eWrtnNtfText = 1,
+    eWrtnNtfEntry = 11,
+    eWrtnNtfCard = 12,
+};
 
 // A run that starts by itself, as the scheduler keeps it: its state there, its due date, its id.
 struct CWrtnAutoRun
@@ -26,6 +67,17 @@ using CWrtnAutoRunTable = std::multimap<std::int64_t, CWrtnAutoRun>;
 class CWrtnMngr : public NMr::CMngr
 {
   public:
+    // One damper under test: an entry of the engine's window.
+    struct CActive
+    {
+        int nIndex = 0;                  // the position's index in the run card
+        CWrtnCard::CPos* pPos = nullptr; // that position (the engine's card owns it)
+        int nDelayLeft = 0;              // seconds of the group's start delay still to wait
+        bool bMarked = false;            // this position marked its module for maintenance
+        bool bSwitched = false;          // the output stands at the opposite of its initial value
+        NLib::CDateTime tAsked;          // when the marking was sent
+    };
+
     // Works on the database of g_pDbManager.
     CWrtnMngr();
     ~CWrtnMngr() override;
@@ -82,12 +134,136 @@ class CWrtnMngr : public NMr::CMngr
     // The runs marked for automatic start with status 0 or 3 into the table; their number.
     static int LoadAutoStartRuns(CWrtnAutoRunTable& table);
 
+    // --- the run engine (the run dialog's timer steps it once a second; the central unit is
+    // reached through IZntrWrtn, link/wrtn_hooks.h) ---
+    // Takes a copy of the card as the current run (dated now) and starts it; refused (false)
+    // unless the engine is idle.
+    bool Start(const CWrtnCard& card);
+    // The next Step aborts the run: dampers back to their initial values, run stored as aborted.
+    void RequestAbort();
+    // One tick; the new run state. The caller steps until it is eWrtnIdle again.
+    int Step();
+    int GetRunState() const
+    {
+        return m_nRunState;
+    }
+    // What the last state operation left: 0 go on, 2 nothing (more) to test, 3 failure.
+    int GetStepResult() const
+    {
+        return m_nStepResult;
+    }
+    // The run the engine works on, with every position's state and result.
+    const CWrtnCard& GetRunCard() const
+    {
+        return m_card;
+    }
+    // The dampers under test, in window order.
+    int GetActiveCount() const
+    {
+        return static_cast<int>(m_active.size());
+    }
+    const CActive& GetActive(int i) const
+    {
+        return *m_active[static_cast<std::size_t>(i)];
+    }
+    // Whether every position on the module of pos is finished, as the engine asks it before it
+    // releases the module ("external %d 0").
+    bool IsModuleDone(const CWrtnCard::CPos& pos, bool bPerChannel) const;
+
+    // The group programs of a position's group, kept for the run: built (or found), found,
+    // run, START of, start delay still to wait, and a fresh report of the next module it reads.
+    bool BuildGrpPrg(const CWrtnCard::CPos& pos, int nKind);
+    CWrtnGrpVkPrg* FindGrpPrg(int nKind, int nGroupId);
+    bool RunGrpPrg(const CWrtnCard::CPos& pos, int nKind);
+    bool IsGrpStart(const CWrtnCard::CPos& pos, int nKind);
+    int GetGrpDelayLeft(const CWrtnCard::CPos& pos, int nKind);
+    bool UpdateGrpInput(const CWrtnCard::CPos& pos, int nKind);
+
   protected:
+    // The state operations; each leaves its outcome in the step result.
+    void StateStart();
+    int Prepare();
+    bool FillActive();
+    void StateRun();
+    void StateAbort();
+    void StateEnd();
+
     CWrtnCard m_card;
 
   private:
+    // A position's step: what becomes of the tick.
+    enum EPosStep
+    {
+        ePosGoOn,   // the common end of the tick follows
+        ePosEndRun, // the run ends (step result 3), nothing more on this tick
+    };
+    // What one tick knows of the entry it serves.
+    struct CTick
+    {
+        CActive& a;
+        CWrtnCard::CPos& pos;
+        DWORD nIn; // the module's words as last reported
+        DWORD nOut;
+        int nOutput;   // output number and bit in the output word
+        DWORD nInMask; // the two end-switch inputs
+        NLib::CDateTime now;
+    };
+    using FPosStep = EPosStep (CWrtnMngr::*)(CTick&);
+    struct CPosStepRow
+    {
+        int nState;
+        FPosStep pStep;
+    };
+    static const CPosStepRow s_posSteps[];
+
     bool WriteHead();
     bool WritePos(CWrtnCard::CPos& pos, bool bNew);
+
+    // Engine helpers.
+    static int NextRunState(int nState, int nResult, int nCurrent);
+    void RunFailure(const CString& strText);
+    void MoveNextDate();
+    CActive* ChooseEntry();
+    void ServeEntry(CActive& a);
+    void EndOfTick(CTick& t);
+    void LeaveWindow(CActive& a);
+    void Judge(CWrtnCard::CPos& pos) const;
+    void Fail(CTick& t, int nResult);
+    void NotifyEntry(int nCode, CActive& a);
+    // A position's group programs of kinds 3, 4 and 2; false after a message when one cannot
+    // be built.
+    bool BuildGroupPrograms(const CWrtnCard::CPos& pos);
+    int RunStatus() const;
+
+    // The steps by position state.
+    EPosStep StepIdle(CTick& t);
+    EPosStep StepPrepare(CTick& t);
+    EPosStep StepWaitCond(CTick& t);
+    EPosStep StepStartDelay(CTick& t);
+    EPosStep StepMark(CTick& t);
+    EPosStep StepVerifyMark(CTick& t);
+    EPosStep StepOutputSet(CTick& t);
+    EPosStep StepReadStart(CTick& t);
+    EPosStep StepLz1Moved(CTick& t);
+    EPosStep StepLz1First(CTick& t);
+    EPosStep StepLz1Second(CTick& t);
+    EPosStep StepLz1WaitStop(CTick& t);
+    EPosStep StepLz2Moved(CTick& t);
+    EPosStep StepLz2First(CTick& t);
+    EPosStep StepLz2Second(CTick& t);
+    EPosStep StepUnmarked(CTick& t);
+
+    int m_nRunState = eWrtnIdle;
+    int m_nStepResult = 0;
+    int m_nLast = -1;  // index of the last position
+    int m_nFill = 0;   // the next position FillActive looks at
+    int m_nWindow = 0; // positions under test at the same time
+    std::vector<std::unique_ptr<CActive>> m_active;
+    std::size_t m_nCursor = 0;                           // the entry served last
+    int m_nGroup = 0;                                    // the group being served, 0 none yet
+    std::map<std::pair<int, int>, CWrtnGrpVkPrg> m_prgs; // by (kind, group)
+    // The positions on each bus position, in run order (for IsModuleDone).
+    std::map<int, std::vector<int>> m_byBus;
 };
 
 // The run manager of the run dialog and the run selections.

@@ -50,6 +50,8 @@ CTvxAppCore::~CTvxAppCore()
     if (&GetLivePropCard() == &m_propCard)
         SetLivePropCard(nullptr);
     NAsk::SetAskFlags(nullptr);
+    if (m_pMaint && NMaint::GetMaintServices() == m_pMaint)
+        NMaint::InstallMaintServices(nullptr);
 }
 
 BOOL& CTvxAppCore::AskFlag(int nAsk)

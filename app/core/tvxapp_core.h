@@ -5,7 +5,6 @@
 // operations at the end.
 #pragma once
 
-#include "app/core/maint_services.h"
 #include "app/core/prop_hooks_app.h"
 #include "editors/ask_flags.h"
 #include "editors/zntr_editors.h"
@@ -16,6 +15,7 @@
 #include "link/zntr_hooks.h"
 #include "link/zntr_trf_hooks.h"
 #include "logic/vrkn_io_services.h"
+#include "maintenance/maint_services.h"
 #include "platform/base/cstring.h"
 #include "project/prop_card.h"
 
@@ -33,7 +33,8 @@ class CTvxAppCore : public IZntrHost,
                     public IZntrView,
                     public ILinkDocHost,
                     public IWchnHost,
-                    public NAsk::IAskFlags
+                    public NAsk::IAskFlags,
+                    public NMaint::IMaintHost
 {
   public:
     // m_bAsk: the editors' confirmation switches.
@@ -56,9 +57,9 @@ class CTvxAppCore : public IZntrHost,
     CTvxAppCore& operator=(const CTvxAppCore&) = delete;
 
     CPropCard m_propCard;
-    BOOL g_bWchnOn = 0;       // monitoring is on
-    BOOL m_bWrtnDlgOpen = 0;  // a maintenance run dialog is open
-    BOOL m_bSimDlgOpen = 0;   // the simulation window is open
+    BOOL g_bWchnOn = 0;      // monitoring is on
+    BOOL m_bWrtnDlgOpen = 0; // a maintenance run dialog is open
+    BOOL m_bSimDlgOpen = 0;  // the simulation window is open
     BOOL m_bAsk[NAsk::eCount] = {1, 1, 1, 1, 1, 1};
     // The editors reach m_bAsk through this (installed while the application lives).
     BOOL& AskFlag(int nAsk) override;
@@ -76,16 +77,18 @@ class CTvxAppCore : public IZntrHost,
     }
 
     // The one-holder lock of the maintenance activities; any thread.
-    bool TryLockActivity();
-    int UnlockActivity();
+    bool TryLockActivity() override;
+    int UnlockActivity() override;
     // Posts to the main window or to its view (nothing before they exist); any thread.
-    BOOL PostToMainWnd(UINT msg, WPARAM wParam, LPARAM lParam);
-    void PostToView(UINT msg, WPARAM wParam, LPARAM lParam);
+    BOOL PostToMainWnd(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void PostToView(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    // The maintenance's scheduler thread.
+    // The maintenance's scheduler thread; the run dialog reaches the same services
+    // (NMaint::SendToMaintThread).
     void SetMaintServices(NMaint::IMaintServices* pServices)
     {
         m_pMaint = pServices;
+        NMaint::InstallMaintServices(pServices);
     }
     NMaint::IMaintServices* GetMaintServices() const
     {

@@ -383,14 +383,18 @@ void CTvxCommands::SearchAndEdit(const char* pszLog, const std::function<INT_PTR
 {
     if (!MayRunWrtn(search && edit))
         return;
-    for (;;)
-    {
-        Log(pszLog);
-        int nId = 0;
-        if (search(m_host.ViewWnd(), nId) == IDCANCEL)
-            break;
-        RunGuarded(m_host.ViewWnd(), [this, &edit, nId] { edit(m_host.ViewWnd(), nId); });
-    }
+    // Under the activity lock: a run that comes due meanwhile waits, for its dialog would free
+    // the maintenance managers this window works with.
+    RunLocked(kWrtnLocked, [&] {
+        for (;;)
+        {
+            Log(pszLog);
+            int nId = 0;
+            if (search(m_host.ViewWnd(), nId) == IDCANCEL)
+                break;
+            RunGuarded(m_host.ViewWnd(), [this, &edit, nId] { edit(m_host.ViewWnd(), nId); });
+        }
+    });
 }
 
 void CTvxCommands::OnWrtnGrp()
@@ -407,22 +411,25 @@ void CTvxCommands::OnWrtnLogs()
 {
     if (!MayRunWrtn(m_windows.wrtnFind && m_windows.wrtnDlg))
         return;
-    for (;;)
-    {
-        int nRun = 0;
-        if (m_windows.wrtnFind(m_host.ViewWnd(), nRun) == IDCANCEL)
-            break;
-        if (nRun == 0)
+    RunLocked(kWrtnLocked, [this] {
+        for (;;)
         {
-            NLib::InfoBox("FEHLER: Das ausgewählte Wartungsprotokoll kann nicht eingelesen werden!", m_host.ViewWnd());
-            continue;
+            int nRun = 0;
+            if (m_windows.wrtnFind(m_host.ViewWnd(), nRun) == IDCANCEL)
+                break;
+            if (nRun == 0)
+            {
+                NLib::InfoBox("FEHLER: Das ausgewählte Wartungsprotokoll kann nicht eingelesen werden!",
+                              m_host.ViewWnd());
+                continue;
+            }
+            Log("Wartungsprotokoll gestartet...");
+            INT_PTR nResult = IDOK;
+            RunGuarded(m_host.ViewWnd(), [&] { nResult = m_windows.wrtnDlg(m_host.ViewWnd(), 1, nRun, 0); });
+            if (nResult == IDCANCEL)
+                break;
         }
-        Log("Wartungsprotokoll gestartet...");
-        INT_PTR nResult = IDOK;
-        RunGuarded(m_host.ViewWnd(), [&] { nResult = m_windows.wrtnDlg(m_host.ViewWnd(), 1, nRun, 0); });
-        if (nResult == IDCANCEL)
-            break;
-    }
+    });
 }
 
 void CTvxCommands::OnWrtn()

@@ -169,6 +169,8 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
         if (!pLog->OpenFile())
             pLog->DestroyWindow();
     };
+    // The scheduler thread that starts due maintenance runs; InitInstance starts it.
+    SetMaintServices(&m_maint);
     for (const UINT id :
          {ID_TEST_3964, ID_TEST_MODBUS, ID_TEST_PC, ID_LOGFILE, ID_OPERATING_LOGS, ID_BACNET_REBUILD, ID_BACNET_OBJECTS,
           ID_SETTINGS, ID_VRKN, ID_MLDR, ID_MRKR, ID_INBT, ID_WRTN, ID_FACTORY_RESET})

@@ -67,6 +67,12 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     {
         return m_cmds;
     }
+    // The maintenance's scheduler thread and run dialog for due runs (installed as the
+    // application's maintenance services unless a test gives others).
+    NMaint::CMaintServices& Maintenance()
+    {
+        return m_maint;
+    }
 
     CWnd* m_pMainFrame = nullptr;
 
@@ -124,6 +130,7 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     CLoginUi m_loginUi;
     CGridCtlgAccess m_ctlgAccess;
     NApp::CAppWindows m_windows;
+    NMaint::CMaintServices m_maint{this};
     CAppCmdHost m_cmdHost{*this};
     CProjectChooser m_chooser{&AfxGetMainWnd};
     NApp::CProjectFiles m_projectFiles{m_cmdHost, m_chooser};

@@ -1,6 +1,7 @@
 #include "tests/support/zntr/sim_zntr.h"
 
 #include "framework/crc16.h"
+#include "platform/base/clock.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -169,6 +170,8 @@ void CSimZntr::TakeLine(const std::string& line)
 {
     m_transcript.push_back({'>', line});
     const std::vector<std::string> w = Words(line);
+    if (w.size() >= 2 && w[0] == "login")
+        m_sRole = w[1];
     if (w.size() >= 2 && (w[0] == "upload" || w[0] == "upblock"))
         m_blockKind = w[0] == "upload" ? w[1] : w[0];
     for (auto it = m_scripts.begin(); it != m_scripts.end(); ++it)
@@ -289,10 +292,7 @@ std::vector<std::string> CSimZntr::NumberedAnswer(const std::string& num, const 
             return {"ERROR"};
     const auto arg = [&](int i) { return std::atoi(w[static_cast<std::size_t>(i)].c_str()); };
     if ((cmd == "io" || cmd == "update") && nArgs == 1)
-    {
-        const auto it = m_modules.find(arg(1));
-        return {it == m_modules.end() ? IoAnswer(0, 0, nReq) : IoAnswer(it->second.inputs, it->second.outputs, nReq)};
-    }
+        return {IoAnswer(Inputs(arg(1)), Outputs(arg(1)), nReq)};
     if (cmd == "maintenance" && nArgs >= 1)
     {
         if (w[1] == "get" && nArgs == 2)
@@ -300,7 +300,11 @@ std::vector<std::string> CSimZntr::NumberedAnswer(const std::string& num, const 
         if (w[1] == "clear" && nArgs == 1)
             m_maint.clear();
         else if (IsNumber(w[1]) && nArgs == 2)
+        {
+            if (m_refusedMarks.count(arg(1)))
+                return {"ERROR"};
             m_maint[arg(1)] = arg(2);
+        }
         else if (nArgs != 1 || (w[1] != "on" && w[1] != "off"))
             return {"ERROR"};
         return {"OK"};
@@ -317,6 +321,9 @@ std::vector<std::string> CSimZntr::NumberedAnswer(const std::string& num, const 
         word = arg(3) ? (word | mask) : (word & ~mask);
         if (word == before)
             return {"OK"};
+        const auto damper = m_dampers.find({arg(1), nIo});
+        if (cmd == "output" && damper != m_dampers.end())
+            damper->second.OnOutput(arg(3) != 0, NPlat::Now());
         return {"OK", ChangeLine(it->second.nSerial, cmd == "input" ? 'E' : 'A', arg(1), nIo, arg(3) ? 1 : 0)};
     }
     return {"OK"};
@@ -392,7 +399,17 @@ std::string CSimZntr::StatusRecord() const
 std::uint32_t CSimZntr::Inputs(int nBus) const
 {
     const auto it = m_modules.find(nBus);
-    return it == m_modules.end() ? 0 : it->second.inputs;
+    if (it == m_modules.end())
+        return 0;
+    std::uint32_t word = it->second.inputs;
+    for (auto d = m_dampers.lower_bound({nBus, 0}); d != m_dampers.end() && d->first.first == nBus; ++d)
+        word = d->second.Apply(word, NPlat::Now());
+    return word;
+}
+
+void CSimZntr::SetDamper(int nBus, const CSimDamper::CConfig& cfg)
+{
+    m_dampers[{nBus, cfg.nOutput}] = CSimDamper(cfg, ((Outputs(nBus) >> (cfg.nOutput - 1)) & 1U) != 0);
 }
 
 std::uint32_t CSimZntr::Outputs(int nBus) const

@@ -4,10 +4,12 @@
 // answer wrongly or send lines of its own. It keeps a table of modules on its bus: it reports
 // them by a bus build ("build"), a scan ("scan a") and the status record ("status reg1"),
 // answers their numbered I/O reads, keeps the maintenance values that it is sent and whether its
-// link processing is switched off. A test fixture; driven by the Qt event loop.
+// link processing is switched off. Motorised dampers on its modules move when their output is
+// switched (sim_damper.h, on the program's clock). A test fixture; driven by the Qt event loop.
 #pragma once
 
 #include "tests/support/serial/pty.h"
+#include "tests/support/zntr/sim_damper.h"
 
 #include <QElapsedTimer>
 
@@ -78,8 +80,22 @@ class CSimZntr
         m_modules[nBus].inputs = inputs;
         m_modules[nBus].outputs = outputs;
     }
+    // The module's inputs as the unit reports them now (its dampers' end switches included).
     std::uint32_t Inputs(int nBus) const;
     std::uint32_t Outputs(int nBus) const;
+    // A motorised damper on the module at nBus (set after the module), at rest at the end its
+    // output stands for.
+    void SetDamper(int nBus, const CSimDamper::CConfig& cfg);
+    // Maintenance markings of this module ("[n] maintenance bus v") are refused with "ERROR".
+    void RefuseMarking(int nBus)
+    {
+        m_refusedMarks[nBus] = true;
+    }
+    // The role of the last "login role protocol" ("maintenance", "supervisor"), empty before.
+    const std::string& LoginRole() const
+    {
+        return m_sRole;
+    }
     // The value of a maintenance group as "maintenance g v" set it.
     int Maintenance(int nGroup) const;
     // The unit's link processing is switched off ("manual 1"; "manual 0" switches it on).
@@ -246,6 +262,9 @@ class CSimZntr
     };
     std::map<int, CModule> m_modules;
     std::map<int, int> m_maint;
+    std::map<int, bool> m_refusedMarks;
+    std::map<std::pair<int, int>, CSimDamper> m_dampers; // by (bus, output)
+    std::string m_sRole;
     bool m_bLinksOff = false;
     std::array<std::uint8_t, 8> m_status{};
 

@@ -1,0 +1,457 @@
+// The run engine: the run's states (start, run, abort, end), the window of dampers under test,
+// the choice of the damper served on a tick, and the group programs kept for the run.
+#include "framework/excp.h"
+#include "framework/logfile.h"
+#include "link/wrtn_hooks.h"
+#include "maintenance/wrtn_grp_vk_card.h"
+#include "maintenance/wrtn_mngr.h"
+#include "platform/db/daoexception.h"
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+
+namespace
+{
+
+// Finished where the engine chooses the damper to serve.
+bool IsFinished(int nState)
+{
+    return nState == ePosDone || nState == ePosAborted || nState == ePosError || nState == ePosUnknown;
+}
+
+bool IsTirlo(const CWrtnCard::CPos& pos)
+{
+    return pos.m_strModType.CompareNoCase("Tirlo") == 0;
+}
+
+// The run's state operations by run state.
+struct CRunRow
+{
+    int nState;
+    void (CWrtnMngr::*pStep)();
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Start, abort, step
+
+bool CWrtnMngr::Start(const CWrtnCard& card)
+{
+    if (m_nRunState != eWrtnIdle)
+        return false;
+    // The stored user code stays: a copy never carries it.
+    const NLib::CStr strUserCode = card.m_nCid != 0 && card.m_nCid == m_card.m_nCid ? m_card.m_strUserCode : "";
+    m_active.clear();
+    m_card = card;
+    m_card.m_strName = card.m_strName;
+    m_card.m_strUserCode = strUserCode;
+    m_card.m_tDatum = NLib::CDateTime::Now();
+    m_nRunState = eWrtnStart;
+    m_nStepResult = 0;
+    return true;
+}
+
+void CWrtnMngr::RequestAbort()
+{
+    // An idle engine has nothing to abort.
+    if (m_nRunState == eWrtnIdle)
+        return;
+    m_nRunState = eWrtnAbort;
+    m_nStepResult = 0;
+}
+
+int CWrtnMngr::NextRunState(int nState, int nResult, int nCurrent)
+{
+    switch (nState)
+    {
+    case eWrtnStart:
+        return nResult == 0 ? eWrtnRun : nResult == 2 || nResult == 3 ? eWrtnEnd : eWrtnIdle;
+    case eWrtnRun:
+        if (nResult == 0)
+            return nCurrent; // eWrtnAbort when the tick asked for it
+        if (nResult == 1)
+            return eWrtnIdle;
+        return nResult == 2 || nResult == 3 ? eWrtnEnd : nResult == 4 ? eWrtnAbort : eWrtnIdle;
+    case eWrtnAbort:
+        return eWrtnEnd;
+    default:
+        return eWrtnIdle;
+    }
+}
+
+int CWrtnMngr::Step()
+{
+    static const CRunRow s_rows[] = {
+        {eWrtnStart, &CWrtnMngr::StateStart},
+        {eWrtnRun, &CWrtnMngr::StateRun},
+        {eWrtnAbort, &CWrtnMngr::StateAbort},
+        {eWrtnEnd, &CWrtnMngr::StateEnd},
+    };
+    const int nState = m_nRunState;
+    const auto it =
+        std::find_if(std::begin(s_rows), std::end(s_rows), [nState](const CRunRow& r) { return r.nState == nState; });
+    if (it == std::end(s_rows))
+    {
+        m_nRunState = eWrtnIdle;
+        return m_nRunState;
+    }
+    // Whatever goes wrong inside a tick ends the run with a message; it never reaches the timer.
+    CString strFailure;
+    try
+    {
+        (this->*it->pStep)();
+    }
+    catch (const NLib::CExcp& e)
+    {
+        strFailure = static_cast<const char*>(e.GetText());
+    }
+    catch (const CDaoException& e)
+    {
+        strFailure = e.GetDescription();
+    }
+    catch (const std::exception& e)
+    {
+        strFailure = e.what();
+    }
+    if (!strFailure.IsEmpty())
+    {
+        RunFailure(CString("Fehler im Wartungslauf: ") + strFailure);
+        // A failing run still switches its dampers back; a failing end ends.
+        m_nStepResult = nState == eWrtnRun ? 4 : 3;
+    }
+    m_nRunState = NextRunState(nState, m_nStepResult, m_nRunState);
+    return m_nRunState;
+}
+
+void CWrtnMngr::RunFailure(const CString& strText)
+{
+    g_logErrorAct.Write(strText);
+    CString strMsg = strText;
+    Notify(eWrtnNtfRunError, eWrtnNtfText, &strMsg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start and preparation
+
+void CWrtnMngr::StateStart()
+{
+    if (GetZntrWrtn().ChkConnect(4) < 0)
+    {
+        m_nStepResult = 3;
+        CString strText = "Fehler bei der Anmeldung an Zentrale.";
+        Notify(eWrtnNtfLoginError, eWrtnNtfText, &strText);
+        return;
+    }
+    m_nStepResult = Prepare();
+}
+
+void CWrtnMngr::MoveNextDate()
+{
+    // A run that started by itself does not start again at once: its next date moves on by
+    // whole days, keeping its time of day, past now.
+    const NLib::CDateTime now = NLib::CDateTime::Now();
+    if (!m_card.m_bAutoStart || m_card.m_tNextMaintDate > now)
+        return;
+    NLib::CDateTimeEx next(m_card.m_tNextMaintDate);
+    const std::int64_t nDays = (now - next).GetDays();
+    if (nDays > 0)
+        next.AddDays(static_cast<int>(nDays));
+    while (next <= now)
+        next.AddDays(1);
+    m_card.m_tNextMaintDate = next;
+}
+
+int CWrtnMngr::Prepare()
+{
+    m_prgs.clear();
+    m_active.clear();
+    m_nLast = static_cast<int>(m_card.m_arrPos.size()) - 1;
+    m_nFill = 0;
+    m_nWindow = m_card.m_nPrecision;
+    m_card.m_nStatus = eWrtnStatusRunning;
+    MoveNextDate();
+    m_byBus.clear();
+    for (std::size_t i = 0; i < m_card.m_arrPos.size(); ++i)
+    {
+        CWrtnCard::CPos& pos = m_card.m_arrPos[i];
+        m_byBus[pos.m_nModBusPos].push_back(static_cast<int>(i));
+        if (pos.m_nState != ePosIdle && pos.m_nState != ePosAborted && pos.m_nState != ePosError)
+            continue;
+        pos.m_nStatus = eWrtnStatusNew;
+        pos.m_tRt1Start = pos.m_tRt1Fc = pos.m_tRt1Sc = NLib::CDateTime();
+        pos.m_tRt2Start = pos.m_tRt2Fc = pos.m_tRt2Sc = NLib::CDateTime();
+        pos.m_nAnfangswert = -1;
+        pos.m_nRt1StInVect = pos.m_nRt1FcInVect = pos.m_nRt1ScInVect = 0;
+        pos.m_nRt2StInVect = pos.m_nRt2FcInVect = pos.m_nRt2ScInVect = 0;
+        pos.m_nRt1FirstBit = pos.m_nRt1SecondBit = pos.m_nRt2FirstBit = pos.m_nRt2SecondBit = 0;
+        pos.m_nState = pos.m_nPrevState = ePosIdle;
+        pos.m_tsRuntime1 = pos.m_tsRuntime2 = NLib::CDuration();
+    }
+    Notify(eWrtnNtfPrepared, eWrtnNtfCard, &m_card);
+    // Stored as aborted while it executes: an interrupted run is found as aborted.
+    m_card.m_nStatus = eWrtnStatusAborted;
+    const BOOL bSaved = SaveAll();
+    OnCloseCard();
+    m_card.m_nStatus = eWrtnStatusRunning;
+    if (!bSaved)
+        return 3;
+    if (!FillActive())
+        return 2;
+    m_nCursor = 0;
+    m_nGroup = 0;
+    return 0;
+}
+
+bool CWrtnMngr::FillActive()
+{
+    while (static_cast<int>(m_active.size()) < m_nWindow && m_nFill <= m_nLast)
+    {
+        CWrtnCard::CPos& pos = m_card.m_arrPos[static_cast<std::size_t>(m_nFill)];
+        if (pos.m_bCheck && pos.m_nState == ePosIdle)
+        {
+            auto entry = std::make_unique<CActive>();
+            entry->nIndex = m_nFill;
+            entry->pPos = &pos;
+            m_active.push_back(std::move(entry));
+        }
+        ++m_nFill;
+    }
+    return !m_active.empty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// One damper per tick
+
+CWrtnMngr::CActive* CWrtnMngr::ChooseEntry()
+{
+    if (m_nCursor >= m_active.size())
+        m_nCursor = 0;
+    if (m_nGroup == 0)
+    {
+        m_nGroup = m_active[m_nCursor]->pPos->m_nMaintGrpId;
+        return m_active[m_nCursor].get();
+    }
+    // The current group's dampers are served until none of them is left under test; then the
+    // first damper of another group met from the cursor on, and its group becomes current.
+    std::size_t nOther = m_active.size();
+    for (std::size_t k = 0; k < m_active.size(); ++k)
+    {
+        const std::size_t i = (m_nCursor + k) % m_active.size();
+        const CWrtnCard::CPos& pos = *m_active[i]->pPos;
+        if (pos.m_nMaintGrpId == m_nGroup && !IsFinished(pos.m_nState))
+        {
+            m_nCursor = i;
+            return m_active[i].get();
+        }
+        if (pos.m_nMaintGrpId != m_nGroup && nOther == m_active.size())
+            nOther = i;
+    }
+    if (nOther < m_active.size())
+    {
+        m_nCursor = nOther;
+        m_nGroup = m_active[nOther]->pPos->m_nMaintGrpId;
+    }
+    return m_active[m_nCursor].get();
+}
+
+void CWrtnMngr::StateRun()
+{
+    m_nStepResult = 0;
+    if (m_active.empty())
+    {
+        m_nStepResult = 2;
+        return;
+    }
+    CActive& a = *ChooseEntry();
+    ServeEntry(a);
+}
+
+void CWrtnMngr::LeaveWindow(CActive& a)
+{
+    NotifyEntry(eWrtnNtfDone, a);
+    const int nBus = a.pPos->m_nModBusPos;
+    // The module's marking goes when the last of its dampers under test leaves.
+    if (a.bMarked && std::none_of(m_active.begin(), m_active.end(), [&](const std::unique_ptr<CActive>& p) {
+            return p.get() != &a && p->bMarked && p->pPos->m_nModBusPos == nBus;
+        }))
+        GetZntrWrtn().SetMaintenance(nBus, 0);
+    const std::size_t nServed = m_nCursor;
+    m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(nServed));
+    // The cursor stands on the entry that followed the one that left.
+    m_nCursor = nServed < m_active.size() ? nServed : 0;
+    const bool bWasEmpty = m_active.empty();
+    if (!FillActive())
+        m_nStepResult = 2;
+    else if (bWasEmpty)
+        m_nCursor = 0;
+}
+
+void CWrtnMngr::NotifyEntry(int nCode, CActive& a)
+{
+    Notify(nCode, eWrtnNtfEntry, &a);
+}
+
+bool CWrtnMngr::IsModuleDone(const CWrtnCard::CPos& pos, bool bPerChannel) const
+{
+    if (IsTirlo(pos))
+        return bPerChannel || pos.IsDone();
+    if (!pos.IsDone())
+        return false;
+    const auto it = m_byBus.find(pos.m_nModBusPos);
+    if (it == m_byBus.end())
+        return false;
+    for (int i : it->second)
+    {
+        const CWrtnCard::CPos& other = m_card.m_arrPos[static_cast<std::size_t>(i)];
+        if (&other != &pos)
+            return other.IsDone();
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Abort and end
+
+void CWrtnMngr::StateAbort()
+{
+    IZntrWrtn& unit = GetZntrWrtn();
+    std::vector<int> marked;
+    for (const std::unique_ptr<CActive>& p : m_active)
+    {
+        CWrtnCard::CPos& pos = *p->pPos;
+        pos.m_nPrevState = pos.m_nState;
+        pos.m_nState = ePosAborted;
+        pos.m_nStatus = eWrtnStatusAborted;
+        if (pos.m_nAnfangswert != -1)
+            unit.SetOutput(pos.m_nModBusPos, pos.m_nIOnum == 1 ? 1 : 2, pos.m_nAnfangswert);
+        NotifyEntry(eWrtnNtfDone, *p);
+        UpdatePos(p->nIndex);
+        if (p->bMarked && std::find(marked.begin(), marked.end(), pos.m_nModBusPos) == marked.end())
+            marked.push_back(pos.m_nModBusPos);
+    }
+    // No module stays marked for maintenance after an abort.
+    for (int nBus : marked)
+        unit.SetMaintenance(nBus, 0);
+    unit.SendExternalClear();
+    m_nStepResult = 0;
+}
+
+int CWrtnMngr::RunStatus() const
+{
+    int nCount[eWrtnStatusExtTimeout + 1] = {};
+    for (const CWrtnCard::CPos& pos : m_card.m_arrPos)
+        if (pos.m_nStatus >= 0 && pos.m_nStatus <= eWrtnStatusExtTimeout)
+            ++nCount[pos.m_nStatus];
+    // The first that applies; a damper whose output could not be switched is a failure too.
+    static const std::pair<int, int> s_rules[] = {
+        {eWrtnStatusAborted, eWrtnStatusAborted},
+        {eWrtnStatusCheckError, eWrtnStatusCheckError},
+        {eWrtnStatusExtTimeout, eWrtnStatusExtTimeout},
+        {eWrtnStatusTimeout, eWrtnStatusTimeout},
+        {eWrtnStatusFaulty, eWrtnStatusFaulty},
+        {eWrtnStatusRunning, eWrtnStatusCheckError},
+        {eWrtnStatusNew, eWrtnStatusNew},
+    };
+    for (const auto& [nFound, nStatus] : s_rules)
+        if (nCount[nFound] > 0)
+            return nStatus;
+    return eWrtnStatusOk;
+}
+
+void CWrtnMngr::StateEnd()
+{
+    m_active.clear();
+    const int nCid = m_card.m_nCid;
+    // The status comes from the stored positions.
+    OnTakeCard(nCid);
+    IZntrWrtn& unit = GetZntrWrtn();
+    unit.SendLogout();
+    m_card.m_nStatus = RunStatus();
+    OnModifyCard(nullptr);
+    OnCloseCard();
+    OnTakeCard(nCid);
+    Notify(eWrtnNtfDone, eWrtnNtfCard, &m_card);
+    unit.ChkConnect(0);
+    m_nStepResult = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Group programs
+
+CWrtnGrpVkPrg* CWrtnMngr::FindGrpPrg(int nKind, int nGroupId)
+{
+    const auto it = m_prgs.find({nKind, nGroupId});
+    return it == m_prgs.end() ? nullptr : &it->second;
+}
+
+bool CWrtnMngr::BuildGrpPrg(const CWrtnCard::CPos& pos, int nKind)
+{
+    if (FindGrpPrg(nKind, pos.m_nMaintGrpId))
+        return true;
+    CWrtnGrpVkPrg prg;
+    if (!prg.Build(nKind, pos.m_nMaintGrpId))
+        return false;
+    m_prgs.emplace(std::make_pair(nKind, pos.m_nMaintGrpId), prg);
+    return true;
+}
+
+bool CWrtnMngr::RunGrpPrg(const CWrtnCard::CPos& pos, int nKind)
+{
+    CWrtnGrpVkPrg* pPrg = FindGrpPrg(nKind, pos.m_nMaintGrpId);
+    if (!pPrg)
+        return false;
+    pPrg->Run();
+    return true;
+}
+
+bool CWrtnMngr::IsGrpStart(const CWrtnCard::CPos& pos, int nKind)
+{
+    CWrtnGrpVkPrg* pPrg = FindGrpPrg(nKind, pos.m_nMaintGrpId);
+    return !pPrg || pPrg->IsStart();
+}
+
+int CWrtnMngr::GetGrpDelayLeft(const CWrtnCard::CPos& pos, int nKind)
+{
+    CWrtnGrpVkPrg* pPrg = FindGrpPrg(nKind, pos.m_nMaintGrpId);
+    return pPrg ? pPrg->GetDelayLeft() : 1;
+}
+
+bool CWrtnMngr::UpdateGrpInput(const CWrtnCard::CPos& pos, int nKind)
+{
+    CWrtnGrpVkPrg* pPrg = FindGrpPrg(nKind, pos.m_nMaintGrpId);
+    const int nBus = pPrg ? pPrg->GetNextModule() : -1;
+    if (nBus < 0)
+        return true;
+    return GetZntrWrtn().SendUpdate(nBus) != 0;
+}
+
+bool CWrtnMngr::BuildGroupPrograms(const CWrtnCard::CPos& pos)
+{
+    CString strWhy;
+    try
+    {
+        for (int nKind : {eWgvKindPrep, eWgvKindCond, eWgvKindLink})
+            if (!BuildGrpPrg(pos, nKind))
+            {
+                strWhy = "sie lassen sich nicht ordnen oder prüfen.";
+                break;
+            }
+    }
+    catch (const NLib::CExcp& e)
+    {
+        strWhy = static_cast<const char*>(e.GetText());
+    }
+    catch (const CDaoException& e)
+    {
+        strWhy = e.GetDescription();
+    }
+    if (strWhy.IsEmpty())
+        return true;
+    CString strText;
+    strText.Format("Die Verknüpfungen der Wartungsgruppe \"%s\" können nicht ausgeführt werden: %s",
+                   pos.m_strGroupName.GetString(), strWhy.GetString());
+    RunFailure(strText);
+    return false;
+}

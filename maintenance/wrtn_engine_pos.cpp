@@ -1,0 +1,401 @@
+// The run engine's work on one damper per tick: the guard of the group's condition, the step of
+// the damper's test state (one function per state, from the table below), and the common end
+// of the tick (judging, storing, releasing the module, leaving the window).
+#include "link/wrtn_hooks.h"
+#include "maintenance/wrtn_grp_vk_card.h"
+#include "maintenance/wrtn_mngr.h"
+
+#include <algorithm>
+#include <bitset>
+#include <iterator>
+
+namespace
+{
+
+// Bits that differ between two input words under the mask.
+int DiffCount(DWORD a, DWORD b, DWORD nMask)
+{
+    return static_cast<int>(std::bitset<16>((a ^ b) & nMask & 0xFFFFU).count());
+}
+
+// The lowest input (1-based) that differs under the mask: the damper's own end switches, never
+// those of the module's other channel; 0 when none does.
+int LowestDiff(DWORD a, DWORD b, DWORD nMask)
+{
+    const DWORD d = (a ^ b) & nMask;
+    for (int i = 0; i < 16; ++i)
+        if (d & (DWORD(1) << i))
+            return i + 1;
+    return 0;
+}
+
+void SetState(CWrtnCard::CPos& pos, int nState)
+{
+    pos.m_nPrevState = pos.m_nState;
+    pos.m_nState = nState;
+}
+
+} // namespace
+
+const CWrtnMngr::CPosStepRow CWrtnMngr::s_posSteps[] = {
+    {ePosIdle, &CWrtnMngr::StepIdle},           {ePosPrepare, &CWrtnMngr::StepPrepare},
+    {ePosWaitCond, &CWrtnMngr::StepWaitCond},   {ePosStartDelay, &CWrtnMngr::StepStartDelay},
+    {ePosMark, &CWrtnMngr::StepMark},           {ePosVerifyMark, &CWrtnMngr::StepVerifyMark},
+    {ePosOutputSet, &CWrtnMngr::StepOutputSet}, {ePosReadStart, &CWrtnMngr::StepReadStart},
+    {ePosLz1Moved, &CWrtnMngr::StepLz1Moved},   {ePosLz1First, &CWrtnMngr::StepLz1First},
+    {ePosLz1Second, &CWrtnMngr::StepLz1Second}, {ePosLz1WaitStop, &CWrtnMngr::StepLz1WaitStop},
+    {ePosLz2Moved, &CWrtnMngr::StepLz2Moved},   {ePosLz2First, &CWrtnMngr::StepLz2First},
+    {ePosLz2Second, &CWrtnMngr::StepLz2Second}, {ePosUnmarked, &CWrtnMngr::StepUnmarked},
+};
+
+void CWrtnMngr::ServeEntry(CActive& a)
+{
+    CWrtnCard::CPos& pos = *a.pPos;
+    IZntrWrtn& unit = GetZntrWrtn();
+    const int nBus = pos.m_nModBusPos;
+    const bool bTirlo2 = pos.m_nIOnum == 2 && pos.m_strModType.CompareNoCase("Tirlo") == 0;
+    CTick t{a,
+            pos,
+            nBus ? unit.GetSlotInputs(nBus) : 0,
+            nBus ? unit.GetSlotOutputs(nBus) : 0,
+            pos.m_nIOnum == 1 ? 1 : 2,
+            bTirlo2 ? DWORD(12) : DWORD(3),
+            NLib::CDateTime::Now()};
+    // Once the damper is past its preparation the group's condition must hold on every tick.
+    if (pos.m_nState != ePosIdle && pos.m_nState != ePosPrepare && pos.m_nState != ePosWaitCond)
+    {
+        RunGrpPrg(pos, eWgvKindLink);
+        if (!RunGrpPrg(pos, eWgvKindCond) || !IsGrpStart(pos, eWgvKindCond))
+        {
+            RequestAbort();
+            return;
+        }
+    }
+    const int nState = pos.m_nState;
+    const auto it = std::find_if(std::begin(s_posSteps), std::end(s_posSteps),
+                                 [nState](const CPosStepRow& r) { return r.nState == nState; });
+    if (it != std::end(s_posSteps) && (this->*it->pStep)(t) == ePosEndRun)
+    {
+        m_nStepResult = 3;
+        return;
+    }
+    EndOfTick(t);
+}
+
+void CWrtnMngr::EndOfTick(CTick& t)
+{
+    CWrtnCard::CPos& pos = t.pos;
+    if (pos.m_nState == ePosDone)
+        Judge(pos);
+    if (pos.IsDone())
+        UpdatePos(t.a.nIndex);
+    if (IsModuleDone(pos, false))
+        GetZntrWrtn().SendExternal(pos.m_nModBusPos, 0);
+    if (pos.m_nState == ePosDone || pos.m_nState == ePosError)
+        LeaveWindow(t.a);
+    else if (pos.m_nState != ePosAborted)
+    {
+        ++m_nCursor;
+        m_nStepResult = 0;
+    }
+}
+
+void CWrtnMngr::Judge(CWrtnCard::CPos& pos) const
+{
+    const CWrtnCard::CWindow* pWindow = nullptr;
+    if (pos.m_strDevType == "BSK" || pos.m_strDevType.IsEmpty())
+        pWindow = &m_card.m_bsk;
+    else if (pos.m_strDevType == "ERK")
+        pWindow = &m_card.m_erk;
+    const bool bOk = pWindow && pos.m_tsRuntime1 >= pWindow->m_rt1Min && pos.m_tsRuntime1 <= pWindow->m_rt1Max &&
+                     pos.m_tsRuntime2 >= pWindow->m_rt2Min && pos.m_tsRuntime2 <= pWindow->m_rt2Max;
+    pos.m_nStatus = bOk ? eWrtnStatusOk : eWrtnStatusFaulty;
+}
+
+void CWrtnMngr::Fail(CTick& t, int nResult)
+{
+    SetState(t.pos, ePosError);
+    t.pos.m_nStatus = nResult;
+    // A damper is never left switched away from its initial value.
+    if (t.a.bSwitched && GetZntrWrtn().SetOutput(t.pos.m_nModBusPos, t.nOutput, t.pos.m_nAnfangswert))
+        t.a.bSwitched = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preparation, condition, start delay, marking
+
+CWrtnMngr::EPosStep CWrtnMngr::StepIdle(CTick& t)
+{
+    if (!GetZntrWrtn().ReadIo(t.pos.m_nModBusPos))
+        return ePosEndRun;
+    if (!BuildGroupPrograms(t.pos))
+    {
+        t.pos.m_nState = ePosError;
+        NotifyEntry(eWrtnNtfPos, t.a);
+        return ePosEndRun;
+    }
+    t.pos.m_nAnfangswert = (t.nOut & DWORD(t.nOutput)) == DWORD(t.nOutput) ? 1 : 0;
+    SetState(t.pos, ePosPrepare);
+    NotifyEntry(eWrtnNtfPos, t.a);
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepPrepare(CTick& t)
+{
+    t.pos.m_nPrevState = t.pos.m_nState;
+    RunGrpPrg(t.pos, eWgvKindPrep);
+    NotifyEntry(eWrtnNtfPos, t.a);
+    t.pos.m_nState = ePosWaitCond;
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepWaitCond(CTick& t)
+{
+    t.pos.m_nPrevState = t.pos.m_nState;
+    if (FindGrpPrg(eWgvKindCond, t.pos.m_nMaintGrpId) && RunGrpPrg(t.pos, eWgvKindCond) &&
+        !IsGrpStart(t.pos, eWgvKindCond))
+    {
+        UpdateGrpInput(t.pos, eWgvKindCond);
+        NotifyEntry(eWrtnNtfPos, t.a);
+        return ePosGoOn;
+    }
+    NotifyEntry(eWrtnNtfPos, t.a);
+    const int nLeft = GetGrpDelayLeft(t.pos, eWgvKindCond);
+    if (nLeft == 0)
+        t.pos.m_nState = GetZntrWrtn().HasMaintMarking() ? ePosMark : ePosOutputSet;
+    else
+    {
+        t.a.nDelayLeft = nLeft;
+        t.pos.m_nState = ePosStartDelay;
+    }
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepStartDelay(CTick& t)
+{
+    t.pos.m_nPrevState = t.pos.m_nState;
+    const int nLeft = GetGrpDelayLeft(t.pos, eWgvKindCond);
+    t.a.nDelayLeft = nLeft;
+    NotifyEntry(eWrtnNtfPos, t.a);
+    if (nLeft == 0)
+        t.pos.m_nState = GetZntrWrtn().HasMaintMarking() ? ePosMark : ePosOutputSet;
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepMark(CTick& t)
+{
+    t.pos.m_nPrevState = t.pos.m_nState;
+    t.pos.m_nMarkRequest = GetZntrWrtn().SetMaintenance(t.pos.m_nModBusPos, 1);
+    t.a.bMarked = t.pos.m_nMarkRequest != 0;
+    t.a.tAsked = t.now;
+    NotifyEntry(eWrtnNtfPos, t.a);
+    t.pos.m_nState = ePosVerifyMark;
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepVerifyMark(CTick& t)
+{
+    t.pos.m_nPrevState = t.pos.m_nState;
+    const int nResult = GetZntrWrtn().GetMaintResult(t.pos.m_nMarkRequest, t.pos.m_nModBusPos);
+    if (nResult == 0)
+    {
+        NotifyEntry(eWrtnNtfPos, t.a);
+        t.pos.m_nState = ePosOutputSet;
+    }
+    else if (nResult != 2)
+    {
+        // Refused: the module was not marked.
+        t.a.bMarked = nResult != 1 && t.a.bMarked;
+        Fail(t, eWrtnStatusCheckError);
+    }
+    else if (t.now - t.a.tAsked > m_card.m_tsTimeout)
+        Fail(t, eWrtnStatusCheckError); // no answer within the run's time-out
+    return ePosGoOn;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run time 1
+
+CWrtnMngr::EPosStep CWrtnMngr::StepOutputSet(CTick& t)
+{
+    t.pos.m_nPrevState = t.pos.m_nState;
+    if (!GetZntrWrtn().SetOutput(t.pos.m_nModBusPos, t.nOutput, 1 - t.pos.m_nAnfangswert))
+    {
+        Fail(t, eWrtnStatusExtTimeout);
+        return ePosGoOn;
+    }
+    t.a.bSwitched = true;
+    t.pos.m_nRt1StInVect = t.nIn;
+    NotifyEntry(eWrtnNtfOutputSet, t.a);
+    t.pos.m_nState = ePosReadStart;
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepReadStart(CTick& t)
+{
+    GetZntrWrtn().SendUpdate(t.pos.m_nModBusPos);
+    t.pos.m_tRt1Start = t.now;
+    SetState(t.pos, ePosLz1Moved);
+    NotifyEntry(eWrtnNtfLz1Started, t.a);
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepLz1Moved(CTick& t)
+{
+    CWrtnCard::CPos& pos = t.pos;
+    pos.m_tsRuntime1 = t.now - pos.m_tRt1Start;
+    // A refused update changes nothing here: the words are the last reported either way, and
+    // the time-out still counts.
+    GetZntrWrtn().SendUpdate(pos.m_nModBusPos);
+    const int n = DiffCount(t.nIn, pos.m_nRt1StInVect, t.nInMask);
+    if (n == 0)
+    {
+        if (pos.m_tsRuntime1 > m_card.m_tsTimeout)
+            Fail(t, eWrtnStatusTimeout);
+        NotifyEntry(eWrtnNtfLz1Wait, t.a);
+        return ePosGoOn;
+    }
+    pos.m_nRt1FcInVect = t.nIn;
+    pos.m_tRt1Fc = t.now;
+    pos.m_nRt1FirstBit = n == 1 ? LowestDiff(pos.m_nRt1StInVect, t.nIn, t.nInMask) : 0;
+    SetState(pos, ePosLz1First);
+    NotifyEntry(eWrtnNtfLz1First, t.a);
+    if (n == 2)
+    {
+        // Both switches between two looks.
+        pos.m_nRt1ScInVect = t.nIn;
+        pos.m_nRt1SecondBit = 0;
+        pos.m_tRt1Sc = pos.m_tRt1Fc;
+        SetState(pos, ePosLz1Second);
+        NotifyEntry(eWrtnNtfLz1Second, t.a);
+    }
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepLz1First(CTick& t)
+{
+    CWrtnCard::CPos& pos = t.pos;
+    pos.m_tsRuntime1 = t.now - pos.m_tRt1Start;
+    GetZntrWrtn().SendUpdate(pos.m_nModBusPos);
+    const int n = DiffCount(t.nIn, pos.m_nRt1FcInVect, t.nInMask);
+    if (n == 0)
+    {
+        if (pos.m_tsRuntime1 > m_card.m_tsTimeout)
+            Fail(t, eWrtnStatusTimeout);
+        NotifyEntry(eWrtnNtfLz1Wait, t.a);
+    }
+    else if (n == 1)
+    {
+        pos.m_nRt1ScInVect = t.nIn;
+        pos.m_nRt1SecondBit = LowestDiff(pos.m_nRt1FcInVect, t.nIn, t.nInMask);
+        pos.m_tRt1Sc = t.now;
+        SetState(pos, ePosLz1Second);
+        NotifyEntry(eWrtnNtfLz1Second, t.a);
+        // The first switch went back: the damper returned instead of reaching its end.
+        if (pos.m_nRt1SecondBit == pos.m_nRt1FirstBit)
+            Fail(t, eWrtnStatusFaulty);
+    }
+    else
+        Fail(t, eWrtnStatusFaulty);
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepLz1Second(CTick& t)
+{
+    CWrtnCard::CPos& pos = t.pos;
+    // The wait after run time 1 holds this damper only: the others are served meanwhile.
+    const double dWait = static_cast<double>(pos.m_tsRuntime1.GetSeconds()) * m_card.m_nRt1EndWait / 100.0;
+    if (static_cast<double>((t.now - pos.m_tRt1Sc).GetSeconds()) < dWait)
+        return ePosGoOn;
+    if (!GetZntrWrtn().SetOutput(pos.m_nModBusPos, t.nOutput, pos.m_nAnfangswert))
+    {
+        Fail(t, eWrtnStatusExtTimeout);
+        return ePosGoOn;
+    }
+    t.a.bSwitched = false;
+    pos.m_nRt2StInVect = pos.m_nRt1ScInVect;
+    SetState(pos, ePosLz1WaitStop);
+    return ePosGoOn;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run time 2
+
+CWrtnMngr::EPosStep CWrtnMngr::StepLz1WaitStop(CTick& t)
+{
+    GetZntrWrtn().SendUpdate(t.pos.m_nModBusPos);
+    t.pos.m_tRt2Start = t.now;
+    SetState(t.pos, ePosLz2Moved);
+    NotifyEntry(eWrtnNtfLz2Started, t.a);
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepLz2Moved(CTick& t)
+{
+    CWrtnCard::CPos& pos = t.pos;
+    GetZntrWrtn().SendUpdate(pos.m_nModBusPos);
+    pos.m_tsRuntime2 = t.now - pos.m_tRt2Start;
+    const int n = DiffCount(t.nIn, pos.m_nRt2StInVect, t.nInMask);
+    if (n == 0)
+    {
+        if (pos.m_tsRuntime2 > m_card.m_tsTimeout)
+            Fail(t, eWrtnStatusTimeout);
+        NotifyEntry(eWrtnNtfLz2Wait, t.a);
+        return ePosGoOn;
+    }
+    pos.m_nRt2FcInVect = t.nIn;
+    pos.m_tRt2Fc = t.now;
+    pos.m_nRt2FirstBit = n == 1 ? LowestDiff(pos.m_nRt2StInVect, t.nIn, t.nInMask) : 0;
+    SetState(pos, ePosLz2First);
+    NotifyEntry(eWrtnNtfLz2First, t.a);
+    if (n == 2)
+    {
+        pos.m_nRt2ScInVect = t.nIn;
+        pos.m_nRt2SecondBit = 0;
+        pos.m_tRt2Sc = pos.m_tRt2Fc;
+        SetState(pos, ePosLz2Second);
+        NotifyEntry(eWrtnNtfLz2Second, t.a);
+    }
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepLz2First(CTick& t)
+{
+    CWrtnCard::CPos& pos = t.pos;
+    GetZntrWrtn().SendUpdate(pos.m_nModBusPos);
+    pos.m_tsRuntime2 = t.now - pos.m_tRt2Start;
+    const int n = DiffCount(t.nIn, pos.m_nRt2FcInVect, t.nInMask);
+    if (n == 0)
+    {
+        if (pos.m_tsRuntime2 > m_card.m_tsTimeout)
+            Fail(t, eWrtnStatusTimeout);
+        NotifyEntry(eWrtnNtfLz2Wait, t.a);
+    }
+    else if (n == 1)
+    {
+        pos.m_nRt2ScInVect = t.nIn;
+        pos.m_tRt2Sc = t.now;
+        pos.m_nRt2SecondBit = LowestDiff(pos.m_nRt2FcInVect, t.nIn, t.nInMask);
+        SetState(pos, ePosLz2Second);
+        NotifyEntry(eWrtnNtfLz2Second, t.a);
+        if (pos.m_nRt2SecondBit == pos.m_nRt2FirstBit)
+            Fail(t, eWrtnStatusFaulty);
+    }
+    else
+        Fail(t, eWrtnStatusFaulty);
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepLz2Second(CTick& t)
+{
+    t.pos.m_nPrevState = t.pos.m_nState;
+    // The module's marking goes when the damper leaves the window (LeaveWindow).
+    t.pos.m_nState = GetZntrWrtn().HasMaintMarking() ? ePosUnmarked : ePosDone;
+    return ePosGoOn;
+}
+
+CWrtnMngr::EPosStep CWrtnMngr::StepUnmarked(CTick& t)
+{
+    SetState(t.pos, ePosDone);
+    return ePosGoOn;
+}

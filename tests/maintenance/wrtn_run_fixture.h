@@ -1,0 +1,136 @@
+// A project with motorised dampers in maintenance groups, the runs made of them, a central unit
+// the run engine talks to (in memory, its dampers moving on the fake clock) and the engine's
+// notifications as they come.
+#pragma once
+
+#include "link/wrtn_hooks.h"
+#include "maintenance/wrtn_grp_mngr.h"
+#include "maintenance/wrtn_grp_vk_mngr.h"
+#include "maintenance/wrtn_mngr.h"
+#include "platform/base/clock.h"
+#include "project/prop_card.h"
+#include "tests/maintenance/maint_db.h"
+#include "tests/support/zntr/sim_damper.h"
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace NTest
+{
+
+// The central unit as the run engine sees it: module words, its dampers, the lines it was sent
+// ("login maintenance", "io 11", "output 11 2 1", ...), and the faults a test asks for.
+class CRunUnit : public IZntrWrtn
+{
+  public:
+    DWORD GetSlotInputs(int nBus) const override;
+    DWORD GetSlotOutputs(int nBus) const override;
+    int SetOutput(int nBus, int nOutput, int nValue) override;
+    int SendUpdate(int nBus) override;
+    int ChkConnect(int nRole) override;
+    int ReadIo(int nBus) override;
+    int SetMaintenance(int nBus, int nValue) override;
+    int GetMaintResult(int nRequest, int nBus) const override;
+    int SendExternal(int nBus, int nValue) override;
+    int SendExternalClear() override;
+    int SendLogout() override;
+    bool HasMaintMarking() const override
+    {
+        return m_bMarking;
+    }
+
+    void SetDamper(int nBus, const CSimDamper::CConfig& cfg);
+    // The lines sent since the last call.
+    std::vector<std::string> Take();
+    // Lines sent since the last Take that begin with the prefix.
+    int Count(const std::string& prefix) const;
+
+    std::map<int, DWORD> m_inputs; // besides the dampers' end switches
+    std::map<int, DWORD> m_outputs;
+    bool m_bConnected = true;
+    bool m_bMarking = false;
+    bool m_bRefuseOutputs = false;
+    int m_nMarkAnswer = 0; // what GetMaintResult gives for every marking
+    std::vector<std::string> m_sent;
+
+  private:
+    void Sent(const std::string& line)
+    {
+        m_sent.push_back(line);
+    }
+    std::map<std::pair<int, int>, CSimDamper> m_dampers;
+    int m_nRequest = 0;
+};
+
+// What the run manager notified: code, value and, for an entry, the position's index and state.
+class CNtfLog : public NMr::CMngr
+{
+  public:
+    struct CNtf
+    {
+        int nCode;
+        int nValue;
+        int nIndex;       // entries only, else -1
+        int nState;       // entries only
+        std::string text; // texts only
+    };
+    CNtfLog() : NMr::CMngr(&m_card)
+    {
+    }
+    void SetKind() override
+    {
+    }
+    BOOL OnNotify(const NMr::CNotifyRec* pRec) override;
+    // The codes notified for the position with that index, in order.
+    std::vector<int> CodesOf(int nIndex) const;
+
+    std::vector<CNtf> m_ntfs;
+
+  private:
+    struct CNoCard : NMr::CCard
+    {
+        void CopyFrom(const NMr::CCard&) override
+        {
+        }
+        BOOL IsEqual(const NMr::CCard&) const override
+        {
+            return TRUE;
+        }
+    } m_card;
+};
+
+class CWrtnRunDb : public CMaintDb
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A module of dampers at a bus position ("Tirl", "Rusk" or "Tirlo") and its serial.
+    std::string DamperModule(int nBus, const char* pszType, const char* pszDevType = "BSK");
+    // The damper output; its row id.
+    LONG Damper(const char* pszName, int nBus, int nOutput);
+    // A group of those dampers (row ids) with its standard links; its id.
+    int Group(const char* pszName, std::initializer_list<LONG> dampers, int nStartDelay = 0);
+    // The group's condition ("Bedingung") reads this condition (notation of Syms).
+    void Condition(int nGroupId, const char* pszCondition);
+    // A link of the group: a preparation (eWgvKindPrep) or an ordinary link.
+    void Link(int nGroupId, int nKind, const char* pszName, const char* pszOutput, const char* pszCondition);
+    // A run of the groups, stored: window nWindow, time-out, wait after run time 1 in percent,
+    // run-time windows for BSK (3 s..20 s, 3 s..20 s) and ERK (10 s..60 s both).
+    CWrtnCard Run(std::initializer_list<int> groups, int nWindow = 5, int nTimeout = 60, int nEndWait = 0);
+    // Steps the engine once a second until it is idle (at most nMaxTicks).
+    int RunToEnd(CWrtnMngr& mngr, int nMaxTicks = 2000);
+    // The stored positions: "Klappe state status rt1 rt2", by name.
+    std::map<std::string, std::string> StoredPositions(int nCid);
+    int StoredStatus(int nCid);
+
+    NPlat::CFakeClock m_clock;
+    CRunUnit m_unit;
+    IZntrWrtn* m_pPrevious = nullptr;
+    CPropCard m_settings;
+};
+
+} // namespace NTest
