@@ -90,3 +90,445 @@ TEST_F(WrtnEngine, DamperGoesThroughItsTestAndIsJudged)
 }
 
 } // namespace
+
+namespace
+{
+
+// Both channels of a Tirlo module in one group, moving at the same time: channel 1 drives
+// output 1 and watches inputs 1 and 2, channel 2 output 2 and inputs 3 and 4. Each damper's
+// switches are its own, though the other channel's change on the same looks.
+TEST_F(WrtnEngine, ChannelsOfOneModuleWatchTheirOwnSwitches)
+{
+    DamperModule(11, "Tirlo");
+    const int nGroup = Group("G", {Damper("K1", 11, 1), Damper("K2", 11, 2)});
+    const CWrtnCard run = Run({nGroup}, 2);
+    m_unit.SetDamper(11, {1, 1, 2, 3, 9});
+    m_unit.SetDamper(11, {2, 3, 4, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(run));
+    RunToEnd(m_mngr);
+
+    struct
+    {
+        int nOutput, nFirst1, nSecond1, nFirst2, nSecond2;
+    } const expected[] = {{1, 1, 2, 2, 1}, {2, 3, 4, 4, 3}};
+    for (int i = 0; i < 2; ++i)
+    {
+        const CWrtnCard::CPos p = m_log.LastOf(i);
+        const auto& e = expected[i];
+        EXPECT_EQ(p.m_nStatus, eWrtnStatusOk) << i;
+        EXPECT_EQ(std::vector<int>({p.m_nRt1FirstBit, p.m_nRt1SecondBit, p.m_nRt2FirstBit, p.m_nRt2SecondBit}),
+                  std::vector<int>({e.nFirst1, e.nSecond1, e.nFirst2, e.nSecond2}))
+            << i;
+        EXPECT_EQ(m_unit.Count("output 11 " + std::to_string(e.nOutput)), 2) << i;
+    }
+}
+
+// Faults of one damper looked at every second: each ends the damper with its result, its output
+// back at its initial value, and the run with the matching status.
+TEST_F(WrtnEngine, FaultsGiveTheirResultsAndTheDamperGoesBack)
+{
+    struct
+    {
+        const char* pszWhat;
+        CSimDamper::CConfig damper;
+        int nTimeout;
+        bool bRefuse;
+        int nState;
+        int nStatus;
+        int nRuntime1;
+    } const cases[] = {
+        {"arrives at the time-out", {2, 1, 2, 2, 8}, 7, false, ePosDone, eWrtnStatusOk, 7},
+        {"one second later", {2, 1, 2, 2, 10}, 7, false, ePosError, eWrtnStatusTimeout, 8},
+        {"never arrives", {2, 1, 2, 2, 8, CSimDamper::EFault::eStuck}, 20, false, ePosError, eWrtnStatusTimeout, 21},
+        {"returns to its end",
+         {2, 1, 2, 2, 8, CSimDamper::EFault::eBounce},
+         20,
+         false,
+         ePosError,
+         eWrtnStatusFaulty,
+         7},
+        {"both switches at once",
+         {2, 1, 2, 2, 2, CSimDamper::EFault::eBoth},
+         20,
+         false,
+         ePosDone,
+         eWrtnStatusFaulty,
+         1},
+        {"output refused", {2, 1, 2, 2, 8}, 20, true, ePosError, eWrtnStatusExtTimeout, 0},
+    };
+    int nBus = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        ++nBus;
+        DamperModule(nBus, "Tirl");
+        const int nGroup = Group(c.pszWhat, {Damper(c.pszWhat, nBus, 2)});
+        const CWrtnCard run = Run({nGroup}, 1, c.nTimeout);
+        m_unit.SetDamper(nBus, c.damper);
+        m_unit.m_bRefuseOutputs = c.bRefuse;
+        CWrtnMngr mngr;
+        ASSERT_TRUE(mngr.Start(run));
+        RunToEnd(mngr);
+        m_unit.m_bRefuseOutputs = false;
+        const CWrtnCard::CPos& p = mngr.GetRunCard().m_arrPos.at(0);
+        EXPECT_EQ(p.m_nStatus, c.nStatus);
+        EXPECT_EQ(p.m_tsRuntime1.GetSeconds(), c.nRuntime1);
+        EXPECT_EQ(p.m_nState, c.nState);
+        EXPECT_EQ(m_unit.GetSlotOutputs(nBus) & 2u, 0u) << "the output is back at its initial value";
+        EXPECT_EQ(StoredStatus(run.m_nCid), c.nStatus);
+        m_unit.Take();
+        m_clock.Advance(5);
+    }
+}
+
+// Both switches between two looks: the states 2, 3 and 4 on one tick, the second end switch
+// taken as the first.
+TEST_F(WrtnEngine, BothSwitchesBetweenTwoLooks)
+{
+    const CWrtnCard run = OneDamper();
+    m_unit.SetDamper(11, {2, 1, 2, 2, 2, CSimDamper::EFault::eBoth});
+    ASSERT_TRUE(m_mngr.Start(run));
+    RunToEnd(m_mngr);
+    const CWrtnCard::CPos p = m_log.LastOf(0);
+    EXPECT_EQ(p.m_tRt1Sc, p.m_tRt1Fc);
+    EXPECT_EQ(p.m_nRt1FirstBit, 0);
+    EXPECT_EQ(p.m_nRt1SecondBit, 0);
+    const std::vector<int> codes = m_log.CodesOf(0);
+    const auto it = std::find(codes.begin(), codes.end(), eWrtnNtfLz1First);
+    ASSERT_NE(it, codes.end());
+    EXPECT_EQ(*(it + 1), eWrtnNtfLz1Second) << "on the same tick";
+}
+
+// The device type picks the window: BSK (or none) 3..20 s, ERK 10..60 s; any other text fails.
+TEST_F(WrtnEngine, DeviceTypeChoosesTheWindow)
+{
+    const char* const types[] = {"BSK", "", "ERK", "bsk"};
+    const int statuses[] = {eWrtnStatusOk, eWrtnStatusOk, eWrtnStatusFaulty, eWrtnStatusFaulty};
+    std::vector<LONG> dampers;
+    for (int i = 0; i < 4; ++i)
+    {
+        DamperModule(11 + i, "Rusk", types[i]);
+        dampers.push_back(Damper(("K" + std::to_string(i)).c_str(), 11 + i, 2));
+        m_unit.SetDamper(11 + i, {2, 1, 2, 2, 8});
+    }
+    const int nGroup = Group("G", {dampers[0], dampers[1], dampers[2], dampers[3]});
+    // One at a time: every run time is 7 s.
+    ASSERT_TRUE(m_mngr.Start(Run({nGroup}, 1)));
+    RunToEnd(m_mngr);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(Pos(i).m_tsRuntime1.GetSeconds(), 7) << types[i];
+        EXPECT_EQ(Pos(i).m_nStatus, statuses[i]) << types[i];
+    }
+}
+
+// A window of 5 over 7 dampers in two groups: the second group's damper in the window waits
+// until every damper of the first has left it.
+TEST_F(WrtnEngine, WindowServesOneGroupAtATime)
+{
+    std::vector<LONG> a, b;
+    for (int i = 0; i < 7; ++i)
+    {
+        DamperModule(11 + i, "Tirl");
+        (i < 4 ? a : b).push_back(Damper(("K" + std::to_string(i)).c_str(), 11 + i, 2));
+        m_unit.SetDamper(11 + i, {2, 1, 2, 2, 6});
+    }
+    const int nA = Group("A", {a[0], a[1], a[2], a[3]});
+    const int nB = Group("B", {b[0], b[1], b[2]});
+    ASSERT_TRUE(m_mngr.Start(Run({nA, nB}, 5)));
+    RunToEnd(m_mngr);
+
+    std::size_t nLastA = 0, nFirstB = m_log.m_ntfs.size();
+    for (std::size_t n = 0; n < m_log.m_ntfs.size(); ++n)
+    {
+        const int i = m_log.m_ntfs[n].nIndex;
+        if (i >= 0 && i < 4)
+            nLastA = n;
+        if (i >= 4 && nFirstB == m_log.m_ntfs.size())
+            nFirstB = n;
+    }
+    EXPECT_LT(nLastA, nFirstB);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(Pos(i).m_nStatus, eWrtnStatusOk) << i;
+}
+
+// While one damper waits after its run time 1, the others in the window are served: their
+// run times are not stretched by its wait.
+TEST_F(WrtnEngine, WaitAfterRunTimeOneDoesNotHoldTheOthers)
+{
+    DamperModule(11, "Tirl");
+    DamperModule(12, "Tirl");
+    const int nGroup = Group("G", {Damper("K1", 11, 2), Damper("K2", 12, 2)});
+    m_unit.SetDamper(11, {2, 1, 2, 2, 8});
+    m_unit.SetDamper(12, {2, 1, 2, 2, 10});
+    // K1 waits 100 % of its run time 1 after it; K2 arrives meanwhile.
+    ASSERT_TRUE(m_mngr.Start(Run({nGroup}, 2, 60, 100)));
+    RunToEnd(m_mngr);
+    EXPECT_EQ(Pos(0).m_nStatus, eWrtnStatusOk);
+    EXPECT_EQ(Pos(1).m_nStatus, eWrtnStatusOk);
+    // K1 waits about 8 s after its run time 1 while K2 arrives; K2 is still looked at every 2 s.
+    EXPECT_LE(Pos(1).m_tsRuntime1.GetSeconds(), 11);
+}
+
+} // namespace
+
+namespace
+{
+
+// With the firmware's marking every damper's module is marked before its output is switched
+// and unmarked once the last of its dampers under test has left the window, whatever its type.
+TEST_F(WrtnEngine, ModulesAreMarkedForTheirTestAndUnmarkedAfterIt)
+{
+    DamperModule(11, "Tirlo");
+    DamperModule(12, "Tirl");
+    const int nGroup = Group("G", {Damper("K1", 11, 1), Damper("K2", 11, 2), Damper("K3", 12, 2)});
+    m_unit.SetDamper(11, {1, 1, 2, 2, 6});
+    m_unit.SetDamper(11, {2, 3, 4, 2, 9});
+    m_unit.SetDamper(12, {2, 1, 2, 2, 7});
+    m_unit.m_bMarking = true;
+    ASSERT_TRUE(m_mngr.Start(Run({nGroup}, 3)));
+    RunToEnd(m_mngr);
+    const std::vector<std::string> sent = m_unit.Take();
+    const auto first = [&](const std::string& line) {
+        return std::find(sent.begin(), sent.end(), line) - sent.begin();
+    };
+    const auto last = [&](const std::string& prefix) {
+        std::ptrdiff_t n = -1;
+        for (std::size_t i = 0; i < sent.size(); ++i)
+            if (sent[i].rfind(prefix, 0) == 0)
+                n = static_cast<std::ptrdiff_t>(i);
+        return n;
+    };
+    for (int nBus : {11, 12})
+    {
+        const std::string bus = std::to_string(nBus);
+        SCOPED_TRACE(bus);
+        EXPECT_LT(first("maintenance " + bus + " 1"), first("output " + bus + (nBus == 11 ? " 1 1" : " 2 1")));
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "maintenance " + bus + " 0"), 1);
+        EXPECT_GT(first("maintenance " + bus + " 0"), last("output " + bus)) << "after its last damper";
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Pos(i).m_nStatus, eWrtnStatusOk) << i;
+}
+
+// A marking the unit refuses, or never confirms within the run's time-out: a check error, the
+// output untouched; a marking that may have happened is taken back.
+TEST_F(WrtnEngine, MarkingNotConfirmedIsACheckError)
+{
+    struct
+    {
+        const char* pszWhat;
+        int nAnswer;
+        bool bUnmarked;
+    } const cases[] = {{"refused", 1, false}, {"never answered", 2, true}};
+    int nBus = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        DamperModule(++nBus, "Tirl");
+        const CWrtnCard run = Run({Group(c.pszWhat, {Damper(c.pszWhat, nBus, 2)})}, 1, 30);
+        m_unit.m_bMarking = true;
+        m_unit.m_nMarkAnswer = c.nAnswer;
+        CWrtnMngr mngr;
+        ASSERT_TRUE(mngr.Start(run));
+        RunToEnd(mngr);
+        const std::vector<std::string> sent = m_unit.Take();
+        const std::string bus = std::to_string(nBus);
+        EXPECT_EQ(mngr.GetRunCard().m_arrPos.at(0).m_nStatus, eWrtnStatusCheckError);
+        EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusCheckError);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "output " + bus + " 2 1"), 0);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "maintenance " + bus + " 0"), c.bUnmarked ? 1 : 0);
+        m_clock.Advance(5);
+    }
+}
+
+// The group's condition turns false while its dampers are measured: the whole run is aborted,
+// every damper under test goes back to its initial value, the run is stored as aborted.
+TEST_F(WrtnEngine, LostConditionAbortsTheRun)
+{
+    DamperModule(11, "Tirl");
+    DamperModule(12, "Tirl");
+    AddModule("0000030", 30);
+    AddIo("Tuer", "E", 1, "0000030");
+    const int nGroup = Group("G", {Damper("K1", 11, 2), Damper("K2", 12, 2)});
+    Condition(nGroup, "Tuer");
+    m_unit.SetDamper(11, {2, 1, 2, 2, 30});
+    m_unit.SetDamper(12, {2, 1, 2, 2, 30});
+    m_unit.m_inputs[30] = 1;
+    const CWrtnCard run = Run({nGroup}, 2);
+    ASSERT_TRUE(m_mngr.Start(run));
+    for (int i = 0; i < 30 && !(Pos(0).m_nState == ePosLz1First && Pos(1).m_nState == ePosLz1First); ++i)
+    {
+        m_mngr.Step();
+        m_clock.Advance(1);
+    }
+    ASSERT_EQ(Pos(1).m_nState, ePosLz1First);
+    EXPECT_EQ(m_unit.GetSlotOutputs(11) | m_unit.GetSlotOutputs(12), 2u);
+    m_unit.Take();
+    m_unit.m_inputs[30] = 0;
+    RunToEnd(m_mngr);
+
+    const std::vector<std::string> sent = m_unit.Take();
+    for (const char* line : {"output 11 2 0", "output 12 2 0", "external clear", "logout"})
+        EXPECT_NE(std::find(sent.begin(), sent.end(), line), sent.end()) << line;
+    EXPECT_EQ(m_unit.GetSlotOutputs(11) | m_unit.GetSlotOutputs(12), 0u);
+    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusAborted);
+    for (const auto& [name, row] : StoredPositions(run.m_nCid))
+        EXPECT_EQ(row.substr(0, 4), "9 3 ") << name;
+}
+
+// An abort asked for while one damper waits for its group's condition and another (of the next
+// group) has not begun: both are aborted; only the one whose initial value is known is sent it.
+TEST_F(WrtnEngine, AbortSendsInitialValuesThatAreKnown)
+{
+    DamperModule(11, "Tirl");
+    DamperModule(12, "Tirl");
+    AddModule("0000030", 30);
+    AddIo("Tuer", "E", 1, "0000030");
+    const int nG1 = Group("G1", {Damper("K1", 11, 2)});
+    const int nG2 = Group("G2", {Damper("K2", 12, 2)});
+    Condition(nG1, "Tuer");
+    const CWrtnCard run = Run({nG1, nG2}, 2);
+    ASSERT_TRUE(m_mngr.Start(run));
+    for (int i = 0; i < 6; ++i)
+        m_mngr.Step();
+    ASSERT_EQ(Pos(0).m_nState, ePosWaitCond);
+    ASSERT_EQ(Pos(1).m_nState, ePosIdle);
+    m_unit.Take();
+    m_mngr.RequestAbort();
+    RunToEnd(m_mngr);
+    const std::vector<std::string> sent = m_unit.Take();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "output 11 2 0"), 1);
+    EXPECT_EQ(
+        std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.rfind("output 12", 0) == 0; }), 0);
+    EXPECT_EQ(StoredPositions(run.m_nCid), (std::map<std::string, std::string>{{"K1", "9 3 0 0"}, {"K2", "9 3 0 0"}}));
+}
+
+// The run ends at once, logging out: the login is refused, nothing is selected, a group program
+// cannot be built (a message, no exception for the timer).
+TEST_F(WrtnEngine, RunsThatEndAtOnce)
+{
+    DamperModule(11, "Tirl");
+    AddModule("0000030", 30);
+    const LONG nGeist = AddIo("Geist", "E", 1, "0000030");
+    AddIo("Lampe", "A", 1, "0000030");
+    const int nGroup = Group("G", {Damper("K1", 11, 2)});
+    struct
+    {
+        const char* pszWhat;
+        int nCode; // the notification with a text, 0 none
+    } const cases[] = {
+        {"login refused", eWrtnNtfLoginError}, {"nothing selected", 0}, {"program fails", eWrtnNtfRunError}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        CWrtnCard run = Run({nGroup}, 5);
+        m_unit.m_bConnected = c.nCode != eWrtnNtfLoginError;
+        if (c.nCode == 0)
+            run.m_arrPos.at(0).m_bCheck = FALSE;
+        if (c.nCode == eWrtnNtfRunError)
+        {
+            Link(nGroup, eWgvKindLink, "Licht", "Lampe", "Geist");
+            Exec("DELETE FROM MelderEA WHERE MelderEAID = ?", {COleVariant(nGeist)});
+        }
+        CWrtnMngr mngr;
+        NTest::CNtfLog log;
+        mngr.AddListener(&log);
+        ASSERT_TRUE(mngr.Start(run));
+        EXPECT_NO_THROW(RunToEnd(mngr));
+        mngr.RemoveListener(&log);
+        EXPECT_EQ(mngr.GetRunState(), eWrtnIdle);
+        const std::vector<std::string> sent = m_unit.Take();
+        EXPECT_EQ(sent.back(), "login supervisor");
+        EXPECT_NE(std::find(sent.begin(), sent.end(), "logout"), sent.end());
+        EXPECT_EQ(
+            std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.rfind("output", 0) == 0; }), 0);
+        const auto text = std::find_if(log.m_ntfs.begin(), log.m_ntfs.end(),
+                                       [](const NTest::CNtfLog::CNtf& n) { return n.nValue == eWrtnNtfText; });
+        if (c.nCode == 0)
+            EXPECT_EQ(text, log.m_ntfs.end());
+        else
+        {
+            ASSERT_NE(text, log.m_ntfs.end());
+            EXPECT_EQ(text->nCode, c.nCode);
+            EXPECT_NE(text->text.find(c.nCode == eWrtnNtfRunError ? "Geist" : "Anmeldung"), std::string::npos)
+                << text->text;
+        }
+        EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusNew) << "can be started again";
+        EXPECT_EQ(StoredPositions(run.m_nCid)["K1"], "0 0 0 0");
+        m_unit.m_bConnected = true;
+        m_clock.Advance(5);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The run's status from its positions' results, the first rule that applies: aborted, check
+// error, output refused, time-out, faulty, still running (a check error), new, else in order.
+TEST_F(WrtnEngine, RunStatusFromThePositionResults)
+{
+    DamperModule(11, "Tirl");
+    DamperModule(12, "Tirl");
+    const int nGroup = Group("G", {Damper("K1", 11, 2), Damper("K2", 12, 2)});
+    struct
+    {
+        int nFirst, nSecond, nRun;
+    } const cases[] = {
+        {1, 1, eWrtnStatusOk},         {1, 5, eWrtnStatusFaulty},     {5, 4, eWrtnStatusTimeout},
+        {4, 6, eWrtnStatusCheckError}, {6, 3, eWrtnStatusAborted},    {1, 7, eWrtnStatusExtTimeout},
+        {7, 4, eWrtnStatusExtTimeout}, {2, 1, eWrtnStatusCheckError}, {0, 1, eWrtnStatusNew},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nFirst) + " " + std::to_string(c.nSecond));
+        CWrtnCard run = Run({nGroup});
+        for (int i = 0; i < 2; ++i)
+        {
+            CWrtnCard::CPos& p = run.m_arrPos.at(static_cast<std::size_t>(i));
+            p.m_nState = ePosDone;
+            p.m_nStatus = i == 0 ? c.nFirst : c.nSecond;
+        }
+        CWrtnMngr mngr;
+        ASSERT_TRUE(mngr.Start(run));
+        RunToEnd(mngr);
+        EXPECT_EQ(StoredStatus(run.m_nCid), c.nRun);
+        m_clock.Advance(5);
+    }
+}
+
+// A run that started by itself moves its next date on by whole days past now, keeping its time
+// of day, so that it does not start again at once; a date still to come stays.
+TEST_F(WrtnEngine, NextDateMovesOnWhenTheRunStarts)
+{
+    DamperModule(11, "Tirl");
+    const int nGroup = Group("G", {Damper("K1", 11, 2)});
+    const std::int64_t now = NPlat::Now();
+    struct
+    {
+        std::int64_t nNext;
+        BOOL bAuto;
+        std::int64_t nStored;
+    } const cases[] = {
+        {now - 3 * 86400 - 3600, TRUE, now + 86400 - 3600},
+        {now, TRUE, now + 86400},
+        {now + 600, TRUE, now + 600},
+        {now - 3600, FALSE, now - 3600},
+    };
+    for (const auto& c : cases)
+    {
+        CWrtnCard run = Run({nGroup});
+        run.m_bAutoStart = c.bAuto;
+        run.m_tNextMaintDate = NLib::CDateTime(c.nNext);
+        run.m_arrPos.at(0).m_bCheck = FALSE;
+        CWrtnMngr mngr;
+        ASSERT_TRUE(mngr.Start(run));
+        RunToEnd(mngr);
+        ASSERT_TRUE(mngr.OnTakeCard(run.m_nCid));
+        EXPECT_EQ(mngr.GetRunCard().m_tNextMaintDate.GetTime() - now, c.nStored - now) << c.nNext - now;
+    }
+}
+
+} // namespace

@@ -204,8 +204,8 @@ TEST_F(WrtnGrpVkText, TextOfAGroupIsItsInstructionList)
         c_strSep + "# ID: 00, Klappe     delayed=30 sec\r\n" + c_strSep + "CLEAR\r\nP1=30\r\nE003.01 " + c_strGap +
         "# In1\r\n1\r\nAND\r\n=A003.01" + c_strGap + "# Out1\r\n=M004   " + c_strGap + "# M1\r\n" + c_strSep +
         "# ID: 00, L\xFC" + "fter\r\n" + c_strSep + "CLEAR\r\nA003.01 " + c_strGap + "# Out1\r\nM004    " + c_strGap +
-        "# M1\r\nNOT\r\nOR\r\n=\r\nNOT\r\nA003.02 " + c_strGap + "# Out2\r\n" + c_strSep + "# ID: 00, Rest\r\n" + c_strSep +
-        "CLEAR\r\n0\r\n=A003.03" + c_strGap + "# Out3\r\n";
+        "# M1\r\nNOT\r\nOR\r\n=\r\nNOT\r\nA003.02 " + c_strGap + "# Out2\r\n" + c_strSep + "# ID: 00, Rest\r\n" +
+        c_strSep + "CLEAR\r\n0\r\n=A003.03" + c_strGap + "# Out3\r\n";
     EXPECT_EQ(Text(eWgvKindLink, 5), expected);
     m_settings.m_nVkUnusedOuts = 2;
     EXPECT_EQ(Text(eWgvKindLink, 5), expected.substr(0, expected.find(c_strSep + "# ID: 00, Rest")))

@@ -111,12 +111,13 @@ int CRunUnit::Count(const std::string& prefix) const
 
 BOOL CNtfLog::OnNotify(const NMr::CNotifyRec* pRec)
 {
-    CNtf n{pRec->nCode, pRec->nValue, -1, 0, {}};
+    CNtf n{pRec->nCode, pRec->nValue, -1, 0, {}, {}};
     if (pRec->nValue == eWrtnNtfEntry && pRec->pData)
     {
         const auto* pEntry = static_cast<const CWrtnMngr::CActive*>(pRec->pData);
         n.nIndex = pEntry->nIndex;
         n.nState = pEntry->pPos->m_nState;
+        n.pos = *pEntry->pPos;
     }
     else if (pRec->nValue == eWrtnNtfText && pRec->pData)
         n.text = static_cast<const CString*>(pRec->pData)->Str();
@@ -131,6 +132,14 @@ std::vector<int> CNtfLog::CodesOf(int nIndex) const
         if (n.nIndex == nIndex)
             out.push_back(n.nCode);
     return out;
+}
+
+CWrtnCard::CPos CNtfLog::LastOf(int nIndex) const
+{
+    for (auto it = m_ntfs.rbegin(); it != m_ntfs.rend(); ++it)
+        if (it->nIndex == nIndex)
+            return it->pos;
+    return {};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -214,7 +223,8 @@ CWrtnCard CWrtnRunDb::Run(std::initializer_list<int> groups, int nWindow, int nT
     using NLib::CDuration;
     CWrtnCard card;
     card.m_strName = "Lauf";
-    card.m_tDatum = NLib::CDateTime(1600000000);
+    // "Datum" is unique among the runs.
+    card.m_tDatum = NLib::CDateTime(1600000000 + ++m_nRuns);
     card.m_nPrecision = nWindow;
     card.m_bsk = {CDuration(3), CDuration(20), CDuration(3), CDuration(20)};
     card.m_erk = {CDuration(10), CDuration(60), CDuration(10), CDuration(60)};

@@ -73,9 +73,10 @@ class CNtfLog : public NMr::CMngr
     {
         int nCode;
         int nValue;
-        int nIndex;       // entries only, else -1
-        int nState;       // entries only
-        std::string text; // texts only
+        int nIndex;          // entries only, else -1
+        int nState;          // entries only
+        std::string text;    // texts only
+        CWrtnCard::CPos pos; // entries only: the position as it was
     };
     CNtfLog() : NMr::CMngr(&m_card)
     {
@@ -86,6 +87,8 @@ class CNtfLog : public NMr::CMngr
     BOOL OnNotify(const NMr::CNotifyRec* pRec) override;
     // The codes notified for the position with that index, in order.
     std::vector<int> CodesOf(int nIndex) const;
+    // The position with that index as it left the window (with what only memory keeps).
+    CWrtnCard::CPos LastOf(int nIndex) const;
 
     std::vector<CNtf> m_ntfs;
 
@@ -131,6 +134,7 @@ class CWrtnRunDb : public CMaintDb
     CRunUnit m_unit;
     IZntrWrtn* m_pPrevious = nullptr;
     CPropCard m_settings;
+    int m_nRuns = 0;
 };
 
 } // namespace NTest
