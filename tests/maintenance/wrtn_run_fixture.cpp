@@ -111,7 +111,7 @@ int CRunUnit::Count(const std::string& prefix) const
 
 BOOL CNtfLog::OnNotify(const NMr::CNotifyRec* pRec)
 {
-    CNtf n{pRec->nCode, pRec->nValue, -1, 0, {}, {}};
+    CNtf n{pRec->nCode, pRec->nValue, -1, 0, {}, {}, NPlat::Now()};
     if (pRec->nValue == eWrtnNtfEntry && pRec->pData)
     {
         const auto* pEntry = static_cast<const CWrtnMngr::CActive*>(pRec->pData);
@@ -132,6 +132,14 @@ std::vector<int> CNtfLog::CodesOf(int nIndex) const
         if (n.nIndex == nIndex)
             out.push_back(n.nCode);
     return out;
+}
+
+std::int64_t CNtfLog::TimeOf(int nIndex, int nCode) const
+{
+    for (const CNtf& n : m_ntfs)
+        if (n.nIndex == nIndex && n.nCode == nCode)
+            return n.t;
+    return 0;
 }
 
 CWrtnCard::CPos CNtfLog::LastOf(int nIndex) const
@@ -176,7 +184,7 @@ LONG CWrtnRunDb::Damper(const char* pszName, int nBus, int nOutput)
     return AddIo(pszName, "A", nOutput, szSnr);
 }
 
-int CWrtnRunDb::Group(const char* pszName, std::initializer_list<LONG> dampers, int nStartDelay)
+int CWrtnRunDb::Group(const char* pszName, const std::vector<LONG>& dampers, int nStartDelay)
 {
     CWrtnGrpCard card;
     card.m_strName = pszName;

@@ -77,6 +77,7 @@ class CNtfLog : public NMr::CMngr
         int nState;          // entries only
         std::string text;    // texts only
         CWrtnCard::CPos pos; // entries only: the position as it was
+        std::int64_t t;      // when (the program's clock)
     };
     CNtfLog() : NMr::CMngr(&m_card)
     {
@@ -89,6 +90,8 @@ class CNtfLog : public NMr::CMngr
     std::vector<int> CodesOf(int nIndex) const;
     // The position with that index as it left the window (with what only memory keeps).
     CWrtnCard::CPos LastOf(int nIndex) const;
+    // When the position with that index was first notified with the code; 0 never.
+    std::int64_t TimeOf(int nIndex, int nCode) const;
 
     std::vector<CNtf> m_ntfs;
 
@@ -116,7 +119,7 @@ class CWrtnRunDb : public CMaintDb
     // The damper output; its row id.
     LONG Damper(const char* pszName, int nBus, int nOutput);
     // A group of those dampers (row ids) with its standard links; its id.
-    int Group(const char* pszName, std::initializer_list<LONG> dampers, int nStartDelay = 0);
+    int Group(const char* pszName, const std::vector<LONG>& dampers, int nStartDelay = 0);
     // The group's condition ("Bedingung") reads this condition (notation of Syms).
     void Condition(int nGroupId, const char* pszCondition);
     // A link of the group: a preparation (eWgvKindPrep) or an ordinary link.

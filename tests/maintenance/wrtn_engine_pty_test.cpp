@@ -1,0 +1,315 @@
+// Maintenance runs end to end: the run engine with the program's central-unit manager and
+// protocol engine on a pseudo-terminal, the simulated central unit on the other side with its
+// dampers moving on the fake clock. About twenty dampers in three groups with a preparation, a
+// condition, an ordinary link and a start delay; the faults of dampers and of the unit; the abort.
+#include "framework/logfile.h"
+#include "link/prot_dp.h"
+#include "link/zntr_mngr.h"
+#include "platform/serial/serialport.h"
+#include "tests/maintenance/wrtn_run_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/zntr/sim_zntr.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using NTest::CSimDamper;
+
+// One damper of the plant: module, output, the sim's movement, and what its test must give.
+struct CPlantDamper
+{
+    const char* pszName;
+    int nBus;
+    int nOutput;
+    CSimDamper::CConfig move;
+    int nStatus;
+};
+
+class WrtnEnginePty : public NTest::CWrtnRunDb
+{
+  protected:
+    void SetUp() override
+    {
+        CWrtnRunDb::SetUp();
+        ASSERT_TRUE(m_sim.IsOk());
+        ASSERT_TRUE(m_logDir.isValid());
+        g_logComm.SetDirectory(m_logDir.path().toStdString().c_str());
+        SetZntrWrtn(nullptr); // the program's central-unit manager
+        ASSERT_EQ(m_port.Open(1), NPlat::EOpenResult::Ok);
+        m_port.SetEventTarget(m_prot.GetSafeHwnd());
+        m_prot.SetPort(&m_port);
+        m_prot.SetProtocol(CProt_DP::PROT_PC);
+        g_pProt = &m_prot;
+        m_pZntr = std::make_unique<CZntrMngr>();
+        g_pZntrMngr = m_pZntr.get();
+        m_prot.SetZntr(m_pZntr.get());
+        m_mngr.AddListener(&m_log);
+    }
+    void TearDown() override
+    {
+        m_mngr.RemoveListener(&m_log);
+        m_prot.SetZntr(nullptr);
+        g_pZntrMngr = nullptr;
+        m_pZntr.reset();
+        g_pProt = nullptr;
+        m_prot.SetPort(nullptr);
+        m_port.Close();
+        g_logComm.SetDirectory("");
+        CWrtnRunDb::TearDown();
+    }
+
+    // The lines queued so far are answered (or given up).
+    bool Answered(int nMaxMs = 5000)
+    {
+        const CProt_DP::CLineTicket ticket = m_prot.LastQueued();
+        return NTest::PumpUntil(
+            [&] {
+                m_prot.Pump();
+                return ticket.nSlot < 0 || m_prot.GetFate(ticket) != CProt_DP::LINE_PENDING;
+            },
+            nMaxMs);
+    }
+    // The link up and the unit's version read, as the program does once connected.
+    void Connect()
+    {
+        ASSERT_TRUE(m_prot.SendCmd(0));
+        ASSERT_TRUE(Answered()) << m_sim.TranscriptText();
+        m_pZntr->ReadZntrInfo();
+        ASSERT_TRUE(Answered()) << m_sim.TranscriptText();
+        ASSERT_EQ(GetZntrWrtn().ChkConnect(1), 1) << m_sim.TranscriptText();
+        ASSERT_TRUE(Answered());
+    }
+    // One tick of the run dialog's timer a second: a step, the lines it queued answered (a
+    // silent unit answers nothing), the clock on by a second.
+    int Tick(bool bUnitSilent = false)
+    {
+        const int nState = m_mngr.Step();
+        Answered(bUnitSilent ? 5 : 5000);
+        m_clock.Advance(1);
+        m_prot.Pump();
+        return nState;
+    }
+    int RunUntil(const std::function<bool()>& cond, int nMaxTicks = 1500, bool bUnitSilent = false)
+    {
+        int n = 0;
+        while (!cond() && n++ < nMaxTicks)
+            Tick(bUnitSilent);
+        return n;
+    }
+
+    // Dampers judged "in Ordnung" arrive after 8 to 11 s (BSK, 3..20 s) or 15 to 50 s (ERK,
+    // 10..60 s): with a window of 5 a run time starts up to 5 s late and ends up to 10 s late.
+    // The plant: module 40 with the release input and two outputs the links drive; the dampers
+    // on their modules, in the project and in the simulated unit; three groups.
+    std::vector<int> Plant(const std::vector<CPlantDamper>& dampers)
+    {
+        AddModule("0000040", 40, "Kabo");
+        AddIo("Freigabe", "E", 1, "0000040");
+        AddIo("Luefter", "A", 1, "0000040");
+        AddIo("Meldung", "A", 2, "0000040");
+        m_sim.SetModule(40, 40, "KABO", 0x1, 0x0);
+        std::set<int> modules;
+        std::vector<LONG> ids[3];
+        for (const CPlantDamper& d : dampers)
+        {
+            const int nGroup = d.nBus <= 7 ? 0 : d.nBus <= 10 ? 1 : 2;
+            const char* pszType = nGroup == 0 ? "Tirl" : nGroup == 1 ? "Tirlo" : "Rusk";
+            if (modules.insert(d.nBus).second)
+            {
+                DamperModule(d.nBus, pszType, nGroup == 2 ? "ERK" : "BSK");
+                m_sim.SetModule(d.nBus, d.nBus, pszType);
+            }
+            ids[nGroup].push_back(Damper(d.pszName, d.nBus, d.nOutput));
+        }
+        for (const CPlantDamper& d : dampers)
+            m_sim.SetDamper(d.nBus, d.move);
+        const int nG1 = Group("Keller", ids[0]);
+        const int nG2 = Group("Flur", ids[1]);
+        const int nG3 = Group("Dach", ids[2], 5);
+        Link(nG1, eWgvKindPrep, "Vorbereitung", "Luefter", "1");
+        Condition(nG2, "Freigabe");
+        Link(nG3, eWgvKindLink, "Melden", "Meldung", "Freigabe");
+        return {nG1, nG2, nG3};
+    }
+
+    NTest::CSimZntr m_sim{1};
+    QTemporaryDir m_logDir;
+    NPlat::CSerialPort m_port;
+    CProt_DP m_prot;
+    std::unique_ptr<CZntrMngr> m_pZntr;
+    CWrtnMngr m_mngr;
+    NTest::CNtfLog m_log;
+};
+
+// Twenty dampers, window 5: every damper's times as the engine measures them (from the look
+// after its output was switched to the look that saw its end switch), its result by its
+// device type's window, stored; the faults giving their results; every output back where it
+// was, no module left marked, the unit logged back into its ordinary role.
+TEST_F(WrtnEnginePty, TwentyDampersInThreeGroups)
+{
+    using F = CSimDamper::EFault;
+    const std::vector<CPlantDamper> plant = {
+        {"K01", 1, 2, {2, 1, 2, 2, 8}, eWrtnStatusOk},
+        {"K02", 2, 2, {2, 1, 2, 3, 10}, eWrtnStatusOk},
+        {"K03", 3, 2, {2, 1, 2, 2, 8, F::eStuck}, eWrtnStatusTimeout},
+        {"K04", 4, 2, {2, 1, 2, 1, 9}, eWrtnStatusOk},
+        {"K05", 5, 2, {2, 1, 2, 3, 30}, eWrtnStatusFaulty}, // too slow for its window
+        {"K06", 6, 2, {2, 1, 2, 2, 9}, eWrtnStatusOk},
+        {"K07", 7, 2, {2, 1, 2, 2, 10}, eWrtnStatusOk},
+        {"K08", 8, 1, {1, 1, 2, 2, 8}, eWrtnStatusOk},
+        {"K09", 8, 2, {2, 3, 4, 3, 9}, eWrtnStatusOk},
+        {"K10", 9, 1, {1, 1, 2, 2, 9}, eWrtnStatusOk},
+        {"K11", 9, 2, {2, 3, 4, 2, 20, F::eBounce}, eWrtnStatusFaulty},
+        {"K12", 10, 1, {1, 1, 2, 2, 10}, eWrtnStatusOk},
+        {"K13", 10, 2, {2, 3, 4, 1, 8}, eWrtnStatusOk},
+        {"K14", 11, 2, {2, 1, 2, 3, 15}, eWrtnStatusOk},
+        {"K15", 12, 2, {2, 1, 2, 2, 2, F::eBoth}, eWrtnStatusFaulty}, // both at once, too fast
+        {"K16", 13, 2, {2, 1, 2, 2, 20}, eWrtnStatusOk},
+        {"K17", 14, 2, {2, 1, 2, 3, 16}, eWrtnStatusCheckError}, // marking refused
+        {"K18", 15, 2, {2, 1, 2, 4, 25}, eWrtnStatusOk},
+        {"K19", 16, 2, {2, 1, 2, 2, 18}, eWrtnStatusOk},
+        {"K20", 17, 2, {2, 1, 2, 2, 22}, eWrtnStatusOk},
+    };
+    const std::vector<int> groups = Plant(plant);
+    m_sim.SetVersion("5.0.40");
+    m_sim.RefuseMarking(14);
+    Connect();
+    ASSERT_TRUE(GetZntrWrtn().HasMaintMarking());
+    const CWrtnCard run = Run({groups[0], groups[1], groups[2]}, 5, 40, 20);
+    ASSERT_EQ(run.m_arrPos.size(), plant.size());
+    ASSERT_TRUE(m_mngr.Start(run));
+    const int nTicks = RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; });
+    ASSERT_LT(nTicks, 1500) << m_sim.TranscriptText();
+
+    const CWrtnCard& end = m_mngr.GetRunCard(); // as stored
+    EXPECT_EQ(end.m_nStatus, eWrtnStatusCheckError);
+    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusCheckError);
+    for (std::size_t i = 0; i < end.m_arrPos.size(); ++i)
+    {
+        const CWrtnCard::CPos& p = end.m_arrPos[i];
+        const auto d = std::find_if(plant.begin(), plant.end(),
+                                    [&](const CPlantDamper& x) { return p.m_strKlappe == CString(x.pszName); });
+        ASSERT_NE(d, plant.end());
+        SCOPED_TRACE(d->pszName);
+        EXPECT_EQ(p.m_nStatus, d->nStatus);
+        const bool bJudged =
+            d->nStatus == eWrtnStatusOk || (d->nStatus == eWrtnStatusFaulty && d->move.fault != F::eBounce);
+        EXPECT_EQ(p.m_nState, bJudged ? ePosDone : ePosError);
+        const std::int64_t tSwitched = m_log.TimeOf(static_cast<int>(i), eWrtnNtfOutputSet);
+        if (d->nStatus == eWrtnStatusCheckError)
+        {
+            EXPECT_EQ(tSwitched, 0) << "never switched";
+            continue;
+        }
+        ASSERT_GT(tSwitched, 0);
+        // Run time 1 counts from the look after the switch to the look that saw the second switch.
+        // The dampers of the window are looked at in turn (every 5 s at most), and a look sees
+        // the words the unit reported on the update of the look before.
+        EXPECT_GT(p.m_tRt1Start.GetTime(), tSwitched);
+        EXPECT_LE(p.m_tRt1Start.GetTime(), tSwitched + 5);
+        EXPECT_GE(p.m_tRt1Fc.GetTime(), tSwitched + (d->move.fault == F::eBoth ? d->move.nReach : d->move.nLeave));
+        if (p.m_nState != ePosDone)
+            continue;
+        EXPECT_GE(p.m_tRt1Sc.GetTime(), tSwitched + d->move.nReach);
+        EXPECT_LE(p.m_tRt1Sc.GetTime(), tSwitched + d->move.nReach + 10);
+        EXPECT_EQ(p.m_tsRuntime1.GetSeconds(), (p.m_tRt1Sc - p.m_tRt1Start).GetSeconds());
+        EXPECT_EQ(p.m_tsRuntime2.GetSeconds(), (p.m_tRt2Sc - p.m_tRt2Start).GetSeconds());
+        EXPECT_GE(p.m_tRt2Start.GetTime(), p.m_tRt1Sc.GetTime() + p.m_tsRuntime1.GetSeconds() * 20 / 100);
+        const CWrtnCard::CWindow& w = p.m_strDevType == "ERK" ? end.m_erk : end.m_bsk;
+        const bool bInside = p.m_tsRuntime1 >= w.m_rt1Min && p.m_tsRuntime1 <= w.m_rt1Max &&
+                             p.m_tsRuntime2 >= w.m_rt2Min && p.m_tsRuntime2 <= w.m_rt2Max;
+        EXPECT_EQ(p.m_nStatus, bInside ? eWrtnStatusOk : eWrtnStatusFaulty);
+    }
+    // Every damper's output back at its initial value; no module left marked.
+    for (const CPlantDamper& d : plant)
+    {
+        EXPECT_EQ(m_sim.Outputs(d.nBus), 0u) << d.pszName;
+        EXPECT_EQ(m_sim.Maintenance(d.nBus), 0) << d.pszName;
+    }
+    // The preparation switched the fan, the ordinary link the message; the delayed group waited.
+    EXPECT_EQ(m_sim.Outputs(40), 0x3u);
+    const auto it = std::find_if(m_log.m_ntfs.begin(), m_log.m_ntfs.end(), [](const NTest::CNtfLog::CNtf& n) {
+        return n.nIndex >= 0 && n.nState == ePosStartDelay;
+    });
+    EXPECT_NE(it, m_log.m_ntfs.end()) << "a damper of the delayed group waited";
+    const std::vector<std::string> received = m_sim.Received();
+    EXPECT_NE(std::find(received.begin(), received.end(), "login maintenance dp"), received.end());
+    EXPECT_EQ(m_sim.LoginRole(), "supervisor");
+}
+
+} // namespace
+
+namespace
+{
+
+// Seven slow dampers of the first group, window 5; the run goes until two of them measure.
+class WrtnEnginePtyCut : public WrtnEnginePty
+{
+  protected:
+    void SetUp() override
+    {
+        WrtnEnginePty::SetUp();
+        std::vector<CPlantDamper> plant;
+        for (int i = 1; i <= 7; ++i)
+            plant.push_back({m_names[i - 1].c_str(), i, 2, {2, 1, 2, 3, 25}, eWrtnStatusOk});
+        m_nGroup = Plant(plant)[0];
+        Connect();
+        m_run = Run({m_nGroup}, 5, 30);
+        ASSERT_TRUE(m_mngr.Start(m_run));
+        RunUntil([&] {
+            return std::count_if(m_mngr.GetRunCard().m_arrPos.begin(), m_mngr.GetRunCard().m_arrPos.end(),
+                                 [](const CWrtnCard::CPos& p) { return p.m_nState == ePosLz1First; }) >= 2;
+        });
+        ASSERT_GE(m_sim.Outputs(1) | m_sim.Outputs(2), 2u) << "measuring";
+        m_sim.ClearTranscript();
+    }
+
+    const std::vector<std::string> m_names = {"K1", "K2", "K3", "K4", "K5", "K6", "K7"};
+    int m_nGroup = 0;
+    CWrtnCard m_run;
+};
+
+// "Sto&p" in the middle: the dampers under test go back to their initial values at once, the
+// run is stored as aborted with them, the others are left for a later run.
+TEST_F(WrtnEnginePtyCut, AbortInTheMiddle)
+{
+    m_mngr.RequestAbort();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 10), 10);
+    for (int nBus = 1; nBus <= 7; ++nBus)
+        EXPECT_EQ(m_sim.Outputs(nBus), 0u) << nBus;
+    const std::vector<std::string> received = m_sim.Received();
+    EXPECT_NE(std::find(received.begin(), received.end(), "external clear"), received.end());
+    EXPECT_EQ(StoredStatus(m_run.m_nCid), eWrtnStatusAborted);
+    int nAborted = 0;
+    for (const auto& [name, row] : StoredPositions(m_run.m_nCid))
+    {
+        EXPECT_TRUE(row.rfind("9 3 ", 0) == 0 || row == "0 0 0 0") << name << ": " << row;
+        nAborted += row.rfind("9 3 ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(nAborted, 5) << "the window";
+}
+
+// The unit stops answering in the middle: the run still ends, no damper counts as in order, the
+// measured ones by their time-out and the rest because their outputs could not be switched.
+TEST_F(WrtnEnginePtyCut, UnitStopsAnswering)
+{
+    m_sim.SetSilent(true);
+    const int nTicks = RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 600, true);
+    ASSERT_LT(nTicks, 600) << "the run ends";
+    EXPECT_EQ(StoredStatus(m_run.m_nCid), eWrtnStatusExtTimeout);
+    std::set<std::string> results;
+    for (const auto& [name, row] : StoredPositions(m_run.m_nCid))
+        results.insert(row.substr(0, 4));
+    EXPECT_EQ(results, (std::set<std::string>{"10 4", "10 7"}));
+}
+
+} // namespace
