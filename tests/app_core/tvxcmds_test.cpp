@@ -394,6 +394,36 @@ TEST_F(CCommandsTest, EditorRefusedWhileTheMaintenanceHoldsTheLock)
     EXPECT_EQ(m_ran, (std::vector<std::string>{"vrkn"}));
 }
 
+// The maintenance windows hold the activity lock while they are open, so that a run that comes
+// due waits (its dialog would free their managers); an automatic run's lock refuses them.
+TEST_F(CCommandsTest, MaintenanceWindowsHoldTheLock)
+{
+    std::vector<int> locks;
+    m_windows.wrtnGrpSearch = [&](HWND, int&) {
+        locks.push_back(m_host.m_nLock);
+        return static_cast<INT_PTR>(IDCANCEL);
+    };
+    m_windows.wrtnTmplSearch = m_windows.wrtnGrpSearch;
+    m_windows.wrtnFind = m_windows.wrtnGrpSearch;
+    const std::vector<void (NApp::CTvxCommands::*)()> commands = {
+        &NApp::CTvxCommands::OnWrtnGrp, &NApp::CTvxCommands::OnWrtnTmpl, &NApp::CTvxCommands::OnWrtnLogs};
+    for (auto run : commands)
+        (m_cmds.*run)();
+    EXPECT_EQ(locks, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(m_host.m_nLock, 0);
+
+    ASSERT_TRUE(m_host.TryLockActivity()); // an automatic run
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDOK, IDOK});
+    for (auto run : commands)
+        (m_cmds.*run)();
+    ASSERT_EQ(boxes.Count(), 3);
+    for (const auto& box : boxes.Boxes())
+        EXPECT_STREQ(box.text.GetString(),
+                     "Das Wartungsprogramm ist zur Zeit wegen der automatischen Wartung gesperrt.");
+    EXPECT_EQ(locks.size(), 3u) << "no window opened";
+    EXPECT_EQ(m_host.m_nLock, 1) << "the run keeps its lock";
+}
+
 TEST_F(CCommandsTest, ModuleEditorWhileMonitoringHasTheMonitoringListenAndWritesNoLine)
 {
     m_host.m_bWchn = true;

@@ -13,10 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -57,7 +57,8 @@ void CTvxAppTest::TearDown()
 BOOL CTvxAppTest::Start(const char* user, const char* password, bool bRealPort)
 {
     m_app = std::make_unique<CTvxApp>();
-    m_app->SetMaintServices(m_pMaint);
+    if (!m_bOwnMaint)
+        m_app->SetMaintServices(m_pMaint);
     if (!bRealPort)
     {
         auto port = std::make_unique<CFakeSerialPort>();

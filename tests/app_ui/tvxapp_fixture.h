@@ -60,6 +60,7 @@ class CTvxAppTest : public ::testing::Test
     std::unique_ptr<CTvxApp> m_app;
     CFakeSerialPort* m_pFakePort = nullptr;     // owned by the application
     NMaint::IMaintServices* m_pMaint = nullptr; // given to the application by Start
+    bool m_bOwnMaint = false;                   // Start keeps the application's own instead
     QByteArray m_oldCwd;
     bool m_bExited = true;
 };
