@@ -97,11 +97,21 @@ int CWrtnMngr::Step()
         m_nRunState = eWrtnIdle;
         return m_nRunState;
     }
+    // A failing run still switches its dampers back; a failing end ends.
+    if (!CallState(it->pStep))
+        m_nStepResult = nState == eWrtnRun ? 4 : 3;
+    m_nRunState = NextRunState(nState, m_nStepResult, m_nRunState);
+    return m_nRunState;
+}
+
+bool CWrtnMngr::CallState(void (CWrtnMngr::*pState)())
+{
     // Whatever goes wrong inside a tick ends the run with a message; it never reaches the timer.
     CString strFailure;
     try
     {
-        (this->*it->pStep)();
+        (this->*pState)();
+        return true;
     }
     catch (const NLib::CExcp& e)
     {
@@ -115,14 +125,8 @@ int CWrtnMngr::Step()
     {
         strFailure = e.what();
     }
-    if (!strFailure.IsEmpty())
-    {
-        RunFailure(CString("Fehler im Wartungslauf: ") + strFailure);
-        // A failing run still switches its dampers back; a failing end ends.
-        m_nStepResult = nState == eWrtnRun ? 4 : 3;
-    }
-    m_nRunState = NextRunState(nState, m_nStepResult, m_nRunState);
-    return m_nRunState;
+    RunFailure(CString("Fehler im Wartungslauf: ") + strFailure);
+    return false;
 }
 
 void CWrtnMngr::RunFailure(const CString& strText)

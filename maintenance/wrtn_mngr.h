@@ -221,6 +221,8 @@ class CWrtnMngr : public NMr::CMngr
 
     // Engine helpers.
     static int NextRunState(int nState, int nResult, int nCurrent);
+    // Runs a state operation; false after the message of an exception it raised.
+    bool CallState(void (CWrtnMngr::*pState)());
     void RunFailure(const CString& strText);
     void MoveNextDate();
     CActive* ChooseEntry();

@@ -142,6 +142,7 @@ NLib::CResult CTvxAppCore::ProjectInit(const CString& strName, const CString& st
         SetMainTitle(CString(TITLE_PREFIX) + strName);
     g_logComm.m_bEnabled = m_propCard.m_rs232.m_bLogging != FALSE;
     RefreshViews();
+    ReloadSchedulerRuns();
     return 1;
 }
 
@@ -201,6 +202,17 @@ void CTvxAppCore::CloseProject()
     m_strProjectName.Empty();
     if (MainWndHandle())
         SetMainTitle(TITLE_NO_PROJECT);
+    ReloadSchedulerRuns();
+}
+
+void CTvxAppCore::ReloadSchedulerRuns()
+{
+    // The scheduler's runs are those of the project that was open when it read them.
+    if (!IsMaintThreadRunning())
+        return;
+    NMaint::CMaintMsg msg;
+    msg.nType = NMaint::eMaintMsgReload;
+    SendToMaintThread(msg);
 }
 
 void CTvxAppCore::Report(const char* text, const char* caption)

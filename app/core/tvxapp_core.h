@@ -156,6 +156,8 @@ class CTvxAppCore : public IZntrHost,
   private:
     // The settings row into m_propCard and the managers of the open project.
     void CreateProjectManagers(BOOL bCreated);
+    // A running scheduler reads the runs of the project now open (none without one).
+    void ReloadSchedulerRuns();
     void Report(const char* text, const char* caption);
 
     std::atomic<int> m_nActivity{0};

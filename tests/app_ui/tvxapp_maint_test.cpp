@@ -23,41 +23,52 @@ class TvxAppMaint : public CTvxAppTest
         CTvxAppTest::SetUp();
         m_answers.AnswerAlways(IDOK); // the first start's missing default project
     }
+    // The program started with its own scheduler, whose run dialog notes the runs it opens.
+    void StartWithScheduler()
+    {
+        m_bOwnMaint = true;
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([&] { return m_app->IsMaintThreadRunning(); }));
+        m_app->Maintenance().SetRunDlg([&](HWND, int nRunId, int& nHeldRunId, int& nHeldStatus) {
+            m_opened.push_back(nRunId);
+            m_bLockedWhileOpen = !m_app->TryLockActivity();
+            nHeldRunId = nRunId;
+            nHeldStatus = eWrtnStatusAborted;
+        });
+    }
+    // A run of the open project marked to start by itself at nDue; its id. The scheduler is
+    // told and its first wait cut short.
+    int AutoRun(std::int64_t nDue)
+    {
+        CWrtnCard run;
+        run.m_strName = "Nachts";
+        run.m_tDatum = NLib::CDateTime::Now();
+        run.m_nPrecision = 5;
+        run.m_bAutoStart = TRUE;
+        run.m_tNextMaintDate = NLib::CDateTime(nDue);
+        int nCid = 0;
+        EXPECT_TRUE(CWrtnMngr().OnMakeCard(&run, &nCid));
+        NMaint::CMaintMsg reload;
+        reload.nType = NMaint::eMaintMsgReload;
+        m_app->SendToMaintThread(reload);
+        m_app->Maintenance().Thread().WaitOrWake(0);
+        return nCid;
+    }
+
+    NPlat::CFakeClock m_clock{NPlat::Now()};
     CMsgBoxAnswerer m_answers;
+    std::vector<int> m_opened;
+    bool m_bLockedWhileOpen = false;
 };
 
 TEST_F(TvxAppMaint, DueRunOpensOnceAndTheThreadEndsWithTheProgram)
 {
-    m_bOwnMaint = true;
-    ASSERT_TRUE(Start());
-    ASSERT_TRUE(PumpUntil([&] { return m_app->IsMaintThreadRunning(); }));
-    std::vector<int> opened;
-    bool bLockedWhileOpen = false;
-    m_app->Maintenance().SetRunDlg([&](HWND, int nRunId, int& nHeldRunId, int& nHeldStatus) {
-        opened.push_back(nRunId);
-        bLockedWhileOpen = !m_app->TryLockActivity();
-        nHeldRunId = nRunId;
-        nHeldStatus = eWrtnStatusAborted;
-    });
-
-    // A run marked to start by itself a minute ago.
-    CWrtnCard run;
-    run.m_strName = "Nachts";
-    run.m_tDatum = NLib::CDateTime::Now();
-    run.m_nPrecision = 5;
-    run.m_bAutoStart = TRUE;
-    run.m_tNextMaintDate = NLib::CDateTime(NPlat::Now() - 60);
-    int nCid = 0;
-    ASSERT_TRUE(CWrtnMngr().OnMakeCard(&run, &nCid));
-    NMaint::CMaintMsg reload;
-    reload.nType = NMaint::eMaintMsgReload;
-    m_app->SendToMaintThread(reload);
-    m_app->Maintenance().Thread().WaitOrWake(0); // the thread's first wait cut short
-
-    ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }, 15000));
+    StartWithScheduler();
+    const int nCid = AutoRun(NPlat::Now() - 60);
+    ASSERT_TRUE(PumpUntil([&] { return !m_opened.empty(); }, 15000));
     PumpFor(1500);
-    EXPECT_EQ(opened, (std::vector<int>{nCid})) << "once";
-    EXPECT_TRUE(bLockedWhileOpen);
+    EXPECT_EQ(m_opened, (std::vector<int>{nCid})) << "once";
+    EXPECT_TRUE(m_bLockedWhileOpen);
     EXPECT_TRUE(m_app->TryLockActivity()) << "released when the dialog closed";
     m_app->UnlockActivity();
 
@@ -65,6 +76,26 @@ TEST_F(TvxAppMaint, DueRunOpensOnceAndTheThreadEndsWithTheProgram)
     EXPECT_GE(took, 0);
     EXPECT_LT(took, 5000);
     EXPECT_FALSE(m_app->IsMaintThreadRunning());
+}
+
+} // namespace
+
+namespace
+{
+
+// A run still to come in the project that was open is not started in the project opened after
+// it: the scheduler reads the runs again when the project changes.
+TEST_F(TvxAppMaint, ProjectChangeTakesTheRunsOfTheNewProject)
+{
+    StartWithScheduler();
+    AutoRun(NPlat::Now() + 30);
+    PumpFor(1500); // read by the scheduler
+    m_app->CloseProject();
+    ASSERT_EQ(m_app->ProjectInit("ANDERS", CString(Home("ANDERS.MDB").toUtf8().constData()), TRUE).Get(), 1);
+    PumpFor(1500);
+    m_clock.Advance(60);
+    PumpFor(2500);
+    EXPECT_TRUE(m_opened.empty());
 }
 
 } // namespace

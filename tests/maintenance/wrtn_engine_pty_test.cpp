@@ -10,8 +10,6 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/zntr/sim_zntr.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -41,7 +39,6 @@ class WrtnEnginePty : public NTest::CWrtnRunDb
     {
         CWrtnRunDb::SetUp();
         ASSERT_TRUE(m_sim.IsOk());
-        ASSERT_TRUE(m_logDir.isValid());
         g_logComm.SetDirectory(m_logDir.path().toStdString().c_str());
         SetZntrWrtn(nullptr); // the program's central-unit manager
         ASSERT_EQ(m_port.Open(1), NPlat::EOpenResult::Ok);
@@ -142,7 +139,6 @@ class WrtnEnginePty : public NTest::CWrtnRunDb
     }
 
     NTest::CSimZntr m_sim{1};
-    QTemporaryDir m_logDir;
     NPlat::CSerialPort m_port;
     CProt_DP m_prot;
     std::unique_ptr<CZntrMngr> m_pZntr;

@@ -1,5 +1,6 @@
 #include "tests/maintenance/wrtn_run_fixture.h"
 
+#include "framework/logfile.h"
 #include "maintenance/wrtn_time.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,9 @@ CWrtnCard::CPos CNtfLog::LastOf(int nIndex) const
 void CWrtnRunDb::SetUp()
 {
     CMaintDb::SetUp();
+    // The engine writes the failures of a run to "ErrorAct".
+    ASSERT_TRUE(m_logDir.isValid());
+    g_logErrorAct.SetDirectory(m_logDir.path().toStdString().c_str());
     m_pPrevious = SetZntrWrtn(&m_unit);
     m_settings = GetLivePropCard();
     GetLivePropCard().m_opt.m_bRecurs = FALSE;
@@ -166,6 +170,7 @@ void CWrtnRunDb::TearDown()
 {
     GetLivePropCard() = m_settings;
     SetZntrWrtn(m_pPrevious);
+    g_logErrorAct.SetDirectory("");
     CMaintDb::TearDown();
 }
 

@@ -12,6 +12,8 @@
 #include "tests/maintenance/maint_db.h"
 #include "tests/support/zntr/sim_damper.h"
 
+#include <QTemporaryDir>
+
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -133,6 +135,7 @@ class CWrtnRunDb : public CMaintDb
     std::map<std::string, std::string> StoredPositions(int nCid);
     int StoredStatus(int nCid);
 
+    QTemporaryDir m_logDir;
     NPlat::CFakeClock m_clock;
     CRunUnit m_unit;
     IZntrWrtn* m_pPrevious = nullptr;
