@@ -65,6 +65,10 @@ class IZntrVrknPrg
     // Empties prg, then appends the program of all statements in order; throws NLib::CExcp
     // for a symbol of an unknown type.
     virtual int BuildVrknPrg(std::vector<CZntrPrgInstr>& prg) = 0;
+    // The unit confirmed the CRC of the program built last.
+    virtual void OnUploadAcked()
+    {
+    }
 };
 
 // The link program the manager uploads (nullptr: none, nothing is sent).

@@ -109,6 +109,8 @@ void CZntrTrf::StepVrkn(bool bTick)
             {
                 m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
                 m_z.m_bTrfAcked = 1;
+                if (IZntrVrknPrg* pPrg = GetZntrVrknPrg())
+                    pPrg->OnUploadAcked();
                 state = ZNTR_MNGR_STATE_VK_7;
                 Wait(3);
                 Status(VRKN_OK);

@@ -6,6 +6,7 @@
 int CVrknZntrPrg::BuildVrknPrg(std::vector<CZntrPrgInstr>& prg)
 {
     prg.clear();
+    m_nBuiltChanges = m_nStatementChanges;
     CVrknIoData io;
     CVkPrg compiled;
     const int nResult = NVkPrg::BuildVrknPrg(compiled, m_statements, io);
@@ -13,6 +14,18 @@ int CVrknZntrPrg::BuildVrknPrg(std::vector<CZntrPrgInstr>& prg)
     for (const CVkInstr& instr : compiled)
         prg.push_back({instr.m_nOpcode, instr.m_nOperand});
     return nResult;
+}
+
+void CVrknZntrPrg::OnUploadAcked()
+{
+    if (m_nBuiltChanges == m_nChanges)
+        m_bVrknChanged = FALSE;
+}
+
+void CVrknZntrPrg::SetVrknChanged()
+{
+    m_bVrknChanged = TRUE;
+    ++m_nChanges;
 }
 
 CVrknZntrPrg& GetVrknZntrPrg()
