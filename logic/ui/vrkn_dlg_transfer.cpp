@@ -1,0 +1,153 @@
+// The link editor's transfers: export and import of the link text, and sending the links to the
+// central unit.
+#include "framework/dbmanager.h"
+#include "framework/excp.h"
+#include "logic/ui/vrkn_dlg.h"
+#include "logic/vrkn_mngr.h"
+#include "logic/vrkn_send.h"
+#include "logic/vrkn_zntr_prg.h"
+#include "platform/base/ctime.h"
+#include "platform/base/msgbox.h"
+#include "platform/db/daoexception.h"
+#include "platform/ui/filedlg.h"
+#include "platform/ui/input.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace
+{
+
+const char c_szExportFilter[] = "Exportdatei der Verknüpfungen (*.exp)|*.exp|Alle Dateien (*.*)|*.*|";
+
+// Where the export starts: the folder named like the project file beside it, or, while there
+// is none, the project file's folder.
+CString ExportFolder()
+{
+    if (!g_pDbManager)
+        return CString();
+    const QFileInfo project(QString::fromUtf8(g_pDbManager->GetName().ToCString().GetString()).replace('\\', '/'));
+    if (project.fileName().isEmpty())
+        return CString();
+    const QString named = project.dir().filePath(project.fileName().section('.', 0, 0));
+    return CString((QFileInfo(named).isDir() ? named : project.path()).toUtf8().constData());
+}
+
+CString ExcpText(const NLib::CExcp& e)
+{
+    return CString(static_cast<const char*>(e.GetText()));
+}
+
+} // namespace
+
+void CVrknDlg::OnExport()
+{
+    if (!LeaveCard(false))
+        return;
+    const CString strName = "VK_" + CTime::GetCurrentTime().Format("%Y%m%d") + ".exp";
+    CFileDialog dlg(FALSE, "exp", strName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, c_szExportFilter, this);
+    dlg.m_ofn.initialDir = ExportFolder();
+    if (dlg.DoModal() != IDOK)
+        return;
+    UpdateWindow();
+    CString strError;
+    {
+        CWaitCursor wait;
+        try
+        {
+            CVrknMngr mngr;
+            mngr.ExportText(dlg.GetPathName());
+            return;
+        }
+        catch (const NLib::CExcp& e)
+        {
+            strError = ExcpText(e);
+        }
+        catch (const CDaoException& e)
+        {
+            strError = e.GetDescription();
+        }
+        catch (...)
+        {
+            strError = "Ein Fehler ist aufgetreten.";
+        }
+    }
+    MessageBox(strError, "Export", MB_OK | MB_ICONERROR);
+    MessageBox("Die Verknüpfungen konnten nicht exportiert werden.", "Export", MB_OK | MB_ICONERROR);
+}
+
+void CVrknDlg::OnImport()
+{
+    if (!CheckRight())
+        return;
+    CFileDialog dlg(TRUE, "exp", "data\\*.exp", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "*.exp|*.exp|", this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    CString strError;
+    {
+        CWaitCursor wait;
+        try
+        {
+            CVrknMngr mngr;
+            if (!mngr.ImportText(dlg.GetPathName()))
+                strError = "Die Datei " + dlg.GetFileName() + " kann nicht gelesen werden.";
+        }
+        catch (const NLib::CExcp& e)
+        {
+            strError = ExcpText(e);
+        }
+        catch (const CDaoException& e)
+        {
+            strError = e.GetDescription();
+        }
+    }
+    // The importer changes nothing unless the whole file was read: the links and the grids
+    // stay as they were, an edit not stored included.
+    if (!strError.IsEmpty())
+    {
+        MessageBox(strError + "\n\nDie Verknüpfungen wurden nicht eingelesen.", "Import", MB_OK | MB_ICONERROR);
+        return;
+    }
+    SetVrknChanged();
+    OnInitDialog();
+    MessageBox("Die Verknüpfungen wurden eingelesen.", NPlat::GetAppName(), MB_OK);
+}
+
+void CVrknDlg::OnSendZntr()
+{
+    if (!CheckRight())
+        return;
+    IVrknZntrLink& zntr = GetVrknZntrLink();
+    zntr.SetWchnResume(false);
+    if (m_pHost && m_pHost->IsWchnOn())
+    {
+        zntr.SetWchnResume(true);
+        m_pHost->SwitchWchn();
+    }
+    {
+        CWaitCursor wait;
+        if (LeaveCard(false) && zntr.IsConnected())
+        {
+            try
+            {
+                CVrknMngr mngr;
+                mngr.SendToZntr();
+            }
+            catch (const NLib::CExcp& e)
+            {
+                MessageBox(ExcpText(e), "Fehler", MB_OK | MB_ICONERROR);
+            }
+            catch (const CDaoException& e)
+            {
+                MessageBox(e.GetDescription(), "Fehler", MB_OK | MB_ICONERROR);
+            }
+        }
+    }
+    // Monitoring comes back here unless the upload runs and brings it back at its end.
+    if (!zntr.IsVrknUploadRunning() && zntr.GetWchnResume())
+    {
+        zntr.SetWchnResume(false);
+        if (m_pHost && !m_pHost->IsWchnOn())
+            m_pHost->SwitchWchn();
+    }
+}

@@ -1,0 +1,238 @@
+#include "tests/logic/ui/vrkn_dlg_fixture.h"
+
+#include "tests/support/event_loop.h"
+#include "tests/support/ui/ctlg_grid.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/ui_input.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace NTest
+{
+
+void CVrknDlgFixture::SetUp()
+{
+    CLinkDb::SetUp();
+    m_pPrevCtlg = NMr::SetCtlgGrid(&m_ctlg);
+    m_pProps = std::make_unique<CPropMngr>();
+    ASSERT_TRUE(m_pProps->OnRead(m_prop));
+    // Markers that no link drives are read by links: they follow in name order.
+    m_prop.m_opt.m_bRecurs = TRUE;
+    m_prop.m_opt.m_bDeleteDirect = FALSE;
+    SetLivePropCard(&m_prop);
+    g_pPropMngr = m_pProps.get();
+    NAsk::AskFlag(NAsk::eSaveVrkn) = TRUE;
+    NAsk::AskFlag(NAsk::eDeleteVrkn) = TRUE;
+    GetVrknZntrPrg() = CVrknZntrPrg();
+    AddProject();
+}
+
+void CVrknDlgFixture::TearDown()
+{
+    GetVrknZntrPrg() = CVrknZntrPrg();
+    NAsk::AskFlag(NAsk::eSaveVrkn) = TRUE;
+    NAsk::AskFlag(NAsk::eDeleteVrkn) = TRUE;
+    g_pPropMngr = nullptr;
+    SetLivePropCard(nullptr);
+    m_pProps.reset();
+    NMr::SetCtlgGrid(m_pPrevCtlg);
+    CLinkDb::TearDown();
+}
+
+void CVrknDlgFixture::AddProject()
+{
+    AddModule("0000003", 3);
+    AddModule("0000004", 4);
+    AddIo("Taster", "E", 1, "0000003");
+    AddIo("Rauchmelder", "E", 2, "0000003");
+    AddIo("Horn", "A", 1, "0000004");
+    AddIo("Lampe", "A", 2, "0000004");
+    AddIo("Klappe", "A", 3, "0000004");
+    AddIo("Brand", "M", 1);
+    AddIo("Alarmzustand", "M", 2);
+}
+
+std::vector<std::string> CVrknDlgFixture::Column(const CGrid& grid, int nGuiId)
+{
+    std::vector<std::string> texts;
+    for (int r = 1; r < grid.GetRowCount(); ++r)
+        texts.push_back(grid.GetCellTextById(r, nGuiId).Str());
+    return texts;
+}
+
+namespace
+{
+std::vector<std::string> GridRows(const CGrid& grid, std::initializer_list<int> ids)
+{
+    std::vector<std::string> rows;
+    for (int r = 1; r < grid.GetRowCount(); ++r)
+    {
+        std::string row;
+        for (int nId : ids)
+            row += (nId == *ids.begin() ? "" : "|") + grid.GetCellTextById(r, nId).Str();
+        rows.push_back(row);
+    }
+    return rows;
+}
+} // namespace
+
+std::vector<std::string> CVrknDlgFixture::CtlgRows(const CGrid& grid)
+{
+    return GridRows(grid, {CVrknDlg::COL_NAME, CVrknDlg::COL_DISABLED, CVrknDlg::COL_ORDER, CVrknDlg::COL_DELAY});
+}
+
+std::vector<std::string> CVrknDlgFixture::CondRows(const CGrid& grid)
+{
+    return GridRows(grid, {CVrknCondGrid::COL_PREFIX, CVrknCondGrid::COL_OPERAND, CVrknCondGrid::COL_SUFFIX,
+                           CVrknCondGrid::COL_OP});
+}
+
+std::vector<std::string> CVrknDlgFixture::OutRows(const CGrid& grid)
+{
+    return GridRows(grid, {CVrknOutGrid::COL_NAME, CVrknOutGrid::COL_NOT});
+}
+
+int CVrknDlgFixture::FindRow(const CGrid& grid, int nGuiId, const char* pszText)
+{
+    for (int r = 1; r < grid.GetRowCount(); ++r)
+        if (grid.GetCellTextById(r, nGuiId) == pszText)
+            return r;
+    return -1;
+}
+
+void CVrknDlgFixture::ClickCell(CGrid& grid, int nRow, int nCol)
+{
+    grid.EnsureCellVisible(nRow, nCol);
+    NTest::PumpFor(0);
+    NTest::Click(grid.GetWidget(), CellCenter(grid, nRow, nCol));
+    NTest::PumpFor(0);
+}
+
+void CVrknDlgFixture::DoubleClickCell(CGrid& grid, int nRow, int nCol)
+{
+    grid.EnsureCellVisible(nRow, nCol);
+    NTest::PumpFor(0);
+    NTest::DoubleClick(grid.GetWidget(), CellCenter(grid, nRow, nCol));
+    NTest::PumpFor(0);
+}
+
+void CVrknDlgFixture::Pick(CGrid& grid, int nGuiId, const char* pszText)
+{
+    const int r = FindRow(grid, nGuiId, pszText);
+    ASSERT_GT(r, 0) << pszText;
+    DoubleClickCell(grid, r, 1);
+}
+
+void CVrknDlgFixture::TypeIntoCell(CGrid& grid, int nRow, int nCol, const QString& text, bool bEnter)
+{
+    if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
+        ClickCell(grid, nRow, nCol);
+    ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(nRow, nCol)) << "the click was refused";
+    NTest::TypeText(grid.GetWidget(), text.left(1));
+    NTest::PumpFor(0);
+    QWidget* edit = QApplication::focusWidget();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit, grid.GetWidget()) << "no edit box";
+    NTest::TypeText(edit, text.mid(1));
+    if (!bEnter)
+        return;
+    NTest::PressKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+    // Enter moves on like Tab: the grid posts it to itself.
+    NTest::PumpFor(10);
+}
+
+void CVrknDlgFixture::ChooseInCell(CGrid& grid, int nRow, int nCol, const QString& letter)
+{
+    if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
+        ClickCell(grid, nRow, nCol);
+    ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(nRow, nCol)) << "the click was refused";
+    NTest::TypeText(grid.GetWidget(), letter);
+    NTest::PumpFor(10);
+    // Enter closes the list and moves on like Tab.
+    if (QWidget* list = QApplication::focusWidget(); list && list != grid.GetWidget())
+        NTest::PressKey(list, Qt::Key_Return, Qt::NoModifier, "\r");
+    NTest::PumpFor(10);
+}
+
+void CVrknDlgFixture::PressDelete(CGrid& grid, int nRow, int nCol)
+{
+    if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
+        ClickCell(grid, nRow, nCol);
+    NTest::PressKey(grid.GetWidget(), Qt::Key_Delete);
+    NTest::PumpFor(0);
+}
+
+void CVrknDlgFixture::AnswerModal(const QString& title, int nButton, QString* pText, int nTextId)
+{
+    auto* poll = new QTimer();
+    auto* clock = new QElapsedTimer();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [=]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal->windowTitle() != title)
+        {
+            if (clock->elapsed() > 10000)
+            {
+                ADD_FAILURE() << "no box " << title.toStdString() << " showed";
+                poll->deleteLater();
+                delete clock;
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        delete clock;
+        if (pText)
+            *pText = NTest::TextOf(modal, nTextId);
+        // The window under the box is active again once the box is gone, as on a desktop.
+        const QPointer<QWidget> under = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+        QApplication::setActiveWindow(modal);
+        NTest::ClickButton(modal, nButton);
+        QTimer::singleShot(0, [under] {
+            if (under)
+                QApplication::setActiveWindow(under);
+        });
+    });
+    poll->start(20);
+}
+
+void CVrknDlgFixture::ExitWithoutSending(CVrknDlg&, QWidget* w)
+{
+    const int nBefore = m_boxes.Count();
+    m_boxes.Answer({IDNO});
+    NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+    ASSERT_EQ(m_boxes.Count(), nBefore + 1);
+    EXPECT_EQ(m_boxes.Last().caption, "Verknüpfungen an Zentrale senden");
+}
+
+void CVrknDlgFixture::MenuCommand(CVrknDlg& dlg, int nID)
+{
+    dlg.SendMessage(WM_COMMAND, static_cast<WPARAM>(nID), 0);
+    NTest::PumpFor(0);
+}
+
+std::string CVrknDlgFixture::StoredLinks()
+{
+    CVrknMngr mngr;
+    std::vector<CVrknCard> cards;
+    mngr.ReadAllCards(cards);
+    std::string out;
+    for (const CVrknCard& card : cards)
+    {
+        out += card.m_strName.Str() + (card.m_bDisabled ? "[disabled]" : "");
+        if (card.m_nOrder != 0)
+            out += "#" + std::to_string(card.m_nOrder);
+        if (card.m_nDelay != 0)
+            out += "+" + std::to_string(card.m_nDelay);
+        out += ": " + Text(card.GetInfix()) + "; ";
+    }
+    return out;
+}
+
+} // namespace NTest

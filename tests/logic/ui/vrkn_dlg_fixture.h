@@ -1,0 +1,102 @@
+// The link editor on a project database with two modules on the bus and two markers, driven as
+// a user drives it: clicks, double clicks and typing into the grids, buttons by control id.
+#pragma once
+
+#include "controls/grid_ctlg.h"
+#include "editors/ask_flags.h"
+#include "logic/ui/vrkn_dlg.h"
+#include "logic/vrkn_mngr.h"
+#include "logic/vrkn_zntr_prg.h"
+#include "project/prop_card.h"
+#include "project/prop_mngr.h"
+#include "tests/logic/link_db.h"
+#include "tests/support/msgbox_answerer.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace NTest
+{
+
+// The program around the editor: the user's right and the monitoring switch.
+class CRecDlgHost : public IVrknDlgHost
+{
+  public:
+    bool HasUserRight(int nRight) const override
+    {
+        return m_bRight && nRight == CVrknDlg::RIGHT_INBT;
+    }
+    bool IsWchnOn() const override
+    {
+        return m_bWchn;
+    }
+    void SwitchWchn() override
+    {
+        m_bWchn = !m_bWchn;
+        m_switches.push_back(m_bWchn);
+    }
+
+    bool m_bRight = true;
+    bool m_bWchn = false;
+    std::vector<bool> m_switches; // monitoring after each switch
+};
+
+class CVrknDlgFixture : public CLinkDb
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Modules 0000003 at bus 3 (inputs Taster 1, Rauchmelder 2) and 0000004 at bus 4 (outputs
+    // Horn 1, Lampe 2, Klappe 3), markers Brand (1) and Alarmzustand (2).
+    void AddProject();
+
+    // --- the grids as the user sees them ---
+    static std::vector<std::string> Column(const CGrid& grid, int nGuiId);
+    // Per row of the link list: name|disabled|order|delay.
+    static std::vector<std::string> CtlgRows(const CGrid& grid);
+    // Per row of the condition grid: prefix|operand|suffix|operator.
+    static std::vector<std::string> CondRows(const CGrid& grid);
+    // Per row of the driven outputs: identifier|=/N.
+    static std::vector<std::string> OutRows(const CGrid& grid);
+    static int FindRow(const CGrid& grid, int nGuiId, const char* pszText);
+
+    // --- input ---
+    static void ClickCell(CGrid& grid, int nRow, int nCol);
+    static void DoubleClickCell(CGrid& grid, int nRow, int nCol);
+    // Double-clicks the row of the pick list that shows the text.
+    static void Pick(CGrid& grid, int nGuiId, const char* pszText);
+    // Types into a cell as the user does: a click on it when it does not have the focus, the
+    // first key opens the edit, Enter ends it and moves on like Tab (from the last cell of the
+    // last row to a new row). Without bEnter the edit stays open until the focus goes.
+    static void TypeIntoCell(CGrid& grid, int nRow, int nCol, const QString& text, bool bEnter = true);
+    // A choice cell: opens its list and types the first letter of the entry (in lower case: a
+    // shifted key would leave the shift state to the keys the grid posts itself).
+    static void ChooseInCell(CGrid& grid, int nRow, int nCol, const QString& letter);
+    // The Delete key on a cell.
+    static void PressDelete(CGrid& grid, int nRow, int nCol);
+    // "&Beenden", answering the question to send the changed links with "&Nein".
+    void ExitWithoutSending(CVrknDlg& dlg, QWidget* w);
+    // The menu command as its item sends it.
+    static void MenuCommand(CVrknDlg& dlg, int nID);
+    // Answers the next modal dialog with this title (a confirmation box) with the button; its
+    // text (control nTextId) goes into *pText.
+    static void AnswerModal(const QString& title, int nButton, QString* pText = nullptr, int nTextId = 0);
+
+    // Every stored link as "name: infix" in name order, with "[disabled]", "#order", "+delay".
+    std::string StoredLinks();
+
+    CPropCard m_prop;
+    std::unique_ptr<CPropMngr> m_pProps;
+    CGridCtlgAccess m_ctlg;
+    NMr::ICtlgGrid* m_pPrevCtlg = nullptr;
+    CRecDlgHost m_host;
+    CMsgBoxAnswerer m_boxes;
+};
+
+} // namespace NTest

@@ -1,0 +1,156 @@
+// Export and import of the link text through the link editor's menu: what the chooser proposes,
+// links that come back with the same outputs and the same compiled program, a damaged file that
+// leaves the links and the grids as they were, and an export that fails.
+#include "framework/excp.h"
+#include "logic/ui/vrkn_dlg.h"
+#include "logic/vk_prg.h"
+#include "logic/vrkn_io_data.h"
+#include "platform/base/ctime.h"
+#include "tests/logic/ui/vrkn_dlg_fixture.h"
+#include "tests/support/filedlg_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+
+#include <QFile>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Strings = std::vector<std::string>;
+
+class VrknDlgTransfer : public NTest::CVrknDlgFixture
+{
+  protected:
+    void SetUp() override
+    {
+        CVrknDlgFixture::SetUp();
+        CVrknMngr mngr;
+        // A condition that begins with NOT driving two outputs, one of them negated; a keyword
+        // output with a fixed position and a delay; a marker driven from a marker.
+        Store(mngr, Link("Zuluft", {{"Horn", false}, {"Klappe", true}}, "NOT Taster OR Brand"));
+        Store(mngr, Link("Extern", {{"EXTERNAL", false}}, "Rauchmelder AND ( Brand XOR 1 )", 2, 5));
+        Store(mngr, Link("Merker", {{"Alarmzustand", false}}, "NOT ( Brand )"));
+        m_strFile = m_dir.filePath("VK_Test.exp").toStdString();
+    }
+
+    // The compiled program of the stored links, as it goes to the central unit.
+    static std::vector<std::string> Program()
+    {
+        CVrknMngr mngr;
+        CPostfixExpressionList statements;
+        mngr.MakeStatements(statements);
+        CVkPrg prg;
+        CVrknIoData io;
+        NVkPrg::BuildVrknPrg(prg, statements, io);
+        std::vector<std::string> out;
+        for (const CVkInstr& instr : prg)
+            out.push_back(std::to_string(instr.m_nOpcode) + ":" + std::to_string(instr.m_nOperand));
+        return out;
+    }
+
+    std::string m_strFile;
+    NTest::CFileDlgAnswerer m_choosers;
+};
+
+TEST_F(VrknDlgTransfer, ExportThenImportGivesTheSameLinksAndProgram)
+{
+    const std::string links = StoredLinks();
+    const std::vector<std::string> program = Program();
+    ASSERT_GT(program.size(), 10U);
+    {
+        CVrknDlg dlg(nullptr, &m_host);
+        m_choosers.AnswerPath(m_strFile.c_str());
+        NTest::RunModal(dlg, [&](QWidget*) {
+            MenuCommand(dlg, CVrknDlg::ID_VRKN_EXPORT);
+            MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+        });
+        ASSERT_EQ(m_choosers.Count(), 1);
+        const NPlat::FileDlgArgs& args = m_choosers.Choosers()[0];
+        EXPECT_EQ(args.kind, NPlat::EFileChooser::Save);
+        EXPECT_EQ(args.fileName, "VK_" + CTime::GetCurrentTime().Format("%Y%m%d") + ".exp");
+        EXPECT_EQ(args.defExt, "exp");
+        EXPECT_EQ(args.filter, "Exportdatei der Verknüpfungen (*.exp)|*.exp|Alle Dateien (*.*)|*.*|");
+        EXPECT_EQ(m_boxes.Count(), 0) << "success shows nothing";
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(m_strFile)));
+    }
+
+    CVrknMngr().DeleteAll();
+    ASSERT_EQ(StoredLinks(), "");
+    CVrknDlg dlg(nullptr, &m_host);
+    m_choosers.AnswerPath(m_strFile.c_str());
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(dlg.m_grCtlg.GetRowCount(), 1);
+        m_boxes.Answer({IDOK});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_IMPORT);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().text, "Die Verknüpfungen wurden eingelesen.");
+        // The whole editor is set up again on the imported links.
+        EXPECT_EQ(Column(dlg.m_grCtlg, CVrknDlg::COL_NAME), (Strings{"Extern", "Merker", "Zuluft"}));
+        EXPECT_EQ(dlg.m_nCtlgCurRow, 1);
+        EXPECT_EQ(OutRows(dlg.m_grOuts), (Strings{"EXTERNAL|="}));
+        EXPECT_EQ(Column(dlg.m_grFree, CVrknDlg::COL_FREE), (Strings{"Brand", "Lampe"}));
+        ExitWithoutSending(dlg, w);
+    });
+    const NPlat::FileDlgArgs& args = m_choosers.Choosers().back();
+    EXPECT_EQ(args.kind, NPlat::EFileChooser::Open);
+    EXPECT_EQ(args.fileName, "*.exp");
+    EXPECT_EQ(StoredLinks(), links);
+    EXPECT_EQ(Program(), program);
+}
+
+TEST_F(VrknDlgTransfer, ADamagedFileLeavesTheLinksAndTheEditAsTheyWere)
+{
+    const std::string before = AllLinkRows();
+    // A block of the file names an output of a bus position that has no module.
+    {
+        QFile file(QString::fromStdString(m_strFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("##################################\r\n# ID: 00, Neu\r\n##################################\r\n"
+                   "CLEAR\r\nE003.01 \r\n=A099.01 \r\n");
+    }
+    CVrknDlg dlg(nullptr, &m_host);
+    m_choosers.AnswerPath(m_strFile.c_str());
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        // An edit not stored yet stays through the refused import.
+        ChooseInCell(dlg.m_grCtlg, 1, CVrknDlg::COL_DISABLED, "j");
+        const Strings ctlg = CtlgRows(dlg.m_grCtlg);
+        m_boxes.Answer({IDOK});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_IMPORT);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().caption, "Import");
+        EXPECT_NE(m_boxes.Last().text.Find("A099.01"), -1) << m_boxes.Last().text.Str();
+        EXPECT_NE(m_boxes.Last().text.Find("Die Verknüpfungen wurden nicht eingelesen."), -1);
+        EXPECT_EQ(CtlgRows(dlg.m_grCtlg), ctlg);
+        EXPECT_TRUE(dlg.m_bModified);
+        AnswerModal("Eintrag speichern", IDCANCEL);
+        NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(AllLinkRows(), before);
+    EXPECT_FALSE(GetVrknZntrPrg().IsVrknChanged());
+}
+
+TEST_F(VrknDlgTransfer, AnExportThatFailsSaysSoAndWritesNothing)
+{
+    // A link that reads an identifier no module has cannot be compiled.
+    CVrknMngr mngr;
+    Store(mngr, Link("Kaputt", {{"Lampe", false}}, "Fehlt"));
+    CVrknDlg dlg(nullptr, &m_host);
+    m_choosers.AnswerPath(m_strFile.c_str());
+    NTest::RunModal(dlg, [&](QWidget*) {
+        m_boxes.Answer({IDOK, IDOK});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXPORT);
+        ASSERT_EQ(m_boxes.Count(), 2);
+        EXPECT_EQ(m_boxes.Boxes()[0].text, "Unbekannter Eingang Fehlt in Verknüpfung Kaputt.");
+        EXPECT_EQ(m_boxes.Boxes()[1].text, "Die Verknüpfungen konnten nicht exportiert werden.");
+        EXPECT_EQ(m_boxes.Last().caption, "Export");
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+    });
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(m_strFile)));
+}
+
+} // namespace
