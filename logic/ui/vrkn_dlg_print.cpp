@@ -92,7 +92,13 @@ void CVrknDlg::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
     m_nPageW = c_nMarginChars * m_nCharW + c_nPageUnits;
     m_nPageH = static_cast<int>((static_cast<long long>(m_nPageW) * m_nVertRes + m_nHorzRes / 2) / m_nHorzRes);
     m_nBodyH = m_nPageH - 7 * m_nLineH;
+    // Lines are measured as the pages draw them.
+    const int nSaved = pDC->SaveDC();
+    pDC->SetMapMode(MM_ANISOTROPIC);
+    pDC->SetWindowExt(m_nPageW, m_nPageH);
+    pDC->SetViewportExt(m_nHorzRes, m_nVertRes);
     WrapPrintLines(pDC, m_nPageW - c_nMarginChars * m_nCharW);
+    pDC->RestoreDC(nSaved);
     pDC->SelectObject(pOld);
 
     // Every page holds as many whole lines as fit into the body; each line is on one page only.
@@ -172,7 +178,9 @@ void CVrknDlg::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         const int nTop = nBottom + 1;
         nBottom = nTop + m_nLineH - 1;
         CRect rect(0, nTop, nRight, nBottom);
-        pDC->DrawText(m_printLines.GetAt(i), &rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+        // Not clipped: the lines were made to fit, and at small scales a clip takes the first
+        // letter's edge.
+        pDC->DrawText(m_printLines.GetAt(i), &rect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_NOCLIP);
     }
 
     pDC->SetWindowOrg(nLeft, 2 * m_nLineH - m_nPageH);
@@ -194,7 +202,7 @@ void CVrknDlg::PrintHeader(CDC* pDC, const CRect& rect)
     CString strText;
     strText.Format("Varnox Projekt: %s", strTitle.GetString());
     CRect r = rect;
-    pDC->DrawText(strText, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+    pDC->DrawText(strText, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_NOCLIP);
     pDC->SetBkMode(nOldMode);
     pDC->SelectObject(pOldFont);
     CGdiObject* pOldPen = pDC->SelectStockObject(BLACK_PEN);

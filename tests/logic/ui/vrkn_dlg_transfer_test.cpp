@@ -30,11 +30,11 @@ class VrknDlgTransfer : public NTest::CVrknDlgFixture
     {
         CVrknDlgFixture::SetUp();
         CVrknMngr mngr;
-        // A condition that begins with NOT driving two outputs, one of them negated; a keyword
-        // output with a fixed position and a delay; a marker driven from a marker.
+        // Conditions that begin with NOT, driving two outputs of which one is negated, and
+        // driving one output; a keyword output with a fixed position and a delay; markers.
         Store(mngr, Link("Zuluft", {{"Horn", false}, {"Klappe", true}}, "NOT Taster OR Brand"));
         Store(mngr, Link("Extern", {{"EXTERNAL", false}}, "Rauchmelder AND ( Brand XOR 1 )", 2, 5));
-        Store(mngr, Link("Merker", {{"Alarmzustand", false}}, "NOT ( Brand )"));
+        Store(mngr, Link("Merker", {{"Alarmzustand", false}}, "NOT Brand"));
         m_strFile = m_dir.filePath("VK_Test.exp").toStdString();
     }
 

@@ -1,0 +1,267 @@
+// Sending the links from the link editor to the simulated central unit on a pseudo-terminal:
+// the program the unit receives with its CRC, the reminder to send cleared only by the unit's
+// acknowledgement, monitoring switched off for the send and on again on every way out.
+#include "framework/logfile.h"
+#include "link/prot_dp.h"
+#include "link/zntr_mngr.h"
+#include "link/zntr_trf_hooks.h"
+#include "logic/ui/vrkn_dlg.h"
+#include "logic/vk_prg.h"
+#include "logic/vrkn_io_data.h"
+#include "logic/vrkn_send.h"
+#include "platform/base/clock.h"
+#include "platform/serial/serialport.h"
+#include "tests/logic/ui/vrkn_dlg_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/zntr/sim_zntr.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The main view's side of the central-unit manager: monitoring is the host's switch.
+class CView : public IZntrView
+{
+  public:
+    explicit CView(NTest::CRecDlgHost& host) : m_host(host)
+    {
+    }
+    BOOL WritePropCard() override
+    {
+        return TRUE;
+    }
+    bool IsWchnOn() const override
+    {
+        return m_host.IsWchnOn();
+    }
+    void SwitchWchnOn() override
+    {
+        if (!m_host.IsWchnOn())
+            m_host.SwitchWchn();
+    }
+    void AttachWchn() override
+    {
+    }
+    void Repaint() override
+    {
+    }
+    void SetSyncBox(int) override
+    {
+    }
+    void RefreshWaitCursor() override
+    {
+    }
+
+  private:
+    NTest::CRecDlgHost& m_host;
+};
+
+class CHost : public IZntrHost
+{
+  public:
+    void ShowStatusReport(const CString& s) override
+    {
+        m_reports.push_back(s.Str());
+    }
+    void TakeSlotState(int) override
+    {
+    }
+    void UpdateMldr(int) override
+    {
+    }
+    std::vector<std::string> m_reports;
+};
+
+class VrknDlgSend : public NTest::CVrknDlgFixture
+{
+  protected:
+    void SetUp() override
+    {
+        CVrknDlgFixture::SetUp();
+        ASSERT_TRUE(m_sim.IsOk());
+        ASSERT_TRUE(m_logDir.isValid());
+        for (CLogFileRow* log : {&g_logComm, &g_logUserInfo})
+            log->SetDirectory(m_logDir.path().toStdString().c_str());
+        ASSERT_EQ(m_port.Open(1), NPlat::EOpenResult::Ok);
+        m_port.SetEventTarget(m_prot.GetSafeHwnd());
+        m_prot.SetPort(&m_port);
+        m_prot.SetProtocol(CProt_DP::PROT_PC);
+        g_pProt = &m_prot;
+        m_pZntr = std::make_unique<CZntrMngr>();
+        g_pZntrMngr = m_pZntr.get();
+        m_prot.SetZntr(m_pZntr.get());
+        m_pZntr->SetHost(&m_zntrHost);
+        m_pZntr->SetView(&m_view);
+        SetZntrVrknPrg(&GetVrknZntrPrg());
+        m_prot.Reset();
+        ASSERT_TRUE(m_prot.SendCmd(0));
+        ASSERT_TRUE(NTest::PumpUntil(
+            [&] {
+                m_prot.Pump();
+                return m_prot.GetLinkUp() == 1 && m_prot.GetCmdIn() == m_prot.GetCmdOut();
+            },
+            30000))
+            << m_sim.TranscriptText();
+        m_pZntr->m_bConnected = 1;
+        m_sim.ClearTranscript();
+
+        CVrknMngr mngr;
+        Store(mngr, Link("Zuluft", {{"Horn", false}, {"Klappe", true}}, "NOT Taster OR Brand", 0, 30));
+        m_host.m_bWchn = true;
+    }
+    void TearDown() override
+    {
+        SetZntrVrknPrg(nullptr);
+        m_prot.SetZntr(nullptr);
+        m_pZntr.reset();
+        g_pZntrMngr = nullptr;
+        g_pProt = nullptr;
+        for (CLogFileRow* log : {&g_logComm, &g_logUserInfo})
+            log->SetDirectory("");
+        CVrknDlgFixture::TearDown();
+    }
+
+    // The main view's timers while the dialog is open: the engine's pump, and every second turn
+    // the transfer step, on a clock that runs 100 ms a turn.
+    bool StepUntil(const std::function<bool()>& cond, int nTurns = 3000)
+    {
+        for (int i = 0; i < nTurns; ++i)
+        {
+            NTest::PumpFor(1);
+            m_clock.AdvanceMs(100);
+            m_prot.Pump();
+            if (i % 2 == 0)
+                m_pZntr->OnTimer();
+            if (cond())
+                return true;
+        }
+        return false;
+    }
+    static bool UploadDone()
+    {
+        return !GetVrknZntrLink().IsVrknUploadRunning();
+    }
+
+    // The upload block of the stored links: three bytes per instruction, the CRC low byte first.
+    static std::string ExpectedBlock()
+    {
+        CVrknMngr mngr;
+        CPostfixExpressionList statements;
+        mngr.MakeStatements(statements);
+        CVkPrg prg;
+        CVrknIoData io;
+        NVkPrg::BuildVrknPrg(prg, statements, io);
+        const std::vector<BYTE> block = NVkPrg::MakeUploadBlock(prg);
+        return std::string(block.begin(), block.end());
+    }
+
+    NTest::CSimZntr m_sim{1};
+    NPlat::CFakeClock m_clock;
+    NPlat::CSerialPort m_port;
+    CProt_DP m_prot;
+    QTemporaryDir m_logDir;
+    std::unique_ptr<CZntrMngr> m_pZntr;
+    CHost m_zntrHost;
+    CView m_view{m_host};
+};
+
+TEST_F(VrknDlgSend, TheUnitGetsTheProgramAndOnlyItsAcknowledgementClearsTheReminder)
+{
+    const std::string block = ExpectedBlock();
+    CVrknDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        // A change stored: the reminder is set.
+        TypeIntoCell(dlg.m_grCtlg, 1, CVrknDlg::COL_DELAY, "20", false);
+        ClickCell(dlg.m_grCtlg, 1, CVrknDlg::COL_NAME);
+        NTest::ClickButton(w, CVrknDlg::IDC_SAVE);
+        ASSERT_TRUE(GetVrknZntrPrg().IsVrknChanged());
+        const std::string sent = ExpectedBlock();
+
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
+        EXPECT_EQ(m_host.m_switches, (std::vector<bool>{false})) << "monitoring off for the send";
+        EXPECT_TRUE(GetVrknZntrLink().IsVrknUploadRunning());
+        EXPECT_TRUE(GetVrknZntrPrg().IsVrknChanged()) << "not yet acknowledged";
+        ASSERT_TRUE(StepUntil(UploadDone)) << m_sim.TranscriptText();
+
+        ASSERT_EQ(m_sim.Blocks().size(), 1U) << m_sim.TranscriptText();
+        EXPECT_EQ(m_sim.BlockKinds().back(), "prg");
+        EXPECT_EQ(m_sim.Blocks().back(), sent);
+        EXPECT_NE(sent, block) << "the stored change went up";
+        EXPECT_TRUE(NTest::CSimZntr::BlockCrcOk(sent));
+        const std::string announce = "upload prg " + std::to_string(sent.size());
+        EXPECT_NE(m_sim.TranscriptText().find("> " + announce), std::string::npos) << m_sim.TranscriptText();
+        EXPECT_NE(m_sim.TranscriptText().find("CRC OK"), std::string::npos);
+        EXPECT_FALSE(GetVrknZntrPrg().IsVrknChanged()) << "acknowledged";
+        EXPECT_EQ(m_host.m_switches, (std::vector<bool>{false, true})) << "monitoring back after the upload";
+        EXPECT_EQ(m_zntrHost.m_reports,
+                  (std::vector<std::string>{"Die Verknüpfungen wurden an die Zentrale übertragen !"}));
+        // Nothing to ask at closing now.
+        NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(m_boxes.Count(), 0);
+}
+
+TEST_F(VrknDlgSend, ARefusedUploadKeepsTheReminderAndMonitoringComesBack)
+{
+    GetVrknZntrPrg().SetVrknChanged();
+    m_sim.CorruptNextBlock();
+    CVrknDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget*) {
+        m_boxes.Answer({IDOK});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
+        ASSERT_TRUE(StepUntil(UploadDone)) << m_sim.TranscriptText();
+        EXPECT_NE(m_sim.TranscriptText().find("CRC ERR"), std::string::npos) << m_sim.TranscriptText();
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().text, "Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!");
+        EXPECT_TRUE(GetVrknZntrPrg().IsVrknChanged());
+        EXPECT_EQ(m_host.m_switches, (std::vector<bool>{false, true}));
+        // Closing asks again; "&Nein" leaves the reminder for the next opening.
+        m_boxes.Answer({IDNO});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+    });
+    EXPECT_EQ(m_boxes.Count(), 2);
+    EXPECT_TRUE(GetVrknZntrPrg().IsVrknChanged());
+}
+
+TEST_F(VrknDlgSend, WhenNothingGoesUpMonitoringComesBackAtOnce)
+{
+    GetVrknZntrPrg().SetVrknChanged();
+    CVrknDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget*) {
+        // Not connected: nothing is sent, no message.
+        m_pZntr->m_bConnected = 0;
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
+        EXPECT_EQ(m_host.m_switches, (std::vector<bool>{false, true}));
+        EXPECT_FALSE(GetVrknZntrLink().GetWchnResume());
+        EXPECT_EQ(m_boxes.Count(), 0);
+
+        // Links that cannot be ordered: the message, and monitoring on again.
+        m_pZntr->m_bConnected = 1;
+        CVrknMngr mngr;
+        Store(mngr, Link("Kaputt", {{"Lampe", false}}, "Fehlt"));
+        m_boxes.Answer({IDOK});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().text, "Unbekannter Eingang Fehlt in Verknüpfung Kaputt.");
+        EXPECT_EQ(m_host.m_switches, (std::vector<bool>{false, true, false, true}));
+        EXPECT_FALSE(GetVrknZntrLink().GetWchnResume());
+        StepUntil([] { return false; }, 20);
+        EXPECT_TRUE(m_sim.Blocks().empty());
+        EXPECT_TRUE(GetVrknZntrPrg().IsVrknChanged());
+        m_boxes.Answer({IDNO});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+    });
+}
+
+} // namespace
