@@ -105,6 +105,10 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
         CMldrDlg dlg(m_pMainWnd, &host);
         dlg.DoModal();
     };
+    m_windows.vrknDlg = [this] {
+        CVrknDlg dlg(m_pMainWnd, &m_vrknHost);
+        dlg.DoModal();
+    };
     m_windows.mrkrDlg = [this] {
         CMrkrDlg dlg(m_pMainWnd);
         dlg.DoModal();
@@ -409,6 +413,22 @@ void CTvxApp::SwitchWchnOn()
     if (!g_bWchnOn)
         if (CTvxView* pView = GetMainView())
             pView->SendMessage(WM_COMMAND, ID_WCHN, 0);
+}
+
+bool CAppVrknHost::HasUserRight(int nRight) const
+{
+    return g_login.HasRight(nRight) != FALSE;
+}
+
+bool CAppVrknHost::IsWchnOn() const
+{
+    return m_app.g_bWchnOn != FALSE;
+}
+
+void CAppVrknHost::SwitchWchn()
+{
+    if (CTvxView* pView = m_app.GetMainView())
+        pView->SendMessage(WM_COMMAND, ID_WCHN, 0);
 }
 
 void CTvxApp::AttachWchn()

@@ -10,6 +10,7 @@
 #include "app/ui/projfile_dlg.h"
 #include "app/ui/tvxapp_cmds.h"
 #include "controls/grid_ctlg.h"
+#include "logic/ui/vrkn_dlg.h"
 #include "platform/serial/serialport.h"
 #include "platform/ui/winapp.h"
 
@@ -17,7 +18,24 @@
 #include <memory>
 
 class CMainFrame;
+class CTvxApp;
 class CTvxView;
+
+// The link editor's side of the application: the logged-in user's rights and the main view's
+// monitoring switch.
+class CAppVrknHost : public IVrknDlgHost
+{
+  public:
+    explicit CAppVrknHost(CTvxApp& app) : m_app(app)
+    {
+    }
+    bool HasUserRight(int nRight) const override;
+    bool IsWchnOn() const override;
+    void SwitchWchn() override;
+
+  private:
+    CTvxApp& m_app;
+};
 
 class CTvxApp : public CWinApp, public CTvxAppCore
 {
@@ -135,6 +153,7 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     CProjectChooser m_chooser{&AfxGetMainWnd};
     NApp::CProjectFiles m_projectFiles{m_cmdHost, m_chooser};
     NApp::CTvxCommands m_cmds{m_cmdHost, m_windows};
+    CAppVrknHost m_vrknHost{*this};
 };
 
 // The running application object, or null.

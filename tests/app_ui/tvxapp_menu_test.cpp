@@ -11,6 +11,8 @@
 #include "link/prot_dp.h"
 #include "link/ui/sim_dlg.h"
 #include "link/zntr_mngr.h"
+#include "logic/ui/vrkn_dlg.h"
+#include "logic/vrkn_mngr.h"
 #include "platform/base/profile.h"
 #include "tests/app_core/usrfile_fixture.h"
 #include "tests/app_ui/tvxapp_fixture.h"
@@ -89,7 +91,7 @@ const SMenuCase kMenu[] = {
     {"Ansicht_Protokoll", ID_SHOW_PROTOCOL, true, false},
     {"Ansicht_Projektinformationen", ID_PROJECT_INFO, true, false},
     {"Stammdaten_Melder", ID_MLDR, true, false},
-    {"Stammdaten_Verknuepfung", ID_VRKN, false, true},
+    {"Stammdaten_Verknuepfung", ID_VRKN, true, false},
     {"Stammdaten_Merker", ID_MRKR, true, false},
     {"Stammdaten_BACnetObjekte", ID_BACNET_OBJECTS, false, false},
     {"Stammdaten_BACnetNeuAnlegen", ID_BACNET_REBUILD, false, false},
@@ -301,6 +303,43 @@ TEST_F(TvxAppMenu, MarkersOpenTheMarkerEditorAndAreLogged)
     EXPECT_EQ(caption, "Merkerstammdaten");
     EXPECT_TRUE(UserInfoLog().contains("Merker bearbeiten..."));
     EXPECT_EQ(g_pMrkrMngr, nullptr) << "the editor's manager went with it";
+}
+
+TEST_F(TvxAppMenu, LinksOpenTheLinkEditorWhichSwitchesMonitoringForASend)
+{
+    QString caption;
+    DriveNextModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        PressEscape(w);
+    });
+    Choose(ID_VRKN);
+    PumpUntil([&] { return !caption.isEmpty(); }, 5000);
+    PumpFor(50);
+    EXPECT_EQ(caption, "Verknüpfungen");
+    EXPECT_TRUE(UserInfoLog().contains("Verknüpfungen bearbeiten..."));
+    EXPECT_EQ(g_pVrknMngr, nullptr) << "the editor's manager went with it";
+
+    // Sending with monitoring on switches it off through the main view and, the unit not
+    // linked, on again at once.
+    Choose(ID_WCHN);
+    ASSERT_TRUE(m_app->g_bWchnOn);
+    const int nOn = UserInfoLog().count("Überwachungsmodus aktiviert...");
+    const int nOff = UserInfoLog().count("Überwachungsmodus beendet...");
+    bool bSent = false;
+    DriveNextModal([&](QWidget* w) {
+        CDialog* pDlg = dynamic_cast<CDialog*>(CWnd::FromWidget(w));
+        ASSERT_NE(pDlg, nullptr);
+        pDlg->SendMessage(WM_COMMAND, CVrknDlg::ID_VRKN_SEND, 0);
+        bSent = true;
+        PressEscape(w);
+    });
+    Choose(ID_VRKN);
+    PumpUntil([&] { return bSent; }, 5000);
+    PumpFor(50);
+    EXPECT_TRUE(m_app->g_bWchnOn);
+    EXPECT_EQ(UserInfoLog().count("Überwachungsmodus beendet..."), nOff + 1);
+    EXPECT_EQ(UserInfoLog().count("Überwachungsmodus aktiviert..."), nOn + 1);
+    Choose(ID_WCHN);
 }
 
 // ------------------------------------------------------------------------------- test windows, log viewer
