@@ -4,7 +4,9 @@
 #include "framework/dbmanager.h"
 #include "framework/values.h"
 #include "platform/db/dao.h"
+#include "platform/db/sqlite_util.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -122,17 +124,36 @@ BOOL CVrknMngr::OnFillCtlg(CGrid* pGrid)
     NMr::ICtlgGrid* pAccess = NMr::GetCtlgGrid();
     if (!pGrid || !pAccess)
         return FALSE;
+    // The rows in name order as the database compares names, each name folded once: sorting in
+    // the query would fold both names of every comparison.
+    struct CRow
+    {
+        std::string strKey;
+        CVrknCard card;
+    };
+    std::vector<CRow> rows;
     CDaoRecordset rs(Database());
-    rs.Open(dbOpenSnapshot, (c_strRowFields + c_strByName).c_str());
-    int nRow = 0;
+    rs.Open(dbOpenSnapshot, c_strRowFields.c_str());
     for (; !rs.IsEOF(); rs.MoveNext())
     {
-        NMr::SetCtlgRow(*pAccess, *pGrid, ++nRow, static_cast<DWORD>(rs.GetFieldValue(0).ToLong()));
-        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiName, NLib::CStr(rs.GetFieldValue(1).ToText()));
-        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiDisabled,
-                                NLib::CStr(NLib::CYesNoStr(rs.GetFieldValue(2).ToBool())));
-        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiOrder, NLib::CStr(rs.GetFieldValue(3).ToLong(), "%d"));
-        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiDelay, NLib::CStr(rs.GetFieldValue(4).ToLong(), "%d"));
+        CVrknCard card = RowCard(rs);
+        std::string strKey = NSqlite::FoldNoCase(card.m_strName.Str());
+        rows.push_back({std::move(strKey), std::move(card)});
+    }
+    std::sort(rows.begin(), rows.end(), [](const CRow& a, const CRow& b) { return a.strKey < b.strKey; });
+    // The grid grows once to the rows it needs, not row by row.
+    const int nNeeded = static_cast<int>(rows.size()) + 1;
+    if (pAccess->GetRowCount(*pGrid) < nNeeded)
+        pAccess->SetRowCount(*pGrid, nNeeded);
+    int nRow = 0;
+    for (const CRow& row : rows)
+    {
+        const CVrknCard& card = row.card;
+        NMr::SetCtlgRow(*pAccess, *pGrid, ++nRow, static_cast<DWORD>(card.m_nId));
+        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiName, NLib::CStr(card.m_strName));
+        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiDisabled, NLib::CStr(NLib::CYesNoStr(card.m_bDisabled)));
+        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiOrder, NLib::CStr(card.m_nOrder, "%d"));
+        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiDelay, NLib::CStr(card.m_nDelay, "%d"));
     }
     return TRUE;
 }

@@ -170,6 +170,8 @@ class CVrknMngr : public NMr::CMngr
     // marker. The previous array is deleted; FALSE and a null pointer for an empty list.
     BOOL GetUnlinkedOutputs(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray);
     BOOL GetUsedIos(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray);
+    // The same from the used rows read already.
+    BOOL GetUnlinkedOutputs(const NMldr::CMngr::TIoArray& used, std::unique_ptr<NMldr::CMngr::TIoArray>& pArray);
     // The keywords a link may drive (EXTERNAL) that no link drives yet, in the keyword order.
     void GetFreeKeywordOutputs(CStringArray& names);
 

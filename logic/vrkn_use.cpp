@@ -4,9 +4,13 @@
 #include "logic/vk_prg.h"
 #include "logic/vrkn_mngr.h"
 #include "platform/db/dao.h"
+#include "platform/db/sqlite_util.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -154,7 +158,30 @@ template <class F> BOOL OnMldrMngr(F fn)
 
 BOOL CVrknMngr::GetUnlinkedOutputs(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
 {
-    return OnMldrMngr([&](NMldr::CMngr& mldr) { return mldr.GetUnlinkedOutputs(pArray); });
+    std::unique_ptr<NMldr::CMngr::TIoArray> pUsed;
+    pArray.reset();
+    return GetUsedIos(pUsed) && GetUnlinkedOutputs(*pUsed, pArray);
+}
+
+BOOL CVrknMngr::GetUnlinkedOutputs(const NMldr::CMngr::TIoArray& used, std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+{
+    // The used rows less the inputs and the identifiers a link output names, these read once:
+    // a search of the link outputs per row compares every output with every row.
+    pArray.reset();
+    std::unordered_set<std::string> driven;
+    CDaoRecordset rs(Database());
+    rs.Open(dbOpenSnapshot, "SELECT vko_OutKn FROM vkoF_VrknAusg");
+    for (; !rs.IsEOF(); rs.MoveNext())
+        driven.insert(NSqlite::FoldNoCase(rs.GetFieldValue(0).ToText().Str()));
+    auto pFree = std::make_unique<NMldr::CMngr::TIoArray>();
+    for (const NMldr::CCard::CIo& io : used)
+        if (std::toupper(static_cast<unsigned char>(io.m_cTyp)) != 'E' &&
+            !driven.count(NSqlite::FoldNoCase(io.m_strBez.Str())))
+            pFree->push_back(io);
+    if (pFree->empty())
+        return FALSE;
+    pArray = std::move(pFree);
+    return TRUE;
 }
 
 BOOL CVrknMngr::GetUsedIos(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)

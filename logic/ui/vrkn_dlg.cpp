@@ -7,8 +7,10 @@
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_send.h"
 #include "logic/vrkn_zntr_prg.h"
+#include "platform/base/codec.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/daoexception.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/ui/dlgdata.h"
 #include "platform/ui/input.h"
@@ -19,6 +21,11 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -27,6 +34,58 @@ constexpr int WIDTH_NAME_MIN = 120;
 constexpr int WIDTH_DISABLED = 60;
 // Identifiers shorter than this are not offered in the pick lists.
 constexpr int MIN_PICK_NAME = 2;
+
+// Measures a text as the sum of its characters' advances, each measured once per font: fitting
+// the name column to thousands of links then costs a lookup per character. Kerning only ever
+// narrows a text, so the column is never too narrow.
+class CCharAdvanceMeasure : public CTextMeasure
+{
+  public:
+    CSize GetTextExtent(const LOGFONT& lf, const CString& text) const override
+    {
+        std::unordered_map<char32_t, int>& advances = Font(lf);
+        int cx = 0;
+        const std::string_view s(text.GetString());
+        for (std::size_t i = 0, len = 1; i < s.size(); i += len)
+        {
+            const char32_t c = NPlat::Utf8Decode(s, i, len);
+            auto it = advances.find(c);
+            if (it == advances.end())
+            {
+                std::string one;
+                NPlat::Utf8Append(one, c);
+                it = advances.emplace(c, CTextMeasure::FontMetrics().GetTextExtent(lf, CString(one)).cx).first;
+            }
+            cx += it->second;
+        }
+        return {cx, Height(lf)};
+    }
+    void GetTextMetrics(const LOGFONT& lf, TEXTMETRIC* tm) const override
+    {
+        CTextMeasure::FontMetrics().GetTextMetrics(lf, tm);
+    }
+
+  private:
+    static std::string Key(const LOGFONT& lf)
+    {
+        return std::string(lf.lfFaceName) + "/" + std::to_string(lf.lfHeight) + "/" + std::to_string(lf.lfWeight) +
+               "/" + std::to_string(lf.lfItalic);
+    }
+    std::unordered_map<char32_t, int>& Font(const LOGFONT& lf) const
+    {
+        return m_fonts[Key(lf)];
+    }
+    int Height(const LOGFONT& lf) const
+    {
+        auto it = m_heights.find(Key(lf));
+        if (it == m_heights.end())
+            it = m_heights.emplace(Key(lf), CTextMeasure::FontMetrics().GetTextExtent(lf, CString("X")).cy).first;
+        return it->second;
+    }
+
+    mutable std::unordered_map<std::string, std::unordered_map<char32_t, int>> m_fonts;
+    mutable std::unordered_map<std::string, int> m_heights;
+};
 
 } // namespace
 
@@ -234,15 +293,17 @@ bool CVrknDlg::InitGrids()
 
     m_grCtlg.StretchColumnsToWindow();
     const int nTotal = m_grCtlg.GetAllColumnsWidth() - m_grCtlg.GetColumnWidth(0);
+    static const CCharAdvanceMeasure s_measure;
+    m_grCtlg.SetTextMeasure(&s_measure);
     m_grCtlg.FitColumnToText(COL_NAME);
     m_grCtlg.SetColumnWidth(COL_NAME, std::max(m_grCtlg.GetColumnWidth(COL_NAME), WIDTH_NAME_MIN));
     m_grCtlg.SetColumnWidth(COL_DISABLED, WIDTH_DISABLED);
     const int nHalf = (nTotal - m_grCtlg.GetColumnWidth(COL_NAME) - WIDTH_DISABLED) / 2;
+    // Short numbers: the headings need the room.
+    CDC measureDC(&s_measure);
     for (int nCol : {COL_ORDER, COL_DELAY})
-    {
-        m_grCtlg.FitColumnToText(nCol);
-        m_grCtlg.SetColumnWidth(nCol, std::max(nHalf, m_grCtlg.GetColumnWidth(nCol)));
-    }
+        m_grCtlg.SetColumnWidth(nCol, std::max(nHalf, static_cast<int>(m_grCtlg.MeasureCell(0, nCol, &measureDC).cx)));
+    m_grCtlg.SetTextMeasure(nullptr);
     m_grCtlg.SetRedraw(TRUE);
     m_grOuts.LayoutOutColumns();
     m_grCond.LayoutCondColumns();
@@ -258,37 +319,60 @@ void CVrknDlg::AddFreeRow(const CString& strName, DWORD nData)
     m_grFree.SetCellTextById(r, COL_FREE, strName);
 }
 
-void CVrknDlg::FillFreeOutputs()
+namespace
 {
-    m_grFree.SetRowCount(1);
+
+// A pick list anew: one row per entry {identifier, record id}, the rows made at once.
+void FillPickList(CGrid& grid, int nGuiId, const std::vector<std::pair<CString, DWORD>>& entries)
+{
+    grid.SetRowCount(1);
+    grid.SetRowCount(static_cast<int>(entries.size()) + 1);
+    int r = 0;
+    for (const auto& [strName, nData] : entries)
+    {
+        grid.SetRowData(++r, nData);
+        grid.SetCellTextById(r, nGuiId, strName);
+    }
+    grid.StretchColumnsToWindow();
+    grid.Invalidate();
+}
+
+// The rows of the module data that the pick lists offer.
+void AddIos(std::vector<std::pair<CString, DWORD>>& entries, const std::unique_ptr<NMldr::CMngr::TIoArray>& pIos)
+{
+    if (pIos)
+        for (const NMldr::CCard::CIo& io : *pIos)
+            if (io.m_strBez.GetLength() >= MIN_PICK_NAME)
+                entries.emplace_back(io.m_strBez, static_cast<DWORD>(io.m_nId));
+}
+
+} // namespace
+
+void CVrknDlg::FillFreeOutputs(const NMldr::CMngr::TIoArray* pUsed)
+{
+    std::vector<std::pair<CString, DWORD>> entries;
     CStringArray keywords;
     g_pVrknMngr->GetFreeKeywordOutputs(keywords);
     for (int i = 0; i < keywords.GetSize(); ++i)
-        AddFreeRow(keywords.GetAt(i), 0);
+        entries.emplace_back(keywords.GetAt(i), 0);
     std::unique_ptr<NMldr::CMngr::TIoArray> pOuts;
-    if (g_pVrknMngr->GetUnlinkedOutputs(pOuts))
-        for (const NMldr::CCard::CIo& io : *pOuts)
-            if (io.m_strBez.GetLength() >= MIN_PICK_NAME)
-                AddFreeRow(io.m_strBez, static_cast<DWORD>(io.m_nId));
-    m_grFree.StretchColumnsToWindow();
-    m_grFree.Invalidate();
+    if (pUsed)
+        g_pVrknMngr->GetUnlinkedOutputs(*pUsed, pOuts);
+    else
+        g_pVrknMngr->GetUnlinkedOutputs(pOuts);
+    AddIos(entries, pOuts);
+    FillPickList(m_grFree, COL_FREE, entries);
 }
 
 void CVrknDlg::FillPickLists()
 {
-    FillFreeOutputs();
-    m_grInputs.SetRowCount(1);
-    for (const char* psz : {NVrknCond::c_szTrue, NVrknCond::c_szFalse})
-        m_grInputs.SetCellTextById(m_grInputs.InsertRow(nullptr), COL_INPUT, psz);
+    std::vector<std::pair<CString, DWORD>> entries{{NVrknCond::c_szTrue, 0}, {NVrknCond::c_szFalse, 0}};
     std::unique_ptr<NMldr::CMngr::TIoArray> pIos;
-    if (g_pVrknMngr->GetUsedIos(pIos))
-        for (const NMldr::CCard::CIo& io : *pIos)
-            if (io.m_strBez.GetLength() >= MIN_PICK_NAME)
-            {
-                const int r = m_grInputs.InsertRow(nullptr);
-                m_grInputs.SetRowData(r, static_cast<DWORD>(io.m_nId));
-                m_grInputs.SetCellTextById(r, COL_INPUT, io.m_strBez);
-            }
+    g_pVrknMngr->GetUsedIos(pIos);
+    const NMldr::CMngr::TIoArray none;
+    FillFreeOutputs(pIos ? pIos.get() : &none);
+    AddIos(entries, pIos);
+    FillPickList(m_grInputs, COL_INPUT, entries);
 }
 
 void CVrknDlg::EnableEditGrids(BOOL bEnable)

@@ -9,6 +9,7 @@
 #include "logic/ui/vrkn_cond_grid.h"
 #include "logic/vrkn_card.h"
 #include "platform/ui/menu.h"
+#include "project/mldr_mngr.h"
 
 #include <memory>
 
@@ -144,7 +145,8 @@ class CVrknDlg : public CPrevDialog
     // Grids
     bool InitGrids();
     void FillPickLists();
-    void FillFreeOutputs();
+    // The free outputs from the used rows given, or read anew.
+    void FillFreeOutputs(const NMldr::CMngr::TIoArray* pUsed = nullptr);
     void OnCtlgNotify(const CGridNotifyRec& rec, LRESULT* pResult);
     void OnRowEntered(int nRow);
     void OnFreeDblClick(int nRow);
