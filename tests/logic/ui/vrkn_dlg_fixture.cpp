@@ -1,12 +1,13 @@
 #include "tests/logic/ui/vrkn_dlg_fixture.h"
 
+#include "logic/vrkn_io_data.h"
+
 #include "tests/support/event_loop.h"
 #include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/ui_input.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -170,36 +171,28 @@ void CVrknDlgFixture::PressDelete(CGrid& grid, int nRow, int nCol)
 
 void CVrknDlgFixture::AnswerModal(const QString& title, int nButton, QString* pText, int nTextId)
 {
-    auto* poll = new QTimer();
-    auto* clock = new QElapsedTimer();
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [=]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->windowTitle() != title)
-        {
-            if (clock->elapsed() > 10000)
-            {
-                ADD_FAILURE() << "no box " << title.toStdString() << " showed";
-                poll->deleteLater();
-                delete clock;
-            }
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        delete clock;
+    NTest::DriveNextModal(title, [=](QWidget* modal) {
         if (pText)
             *pText = NTest::TextOf(modal, nTextId);
         // The window under the box is active again once the box is gone, as on a desktop.
         const QPointer<QWidget> under = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
-        QApplication::setActiveWindow(modal);
         NTest::ClickButton(modal, nButton);
         QTimer::singleShot(0, [under] {
             if (under)
                 QApplication::setActiveWindow(under);
         });
     });
-    poll->start(20);
+}
+
+CVkPrg CVrknDlgFixture::CompiledProgram()
+{
+    CVrknMngr mngr;
+    CPostfixExpressionList statements;
+    mngr.MakeStatements(statements);
+    CVkPrg prg;
+    CVrknIoData io;
+    NVkPrg::BuildVrknPrg(prg, statements, io);
+    return prg;
 }
 
 void CVrknDlgFixture::ExitWithoutSending(CVrknDlg&, QWidget* w)

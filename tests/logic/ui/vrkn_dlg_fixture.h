@@ -5,6 +5,7 @@
 #include "controls/grid_ctlg.h"
 #include "editors/ask_flags.h"
 #include "logic/ui/vrkn_dlg.h"
+#include "logic/vk_prg.h"
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_zntr_prg.h"
 #include "project/prop_card.h"
@@ -90,6 +91,8 @@ class CVrknDlgFixture : public CLinkDb
 
     // Every stored link as "name: infix" in name order, with "[disabled]", "#order", "+delay".
     std::string StoredLinks();
+    // The program of the stored links as it goes to the central unit.
+    static CVkPrg CompiledProgram();
 
     CPropCard m_prop;
     std::unique_ptr<CPropMngr> m_pProps;

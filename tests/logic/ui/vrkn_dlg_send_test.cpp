@@ -7,7 +7,6 @@
 #include "link/zntr_trf_hooks.h"
 #include "logic/ui/vrkn_dlg.h"
 #include "logic/vk_prg.h"
-#include "logic/vrkn_io_data.h"
 #include "logic/vrkn_send.h"
 #include "platform/base/clock.h"
 #include "platform/serial/serialport.h"
@@ -156,13 +155,7 @@ class VrknDlgSend : public NTest::CVrknDlgFixture
     // The upload block of the stored links: three bytes per instruction, the CRC low byte first.
     static std::string ExpectedBlock()
     {
-        CVrknMngr mngr;
-        CPostfixExpressionList statements;
-        mngr.MakeStatements(statements);
-        CVkPrg prg;
-        CVrknIoData io;
-        NVkPrg::BuildVrknPrg(prg, statements, io);
-        const std::vector<BYTE> block = NVkPrg::MakeUploadBlock(prg);
+        const std::vector<BYTE> block = NVkPrg::MakeUploadBlock(CompiledProgram());
         return std::string(block.begin(), block.end());
     }
 

@@ -4,7 +4,6 @@
 #include "framework/excp.h"
 #include "logic/ui/vrkn_dlg.h"
 #include "logic/vk_prg.h"
-#include "logic/vrkn_io_data.h"
 #include "platform/base/ctime.h"
 #include "tests/logic/ui/vrkn_dlg_fixture.h"
 #include "tests/support/filedlg_answerer.h"
@@ -38,17 +37,11 @@ class VrknDlgTransfer : public NTest::CVrknDlgFixture
         m_strFile = m_dir.filePath("VK_Test.exp").toStdString();
     }
 
-    // The compiled program of the stored links, as it goes to the central unit.
+    // The compiled program of the stored links as opcode:operand.
     static std::vector<std::string> Program()
     {
-        CVrknMngr mngr;
-        CPostfixExpressionList statements;
-        mngr.MakeStatements(statements);
-        CVkPrg prg;
-        CVrknIoData io;
-        NVkPrg::BuildVrknPrg(prg, statements, io);
         std::vector<std::string> out;
-        for (const CVkInstr& instr : prg)
+        for (const CVkInstr& instr : CompiledProgram())
             out.push_back(std::to_string(instr.m_nOpcode) + ":" + std::to_string(instr.m_nOperand));
         return out;
     }

@@ -150,16 +150,21 @@ QString SavePicture(QWidget* window, const QString& name)
 
 void DriveNextModal(const std::function<void(QWidget* window)>& drive, int timeoutMs)
 {
+    DriveNextModal(QString(), drive, timeoutMs);
+}
+
+void DriveNextModal(const QString& title, const std::function<void(QWidget* window)>& drive, int timeoutMs)
+{
     auto* poll = new QTimer();
     auto* clock = new QElapsedTimer();
     clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, drive, timeoutMs]() {
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, title, drive, timeoutMs]() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        if (!modal || !modal->isVisible() || (!title.isEmpty() && modal->windowTitle() != title))
         {
             if (clock->elapsed() > timeoutMs)
             {
-                ADD_FAILURE() << "no modal dialog showed";
+                ADD_FAILURE() << "no modal dialog showed " << title.toStdString();
                 poll->deleteLater();
                 delete clock;
             }

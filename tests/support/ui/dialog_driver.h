@@ -41,6 +41,9 @@ long long RunModal(CDialog& dlg, const std::function<void(QWidget* window)>& dri
 // Drives the next modal dialog that shows (the active modal widget), once, within timeoutMs; for
 // a dialog that another one opens inside its own loop.
 void DriveNextModal(const std::function<void(QWidget* window)>& drive, int timeoutMs = 10000);
+// The same for the next modal dialog with this title (another one open at the time, such as the
+// dialog whose command opens the box, is passed over).
+void DriveNextModal(const QString& title, const std::function<void(QWidget* window)>& drive, int timeoutMs = 10000);
 // Renders the window into a PNG in the temporary folder (kept in TVX_TEST_OUTPUT when set);
 // the file's path.
 QString SavePicture(QWidget* window, const QString& name);
