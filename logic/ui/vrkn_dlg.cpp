@@ -101,7 +101,7 @@ const NDlg::CDlgTemplate& CVrknDlg::Template()
         {Row({Custom(IDC_CTLG, "MFCGrid").Chars(96).Lines(9),
               ButtonColumn({Push(IDC_NEW, "&Neu"), Push(IDC_SAVE, "&Speichern"), Push(IDC_DELETE, "&Löschen"),
                             Push(IDC_PRINT, "&Drucken"), Stretch(), Push(IDC_EXIT, "&Beenden")})}),
-         Row({Custom(IDC_OUTS, "MFCGrid").Chars(40).Lines(15), Custom(IDC_COND, "MFCGrid").Chars(56).Lines(15),
+         Row({Custom(IDC_OUTS, "MFCGrid").Chars(52).Lines(15), Custom(IDC_COND, "MFCGrid").Chars(56).Lines(15),
               Column({Row({Custom(IDC_FREE, "MFCGrid").Chars(32).Lines(6),
                            Group("", {Radio(IDC_EQUAL, "="), Radio(IDC_NOT, "nicht")})}),
                       Row({Custom(IDC_INPUTS, "MFCGrid").Chars(32).Lines(8),
