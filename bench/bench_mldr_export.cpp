@@ -1,9 +1,13 @@
 // The list export and the import of inputs and outputs over a project of 1,000 modules with 24
 // rows each, against a plain program on the SQLite C library: the export against reading the
 // same rows and writing them with fprintf, the import against reading the same file with fgets
-// and inserting its rows in one transaction. "ratio" is the program's time over the peer's.
-// Each import run gives every row a new identifier, maintenance name and description (two files
-// are taken in turn), so every run writes 24,000 rows and renames them in the links.
+// and storing its rows in one transaction. "ratio" is the program's time over the peer's.
+// The import's peer stores the same fields of the same rows into the same table, so that both
+// do the same work in SQLite: MelderEA of a copy of the project file, with its indexes and
+// checks, one UPDATE by row id per line (inserting into a narrow table without index costs about
+// half as much per row). Both take the two files in turn, so that each run gives every row a new
+// identifier, maintenance name and description: every run writes 24,000 rows (and the program
+// renames them in the links).
 #include "bench/compare.h"
 #include "bench/project_file.h"
 #include "editors/mldr_export.h"
@@ -22,6 +26,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -140,13 +145,18 @@ void ExportWithSqlite(sqlite3* db, const char* pszPath)
     std::fclose(file);
 }
 
-// The peer of the import: the file's lines split at ";" and inserted in one transaction.
-void ImportWithSqlite(sqlite3* db, const char* pszPath)
+// The peer of the import: the file's lines split at ";" and their identifier, maintenance name,
+// BACnet name and description stored in the row with the line's id, in one transaction. The
+// rows it stored.
+int ImportWithSqlite(sqlite3* db, const char* pszPath)
 {
-    sqlite3_exec(db, "BEGIN; DELETE FROM Peer", nullptr, nullptr, nullptr);
+    int nStored = 0;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO Peer (Id,Snr,Bez,Nutz,Typ,Nr,Name,Descr) VALUES (?,?,?,?,?,?,?,?)", -1, &stmt,
-                       nullptr);
+    sqlite3_prepare_v2(db,
+                       "UPDATE MelderEA SET Bez = ?2,EANutz = ?3,BACobjectName = ?4,BACobjectDesc = ?5 "
+                       "WHERE MelderEAID = ?1",
+                       -1, &stmt, nullptr);
     FILE* file = std::fopen(pszPath, "rb");
     char szLine[4096];
     std::fgets(szLine, sizeof szLine, file); // the header
@@ -164,19 +174,17 @@ void ImportWithSqlite(sqlite3* db, const char* pszPath)
         if (fields.size() < 18)
             continue;
         sqlite3_bind_int(stmt, 1, std::atoi(fields[0]));
-        sqlite3_bind_text(stmt, 2, fields[1] + 1, -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 3, fields[2], -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 4, fields[3], -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 5, fields[4], -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 6, std::atoi(fields[5]));
-        sqlite3_bind_text(stmt, 7, fields[9], -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 8, fields[17], -1, SQLITE_TRANSIENT);
-        sqlite3_step(stmt);
+        sqlite3_bind_text(stmt, 2, fields[2], -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 3, fields[3], -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 4, fields[9], -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 5, fields[17], -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_DONE)
+            nStored += sqlite3_changes(db);
         sqlite3_reset(stmt);
     }
     std::fclose(file);
     sqlite3_finalize(stmt);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? nStored : 0;
 }
 
 void BM_ExportList(benchmark::State& state)
@@ -225,17 +233,15 @@ void BM_Import(benchmark::State& state)
     const std::string strList = run.Path("list.csv");
     WriteEAKennungFile(strList.c_str());
     const std::string files[2] = {MarkedFile(run, strList, 'A'), MarkedFile(run, strList, 'B')};
-    const std::string strPeerDb = run.Path("peer.db");
+    // The peer's copy of the project as it is before the first run.
+    const std::string strPeerDb = run.Path("peer.mdb");
+    std::filesystem::copy_file(Project().Path(), strPeerDb);
     sqlite3* db = nullptr;
-    sqlite3_open(strPeerDb.c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE Peer (Id INTEGER, Snr TEXT, Bez TEXT, Nutz TEXT, Typ TEXT, Nr INTEGER, Name TEXT, "
-                 "Descr TEXT)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_open_v2(strPeerDb.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     NMldrImport::TChoices choices;
     choices.bIoName = choices.bIoName2 = choices.bMarker = choices.bLocation = choices.bDescription = TRUE;
-    int nRun = 0;
-    int nImported = 0;
+    int nRun = 0, nPeerRun = 0;
+    int nImported = 0, nStored = 0;
     NBench::Compare(
         state,
         [&] {
@@ -246,10 +252,10 @@ void BM_Import(benchmark::State& state)
             nImported = import.GetImported();
             import.Close();
         },
-        [&] { ImportWithSqlite(db, files[0].c_str()); });
+        [&] { nStored = ImportWithSqlite(db, files[nPeerRun++ % 2].c_str()); });
     sqlite3_close(db);
-    if (nImported != kModules * kRowsPerModule)
-        state.SkipWithError("the import did not take every row");
+    if (nImported != kModules * kRowsPerModule || nStored != kModules * kRowsPerModule)
+        state.SkipWithError("the import or its peer did not take every row");
     state.SetItemsProcessed(state.iterations() * kModules * kRowsPerModule);
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
