@@ -330,15 +330,48 @@ void CDaoDatabase::Execute(LPCTSTR lpszSQL, const CDaoParams& params, EDaoOption
     m_lRecordsAffected = sqlite3_changes(db);
 }
 
+void CDaoDatabase::ExecuteEach(LPCTSTR lpszSQL, const std::vector<CDaoParams>& rows)
+{
+    sqlite3* db = GetConnection();
+    m_lRecordsAffected = 0;
+    const std::string sql = NSqlite::RewriteJetSql(lpszSQL ? lpszSQL : "");
+    const std::string word = NSqlite::FirstWord(sql);
+    if (word != "INSERT" && word != "UPDATE" && word != "DELETE" && word != "REPLACE")
+        NSqlite::Throw(DAOERR_SYNTAX, "Nur INSERT, UPDATE und DELETE werden für jede Parameterzeile ausgeführt.",
+                       kSource);
+    NSqlite::CStmt stmt(db, sql, kSource);
+    NoteWrite();
+    long nAffected = 0;
+    StepWrite([&] {
+        for (const CDaoParams& params : rows)
+        {
+            stmt.BindAll(params);
+            while (stmt.Step())
+            {
+            }
+            nAffected += sqlite3_changes(db);
+            stmt.Reset();
+        }
+    });
+    m_lRecordsAffected = nAffected;
+}
+
 void CDaoDatabase::StepWrite(NSqlite::CStmt& stmt)
+{
+    StepWrite([&stmt] {
+        while (stmt.Step())
+        {
+        }
+    });
+}
+
+void CDaoDatabase::StepWrite(const std::function<void()>& write)
 {
     NSqlite::CSavepoint step(m_pDb, kSource);
     m_uniqueKeys.Start();
     try
     {
-        while (stmt.Step())
-        {
-        }
+        write();
     }
     catch (const CDaoException&)
     {

@@ -7,6 +7,7 @@
 #include "platform/db/uniquekeys.h"
 #include "platform/db/variant.h"
 
+#include <functional>
 #include <vector>
 
 struct sqlite3;
@@ -130,7 +131,11 @@ class CDaoDatabase
     // Runs one statement (not a query); every failure raises CDaoException.
     void Execute(LPCTSTR lpszSQL, EDaoOption nOptions = dbFailOnError);
     void Execute(LPCTSTR lpszSQL, const CDaoParams& params, EDaoOption nOptions = dbFailOnError);
-    // Rows changed by the last Execute.
+    // Runs one INSERT, UPDATE or DELETE once for each set of parameters, prepared once, as one
+    // step: a failure in any row undoes every row, and the unique keys are checked once, after
+    // the last row.
+    void ExecuteEach(LPCTSTR lpszSQL, const std::vector<CDaoParams>& rows);
+    // Rows changed by the last Execute or ExecuteEach.
     long GetRecordsAffected() const
     {
         return m_lRecordsAffected;
@@ -147,6 +152,8 @@ class CDaoDatabase
     // Runs a statement that writes rows as one step; a key that its rows share with others in
     // a unique index (umlauts without regard to case) undoes it and raises CDaoException.
     void StepWrite(NSqlite::CStmt& stmt);
+    // The same for whatever the function writes.
+    void StepWrite(const std::function<void()>& write);
     // Raises CDaoException when the database is not open.
     sqlite3* GetConnection() const;
     // Called before every write and every end of a transaction: recordsets still reading their

@@ -224,6 +224,37 @@ TEST_F(DaoDatabase, ExecuteRefusesASecondStatementAndWrongParameterCounts)
     EXPECT_EQ(Count("T"), 1);
 }
 
+TEST_F(DaoDatabase, ExecuteEachWritesEveryRowOrNone)
+{
+    m_db.Execute("CREATE UNIQUE INDEX \"T:K_Name\" ON T (Name)");
+    m_db.ExecuteEach("INSERT INTO T VALUES (?, ?)", {{1, "eins"}, {2, "zwei"}, {3, "drei"}});
+    EXPECT_EQ(m_db.GetRecordsAffected(), 3);
+    m_db.ExecuteEach("UPDATE T SET Name = ? WHERE Id = ?", {{"one", 1}, {"two", 2}, {"none", 9}});
+    EXPECT_EQ(m_db.GetRecordsAffected(), 2);
+    const std::string rows = "SELECT group_concat(Id || Name, ',') FROM (SELECT * FROM T ORDER BY Id)";
+    ASSERT_EQ(Raw(rows), "1one,2two,3drei");
+
+    // A row the table refuses undoes the rows before it; so do two rows whose keys differ only
+    // in the case of an umlaut, which only the check after the last row sees.
+    EXPECT_NE(DaoErrorOf([&] {
+                  m_db.ExecuteEach("UPDATE T SET Name = ? WHERE Id = ?", {{"uno", 1}, {"viel zu lang", 2}});
+              }),
+              0);
+    EXPECT_EQ(DaoErrorOf([&] {
+                  m_db.ExecuteEach("INSERT INTO T VALUES (?, ?)", {{4, "Jürgen"}, {5, "JÜRGEN"}});
+              }),
+              DAOERR_DUPLICATE_KEY);
+    EXPECT_NE(DaoErrorOf([&] {
+                  m_db.ExecuteEach("INSERT INTO T VALUES (?, ?)", {{6, "sechs"}, {7}});
+              }),
+              0)
+        << "a row with too few parameters";
+    EXPECT_EQ(
+        DaoErrorOf([&] { m_db.ExecuteEach("SELECT * FROM T WHERE Id = ?", std::vector<CDaoParams>{CDaoParams{1}}); }),
+        DAOERR_SYNTAX);
+    EXPECT_EQ(Raw(rows), "1one,2two,3drei");
+}
+
 TEST_F(DaoDatabase, TextComparesAndOrdersWithoutRegardToCase)
 {
     m_db.Execute("CREATE UNIQUE INDEX \"T:K_Name\" ON T (Name)");
