@@ -1,5 +1,6 @@
 #include "editors/mldr_csv.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace NMldrCsv
@@ -7,7 +8,11 @@ namespace NMldrCsv
 
 void AppendField(std::string& out, std::string_view text, const char* pszSpecial)
 {
-    if (text.find_first_of(pszSpecial) == std::string_view::npos)
+    // The special characters as a table: one look at each character of the text.
+    bool special[256] = {};
+    for (const char* p = pszSpecial; *p; ++p)
+        special[static_cast<unsigned char>(*p)] = true;
+    if (std::none_of(text.begin(), text.end(), [&special](char ch) { return special[static_cast<unsigned char>(ch)]; }))
     {
         out += text;
         return;
@@ -21,6 +26,17 @@ void AppendField(std::string& out, std::string_view text, const char* pszSpecial
     }
     out += '"';
 }
+
+namespace
+{
+
+// The characters that end a run of plain text outside quotes.
+bool IsSpecial(char ch)
+{
+    return ch == ';' || ch == ',' || ch == '"' || ch == '\r' || ch == '\n';
+}
+
+} // namespace
 
 void CReader::SkipLineEnd()
 {
@@ -37,57 +53,80 @@ bool CReader::Next(TRecord& rec)
     // Empty lines between records.
     while (m_nPos < m_text.size() && (m_text[m_nPos] == '\r' || m_text[m_nPos] == '\n'))
         SkipLineEnd();
-    rec.fields.clear();
     rec.bOpenQuote = false;
     rec.nLine = m_nLine;
     if (m_nPos >= m_text.size())
+    {
+        rec.fields.clear();
         return false;
+    }
 
+    // The fields are written over those of the previous record, whose memory they keep.
+    std::size_t nFields = 0;
+    const auto nextField = [&rec, &nFields]() -> std::string& {
+        if (nFields == rec.fields.size())
+            rec.fields.emplace_back();
+        std::string& field = rec.fields[nFields++];
+        field.clear();
+        return field;
+    };
     const std::size_t nStart = m_nPos;
-    std::string field;
+    const std::size_t nEnd = m_text.size();
+    std::string* pField = &nextField();
     bool bQuoted = false;    // inside a quoted field
     bool bFieldStart = true; // nothing of the field read yet
-    while (m_nPos < m_text.size())
+    while (m_nPos < nEnd)
     {
-        const char ch = m_text[m_nPos];
         if (bQuoted)
         {
+            // Up to the next quote; line ends on the way are lines of the file.
+            const std::size_t nQuote = std::min(m_text.find('"', m_nPos), nEnd);
+            for (std::size_t i = m_nPos; i < nQuote; ++i)
+                if (m_text[i] == '\n' || (m_text[i] == '\r' && (i + 1 >= nEnd || m_text[i + 1] != '\n')))
+                    ++m_nLine;
+            pField->append(m_text, m_nPos, nQuote - m_nPos);
+            m_nPos = nQuote;
+            if (m_nPos >= nEnd)
+                break;
             ++m_nPos;
-            if (ch == '"')
+            if (m_nPos < nEnd && m_text[m_nPos] == '"')
             {
-                if (m_nPos < m_text.size() && m_text[m_nPos] == '"')
-                {
-                    field += '"';
-                    ++m_nPos;
-                }
-                else
-                    bQuoted = false;
+                *pField += '"';
+                ++m_nPos;
             }
             else
-            {
-                if (ch == '\n' || (ch == '\r' && (m_nPos >= m_text.size() || m_text[m_nPos] != '\n')))
-                    ++m_nLine;
-                field += ch;
-            }
+                bQuoted = false;
             continue;
         }
+        // A run of plain characters.
+        std::size_t nPlain = m_nPos;
+        while (nPlain < nEnd && !IsSpecial(m_text[nPlain]))
+            ++nPlain;
+        if (nPlain > m_nPos)
+        {
+            pField->append(m_text, m_nPos, nPlain - m_nPos);
+            bFieldStart = false;
+            m_nPos = nPlain;
+            continue;
+        }
+        const char ch = m_text[m_nPos];
         if (ch == '\r' || ch == '\n')
             break;
         ++m_nPos;
         if (ch == ';' || ch == ',')
         {
-            rec.fields.push_back(std::move(field));
-            field.clear();
+            pField = &nextField();
             bFieldStart = true;
             continue;
         }
-        if (ch == '"' && bFieldStart)
+        // A quote opens a quoted field only at its start.
+        if (bFieldStart)
             bQuoted = true;
         else
-            field += ch;
+            *pField += '"';
         bFieldStart = false;
     }
-    rec.fields.push_back(std::move(field));
+    rec.fields.resize(nFields);
     rec.nLength = m_nPos - nStart;
     rec.bOpenQuote = bQuoted;
     SkipLineEnd();

@@ -15,7 +15,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace NMldrImport
 {
@@ -165,7 +167,14 @@ bool CImport::ReadHeader()
 
 std::string CImport::Key(long nSnr, const std::string& strTyp, long nNr)
 {
-    return std::to_string(nSnr) + '\x1F' + strTyp + '\x1F' + std::to_string(nNr);
+    // The numbers' bytes, then the kind: short enough to need no memory of its own. A number
+    // of the file has at most 9 digits, one of the project is a long.
+    const std::int64_t nSerial = nSnr;
+    const auto nNumber = static_cast<std::int32_t>(nNr);
+    std::string key(sizeof nSerial + sizeof nNumber, '\0');
+    std::memcpy(key.data(), &nSerial, sizeof nSerial);
+    std::memcpy(key.data() + sizeof nSerial, &nNumber, sizeof nNumber);
+    return key += strTyp;
 }
 
 bool CImport::LoadRows()
@@ -200,8 +209,14 @@ bool CImport::LoadRows()
         row.strNutz = NZntrArea::FieldText(rs, 5);
         row.strObjName = NZntrArea::FieldText(rs, 6);
         row.strDescr = NZntrArea::FieldText(rs, 7);
-        const auto it = m_moduleBySnr.find(NSqlite::FoldNoCase(row.strSnr.Str()));
-        row.nModule = it == m_moduleBySnr.end() ? TRow::c_nNone : it->second;
+        // The rows of a module mostly follow each other.
+        if (m_rows.empty() || row.strSnr != m_rows.back().strSnr)
+        {
+            const auto it = m_moduleBySnr.find(NSqlite::FoldNoCase(row.strSnr.Str()));
+            row.nModule = it == m_moduleBySnr.end() ? TRow::c_nNone : it->second;
+        }
+        else
+            row.nModule = m_rows.back().nModule;
         // The first row in record order answers a key.
         m_rowByKey.emplace(Key(std::strtol(row.strSnr.GetString(), nullptr, 10), row.strTyp.Str(), row.nNr),
                            m_rows.size());
@@ -308,14 +323,19 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
     const std::vector<std::string>& f = rec.fields;
     const TRow& row = m_rows[nRow];
     const bool bMarker = row.strTyp == "M";
-    // A field the line does not have changes nothing.
-    const auto field = [&f](std::size_t n) { return n < f.size() ? std::optional<CString>(f[n]) : std::nullopt; };
-    const auto tooLong = [&strWhy](const std::optional<CString>& text, const char* pszWhat) {
-        if (!text || text->GetLength() <= c_nTextMax)
+    // The field's text when the line has the field and the text differs from the stored one: a
+    // field the line does not have changes nothing.
+    const auto changed = [&f](std::size_t n, const CString& strStored) -> const std::string* {
+        return n < f.size() && f[n] != strStored.Str() ? &f[n] : nullptr;
+    };
+    // A stored text fits its field: only a changed one can be too long.
+    const auto tooLong = [&strWhy](const std::string* pText, const char* pszWhat) {
+        if (!pText || NPlat::Utf8Length(*pText) <= static_cast<std::size_t>(c_nTextMax))
             return false;
         strWhy.Format("%s länger als %d Zeichen", pszWhat, c_nTextMax);
         return true;
     };
+    const auto text = [](const std::string* pText) { return pText ? std::optional<CString>(*pText) : std::nullopt; };
 
     if ((bMarker && !choices.bMarker) || (!choices.bIoName && !choices.bIoName2 && !choices.bMarker))
     {
@@ -323,60 +343,55 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
         return true;
     }
     TChange change;
-    if (choices.bIoName || choices.bMarker)
+    if ((choices.bIoName || choices.bMarker) && f[eFieldBez] != row.strBez.Str())
     {
         CString strBez = f[eFieldBez];
-        if (strBez != row.strBez)
+        if (strBez.IsEmpty())
         {
-            if (strBez.IsEmpty())
-            {
-                strWhy = "die E/A-Kennung ist leer";
-                return false;
-            }
-            if (HasControlChar(strBez))
-            {
-                strWhy = "die E/A-Kennung enthält Steuerzeichen";
-                return false;
-            }
-            if (strBez.GetLength() > c_nIoNameMax)
-            {
-                CString text;
-                text.Format("E/A Name %s hat mehr wie 49 Zeichen !", strBez.GetString());
-                AfxMessageBox(text, MB_OK);
-                strBez = strBez.Left(c_nIoNameMax);
-            }
-            if (strBez != row.strBez)
-                change.bez = strBez;
+            strWhy = "die E/A-Kennung ist leer";
+            return false;
         }
+        if (HasControlChar(strBez))
+        {
+            strWhy = "die E/A-Kennung enthält Steuerzeichen";
+            return false;
+        }
+        if (strBez.GetLength() > c_nIoNameMax)
+        {
+            CString text;
+            text.Format("E/A Name %s hat mehr wie 49 Zeichen !", strBez.GetString());
+            AfxMessageBox(text, MB_OK);
+            strBez = strBez.Left(c_nIoNameMax);
+        }
+        if (strBez != row.strBez)
+            change.bez = std::move(strBez);
     }
-    const std::optional<CString> nutz = choices.bIoName2 ? field(eFieldNutz) : std::nullopt;
-    const std::optional<CString> objName = field(m_nObjNamePos);
-    const std::optional<CString> descr = choices.bDescription ? field(eFieldDescr) : std::nullopt;
-    if (tooLong(nutz, "der Wartungsname") || tooLong(objName, "der BACnet-Objektname") ||
-        tooLong(descr, "die BACnet-Description"))
-        return false;
-    if (nutz && *nutz != row.strNutz)
-        change.nutz = nutz;
+    const std::string* pNutz = choices.bIoName2 ? changed(eFieldNutz, row.strNutz) : nullptr;
     // The list shows the identifier for a name shorter than 2 characters: that is no change.
-    if (objName && *objName != (row.strObjName.GetLength() < 2 ? row.strBez : row.strObjName))
-        change.objName = objName;
-    if (descr && *descr != row.strDescr)
-        change.descr = descr;
+    const std::string* pObjName = changed(m_nObjNamePos, row.strObjName.GetLength() < 2 ? row.strBez : row.strObjName);
+    const std::string* pDescr = choices.bDescription ? changed(eFieldDescr, row.strDescr) : nullptr;
+    if (tooLong(pNutz, "der Wartungsname") || tooLong(pObjName, "der BACnet-Objektname") ||
+        tooLong(pDescr, "die BACnet-Description"))
+        return false;
+    change.nutz = text(pNutz);
+    change.objName = text(pObjName);
+    change.descr = text(pDescr);
 
     // The module's location and group, for a line of a module on the bus.
     long nBus = 0;
-    std::optional<CString> ort = field(eFieldOrt), gruppe = field(eFieldGruppe);
     if (choices.bLocation && eFieldBus < f.size() && ParseNumber(f[eFieldBus], nBus, false) && nBus >= 1 &&
         nBus <= 999 && row.nModule != TRow::c_nNone)
     {
-        if (tooLong(ort, "der Einbauort") || tooLong(gruppe, "die Gruppe"))
+        const TModule& mod = m_modules[row.nModule];
+        const std::string* pOrt = changed(eFieldOrt, mod.strOrt);
+        const std::string* pGruppe = changed(eFieldGruppe, mod.strGruppe);
+        if (tooLong(pOrt, "der Einbauort") || tooLong(pGruppe, "die Gruppe"))
             return false;
         // A text of one character or none leaves the stored one; the last line of a module wins.
-        const TModule& mod = m_modules[row.nModule];
-        if (ort && ort->GetLength() > 1 && *ort != mod.strOrt)
-            m_moduleChanges[row.nModule].ort = ort;
-        if (gruppe && gruppe->GetLength() > 1 && *gruppe != mod.strGruppe)
-            m_moduleChanges[row.nModule].gruppe = gruppe;
+        if (pOrt && NPlat::Utf8Length(*pOrt) > 1)
+            m_moduleChanges[row.nModule].ort = text(pOrt);
+        if (pGruppe && NPlat::Utf8Length(*pGruppe) > 1)
+            m_moduleChanges[row.nModule].gruppe = text(pGruppe);
     }
 
     ++(bMarker ? m_nMarkers : row.strTyp == "E" ? m_nInputs : m_nOutputs);

@@ -4,14 +4,17 @@
 
 #include "framework/dbmanager.h"
 #include "framework/excp.h"
-#include "framework/jsonrows.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
 #include "project/vrkn_services.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace NMldrImport
 {
@@ -19,24 +22,62 @@ namespace NMldrImport
 namespace
 {
 
-void AddText(NLib::CJsonRows& rows, const std::optional<CString>& text)
+// The rows of one table with the fields each changes, written with one statement per set of
+// fields: a field that does not change is not written, nor is its index.
+class CFieldUpdates
 {
-    if (text)
-        rows.Add(*text);
-    else
-        rows.Null();
-}
+  public:
+    CFieldUpdates(const char* pszTable, const char* pszKey, std::vector<const char*> fields)
+        : m_pszTable(pszTable), m_pszKey(pszKey), m_fields(std::move(fields))
+    {
+    }
+    // The values in the order of the fields; an empty one leaves its field.
+    void Add(LONG nKey, std::initializer_list<const std::optional<CString>*> values)
+    {
+        unsigned nFields = 0;
+        CDaoParams params;
+        unsigned nBit = 1;
+        for (const std::optional<CString>* pValue : values)
+        {
+            if (*pValue)
+            {
+                nFields |= nBit;
+                params.Add(**pValue);
+            }
+            nBit <<= 1;
+        }
+        if (nFields == 0)
+            return;
+        params.Add(COleVariant(nKey));
+        m_rows[nFields].push_back(std::move(params));
+    }
+    bool IsEmpty() const
+    {
+        return m_rows.empty();
+    }
+    void Write(CDaoDatabase* pDb) const
+    {
+        for (const auto& [nFields, rows] : m_rows)
+        {
+            std::string sql = std::string("UPDATE ") + m_pszTable + " SET ";
+            const char* pszSep = "";
+            for (std::size_t i = 0; i < m_fields.size(); ++i)
+                if (nFields & (1u << i))
+                {
+                    sql += pszSep + std::string(m_fields[i]) + " = ?";
+                    pszSep = ",";
+                }
+            sql += std::string(" WHERE ") + m_pszKey + " = ?";
+            pDb->ExecuteEach(sql.c_str(), rows);
+        }
+    }
 
-const char c_szRowsSql[] =
-    "UPDATE MelderEA SET Bez = coalesce(j.b,Bez),EANutz = coalesce(j.n,EANutz),"
-    "BACobjectName = coalesce(j.o,BACobjectName),BACobjectDesc = coalesce(j.d,BACobjectDesc) "
-    "FROM (SELECT json_extract(value,'$[0]') AS id,json_extract(value,'$[1]') AS b,json_extract(value,'$[2]') AS n,"
-    "json_extract(value,'$[3]') AS o,json_extract(value,'$[4]') AS d FROM json_each(?)) AS j "
-    "WHERE MelderEA.MelderEAID = j.id";
-const char c_szModulesSql[] =
-    "UPDATE MelderS SET MelderOrt = coalesce(j.o,MelderOrt),MelderGruppe = coalesce(j.g,MelderGruppe) "
-    "FROM (SELECT json_extract(value,'$[0]') AS id,json_extract(value,'$[1]') AS o,json_extract(value,'$[2]') AS g "
-    "FROM json_each(?)) AS j WHERE MelderS.MelderID = j.id";
+  private:
+    const char* m_pszTable;
+    const char* m_pszKey;
+    std::vector<const char*> m_fields;
+    std::map<unsigned, std::vector<CDaoParams>> m_rows; // by the bits of the fields they write
+};
 
 } // namespace
 
@@ -136,32 +177,22 @@ bool CImport::CheckNames()
 
 void CImport::Write()
 {
-    NLib::CJsonRows rows;
+    CFieldUpdates rows("MelderEA", "MelderEAID", {"Bez", "EANutz", "BACobjectName", "BACobjectDesc"});
     std::vector<std::pair<CString, CString>> renames;
     for (const auto& [nRow, change] : m_changes)
     {
-        rows.Row().Add(static_cast<long long>(m_rows[nRow].nId));
-        AddText(rows, change.bez);
-        AddText(rows, change.nutz);
-        AddText(rows, change.objName);
-        AddText(rows, change.descr);
+        rows.Add(m_rows[nRow].nId, {&change.bez, &change.nutz, &change.objName, &change.descr});
         if (change.bez)
             renames.emplace_back(m_rows[nRow].strBez, *change.bez);
     }
-    NLib::CJsonRows modules;
+    CFieldUpdates modules("MelderS", "MelderID", {"MelderOrt", "MelderGruppe"});
     for (const auto& [nModule, change] : m_moduleChanges)
-    {
-        modules.Row().Add(static_cast<long long>(m_modules[nModule].nId));
-        AddText(modules, change.ort);
-        AddText(modules, change.gruppe);
-    }
+        modules.Add(m_modules[nModule].nId, {&change.ort, &change.gruppe});
 
     CDaoDatabase* pDb = g_pDbManager->GetDatabase();
     CDbTrans trans(g_pDbManager);
-    if (!rows.IsEmpty())
-        pDb->Execute(c_szRowsSql, CDaoParams{rows.Param()});
-    if (!modules.IsEmpty())
-        pDb->Execute(c_szModulesSql, CDaoParams{modules.Param()});
+    rows.Write(pDb);
+    modules.Write(pDb);
     NMldr::IVrknServices* pLinks = NMldr::GetVrknServices();
     if (pLinks && !renames.empty() && pLinks->RenameIos(renames) != 1)
         throw NLib::CExcp("Die E/A-Kennungen konnten in den Verknüpfungen nicht umbenannt werden.");

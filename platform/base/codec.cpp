@@ -105,13 +105,16 @@ std::string Cp1252ToUtf8(std::string_view cp1252)
 {
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 8);
-    for (char c : cp1252)
+    for (std::size_t pos = 0; pos < cp1252.size();)
     {
-        // ASCII stays as it is.
-        if (static_cast<unsigned char>(c) < 0x80)
-            out += c;
-        else
-            Utf8Append(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+        // A run of ASCII stays as it is.
+        std::size_t end = pos;
+        while (end < cp1252.size() && static_cast<unsigned char>(cp1252[end]) < 0x80)
+            ++end;
+        out.append(cp1252.data() + pos, end - pos);
+        if (end < cp1252.size())
+            Utf8Append(out, Cp1252ToCodePoint(static_cast<unsigned char>(cp1252[end++])));
+        pos = end;
     }
     return out;
 }

@@ -428,6 +428,12 @@ void CStmt::Bind(int index, const COleVariant& v, short daoType)
             rc = sqlite3_bind_int64(m_pStmt, index, v.ToLong());
             break;
         case kText: {
+            if (v.vt == VT_BSTR)
+            {
+                rc = sqlite3_bind_text(m_pStmt, index, v.bstrVal.GetString(), v.bstrVal.GetByteLength(),
+                                       SQLITE_TRANSIENT);
+                break;
+            }
             const CString text = v.ToText();
             rc = sqlite3_bind_text(m_pStmt, index, text.GetString(), text.GetByteLength(), SQLITE_TRANSIENT);
             break;
@@ -738,6 +744,13 @@ std::string FoldNoCase(std::string_view text)
     folded.reserve(text.size());
     for (std::size_t i = 0; i < text.size();)
     {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80)
+        {
+            folded += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+            ++i;
+            continue;
+        }
         std::size_t len = 1;
         NPlat::Utf8Append(folded, NPlat::ToLowerCp1252(NPlat::Utf8Decode(text, i, len)));
         i += len;
