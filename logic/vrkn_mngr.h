@@ -123,7 +123,9 @@ class CVrknMngr : public NMr::CMngr
     // Writes the ordered links as link text (NVrknText), the markers numbered anew first; the
     // block of the "Rest" pseudo-link follows the line NVrknText::c_pszRestMark. The file is
     // written only once every link has its lines. NLib::CExcp for links that cannot be ordered
-    // or written, and for a file that cannot be created. TRUE after writing.
+    // or written, and for a file that cannot be created. TRUE after writing. A link none of
+    // whose outputs is on the bus has no statement and is left out of the file; after writing,
+    // the box "Export" names such links.
     BOOL ExportText(const CString& strFile, const CPropCard& settings = GetLivePropCard());
     // Replaces all links by those of a link text. Every line is read and every link made before
     // anything changes; then the links are replaced in one transaction. FALSE when the file

@@ -36,7 +36,7 @@ CString OperandCode(const NVkPrg::CIoPos& pos)
 
 } // namespace
 
-void AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int nDelay,
+bool AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int nDelay,
                  const CPostfixExpression& postfix, NVkPrg::IIoPositions& io)
 {
     // The name is read back from its line without blanks at its ends, in code page 1252.
@@ -67,7 +67,7 @@ void AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int
         return (pos.cKind == 'M' ? pos.nNr : pos.nBus) != 0;
     });
     if (stmt.IsEmpty())
-        return;
+        return false;
     lines.Add("CLEAR");
     bool bAssigned = false;
     for (auto it = stmt.begin(); it != stmt.end(); ++it)
@@ -121,6 +121,7 @@ void AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int
         }
         lines.Add(strLine);
     }
+    return true;
 }
 
 BOOL WriteLines(const CString& strFile, const CStringArray& lines)

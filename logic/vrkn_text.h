@@ -18,8 +18,10 @@ namespace NVrknText
 // assigned operand negates the condition. What the program leaves out is left out here too
 // (NVkPrg::DropUnplaced). A name that cannot be read back as it is (CVrknCard::IsValidName,
 // blanks at its ends) and an operand io does not know raise NLib::CExcp naming them; a symbol
-// that has no line raises NLib::CExcp with an empty text.
-void AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int nDelay,
+// that has no line raises NLib::CExcp with an empty text. False when nothing of the statement
+// is left (every output off the bus): then only the comment block was appended, which the
+// import refuses at the end of a file.
+bool AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int nDelay,
                  const CPostfixExpression& postfix, NVkPrg::IIoPositions& io);
 
 // The comment line in front of the block of the "Rest" pseudo-link, which the ordering adds

@@ -8,6 +8,7 @@
 #include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_text.h"
+#include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
 
@@ -272,6 +273,20 @@ bool IsRestBlock(const CVrknCard& card)
     return true;
 }
 
+// The message on links an export left out, with the names of the first 20.
+CString LeftOutText(const std::vector<CString>& leftOut)
+{
+    constexpr std::size_t c_nShown = 20;
+    CString strText = "Diese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer Ausgänge auf einem Modul "
+                      "mit Busposition liegt (in der Zentrale steuern sie nichts):\n";
+    for (std::size_t i = 0; i < leftOut.size() && i < c_nShown; ++i)
+        strText += "\n" + leftOut[i];
+    if (leftOut.size() > c_nShown)
+        strText.AppendFormat("\n... und %zu weitere", leftOut.size() - c_nShown);
+    strText += "\n\nEin Import dieser Datei löscht sie.";
+    return strText;
+}
+
 } // namespace
 
 BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
@@ -283,6 +298,7 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
     CMrkrMngr::RenumberMarkers();
     CVrknIoData io;
     CStringArray lines;
+    std::vector<CString> leftOut;
     for (const CVrknCard& card : cards)
     {
         CPostfixExpression postfix;
@@ -294,9 +310,18 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
         {
             throw NLib::CExcp(e.GetText() + "\nVerknüpfung : " + card.m_strName);
         }
+        const int nBefore = lines.GetSize();
         if (card.m_nId == -1)
             lines.Add(NVrknText::c_pszRestMark);
-        NVrknText::AppendBlock(lines, card.m_nOrder, card.m_strName, card.m_nDelay, postfix, io);
+        // A block without its statement would end the file as a cut one does: the link drives
+        // nothing the program can address and is left out, the user is told (the pseudo-link
+        // is made anew on import anyway).
+        if (!NVrknText::AppendBlock(lines, card.m_nOrder, card.m_strName, card.m_nDelay, postfix, io))
+        {
+            lines.SetSize(nBefore);
+            if (card.m_nId != -1)
+                leftOut.push_back(card.m_strName);
+        }
     }
     if (!NVrknText::WriteLines(strFile, lines))
     {
@@ -304,6 +329,8 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
         strText.Format("Die Datei '%s' konnte nicht geschrieben werden.", strFile.GetString());
         throw NLib::CExcp(strText);
     }
+    if (!leftOut.empty())
+        NPlat::MessageBox(nullptr, LeftOutText(leftOut), "Export", MB_OK | MB_ICONEXCLAMATION);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include "logic/vrkn_mngr.h"
 #include "project/prop_card.h"
 #include "tests/logic/link_db.h"
+#include "tests/support/msgbox_answerer.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,40 @@ TEST_F(VrknText, ExportLeavesOutWhatTheProgramLeavesOut)
     Store(Link("Weit", {{"Horn", false}}, "In1 OR Far"));
     EXPECT_EQ(Export(), c_strSep + "# ID: 00, Weit\r\n" + c_strSep + "CLEAR\r\nE003.02 " + c_strGap +
                             "# In1\r\n0\r\nOR\r\n=A004.01" + c_strGap + "# Horn\r\n");
+}
+
+// A link that drives only outputs off the bus has no statement: its block would end the file as
+// a cut one does. Such links are left out and named, the file imports.
+TEST_F(VrknText, LinksDrivingOnlyOutputsOffTheBusAreLeftOutAndNamed)
+{
+    AddIo("FarOut", "A", 1, "0009");
+    AddIo("FarOut2", "A", 2, "0009");
+    // In this order: each reads what the one before drives.
+    Store(Link("Alarm", {{"Horn", false}}, "In1"));
+    Store(Link("Fern", {{"FarOut", false}}, "Horn"));
+    Store(Link("Lampe", {{"Lamp", false}}, "Horn AND FarOut"));
+    Store(Link("Ende", {{"FarOut2", false}}, "Lamp"));
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    const std::string file = Export();
+    EXPECT_EQ(file, c_strSep + "# ID: 00, Alarm\r\n" + c_strSep + "CLEAR\r\nE003.02 " + c_strGap + "# In1\r\n=A004.01" +
+                        c_strGap + "# Horn\r\n" + c_strSep + "# ID: 00, Lampe\r\n" + c_strSep + "CLEAR\r\nA004.01 " +
+                        c_strGap + "# Horn\r\n1\r\nAND\r\n=A004.02" + c_strGap + "# Lamp\r\n");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, "Export");
+    EXPECT_EQ(boxes.Last().text, "Diese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer Ausgänge auf einem "
+                                 "Modul mit Busposition liegt (in der Zentrale steuern sie nichts):\n\nFern\nEnde\n\n"
+                                 "Ein Import dieser Datei löscht sie.");
+
+    EXPECT_EQ(ImportFile(Path("VK.exp")), "ok");
+    EXPECT_EQ(Links(), "Alarm #0 : Horn : In1 = Horn\nLampe #0 : Lamp : Horn 1 AND = Lamp\n");
+    EXPECT_EQ(Export(), file) << "nothing left out, no box";
+    EXPECT_EQ(boxes.Count(), 1);
+
+    // The pseudo-link of the undriven outputs, when they are all off the bus, goes without a word.
+    Exec("DELETE FROM MelderEA WHERE Typ = 'M' OR Bez = 'FarOut2'");
+    m_settings.m_nVkUnusedOuts = 1;
+    EXPECT_EQ(Export(), file);
+    EXPECT_EQ(boxes.Count(), 1);
 }
 
 TEST_F(VrknText, ExportEndsWithTheRestBlockNumberedAnewMarkersAndCp1252)
