@@ -739,6 +739,14 @@ BOOL CVrknDlg::SaveCard()
                 SetGuiData();
             }
         }
+        else
+        {
+            // The manager refused without a word (a link deleted meanwhile, a check it repeats).
+            const EVrknCheck nCheck = g_pVrknMngr->CheckCard(m_card);
+            MessageBox(nCheck != eVrknCheckOk ? CVrknMngr::GetCheckText(nCheck)
+                                              : CString("Die Verknüpfung konnte nicht gespeichert werden."),
+                       "Meldung", MB_OK);
+        }
     }
     catch (const CDaoException& e)
     {

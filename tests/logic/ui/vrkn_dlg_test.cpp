@@ -200,6 +200,28 @@ TEST_F(VrknDlgTest, LeavingAChangedLinkAsksAndStoresOrThrowsTheEditsAway)
     EXPECT_EQ(StoredLinks(), "Alpha: Horn = Taster AND Brand; Beta 2[disabled]: NOT Lampe = Rauchmelder; ");
 }
 
+TEST_F(VrknDlgTest, ALinkDeletedMeanwhileIsNotStoredAndSaysSo)
+{
+    const int nId = StoreLink(Link("Alpha", {{"Horn", false}}, "Taster"));
+    CVrknDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ASSERT_EQ(dlg.m_grCtlg.GetRowData(1), static_cast<DWORD>(nId));
+        TypeIntoCell(dlg.m_grCtlg, 1, CVrknDlg::COL_NAME, "Beta");
+        // Another session deletes the link while it is edited here.
+        CVrknMngr other;
+        ASSERT_TRUE(other.OnTakeCard(nId));
+        ASSERT_TRUE(other.OnDeleteCard());
+        m_boxes.Answer({IDOK});
+        NTest::ClickButton(w, CVrknDlg::IDC_SAVE);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().text, "Die Verknüpfung konnte nicht gespeichert werden.");
+        EXPECT_TRUE(dlg.m_bModified) << "the edit stays";
+        AnswerSave(IDCANCEL);
+        NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(StoredLinks(), "");
+}
+
 TEST_F(VrknDlgTest, DeletingAsksAndGivesTheOutputsBack)
 {
     StoreLink(Link("Alpha", {{"Horn", false}}, "Taster"));
