@@ -153,14 +153,12 @@ void CGrid::OnSetFont(CFont* pFont)
         return;
     m_logFont = lf;
     m_cellFont = lf;
-    auto setFont = [this](std::vector<CGridCellRec>& cells) {
+    for (SRow& row : m_rows)
+        for (int c = 0; row.cells && c < m_nCols; ++c)
+            row.cells[c].font = m_cellFont;
+    for (std::vector<CGridCellRec>& cells : m_newRows)
         for (CGridCellRec& cell : cells)
             cell.font = m_cellFont;
-    };
-    for (SRow& row : m_rows)
-        setFont(row.cells);
-    for (std::vector<CGridCellRec>& cells : m_newRows)
-        setFont(cells);
     m_font.CreateFontIndirect(&m_logFont);
 
     CDC* dc = MeasureDC();

@@ -22,6 +22,7 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -428,7 +429,7 @@ class CGrid : public CWnd
         if (!IsValid(nRow, nCol))
             return nullptr;
         const SRow& row = m_rows[static_cast<std::size_t>(nRow)];
-        return &(row.cells.empty() ? m_newRows[row.nNew] : row.cells)[static_cast<std::size_t>(nCol)];
+        return row.cells ? &row.cells[nCol] : &m_newRows[row.nNew][static_cast<std::size_t>(nCol)];
     }
     // The cell's record for a change; the row's records are made on its first change.
     CGridCellRec* StoredCell(int nRow, int nCol);
@@ -437,6 +438,10 @@ class CGrid : public CWnd
     // A row that keeps the given cells: shared with the rows made alike, or records of its own.
     struct SRow;
     SRow MakeRow(std::vector<CGridCellRec>& cells);
+    // Room in the record blocks for one row's records, copied from cells (m_nCols of them); the
+    // row's room given back.
+    CGridCellRec* NewRecords(const CGridCellRec* cells);
+    void FreeRecords(CGridCellRec* records);
     void MoveRowsUp(int nDeleted);
     CDC* MeasureDC();
     CSize MeasureText(const CString& text);
@@ -486,11 +491,16 @@ class CGrid : public CWnd
     // until then it reads the cells it was made with, which rows made alike share.
     struct SRow
     {
-        std::vector<CGridCellRec> cells; // the records, or none
-        std::uint32_t nNew = 0;          // the row's cells in m_newRows while it has no records
+        CGridCellRec* cells = nullptr; // the row's m_nCols records, or none
+        std::uint32_t nNew = 0;        // the row's cells in m_newRows while it has no records
     };
     std::vector<SRow> m_rows;
     std::vector<std::vector<CGridCellRec>> m_newRows;
+    // The rows' records, in blocks with room for many rows each: a row's records stay where they
+    // are until the row goes, and room given back is used again.
+    std::vector<std::unique_ptr<std::byte[]>> m_recordBlocks;
+    std::size_t m_nRowsInLastBlock = 0;
+    std::vector<CGridCellRec*> m_freeRecords;
 
     CGridCellPos m_focus;
     std::map<std::uint64_t, CGridCellPos> m_selected;

@@ -2,6 +2,7 @@
 #include "controls/grid.h"
 
 #include <algorithm>
+#include <memory>
 #include <type_traits>
 
 // Rows move their records when rows come and go; a copy would copy every text.
@@ -12,6 +13,8 @@ namespace
 // Rows made alike share their cells up to this many kinds of row; a row unlike all of them gets
 // records of its own at once.
 constexpr std::size_t kSharedRowKinds = 16;
+// Rows of records in one block.
+constexpr std::size_t kBlockRows = 128;
 const char* const kNewRow = "*";
 } // namespace
 
@@ -53,9 +56,49 @@ CGridCellRec* CGrid::StoredCell(int nRow, int nCol)
     if (!IsValid(nRow, nCol))
         return nullptr;
     SRow& row = m_rows[static_cast<std::size_t>(nRow)];
-    if (row.cells.empty())
-        row.cells = m_newRows[row.nNew];
-    return &row.cells[static_cast<std::size_t>(nCol)];
+    if (!row.cells)
+        row.cells = NewRecords(m_newRows[row.nNew].data());
+    return &row.cells[nCol];
+}
+
+CGridCellRec* CGrid::NewRecords(const CGridCellRec* cells)
+{
+    const auto cols = static_cast<std::size_t>(m_nCols);
+    CGridCellRec* room = nullptr;
+    if (!m_freeRecords.empty())
+    {
+        room = m_freeRecords.back();
+        m_freeRecords.pop_back();
+    }
+    else
+    {
+        if (m_recordBlocks.empty() || m_nRowsInLastBlock == kBlockRows)
+        {
+            // Raw room: the records are made in it as rows need them.
+            m_recordBlocks.emplace_back(new std::byte[kBlockRows * cols * sizeof(CGridCellRec)]);
+            m_nRowsInLastBlock = 0;
+        }
+        room = reinterpret_cast<CGridCellRec*>(m_recordBlocks.back().get()) + m_nRowsInLastBlock * cols;
+        ++m_nRowsInLastBlock;
+    }
+    try
+    {
+        std::uninitialized_copy_n(cells, cols, room);
+    }
+    catch (...)
+    {
+        m_freeRecords.push_back(room);
+        throw;
+    }
+    return room;
+}
+
+void CGrid::FreeRecords(CGridCellRec* records)
+{
+    if (!records)
+        return;
+    std::destroy_n(records, static_cast<std::size_t>(m_nCols));
+    m_freeRecords.push_back(records);
 }
 
 void CGrid::NewRowCells(int nRow, const CString* pHeading, std::vector<CGridCellRec>& cells)
@@ -80,13 +123,13 @@ CGrid::SRow CGrid::MakeRow(std::vector<CGridCellRec>& cells)
             row.nNew = static_cast<std::uint32_t>(k);
             return row;
         }
-    if (m_newRows.size() < kSharedRowKinds)
+    if (m_newRows.size() < kSharedRowKinds || cells.empty())
     {
         row.nNew = static_cast<std::uint32_t>(m_newRows.size());
         m_newRows.push_back(cells);
     }
     else
-        row.cells = cells;
+        row.cells = NewRecords(cells.data());
     return row;
 }
 
@@ -139,27 +182,50 @@ BOOL CGrid::SetColumnCount(int nCols)
         SetFocusCell(-1, -1);
 
     for (int r = 0; r < m_nRows; ++r)
-        if (!m_rows[static_cast<std::size_t>(r)].cells.empty())
+        if (CGridCellRec* cells = m_rows[static_cast<std::size_t>(r)].cells)
             for (int c = m_nCols - 1; c >= nCols; --c)
-                FreeCell(StoredCell(r, c), r, c);
-    // New cells are made row by row, so that each sees the one above it in its new shape; a row
-    // reads its own cells in the new shape meanwhile. The rows without records are shared anew.
+                FreeCell(&cells[c], r, c);
+    // The records move to blocks for the new row width. New cells are made row by row, so that
+    // each sees the one above it in its new shape; a row reads its own cells in the new shape
+    // meanwhile. The rows without records are shared anew.
     const int oldCols = m_nCols;
+    const auto kept = static_cast<std::size_t>(std::min(oldCols, nCols));
     const std::vector<std::vector<CGridCellRec>> oldNewRows = std::move(m_newRows);
     m_newRows.clear();
+    std::vector<std::unique_ptr<std::byte[]>> oldBlocks = std::move(m_recordBlocks);
+    m_recordBlocks.clear();
+    m_freeRecords.clear();
+    m_nRowsInLastBlock = 0;
     m_colWidths.resize(static_cast<std::size_t>(nCols), m_nDefColWidth);
     m_nCols = nCols;
+    std::vector<CGridCellRec> cells;
     for (int r = 0; r < m_nRows; ++r)
     {
         SRow& row = m_rows[static_cast<std::size_t>(r)];
-        const bool stored = !row.cells.empty();
-        if (!stored)
-            row.cells = oldNewRows[row.nNew];
-        row.cells.resize(static_cast<std::size_t>(nCols));
+        const bool stored = row.cells != nullptr;
+        cells.assign(static_cast<std::size_t>(nCols), CGridCellRec());
+        if (stored)
+        {
+            std::move(row.cells, row.cells + kept, cells.begin());
+            std::destroy_n(row.cells, static_cast<std::size_t>(oldCols));
+        }
+        else
+            std::copy_n(oldNewRows[row.nNew].begin(), kept, cells.begin());
+        row = SRow();
+        if (nCols == 0)
+        {
+            row = MakeRow(cells);
+            continue;
+        }
+        row.cells = NewRecords(cells.data());
         for (int c = oldCols; c < nCols; ++c)
-            row.cells[static_cast<std::size_t>(c)] = NewCell(r, c);
-        if (!stored || row.cells.empty())
-            row = MakeRow(row.cells);
+            row.cells[c] = NewCell(r, c);
+        if (!stored)
+        {
+            cells.assign(row.cells, row.cells + nCols);
+            FreeRecords(row.cells);
+            row = MakeRow(cells);
+        }
     }
     if (CanPaint())
     {
@@ -204,9 +270,12 @@ void CGrid::InvalidateIfPainting()
 void CGrid::EraseRow(int nRow)
 {
     // A row without records has no cell to free.
-    std::vector<CGridCellRec>& cells = m_rows[static_cast<std::size_t>(nRow)].cells;
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        FreeCell(&cells[c], nRow, static_cast<int>(c));
+    if (CGridCellRec* cells = m_rows[static_cast<std::size_t>(nRow)].cells)
+    {
+        for (int c = 0; c < m_nCols; ++c)
+            FreeCell(&cells[c], nRow, c);
+        FreeRecords(cells);
+    }
     m_rows.erase(m_rows.begin() + nRow);
     m_rowHeights.erase(m_rowHeights.begin() + nRow);
     m_rowData.erase(m_rowData.begin() + nRow);
@@ -225,6 +294,9 @@ void CGrid::RemoveAll()
     m_rowFlags.clear();
     m_rows.clear();
     m_newRows.clear();
+    m_recordBlocks.clear();
+    m_freeRecords.clear();
+    m_nRowsInLastBlock = 0;
     m_selected.clear();
     m_columns.RemoveAll();
     m_focus = CGridCellPos();
@@ -265,8 +337,8 @@ BOOL CGrid::SetCellState(int nRow, int nCol, UINT nState)
     else if (!m_selected.empty())
         m_selected.erase(CellKey(nRow, nCol));
     SRow& row = m_rows[static_cast<std::size_t>(nRow)];
-    if (!row.cells.empty())
-        row.cells[static_cast<std::size_t>(nCol)].state = nState;
+    if (row.cells)
+        row.cells[nCol].state = nState;
     else if (m_newRows[row.nNew][static_cast<std::size_t>(nCol)].state != nState)
         StoredCell(nRow, nCol)->state = nState;
     return TRUE;

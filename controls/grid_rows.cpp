@@ -161,9 +161,9 @@ BOOL CGrid::SetCellText(int nRow, int nCol, const CString& text, int nExtra)
         return FALSE;
     SRow& row = m_rows[static_cast<std::size_t>(nRow)];
     // A row keeps sharing its cells while nothing changes in them.
-    if (!row.cells.empty())
+    if (row.cells)
     {
-        CGridCellRec& cell = row.cells[static_cast<std::size_t>(nCol)];
+        CGridCellRec& cell = row.cells[nCol];
         cell.text = text;
         cell.extra = nExtra;
     }

@@ -2,8 +2,10 @@
 // from the row above them, and a derived grid's NewCell decides every new cell.
 #include "tests/controls/grid_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 using NTest::CGridTest;
 
@@ -177,4 +179,47 @@ TEST(Grid, ADerivedNewCellDecidesEveryNewCell)
     grid.SetColumnCount(4);
     EXPECT_EQ(grid.GetCellText(39, 3), "39/3");
     EXPECT_EQ(grid.GetCellText(39, 2), "39/2");
+}
+
+// Rows over several blocks of records: deleted rows give their room back, inserted and stored
+// rows take it again, a sort and a new column keep every row's texts.
+TEST_F(CGridTest, ManyRowsKeepTheirTextsWhileRowsComeAndGo)
+{
+    std::vector<std::string> model(1); // the heading row
+    m_grid.SetRowCount(301);
+    for (int r = 1; r <= 300; ++r)
+    {
+        model.push_back("Zeile " + std::to_string(1000 + r));
+        if (r % 5 != 0) // every fifth row keeps no record
+            m_grid.SetCellText(r, 1, CString(model.back()));
+        else
+            model.back().clear();
+    }
+    for (int r = 300; r >= 1; r -= 3)
+    {
+        ASSERT_TRUE(m_grid.DeleteRow(r));
+        model.erase(model.begin() + r);
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        // Before a new-record row nothing is inserted: that row is answered.
+        const int rows = m_grid.GetRowCount();
+        const int row = m_grid.InsertRow("x", 1 + i * 3);
+        if (m_grid.GetRowCount() > rows)
+            model.insert(model.begin() + row, std::string());
+        model[static_cast<std::size_t>(row)] = "Neu " + std::to_string(500 + i);
+        m_grid.SetCellText(row, 1, CString(model[static_cast<std::size_t>(row)]));
+    }
+    const auto expectModel = [&] {
+        ASSERT_EQ(m_grid.GetRowCount(), static_cast<int>(model.size()));
+        for (int r = 1; r < m_grid.GetRowCount(); ++r)
+            ASSERT_EQ(m_grid.GetCellText(r, 1), CString(model[static_cast<std::size_t>(r)])) << r;
+    };
+    expectModel();
+    ASSERT_TRUE(m_grid.SortByColumn(1, TRUE));
+    std::stable_sort(model.begin() + 1, model.end());
+    expectModel();
+    m_grid.AddColumn(9, "Neu", 0, 30, 0);
+    expectModel();
+    EXPECT_EQ(m_grid.GetCellText(m_grid.GetRowCount() - 1, 4), "");
 }
