@@ -433,8 +433,10 @@ class CGrid : public CWnd
     }
     // The cell's record for a change; the row's records are made on its first change.
     CGridCellRec* StoredCell(int nRow, int nCol);
-    // The row made by NewCell for every column, with the text of its heading cell when given.
-    void NewRowCells(int nRow, const CString* pHeading, std::vector<CGridCellRec>& cells);
+    // The row made by NewCell for every column, with the text of its heading cell when given:
+    // true when it equals pLike (cells then stay unfilled), else false with the row in cells.
+    bool NewRowCells(int nRow, const CString* pHeading, const std::vector<CGridCellRec>* pLike,
+                     std::vector<CGridCellRec>& cells);
     // A row that keeps the given cells: shared with the rows made alike, or records of its own.
     struct SRow;
     SRow MakeRow(std::vector<CGridCellRec>& cells);

@@ -101,16 +101,30 @@ void CGrid::FreeRecords(CGridCellRec* records)
     m_freeRecords.push_back(records);
 }
 
-void CGrid::NewRowCells(int nRow, const CString* pHeading, std::vector<CGridCellRec>& cells)
+bool CGrid::NewRowCells(int nRow, const CString* pHeading, const std::vector<CGridCellRec>* pLike,
+                        std::vector<CGridCellRec>& cells)
 {
     cells.clear();
+    bool same = pLike && pLike->size() == static_cast<std::size_t>(m_nCols);
     for (int c = 0; c < m_nCols; ++c)
-        cells.push_back(NewCell(nRow, c));
-    if (!cells.empty() && pHeading)
     {
-        cells[0].text = *pHeading;
-        cells[0].extra = 0;
+        CGridCellRec cell = NewCell(nRow, c);
+        if (c == 0 && pHeading)
+        {
+            cell.text = *pHeading;
+            cell.extra = 0;
+        }
+        const auto i = static_cast<std::size_t>(c);
+        if (same && cell == (*pLike)[i])
+            continue;
+        if (same)
+        {
+            same = false;
+            cells.assign(pLike->begin(), pLike->begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        cells.push_back(std::move(cell));
     }
+    return same;
 }
 
 CGrid::SRow CGrid::MakeRow(std::vector<CGridCellRec>& cells)
@@ -158,8 +172,13 @@ BOOL CGrid::SetRowCount(int nRows)
     cells.reserve(static_cast<std::size_t>(m_nCols));
     for (int r = m_nRows; r < nRows; ++r)
     {
-        NewRowCells(r, r >= m_nFixedRows ? &star : nullptr, cells);
-        m_rows.push_back(MakeRow(cells));
+        // Most rows come out as the one made before them.
+        const SRow before = m_rows.empty() ? SRow() : m_rows.back();
+        const std::vector<CGridCellRec>* like = !m_rows.empty() && !before.cells ? &m_newRows[before.nNew] : nullptr;
+        if (NewRowCells(r, r >= m_nFixedRows ? &star : nullptr, like, cells))
+            m_rows.push_back(before);
+        else
+            m_rows.push_back(MakeRow(cells));
         m_nRows = r + 1;
     }
     if (CanPaint())

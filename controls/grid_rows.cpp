@@ -225,7 +225,7 @@ int CGrid::InsertRow(const char* heading, int nBefore)
     const bool noText = !heading || !*heading;
     const CString text(noText && row >= m_nFixedRows ? kNewRow : (heading ? heading : ""));
     std::vector<CGridCellRec> cells;
-    NewRowCells(row, &text, cells);
+    NewRowCells(row, &text, nullptr, cells);
     m_rows.insert(m_rows.begin() + row, MakeRow(cells));
     m_rowHeights.insert(m_rowHeights.begin() + row, m_nDefRowHeight);
     m_rowData.insert(m_rowData.begin() + row, 0);
