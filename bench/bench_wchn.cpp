@@ -115,16 +115,16 @@ class CProject
         // Every module reported, in its normal state but for every seventh.
         for (int nBus = 1; nBus <= kModules; ++nBus)
         {
-            CZntrMngr::CMldrSlot& slot = m_zntr.m_mldr[static_cast<std::size_t>(nBus - 1)];
+            CZntrMngr::CMldrSlot& slot = *m_zntr.GetMldr(nBus);
             slot.m_bPresent = 1;
             slot.m_nInputs = nBus % 7 ? 0xFFFFFF : 0xFFFFF0;
             m_wchn.TakeSlotState(nBus);
         }
-        m_zntr.m_bConnected = 1;
+        m_zntr.SetConnected(1);
         m_prot.BusState().m_nModules = kModules;
         m_prot.BusState().m_nSegA = kModules;
         for (int n = 1; n < CZntrMngr::REQ_SLOTS; ++n)
-            m_zntr.m_req[n] = {CZntrMngr::eReqMldrIo, -1, (n % kModules) + 1, 0, 0, 1};
+            m_zntr.SetReq(n, {CZntrMngr::eReqMldrIo, -1, (n % kModules) + 1, 0, 0, 1});
     }
     ~CProject()
     {

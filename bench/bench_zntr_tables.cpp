@@ -66,7 +66,7 @@ class CRun
     {
         g_pDbManager = &project.Manager();
         g_pZntrMngr = &m_zntr;
-        m_zntr.m_nFwVersion = 50039;
+        m_zntr.SetFwVersion(50039);
         m_zntr.OnCmdDone(1);
         SetLivePropCard(&m_prop);
         g_logUserInfo.SetDirectory(m_logDir.path().toStdString().c_str());

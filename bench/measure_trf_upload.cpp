@@ -130,14 +130,14 @@ bool Measure(unsigned nBytes, const std::string& firmware)
 
     bool bOk = RunUntil(
         [&] {
-            return sup.m_nLinkState == CLinkSupervisor::eLinkUp && zntr.m_byInfoStep == 3 && zntr.GetFwVersion() != 0 &&
-                   prot.GetCmdIn() == prot.GetCmdOut();
+            return sup.m_nLinkState == CLinkSupervisor::eLinkUp && zntr.GetInfoStep() == 3 &&
+                   zntr.GetFwVersion() != 0 && prot.GetCmdIn() == prot.GetCmdOut();
         },
         60000);
     if (bOk)
     {
         for (unsigned i = 0; i < nBytes; ++i)
-            zntr.g_TransferBuf[i] = static_cast<BYTE>(i * 31 + 7);
+            zntr.GetTransferBuf()[i] = static_cast<BYTE>(i * 31 + 7);
         sim.ClearTranscript();
 
         // The event loop's longest stall while the table goes up.
@@ -156,9 +156,11 @@ bool Measure(unsigned nBytes, const std::string& firmware)
 
         QElapsedTimer total;
         total.start();
-        zntr.m_nPendIoIds = nBytes;
+        zntr.SetPendIoIds(nBytes);
         bOk = RunUntil(
-            [&] { return zntr.m_nTrfResult != CZntrMngr::eTrfEnded && zntr.m_nTrfResult != CZntrMngr::eTrfRunning; },
+            [&] {
+                return zntr.GetTrfResult() != CZntrMngr::eTrfEnded && zntr.GetTrfResult() != CZntrMngr::eTrfRunning;
+            },
             3600 * 1000);
         const double seconds = total.elapsed() / 1000.0;
         probe.stop();
@@ -166,14 +168,14 @@ bool Measure(unsigned nBytes, const std::string& firmware)
         const std::int64_t nLine = sim.BytesIn() + sim.BytesOut();
         const double floor = nLine * 10.0 / BAUD;
         std::printf("firmware %s (%s): %u bytes of table, %lld bytes on the line (%lld to the unit, %lld back)\n",
-                    firmware.c_str(), zntr.m_bFwUpblock ? "512-byte blocks" : "one block", nBytes,
+                    firmware.c_str(), zntr.GetFwUpblock() ? "512-byte blocks" : "one block", nBytes,
                     static_cast<long long>(nLine), static_cast<long long>(sim.BytesIn()),
                     static_cast<long long>(sim.BytesOut()));
-        std::printf("  result %d, total %.1f s, line-time floor %.1f s, ratio %.3f\n", zntr.m_nTrfResult, seconds,
+        std::printf("  result %d, total %.1f s, line-time floor %.1f s, ratio %.3f\n", zntr.GetTrfResult(), seconds,
                     floor, seconds / floor);
         std::printf("  longest stall of the event loop: %lld ms (one pump tick is 200 ms)\n",
                     static_cast<long long>(nMaxGap));
-        bOk = bOk && zntr.m_nTrfResult == CZntrMngr::eTrfAcked;
+        bOk = bOk && zntr.GetTrfResult() == CZntrMngr::eTrfAcked;
     }
     else
         std::printf("firmware %s: the link did not come up\n", firmware.c_str());

@@ -53,7 +53,7 @@ std::unordered_map<std::string, TAlarm> ReadAlarms()
 
 BOOL CBACnetMngr::OnUplObjectList()
 {
-    CZntrMngr* pZntr = g_pZntrMngr;
+    IZntrEdit* pZntr = GetZntrEdit();
     if (!pZntr)
         return FALSE;
     CDaoRecordset rs(Db());
@@ -86,10 +86,10 @@ BOOL CBACnetMngr::OnUplObjectList()
         PutObjectRecord(table, nType, nInst, static_cast<int>(rs.GetFieldValue(2).ToLong()),
                         static_cast<int>(rs.GetFieldValue(3).ToLong()), it == alarms.end() ? TAlarm() : it->second);
     }
-    if (!CanTakeTable(*pZntr, &CZntrMngr::m_nPendBacnet, "die BACnet-Objektliste") ||
+    if (!CanTakeTable(*pZntr, IZntrEdit::eTableBacnet, "die BACnet-Objektliste") ||
         !FitsArea(table, "der BACnet-Objekte"))
         return FALSE;
-    QueueTable(*pZntr, &CZntrMngr::m_nPendBacnet, table, true);
+    pZntr->QueueTable(IZntrEdit::eTableBacnet, table, true);
     CString strLog;
     strLog.Format("Tabelle der BACnet Objekte an BACnet-Zentrale gesendet ( Grösse: %zu byte )...", table.size());
     LogUser(strLog);

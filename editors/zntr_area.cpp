@@ -13,15 +13,6 @@
 namespace NZntrArea
 {
 
-namespace
-{
-
-// The four pending lengths of tables in the buffer.
-constexpr TPending c_pending[] = {&CZntrMngr::m_nPendIoIds, &CZntrMngr::m_nPendDescr, &CZntrMngr::m_nPendDisplay,
-                                  &CZntrMngr::m_nPendBacnet};
-
-} // namespace
-
 CString ProjectFolder()
 {
     if (!g_pDbManager)
@@ -31,11 +22,11 @@ CString ProjectFolder()
     return name == path ? CString() : NLib::GetFileDir(path).ToCString();
 }
 
-bool CanTakeTable(const CZntrMngr& zntr, TPending pnPending, const char* pszWhat)
+bool CanTakeTable(const IZntrEdit& zntr, ETable eTable, const char* pszWhat)
 {
-    bool bBusy = zntr.*pnPending != 0 && zntr.m_bTransfer != 0;
-    for (TPending pn : c_pending)
-        bBusy = bBusy || (pn != pnPending && zntr.*pn != 0);
+    bool bBusy = zntr.GetPending(eTable) != 0 && zntr.IsTransfer();
+    for (int n = 0; n < IZntrEdit::TABLES; ++n)
+        bBusy = bBusy || (n != eTable && zntr.GetPending(static_cast<ETable>(n)) != 0);
     if (!bBusy)
         return true;
     CString text;
@@ -56,15 +47,6 @@ bool FitsArea(const TTable& table, const char* pszTable)
                 pszTable, table.size(), static_cast<unsigned long>(c_nTableMax));
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
     return false;
-}
-
-void QueueTable(CZntrMngr& zntr, TPending pnPending, const TTable& table, bool bClear)
-{
-    std::vector<BYTE>& buf = zntr.g_TransferBuf;
-    if (bClear)
-        std::fill_n(buf.begin(), CZntrMngr::TABLE_MAX, BYTE(0));
-    std::copy_n(table.begin(), std::min<std::size_t>(table.size(), c_nTableMax), buf.begin());
-    zntr.*pnPending = static_cast<DWORD>(std::min<std::size_t>(table.size(), c_nTableMax));
 }
 
 void PutWord(TTable& table, DWORD nWord)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "editors/zntr_tables.h"
-#include "link/zntr_mngr.h"
+#include "link/zntr_edit_hooks.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
 
@@ -18,22 +18,19 @@ namespace NZntrArea
 
 // A table's bytes, built apart before they go into the transfer buffer.
 using TTable = std::vector<BYTE>;
-// A pending length of the central-unit manager.
-using TPending = DWORD CZntrMngr::*;
+// A table of the area.
+using ETable = IZntrEdit::ETable;
 
 // The most bytes a table may take: the upload writes its CRC into the 2 bytes behind it.
-inline constexpr DWORD c_nTableMax = CZntrMngr::TABLE_MAX - 2;
+inline constexpr DWORD c_nTableMax = IZntrEdit::AREA_BYTES - 2;
 
 // Whether a table may go into the buffer now. While another table waits there for its upload,
 // or this table's own upload reads it, a new one would change the bytes being sent: false,
 // with a box that names pszWhat ("die E/A-Kennungen").
-bool CanTakeTable(const CZntrMngr& zntr, TPending pnPending, const char* pszWhat);
+bool CanTakeTable(const IZntrEdit& zntr, ETable eTable, const char* pszWhat);
 // Whether the table fits the area; false, with a box naming pszTable ("der E/A-Kennungen") and
 // the limit, when it does not.
 bool FitsArea(const TTable& table, const char* pszTable);
-// Puts the table at the start of the buffer, after clearing the area when bClear, and sets its
-// pending length.
-void QueueTable(CZntrMngr& zntr, TPending pnPending, const TTable& table, bool bClear);
 
 // Big-endian words.
 void PutWord(TTable& table, DWORD nWord);

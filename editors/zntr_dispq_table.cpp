@@ -74,10 +74,10 @@ void WriteListing(CListing& listing)
 
 void OnMldrUplDispqTable(IMldrUplParent* pParent)
 {
-    CZntrMngr* pZntr = g_pZntrMngr;
+    IZntrEdit* pZntr = GetZntrEdit();
     if (!pZntr || !g_pDbManager || !g_pMldrMngr)
         return;
-    if (!pZntr->m_bFwDispq)
+    if (!pZntr->HasFwDispq())
     {
         CString text;
         text.Format("Das Senden der Zuordnungstabelle für QMB/DISPQ Module\nist erst ab der Firmware V%d.%d.%d "
@@ -94,7 +94,7 @@ void OnMldrUplDispqTable(IMldrUplParent* pParent)
         return;
     {
         CWaitParent wait(pParent);
-        if (!CanTakeTable(*pZntr, &CZntrMngr::m_nPendDisplay, "die Zuordnungstabelle für DISPQ-Module"))
+        if (!CanTakeTable(*pZntr, IZntrEdit::eTableDisplay, "die Zuordnungstabelle für DISPQ-Module"))
             return;
         listing.Clear();
         WriteListing(listing);
@@ -102,7 +102,7 @@ void OnMldrUplDispqTable(IMldrUplParent* pParent)
         table.reserve(c_nTableSize);
         for (const NMldr::CDispqRow& row : g_pMldrMngr->m_dispq)
             PutRecord(table, row);
-        QueueTable(*pZntr, &CZntrMngr::m_nPendDisplay, table, false);
+        pZntr->QueueTable(IZntrEdit::eTableDisplay, table, false);
         CString strLog;
         strLog.Format("Tabelle der DISPQ Zuordnung an BACnet-Zentrale gesendet ( Grösse: %ld byte )...",
                       static_cast<long>(c_nTableSize));

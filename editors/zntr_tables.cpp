@@ -24,9 +24,9 @@ constexpr int c_nFwBigTables = 50027;
 
 // The unit that answered in this connection takes tables above 64 KB. Its version stays when
 // the link goes; the BACnet flag (5.0.0) goes with it, and the commissioning leaves it alone.
-bool HasBigTables(const CZntrMngr& zntr)
+bool HasBigTables(const IZntrEdit& zntr)
 {
-    return zntr.m_bFwBacnet != 0 && zntr.GetFwVersion() >= c_nFwBigTables;
+    return zntr.HasFwBacnet() && zntr.GetFwVersion() >= c_nFwBigTables;
 }
 
 const char c_szRowsSql[] = "SELECT MelderEAId,Bez,EaBenutzt,nr,Norm,MelderSNr,Typ FROM MelderEA ORDER BY MelderEAId";
@@ -115,28 +115,28 @@ struct TRowTable
     const char* pszWhat;    // "Bitte senden Sie ... erneut"
     const char* pszTable;   // "Die Tabelle ... ist zu groß"
     const char* pszLogName; // "Tabelle der ... (%d)"
-    TPending pnPending;
+    ETable eTable;
     bool bSmallGate; // refused above 64 KB before firmware 5.0.27
 };
 
 const TRowTable c_ioNames{
-    "Melder_EA_Namen_",       97,  "die E/A-Kennungen", "der E/A-Kennungen", "Tabelle der E/A Bezeichner",
-    &CZntrMngr::m_nPendIoIds, true};
+    "Melder_EA_Namen_",     97,  "die E/A-Kennungen", "der E/A-Kennungen", "Tabelle der E/A Bezeichner",
+    IZntrEdit::eTableIoIds, true};
 const TRowTable c_descriptions{"Melder_Description_",
                                101,
                                "die BACnet-Descriptions",
                                "der BACnet-Descriptions",
                                "Tabelle der BACnet-Descriptions",
-                               &CZntrMngr::m_nPendDescr,
+                               IZntrEdit::eTableDescr,
                                false};
 
 // Builds the table, lists it and queues it, or refuses it with a box and a log line that
 // says so. False when the buffer could not take a table now (nothing done).
-bool BuildRowTable(CZntrMngr& zntr, const TRowTable& kind, CListing& listing)
+bool BuildRowTable(IZntrEdit& zntr, const TRowTable& kind, CListing& listing)
 {
-    if (!CanTakeTable(zntr, kind.pnPending, kind.pszWhat))
+    if (!CanTakeTable(zntr, kind.eTable, kind.pszWhat))
         return false;
-    const bool bDescr = kind.pnPending == &CZntrMngr::m_nPendDescr;
+    const bool bDescr = kind.eTable == IZntrEdit::eTableDescr;
     listing.Clear();
     CDaoRecordset rs(g_pDbManager->GetDatabase());
     rs.Open(dbOpenSnapshot, c_szRowsSql);
@@ -180,14 +180,14 @@ bool BuildRowTable(CZntrMngr& zntr, const TRowTable& kind, CListing& listing)
         AfxMessageBox("Die E/A-Kennungen können nicht in die Zentrale übertragen werden!\r\n\n"
                       "Kürzen Sie die E/A-Kennungen ein oder aktualisieren Sie die Zentrale",
                       MB_OK | MB_ICONERROR);
-        zntr.*kind.pnPending = 0;
+        zntr.DropTable(kind.eTable);
         strLog.Format("%s (%d) nicht gesendet, die Zentrale nimmt höchstens %lu byte an ( Grösse: %zu byte )...",
                       kind.pszLogName, nCounter, static_cast<unsigned long>(c_nSmallTableMax), table.size());
     }
     else
     {
         // Without rows nothing is cleared; the pending length becomes 0 all the same.
-        QueueTable(zntr, kind.pnPending, table, !table.empty());
+        zntr.QueueTable(kind.eTable, table, !table.empty());
         strLog.Format("%s (%d) an BACnet-Zentrale gesendet ( Grösse: %zu byte )...", kind.pszLogName, nCounter,
                       table.size());
     }
@@ -197,7 +197,7 @@ bool BuildRowTable(CZntrMngr& zntr, const TRowTable& kind, CListing& listing)
 
 void RunRowTable(IMldrUplParent* pParent, const TRowTable& kind)
 {
-    CZntrMngr* pZntr = g_pZntrMngr;
+    IZntrEdit* pZntr = GetZntrEdit();
     if (!pZntr || !g_pDbManager)
         return;
     CListing listing(kind.pszPrefix);

@@ -116,8 +116,8 @@ CInbtMngr::~CInbtMngr()
     // back with the flags saved at the start.
     if (m_bFlagsSaved && g_pZntrMngr)
     {
-        Zntr().m_bFwStatusReg = m_bSavedStatusReg;
-        Zntr().m_bFwSync = m_bSavedSync;
+        Zntr().SetFwStatusReg(m_bSavedStatusReg);
+        Zntr().SetFwSync(m_bSavedSync);
     }
     if (g_pZntrMngr)
         g_pZntrMngr->RemoveListener(this);
@@ -283,7 +283,7 @@ int CInbtMngr::Step(int nTickMs)
             // Scan step 4 switches the unit's link processing off; every way out sets it back.
             if (!m_bLinksSwitched)
             {
-                m_bLinksWereOff = zntr.m_bManual != 0;
+                m_bLinksWereOff = zntr.GetManual() != 0;
                 m_bLinksSwitched = true;
             }
             zntr.ScanStep(4);
@@ -299,8 +299,8 @@ int CInbtMngr::Step(int nTickMs)
         {
             m_nCountdown = Ticks(20000);
             Log("letzte E/A Zustände übertragen...");
-            zntr.m_nIoStateResult = CZntrMngr::eTrfEnded;
-            zntr.m_nTrfState = TRF_IOUP_START;
+            zntr.SetIoStateResult(CZntrMngr::eTrfEnded);
+            zntr.SetTrfState(TRF_IOUP_START);
             m_nInbtStep = 35;
             break;
         }
@@ -309,7 +309,7 @@ int CInbtMngr::Step(int nTickMs)
         m_nInbtStep = eStepScan;
         break;
     case 35:
-        if (m_nCountdown > 30 && (zntr.m_nTrfState == TRF_IOUP_STOP || zntr.m_nTrfState == TRF_IDLE))
+        if (m_nCountdown > 30 && (zntr.GetTrfState() == TRF_IOUP_STOP || zntr.GetTrfState() == TRF_IDLE))
             m_nCountdown = 30;
         if (CountdownDone())
         {
@@ -439,13 +439,13 @@ int CInbtMngr::Step(int nTickMs)
         }
         break;
     case 60:
-        if (zntr.m_bTrfAcked || !zntr.m_bTransfer)
+        if (zntr.GetTrfAcked() || !zntr.GetTransfer())
             m_nSub[eSubVrknUpload] = 0;
         if (++m_nVrknTicks > VRKN_TICKS_MAX)
             m_nSub[eSubVrknUpload] = 0;
         if (m_nVrknTicks > 20 && m_nSub[eSubVrknUpload] == 0)
         {
-            if (m_bVrknSent && !zntr.m_bTrfAcked)
+            if (m_bVrknSent && !zntr.GetTrfAcked())
             {
                 Log("Die Verknüpfungen wurden von der Zentrale nicht bestätigt !");
                 m_bUnitIncomplete = true;
@@ -519,13 +519,13 @@ int CInbtMngr::Step(int nTickMs)
 void CInbtMngr::StepStart()
 {
     CZntrMngr& zntr = Zntr();
-    m_bSavedStatusReg = zntr.m_bFwStatusReg;
-    m_bSavedSync = zntr.m_bFwSync;
+    m_bSavedStatusReg = zntr.GetFwStatusReg();
+    m_bSavedSync = zntr.GetFwSync();
     m_bFlagsSaved = true;
-    zntr.m_bFwStatusReg = 0;
-    zntr.m_bFwSync = 0;
+    zntr.SetFwStatusReg(0);
+    zntr.SetFwSync(0);
     Notify(1, 0, nullptr);
-    if (zntr.m_bFwBacnet)
+    if (zntr.GetFwBacnet())
         zntr.SendText("stop", true);
     m_nCountdown = Ticks(5000);
     m_nInbtResult = eResIdle;
@@ -559,7 +559,7 @@ void CInbtMngr::StepSignature()
     CPropCard& prop = GetLivePropCard();
     prop.m_strSgnt = "new";
     Zntr().WriteSignature(prop.m_strSgnt, true);
-    prop.m_strSgnt = Zntr().m_sSignature;
+    prop.m_strSgnt = Zntr().GetSignature();
     m_nInbtStep = 29;
 }
 
@@ -572,9 +572,9 @@ void CInbtMngr::StepProjectName()
     {
         Log("Projektname speichern...");
         IProtApp* pApp = g_pProt ? g_pProt->GetApp() : nullptr;
-        zntr.m_bFwSync = m_bSavedSync;
+        zntr.SetFwSync(m_bSavedSync);
         zntr.SetProjectName(pApp ? pApp->GetProjectName() : CString(), true);
-        zntr.m_bFwSync = 0;
+        zntr.SetFwSync(0);
     }
     BOOL bWritten = FALSE;
     try
@@ -661,7 +661,7 @@ void CInbtMngr::StepTable(bool bModbus)
 bool CInbtMngr::WaitTable(bool bModbus)
 {
     const CZntrMngr& zntr = Zntr();
-    const int nResult = bModbus ? zntr.m_nRegNrResult : zntr.m_nVdwResult;
+    const int nResult = bModbus ? zntr.GetRegNrResult() : zntr.GetVdwResult();
     if (nResult == CZntrMngr::eTrfAcked)
         m_bTableAcked = true;
     if (!m_bTableSent || m_bTableAcked)
@@ -670,7 +670,7 @@ bool CInbtMngr::WaitTable(bool bModbus)
     // until then the wait goes on past the countdown.
     const int nFirst = bModbus ? TRF_REGNR_FIRST : TRF_VDW_FIRST;
     const int nLast = bModbus ? TRF_REGNR_LAST : TRF_VDW_LAST;
-    const bool bRunning = zntr.m_nTrfState >= nFirst && zntr.m_nTrfState <= nLast;
+    const bool bRunning = zntr.GetTrfState() >= nFirst && zntr.GetTrfState() <= nLast;
     if (!CountdownDone() || bRunning)
         return false;
     Log("Die Zuordnungstabelle wurde von der Zentrale nicht bestätigt !");
@@ -683,8 +683,8 @@ void CInbtMngr::StepLinkUpload()
     CZntrMngr& zntr = Zntr();
     Log("Verknüpfungen werden übertragen...");
     const bool bAtRest = TrfAtRest(zntr);
-    zntr.m_bTrfAcked = 0;
-    zntr.m_bTransfer = 1;
+    zntr.SetTrfAcked(0);
+    zntr.SetTransfer(1);
     m_bVrknSent = false;
     bool bAccepted = false;
     CString sWhy;
@@ -700,18 +700,18 @@ void CInbtMngr::StepLinkUpload()
     {
         if (!bAtRest)
             sWhy = "Eine andere Übertragung zur Zentrale läuft noch.";
-        else if (!zntr.m_bConnected)
+        else if (!zntr.GetConnected())
             sWhy = "Es besteht keine Verbindung zur Zentrale.";
-        else if (3 * zntr.m_vrknPrg.size() + 2 > static_cast<std::size_t>(CZntrTrf::UPLOAD_BLOCK))
+        else if (3 * zntr.GetVrknPrg().size() + 2 > static_cast<std::size_t>(CZntrTrf::UPLOAD_BLOCK))
             sWhy = "Das Verknüpfungsprogramm ist zu groß für die Zentrale.";
         else
             sWhy = "Die Zentrale hat die Übertragung nicht angenommen.";
     }
-    m_bVrknSent = bAccepted && zntr.m_nTrfState == TRF_VK_START;
+    m_bVrknSent = bAccepted && zntr.GetTrfState() == TRF_VK_START;
     // Nothing started: the flag set above must not hold the step until its time limit.
     if (!m_bVrknSent)
     {
-        zntr.m_bTransfer = 0;
+        zntr.SetTransfer(0);
         if (!sWhy.IsEmpty())
         {
             // The unit keeps its old program: commissioning cannot end as a success.
@@ -793,7 +793,7 @@ void CInbtMngr::StepRingTest()
     }
     m_nRingRecvIn = pProt->GetRecvIn();
     Log(pProt->GetLastLine());
-    if (Zntr().m_nBusBuild != CZntrMngr::eBusEnded)
+    if (Zntr().GetBusBuild() != CZntrMngr::eBusEnded)
         return;
     if (!m_bRingNotCorrect)
     {
@@ -814,9 +814,9 @@ void CInbtMngr::End()
     zntr.ResetMldrStates();
     if (m_bFlagsSaved)
     {
-        zntr.m_bFwStatusReg = m_bSavedStatusReg;
-        zntr.m_bFwSync = m_bSavedSync;
+        zntr.SetFwStatusReg(m_bSavedStatusReg);
+        zntr.SetFwSync(m_bSavedSync);
         m_bFlagsSaved = false;
     }
-    zntr.m_nPollCountdown = 20;
+    zntr.SetPollCountdown(20);
 }

@@ -32,7 +32,7 @@ void CLinkSupervisor::StatusText(const CString& sText) const
 void CLinkSupervisor::SetConnected(bool bConnected) const
 {
     if (g_pZntrMngr)
-        g_pZntrMngr->m_bConnected = bConnected ? 1 : 0;
+        g_pZntrMngr->SetConnected(bConnected ? 1 : 0);
 }
 
 BYTE CLinkSupervisor::OpenComPort(int nPort, int nBaud)
@@ -180,7 +180,7 @@ void CLinkSupervisor::Step()
             m_nLinkState = eLinkUp;
             m_bFirstResult = 0;
             SetConnected(true);
-            if (g_pZntrMngr && g_pZntrMngr->m_byInfoStep == 0)
+            if (g_pZntrMngr && g_pZntrMngr->GetInfoStep() == 0)
                 g_pZntrMngr->ReadZntrInfo();
             m_nStep = eStepWatch;
         }

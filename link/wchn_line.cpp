@@ -67,7 +67,7 @@ int CWchnMngr::ClassifyLine(const CString& sLine)
     {
         nClass = eClassVersion;
         if (g_pZntrMngr)
-            g_pZntrMngr->m_byPhase = 1;
+            g_pZntrMngr->SetPhase(1);
     }
     else if (CProt_DP::FindCmdWord(sLine) == 1)
         nClass = eClassInternal;
@@ -126,7 +126,7 @@ bool CWchnMngr::MakeChange(const CString& sLine)
     int nIoNr = 0;
     if (rec.nReqNr >= 0 && rec.nReqNr < CZntrMngr::REQ_SLOTS && g_pZntrMngr)
     {
-        const CZntrMngr::CReqSlot& req = g_pZntrMngr->m_req[rec.nReqNr];
+        const CZntrMngr::CReqSlot& req = g_pZntrMngr->GetReq(rec.nReqNr);
         nBus = req.nArg1;
         nIoNr = req.nArg2;
         bTake = req.nNumber != -2;

@@ -55,9 +55,7 @@ bool IsPlainFolderName(const CString& sName)
 
 const CZntrMngr::CMldrSlot* CWchnMngr::SlotOf(int nBus)
 {
-    if (!g_pZntrMngr || !CZntrMngr::IsValidBus(nBus) || static_cast<std::size_t>(nBus) > g_pZntrMngr->m_mldr.size())
-        return nullptr;
-    return &g_pZntrMngr->m_mldr[static_cast<std::size_t>(nBus - 1)];
+    return g_pZntrMngr ? g_pZntrMngr->GetMldr(nBus) : nullptr;
 }
 
 BOOL CWchnStateRec::IsOk()

@@ -74,16 +74,16 @@ class CZntrMngrWrtn : public IZntrWrtn
     }
     bool HasMaintMarking() const override
     {
-        return g_pZntrMngr && g_pZntrMngr->m_bFwMaintGroups != 0;
+        return g_pZntrMngr && g_pZntrMngr->GetFwMaintGroups() != 0;
     }
     int GetPlantReadCount() const override
     {
-        return g_pZntrMngr ? g_pZntrMngr->m_nPollPasses : 0;
+        return g_pZntrMngr ? g_pZntrMngr->GetPollPasses() : 0;
     }
     void RequestStateQuery() override
     {
         if (g_pZntrMngr)
-            g_pZntrMngr->m_cStateQuery = 1;
+            g_pZntrMngr->SetStateQuery(1);
     }
 };
 

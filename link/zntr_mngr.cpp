@@ -90,12 +90,18 @@ CZntrMngr::CZntrMngr() : NMr::CMngr(&m_card), m_mldr(MLDR_SLOTS), g_TransferBuf(
     if (s_pEditors)
         s_pEditors->CreateBACnetMngr();
     NMldr::SetZntrTables(this);
+    SetZntrEdit(this);
+    SetZntrVrkn(this);
 }
 
 CZntrMngr::~CZntrMngr()
 {
     if (NMldr::GetZntrTables() == this)
         NMldr::SetZntrTables(nullptr);
+    if (GetZntrEdit() == this)
+        SetZntrEdit(nullptr);
+    if (GetZntrVrkn() == this)
+        SetZntrVrkn(nullptr);
     if (s_pEditors)
         s_pEditors->DeleteBACnetMngr();
     if (g_pZntrMngr == this)
@@ -506,19 +512,9 @@ void CZntrMngr::OnLinkLost()
 // ---------------------------------------------------------------------------------------------
 // Module slots
 
-CZntrMngr::CMldrSlot* CZntrMngr::Slot(int nBus)
-{
-    return IsValidBus(nBus) ? &m_mldr[static_cast<std::size_t>(nBus - 1)] : nullptr;
-}
-
-const CZntrMngr::CMldrSlot* CZntrMngr::Slot(int nBus) const
-{
-    return IsValidBus(nBus) ? &m_mldr[static_cast<std::size_t>(nBus - 1)] : nullptr;
-}
-
 void CZntrMngr::SetSlotModule(int nBus, const CString& strSnr, const CString& strTyp, int nNtfClass)
 {
-    if (CMldrSlot* p = Slot(nBus))
+    if (CMldrSlot* p = GetMldr(nBus))
     {
         p->SetSerial(strSnr);
         p->SetModuleType(strTyp);
@@ -528,25 +524,25 @@ void CZntrMngr::SetSlotModule(int nBus, const CString& strSnr, const CString& st
 
 CString CZntrMngr::GetSlotSerial(int nBus) const
 {
-    const CMldrSlot* p = Slot(nBus);
+    const CMldrSlot* p = GetMldr(nBus);
     return p ? p->m_sSerial : CString();
 }
 
 DWORD CZntrMngr::GetSlotInputs(int nBus) const
 {
-    const CMldrSlot* p = Slot(nBus);
+    const CMldrSlot* p = GetMldr(nBus);
     return p ? p->m_nInputs : 0;
 }
 
 DWORD CZntrMngr::GetSlotOutputs(int nBus) const
 {
-    const CMldrSlot* p = Slot(nBus);
+    const CMldrSlot* p = GetMldr(nBus);
     return p ? p->m_nOutputs : 0;
 }
 
 void CZntrMngr::SetSlotWords(int nBus, DWORD nInputs, DWORD nOutputs)
 {
-    if (CMldrSlot* p = Slot(nBus))
+    if (CMldrSlot* p = GetMldr(nBus))
     {
         p->m_nInputs = nInputs;
         p->m_nOutputs = nOutputs;

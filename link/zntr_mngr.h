@@ -9,6 +9,8 @@
 #include "framework/mr.h"
 #include "link/prot_dp.h"
 #include "link/prot_hooks.h"
+#include "link/vrkn_hooks.h"
+#include "link/zntr_edit_hooks.h"
 #include "link/zntr_hooks.h"
 #include "link/zntr_states.h"
 #include "link/zntr_trf_hooks.h"
@@ -69,13 +71,13 @@ struct CZntrMsg
     CString sText;
 };
 
-class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
+class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables, public IZntrEdit, public IZntrVrkn
 {
   public:
     static constexpr int MLDR_SLOTS = 1000;
     static constexpr int REQ_SLOTS = 100;
     static constexpr int TRANSFER_BUF = 291048;
-    static constexpr int TABLE_MAX = 256000;       // tables to upload lie below
+    static constexpr int TABLE_MAX = AREA_BYTES;   // tables to upload lie below
     static constexpr int STAGING_OFFSET = 256000;  // one 512-byte block with its CRC
     static constexpr int READBACK_OFFSET = 258048; // data read back from the unit
     static constexpr int READBACK_SIZE = TRANSFER_BUF - READBACK_OFFSET;
@@ -221,7 +223,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     void OnTimer();
     // Compiles the link program (the one installed with SetZntrVrknPrg) and starts its upload:
     // -1 started or nothing to send, 1 not connected or refused.
-    int SendVrkn();
+    int SendVrkn() override;
     int BuildVrknPrg(std::vector<CZntrPrgInstr>& prg);
     // Reads the last I/O states back from the unit (when it is connected); refused with a
     // box while another transfer runs.
@@ -233,15 +235,13 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     // register and the serial number).
     void ReadZntrInfo();
     void DataSync();
-    // Set by the openers of a maintenance run: the next step has the module states read anew.
-    BYTE m_cStateQuery = 0;
 
     // --- connection ---
-    int ChkConnect(int nRole);
+    int ChkConnect(int nRole) override;
     int DisConnect();
     int OnQuit();
     int ResetCmd() override;
-    int GetFwVersion() const
+    int GetFwVersion() const override
     {
         return m_nFwVersion;
     }
@@ -322,7 +322,17 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
         return nBus >= 1 && nBus <= MLDR_SLOTS;
     }
 
-    // --- what the protocol engine asks ---
+    // --- what the editors ask: the table area, the unit, the live state of a module ---
+    DWORD GetPending(ETable eTable) const override;
+    void QueueTable(ETable eTable, const std::vector<BYTE>& table, bool bClear) override;
+    void DropTable(ETable eTable) override;
+    bool IsConnected() const override;
+    bool HasFwBacnet() const override;
+    bool HasFwDispq() const override;
+    bool IsSupplyFailed(int nBus) const override;
+    void ForgetAnswer(int nBus) override;
+
+    // --- what the protocol engine asks (and the editors: a transfer runs) ---
     bool IsTransfer() const override
     {
         return m_bTransfer != 0;
@@ -366,8 +376,191 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     void OnCmdDone(int nReqCode) override;
     void OnLinkLost() override;
 
-    // --- state (read and written by the transfers, the supervision, commissioning,
-    // monitoring and the views) ---
+    // --- the state, read (and where others change it, set) by the transfers, the link
+    // supervision, commissioning, monitoring, the application and the views (zntr_state.cpp) ---
+    // The command in progress (ECmd) and the result words (EResult, -1 none yet).
+    int GetCmd() const;
+    void SetCmd(int nCmd);
+    int GetResult(int nWord) const;
+    void SetResult(int nWord, int nValue);
+    // The live module slot at a bus position (1 to MLDR_SLOTS), nullptr for any other.
+    CMldrSlot* GetMldr(int nBus);
+    const CMldrSlot* GetMldr(int nBus) const;
+    // The numbered request slot n (0 to REQ_SLOTS - 1), and the number given last.
+    const CReqSlot& GetReq(int n) const;
+    void SetReq(int n, const CReqSlot& req);
+    void SetLastReqSlot(int n);
+    // The unit's firmware features, derived from its version when "version" is answered.
+    void SetFwVersion(int nVersion);
+    int GetFwPc() const;
+    void SetFwPc(int bOn);
+    int GetFwDispq() const;
+    void SetFwDispq(int bOn);
+    int GetFwBacnet() const;
+    void SetFwBacnet(int bOn);
+    int GetFwVerify() const;
+    int GetFwSync() const;
+    void SetFwSync(int bOn);
+    int GetFwStatusReg() const;
+    void SetFwStatusReg(int bOn);
+    int GetFwFastBlock() const;
+    int GetFwBacnetList() const;
+    void SetFwBacnetList(int bOn);
+    int GetFwMaintGroups() const;
+    int GetFwUpblock() const;
+    // Has "version" answered into the manager's firmware number; false when not queued.
+    bool AskFwVersion();
+    // The main view's phase of the connection (1 starting, 2, 4 polling; PHASE_BUS_BUILD while
+    // the bus builds).
+    BYTE GetPhase() const;
+    void SetPhase(BYTE byPhase);
+    // What waits to be sent: the BACnet/IP parameters, the flap run time and verify setting,
+    // the tables in the transfer buffer (their lengths in bytes).
+    int GetPendBacnetIp() const;
+    void SetPendBacnetIp(int bPending);
+    int GetPendParams() const;
+    void SetPendParams(int bPending);
+    DWORD GetPendDescr() const;
+    void SetPendDescr(DWORD nBytes);
+    DWORD GetPendIoIds() const;
+    void SetPendIoIds(DWORD nBytes);
+    DWORD GetPendDisplay() const;
+    void SetPendDisplay(DWORD nBytes);
+    DWORD GetPendBacnet() const;
+    void SetPendBacnet(DWORD nBytes);
+    // The unit answered in this connection.
+    int GetConnected() const;
+    void SetConnected(int bConnected);
+    // The connection information: its step (0, 1, 3), the idle ticks before the next pass, what
+    // came (2 version, 4 signature, 8 external-access state), a version seen since the view asked.
+    BYTE GetInfoStep() const;
+    void SetInfoStep(BYTE byStep);
+    int GetInfoWait() const;
+    void SetInfoWait(int nTicks);
+    int GetAnswerBits() const;
+    void SetAnswerBits(int nBits);
+    int GetVersionSeen() const;
+    void SetVersionSeen(int bSeen);
+    // The unit's link processing is off ("manual 1" sent last).
+    int GetManual() const;
+    // A transfer runs: the engine refuses the command words meanwhile.
+    int GetTransfer() const;
+    void SetTransfer(int bTransfer);
+    // The unit restarted and asks for the data synchronisation; its state (0 none, 1 start ...
+    // 200 end) and the steps of its I/O states, tables and links.
+    int GetSyncRequest() const;
+    void SetSyncRequest(int bRequest);
+    int GetSyncState() const;
+    void SetSyncState(int nState);
+    int GetSyncIoStep() const;
+    int GetSyncTableStep() const;
+    int GetSyncLinkStep() const;
+    // What the unit said of itself: its signature, user, project name (and the one before the
+    // last comparison), serial number; whether the names are equal, the unit's "UNKNOWN".
+    const CString& GetSignature() const;
+    const CString& GetWhoami() const;
+    const CString& GetUnitProject() const;
+    const CString& GetPrevUnitProject() const;
+    const CString& GetUnitSerial() const;
+    int GetNamesEqual() const;
+    int GetUnitUnknown() const;
+    // The count the scan reported to "scan reset".
+    int GetScanCount() const;
+    // The transfer state machine's state (zntr_states.h) and the result words of the link
+    // program, the protocol tables and the I/O states (eTrfResult); acknowledged by the unit.
+    int GetTrfState() const;
+    void SetTrfState(int nState);
+    int GetTrfResult() const;
+    int GetRegNrResult() const;
+    void SetRegNrResult(int nResult);
+    int GetVdwResult() const;
+    void SetVdwResult(int nResult);
+    int GetIoStateResult() const;
+    void SetIoStateResult(int nResult);
+    int GetTrfAcked() const;
+    void SetTrfAcked(int bAcked);
+    // Starts the upload of the last I/O states (the result word back at eTrfEnded).
+    void StartIoUpload();
+    // The bus build (eBusStarted, eBusReported, eBusEnded).
+    int GetBusBuild() const;
+    void SetBusBuild(int nBuild);
+    // Monitoring is switched on again when the link program's upload ends.
+    int GetRestoreWchn() const override;
+    void SetRestoreWchn(int bRestore) override;
+    bool IsVrknUploadRunning() const override;
+    // Rounds of the monitoring poll over every module since the states were reset.
+    int GetPollPasses() const;
+    void SetPollPasses(int nPasses);
+    // The unit asks for a restart (new IP address) or an acknowledged bus fault.
+    int GetResetFlag() const;
+    void SetResetFlag(int bFlag);
+    int GetBuildFlag() const;
+    void SetBuildFlag(int bFlag);
+    // The transfer buffer (TRANSFER_BUF bytes): the tables to upload from byte 0, the staging
+    // of a 512-byte block, the data read back.
+    std::vector<BYTE>& GetTransferBuf();
+    const std::vector<BYTE>& GetTransferBuf() const;
+    int GetMldrCount() const;
+    // The link program compiled for the last upload.
+    const std::vector<CZntrPrgInstr>& GetVrknPrg() const;
+    // The step bits of the transfers (0x0001 clock set, 0x1000 once per connection).
+    int GetZntrSteps() const;
+    void SetZntrSteps(int nSteps);
+    // What the read-back lines brought: the highest byte written + 1, the "[ CRC]" line's value.
+    int GetReadBackLen() const;
+    int GetReadBackCrc() const;
+    // Set by the openers of a maintenance run: the next step has the module states read anew.
+    BYTE GetStateQuery() const;
+    void SetStateQuery(BYTE cQuery);
+
+  private:
+    friend class CZntrTrf;
+
+    // The pending length of a table of the area.
+    static DWORD CZntrMngr::*PendingOf(ETable eTable);
+
+    CProt_DP* Prot() const;
+    void StatusReport(const char* pszText) const;
+    // The box that refuses a transfer while another one runs; pszWhat asks for a later try.
+    static void BusyBox(const char* pszWhat);
+    // Requests the upload of a protocol table (its result word, the transfer's result and the
+    // state it starts in): 0, or 1 when refused.
+    int RequestTable(int nResultWord, int& nTrfResult, int nStartState, const char* pszLog);
+    // Queues the line with the request code (after telling the listeners when bNotify);
+    // false when the engine refused it.
+    bool Queue(int nReqCode, const CString& sLine, bool bNotify);
+    // The line as an answer record to the listeners: code nCode, value 10.
+    void NotifyLine(int nCode, const CString& sLine);
+    int NewReqSlot();
+    // Fills the request slot n and queues "[n] " and the command; a line the engine refuses
+    // leaves the request answered with an error.
+    void SendRequest(int n, int nKind, int nArg1, int nArg2, const CString& sCmd, bool bNotify);
+    // The state of the request in slot n (eReqOk ... eReqOther), asked as one of this kind
+    // whose argument holds nArg.
+    int ReqState(int nSlot, int nKind, int CReqSlot::*pArg, int nArg) const;
+    // "[n] output m o" or "[n] input m i".
+    int ReadPoint(int nKind, const char* pszWord, int nBus, int nIo, bool bNotify);
+    // A request whose line the engine refused or dropped: answered with an error.
+    void DropReqSlot(int nSlot);
+    // The request slot an answer names (its number, or without one the request whose line
+    // is being answered), or 0.
+    int AnswerSlot(const CZntrMsg& rec, const CString& sLine, const CString& sCmdLine) const;
+
+    void OnModuleLine(const CString& sLine);
+    void OnBusTexts(const CString& sLine);
+    void OnSupplyLine(const CString& sLine);
+    void OnStatusRecord(const CString& sLine);
+    void OnReadBack(const CString& sLine);
+    void OnIoAnswer(const CString& sLine);
+    void OnIoChange(const CString& sLine);
+    // Present flags from "modules" and the two segments.
+    void MarkPresent();
+    CProt_DP::CBusState& BusState();
+    // The module manager writes the states of the slot into the project.
+    void WriteProjectStates(int nBus);
+    // A line from a damaged or foreign unit goes to the communication log only.
+    void Ignored(const char* pszWhat, const CString& sLine) const;
+
     int m_nCmd = eCmdNone;
     int m_nSavedCmd = eCmdNone;
     int m_nResult[RESULT_WORDS];
@@ -435,6 +628,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int m_nMldrCount = 1;
     std::vector<CZntrPrgInstr> m_vrknPrg;
 
+    BYTE m_cStateQuery = 0;
     // Beside the manager: the step bits of the transfers (0x0001 clock set, 0x1000 once per
     // connection), the monitoring poll's cursor, what the read-back lines brought (highest
     // byte written + 1, the check value of the "[ CRC]" line), and the main view's repaint
@@ -444,53 +638,6 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int m_nReadBackLen = 0;
     int m_nReadBackCrc = 0;
     int m_bRepaint = 0;
-
-  private:
-    friend class CZntrTrf;
-
-    CProt_DP* Prot() const;
-    void StatusReport(const char* pszText) const;
-    // The box that refuses a transfer while another one runs; pszWhat asks for a later try.
-    static void BusyBox(const char* pszWhat);
-    // Requests the upload of a protocol table (its result word, the transfer's result and the
-    // state it starts in): 0, or 1 when refused.
-    int RequestTable(int nResultWord, int& nTrfResult, int nStartState, const char* pszLog);
-    // Queues the line with the request code (after telling the listeners when bNotify);
-    // false when the engine refused it.
-    bool Queue(int nReqCode, const CString& sLine, bool bNotify);
-    // The line as an answer record to the listeners: code nCode, value 10.
-    void NotifyLine(int nCode, const CString& sLine);
-    int NewReqSlot();
-    // Fills the request slot n and queues "[n] " and the command; a line the engine refuses
-    // leaves the request answered with an error.
-    void SendRequest(int n, int nKind, int nArg1, int nArg2, const CString& sCmd, bool bNotify);
-    // The state of the request in slot n (eReqOk ... eReqOther), asked as one of this kind
-    // whose argument holds nArg.
-    int ReqState(int nSlot, int nKind, int CReqSlot::*pArg, int nArg) const;
-    // "[n] output m o" or "[n] input m i".
-    int ReadPoint(int nKind, const char* pszWord, int nBus, int nIo, bool bNotify);
-    // A request whose line the engine refused or dropped: answered with an error.
-    void DropReqSlot(int nSlot);
-    // The request slot an answer names (its number, or without one the request whose line
-    // is being answered), or 0.
-    int AnswerSlot(const CZntrMsg& rec, const CString& sLine, const CString& sCmdLine) const;
-    CMldrSlot* Slot(int nBus);
-    const CMldrSlot* Slot(int nBus) const;
-
-    void OnModuleLine(const CString& sLine);
-    void OnBusTexts(const CString& sLine);
-    void OnSupplyLine(const CString& sLine);
-    void OnStatusRecord(const CString& sLine);
-    void OnReadBack(const CString& sLine);
-    void OnIoAnswer(const CString& sLine);
-    void OnIoChange(const CString& sLine);
-    // Present flags from "modules" and the two segments.
-    void MarkPresent();
-    CProt_DP::CBusState& BusState();
-    // The module manager writes the states of the slot into the project.
-    void WriteProjectStates(int nBus);
-    // A line from a damaged or foreign unit goes to the communication log only.
-    void Ignored(const char* pszWhat, const CString& sLine) const;
 
     IZntrHost* m_pHost = nullptr;
     IZntrMldrData* m_pMldrData = nullptr;

@@ -162,7 +162,7 @@ void CZntrMngr::OnModuleLine(const CString& sLine)
     NZntrLine::CModuleLine m;
     if (!NZntrLine::IsModuleLine(sLine, m))
         return;
-    CMldrSlot* pSlot = Slot(m.nBus);
+    CMldrSlot* pSlot = GetMldr(m.nBus);
     if (!pSlot)
     {
         Ignored("module line", sLine);
@@ -436,7 +436,7 @@ void CZntrMngr::OnIoAnswer(const CString& sLine)
         r.bError = 0;
         if (g_pProt)
             g_pProt->SetQuietTicks(0);
-        if (CMldrSlot* pSlot = Slot(r.nArg1))
+        if (CMldrSlot* pSlot = GetMldr(r.nArg1))
         {
             pSlot->SetInputsHex(sLine.Mid(i + 2, 8));
             pSlot->SetOutputsHex(sLine.Mid(o + 2, 8));

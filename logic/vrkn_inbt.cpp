@@ -1,7 +1,7 @@
 #include "logic/vrkn_inbt.h"
 
 #include "editors/mrkr_mngr.h"
-#include "link/zntr_mngr.h"
+#include "link/vrkn_hooks.h"
 #include "logic/vk_prg.h"
 #include "logic/vrkn_mngr.h"
 
@@ -75,7 +75,7 @@ BOOL CInbtVrkn::OrderVrkn(std::vector<CUnplaced>& unplaced)
 bool CInbtVrkn::SendToZntr()
 {
     // -1: started or nothing to send; commissioning tells them apart by the transfer state.
-    return g_pVrknMngr && g_pZntrMngr && g_pVrknMngr->SendToZntr() == -1;
+    return g_pVrknMngr && GetZntrVrkn() && g_pVrknMngr->SendToZntr() == -1;
 }
 
 bool CInbtVrkn::IsKeyword(const CString& sText) const

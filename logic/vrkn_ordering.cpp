@@ -2,7 +2,7 @@
 // the program.
 #include "editors/mrkr_mngr.h"
 #include "framework/excp.h"
-#include "link/zntr_mngr.h"
+#include "link/vrkn_hooks.h"
 #include "logic/vk_prg.h"
 #include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
@@ -181,5 +181,5 @@ int CVrknMngr::SendToZntr(const CPropCard& settings)
     CPostfixExpressionList statements;
     MakeStatements(statements, settings);
     GetVrknZntrPrg().SetStatements(statements);
-    return g_pZntrMngr ? g_pZntrMngr->SendVrkn() : 1;
+    return GetZntrVrkn() ? GetZntrVrkn()->SendVrkn() : 1;
 }

@@ -1,32 +1,29 @@
 #include "logic/vrkn_send.h"
 
-#include "link/zntr_mngr.h"
-#include "link/zntr_states.h"
+#include "link/vrkn_hooks.h"
 
 namespace
 {
 
-class CZntrMngrLink : public IVrknZntrLink
+class CZntrLink : public IVrknZntrLink
 {
   public:
     bool IsConnected() const override
     {
-        return g_pZntrMngr && g_pZntrMngr->m_bConnected;
+        return GetZntrVrkn() && GetZntrVrkn()->IsConnected();
     }
     void SetWchnResume(bool bResume) override
     {
-        if (g_pZntrMngr)
-            g_pZntrMngr->m_bRestoreWchn = bResume ? 1 : 0;
+        if (IZntrVrkn* pZntr = GetZntrVrkn())
+            pZntr->SetRestoreWchn(bResume ? 1 : 0);
     }
     bool GetWchnResume() const override
     {
-        return g_pZntrMngr && g_pZntrMngr->m_bRestoreWchn;
+        return GetZntrVrkn() && GetZntrVrkn()->GetRestoreWchn();
     }
     bool IsVrknUploadRunning() const override
     {
-        return g_pZntrMngr && g_pZntrMngr->m_nCmd == CZntrMngr::eCmdVrknUpload &&
-               g_pZntrMngr->m_nTrfState >= ZNTR_MNGR_STATE_VK_START &&
-               g_pZntrMngr->m_nTrfState <= ZNTR_MNGR_STATE_VK_STOP;
+        return GetZntrVrkn() && GetZntrVrkn()->IsVrknUploadRunning();
     }
 };
 
@@ -34,6 +31,6 @@ class CZntrMngrLink : public IVrknZntrLink
 
 IVrknZntrLink& GetVrknZntrLink()
 {
-    static CZntrMngrLink s_link;
+    static CZntrLink s_link;
     return s_link;
 }

@@ -16,5 +16,5 @@ class IVrknZntrLink
     virtual bool IsVrknUploadRunning() const = 0;
 };
 
-// Over g_pZntrMngr: without a manager nothing is connected or running.
+// Over the central-unit manager (IZntrVrkn): without a manager nothing is connected or running.
 IVrknZntrLink& GetVrknZntrLink();

@@ -6,18 +6,18 @@
 void CAppPropHooks::SetParamsPending()
 {
     if (g_pZntrMngr)
-        g_pZntrMngr->m_bPendParams = 1;
+        g_pZntrMngr->SetPendParams(1);
 }
 
 void CAppPropHooks::SetBacnetIpPending()
 {
     if (g_pZntrMngr)
-        g_pZntrMngr->m_bPendBacnetIp = 1;
+        g_pZntrMngr->SetPendBacnetIp(1);
 }
 
 CString CAppPropHooks::GetUnitSerial() const
 {
-    return g_pZntrMngr ? g_pZntrMngr->m_sUnitSerial : CString();
+    return g_pZntrMngr ? g_pZntrMngr->GetUnitSerial() : CString();
 }
 
 bool CAppPropHooks::HasRight(int nRight) const

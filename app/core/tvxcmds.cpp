@@ -140,7 +140,7 @@ int CTvxCommands::Box(HWND hOwner, const char* pszText, const char* pszCaption, 
 
 bool CTvxCommands::HasBACnet() const
 {
-    return g_pZntrMngr && g_pZntrMngr->m_bFwBacnet;
+    return g_pZntrMngr && g_pZntrMngr->GetFwBacnet();
 }
 
 bool CTvxCommands::IsEnabled(UINT nID, bool bView) const
@@ -192,7 +192,7 @@ bool CTvxCommands::IsEnabled(UINT nID, bool bView) const
         return bProject && HasBACnet() && right(NUsr::RIGHT_INBT) && m_windows.bacnetDlg;
     case ID_DATA_SYNC:
         // Firmware that has the data synchronisation, and the link up.
-        return g_pZntrMngr && g_pZntrMngr->m_bFwSync && LinkUp();
+        return g_pZntrMngr && g_pZntrMngr->GetFwSync() && LinkUp();
     default:
         return false;
     }
@@ -354,19 +354,19 @@ void CTvxCommands::OnFactoryReset()
 
 bool CTvxCommands::OnIpChange()
 {
-    if (!g_pZntrMngr || (!g_pZntrMngr->m_bResetFlag && !g_pZntrMngr->m_bBuildFlag))
+    if (!g_pZntrMngr || (!g_pZntrMngr->GetResetFlag() && !g_pZntrMngr->GetBuildFlag()))
         return false;
     if (!MayRun(false, NUsr::RIGHT_INBT, true, m_host.ViewWnd()))
         return false;
     int nSent = 1;
-    if (g_pZntrMngr->m_bResetFlag)
+    if (g_pZntrMngr->GetResetFlag())
     {
         if (Box(m_host.ViewWnd(),
                 "Die Änderung der IP-Adresse wird erst nach einem Neustart wirksam !\n\n"
                 "Möchten Sie nun die Zentrale neustarten ?\r\n",
                 "", MB_YESNO | MB_ICONWARNING) == IDYES)
             nSent = g_pZntrMngr->SendReset();
-        g_pZntrMngr->m_bResetFlag = 0;
+        g_pZntrMngr->SetResetFlag(0);
     }
     else
         nSent = g_pZntrMngr->SendBuild();
@@ -451,7 +451,7 @@ void CTvxCommands::OnWrtn()
             break;
         RunGuarded(m_host.ViewWnd(), [&] {
             if (g_pZntrMngr)
-                g_pZntrMngr->m_byPhase = 1;
+                g_pZntrMngr->SetPhase(1);
             Log("Wartungsmodus gestartet...");
             m_windows.wrtnDlg(m_host.ViewWnd(), 0, nRun, nTmpl);
         });
@@ -534,14 +534,14 @@ void CTvxCommands::OnTestPc()
     }
     const bool bWchn = m_host.IsMonitoringOn();
     if (g_pZntrMngr)
-        g_pZntrMngr->m_byPhase |= CZntrMngr::PHASE_BUS_BUILD;
+        g_pZntrMngr->SetPhase(g_pZntrMngr->GetPhase() | CZntrMngr::PHASE_BUS_BUILD);
     // Unless the settings ask to watch the test, monitoring ignores its lines.
     if (!GetLivePropCard().m_opt.m_bWatchTestprot)
         m_host.SetMonitoringFlag(false);
     RunGuarded(m_host.MainWnd(), m_windows.testPcDlg);
     m_host.SetMonitoringFlag(bWchn);
     if (g_pZntrMngr)
-        g_pZntrMngr->m_byPhase &= static_cast<BYTE>(~CZntrMngr::PHASE_BUS_BUILD);
+        g_pZntrMngr->SetPhase(g_pZntrMngr->GetPhase() & static_cast<BYTE>(~CZntrMngr::PHASE_BUS_BUILD));
     if (g_pProt)
         g_pProt->SetPingInterval(10);
     Log("Funktion -PC Protokoll testen- beendet...");
@@ -562,7 +562,7 @@ void CTvxCommands::OnBACnetRebuild()
 {
     if (!MayRun(false, NUsr::RIGHT_INBT, true, m_host.MainWnd()))
         return;
-    if (!HasBACnet() || !g_pZntrMngr->m_bConnected)
+    if (!HasBACnet() || !g_pZntrMngr->GetConnected())
         return;
     if (Box(m_host.MainWnd(),
             "Möchten Sie wirklich alle BACnet Objekte neu anlegen ?\n\n"
@@ -589,7 +589,7 @@ void CTvxCommands::OnBACnetObjects()
 
 void CTvxCommands::ResetBACnetAlarms()
 {
-    if (!HasBACnet() || !g_pZntrMngr->m_bConnected)
+    if (!HasBACnet() || !g_pZntrMngr->GetConnected())
         return;
     const char kCaption[] = "BACnet Alarmmeldungen zurücksetzen";
     if (Box(m_host.MainWnd(),

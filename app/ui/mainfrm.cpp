@@ -241,7 +241,7 @@ void CMainFrame::OnDataSync()
     // The command repeats its update rule: a key or a posted command does not get around it.
     CTvxApp* pApp = TvxApp();
     if (g_pZntrMngr && pApp && pApp->Commands().IsEnabled(ID_DATA_SYNC, true))
-        g_pZntrMngr->m_nSyncState = 1;
+        g_pZntrMngr->SetSyncState(1);
 }
 
 void CMainFrame::OnReadLastIoStates()
@@ -316,7 +316,7 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
         if (!pMaint)
             return TRUE;
         if (g_pZntrMngr)
-            g_pZntrMngr->m_byPhase = 1;
+            g_pZntrMngr->SetPhase(1);
         g_logUserInfo.Write("Wartungsmodus gestartet...");
         int nRunId = static_cast<int>(lParam);
         bool bAborted = false;

@@ -312,9 +312,9 @@ void CTvxView::OnTimerPump()
     // A box of a transfer step may have run the program's loop, and a close with it.
     if (!*alive || !g_pZntrMngr)
         return;
-    if (g_pZntrMngr->m_bVersionSeen)
+    if (g_pZntrMngr->GetVersionSeen())
     {
-        g_pZntrMngr->m_bVersionSeen = 0;
+        g_pZntrMngr->SetVersionSeen(0);
         Invalidate();
     }
 }
@@ -371,7 +371,7 @@ void CTvxView::OnTimerWchn()
         if (++m_nWchnTicks > 3 || bus.m_nStat1213 != m_nStat1213)
         {
             CString text = bus.m_bStatBit2 ? " Objektparameter speichern" : " Der Bus wird überwacht";
-            if (g_pZntrMngr && g_pZntrMngr->m_nPollPasses == 1)
+            if (g_pZntrMngr && g_pZntrMngr->GetPollPasses() == 1)
                 text += ", Anlagenzustand eingelesen";
             m_stStatus.SetWindowText(text);
             m_nWchnTicks = 0;
@@ -379,7 +379,7 @@ void CTvxView::OnTimerWchn()
         }
     }
     m_plantLine.SetShow(m_bStateMode);
-    if (g_pZntrMngr && g_pZntrMngr->m_bConnected && g_pWchnMngr)
+    if (g_pZntrMngr && g_pZntrMngr->GetConnected() && g_pWchnMngr)
         m_plantLine.Set(g_pWchnMngr->GetPlantState());
     else
         m_plantLine.Set(CPlantStateLine::STATE_NOT_READ);

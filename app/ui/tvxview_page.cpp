@@ -97,7 +97,7 @@ void CPlantStateLine::GetText(CString& strText, COLORREF& color) const
             color = RGB(254, 105, 0);
         }
     }
-    if (g_pZntrMngr && g_pZntrMngr->m_nBusBuild >= 1 && g_pZntrMngr->m_nBusBuild <= 7)
+    if (g_pZntrMngr && g_pZntrMngr->GetBusBuild() >= 1 && g_pZntrMngr->GetBusBuild() <= 7)
     {
         strText = "Ringbus wird aufgebaut...";
         color = RGB(254, 105, 0);
@@ -126,7 +126,7 @@ CString CTvxView::GetFirmwareLine() const
         return "keine Verbindung zur Zentrale...";
     if (m_nReportSecs != 0)
         return m_strReport;
-    return CString(g_pZntrMngr->m_bFwBacnet ? "QMT/S-BACnet Firmware V" : "QMT/S Firmware V") +
+    return CString(g_pZntrMngr->GetFwBacnet() ? "QMT/S-BACnet Firmware V" : "QMT/S Firmware V") +
            g_pZntrMngr->GetFwVersionText();
 }
 
@@ -216,19 +216,19 @@ void CTvxView::PaintSyncBox(CDC& dc)
 
     CString result;
     COLORREF color = kBlack;
-    if (z.m_sPrevUnitProject.GetLength() > 2)
+    if (z.GetPrevUnitProject().GetLength() > 2)
     {
-        if (z.m_bNamesEqual)
+        if (z.GetNamesEqual())
         {
             result = "identisch !";
             color = kGreen;
         }
-        else if (z.m_bUnitUnknown)
+        else if (z.GetUnitUnknown())
         {
             result = "NEUE ZENTRALE !";
             color = kRed;
         }
-        else if (z.m_sUnitProject == z.m_sPrevUnitProject)
+        else if (z.GetUnitProject() == z.GetPrevUnitProject())
         {
             result = "Geändert !";
             color = kGreen;
@@ -239,9 +239,9 @@ void CTvxView::PaintSyncBox(CDC& dc)
             color = kRed;
         }
     }
-    line(CString("Projekt: ") + z.m_sPrevUnitProject, result, color);
+    line(CString("Projekt: ") + z.GetPrevUnitProject(), result, color);
 
-    switch (z.m_nSyncIoStep)
+    switch (z.GetSyncIoStep())
     {
     case 0:
         line("letzte E/A Zustände abgleichen...", "", kBlack);
@@ -256,7 +256,7 @@ void CTvxView::PaintSyncBox(CDC& dc)
         line("Übertragung der E/A Zustände gestartet...", "gestartet", kBlack);
         break;
     }
-    switch (z.m_nSyncTableStep)
+    switch (z.GetSyncTableStep())
     {
     case 0:
         line("Modultabelle an Zentrale senden...", "", kBlack);
@@ -272,9 +272,9 @@ void CTvxView::PaintSyncBox(CDC& dc)
         break;
     }
     y += 17;
-    if (z.m_nSyncState > 50)
-        line("Parameter einstellen...", z.m_nSyncState > 55 ? "OK" : "", kGreen);
-    if (z.m_nSyncState > 55)
+    if (z.GetSyncState() > 50)
+        line("Parameter einstellen...", z.GetSyncState() > 55 ? "OK" : "", kGreen);
+    if (z.GetSyncState() > 55)
         line("Synchronisation beendet !", "", kBlack);
 
     dc.SelectObject(oldFont);
@@ -297,17 +297,17 @@ void CTvxView::LayoutButtons()
         else
         {
             m_btnParam.SetWindowText("QMT/S Parameter");
-            m_btnParam.EnableWindow(g_pZntrMngr && g_pZntrMngr->m_bFwBacnet);
+            m_btnParam.EnableWindow(g_pZntrMngr && g_pZntrMngr->GetFwBacnet());
             w->setVisible(false);
         }
     }
     if (QWidget* w = m_btnReserve2.GetWidget())
     {
         w->setGeometry(595, 142, 200, 25);
-        const bool asks = g_pZntrMngr && (g_pZntrMngr->m_bResetFlag || g_pZntrMngr->m_bBuildFlag);
+        const bool asks = g_pZntrMngr && (g_pZntrMngr->GetResetFlag() || g_pZntrMngr->GetBuildFlag());
         if (service && asks)
         {
-            m_btnReserve2.SetWindowText(g_pZntrMngr->m_bResetFlag ? "Zentrale neustarten" : "Fehler Quittieren");
+            m_btnReserve2.SetWindowText(g_pZntrMngr->GetResetFlag() ? "Zentrale neustarten" : "Fehler Quittieren");
             m_btnReserve2.EnableWindow(TRUE);
             w->setVisible(true);
         }

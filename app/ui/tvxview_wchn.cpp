@@ -98,7 +98,7 @@ void CTvxView::WchnOn()
 void CTvxView::WchnOff()
 {
     if (g_pZntrMngr)
-        g_pZntrMngr->m_byPhase = 0;
+        g_pZntrMngr->SetPhase(0);
     g_logUserInfo.Write("Überwachungsmodus beendet...");
     if (g_pWchnMngr)
         g_pWchnMngr->Stop();
@@ -169,7 +169,7 @@ void CTvxView::OnUpdateShowProtocol(CCmdUI* pCmdUI)
 
 bool CTvxView::CanTakePlantState() const
 {
-    return WchnOnFlag() && g_pZntrMngr && g_pZntrMngr->m_nPollPasses != 0 && g_pWchnMngr &&
+    return WchnOnFlag() && g_pZntrMngr && g_pZntrMngr->GetPollPasses() != 0 && g_pWchnMngr &&
            g_pWchnMngr->GetDeviations() > kTakeDeviations;
 }
 
@@ -195,8 +195,8 @@ void CTvxView::OnAutoScroll()
 
 void CTvxView::OnTimerStateView()
 {
-    if (g_pZntrMngr && g_pZntrMngr->m_byPhase == 0)
-        g_pZntrMngr->m_byPhase = 1;
+    if (g_pZntrMngr && g_pZntrMngr->GetPhase() == 0)
+        g_pZntrMngr->SetPhase(1);
     if (!m_bStateMode)
         return;
     m_btnParam.EnableWindow(CanTakePlantState() ? TRUE : FALSE);

@@ -7,7 +7,7 @@
 #include "editors/ui/mldr_import_dlg.h"
 #include "editors/zntr_area.h"
 #include "framework/excp.h"
-#include "link/zntr_mngr.h"
+#include "link/zntr_edit_hooks.h"
 #include "platform/base/filedlg.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/daoexception.h"
@@ -27,11 +27,11 @@ class CZntrOfProgram : public IMldrDlgZntr
   public:
     int ChkConnect() override
     {
-        return g_pZntrMngr ? g_pZntrMngr->ChkConnect(0) : -1;
+        return GetZntrEdit() ? GetZntrEdit()->ChkConnect(0) : -1;
     }
     bool HasBacnet() const override
     {
-        return g_pZntrMngr && g_pZntrMngr->m_bConnected && g_pZntrMngr->m_bFwBacnet;
+        return GetZntrEdit() && GetZntrEdit()->IsConnected() && GetZntrEdit()->HasFwBacnet();
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include "editors/mldr_diag.h"
 #include "framework/excp.h"
-#include "link/zntr_mngr.h"
+#include "link/zntr_edit_hooks.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/daoexception.h"
 #include "platform/ui/dlgdata.h"
@@ -18,13 +18,6 @@ constexpr int WIDTH_HEADING = 1;
 constexpr int WIDTH_NR = 30;
 constexpr int WIDTH_NORM = 60;
 constexpr int WIDTH_LIVE = 50;
-// The live slot of a bus position: every position of the bus has one, the last (1000) too.
-CZntrMngr::CMldrSlot* LiveSlot(int nBus)
-{
-    if (!g_pZntrMngr || !CZntrMngr::IsValidBus(nBus))
-        return nullptr;
-    return &g_pZntrMngr->m_mldr[static_cast<std::size_t>(nBus - 1)];
-}
 } // namespace
 
 const NDlg::CDlgTemplate& CMldrInfoDlg::Template()
@@ -82,8 +75,8 @@ CMldrInfoDlg::CMldrInfoDlg(const CString& strSerial, DWORD nInputs, DWORD nOutpu
 CMldrInfoDlg::~CMldrInfoDlg()
 {
     // The central unit's words of the module are read afresh.
-    if (CZntrMngr::CMldrSlot* pSlot = LiveSlot(m_nBus))
-        pSlot->m_bAnswered = 0;
+    if (IZntrEdit* pZntr = GetZntrEdit())
+        pZntr->ForgetAnswer(m_nBus);
 }
 
 BOOL CMldrInfoDlg::OnInitDialog()
@@ -156,8 +149,8 @@ void CMldrInfoDlg::LayoutColumns(CGrid& grid)
 
 bool CMldrInfoDlg::SupplyFailed() const
 {
-    const CZntrMngr::CMldrSlot* pSlot = LiveSlot(m_card.m_nBus);
-    return pSlot && pSlot->m_bSupplyFail;
+    const IZntrEdit* pZntr = GetZntrEdit();
+    return pZntr && pZntr->IsSupplyFailed(m_card.m_nBus);
 }
 
 void CMldrInfoDlg::MakeDiagnosis()

@@ -102,9 +102,9 @@ CInbtDlg::CInbtDlg(CWnd* pParent) : CDialog(Template(), pParent)
 
     m_bIoIds = s_bIoIds;
     m_bDispq = s_bDispq;
-    if (!Zntr() || !Zntr()->m_bFwBacnet)
+    if (!Zntr() || !Zntr()->GetFwBacnet())
         m_bIoIds = 0;
-    if (!Zntr() || !Zntr()->m_bFwDispq)
+    if (!Zntr() || !Zntr()->GetFwDispq())
         m_bDispq = 0;
     m_strStatus = "Status : ";
     m_nStubCount = GetLivePropCard().m_opt.m_nModuls;
@@ -165,8 +165,8 @@ BOOL CInbtDlg::OnInitDialog()
     Enable(IDC_NUMBER_CONTINUE, bNumbering);
     Enable(IDC_STUB, TRUE);
     Enable(IDC_STUB_GROUP, TRUE);
-    Enable(IDC_IOIDS, Zntr() && Zntr()->m_bFwBacnet);
-    Enable(IDC_DISPQ, Zntr() && Zntr()->m_bFwDispq);
+    Enable(IDC_IOIDS, Zntr() && Zntr()->GetFwBacnet());
+    Enable(IDC_DISPQ, Zntr() && Zntr()->GetFwDispq());
     Enable(IDC_START, TRUE);
     Enable(IDC_EXECUTE, FALSE);
     Enable(IDC_PRINT, FALSE);
@@ -219,7 +219,7 @@ CString CInbtDlg::StatusText() const
         s = "Status : gestartet...";
     else if (nStep == CInbtMngr::eStepScan && nFound == 0)
     {
-        const int nSec = Zntr() ? Zntr()->m_nScanCount : 0;
+        const int nSec = Zntr() ? Zntr()->GetScanCount() : 0;
         if (nSec != 0 && nSec < 600)
             s.Format("Status : Bitte warten, Ringbusentladung für %d Sekunden", nSec);
         else
@@ -408,7 +408,7 @@ void CInbtDlg::OnMngrNotify(int nCode, int nValue, const void* pData)
     {
     case 1:
         Log("\r\nZentrale wird initialisiert...");
-        Log(CString("\r\nvorherige Signatur : ") + (Zntr() ? Zntr()->m_sSignature : CString()));
+        Log(CString("\r\nvorherige Signatur : ") + (Zntr() ? Zntr()->GetSignature() : CString()));
         break;
     case 2:
         Log("\r\nBus wird aufgebaut...");

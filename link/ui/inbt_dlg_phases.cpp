@@ -120,7 +120,7 @@ void CInbtDlg::PhaseSuccess()
     {
         Log("\r\nInbetriebnahme erfolgreich.");
         if (Zntr())
-            Zntr()->m_bPendBacnetIp = 1;
+            Zntr()->SetPendBacnetIp(1);
         Enable(IDC_START, FALSE);
     }
     if (m_nSuccessTicks <= 80)
@@ -135,7 +135,7 @@ void CInbtDlg::PhaseSuccess()
     Enable(IDC_ABORT, FALSE);
     m_pMngr->Reset();
     bool bRingTest = false;
-    if (Zntr() && Zntr()->m_bFwPc && !m_bStub)
+    if (Zntr() && Zntr()->GetFwPc() && !m_bStub)
         bRingTest = Box(this,
                         "Der Ringbus wurde in der normalen Busrichtung (Anschluss A nach B) korrekt aufgebaut "
                         "!\r\n\nEin einwandfreier Ringbusbetrieb liegt nur dann vor, wenn der Bus auch in "
@@ -156,7 +156,7 @@ void CInbtDlg::EndOrTables()
 {
     m_pMngr->SetStep(CInbtMngr::eStepEnd);
     // Without firmware 5.0.32 no table follows: commissioning is complete.
-    m_pMngr->SetResult(Zntr() && Zntr()->m_bFwBacnetList ? ePhaseBacnet : ePhaseEnding);
+    m_pMngr->SetResult(Zntr() && Zntr()->GetFwBacnetList() ? ePhaseBacnet : ePhaseEnding);
     m_nPhaseTicks = 0;
     Enable(IDC_START, TRUE);
     Enable(IDC_CLOSE, TRUE);
@@ -196,8 +196,8 @@ void CInbtDlg::PhaseTables(int nPhase)
 {
     CZntrMngr* pZntr = Zntr();
     IZntrEditors* pEditors = GetZntrEditors();
-    const int nTrfState = pZntr ? pZntr->m_nTrfState : 0;
-    const bool bAcked = pZntr && pZntr->m_nTrfResult == CZntrMngr::eTrfAcked;
+    const int nTrfState = pZntr ? pZntr->GetTrfState() : 0;
+    const bool bAcked = pZntr && pZntr->GetTrfResult() == CZntrMngr::eTrfAcked;
     auto next = [&](int n) { m_pMngr->SetResult(n); };
     switch (nPhase)
     {
@@ -307,7 +307,7 @@ void CInbtDlg::PhaseTables(int nPhase)
         break;
     case 326:
         next(ePhaseEnding);
-        if (pZntr && pZntr->m_bFwBacnet)
+        if (pZntr && pZntr->GetFwBacnet())
         {
             if (m_bDispq)
             {

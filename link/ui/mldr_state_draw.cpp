@@ -125,7 +125,7 @@ void CMldrStateCtrl::CMldr::Draw(CDC* pDC)
     const CProt_DP::CBusState& bus = LiveBusState();
     const bool bOnline = pState->m_bOnline != 0;
     const bool bNotOnBus = bOnline && (!pSlot || !pSlot->m_bPresent || (bus.m_nModules != 0 && nBus > bus.m_nModules));
-    const bool bPale = !g_pZntrMngr || !g_pZntrMngr->m_bConnected || bNotOnBus;
+    const bool bPale = !g_pZntrMngr || !g_pZntrMngr->GetConnected() || bNotOnBus;
 
     COLORREF crFill = c_crUnknown;
     if (pState->IsOk())
@@ -256,7 +256,7 @@ void CMldrStateCtrl::OnPaint()
         SetBoxCount(g_pWchnMngr->GetMaxBus() & 0xFFFF);
 
     const int nSaved = dc.SaveDC();
-    const bool bBuilding = g_pZntrMngr && g_pZntrMngr->m_nBusBuild >= 1 && g_pZntrMngr->m_nBusBuild <= 7;
+    const bool bBuilding = g_pZntrMngr && g_pZntrMngr->GetBusBuild() >= 1 && g_pZntrMngr->GetBusBuild() <= 7;
     CPen penConnector(PS_SOLID, bBuilding ? 1 : 5, bBuilding ? c_crBlack : c_crBroken);
 
     CRect client;

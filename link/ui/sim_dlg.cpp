@@ -33,9 +33,7 @@ CSimDlg* s_pOpen = nullptr;
 
 CZntrMngr::CMldrSlot* Slot(int nBus)
 {
-    if (!g_pZntrMngr || !(nBus >= 1 && nBus <= CZntrMngr::MLDR_SLOTS))
-        return nullptr;
-    return &g_pZntrMngr->m_mldr[static_cast<std::size_t>(nBus - 1)];
+    return g_pZntrMngr ? g_pZntrMngr->GetMldr(nBus) : nullptr;
 }
 } // namespace
 

@@ -130,7 +130,7 @@ class CCommandsTest : public ::testing::Test
         for (const int r : {NUsr::RIGHT_WRTN, NUsr::RIGHT_INBT, NUsr::RIGHT_SIM})
             g_login.g_curUser.AddRight(r);
         g_login.g_curUser.m_nLevel = 1;
-        m_zntr.m_bFwBacnet = 1;
+        m_zntr.SetFwBacnet(1);
         LinkUp();
         FillWindows();
     }
@@ -363,7 +363,7 @@ TEST_F(CCommandsTest, UpdateRulesBeyondTheWindows)
     EXPECT_TRUE(m_cmds.IsEnabled(ID_FACTORY_RESET, true));
     // BACnet only with firmware that has it.
     EXPECT_TRUE(m_cmds.IsEnabled(ID_BACNET_REBUILD, false));
-    m_zntr.m_bFwBacnet = 0;
+    m_zntr.SetFwBacnet(0);
     EXPECT_FALSE(m_cmds.IsEnabled(ID_BACNET_REBUILD, false));
     EXPECT_FALSE(m_cmds.IsEnabled(ID_BACNET_OBJECTS, false));
     // Maintenance runs for the application: right 1.
@@ -556,13 +556,13 @@ TEST_F(CCommandsTest, PcTestPingsRarelyAndHidesItsLinesFromMonitoring)
     m_prop.m_opt.m_bWatchTestprot = FALSE;
     m_windows.testPcDlg = [this] {
         m_ran.push_back("ping " + std::to_string(m_prot.GetPingInterval()) + (m_host.m_bWchn ? " watched" : "") +
-                        ((m_zntr.m_byPhase & CZntrMngr::PHASE_BUS_BUILD) ? " phase" : ""));
+                        ((m_zntr.GetPhase() & CZntrMngr::PHASE_BUS_BUILD) ? " phase" : ""));
     };
     m_cmds.OnTestPc();
     EXPECT_EQ(m_ran, (std::vector<std::string>{"ping 3600 phase"}));
     EXPECT_EQ(m_prot.GetPingInterval(), 10);
     EXPECT_TRUE(m_host.m_bWchn);
-    EXPECT_EQ(m_zntr.m_byPhase & CZntrMngr::PHASE_BUS_BUILD, 0);
+    EXPECT_EQ(m_zntr.GetPhase() & CZntrMngr::PHASE_BUS_BUILD, 0);
 
     m_ran.clear();
     m_prop.m_opt.m_bWatchTestprot = TRUE;
@@ -613,7 +613,7 @@ TEST_F(CCommandsTest, MaintenanceRunShowsAFailedPassAndGoesOn)
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_NE(boxes.Last().text.Find("Lesefehler"), -1);
     EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"reload runs", "reload runs"}));
-    EXPECT_EQ(m_zntr.m_byPhase, 1);
+    EXPECT_EQ(m_zntr.GetPhase(), 1);
     EXPECT_EQ(Log().count("Wartungsläufe bearbeiten..."), 3) << "one line before each search";
     EXPECT_EQ(m_host.m_nLock, 0);
 }
@@ -637,7 +637,7 @@ TEST_F(CCommandsTest, BACnetRebuildOnlyConnectedAndConfirmed)
     m_cmds.OnBACnetRebuild(); // not connected: nothing, no box
     EXPECT_TRUE(m_port.Writes().empty());
 
-    m_zntr.m_bConnected = 1;
+    m_zntr.SetConnected(1);
     NTest::CMsgBoxAnswerer boxes({IDCANCEL, IDOK});
     m_cmds.OnBACnetRebuild();
     EXPECT_TRUE(m_port.Writes().empty());
@@ -671,7 +671,7 @@ class CBACnetAlarmTest : public CCommandsTest
                                      "VALUES (?, 'D0000001', 'E', ?, ?)",
                                      params, FALSE));
         }
-        m_zntr.m_bConnected = 1;
+        m_zntr.SetConnected(1);
         m_prot.BusState().m_nStat1213 = 5;
     }
     void TearDown() override
@@ -720,7 +720,7 @@ TEST_F(CBACnetAlarmTest, CancelledOrWithoutBACnetNothingHappens)
 {
     NTest::CMsgBoxAnswerer boxes({IDCANCEL});
     m_cmds.ResetBACnetAlarms();
-    m_zntr.m_bFwBacnet = 0;
+    m_zntr.SetFwBacnet(0);
     m_cmds.ResetBACnetAlarms();
     EXPECT_EQ(boxes.Count(), 1);
     EXPECT_TRUE(m_port.Writes().empty());

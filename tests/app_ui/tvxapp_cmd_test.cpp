@@ -94,11 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Handlers, TvxAppCmdRoute,
 // A command chosen from the menu runs once the menu has closed.
 TEST_F(TvxAppCmd, ChosenMenuItemRuns)
 {
-    g_pZntrMngr->m_bFwSync = 1;
+    g_pZntrMngr->SetFwSync(1);
     g_pProt->SetLinkUp(1);
-    g_pZntrMngr->m_nSyncState = 0;
+    g_pZntrMngr->SetSyncState(0);
     Choose(ID_DATA_SYNC);
-    EXPECT_NE(g_pZntrMngr->m_nSyncState, 0);
+    EXPECT_NE(g_pZntrMngr->GetSyncState(), 0);
     // The unit goes again: closing asks nothing about it.
     g_pProt->SetLinkUp(0);
 }
@@ -125,13 +125,13 @@ class TvxAppDataSync : public TvxAppCmd, public ::testing::WithParamInterface<SS
 TEST_P(TvxAppDataSync, OnlyWithItsFirmwareAndTheLinkUp)
 {
     const SSyncCase& c = GetParam();
-    g_pZntrMngr->m_bFwSync = c.nFwSync;
+    g_pZntrMngr->SetFwSync(c.nFwSync);
     g_pProt->SetLinkUp(c.nLinkUp);
-    g_pZntrMngr->m_nSyncState = 0;
+    g_pZntrMngr->SetSyncState(0);
     EXPECT_EQ(MenuEnabled(ID_DATA_SYNC), c.bEnabled);
     CMsgBoxAnswerer boxes;
     AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_DATA_SYNC, 0);
-    EXPECT_EQ(g_pZntrMngr->m_nSyncState, c.bEnabled ? 1 : 0);
+    EXPECT_EQ(g_pZntrMngr->GetSyncState(), c.bEnabled ? 1 : 0);
     EXPECT_EQ(boxes.Count(), 0);
     // The unit goes again: closing asks nothing about it.
     g_pProt->SetLinkUp(0);

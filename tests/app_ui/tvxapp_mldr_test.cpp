@@ -95,7 +95,7 @@ class TvxAppMldrUnit : public CTvxAppTest
         ASSERT_TRUE(Start("ADMIN", INITIAL_PASSWORD, true));
         CTvxDoc* pDoc = View()->GetDocument();
         ASSERT_TRUE(
-            PumpUntil([&] { return pDoc->m_nLinkState == CTvxDoc::eLinkUp && g_pZntrMngr->m_bConnected; }, 15000))
+            PumpUntil([&] { return pDoc->m_nLinkState == CTvxDoc::eLinkUp && g_pZntrMngr->GetConnected(); }, 15000))
             << m_sim.TranscriptText();
         // Monitoring polls the modules: off, so that the unit's lines are the editor's.
         if (m_app->g_bWchnOn)
@@ -241,7 +241,7 @@ TEST_F(TvxAppMldrUnit, TablesFromTheMenuAreUploadedAndTheEditorCloses)
         // The 512-byte route sends the table in blocks; every block was taken with its CRC.
         for (std::size_t i = nBlocks; i < m_sim.Blocks().size(); ++i)
             EXPECT_TRUE(CSimZntr::BlockCrcOk(m_sim.Blocks()[i])) << t.pszKind;
-        ASSERT_TRUE(PumpUntil([&] { return g_pZntrMngr->m_nTrfState == 1 && !g_pZntrMngr->m_bTransfer; }, 30000))
+        ASSERT_TRUE(PumpUntil([&] { return g_pZntrMngr->GetTrfState() == 1 && !g_pZntrMngr->GetTransfer(); }, 30000))
             << t.pszKind;
         EXPECT_TRUE(UserInfoLog().contains(QString::fromUtf8(t.pszLog))) << t.pszKind;
     }

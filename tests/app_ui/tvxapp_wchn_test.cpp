@@ -63,7 +63,7 @@ class TvxAppWchn : public CTvxAppTest
     // The unit reports a module's actual words.
     void Report(int nBus, DWORD nInputs, DWORD nOutputs)
     {
-        CZntrMngr::CMldrSlot& slot = g_pZntrMngr->m_mldr[static_cast<std::size_t>(nBus - 1)];
+        CZntrMngr::CMldrSlot& slot = *g_pZntrMngr->GetMldr(nBus);
         slot.m_bPresent = 1;
         slot.m_nInputs = nInputs;
         slot.m_nOutputs = nOutputs;
@@ -216,7 +216,7 @@ TEST_F(TvxAppWchn, TickShowsThePlantStateAndEnablesTakingIt)
     AddModules(16);
     StateView(true);
     Choose(ID_SHOW_STATE);
-    g_pZntrMngr->m_bConnected = 1;
+    g_pZntrMngr->SetConnected(1);
     for (int nBus = 1; nBus <= 16; ++nBus)
         Report(nBus, g_pWchnMngr->GetStateRec(nBus)->m_nSollInputs, g_pWchnMngr->GetStateRec(nBus)->m_nSollOutputs);
     CTvxView* pView = View();
@@ -225,7 +225,7 @@ TEST_F(TvxAppWchn, TickShowsThePlantStateAndEnablesTakingIt)
 
     // Many deviations after a poll pass: button 107 may take the plant state.
     ASSERT_GT(DeviateAll(), 30);
-    g_pZntrMngr->m_nPollPasses = 1;
+    g_pZntrMngr->SetPollPasses(1);
     EXPECT_TRUE(PumpUntil([&] { return pView->m_btnParam.IsWindowEnabled() != FALSE; }, 3000));
     EXPECT_EQ(pView->m_plantLine.m_nState, -1);
 
@@ -236,7 +236,7 @@ TEST_F(TvxAppWchn, TickShowsThePlantStateAndEnablesTakingIt)
     Choose(ID_WCHN);
 
     // The connection lost: the plant state is not read.
-    g_pZntrMngr->m_bConnected = 0;
+    g_pZntrMngr->SetConnected(0);
     EXPECT_TRUE(PumpUntil([&] { return pView->m_plantLine.m_nState == CPlantStateLine::STATE_NOT_READ; }, 3000));
 }
 
@@ -258,7 +258,7 @@ TEST_F(TvxAppWchn, ButtonTakesThePlantStateAsNominalOnlyWhenConfirmed)
         click();
         EXPECT_EQ(none.Count(), 0);
     }
-    g_pZntrMngr->m_nPollPasses = 1;
+    g_pZntrMngr->SetPollPasses(1);
     {
         CMsgBoxAnswerer no({IDNO});
         click();
@@ -289,7 +289,7 @@ TEST_F(TvxAppWchn, ButtonWithTheStoreRefusedLeavesThePlantAsItWas)
     ASSERT_GT(DeviateAll(), 30);
     const DWORD sollBefore = g_pWchnMngr->GetStateRec(1)->m_nSollInputs;
     const int nDeviations = g_pWchnMngr->GetDeviations();
-    g_pZntrMngr->m_nPollPasses = 1;
+    g_pZntrMngr->SetPollPasses(1);
     ASSERT_TRUE(g_pDbManager->Execute(
         "CREATE TRIGGER refuse BEFORE UPDATE ON MelderEA BEGIN SELECT RAISE(ABORT, 'locked'); END", FALSE));
     {
@@ -323,7 +323,7 @@ TEST_F(TvxAppWchn, TheProgramsModuleInformationShowsTheModuleOfTheNotice)
 {
     AddModules(2);
     Report(2, 0x1, 0x0);
-    g_pZntrMngr->m_mldr[1].m_bAnswered = 1;
+    g_pZntrMngr->GetMldr(2)->m_bAnswered = 1;
     QString caption;
     QString serial;
     QString location;
@@ -338,7 +338,7 @@ TEST_F(TvxAppWchn, TheProgramsModuleInformationShowsTheModuleOfTheNotice)
     EXPECT_EQ(serial, "0000002");
     EXPECT_EQ(location, "Raum 2");
     // Closed: the unit's words of the module are read again.
-    EXPECT_EQ(g_pZntrMngr->m_mldr[1].m_bAnswered, 0);
+    EXPECT_EQ(g_pZntrMngr->GetMldr(2)->m_bAnswered, 0);
 }
 
 TEST_F(TvxAppWchn, PicturesOfTheMainWindowWithMonitoring)
@@ -346,7 +346,7 @@ TEST_F(TvxAppWchn, PicturesOfTheMainWindowWithMonitoring)
     AddModules(12);
     for (int nBus = 1; nBus <= 12; ++nBus)
         Report(nBus, 0, 0);
-    g_pZntrMngr->m_bConnected = 1;
+    g_pZntrMngr->SetConnected(1);
     for (const char* line : {"SN 0000001: A001.2=1", "SN 0000003: E001.1=1", "SN 0000001: A001.2=0"})
         m_pFakePort->Deliver(std::string(line) + "\r\n");
     PumpFor(900);

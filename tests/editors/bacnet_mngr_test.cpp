@@ -112,9 +112,9 @@ TEST_F(BACnetList, RebuildNumbersTheModulesInBusOrder)
 
     // Packed for the central unit: the BIs, then the BOs, 5 bytes each.
     ASSERT_TRUE(m_mngr.OnUplObjectList());
-    ASSERT_EQ(m_zntr.m_nPendBacnet, 35u);
+    ASSERT_EQ(m_zntr.GetPendBacnet(), 35u);
     EXPECT_EQ(Buffer(10), "E0 01 23 04 01 E0 02 23 08 01");
-    EXPECT_EQ(Hex(&m_zntr.g_TransferBuf[25], 10), "E0 01 44 04 01 E0 02 44 08 02");
+    EXPECT_EQ(Hex(&m_zntr.GetTransferBuf()[25], 10), "E0 01 44 04 01 E0 02 44 08 02");
 }
 
 TEST_F(BACnetList, WithoutModulesOnTheBusOnlyTheFixedObjectsAndTheFlags)

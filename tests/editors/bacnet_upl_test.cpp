@@ -69,10 +69,10 @@ TEST_F(BACnetTable, FiveBytesPerInputAndOutputObjectInListOrder)
 
     ASSERT_TRUE(m_mngr.OnUplObjectList());
 
-    EXPECT_EQ(m_zntr.m_nPendBacnet, 30u);
+    EXPECT_EQ(m_zntr.GetPendBacnet(), 30u);
     EXPECT_EQ(Buffer(30), "00 05 44 08 01 AF FF 23 63 E8 F1 2C 23 0E 01 20 01 23 04 01 00 07 44 04 02 30 02 23 04 03");
-    EXPECT_EQ(m_zntr.g_TransferBuf[CZntrMngr::TABLE_MAX - 1], 0) << "the area is cleared";
-    EXPECT_EQ(m_zntr.g_TransferBuf[CZntrMngr::TABLE_MAX], 0xEE);
+    EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX - 1], 0) << "the area is cleared";
+    EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX], 0xEE);
     EXPECT_NE(UserLog().find("Tabelle der BACnet Objekte an BACnet-Zentrale gesendet ( Grösse: 30 byte )..."),
               std::string::npos);
 }
@@ -80,9 +80,9 @@ TEST_F(BACnetTable, FiveBytesPerInputAndOutputObjectInListOrder)
 TEST_F(BACnetTable, AListWithoutInputsAndOutputsGivesAnEmptyTable)
 {
     AddObject(1, CBACnetMngr::eDevice, 1, 0, 0, "Zentrale");
-    m_zntr.m_nPendBacnet = 9;
+    m_zntr.SetPendBacnet(9);
     ASSERT_TRUE(m_mngr.OnUplObjectList());
-    EXPECT_EQ(m_zntr.m_nPendBacnet, 0u);
+    EXPECT_EQ(m_zntr.GetPendBacnet(), 0u);
     EXPECT_NE(LogTail().find("( Grösse: 0 byte )..."), std::string::npos);
 }
 
@@ -98,17 +98,17 @@ TEST_F(BACnetTable, AnInstanceAbove4095IsRefusedNotWrappedOntoAnother)
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_NE(boxes.Last().text.Str().find("'Eingang 4113' hat die Instanz 4113"), std::string::npos);
     EXPECT_NE(boxes.Last().text.Str().find("0 bis 4095"), std::string::npos);
-    EXPECT_EQ(m_zntr.m_nPendBacnet, 0u);
+    EXPECT_EQ(m_zntr.GetPendBacnet(), 0u);
     EXPECT_EQ(Buffer(1), "EE");
     EXPECT_NE(LogTail().find("nicht gesendet"), std::string::npos);
 
     // Nor does it go while another table waits in the buffer.
     Exec("DELETE FROM BACnet_Objekte WHERE bac_Id = 13");
-    m_zntr.m_nPendDisplay = 1900;
+    m_zntr.SetPendDisplay(1900);
     boxes.Answer({IDOK});
     EXPECT_FALSE(m_mngr.OnUplObjectList());
     EXPECT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(m_zntr.m_nPendBacnet, 0u);
+    EXPECT_EQ(m_zntr.GetPendBacnet(), 0u);
 }
 
 TEST_F(BACnetTable, TheManagerLivesWithTheCentralUnitsManager)

@@ -50,7 +50,7 @@ class CZntrDb : public CProjectDbFixture
     // The unit answers with this version.
     void SetFirmware(int nVersion)
     {
-        m_zntr.m_nFwVersion = nVersion;
+        m_zntr.SetFwVersion(nVersion);
         m_zntr.OnCmdDone(1);
     }
 
@@ -86,11 +86,11 @@ class CZntrDb : public CProjectDbFixture
     // The first n bytes of the transfer buffer.
     std::string Buffer(std::size_t n)
     {
-        return Hex(m_zntr.g_TransferBuf.data(), n);
+        return Hex(m_zntr.GetTransferBuf().data(), n);
     }
     void FillBuffer(BYTE by)
     {
-        std::fill(m_zntr.g_TransferBuf.begin(), m_zntr.g_TransferBuf.end(), by);
+        std::fill(m_zntr.GetTransferBuf().begin(), m_zntr.GetTransferBuf().end(), by);
     }
 
     // A file's bytes; empty when it cannot be read.

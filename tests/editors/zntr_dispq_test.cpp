@@ -57,14 +57,14 @@ TEST_F(ZntrDispq, FiftyRecordsOfTheDisplayModules)
 
     OnMldrUplDispqTable(nullptr);
 
-    ASSERT_EQ(m_zntr.m_nPendDisplay, 1900u);
+    ASSERT_EQ(m_zntr.GetPendDisplay(), 1900u);
     std::string strTable = Record({{1, "84 03"}, {2, "8C 04"}}, "00 07", "00 00 00 65") + " " +
                            Record({{16, "60 05"}}, "00 09", "00 00 00 66") + " " +
                            Record({{5, "88 04"}}, "00 0C", "00 00 00 67");
     for (int n = 3; n < 50; ++n)
         strTable += " " + Hex(std::string(38, '\0'));
     EXPECT_EQ(Buffer(1900), strTable);
-    EXPECT_EQ(m_zntr.g_TransferBuf[1900], 0xEE) << "the display table clears nothing behind it";
+    EXPECT_EQ(m_zntr.GetTransferBuf()[1900], 0xEE) << "the display table clears nothing behind it";
 
     const std::string strBlank(14, ' ');
     EXPECT_EQ(FileBytes(InDir("DISPQ_Tabelle_20240610.txt")),
@@ -86,7 +86,7 @@ TEST_F(ZntrDispq, TheTableFollowsTheModulesOnTheBus)
     Exec("DELETE FROM DISPQ_Zuordnung WHERE Id = 4");
     OnMldrUplDispqTable(nullptr);
     EXPECT_EQ(Buffer(4), "84 03 8C 06") << "display 1, channels 1 and 2";
-    EXPECT_EQ(Hex(&m_zntr.g_TransferBuf[38], 38), Record({{5, "88 06"}}, "00 0C", "00 00 00 67"))
+    EXPECT_EQ(Hex(&m_zntr.GetTransferBuf()[38], 38), Record({{5, "88 06"}}, "00 0C", "00 00 00 67"))
         << "a display without assignments left is no record any more";
 }
 
@@ -94,7 +94,7 @@ TEST_F(ZntrDispq, RefusedBeforeFirmware5016)
 {
     MakeProject();
     SetFirmware(50015);
-    m_zntr.m_nPendDisplay = 0;
+    m_zntr.SetPendDisplay(0);
     FillBuffer(0xEE);
     NTest::CMsgBoxAnswerer boxes({IDOK});
     NTest::CFakeEditor editor;
@@ -107,7 +107,7 @@ TEST_F(ZntrDispq, RefusedBeforeFirmware5016)
                  "Das Senden der Zuordnungstabelle für QMB/DISPQ Module\nist erst ab der Firmware V5.0.16 verfügbar !");
     EXPECT_STREQ(boxes.Last().caption, "QMT/S Firmware nicht aktuell");
     EXPECT_EQ(boxes.Last().flags & MB_ICONMASK, MB_ICONSTOP);
-    EXPECT_EQ(m_zntr.m_nPendDisplay, 0u);
+    EXPECT_EQ(m_zntr.GetPendDisplay(), 0u);
     EXPECT_EQ(Buffer(1), "EE");
     EXPECT_EQ(editor.m_calls, "") << "no dialog, the editor stays";
 }
@@ -125,11 +125,11 @@ TEST_F(ZntrDispq, TheEditorsFlagIsClearedBeforeItsExitAsksAgain)
     EXPECT_STREQ(editor.m_dlg.strDefExt, "txt");
     EXPECT_STREQ(editor.m_dlg.strFilter, "Textdatei (*.TXT)");
     EXPECT_FALSE(editor.m_dlg.bOverwritePrompt);
-    EXPECT_EQ(m_zntr.m_nPendDisplay, 1900u);
+    EXPECT_EQ(m_zntr.GetPendDisplay(), 1900u);
     EXPECT_EQ(FileBytes(InDir("anzeige.txt")).substr(0, 11), "  QMB/DISPQ");
 
     // A second table while this one waits for its upload would replace its bytes.
-    m_zntr.m_nPendIoIds = 1;
+    m_zntr.SetPendIoIds(1);
     editor.m_calls.clear();
     NTest::CMsgBoxAnswerer boxes({IDOK});
     OnMldrUplDispqTable(&editor);

@@ -113,11 +113,11 @@ TEST_F(ZntrTables, IdentifierTableHasOneRecordPerRowByRecordId)
     OnMldrUplEAKennung(nullptr);
 
     const std::size_t nLen = (strTable.size() + 1) / 3;
-    EXPECT_EQ(m_zntr.m_nPendIoIds, nLen);
+    EXPECT_EQ(m_zntr.GetPendIoIds(), nLen);
     EXPECT_EQ(Buffer(nLen), strTable);
-    EXPECT_EQ(m_zntr.g_TransferBuf[nLen], 0) << "the area behind the table is cleared";
-    EXPECT_EQ(m_zntr.g_TransferBuf[CZntrMngr::TABLE_MAX - 1], 0);
-    EXPECT_EQ(m_zntr.g_TransferBuf[CZntrMngr::TABLE_MAX], 0xEE) << "nothing beyond the table area";
+    EXPECT_EQ(m_zntr.GetTransferBuf()[nLen], 0) << "the area behind the table is cleared";
+    EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX - 1], 0);
+    EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX], 0xEE) << "nothing beyond the table area";
 
     const std::string strListing = FileBytes(InDir("Melder_EA_Namen_20240610.txt"));
     const std::string strDashes = std::string(97, '-') + "\r\n";
@@ -148,8 +148,8 @@ TEST_F(ZntrTables, DescriptionIsTheFirstObjectOfTheIdentifier)
                                  "00 00 0A 05 "
                                  "33 " +
                                  Hex(std::string(51, 'd')) + " 00 0A 05";
-    ASSERT_EQ(m_zntr.m_nPendDescr, 12u + 4u + 55u);
-    EXPECT_EQ(Buffer(m_zntr.m_nPendDescr), strTable);
+    ASSERT_EQ(m_zntr.GetPendDescr(), 12u + 4u + 55u);
+    EXPECT_EQ(Buffer(m_zntr.GetPendDescr()), strTable);
     const std::string strListing = FileBytes(InDir("Melder_Description_20240610.txt"));
     EXPECT_EQ(strListing.substr(0, sizeof c_szHead - 1), c_szHead);
     EXPECT_NE(strListing.find(std::string(101, '-') + "\r\n  1 0001  D0000007  t\xFCr" + std::string(57, ' ') +
@@ -161,9 +161,9 @@ TEST_F(ZntrTables, DescriptionIsTheFirstObjectOfTheIdentifier)
 
 TEST_F(ZntrTables, WithoutRowsTheTableIsEmpty)
 {
-    m_zntr.m_nPendIoIds = 40;
+    m_zntr.SetPendIoIds(40);
     OnMldrUplEAKennung(nullptr);
-    EXPECT_EQ(m_zntr.m_nPendIoIds, 0u);
+    EXPECT_EQ(m_zntr.GetPendIoIds(), 0u);
     EXPECT_EQ(FileBytes(InDir("Melder_EA_Namen_20240610.txt")), "") << "the listing is emptied";
     EXPECT_NE(UserLog().find("Tabelle der E/A Bezeichner (1) an BACnet-Zentrale gesendet ( Grösse: 0 byte )"),
               std::string::npos);
@@ -173,7 +173,7 @@ struct TLimitCase
 {
     const char* pszTable;
     void (*build)(IMldrUplParent*);
-    DWORD CZntrMngr::*pnPending;
+    IZntrEdit::ETable eTable;
     void (ZntrTables::*fill)(long);
     const char* pszFirst; // the first bytes of the table
 };
@@ -181,9 +181,9 @@ struct TLimitCase
 TEST_F(ZntrTables, TheLargestTableThatFitsIsQueuedOneRowMoreIsRefused)
 {
     const TLimitCase cases[] = {
-        {"E/A-Kennungen", &OnMldrUplEAKennung, &CZntrMngr::m_nPendIoIds, &ZntrTables::FillIdentifiers,
+        {"E/A-Kennungen", &OnMldrUplEAKennung, IZntrEdit::eTableIoIds, &ZntrTables::FillIdentifiers,
          "00 00 01 01 21 33 01 00 31 65"},
-        {"BACnet-Descriptions", &OnMldrUplDescription, &CZntrMngr::m_nPendDescr, &ZntrTables::FillDescriptions,
+        {"BACnet-Descriptions", &OnMldrUplDescription, IZntrEdit::eTableDescr, &ZntrTables::FillDescriptions,
          "33 31 65"},
     };
     // The area is 256,000 bytes; the upload writes the CRC into the two behind the table.
@@ -196,14 +196,14 @@ TEST_F(ZntrTables, TheLargestTableThatFitsIsQueuedOneRowMoreIsRefused)
         (this->*c.fill)(nLargest);
         FillBuffer(0xEE);
         c.build(nullptr);
-        EXPECT_EQ(m_zntr.*c.pnPending, nLargest);
+        EXPECT_EQ(m_zntr.GetPending(c.eTable), nLargest);
         EXPECT_EQ(Buffer((std::strlen(c.pszFirst) + 1) / 3), c.pszFirst) << "the first record";
-        EXPECT_EQ(m_zntr.g_TransferBuf[nLargest - 1], 0x05) << "the last record ends the table";
-        EXPECT_EQ(m_zntr.g_TransferBuf[nLargest], 0);
-        EXPECT_EQ(m_zntr.g_TransferBuf[nLargest + 1], 0);
-        EXPECT_EQ(m_zntr.g_TransferBuf[CZntrMngr::TABLE_MAX], 0xEE);
+        EXPECT_EQ(m_zntr.GetTransferBuf()[nLargest - 1], 0x05) << "the last record ends the table";
+        EXPECT_EQ(m_zntr.GetTransferBuf()[nLargest], 0);
+        EXPECT_EQ(m_zntr.GetTransferBuf()[nLargest + 1], 0);
+        EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX], 0xEE);
 
-        m_zntr.*c.pnPending = 0;
+        m_zntr.DropTable(c.eTable);
         AddRow(m_nRows + 1, "0000001", "E", "", 2);
         FillBuffer(0xEE);
         NTest::CMsgBoxAnswerer boxes({IDOK});
@@ -211,9 +211,9 @@ TEST_F(ZntrTables, TheLargestTableThatFitsIsQueuedOneRowMoreIsRefused)
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_NE(boxes.Last().text.Str().find("höchstens 255998 Byte"), std::string::npos) << boxes.Last().text.Str();
         EXPECT_NE(boxes.Last().text.Str().find(c.pszTable), std::string::npos);
-        EXPECT_EQ(m_zntr.*c.pnPending, 0u);
+        EXPECT_EQ(m_zntr.GetPending(c.eTable), 0u);
         EXPECT_EQ(Buffer(2), "EE EE") << "the buffer is left alone";
-        EXPECT_EQ(m_zntr.g_TransferBuf[CZntrMngr::TABLE_MAX - 1], 0xEE);
+        EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX - 1], 0xEE);
         EXPECT_NE(LastLogLine().find("nicht gesendet"), std::string::npos) << LastLogLine();
     }
 }
@@ -233,11 +233,11 @@ TEST_F(ZntrTables, IdentifierTableAbove64KbNeedsFirmware5027)
         SetFirmware(c.nVersion);
         if (!c.bConnected)
             m_zntr.DisConnect();
-        m_zntr.m_nPendIoIds = 7;
+        m_zntr.SetPendIoIds(7);
         NTest::CMsgBoxAnswerer boxes;
         boxes.AnswerAlways(IDOK);
         OnMldrUplEAKennung(nullptr);
-        EXPECT_EQ(m_zntr.m_nPendIoIds, c.nPending);
+        EXPECT_EQ(m_zntr.GetPendIoIds(), c.nPending);
         if (c.nPending != 0)
         {
             EXPECT_EQ(boxes.Count(), 0);
@@ -258,23 +258,27 @@ TEST_F(ZntrTables, ATableWaitingInTheBufferIsNotOverwritten)
     const struct
     {
         const char* pszWhat;
-        DWORD CZntrMngr::*pnPending;
+        void (CZntrMngr::*pSetPending)(DWORD);
+        DWORD (CZntrMngr::*pGetPending)() const;
         bool bTransfer;
         bool bRefused;
     } cases[] = {
-        {"display table waits", &CZntrMngr::m_nPendDisplay, false, true},
-        {"BACnet table waits", &CZntrMngr::m_nPendBacnet, false, true},
-        {"descriptions wait", &CZntrMngr::m_nPendDescr, false, true},
-        {"own upload running", &CZntrMngr::m_nPendIoIds, true, true},
-        {"own table waits", &CZntrMngr::m_nPendIoIds, false, false},
-        {"another upload running", &CZntrMngr::m_nPendDescr, true, true},
+        {"display table waits", &CZntrMngr::SetPendDisplay, &CZntrMngr::GetPendDisplay, false, true},
+        {"BACnet table waits", &CZntrMngr::SetPendBacnet, &CZntrMngr::GetPendBacnet, false, true},
+        {"descriptions wait", &CZntrMngr::SetPendDescr, &CZntrMngr::GetPendDescr, false, true},
+        {"own upload running", &CZntrMngr::SetPendIoIds, &CZntrMngr::GetPendIoIds, true, true},
+        {"own table waits", &CZntrMngr::SetPendIoIds, &CZntrMngr::GetPendIoIds, false, false},
+        {"another upload running", &CZntrMngr::SetPendDescr, &CZntrMngr::GetPendDescr, true, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszWhat);
-        m_zntr.m_nPendIoIds = m_zntr.m_nPendDescr = m_zntr.m_nPendDisplay = m_zntr.m_nPendBacnet = 0;
-        m_zntr.*c.pnPending = 5;
-        m_zntr.m_bTransfer = c.bTransfer ? 1 : 0;
+        m_zntr.SetPendIoIds(0);
+        m_zntr.SetPendDescr(0);
+        m_zntr.SetPendDisplay(0);
+        m_zntr.SetPendBacnet(0);
+        (m_zntr.*c.pSetPending)(5);
+        m_zntr.SetTransfer(c.bTransfer ? 1 : 0);
         FillBuffer(0xEE);
         NTest::CMsgBoxAnswerer boxes;
         boxes.AnswerAlways(IDOK);
@@ -283,13 +287,13 @@ TEST_F(ZntrTables, ATableWaitingInTheBufferIsNotOverwritten)
         OnMldrUplEAKennung(&editor);
         if (!c.bRefused)
         {
-            EXPECT_EQ(m_zntr.m_nPendIoIds, 17u) << "the table is built anew";
+            EXPECT_EQ(m_zntr.GetPendIoIds(), 17u) << "the table is built anew";
             EXPECT_EQ(boxes.Count(), 0);
             continue;
         }
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_NE(boxes.Last().text.Str().find("Bitte senden Sie die E/A-Kennungen erneut"), std::string::npos);
-        EXPECT_EQ(m_zntr.*c.pnPending, 5u);
+        EXPECT_EQ((m_zntr.*c.pGetPending)(), 5u);
         EXPECT_EQ(Buffer(1), "EE");
         EXPECT_EQ(editor.m_calls, "ask,wait,done,") << "the editor stays open to send again";
     }
@@ -301,7 +305,7 @@ TEST_F(ZntrTables, TheModuleEditorChoosesTheListingAndEndsAfterTheSend)
     NTest::CFakeEditor editor;
     OnMldrUplEAKennung(&editor);
     EXPECT_EQ(editor.m_calls, "ask,") << "cancelled: nothing more";
-    EXPECT_EQ(m_zntr.m_nPendIoIds, 0u);
+    EXPECT_EQ(m_zntr.GetPendIoIds(), 0u);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(InDir("Melder_EA_Namen_20240610.txt"))));
     EXPECT_STREQ(editor.m_dlg.strFolder, m_dir.path().toStdString().c_str()) << "the folder of the project file";
     EXPECT_STREQ(editor.m_dlg.strName, "Melder_EA_Namen_20240610.txt");
@@ -315,14 +319,14 @@ TEST_F(ZntrTables, TheModuleEditorChoosesTheListingAndEndsAfterTheSend)
     OnMldrUplDescription(&editor);
     EXPECT_EQ(editor.m_calls, "ask,wait,done,exit,");
     EXPECT_STREQ(editor.m_dlg.strName, "Melder_Description_20240610.txt");
-    EXPECT_EQ(m_zntr.m_nPendDescr, 4u);
+    EXPECT_EQ(m_zntr.GetPendDescr(), 4u);
     EXPECT_EQ(FileBytes(InDir("eigene.txt")).substr(0, 9), "Melder_ID");
 
     // A listing that cannot be written is left out; the table goes all the same.
-    m_zntr.m_nPendDescr = 0;
+    m_zntr.SetPendDescr(0);
     editor.m_strPath = InDir("fehlt/auch/liste.txt");
     OnMldrUplEAKennung(&editor);
-    EXPECT_EQ(m_zntr.m_nPendIoIds, 17u);
+    EXPECT_EQ(m_zntr.GetPendIoIds(), 17u);
 }
 
 } // namespace

@@ -66,9 +66,9 @@ void InbtTest::SetUp()
     g_pZntrMngr = m_pZntr.get();
     m_prot.SetZntr(m_pZntr.get());
     // Firmware 5.0.0: "stop" at the start, no upload of the last states before the scan.
-    m_pZntr->m_bFwBacnet = 1;
-    m_pZntr->m_bFwSync = 0;
-    m_pZntr->m_bConnected = 1; // logged in
+    m_pZntr->SetFwBacnet(1);
+    m_pZntr->SetFwSync(0);
+    m_pZntr->SetConnected(1); // logged in
     // The project's settings row, as an open project has it.
     CPropMngr props;
     ASSERT_TRUE(props.OnRead(m_prop));

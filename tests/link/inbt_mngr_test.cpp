@@ -83,21 +83,19 @@ TEST_F(InbtTest, BusThatDiffersFromTheProjectIsTakenOverAfterTheUsersConfirmatio
 
     // What the unit was sent, in order.
     const std::vector<std::string> sent = m_sim.Received();
-    const std::vector<std::string> expected = {"stop",
-                                               "pause 10",
-                                               "scan reset",
-                                               "manual 1",
-                                               "scan a",
-                                               "loglevel 0",
-                                               "signature " + m_pZntr->m_sSignature.Str(),
-                                               "protocol dp",
-                                               "3964r " + std::to_string(m_prop.m_prot.m_nSpsDB) + " " +
-                                                   std::to_string(m_prop.m_prot.m_nSpsExtDB) + " " +
-                                                   std::to_string(m_prop.m_prot.m_nSpsErrDB),
-                                               "modbus " + std::to_string(m_prop.m_prot.m_nModbusSA) + " " +
-                                                   std::to_string(m_prop.m_prot.m_nModbusRO),
-                                               "external timeout " +
-                                                   std::to_string(m_prop.m_rs232.m_nComTimeout & 0xFF)};
+    const std::vector<std::string> expected = {
+        "stop",
+        "pause 10",
+        "scan reset",
+        "manual 1",
+        "scan a",
+        "loglevel 0",
+        "signature " + m_pZntr->GetSignature().Str(),
+        "protocol dp",
+        "3964r " + std::to_string(m_prop.m_prot.m_nSpsDB) + " " + std::to_string(m_prop.m_prot.m_nSpsExtDB) + " " +
+            std::to_string(m_prop.m_prot.m_nSpsErrDB),
+        "modbus " + std::to_string(m_prop.m_prot.m_nModbusSA) + " " + std::to_string(m_prop.m_prot.m_nModbusRO),
+        "external timeout " + std::to_string(m_prop.m_rs232.m_nComTimeout & 0xFF)};
     auto it = sent.begin();
     for (const std::string& line : expected)
     {
@@ -105,12 +103,12 @@ TEST_F(InbtTest, BusThatDiffersFromTheProjectIsTakenOverAfterTheUsersConfirmatio
         ASSERT_NE(it, sent.end()) << line << "\n" << Joined(sent);
     }
     // The signature is the time of the run, in the unit and in the stored settings.
-    EXPECT_EQ(m_pZntr->m_sSignature.GetLength(), 10);
-    EXPECT_EQ(m_sim.Signature(), m_pZntr->m_sSignature.Str());
+    EXPECT_EQ(m_pZntr->GetSignature().GetLength(), 10);
+    EXPECT_EQ(m_sim.Signature(), m_pZntr->GetSignature().Str());
     CPropCard stored;
     CPropMngr props;
     ASSERT_TRUE(props.OnRead(stored));
-    EXPECT_EQ(stored.m_strSgnt, m_pZntr->m_sSignature);
+    EXPECT_EQ(stored.m_strSgnt, m_pZntr->GetSignature());
 
     // The ring-bus test from end B, then the end.
     m_sim.ClearTranscript();

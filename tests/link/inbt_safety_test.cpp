@@ -228,7 +228,7 @@ TEST_P(InbtUploadRefused, LinkUploadThatNeverStartsIsAFailureWithItsReason)
     Start();
     ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == 16; }, 4000)) << LogText();
     if (c.refusal == ERefusal::NotConnected)
-        m_pZntr->m_bConnected = 0;
+        m_pZntr->SetConnected(0);
     ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == 0; }, 6000)) << LogText();
 
     EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResFailed) << LogText();

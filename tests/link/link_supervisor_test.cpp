@@ -55,7 +55,7 @@ TEST_F(LinkSupervision, FirstStepsOpenThePortAndFindTheUnit)
     EXPECT_EQ(Pings(), 1);
     EXPECT_EQ(Second(), CLinkSupervisor::eLinkUp);
     EXPECT_EQ(m_sup.m_bFirstResult, 0);
-    EXPECT_EQ(m_zntr.m_bConnected, 1);
+    EXPECT_EQ(m_zntr.GetConnected(), 1);
     // The connection information is asked at once.
     EXPECT_THAT(m_unit.m_lines, ::testing::IsSupersetOf({"version", "whoami", "external", "signature"}));
     EXPECT_EQ(m_zntr.GetFwVersion(), 50027);
@@ -67,7 +67,7 @@ TEST_F(LinkSupervision, SilentUnitIsMissedAndPingedEverySixSeconds)
     EXPECT_THAT(Seconds(13), ElementsAre(2, 2, 2, 2, 2, 0, 2, 2, 2, 2, 2, 0, 2));
     EXPECT_EQ(Pings(), 3);
     EXPECT_EQ(m_sup.m_bFirstResult, 0);
-    EXPECT_EQ(m_zntr.m_bConnected, 0);
+    EXPECT_EQ(m_zntr.GetConnected(), 0);
 }
 
 TEST_F(LinkSupervision, QuietLineIsPingedOnTheEleventhSecond)
@@ -158,7 +158,7 @@ TEST_F(LinkSupervision, LostAdapterIsReopenedWhenItComesBack)
     EXPECT_EQ(Second(), CLinkSupervisor::eLinkDown);
     EXPECT_EQ(m_doc.m_status.back(), "Die Verbindung über COM1 ist unterbrochen !");
     EXPECT_EQ(m_prot.GetLinkUp(), 0);
-    EXPECT_EQ(m_zntr.m_bConnected, 0);
+    EXPECT_EQ(m_zntr.GetConnected(), 0);
     EXPECT_THAT(Seconds(12), ::testing::Each(0)) << "down while the adapter is away, without a box";
     m_port.SetOpenResult(NPlat::EOpenResult::Ok);
     const std::vector<int> states = Seconds(7);

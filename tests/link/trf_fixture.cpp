@@ -68,9 +68,9 @@ void TrfTest::SetUp()
     m_zntr.SetMldrData(&m_data);
     SetZntrVrknPrg(&m_prg);
     // The connection information is read: no information pass gets into the way.
-    m_zntr.m_byInfoStep = 3;
-    m_zntr.m_nInfoWait = 1000000;
-    m_zntr.m_nZntrSteps = 0x1001;
+    m_zntr.SetInfoStep(3);
+    m_zntr.SetInfoWait(1000000);
+    m_zntr.SetZntrSteps(0x1001);
     LinkUp();
     Firmware("5.0.27");
 }
@@ -84,9 +84,9 @@ void TrfTest::TearDown()
 void TrfTest::Firmware(const char* pszVersion)
 {
     m_unit.m_sVersion = pszVersion;
-    ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &m_zntr.m_nFwVersion));
+    ASSERT_TRUE(m_zntr.AskFwVersion());
     m_unit.Poll();
-    ASSERT_NE(m_zntr.m_nFwVersion, 0);
+    ASSERT_NE(m_zntr.GetFwVersion(), 0);
     ASSERT_EQ(m_zntr.GetFwVersionText(), CString(pszVersion));
 }
 
@@ -97,8 +97,8 @@ void TrfTest::Tick()
     m_unit.Poll();
     m_zntr.OnTimer();
     m_unit.Poll();
-    if (m_states.empty() || m_states.back() != m_zntr.m_nTrfState)
-        m_states.push_back(m_zntr.m_nTrfState);
+    if (m_states.empty() || m_states.back() != m_zntr.GetTrfState())
+        m_states.push_back(m_zntr.GetTrfState());
 }
 
 bool TrfTest::RunUntil(const std::function<bool()>& cond, int nMax)
@@ -115,23 +115,23 @@ bool TrfTest::RunUntil(const std::function<bool()>& cond, int nMax)
 bool TrfTest::RunToRest(int nMax)
 {
     Tick();
-    return RunUntil([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IDLE; }, nMax);
+    return RunUntil([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IDLE; }, nMax);
 }
 
 void TrfTest::PutTable(unsigned n)
 {
     for (unsigned i = 0; i < n; ++i)
-        m_zntr.g_TransferBuf[i] = static_cast<BYTE>(i * 7 + 3);
+        m_zntr.GetTransferBuf()[i] = static_cast<BYTE>(i * 7 + 3);
 }
 
 void TrfTest::ExpectAtRest()
 {
-    EXPECT_EQ(m_zntr.m_bTransfer, 0);
+    EXPECT_EQ(m_zntr.GetTransfer(), 0);
     const std::size_t nBlocks = m_unit.m_blocks.size();
     for (int i = 0; i < 50; ++i)
         Tick();
     EXPECT_EQ(m_unit.m_blocks.size(), nBlocks);
-    EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IDLE);
+    EXPECT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_IDLE);
 }
 
 std::string TrfTest::WithCrc(std::vector<BYTE> bytes)

@@ -89,9 +89,9 @@ TEST_F(WchnTest, ClassOfALine)
     };
     for (const auto& c : cases)
     {
-        m_zntr.m_byPhase = 0;
+        m_zntr.SetPhase(0);
         EXPECT_EQ(m_wchn.ClassifyLine(c.line), c.nClass) << c.line;
-        EXPECT_EQ(m_zntr.m_byPhase, c.nClass == CWchnMngr::eClassVersion ? 1 : 0) << c.line;
+        EXPECT_EQ(m_zntr.GetPhase(), c.nClass == CWchnMngr::eClassVersion ? 1 : 0) << c.line;
     }
 }
 
@@ -101,8 +101,8 @@ TEST_F(WchnLineTest, LinesMakeRowsStateChangesAndLogLines)
 {
     m_prop.m_wchn.m_bLogFile = TRUE;
     ASSERT_EQ(m_wchn.Start(), CWchnMngr::eStartOk);
-    m_zntr.m_req[7] = {CZntrMngr::eReqMldrIo, -1, 1, 0, 0, 1}; // answered request for bus 1
-    m_zntr.m_req[8] = {CZntrMngr::eReqMldrIo, -2, 2, 0, 0, 0}; // answered under another number
+    m_zntr.SetReq(7, {CZntrMngr::eReqMldrIo, -1, 1, 0, 0, 1}); // answered request for bus 1
+    m_zntr.SetReq(8, {CZntrMngr::eReqMldrIo, -2, 2, 0, 0, 0}); // answered under another number
     const int S = CWchnMngr::eLineSent;
     const int R = CWchnMngr::eLineOther;
     const int W = CWchnMngr::eLineAwaited;
@@ -236,7 +236,7 @@ TEST_F(WchnLineTest, PrintedLines)
     const CEnv lpt("TVX_LPT2", printer.toStdString());
     m_prop.m_wchn.m_bLogPrn = TRUE;
     m_prop.m_wchn.m_nLogPrnPort = 2;
-    m_zntr.m_req[5] = {CZntrMngr::eReqMldrIo, -1, 1, 0, 0, 1};
+    m_zntr.SetReq(5, {CZntrMngr::eReqMldrIo, -1, 1, 0, 0, 1});
 
     // No printer there: nothing printed, nothing asked.
     m_wchn.OnLine("SN 0000001: E001.1=1", CWchnMngr::eLineOther);
@@ -348,7 +348,7 @@ TEST_F(WchnLineTest, TheEngineHandsOverEveryLine)
 
     // The same answer again: its request has been answered, the unit's words are not taken.
     Receive("I:00000000 O:00000000 [" + std::to_string(n) + "]");
-    EXPECT_EQ(m_zntr.m_req[n].nNumber, -2);
+    EXPECT_EQ(m_zntr.GetReq(n).nNumber, -2);
     EXPECT_EQ(m_wchn.GetStateRec(1)->m_nOutputs, 0x2u);
     EXPECT_EQ(m_host.m_rows.back().sMeldung, "I:00000000 O:00000000 [" + std::to_string(n) + "]");
 }

@@ -84,15 +84,15 @@ TEST_F(WchnTest, RecordsAreAddressedByBusPositionAcrossGaps)
     AddModule("Rusk", "0000007", 7);
     AddModule("Kabo", "0000099", 0); // not on the bus
     AddModule("Kabo", "0000098", 5); // a second module at a taken position
-    m_zntr.m_mldr[6].m_nInputs = 0x3;
-    m_zntr.m_mldr[6].m_nOutputs = 0x2;
-    m_zntr.m_mldr[6].m_bChanged = 1;
+    m_zntr.GetMldr(7)->m_nInputs = 0x3;
+    m_zntr.GetMldr(7)->m_nOutputs = 0x2;
+    m_zntr.GetMldr(7)->m_bChanged = 1;
 
     m_wchn.OnLoadMldr();
 
     EXPECT_EQ(m_wchn.GetMldrCount(), 4);
     EXPECT_EQ(m_wchn.GetMaxBus(), 7);
-    EXPECT_EQ(m_zntr.m_nMldrCount, 7);
+    EXPECT_EQ(m_zntr.GetMldrCount(), 7);
     for (int nBus : {-1, 0, 3, 4, 6, 8, 1000})
         EXPECT_EQ(m_wchn.GetStateRec(nBus), nullptr) << nBus;
     EXPECT_EQ(m_wchn.GetStateRec(5)->m_sSerial, "0000005");
@@ -108,7 +108,7 @@ TEST_F(WchnTest, RecordsAreAddressedByBusPositionAcrossGaps)
     EXPECT_EQ(m_wchn.GetStateRec(7)->m_nOutputs, 0x2u);
     EXPECT_EQ(m_wchn.GetStateRec(2)->m_nOutputs, 0u);
 
-    m_zntr.m_mldr[4].m_nInputs = 0x1;
+    m_zntr.GetMldr(5)->m_nInputs = 0x1;
     m_wchn.TakeSlotState(5);
     m_wchn.TakeSlotState(3); // no module there
     m_wchn.TakeSlotState(1001);
@@ -148,14 +148,14 @@ TEST_F(WchnTest, PlantStateSumsTheModules)
          [](CWchnMngr& w, CZntrMngr& z) {
              Report(*w.GetStateRec(1), 0x5, 0x2);
              Report(*w.GetStateRec(2), 0x5, 0x2);
-             z.m_mldr[1].m_bSupplyFail = 1;
+             z.GetMldr(2)->m_bSupplyFail = 1;
          },
          -1, 0},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_zntr.m_mldr[1].m_bSupplyFail = 0;
+        m_zntr.GetMldr(2)->m_bSupplyFail = 0;
         m_wchn.OnLoadMldr();
         c.setup(m_wchn, m_zntr);
         EXPECT_EQ(m_wchn.GetPlantState(), c.nState);
@@ -164,7 +164,7 @@ TEST_F(WchnTest, PlantStateSumsTheModules)
 
     m_wchn.TakeActualAsSoll();
     EXPECT_EQ(m_wchn.GetDeviations(), 0);
-    m_zntr.m_mldr[1].m_bSupplyFail = 0;
+    m_zntr.GetMldr(2)->m_bSupplyFail = 0;
     EXPECT_EQ(m_wchn.GetPlantState(), 1);
 }
 
@@ -180,7 +180,7 @@ TEST_F(WchnTest, AModuleThatFailsAndComesBackIsDeviatingMeanwhile)
     m_wchn.OnLoadMldr();
     for (int nBus = 1; nBus <= 3; ++nBus)
     {
-        m_zntr.m_mldr[static_cast<std::size_t>(nBus - 1)].m_nInputs = 0x3;
+        m_zntr.GetMldr(nBus)->m_nInputs = 0x3;
         m_wchn.TakeSlotState(nBus);
     }
     ASSERT_EQ(m_wchn.GetPlantState(), 1);
@@ -254,20 +254,20 @@ TEST_F(WchnTest, NotificationsRebuildTheRecordsAndReachTheWindows)
 TEST_F(WchnTest, StartAndStop)
 {
     m_prop.m_wchn.m_bLogFile = FALSE;
-    m_zntr.m_nCmd = CZntrMngr::eCmdScanRunning;
+    m_zntr.SetCmd(CZntrMngr::eCmdScanRunning);
     EXPECT_EQ(m_wchn.Start(), CWchnMngr::eStartRefused);
     EXPECT_EQ(m_wchn.GetRunState(), CWchnMngr::eStopped);
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdNone) << "the busy command is reset";
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdNone) << "the busy command is reset";
 
     m_port.ClearWrites();
     EXPECT_EQ(m_wchn.Start(), CWchnMngr::eStartOk);
     EXPECT_EQ(m_wchn.GetRunState(), CWchnMngr::eRunning);
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdWchnOn);
-    m_zntr.m_nCmd = CZntrMngr::eCmdScanRunning;
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdWchnOn);
+    m_zntr.SetCmd(CZntrMngr::eCmdScanRunning);
     EXPECT_EQ(m_wchn.Start(), CWchnMngr::eStartOk) << "running: the result of the start before";
 
     EXPECT_EQ(m_wchn.Stop(), 0);
     EXPECT_EQ(m_wchn.GetRunState(), CWchnMngr::eStopped);
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdNone);
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdNone);
     EXPECT_EQ(m_wchn.Reset(), 1);
 }

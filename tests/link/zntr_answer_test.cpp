@@ -87,10 +87,10 @@ TEST_F(ZntrTest, JunkBeforeTheAnswerBecomesNoUserAndShiftsNoAnswer)
     ASSERT_TRUE(m_prot.SendText(10, "pause 10"));
     Receive(std::string("\x01\x7F#\xFE\r\n", 6));
     Answer(CSimZntr::ChangeLine(4711, 'E', 12, 1, 1));
-    EXPECT_TRUE(m_zntr.m_sWhoami.IsEmpty());
+    EXPECT_TRUE(m_zntr.GetWhoami().IsEmpty());
     EXPECT_EQ(m_port.Writes().size(), 1u) << "whoami is still waiting for its answer";
     Answer("supervisor");
-    EXPECT_EQ(m_zntr.m_sWhoami, "supervisor");
+    EXPECT_EQ(m_zntr.GetWhoami(), "supervisor");
     ASSERT_EQ(m_port.Writes().size(), 2u);
     EXPECT_EQ(m_port.Writes()[1], "pause 10\r\n");
     Answer("OK");
@@ -115,12 +115,12 @@ TEST_F(ZntrTest, SignatureIsTakenOnlyFromItsAnswer)
     LinkUp();
     for (const auto& c : cases)
     {
-        m_zntr.m_nAnswerBits = 0;
+        m_zntr.SetAnswerBits(0);
         m_zntr.ReadSignature();
         for (const std::string& line : c.lines)
             Answer(line);
-        EXPECT_EQ(m_zntr.m_sSignature, c.signature) << c.lines.back();
-        EXPECT_EQ(m_zntr.m_nAnswerBits, 4) << c.lines.back();
+        EXPECT_EQ(m_zntr.GetSignature(), c.signature) << c.lines.back();
+        EXPECT_EQ(m_zntr.GetAnswerBits(), 4) << c.lines.back();
         EXPECT_EQ(m_prot.GetMode(), CProt_DP::MODE_LINE) << c.lines.back();
     }
 }
@@ -128,17 +128,17 @@ TEST_F(ZntrTest, SignatureIsTakenOnlyFromItsAnswer)
 TEST_F(ZntrTest, ProjectNameAndSerialAreTakenOnlyFromTheirAnswers)
 {
     LinkUp();
-    m_zntr.m_sUnitProject = "X";
+    m_zntr.SetUnitProject("X");
     m_prot.SendText(36, "parameter serial");
     Answer(CSimZntr::ChangeLine(4711, 'A', 2, 1, 0));
     Answer("4711");
-    EXPECT_EQ(m_zntr.m_sUnitSerial, "4711");
+    EXPECT_EQ(m_zntr.GetUnitSerial(), "4711");
     m_prot.SendText(30, "parameter project");
     Answer(CSimZntr::ModuleLine(3, 4711, "KABO"));
-    EXPECT_EQ(m_zntr.m_sUnitProject, "X");
+    EXPECT_EQ(m_zntr.GetUnitProject(), "X");
     Answer("L\xFC"
            "ftung.mdb"); // code page 1252
-    EXPECT_EQ(m_zntr.m_sPrevUnitProject, "LÜFTUNG.MDB");
+    EXPECT_EQ(m_zntr.GetPrevUnitProject(), "LÜFTUNG.MDB");
 }
 
 TEST_F(ZntrTest, VersionSwitchesTheFeatureFlags)
@@ -153,31 +153,31 @@ TEST_F(ZntrTest, VersionSwitchesTheFeatureFlags)
     };
     for (const auto& c : cases)
     {
-        m_zntr.m_nFwVersion = c.nVersion;
-        m_zntr.m_bSyncRequest = 1;
+        m_zntr.SetFwVersion(c.nVersion);
+        m_zntr.SetSyncRequest(1);
         m_zntr.OnCmdDone(1);
         std::string flags;
-        for (int f : {m_zntr.m_bFwPc, m_zntr.m_bFwBacnet, m_zntr.m_bFwDispq, m_zntr.m_bFwVerify, m_zntr.m_bFwSync,
-                      m_zntr.m_bFwFastBlock, m_zntr.m_bFwStatusReg, m_zntr.m_bFwBacnetList, m_zntr.m_bFwMaintGroups,
-                      m_zntr.m_bFwUpblock})
+        for (int f : {m_zntr.GetFwPc(), m_zntr.GetFwBacnet(), m_zntr.GetFwDispq(), m_zntr.GetFwVerify(),
+                      m_zntr.GetFwSync(), m_zntr.GetFwFastBlock(), m_zntr.GetFwStatusReg(), m_zntr.GetFwBacnetList(),
+                      m_zntr.GetFwMaintGroups(), m_zntr.GetFwUpblock()})
             flags += f ? '1' : '0';
         EXPECT_EQ(flags, c.flags) << c.nVersion;
-        EXPECT_EQ(m_zntr.m_bSyncRequest, 0);
-        EXPECT_EQ(m_zntr.m_bConnected, 1);
+        EXPECT_EQ(m_zntr.GetSyncRequest(), 0);
+        EXPECT_EQ(m_zntr.GetConnected(), 1);
     }
     EXPECT_EQ(m_zntr.GetFwVersionText(), "4.1.1");
-    EXPECT_EQ(m_zntr.m_nAnswerBits, 2);
+    EXPECT_EQ(m_zntr.GetAnswerBits(), 2);
 }
 
 TEST_F(ZntrTest, VersionAnswerThroughTheEngine)
 {
     LinkUp();
-    ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &m_zntr.m_nFwVersion));
+    ASSERT_TRUE(m_zntr.AskFwVersion());
     Answer("5.0.27 (QMT/S)");
     EXPECT_EQ(m_zntr.GetFwVersion(), 50027);
     EXPECT_EQ(m_zntr.HasFwStatusReg(), true);
     EXPECT_EQ(m_zntr.HasFwFastBlock(), true);
-    EXPECT_EQ(m_zntr.m_nPollCountdown, 20);
+    EXPECT_EQ(m_zntr.GetPollCountdown(), 20);
 }
 
 TEST_F(ZntrTest, RestartOfTheUnit)
@@ -185,15 +185,15 @@ TEST_F(ZntrTest, RestartOfTheUnit)
     for (BOOL bSynch : {FALSE, TRUE})
     {
         m_prop.m_opt.m_bSynch = bSynch;
-        m_zntr.m_nSyncState = 0;
-        m_zntr.m_byInfoStep = 3;
-        m_zntr.m_nCmd = CZntrMngr::eCmdClear;
+        m_zntr.SetSyncState(0);
+        m_zntr.SetInfoStep(3);
+        m_zntr.SetCmd(CZntrMngr::eCmdClear);
         LinkUp();
         Answer("QMT/S ZENTRALE VERSION 5.0.27");
-        EXPECT_EQ(m_zntr.m_bSyncRequest, 1);
-        EXPECT_EQ(m_zntr.m_byInfoStep, 0);
-        EXPECT_EQ(m_zntr.m_nSyncState, bSynch ? 1 : 0);
-        EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdWchnOn) << "a factory reset has ended";
+        EXPECT_EQ(m_zntr.GetSyncRequest(), 1);
+        EXPECT_EQ(m_zntr.GetInfoStep(), 0);
+        EXPECT_EQ(m_zntr.GetSyncState(), bSynch ? 1 : 0);
+        EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdWchnOn) << "a factory reset has ended";
     }
 }
 
@@ -216,13 +216,13 @@ TEST_F(ZntrTest, ProjectNameComparison)
     for (const auto& c : cases)
     {
         m_port.ClearWrites();
-        m_zntr.m_bFwSync = c.bFwSync;
+        m_zntr.SetFwSync(c.bFwSync);
         m_zntr.SetUnitProject(c.unit);
         m_zntr.SetProjectName("Anlage", true);
-        EXPECT_EQ(m_zntr.m_sPrevUnitProject, c.prev);
-        EXPECT_EQ(m_zntr.m_sUnitProject, "ANLAGE.MDB");
-        EXPECT_EQ(m_zntr.m_bNamesEqual, c.nEqual) << c.unit;
-        EXPECT_EQ(m_zntr.m_bUnitUnknown, c.nUnknown) << c.unit;
+        EXPECT_EQ(m_zntr.GetPrevUnitProject(), c.prev);
+        EXPECT_EQ(m_zntr.GetUnitProject(), "ANLAGE.MDB");
+        EXPECT_EQ(m_zntr.GetNamesEqual(), c.nEqual) << c.unit;
+        EXPECT_EQ(m_zntr.GetUnitUnknown(), c.nUnknown) << c.unit;
         EXPECT_EQ(m_port.Writes(), c.written) << c.unit;
         if (!c.written.empty())
             Answer("OK");

@@ -30,12 +30,12 @@ class ZntrLines : public ZntrTest, public ::testing::WithParamInterface<CLineCas
 // The request slot taken by a case is 7.
 std::vector<CLineCase> LineCases()
 {
-    const auto connected = [](CZntrMngr& z) { z.m_bConnected = 1; };
+    const auto connected = [](CZntrMngr& z) { z.SetConnected(1); };
     return {
         {"Loglevel", [](CZntrMngr& z) { z.SendLoglevel(3, false); }, {"loglevel 3\r\n"}, 10},
         {"ProtocolPcWithNewFirmware",
          [](CZntrMngr& z) {
-             z.m_bFwPc = 1;
+             z.SetFwPc(1);
              z.SendProtocol(1, false);
          },
          {"protocol pc\r\n"},
@@ -98,7 +98,7 @@ std::vector<CLineCase> LineCases()
 TEST_P(ZntrLines, CommandWritesItsLine)
 {
     LinkUp();
-    m_zntr.m_nLastReq = 6;
+    m_zntr.SetLastReqSlot(6);
     const std::vector<std::string> written = Exchange([&] { GetParam().command(m_zntr); });
     EXPECT_EQ(written, GetParam().lines);
     EXPECT_EQ(m_nLastCode, GetParam().nCode);
@@ -132,7 +132,7 @@ TEST_F(ZntrTest, RequestSlotsCarryKindAndArguments)
     for (const auto& c : cases)
     {
         c.command(m_zntr);
-        const CZntrMngr::CReqSlot& r = m_zntr.m_req[m_zntr.GetLastReqSlot()];
+        const CZntrMngr::CReqSlot& r = m_zntr.GetReq(m_zntr.GetLastReqSlot());
         EXPECT_EQ(r.nKind, c.nKind) << c.name;
         EXPECT_EQ(r.nArg1, c.nArg1) << c.name;
         EXPECT_EQ(r.nArg2, c.nArg2) << c.name;
@@ -214,11 +214,11 @@ TEST_F(ZntrTest, RequestTheEngineRefusesReadsAsFailed)
     EXPECT_TRUE(m_port.Writes().empty());
     EXPECT_EQ(m_zntr.GetMaintResult(n, 5), CZntrMngr::eReqFailed);
     EXPECT_EQ(m_zntr.SendClear(), 1);
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdClear);
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdClear);
     EXPECT_EQ(m_zntr.SendProtocol(3, false), 1) << "a switch the unit never got";
-    m_zntr.m_bConnected = 1;
+    m_zntr.SetConnected(1);
     EXPECT_EQ(m_zntr.Send3964rPara(1, 2, 3, false), 1);
-    m_zntr.m_bConnected = 0;
+    m_zntr.SetConnected(0);
     EXPECT_EQ(m_zntr.SendModbusPara(1, 0, false), 1) << "not connected";
 }
 
@@ -266,32 +266,38 @@ TEST_F(ZntrTest, WriteSignatureOfFewerThanFiveCharactersUsesTheTime)
     tm.tm_isdst = -1;
     m_clock.Set(NPlat::MakeLocalTime(tm));
     m_zntr.WriteSignature("abc", false);
-    EXPECT_EQ(m_zntr.m_sSignature, "0302241405");
+    EXPECT_EQ(m_zntr.GetSignature(), "0302241405");
     EXPECT_THAT(m_port.Writes(), ElementsAre("signature 0302241405\r\n"));
 }
 
 TEST_F(ZntrTest, DisconnectClearsEveryFirmwareFlag)
 {
-    m_zntr.m_nFwVersion = 50039;
+    m_zntr.SetFwVersion(50039);
     m_zntr.OnCmdDone(1);
-    ASSERT_EQ(m_zntr.m_bFwMaintGroups, 1);
-    m_zntr.m_bPendBacnetIp = m_zntr.m_bPendParams = m_zntr.m_bTransfer = 1;
-    m_zntr.m_nZntrSteps = 0x1001;
+    ASSERT_EQ(m_zntr.GetFwMaintGroups(), 1);
+    m_zntr.SetPendBacnetIp(1);
+    m_zntr.SetPendParams(1);
+    m_zntr.SetTransfer(1);
+    m_zntr.SetZntrSteps(0x1001);
     m_zntr.DisConnect();
-    for (int f : {m_zntr.m_bFwPc, m_zntr.m_bFwDispq, m_zntr.m_bFwBacnet, m_zntr.m_bFwVerify, m_zntr.m_bFwSync,
-                  m_zntr.m_bFwStatusReg, m_zntr.m_bFwFastBlock, m_zntr.m_bFwBacnetList, m_zntr.m_bFwMaintGroups,
-                  m_zntr.m_bFwUpblock, m_zntr.m_bConnected, m_zntr.m_nAnswerBits, m_zntr.m_bTransfer,
-                  m_zntr.m_bPendBacnetIp, m_zntr.m_bPendParams, m_zntr.m_nZntrSteps})
+    for (int f : {m_zntr.GetFwPc(), m_zntr.GetFwDispq(), m_zntr.GetFwBacnet(), m_zntr.GetFwVerify(), m_zntr.GetFwSync(),
+                  m_zntr.GetFwStatusReg(), m_zntr.GetFwFastBlock(), m_zntr.GetFwBacnetList(), m_zntr.GetFwMaintGroups(),
+                  m_zntr.GetFwUpblock(), m_zntr.GetConnected(), m_zntr.GetAnswerBits(), m_zntr.GetTransfer(),
+                  m_zntr.GetPendBacnetIp(), m_zntr.GetPendParams(), m_zntr.GetZntrSteps()})
         EXPECT_EQ(f, 0);
 }
 
 TEST_F(ZntrTest, ResetCmdLeavesTheTableTransferWords)
 {
-    m_zntr.m_nCmd = CZntrMngr::eCmdWchnOn;
-    std::fill(std::begin(m_zntr.m_nResult), std::end(m_zntr.m_nResult), 0);
+    m_zntr.SetCmd(CZntrMngr::eCmdWchnOn);
+    for (int i = 0; i < CZntrMngr::RESULT_WORDS; ++i)
+        m_zntr.SetResult(i, 0);
     m_zntr.ResetCmd();
-    EXPECT_EQ(m_zntr.m_nCmd, 0);
-    EXPECT_THAT(m_zntr.m_nResult, ElementsAre(-1, -1, -1, 0, 0, -1, -1, -1));
+    EXPECT_EQ(m_zntr.GetCmd(), 0);
+    std::vector<int> results;
+    for (int i = 0; i < CZntrMngr::RESULT_WORDS; ++i)
+        results.push_back(m_zntr.GetResult(i));
+    EXPECT_THAT(results, ElementsAre(-1, -1, -1, 0, 0, -1, -1, -1));
 }
 
 TEST_F(ZntrTest, ModuleCountOnlyFrom2To999)
@@ -299,7 +305,7 @@ TEST_F(ZntrTest, ModuleCountOnlyFrom2To999)
     for (const auto& [nSet, nExpected] : std::vector<std::pair<int, int>>{{2, 2}, {1, 2}, {999, 999}, {1000, 999}})
     {
         m_zntr.SetMldrCount(nSet);
-        EXPECT_EQ(m_zntr.m_nMldrCount, nExpected) << nSet;
+        EXPECT_EQ(m_zntr.GetMldrCount(), nExpected) << nSet;
     }
 }
 
@@ -387,10 +393,10 @@ TEST(ZntrLife, ManagerMakesAndDeletesTheBACnetObjectManager)
     {
         CZntrMngr zntr;
         EXPECT_THAT(editors.m_calls, ElementsAre("create"));
-        EXPECT_EQ(zntr.m_nTrfState, CZntrMngr::eTrfIdle);
-        EXPECT_EQ(zntr.m_nPollCountdown, 50);
-        EXPECT_EQ(zntr.m_nMldrCount, 1);
-        EXPECT_EQ(zntr.g_TransferBuf.size(), static_cast<std::size_t>(CZntrMngr::TRANSFER_BUF));
+        EXPECT_EQ(zntr.GetTrfState(), CZntrMngr::eTrfIdle);
+        EXPECT_EQ(zntr.GetPollCountdown(), 50);
+        EXPECT_EQ(zntr.GetMldrCount(), 1);
+        EXPECT_EQ(zntr.GetTransferBuf().size(), static_cast<std::size_t>(CZntrMngr::TRANSFER_BUF));
     }
     SetZntrEditors(nullptr);
     EXPECT_THAT(editors.m_calls, ElementsAre("create", "delete"));
@@ -399,18 +405,18 @@ TEST(ZntrLife, ManagerMakesAndDeletesTheBACnetObjectManager)
 TEST_F(ZntrTest, ProtocolTableUploadIsRequestedOnlyWithTheLinkUp)
 {
     EXPECT_EQ(m_zntr.SendVdwTable(), 1) << "link down";
-    EXPECT_EQ(m_zntr.m_nResult[CZntrMngr::eResVdw], 1);
-    EXPECT_EQ(m_zntr.m_nTrfState, CZntrMngr::eTrfIdle);
+    EXPECT_EQ(m_zntr.GetResult(CZntrMngr::eResVdw), 1);
+    EXPECT_EQ(m_zntr.GetTrfState(), CZntrMngr::eTrfIdle);
     LinkUp();
     EXPECT_EQ(m_zntr.SendVdwTable(), 0);
-    EXPECT_EQ(m_zntr.m_nResult[CZntrMngr::eResVdw], 0);
-    EXPECT_EQ(m_zntr.m_nTrfState, 60);
-    EXPECT_EQ(m_zntr.m_nVdwResult, CZntrMngr::eTrfRequested);
-    m_zntr.m_nTrfState = CZntrMngr::eTrfIdle; // the data-word table has gone
+    EXPECT_EQ(m_zntr.GetResult(CZntrMngr::eResVdw), 0);
+    EXPECT_EQ(m_zntr.GetTrfState(), 60);
+    EXPECT_EQ(m_zntr.GetVdwResult(), CZntrMngr::eTrfRequested);
+    m_zntr.SetTrfState(CZntrMngr::eTrfIdle); // the data-word table has gone
     EXPECT_EQ(m_zntr.SendRegNrTable(), 0);
-    EXPECT_EQ(m_zntr.m_nTrfState, 50);
-    EXPECT_EQ(m_zntr.m_nRegNrResult, CZntrMngr::eTrfRequested);
-    m_zntr.m_nRegNrResult = CZntrMngr::eTrfRunning;
+    EXPECT_EQ(m_zntr.GetTrfState(), 50);
+    EXPECT_EQ(m_zntr.GetRegNrResult(), CZntrMngr::eTrfRequested);
+    m_zntr.SetRegNrResult(CZntrMngr::eTrfRunning);
     EXPECT_EQ(m_zntr.SendRegNrTable(), 1) << "the table is on its way";
     EXPECT_EQ(NMldr::GetZntrTables(), &m_zntr);
 }

@@ -24,10 +24,10 @@ class ZntrInfo : public TrfTest
         TrfTest::SetUp();
         // A unit just connected: nothing known of it.
         m_zntr.DisConnect();
-        m_zntr.m_nZntrSteps = 0x1001;
-        m_zntr.m_nFwVersion = 0;
-        m_zntr.m_byInfoStep = 0;
-        m_zntr.m_nInfoWait = 0;
+        m_zntr.SetZntrSteps(0x1001);
+        m_zntr.SetFwVersion(0);
+        m_zntr.SetInfoStep(0);
+        m_zntr.SetInfoWait(0);
         m_unit.m_sVersion = "5.0.32";
         m_unit.m_answers["whoami"] = {"supervisor"};
         m_unit.m_answers["signature"] = {"1311231200"};
@@ -66,20 +66,20 @@ TEST_F(ZntrInfo, FirstPassThenTheGatedLines)
     m_unit.Poll();
     EXPECT_THAT(m_unit.m_lines, ::testing::IsSupersetOf({"version", "whoami", "external", "signature"}));
     EXPECT_EQ(m_zntr.GetFwVersion(), 50032);
-    EXPECT_EQ(m_zntr.m_bFwBacnetList, 1);
-    EXPECT_EQ(m_zntr.m_bFwUpblock, 0);
-    EXPECT_EQ(m_zntr.m_sWhoami, "supervisor");
-    EXPECT_EQ(m_zntr.m_sSignature, "1311231200");
-    EXPECT_EQ(m_zntr.m_nAnswerBits, 2 | 4 | 8);
-    EXPECT_EQ(m_zntr.m_byInfoStep, 1);
+    EXPECT_EQ(m_zntr.GetFwBacnetList(), 1);
+    EXPECT_EQ(m_zntr.GetFwUpblock(), 0);
+    EXPECT_EQ(m_zntr.GetWhoami(), "supervisor");
+    EXPECT_EQ(m_zntr.GetSignature(), "1311231200");
+    EXPECT_EQ(m_zntr.GetAnswerBits(), 2 | 4 | 8);
+    EXPECT_EQ(m_zntr.GetInfoStep(), 1);
 
     m_unit.m_lines.clear();
     m_zntr.ReadZntrInfo();
     m_unit.Poll();
     EXPECT_THAT(m_unit.m_lines, ElementsAre("version", "status reg1", "parameter serial"));
-    EXPECT_EQ(m_zntr.m_sUnitSerial, "0004711");
-    EXPECT_EQ(m_zntr.m_byInfoStep, 3);
-    EXPECT_EQ(m_zntr.m_nInfoWait, 40);
+    EXPECT_EQ(m_zntr.GetUnitSerial(), "0004711");
+    EXPECT_EQ(m_zntr.GetInfoStep(), 3);
+    EXPECT_EQ(m_zntr.GetInfoWait(), 40);
 }
 
 TEST_F(ZntrInfo, OldFirmwareGetsNeitherStatusNorSerial)
@@ -91,8 +91,8 @@ TEST_F(ZntrInfo, OldFirmwareGetsNeitherStatusNorSerial)
     m_zntr.ReadZntrInfo();
     m_unit.Poll();
     EXPECT_THAT(m_unit.m_lines, ElementsAre("version"));
-    EXPECT_EQ(m_zntr.m_bFwPc, 1);
-    EXPECT_EQ(m_zntr.m_bFwBacnet, 0);
+    EXPECT_EQ(m_zntr.GetFwPc(), 1);
+    EXPECT_EQ(m_zntr.GetFwBacnet(), 0);
 }
 
 TEST_F(ZntrInfo, IdleStateAsksAgainEveryFortyStepsWhileNoVersionCame)
@@ -119,8 +119,8 @@ TEST_F(ZntrInfo, SynchronisationRunsToItsEnd)
     m_data.m_nCount = 2;
     // The unit starts again: its banner starts the synchronisation.
     m_port.Deliver("QMT/S ZENTRALE VERSION 5.0.27\r\n");
-    ASSERT_EQ(m_zntr.m_nSyncState, 1);
-    ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nSyncState == 0; }, 1000));
+    ASSERT_EQ(m_zntr.GetSyncState(), 1);
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.GetSyncState() == 0; }, 1000));
 
     EXPECT_TRUE(InOrder(m_unit.m_lines, {"pause 240",
                                          "parameter project",
@@ -144,11 +144,11 @@ TEST_F(ZntrInfo, SynchronisationRunsToItsEnd)
                                          "pause 0",
                                          "synch stop",
                                          "manual 0"}));
-    EXPECT_EQ(m_zntr.m_nSyncIoStep, 10);
-    EXPECT_EQ(m_zntr.m_nSyncTableStep, 10);
-    EXPECT_EQ(m_zntr.m_nSyncLinkStep, 10);
-    EXPECT_EQ(m_zntr.m_bSyncRequest, 0);
-    EXPECT_EQ(m_zntr.m_bPendBacnetIp, 1) << "the BACnet/IP parameters follow by their own rules";
+    EXPECT_EQ(m_zntr.GetSyncIoStep(), 10);
+    EXPECT_EQ(m_zntr.GetSyncTableStep(), 10);
+    EXPECT_EQ(m_zntr.GetSyncLinkStep(), 10);
+    EXPECT_EQ(m_zntr.GetSyncRequest(), 0);
+    EXPECT_EQ(m_zntr.GetPendBacnetIp(), 1) << "the BACnet/IP parameters follow by their own rules";
     EXPECT_EQ(m_data.m_nCreated, 1);
     EXPECT_THAT(m_view.m_syncBox, ElementsAre(1, 0));
     EXPECT_EQ(m_unit.m_blocks.size(), 1u);
@@ -165,9 +165,9 @@ TEST_F(ZntrInfo, SynchronisationGoesOnWhenTheStatesDoNotGoUp)
     m_zntr.ReadZntrInfo();
     m_unit.Poll();
     m_unit.m_bSilentBlocks = true;
-    m_zntr.m_nSyncState = 1;
-    ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nSyncState == 0; }, 1000));
-    EXPECT_EQ(m_zntr.m_nSyncIoStep, 20) << "shown as not transferred";
+    m_zntr.SetSyncState(1);
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.GetSyncState() == 0; }, 1000));
+    EXPECT_EQ(m_zntr.GetSyncIoStep(), 20) << "shown as not transferred";
     EXPECT_TRUE(InOrder(m_unit.m_lines, {"upload iodata 26", "synch stop"}));
 }
 
@@ -178,22 +178,22 @@ TEST_F(ZntrInfo, SynchronisationWaitsForAnUploadOnItsWay)
     m_unit.Poll();
     m_unit.m_lines.clear();
     PutTable(3000);
-    m_zntr.m_nPendDisplay = 3000;
+    m_zntr.SetPendDisplay(3000);
     Tick();
-    m_zntr.m_nSyncState = 1;
-    ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nSyncState == 0; }, 2000));
+    m_zntr.SetSyncState(1);
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.GetSyncState() == 0; }, 2000));
     EXPECT_TRUE(InOrder(m_unit.m_lines, {"upload dispq 3002", "pause 0", "upload iodata 26"}));
     ASSERT_EQ(m_unit.m_blocks.size(), 2u);
     EXPECT_TRUE(m_unit.m_blockOk[0] && m_unit.m_blockOk[1]);
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
-    EXPECT_EQ(m_zntr.m_nSyncIoStep, 10);
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked);
+    EXPECT_EQ(m_zntr.GetSyncIoStep(), 10);
 }
 
 TEST_F(ZntrInfo, SynchronisationStopsWithoutTheFirmware)
 {
-    m_zntr.m_nSyncState = 1; // no version known: no synchronisation
+    m_zntr.SetSyncState(1); // no version known: no synchronisation
     for (int i = 0; i < 6; ++i)
         Tick();
-    EXPECT_EQ(m_zntr.m_nSyncState, 0);
+    EXPECT_EQ(m_zntr.GetSyncState(), 0);
     EXPECT_TRUE(m_view.m_syncBox.empty());
 }

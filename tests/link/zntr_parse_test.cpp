@@ -27,7 +27,7 @@ std::string Present(const CZntrMngr& z, int n)
 {
     std::string s;
     for (int i = 0; i < n; ++i)
-        s += z.m_mldr[static_cast<std::size_t>(i)].m_bPresent ? '1' : '0';
+        s += z.GetMldr(i + 1)->m_bPresent ? '1' : '0';
     return s;
 }
 } // namespace
@@ -105,14 +105,14 @@ TEST_F(ZntrTest, ModuleLineFillsItsSlot)
 {
     LinkUp();
     Answer(CSimZntr::ModuleLine(12, 4711, "KABO"));
-    const CZntrMngr::CMldrSlot& s = m_zntr.m_mldr[11];
+    const CZntrMngr::CMldrSlot& s = *m_zntr.GetMldr(12);
     EXPECT_EQ(s.m_sSerial, "0004711");
     EXPECT_EQ(s.m_nSerial, 4711);
     EXPECT_EQ(s.m_nType, 1);
     EXPECT_EQ(s.m_bPresent, 1);
-    EXPECT_EQ(m_zntr.m_nBusBuild, CZntrMngr::eBusReported);
-    EXPECT_TRUE(m_zntr.m_byPhase & CZntrMngr::PHASE_BUS_BUILD);
-    EXPECT_EQ(m_zntr.m_bConnected, 1);
+    EXPECT_EQ(m_zntr.GetBusBuild(), CZntrMngr::eBusReported);
+    EXPECT_TRUE(m_zntr.GetPhase() & CZntrMngr::PHASE_BUS_BUILD);
+    EXPECT_EQ(m_zntr.GetConnected(), 1);
     EXPECT_EQ(m_prot.GetBusState().m_nModules, 12);
     EXPECT_THAT(m_host.m_taken, ElementsAre(12));
     EXPECT_THAT(m_host.m_updated, ElementsAre(12));
@@ -123,10 +123,10 @@ TEST_F(ZntrTest, DamagedModuleLinesChangeNothing)
     LinkUp();
     for (const char* line : {"1001: 0004711.KABO", "0: 0004711.KABO", "12: 47X1.KABO", "12: .KABO", "-3: 0004711.KABO"})
         Answer(line);
-    for (const CZntrMngr::CMldrSlot& s : m_zntr.m_mldr)
-        ASSERT_TRUE(s.m_sSerial.IsEmpty() && !s.m_bPresent);
-    EXPECT_EQ(m_zntr.m_nBusBuild, 0);
-    EXPECT_EQ(m_zntr.m_bConnected, 0);
+    for (int nBus = 1; nBus <= CZntrMngr::MLDR_SLOTS; ++nBus)
+        ASSERT_TRUE(m_zntr.GetMldr(nBus)->m_sSerial.IsEmpty() && !m_zntr.GetMldr(nBus)->m_bPresent);
+    EXPECT_EQ(m_zntr.GetBusBuild(), 0);
+    EXPECT_EQ(m_zntr.GetConnected(), 0);
     EXPECT_TRUE(m_host.m_taken.empty());
     EXPECT_THAT(CommLog(), HasSubstr("module line ignored: 1001: 0004711.KABO"));
 }
@@ -135,7 +135,7 @@ TEST_F(ZntrTest, BusBuildChainsTheSegmentsFromBothEnds)
 {
     LinkUp();
     Answer("BUILDING UP RING BUS");
-    EXPECT_EQ(m_zntr.m_nBusBuild, CZntrMngr::eBusStarted);
+    EXPECT_EQ(m_zntr.GetBusBuild(), CZntrMngr::eBusStarted);
     for (int nBus : {1, 2, 3, 10, 9})
         Answer(CSimZntr::ModuleLine(nBus, 100 + nBus, "TIRL"));
     const CProt_DP::CBusState& bus = m_prot.GetBusState();
@@ -148,8 +148,8 @@ TEST_F(ZntrTest, BusBuildChainsTheSegmentsFromBothEnds)
     EXPECT_EQ(Present(m_zntr, 11), "11100000110");
 
     Answer("RING BUS SUCCESSFULLY BUILT");
-    EXPECT_EQ(m_zntr.m_nBusBuild, CZntrMngr::eBusEnded);
-    EXPECT_EQ(m_zntr.m_bBuildFlag, 1) << "a ring reached from both ends is broken";
+    EXPECT_EQ(m_zntr.GetBusBuild(), CZntrMngr::eBusEnded);
+    EXPECT_EQ(m_zntr.GetBuildFlag(), 1) << "a ring reached from both ends is broken";
     EXPECT_THAT(m_host.m_reports, ElementsAre("Busaufbau gestartet...", "Busaufbau beendet"));
     Answer("SEGMENT A: 4 MODULE");
     Answer("SEGMENT B:   6 MODULES");
@@ -157,7 +157,7 @@ TEST_F(ZntrTest, BusBuildChainsTheSegmentsFromBothEnds)
     EXPECT_EQ(bus.m_nSegA, 4);
     EXPECT_EQ(bus.m_nSegB, 6);
     Answer("QUIT KEY PRESSED");
-    EXPECT_EQ(m_zntr.m_bBuildFlag, 0);
+    EXPECT_EQ(m_zntr.GetBuildFlag(), 0);
 
     Answer("STARTE BUS-AUFBAU AUS RICHTUNG A");
     EXPECT_EQ(Present(m_zntr, 11), "00000000000");
@@ -223,7 +223,7 @@ TEST_F(ZntrTest, StatusRecordFillsTheBusStateOnlyWhenItsCheckHolds)
         EXPECT_EQ(bus.m_nStat1112, 0xA344);
         EXPECT_EQ(bus.m_nStat1213, 0x4455);
         EXPECT_EQ(Present(m_zntr, 13), "1111111111110");
-        EXPECT_EQ(m_zntr.g_TransferBuf[CZntrMngr::READBACK_OFFSET + 1], 12)
+        EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::READBACK_OFFSET + 1], 12)
             << "the record is kept in the read-back area";
     }
     EXPECT_THAT(CommLog(), HasSubstr("status record with a wrong check ignored"));
@@ -235,15 +235,15 @@ TEST_F(ZntrTest, PowerSupplyOfAModuleFailsAndComesBack)
     LinkUp();
     m_zntr.SetMldrCount(5);
     Answer("POWER SUPPLY 003 SN 0004711 BROKEN");
-    EXPECT_EQ(m_zntr.m_mldr[2].m_bSupplyFail, 1);
+    EXPECT_EQ(m_zntr.GetMldr(3)->m_bSupplyFail, 1);
     EXPECT_THAT(m_host.m_taken, ElementsAre(3));
     Answer("VERSORGUNGSSPANNUNG 003 SN 0004711 WIEDERHERGESTELLT");
-    EXPECT_EQ(m_zntr.m_mldr[2].m_bSupplyFail, 0);
+    EXPECT_EQ(m_zntr.GetMldr(3)->m_bSupplyFail, 0);
     for (const char* line :
          {"POWER SUPPLY 007 SN 0004711 BROKEN", "POWER SUPPLY SN 0004711 BROKEN", "POWER SUPPLY 000 SN 0004711 BROKEN"})
         Answer(line);
-    for (const CZntrMngr::CMldrSlot& s : m_zntr.m_mldr)
-        ASSERT_EQ(s.m_bSupplyFail, 0);
+    for (int nBus = 1; nBus <= CZntrMngr::MLDR_SLOTS; ++nBus)
+        ASSERT_EQ(m_zntr.GetMldr(nBus)->m_bSupplyFail, 0);
 }
 
 TEST_F(ZntrTest, ReadBackDataAndItsCheckValue)
@@ -251,23 +251,23 @@ TEST_F(ZntrTest, ReadBackDataAndItsCheckValue)
     LinkUp();
     Answer("[2]00112233445566778899AABBCCDDEEFF");
     const auto at = [&](int i) {
-        return m_zntr.g_TransferBuf[static_cast<std::size_t>(CZntrMngr::READBACK_OFFSET + i)];
+        return m_zntr.GetTransferBuf()[static_cast<std::size_t>(CZntrMngr::READBACK_OFFSET + i)];
     };
     EXPECT_EQ(at(32), 0x00);
     EXPECT_EQ(at(33), 0x11);
     EXPECT_EQ(at(47), 0xFF);
-    EXPECT_EQ(m_zntr.m_nReadBackLen, 48);
+    EXPECT_EQ(m_zntr.GetReadBackLen(), 48);
     Answer("[ CRC] 1B3C");
-    EXPECT_EQ(m_zntr.m_nReadBackCrc, 0x1B3C);
+    EXPECT_EQ(m_zntr.GetReadBackCrc(), 0x1B3C);
     Answer("[ CRC] 1B3C ");
     Answer("[ CRC] 1X3C");
-    EXPECT_EQ(m_zntr.m_nReadBackCrc, 0x1B3C) << "a line of another length or with other characters";
+    EXPECT_EQ(m_zntr.GetReadBackCrc(), 0x1B3C) << "a line of another length or with other characters";
 
     Answer("[3]00112233445566778899AABBCCDDEEFG");
     Answer("[3]00112233445566778899AABBCCDDEEF");
     EXPECT_EQ(at(48), 0);
-    EXPECT_EQ(m_zntr.m_nReadBackLen, 48);
-    EXPECT_EQ(m_zntr.m_nReadBackCrc, 0x1B3C);
+    EXPECT_EQ(m_zntr.GetReadBackLen(), 48);
+    EXPECT_EQ(m_zntr.GetReadBackCrc(), 0x1B3C);
 }
 
 TEST_F(ZntrTest, IoAnswerFillsTheModuleOfItsRequest)
@@ -275,11 +275,11 @@ TEST_F(ZntrTest, IoAnswerFillsTheModuleOfItsRequest)
     LinkUp();
     const int n = m_zntr.ReadMldrIo(12, false);
     Answer(CSimZntr::IoAnswer(0x8000000F, 0x3, n));
-    const CZntrMngr::CMldrSlot& s = m_zntr.m_mldr[11];
+    const CZntrMngr::CMldrSlot& s = *m_zntr.GetMldr(12);
     EXPECT_EQ(s.m_nInputs, 0x8000000Fu);
     EXPECT_EQ(s.m_nOutputs, 0x3u);
     EXPECT_EQ(s.m_bAnswered, 1);
-    EXPECT_EQ(m_zntr.m_req[n].nNumber, -1);
+    EXPECT_EQ(m_zntr.GetReq(n).nNumber, -1);
     DWORD nIn = 0;
     DWORD nOut = 0;
     EXPECT_EQ(m_zntr.GetMldrIoResult(n, 12, nIn, nOut), CZntrMngr::eReqOk);
@@ -289,7 +289,7 @@ TEST_F(ZntrTest, IoAnswerFillsTheModuleOfItsRequest)
 
     // The same answer once more: another number now, no module changes.
     Answer(CSimZntr::IoAnswer(0x1, 0x1, n));
-    EXPECT_EQ(m_zntr.m_req[n].nNumber, -2);
+    EXPECT_EQ(m_zntr.GetReq(n).nNumber, -2);
     EXPECT_EQ(s.m_nInputs, 0x8000000Fu);
 }
 
@@ -302,11 +302,11 @@ TEST_F(ZntrTest, DamagedIoAnswersChangeNothing)
          {"I:0000000G O:00000003 [" + num + "]", "I:0000000F O:0000003 [" + num + "]",
           std::string("I:0000000F O:00000003 [150]"), std::string("I:0000000F O:00000003 [x1]")})
         Answer(line);
-    EXPECT_EQ(m_zntr.m_mldr[11].m_nInputs, 0u);
-    EXPECT_EQ(m_zntr.m_req[n].nNumber, n);
-    EXPECT_EQ(m_zntr.m_req[n].bValid, 0);
-    for (const CZntrMngr::CReqSlot& r : m_zntr.m_req)
-        ASSERT_NE(r.nNumber, -2);
+    EXPECT_EQ(m_zntr.GetMldr(12)->m_nInputs, 0u);
+    EXPECT_EQ(m_zntr.GetReq(n).nNumber, n);
+    EXPECT_EQ(m_zntr.GetReq(n).bValid, 0);
+    for (int i = 0; i < CZntrMngr::REQ_SLOTS; ++i)
+        ASSERT_NE(m_zntr.GetReq(i).nNumber, -2);
 }
 
 TEST_F(ZntrTest, ChangeLinesSetOneBitOfTheirModule)
@@ -328,13 +328,13 @@ TEST_F(ZntrTest, ChangeLinesSetOneBitOfTheirModule)
     LinkUp();
     for (const auto& c : cases)
     {
-        m_zntr.m_mldr[11].m_nInputs = 0;
-        m_zntr.m_mldr[11].m_nOutputs = 0;
-        m_zntr.m_mldr[11].m_bAnswered = 1;
+        m_zntr.GetMldr(12)->m_nInputs = 0;
+        m_zntr.GetMldr(12)->m_nOutputs = 0;
+        m_zntr.GetMldr(12)->m_bAnswered = 1;
         Answer(c.line);
-        EXPECT_EQ(m_zntr.m_mldr[11].m_nInputs, c.nInputs) << c.line;
-        EXPECT_EQ(m_zntr.m_mldr[11].m_nOutputs, c.nOutputs) << c.line;
-        EXPECT_EQ(m_zntr.m_mldr[11].m_bAnswered, c.nInputs | c.nOutputs ? 0 : 1) << c.line;
+        EXPECT_EQ(m_zntr.GetMldr(12)->m_nInputs, c.nInputs) << c.line;
+        EXPECT_EQ(m_zntr.GetMldr(12)->m_nOutputs, c.nOutputs) << c.line;
+        EXPECT_EQ(m_zntr.GetMldr(12)->m_bAnswered, c.nInputs | c.nOutputs ? 0 : 1) << c.line;
     }
     EXPECT_THAT(m_host.m_updated, ElementsAre(12, 12));
 }
@@ -342,17 +342,18 @@ TEST_F(ZntrTest, ChangeLinesSetOneBitOfTheirModule)
 TEST_F(ZntrTest, ResetOfTheModuleStatesKeepsTheWords)
 {
     m_zntr.SetMldrCount(3);
-    for (CZntrMngr::CMldrSlot& s : m_zntr.m_mldr)
+    for (int nBus = 1; nBus <= CZntrMngr::MLDR_SLOTS; ++nBus)
     {
+        CZntrMngr::CMldrSlot& s = *m_zntr.GetMldr(nBus);
         s.m_bChanged = s.m_bAnswered = 1;
         s.m_nInputs = 5;
     }
-    m_zntr.m_byPhase = CZntrMngr::PHASE_BUS_BUILD | 4;
-    m_zntr.m_nPollPasses = 2;
+    m_zntr.SetPhase(CZntrMngr::PHASE_BUS_BUILD | 4);
+    m_zntr.SetPollPasses(2);
     m_zntr.ResetMldrStates();
-    EXPECT_EQ(m_zntr.m_mldr[2].m_bChanged + m_zntr.m_mldr[2].m_bAnswered, 0);
-    EXPECT_EQ(m_zntr.m_mldr[3].m_bChanged, 1) << "only the modules of the installation";
-    EXPECT_EQ(m_zntr.m_mldr[0].m_nInputs, 5u);
-    EXPECT_EQ(m_zntr.m_byPhase, 4);
-    EXPECT_EQ(m_zntr.m_nPollPasses, 0);
+    EXPECT_EQ(m_zntr.GetMldr(3)->m_bChanged + m_zntr.GetMldr(3)->m_bAnswered, 0);
+    EXPECT_EQ(m_zntr.GetMldr(4)->m_bChanged, 1) << "only the modules of the installation";
+    EXPECT_EQ(m_zntr.GetMldr(1)->m_nInputs, 5u);
+    EXPECT_EQ(m_zntr.GetPhase(), 4);
+    EXPECT_EQ(m_zntr.GetPollPasses(), 0);
 }

@@ -78,7 +78,7 @@ TEST_F(ZntrProject, ReportedStatesReachTheStoredRows)
     EXPECT_EQ(Value('A', 2), 1);
     Answer(CSimZntr::ChangeLine(102, 'E', 2, 1, 0));
     EXPECT_EQ(Value('E', 1), 0);
-    EXPECT_EQ(m_pZntr->m_mldr[1].m_sSerial, "0000102") << "the slots were built from the project first";
+    EXPECT_EQ(m_pZntr->GetMldr(2)->m_sSerial, "0000102") << "the slots were built from the project first";
 }
 
 TEST_F(ZntrProject, StatesOfAPositionWithoutModuleTouchNoRow)
@@ -91,7 +91,7 @@ TEST_F(ZntrProject, StatesOfAPositionWithoutModuleTouchNoRow)
     const std::string before = Rows("SELECT * FROM MelderEA ORDER BY MelderEAID");
     const int n = m_pZntr->ReadMldrIo(1, false);
     Answer(CSimZntr::IoAnswer(0xFFFF, 0xFFFF, n));
-    EXPECT_EQ(m_pZntr->m_mldr[0].m_nInputs, 0xFFFFu) << "the answer was taken";
+    EXPECT_EQ(m_pZntr->GetMldr(1)->m_nInputs, 0xFFFFu) << "the answer was taken";
     EXPECT_EQ(Rows("SELECT * FROM MelderEA ORDER BY MelderEAID"), before);
 }
 
@@ -99,10 +99,10 @@ TEST_F(ZntrProject, DataWordTableGoesOutWithItsParameters)
 {
     m_prop.m_prot.m_nProtId = CPropCard::eProt3964R;
     m_prop.m_prot.m_nSpsDB = 10;
-    m_pZntr->m_bConnected = 1;
+    m_pZntr->SetConnected(1);
     EXPECT_TRUE(Mngr().SendDataWords());
     EXPECT_THAT(Mngr().m_arrVdw, ElementsAre(1));
-    EXPECT_EQ(m_pZntr->m_nTrfState, 60);
+    EXPECT_EQ(m_pZntr->GetTrfState(), 60);
     for (std::size_t nSeen = 0; m_port.Writes().size() > nSeen;)
     {
         nSeen = m_port.Writes().size();

@@ -59,7 +59,7 @@ TEST_F(ZntrPty, NumberedRequestsArePolledToTheirAnswers)
 
     // An output set on the unit comes back as a change line.
     m_zntr.SetOutput(2, 4, 1, false);
-    ASSERT_TRUE(Run([&] { return m_zntr.m_mldr[1].GetOutputBit(4) == 1; })) << m_sim.TranscriptText();
+    ASSERT_TRUE(Run([&] { return m_zntr.GetMldr(2)->GetOutputBit(4) == 1; })) << m_sim.TranscriptText();
     EXPECT_EQ(m_sim.Outputs(2), 0x9u);
 }
 
@@ -93,7 +93,7 @@ TEST_F(ZntrPty, JunkLineBeforeTheUsersNameShiftsNoAnswer)
     const int nSet = m_zntr.SetMaintenance(4, 0, false);
     ASSERT_TRUE(Run([&] { return m_zntr.GetMaintResult(nSet, 4) != CZntrMngr::eReqPending && Idle(); }))
         << m_sim.TranscriptText();
-    EXPECT_EQ(m_zntr.m_sWhoami, "supervisor");
+    EXPECT_EQ(m_zntr.GetWhoami(), "supervisor");
     EXPECT_EQ(m_zntr.GetMaintResult(nSet, 4), CZntrMngr::eReqOk);
     EXPECT_EQ(m_prot.GetLinkUp(), 1);
     // Every line went out once: nothing was answered by another line's answer and resent.
@@ -104,21 +104,21 @@ TEST_F(ZntrPty, JunkLineBeforeTheUsersNameShiftsNoAnswer)
 TEST_F(ZntrPty, BusBuildScanAndStatusRecord)
 {
     LinkUp();
-    m_zntr.m_bConnected = 1;
+    m_zntr.SetConnected(1);
     m_zntr.StartBusBuild(FALSE, false);
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nBusBuild == CZntrMngr::eBusEnded && Idle(); })) << m_sim.TranscriptText();
+    ASSERT_TRUE(Run([&] { return m_zntr.GetBusBuild() == CZntrMngr::eBusEnded && Idle(); })) << m_sim.TranscriptText();
     EXPECT_EQ(m_prot.GetBusState().m_nModules, 3);
     EXPECT_EQ(m_prot.GetBusState().m_nSegA, 3);
-    EXPECT_EQ(m_zntr.m_bBuildFlag, 0) << "a whole ring";
-    EXPECT_EQ(m_zntr.m_mldr[2].m_nType, 6);
-    EXPECT_EQ(m_zntr.m_mldr[2].m_sSerial, "0000103");
+    EXPECT_EQ(m_zntr.GetBuildFlag(), 0) << "a whole ring";
+    EXPECT_EQ(m_zntr.GetMldr(3)->m_nType, 6);
+    EXPECT_EQ(m_zntr.GetMldr(3)->m_sSerial, "0000103");
 
     for (int nStep = 1; nStep <= 5; ++nStep)
     {
         ASSERT_EQ(m_zntr.ScanStep(nStep), 0) << nStep;
         ASSERT_TRUE(Run([&] { return Idle(); })) << m_sim.TranscriptText();
     }
-    EXPECT_EQ(m_zntr.m_nScanCount, 3);
+    EXPECT_EQ(m_zntr.GetScanCount(), 3);
     CZntrMsg rec;
     ASSERT_TRUE(Run([&] { return m_zntr.ReadScanResult(rec) == 0; })) << m_sim.TranscriptText();
     EXPECT_EQ(rec.nNumber, 3);
@@ -191,7 +191,7 @@ TEST_F(ZntrPty, IoAnswerToAnotherKindOfRequestChangesNoModule)
     ASSERT_TRUE(Run([&] { return m_zntr.GetMaintResult(nSet, 7) != CZntrMngr::eReqPending && Idle(); }))
         << m_sim.TranscriptText();
     EXPECT_EQ(m_zntr.GetMaintResult(nSet, 7), CZntrMngr::eReqOk);
-    const CZntrMngr::CMldrSlot& slot = m_zntr.m_mldr[6];
+    const CZntrMngr::CMldrSlot& slot = *m_zntr.GetMldr(7);
     EXPECT_EQ(slot.m_nInputs, 0u);
     EXPECT_EQ(slot.m_nOutputs, 0u);
     EXPECT_EQ(slot.m_bAnswered, 0);
@@ -203,17 +203,17 @@ TEST_F(ZntrPty, StrayOkWhileTheVersionIsAskedKeepsTheVersion)
 {
     LinkUp();
     m_sim.SetVersion("5.0.32");
-    ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &m_zntr.m_nFwVersion));
+    ASSERT_TRUE(m_zntr.AskFwVersion());
     ASSERT_TRUE(Run([&] { return m_zntr.GetFwVersion() == 50032 && Idle(); })) << m_sim.TranscriptText();
-    ASSERT_EQ(m_zntr.m_bFwBacnetList, 1);
+    ASSERT_EQ(m_zntr.GetFwBacnetList(), 1);
 
     m_sim.SetVersion("5.0.39");
     m_sim.ScriptAnswer("version", {"OK", "5.0.39"});
-    ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &m_zntr.m_nFwVersion));
+    ASSERT_TRUE(m_zntr.AskFwVersion());
     ASSERT_TRUE(Run([&] { return m_zntr.GetFwVersion() == 50039 && Idle(); })) << m_sim.TranscriptText();
     EXPECT_EQ(m_zntr.GetFwVersionText(), "5.0.39");
-    EXPECT_EQ(m_zntr.m_bFwBacnetList, 1);
-    EXPECT_EQ(m_zntr.m_bFwUpblock, 1);
+    EXPECT_EQ(m_zntr.GetFwBacnetList(), 1);
+    EXPECT_EQ(m_zntr.GetFwUpblock(), 1);
     EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"ping", "version", "version"}));
 }
 
@@ -236,13 +236,13 @@ TEST_F(ZntrPty, PowerSupplyLinesMarkOnlyAModuleOnTheBus)
     {
         SCOPED_TRACE(c.pszLine);
         std::vector<BYTE> before;
-        for (const CZntrMngr::CMldrSlot& slot : m_zntr.m_mldr)
-            before.push_back(slot.m_bSupplyFail);
+        for (int nBus = 1; nBus <= CZntrMngr::MLDR_SLOTS; ++nBus)
+            before.push_back(m_zntr.GetMldr(nBus)->m_bSupplyFail);
         m_sim.SendLine(c.pszLine);
         ASSERT_TRUE(Run([&] { return m_prot.GetLastLine() == c.pszLine && m_prot.GetRecvPending() == 0; }));
         for (int nBus = 1; nBus <= CZntrMngr::MLDR_SLOTS; ++nBus)
         {
-            const BYTE bNow = m_zntr.m_mldr[static_cast<std::size_t>(nBus - 1)].m_bSupplyFail;
+            const BYTE bNow = m_zntr.GetMldr(nBus)->m_bSupplyFail;
             EXPECT_EQ(bNow, nBus == c.nBus ? 1 : before[static_cast<std::size_t>(nBus - 1)]) << nBus;
         }
     }
@@ -261,7 +261,7 @@ TEST_F(ZntrPty, UpdateAcknowledgedBeforeItsWordsShiftsNothing)
     ASSERT_TRUE(Run([&] { return m_zntr.GetMaintResult(nSet, 4) != CZntrMngr::eReqPending && Idle(); }))
         << m_sim.TranscriptText();
     EXPECT_EQ(m_zntr.GetMaintResult(nSet, 4), CZntrMngr::eReqFailed);
-    EXPECT_EQ(m_zntr.m_mldr[1].m_nInputs, 0x7u);
-    EXPECT_EQ(m_zntr.m_mldr[1].m_nOutputs, 0x3u);
+    EXPECT_EQ(m_zntr.GetMldr(2)->m_nInputs, 0x7u);
+    EXPECT_EQ(m_zntr.GetMldr(2)->m_nOutputs, 0x3u);
     EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"ping", "[1] update 2", "[2] maintenance 4 1"}));
 }

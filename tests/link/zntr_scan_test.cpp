@@ -11,10 +11,10 @@ using ::testing::ElementsAre;
 TEST_F(ZntrTest, ScanStepsSendTheirLinesAndReadTheModuleCount)
 {
     LinkUp();
-    m_zntr.m_bConnected = 1;
+    m_zntr.SetConnected(1);
     m_prop.m_opt.m_nModuls = 12;
     EXPECT_EQ(m_zntr.ScanStep(1), 0);
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdScanSteps);
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdScanSteps);
     Answer("OK");
     Answer("OK");
     EXPECT_EQ(m_zntr.ScanStep(2), 0);
@@ -23,7 +23,7 @@ TEST_F(ZntrTest, ScanStepsSendTheirLinesAndReadTheModuleCount)
     Answer(" 3 Module");
     m_listener.m_seen.clear();
     EXPECT_EQ(m_zntr.ScanStep(4), 0);
-    EXPECT_EQ(m_zntr.m_nScanCount, 3);
+    EXPECT_EQ(m_zntr.GetScanCount(), 3);
     ASSERT_GE(m_listener.m_seen.size(), 3u);
     EXPECT_EQ(m_listener.m_seen[0].nCode, 4) << "the answer that came";
     EXPECT_EQ(m_listener.m_seen[0].text, " 3 Module");
@@ -31,10 +31,10 @@ TEST_F(ZntrTest, ScanStepsSendTheirLinesAndReadTheModuleCount)
     EXPECT_EQ(m_listener.m_seen[1].text, "Verknüpfungsbearbeitung abschalten...");
     Answer("OK");
     EXPECT_EQ(m_zntr.ScanStep(5), 0);
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdScanRunning);
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdScanRunning);
     EXPECT_THAT(m_port.Writes(), ElementsAre("login supervisor dp\r\n", "loglevel 0\r\n", "pause 10\r\n",
                                              "scan reset\r\n", "manual 1\r\n", "scan a 12\r\n"));
-    EXPECT_EQ(m_zntr.m_bManual, 1);
+    EXPECT_EQ(m_zntr.GetManual(), 1);
 }
 
 TEST_F(ZntrTest, ScanWithoutConnectionOrDuringAnotherCommand)
@@ -42,7 +42,7 @@ TEST_F(ZntrTest, ScanWithoutConnectionOrDuringAnotherCommand)
     LinkUp();
     EXPECT_EQ(m_zntr.ScanStep(1), 2) << "the unit is not connected";
     m_zntr.ResetCmd();
-    m_zntr.m_nCmd = CZntrMngr::eCmdWchnOn;
+    m_zntr.SetCmd(CZntrMngr::eCmdWchnOn);
     m_port.ClearWrites();
     Answer("OK");
     EXPECT_EQ(m_zntr.ScanStep(2), -1);
@@ -52,10 +52,10 @@ TEST_F(ZntrTest, ScanWithoutConnectionOrDuringAnotherCommand)
 TEST_F(ZntrTest, ScanResultsComeFromTheLinesSinceTheLastCall)
 {
     LinkUp();
-    m_zntr.m_bConnected = 1;
+    m_zntr.SetConnected(1);
     m_zntr.ScanStep(1);
     m_zntr.ScanStep(5);
-    ASSERT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdScanRunning);
+    ASSERT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdScanRunning);
     CZntrMsg rec;
     // Lines that come before the first call are read too.
     Answer("OK");
@@ -79,22 +79,22 @@ TEST_F(ZntrTest, ScanResultsComeFromTheLinesSinceTheLastCall)
     EXPECT_EQ(m_zntr.ReadScanResult(rec), 1) << "bus position 0 is no module";
     Answer("Es wurden 2 Module gefunden");
     EXPECT_EQ(m_zntr.ReadScanResult(rec), 0);
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdScanEnded);
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdScanEnded);
 }
 
 TEST_F(ZntrTest, MonitoringStartsOnceAndStops)
 {
     LinkUp();
-    m_zntr.m_nPollPasses = 4;
+    m_zntr.SetPollPasses(4);
     EXPECT_EQ(m_zntr.StartWchn(), 0);
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdWchnOn);
-    EXPECT_EQ(m_zntr.m_nPollPasses, 0);
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdWchnOn);
+    EXPECT_EQ(m_zntr.GetPollPasses(), 0);
     EXPECT_THAT(m_port.Writes(), ElementsAre("loglevel 0\r\n"));
     EXPECT_TRUE(m_listener.m_seen.empty());
     EXPECT_EQ(m_zntr.StartWchn(), 0) << "running: the earlier result";
-    m_zntr.m_nCmd = CZntrMngr::eCmdScanRunning;
-    m_zntr.m_nResult[CZntrMngr::eResWchnStart] = -1;
+    m_zntr.SetCmd(CZntrMngr::eCmdScanRunning);
+    m_zntr.SetResult(CZntrMngr::eResWchnStart, -1);
     EXPECT_EQ(m_zntr.StartWchn(), -1) << "another command runs";
     EXPECT_EQ(m_zntr.StopWchn(), 0);
-    EXPECT_EQ(m_zntr.m_nCmd, 0);
+    EXPECT_EQ(m_zntr.GetCmd(), 0);
 }

@@ -59,17 +59,17 @@ class VrknUpload : public TrfTest
     {
         TrfTest::SetUp();
         m_prg.m_prg = {{17, 0x12345}, {48, 0x0203}};
-        m_zntr.m_bConnected = 1;
+        m_zntr.SetConnected(1);
         m_prop.m_strSgnt = "0101200000";
     }
 };
 
 TEST_F(VrknUpload, GoesUpAndSignsTheProject)
 {
-    m_zntr.m_nCmd = CZntrMngr::eCmdWchnOn;
-    m_zntr.m_bRestoreWchn = 1;
+    m_zntr.SetCmd(CZntrMngr::eCmdWchnOn);
+    m_zntr.SetRestoreWchn(1);
     ASSERT_EQ(m_zntr.SendVrkn(), -1);
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfRequested);
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfRequested);
     ASSERT_TRUE(RunToRest());
 
     EXPECT_THAT(m_states, ElementsAre(21, 22, 23, 24, 25, 28, 30, 200, 1)) << "from 20";
@@ -77,8 +77,8 @@ TEST_F(VrknUpload, GoesUpAndSignsTheProject)
         << "opcode, then bits 8 to 15 and 0 to 7 of the operand";
     EXPECT_THAT(LinesStarting("upload"), ElementsAre("upload prg 8"));
     EXPECT_THAT(LinesStarting("manual"), ElementsAre("manual 1", "manual 0"));
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
-    EXPECT_EQ(m_zntr.m_bTrfAcked, 1);
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked);
+    EXPECT_EQ(m_zntr.GetTrfAcked(), 1);
     EXPECT_THAT(m_host.m_reports, ElementsAre("Die Verknüpfungen wurden an die Zentrale übertragen !"));
 
     // The new signature is the date and time, in the unit and in the project's settings.
@@ -88,10 +88,10 @@ TEST_F(VrknUpload, GoesUpAndSignsTheProject)
     EXPECT_EQ(m_prop.m_strSgnt.GetLength(), 10);
     EXPECT_EQ(m_view.m_nWrites, 1);
 
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdWchnOn);
-    EXPECT_EQ(m_zntr.m_bRestoreWchn, 0);
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdWchnOn);
+    EXPECT_EQ(m_zntr.GetRestoreWchn(), 0);
     EXPECT_EQ(m_view.m_nSwitchedOn, 1) << "monitoring switched off for the send comes back";
-    EXPECT_EQ(m_zntr.m_bTransfer, 0);
+    EXPECT_EQ(m_zntr.GetTransfer(), 0);
 }
 
 namespace
@@ -124,12 +124,12 @@ TEST_P(VrknUploadFailure, KeepsTheStoredSignature)
     ASSERT_EQ(m_zntr.SendVrkn(), -1);
     if (f == EVrknFail::LinkLost)
     {
-        ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_VK_6; }));
+        ASSERT_TRUE(RunUntil([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_VK_6; }));
         m_prot.SetLinkUp(0);
     }
     ASSERT_TRUE(RunToRest());
 
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfRefused);
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfRefused);
     ASSERT_EQ(m_boxes.Count(), 1);
     const std::string sText = m_boxes.Last().text.Str();
     EXPECT_THAT(sText, ::testing::StartsWith("Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!"));
@@ -144,7 +144,7 @@ TEST_P(VrknUploadFailure, KeepsTheStoredSignature)
     EXPECT_TRUE(LinesStarting("signature").empty());
     EXPECT_EQ(m_prop.m_strSgnt, "0101200000");
     EXPECT_EQ(m_view.m_nWrites, 0);
-    EXPECT_EQ(m_zntr.m_bTransfer, 0);
+    EXPECT_EQ(m_zntr.GetTransfer(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, VrknUploadFailure,
@@ -152,30 +152,30 @@ INSTANTIATE_TEST_SUITE_P(Failures, VrknUploadFailure,
 
 TEST_F(VrknUpload, RefusedWithoutConnectionOrWhileAnotherTransferRuns)
 {
-    m_zntr.m_bConnected = 0;
+    m_zntr.SetConnected(0);
     EXPECT_EQ(m_zntr.SendVrkn(), 1);
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdVrknUpload) << "until ResetCmd";
-    EXPECT_EQ(m_zntr.m_nResult[CZntrMngr::eResVrkn], 1);
-    EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IDLE);
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdVrknUpload) << "until ResetCmd";
+    EXPECT_EQ(m_zntr.GetResult(CZntrMngr::eResVrkn), 1);
+    EXPECT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_IDLE);
 
     m_zntr.ResetCmd();
-    m_zntr.m_bConnected = 1;
+    m_zntr.SetConnected(1);
     m_boxes.Answer({IDOK});
-    m_zntr.m_nTrfState = ZNTR_MNGR_STATE_DISPQ_3;
+    m_zntr.SetTrfState(ZNTR_MNGR_STATE_DISPQ_3);
     EXPECT_EQ(m_zntr.SendVrkn(), 1);
     EXPECT_EQ(m_boxes.Count(), 1);
-    EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_DISPQ_3) << "the running upload is left alone";
+    EXPECT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_DISPQ_3) << "the running upload is left alone";
 
-    m_zntr.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
+    m_zntr.SetTrfState(ZNTR_MNGR_STATE_IDLE);
     m_prg.m_prg.clear();
     EXPECT_EQ(m_zntr.SendVrkn(), -1) << "nothing to send";
-    EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IDLE);
+    EXPECT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_IDLE);
 
     m_prg.m_prg.assign(CZntrTrf::UPLOAD_BLOCK / 3, CZntrPrgInstr{});
     m_boxes.Answer({IDOK});
     EXPECT_EQ(m_zntr.SendVrkn(), 1);
     EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr("zu groß"));
-    EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IDLE);
+    EXPECT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_IDLE);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -187,7 +187,8 @@ struct CProtCase
 {
     const char* pszName;
     int nStart;
-    int CZntrMngr::*pResult;
+    void (CZntrMngr::*pSetResult)(int);
+    int (CZntrMngr::*pGetResult)() const;
     std::vector<WORD> NTest::CFakeMldrData::*pTable;
     const char* pszAnnounce;
     const char* pszOk;
@@ -195,10 +196,10 @@ struct CProtCase
 };
 
 const CProtCase s_prot[] = {
-    {"Modbus", 50, &CZntrMngr::m_nRegNrResult, &NTest::CFakeMldrData::m_regNr, "upload rn 6",
-     "MODBUS Zuordnungstabelle übertragen !",
+    {"Modbus", 50, &CZntrMngr::SetRegNrResult, &CZntrMngr::GetRegNrResult, &NTest::CFakeMldrData::m_regNr,
+     "upload rn 6", "MODBUS Zuordnungstabelle übertragen !",
      "Es ist ein Fehler bei der Übertragung der \nMODBUS Zuordnungstabelle aufgetreten !!!"},
-    {"DataWords", 60, &CZntrMngr::m_nVdwResult, &NTest::CFakeMldrData::m_vdw, "upload vdw 6",
+    {"DataWords", 60, &CZntrMngr::SetVdwResult, &CZntrMngr::GetVdwResult, &NTest::CFakeMldrData::m_vdw, "upload vdw 6",
      "Datenwortzuordnung für 3964R übertragen !",
      "Es ist ein Fehler bei der Übertragung der \n3964R-VDW Zuordnungstabelle aufgetreten !!!"},
 };
@@ -214,12 +215,12 @@ class ProtTableUpload : public TrfTest, public ::testing::WithParamInterface<CPr
     // As the table's starter does.
     void Start()
     {
-        m_zntr.m_nTrfState = GetParam().nStart;
-        m_zntr.*GetParam().pResult = CZntrMngr::eTrfRequested;
+        m_zntr.SetTrfState(GetParam().nStart);
+        (m_zntr.*GetParam().pSetResult)(CZntrMngr::eTrfRequested);
     }
     int Result() const
     {
-        return m_zntr.*GetParam().pResult;
+        return (m_zntr.*GetParam().pGetResult)();
     }
 };
 } // namespace
@@ -228,9 +229,9 @@ TEST_P(ProtTableUpload, GoesUpHighByteFirst)
 {
     const CProtCase& c = GetParam();
     m_data.*c.pTable = {0x0102, 0xA0B0};
-    m_zntr.m_nCmd = CZntrMngr::eCmdWchnOn;
+    m_zntr.SetCmd(CZntrMngr::eCmdWchnOn);
     Start();
-    ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == c.nStart + 4; }));
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.GetTrfState() == c.nStart + 4; }));
     EXPECT_EQ(Result(), CZntrMngr::eTrfAcked);
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(m_states, ElementsAre(c.nStart + 1, c.nStart + 2, c.nStart + 3, c.nStart + 4, 1));
@@ -238,7 +239,7 @@ TEST_P(ProtTableUpload, GoesUpHighByteFirst)
     EXPECT_THAT(LinesStarting("upload"), ElementsAre(c.pszAnnounce));
     EXPECT_THAT(m_host.m_reports, ElementsAre(c.pszOk));
     EXPECT_EQ(Result(), CZntrMngr::eTrfEnded) << "at rest the word says ended";
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdWchnOn);
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdWchnOn);
     EXPECT_EQ(m_view.m_nAttached, 1);
 }
 
@@ -249,12 +250,12 @@ TEST_P(ProtTableUpload, RefusalIsShownInABox)
     m_data.*c.pTable = {0x0102};
     m_unit.ScriptBlocks({{"CRC ERR"}});
     Start();
-    ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == c.nStart + 4; }));
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.GetTrfState() == c.nStart + 4; }));
     EXPECT_EQ(Result(), CZntrMngr::eTrfRefused);
     ASSERT_EQ(m_boxes.Count(), 1);
     EXPECT_EQ(m_boxes.Last().text, CString(c.pszErr));
     ASSERT_TRUE(RunToRest());
-    EXPECT_EQ(m_zntr.m_bTransfer, 0);
+    EXPECT_EQ(m_zntr.GetTransfer(), 0);
 }
 
 TEST_P(ProtTableUpload, EmptyTableEndsAtOnce)
@@ -275,18 +276,18 @@ INSTANTIATE_TEST_SUITE_P(Tables, ProtTableUpload, ::testing::ValuesIn(s_prot),
 TEST_F(TrfTest, IoStatesGoUpLeastSignificantByteFirst)
 {
     m_data.m_nCount = 2;
-    m_zntr.m_mldr[0].m_nInputs = 0x04030201;
-    m_zntr.m_mldr[0].m_nOutputs = 0x08070605;
-    m_zntr.m_mldr[1].m_nInputs = 0x11;
-    m_zntr.m_mldr[2].m_nInputs = 0xFF; // beyond the module count
-    m_zntr.m_nTrfState = ZNTR_MNGR_STATE_IOUP_START;
-    ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOUP_STOP; }));
-    EXPECT_EQ(m_zntr.m_nIoStateResult, CZntrMngr::eTrfAcked);
+    m_zntr.GetMldr(1)->m_nInputs = 0x04030201;
+    m_zntr.GetMldr(1)->m_nOutputs = 0x08070605;
+    m_zntr.GetMldr(2)->m_nInputs = 0x11;
+    m_zntr.GetMldr(3)->m_nInputs = 0xFF; // beyond the module count
+    m_zntr.SetTrfState(ZNTR_MNGR_STATE_IOUP_START);
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IOUP_STOP; }));
+    EXPECT_EQ(m_zntr.GetIoStateResult(), CZntrMngr::eTrfAcked);
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(LinesStarting("upload"), ElementsAre("upload iodata 18"));
     EXPECT_THAT(m_unit.m_blocks, ElementsAre(WithCrc({1, 2, 3, 4, 5, 6, 7, 8, 0x11, 0, 0, 0, 0, 0, 0, 0})));
     EXPECT_THAT(m_host.m_reports, ElementsAre("E/A Zustände übertragen !"));
-    EXPECT_EQ(m_zntr.m_nIoStateResult, CZntrMngr::eTrfEnded);
+    EXPECT_EQ(m_zntr.GetIoStateResult(), CZntrMngr::eTrfEnded);
 }
 
 TEST_F(TrfTest, IoStatesRefusedOrUnansweredAreReportedWithoutABox)
@@ -298,9 +299,9 @@ TEST_F(TrfTest, IoStatesRefusedOrUnansweredAreReportedWithoutABox)
             m_unit.m_bSilentBlocks = true;
         else
             m_unit.ScriptBlocks({{"CRC ERR"}});
-        m_zntr.m_nTrfState = ZNTR_MNGR_STATE_IOUP_START;
-        ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOUP_STOP; }));
-        EXPECT_EQ(m_zntr.m_nIoStateResult, CZntrMngr::eTrfRefused);
+        m_zntr.SetTrfState(ZNTR_MNGR_STATE_IOUP_START);
+        ASSERT_TRUE(RunUntil([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IOUP_STOP; }));
+        EXPECT_EQ(m_zntr.GetIoStateResult(), CZntrMngr::eTrfRefused);
         EXPECT_THAT(m_host.m_reports, ElementsAre("E/A Zustände konnten NICHT übertragen werden !!!"));
         ASSERT_TRUE(RunToRest());
     }
@@ -312,7 +313,7 @@ class IoDownload : public TrfTest
     void SetUp() override
     {
         TrfTest::SetUp();
-        m_zntr.m_bConnected = 1;
+        m_zntr.SetConnected(1);
     }
     void Answer(int nPart, const std::vector<std::string>& lines)
     {
@@ -328,13 +329,13 @@ TEST_F(IoDownload, PartGoesIntoTheModuleSlots)
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(m_states, ElementsAre(92, 93, 94, 1)) << "from 90";
     EXPECT_THAT(LinesStarting("download"), ElementsAre("download iodata 1"));
-    EXPECT_EQ(m_zntr.m_mldr[0].m_nInputs, 0x100u);
-    EXPECT_EQ(m_zntr.m_mldr[2].m_nInputs, 0x102u);
-    EXPECT_EQ(m_zntr.m_mldr[2].m_nOutputs, 0x80000002u);
-    EXPECT_EQ(m_zntr.m_mldr[127].m_nInputs, 0x17Fu);
-    EXPECT_EQ(m_zntr.m_mldr[2].m_bAnswered, 1);
+    EXPECT_EQ(m_zntr.GetMldr(1)->m_nInputs, 0x100u);
+    EXPECT_EQ(m_zntr.GetMldr(3)->m_nInputs, 0x102u);
+    EXPECT_EQ(m_zntr.GetMldr(3)->m_nOutputs, 0x80000002u);
+    EXPECT_EQ(m_zntr.GetMldr(128)->m_nInputs, 0x17Fu);
+    EXPECT_EQ(m_zntr.GetMldr(3)->m_bAnswered, 1);
     EXPECT_EQ(m_host.m_taken.size(), 128u);
-    EXPECT_EQ(m_zntr.m_nIoStateResult, CZntrMngr::eTrfEnded);
+    EXPECT_EQ(m_zntr.GetIoStateResult(), CZntrMngr::eTrfEnded);
 }
 
 TEST_F(IoDownload, WrongCheckLeavesTheSlots)
@@ -342,7 +343,7 @@ TEST_F(IoDownload, WrongCheckLeavesTheSlots)
     Answer(1, ReadBackLines(IoRecords(128, 0x100), false));
     m_zntr.StartIoDownload();
     ASSERT_TRUE(RunToRest());
-    EXPECT_EQ(m_zntr.m_mldr[0].m_nInputs, 0u);
+    EXPECT_EQ(m_zntr.GetMldr(1)->m_nInputs, 0u);
     EXPECT_TRUE(m_host.m_taken.empty());
 }
 
@@ -370,8 +371,8 @@ TEST_F(IoDownload, RecordsBeyondTheBusAreLeftOut)
     ASSERT_TRUE(RunToRest());
     EXPECT_EQ(LinesStarting("download").size(), 4u);
     // Bus position 1000 is record 615 of part 4.
-    EXPECT_EQ(m_zntr.m_mldr[999].m_nInputs, 0x4000u + 615);
-    EXPECT_EQ(m_zntr.m_mldr[384].m_nInputs, 0x4000u);
+    EXPECT_EQ(m_zntr.GetMldr(1000)->m_nInputs, 0x4000u + 615);
+    EXPECT_EQ(m_zntr.GetMldr(385)->m_nInputs, 0x4000u);
     EXPECT_EQ(m_host.m_taken.back(), 1000);
 }
 
@@ -380,7 +381,7 @@ TEST_F(IoDownload, RecordsBeyondTheBusAreLeftOut)
 
 TEST_F(TrfTest, BacnetParametersGoInThreeSteps)
 {
-    m_zntr.m_bPendBacnetIp = 1;
+    m_zntr.SetPendBacnetIp(1);
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(m_states, ElementsAre(4, 120, 121, 122, 1));
     EXPECT_THAT(LinesStarting("parameter"),
@@ -392,16 +393,16 @@ TEST_F(TrfTest, BacnetParametersGoInThreeSteps)
                                                      "bacnet alarm-bc 0", "bacnet cov 0"));
     EXPECT_THAT(LinesStarting("ipconfig"),
                 ElementsAre("ipconfig subnet 255.255.255.0", "ipconfig setgw 192.168.0.1", "ipconfig setip 192.168.0.30"));
-    EXPECT_EQ(m_zntr.m_bResetFlag, 1) << "the first addresses sent differ from none";
+    EXPECT_EQ(m_zntr.GetResetFlag(), 1) << "the first addresses sent differ from none";
 
     // The same addresses again: no restart offered; with DHCP only that.
-    m_zntr.m_bResetFlag = 0;
-    m_zntr.m_bPendBacnetIp = 1;
+    m_zntr.SetResetFlag(0);
+    m_zntr.SetPendBacnetIp(1);
     ASSERT_TRUE(RunToRest());
-    EXPECT_EQ(m_zntr.m_bResetFlag, 0);
+    EXPECT_EQ(m_zntr.GetResetFlag(), 0);
     m_unit.m_lines.clear();
     m_prop.m_bac.m_bDHCPenabled = TRUE;
-    m_zntr.m_bPendBacnetIp = 1;
+    m_zntr.SetPendBacnetIp(1);
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(LinesStarting("ipconfig"), ElementsAre("ipconfig DHCP 1"));
 }
@@ -409,7 +410,7 @@ TEST_F(TrfTest, BacnetParametersGoInThreeSteps)
 TEST_F(TrfTest, SettingWithAControlCharacterIsNotSent)
 {
     m_prop.m_bac.m_strDeviceName = "QMT\r\nclear";
-    m_zntr.m_bPendBacnetIp = 1;
+    m_zntr.SetPendBacnetIp(1);
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(LinesStarting("parameter"),
                 ElementsAre("parameter description QMT/S-BACnet Zentrale",
@@ -422,10 +423,10 @@ TEST_F(TrfTest, SettingWithAControlCharacterIsNotSent)
 
 TEST_F(TrfTest, ClockIsSetOnceAfterAQuietWhile)
 {
-    m_zntr.m_nZntrSteps = 0x1000;
+    m_zntr.SetZntrSteps(0x1000);
     m_clock.Advance(25);
     Tick();
-    ASSERT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_CLOCK);
+    ASSERT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_CLOCK);
     Tick();
     const CTime now = CTime::GetCurrentTime();
     EXPECT_THAT(LinesStarting("clock"),
@@ -445,8 +446,8 @@ TEST_F(TrfTest, FlapRunTimeIsKeptWithinAnHour)
     {
         m_unit.m_lines.clear();
         m_prop.m_wrtn.m_nWrtnMaxLaufzeit = nMinutes;
-        m_zntr.m_bPendParams = 1;
-        ASSERT_TRUE(RunUntil([&] { return m_zntr.m_bPendParams == 0; }));
+        m_zntr.SetPendParams(1);
+        ASSERT_TRUE(RunUntil([&] { return m_zntr.GetPendParams() == 0; }));
         Tick();
         EXPECT_THAT(LinesStarting("parameter"), ElementsAre(pszLine));
         EXPECT_THAT(LinesStarting("poll"), ElementsAre("poll verify 1"));
@@ -456,24 +457,24 @@ TEST_F(TrfTest, FlapRunTimeIsKeptWithinAnHour)
 
 TEST_F(TrfTest, MonitoringPollAsksEveryModuleInTurn)
 {
-    m_zntr.m_bConnected = 1;
+    m_zntr.SetConnected(1);
     m_zntr.SetMldrCount(3);
-    m_zntr.m_nCmd = CZntrMngr::eCmdWchnOn;
-    m_zntr.m_byPhase = 1;
-    ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nPollPasses >= 2; }));
+    m_zntr.SetCmd(CZntrMngr::eCmdWchnOn);
+    m_zntr.SetPhase(1);
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.GetPollPasses() >= 2; }));
     std::vector<std::string> buses;
     for (const std::string& l : m_unit.m_lines)
         if (l.find("] io ") != std::string::npos)
             buses.push_back(l.substr(l.find("] io ") + 5));
     ASSERT_GE(buses.size(), 6u);
     EXPECT_THAT(std::vector<std::string>(buses.begin(), buses.begin() + 6), ElementsAre("1", "2", "3", "1", "2", "3"));
-    EXPECT_EQ(m_zntr.m_byPhase, 4);
+    EXPECT_EQ(m_zntr.GetPhase(), 4);
 
     // A maintenance run asks for the plant state: the poll starts over at the first module.
-    m_zntr.m_cStateQuery = 1;
+    m_zntr.SetStateQuery(1);
     Tick();
-    EXPECT_EQ(m_zntr.m_cStateQuery, 0);
-    EXPECT_EQ(m_zntr.m_nPollPasses, 0);
+    EXPECT_EQ(m_zntr.GetStateQuery(), 0);
+    EXPECT_EQ(m_zntr.GetPollPasses(), 0);
     m_unit.m_lines.clear();
     ASSERT_TRUE(RunUntil([&] { return !m_unit.m_lines.empty(); }));
     EXPECT_THAT(m_unit.m_lines.front(), ::testing::EndsWith("] io 1"));
@@ -483,14 +484,14 @@ TEST_F(TrfTest, TimerWhileABoxIsOpenDoesNotStepAgain)
 {
     PutTable(10);
     m_unit.ScriptBlocks({{"CRC ERR"}});
-    m_zntr.m_nPendDisplay = 10;
+    m_zntr.SetPendDisplay(10);
     int nBoxes = 0;
     std::size_t nLines = 0;
     int nStateInBox = 0;
     const NPlat::MsgBoxHandler previous = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs&) {
         ++nBoxes;
         nLines = m_unit.m_lines.size();
-        nStateInBox = m_zntr.m_nTrfState;
+        nStateInBox = m_zntr.GetTrfState();
         // The 200 ms timer keeps firing while the box is open.
         for (int i = 0; i < 30; ++i)
             Tick();
@@ -500,6 +501,6 @@ TEST_F(TrfTest, TimerWhileABoxIsOpenDoesNotStepAgain)
     NPlat::SetMessageBoxHandler(previous);
     EXPECT_EQ(nBoxes, 1);
     EXPECT_EQ(nStateInBox, ZNTR_MNGR_STATE_DISPQ_END);
-    EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_DISPQ_END) << "no step ran while the box was open";
+    EXPECT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_DISPQ_END) << "no step ran while the box was open";
     EXPECT_EQ(m_unit.m_lines.size(), nLines);
 }

@@ -68,11 +68,11 @@ class TrfPty : public NTest::LinkStackTest
     void PutTable(unsigned n)
     {
         for (unsigned i = 0; i < n; ++i)
-            m_zntr.g_TransferBuf[i] = static_cast<BYTE>(i * 13 + 1);
+            m_zntr.GetTransferBuf()[i] = static_cast<BYTE>(i * 13 + 1);
     }
     std::string TableWithCrc(unsigned n) const
     {
-        std::string s(m_zntr.g_TransferBuf.begin(), m_zntr.g_TransferBuf.begin() + n);
+        std::string s(m_zntr.GetTransferBuf().begin(), m_zntr.GetTransferBuf().begin() + n);
         const std::uint16_t crc = NTest::CSimZntr::Crc16(s);
         return s + static_cast<char>(crc & 0xFF) + static_cast<char>(crc >> 8);
     }
@@ -98,19 +98,19 @@ TEST_F(TrfPty, UploadAcceptedThenACorruptedOneRefused)
 {
     LinkUp();
     PutTable(3000);
-    m_zntr.m_nPendIoIds = 3000;
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+    m_zntr.SetPendIoIds(3000);
+    ASSERT_TRUE(Run([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked);
     ASSERT_FALSE(m_sim->Blocks().empty());
     EXPECT_EQ(m_sim->Blocks().back(), TableWithCrc(3000));
     EXPECT_EQ(m_sim->BlockKinds().back(), "iolist1");
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IDLE; }));
+    ASSERT_TRUE(Run([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IDLE; }));
 
     m_boxes.Answer({IDOK});
     m_sim->CorruptNextBlock();
-    m_zntr.m_nPendIoIds = 3000;
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfRefused);
+    m_zntr.SetPendIoIds(3000);
+    ASSERT_TRUE(Run([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfRefused);
     ASSERT_EQ(m_boxes.Count(), 1);
     EXPECT_EQ(m_boxes.Last().text, CString("Es ist ein Fehler bei der Übertragung der E/A-Kennungen aufgetreten !"));
     EXPECT_THAT(m_sim->TranscriptText(), HasSubstr("# 3002 bytes CRC ERR"));
@@ -120,12 +120,12 @@ TEST_F(TrfPty, UnpluggedMidUploadIsReportedAndTheLinkRecovers)
 {
     LinkUp();
     PutTable(20000);
-    m_zntr.m_nPendDisplay = 20000;
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_DISPQ_3 && m_prot.GetUploadPercent() > 10; }));
+    m_zntr.SetPendDisplay(20000);
+    ASSERT_TRUE(Run([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_DISPQ_3 && m_prot.GetUploadPercent() > 10; }));
     m_boxes.Answer({IDOK});
     m_sim->Unplug();
     ASSERT_TRUE(Run([&] { return m_boxes.Count() == 1; }));
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfRefused);
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfRefused);
     EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr("Die Verbindung zur Zentrale ist unterbrochen."));
     ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkDown; }));
     EXPECT_THAT(m_doc.m_status, ::testing::Contains("Die Verbindung über COM1 ist unterbrochen !"));
@@ -134,27 +134,27 @@ TEST_F(TrfPty, UnpluggedMidUploadIsReportedAndTheLinkRecovers)
     Plug();
     ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkUp; })) << m_sim->TranscriptText();
     EXPECT_TRUE(Received("ping"));
-    EXPECT_EQ(m_zntr.m_bConnected, 1);
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IDLE; }));
-    EXPECT_EQ(m_zntr.m_nPendDisplay, 0u) << "the failed table does not start again by itself";
+    EXPECT_EQ(m_zntr.GetConnected(), 1);
+    ASSERT_TRUE(Run([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IDLE; }));
+    EXPECT_EQ(m_zntr.GetPendDisplay(), 0u) << "the failed table does not start again by itself";
     EXPECT_EQ(m_boxes.Count(), 1);
 
     // Every kind of transfer works again: a table, the link program, the monitoring poll.
     PutTable(3000);
-    m_zntr.m_nPendIoIds = 3000;
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+    m_zntr.SetPendIoIds(3000);
+    ASSERT_TRUE(Run([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked);
     EXPECT_EQ(m_sim->Blocks().back(), TableWithCrc(3000));
     ASSERT_TRUE(Run([&] { return m_zntr.IsTrfAtRest(); }));
     m_prg.m_prg = {{1, 0x0203}, {4, 0x0506}};
     ASSERT_EQ(m_zntr.SendVrkn(), -1);
-    ASSERT_TRUE(Run([&] { return m_zntr.IsTrfAtRest() && m_zntr.m_nTrfResult != CZntrMngr::eTrfRequested; }))
+    ASSERT_TRUE(Run([&] { return m_zntr.IsTrfAtRest() && m_zntr.GetTrfResult() != CZntrMngr::eTrfRequested; }))
         << m_sim->TranscriptText();
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked);
     EXPECT_EQ(m_sim->BlockKinds().back(), "prg");
     m_zntr.StartWchn();
     ASSERT_EQ(m_zntr.StartWchn(), 0);
-    m_zntr.m_byPhase = 1;
+    m_zntr.SetPhase(1);
     const auto polled = [&](const char* pszEnd) {
         const std::vector<std::string> r = m_sim->Received();
         return std::any_of(r.begin(), r.end(), [&](const std::string& l) {
@@ -174,20 +174,20 @@ TEST_F(TrfPty, ConnectionInformationSynchronisationAndPresence)
     m_prop.m_opt.m_bSynch = TRUE;
     m_data.m_nCount = 3;
     LinkUp();
-    ASSERT_TRUE(Run([&] { return !m_zntr.m_sUnitSerial.IsEmpty(); })) << m_sim->TranscriptText();
+    ASSERT_TRUE(Run([&] { return !m_zntr.GetUnitSerial().IsEmpty(); })) << m_sim->TranscriptText();
     EXPECT_EQ(m_zntr.GetFwVersionText(), "5.0.32");
-    EXPECT_EQ(m_zntr.m_sUnitSerial, "0004711");
-    EXPECT_EQ(m_zntr.m_sWhoami, "supervisor");
-    EXPECT_EQ(m_zntr.m_sSignature, "0101241200");
-    EXPECT_EQ(m_zntr.m_bFwBacnetList, 1);
+    EXPECT_EQ(m_zntr.GetUnitSerial(), "0004711");
+    EXPECT_EQ(m_zntr.GetWhoami(), "supervisor");
+    EXPECT_EQ(m_zntr.GetSignature(), "0101241200");
+    EXPECT_EQ(m_zntr.GetFwBacnetList(), 1);
 
     // The unit starts again: the project's last I/O states and parameters go to it.
-    m_zntr.m_mldr[1].m_nInputs = 0x77;
+    m_zntr.GetMldr(2)->m_nInputs = 0x77;
     m_sim->SendRestart();
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nSyncState != 0; }));
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nSyncState == 0; })) << m_sim->TranscriptText();
-    EXPECT_EQ(m_zntr.m_nSyncIoStep, 10);
-    EXPECT_EQ(m_zntr.m_bNamesEqual, 1) << "the unit holds the open project";
+    ASSERT_TRUE(Run([&] { return m_zntr.GetSyncState() != 0; }));
+    ASSERT_TRUE(Run([&] { return m_zntr.GetSyncState() == 0; })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.GetSyncIoStep(), 10);
+    EXPECT_EQ(m_zntr.GetNamesEqual(), 1) << "the unit holds the open project";
     EXPECT_TRUE(Received("parameter project ANLAGE.MDB"));
     EXPECT_TRUE(Received("synch stop"));
     ASSERT_FALSE(m_sim->BlockKinds().empty());
@@ -197,7 +197,7 @@ TEST_F(TrfPty, ConnectionInformationSynchronisationAndPresence)
     // The unit falls silent and comes back: the supervision notices both.
     m_sim->SetSilent(true);
     ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkDown; }));
-    EXPECT_EQ(m_zntr.m_bConnected, 0);
+    EXPECT_EQ(m_zntr.GetConnected(), 0);
     m_sim->SetSilent(false);
     ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkUp; }));
 }
@@ -223,8 +223,8 @@ TEST_F(TrfPty, TransferOnItsWayIsNotCutByAnother)
     {
         SCOPED_TRACE(c.name);
         PutTable(20000);
-        m_zntr.m_nPendDisplay = 20000;
-        ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_DISPQ_3; }));
+        m_zntr.SetPendDisplay(20000);
+        ASSERT_TRUE(Run([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_DISPQ_3; }));
         const int nBoxes = m_boxes.Count();
         m_boxes.Answer({IDOK});
         c.start();
@@ -233,19 +233,19 @@ TEST_F(TrfPty, TransferOnItsWayIsNotCutByAnother)
                                            (c.nFirstState == ZNTR_MNGR_STATE_IODOWN_START
                                                 ? "Bitte lesen Sie die E/A Zustände, wenn sie beendet ist."
                                                 : "Bitte senden Sie die Zuordnungstabelle, wenn sie beendet ist."));
-        EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_DISPQ_3);
+        EXPECT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_DISPQ_3);
         // The display table arrives whole.
-        ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_DISPQ_END; })) << m_sim->TranscriptText();
-        EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+        ASSERT_TRUE(Run([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_DISPQ_END; })) << m_sim->TranscriptText();
+        EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked);
         EXPECT_EQ(m_sim->Blocks().back(), TableWithCrc(20000));
         ASSERT_TRUE(Run([&] { return m_zntr.IsTrfAtRest(); }));
     }
     // At rest each one starts.
     ASSERT_EQ(m_zntr.SendVdwTable(), 0);
-    EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_VDW_TABLE_START);
-    ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IDLE; })) << m_sim->TranscriptText();
+    EXPECT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_VDW_TABLE_START);
+    ASSERT_TRUE(Run([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IDLE; })) << m_sim->TranscriptText();
     EXPECT_EQ(m_sim->BlockKinds().back(), "vdw");
-    EXPECT_EQ(m_zntr.m_nVdwResult, CZntrMngr::eTrfEnded);
+    EXPECT_EQ(m_zntr.GetVdwResult(), CZntrMngr::eTrfEnded);
 }
 
 // The 512-byte route ends with the unit's verdict on its closing line.
@@ -253,7 +253,7 @@ TEST_F(TrfPty, ClosingLineOfTheBlockRouteIsJudgedByTheUnitsAnswer)
 {
     m_sim->SetVersion("5.0.39");
     LinkUp();
-    ASSERT_EQ(m_zntr.m_bFwUpblock, 1);
+    ASSERT_EQ(m_zntr.GetFwUpblock(), 1);
     struct
     {
         std::vector<std::string> answer; // to "upblock iolist1 1002"
@@ -270,9 +270,9 @@ TEST_F(TrfPty, ClosingLineOfTheBlockRouteIsJudgedByTheUnitsAnswer)
         const int nBoxes = m_boxes.Count();
         m_boxes.Answer({IDOK});
         PutTable(1000);
-        m_zntr.m_nPendIoIds = 1000;
-        ASSERT_TRUE(Run([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
-        EXPECT_EQ(m_zntr.m_nTrfResult, c.nResult);
+        m_zntr.SetPendIoIds(1000);
+        ASSERT_TRUE(Run([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IOIDS_END; })) << m_sim->TranscriptText();
+        EXPECT_EQ(m_zntr.GetTrfResult(), c.nResult);
         EXPECT_TRUE(Received("upblock iolist1 1002"));
         EXPECT_EQ(m_boxes.Count(), nBoxes + (c.nResult == CZntrMngr::eTrfRefused ? 1 : 0));
         ASSERT_TRUE(Run([&] { return m_zntr.IsTrfAtRest(); }));

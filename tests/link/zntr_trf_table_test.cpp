@@ -22,7 +22,8 @@ struct CTableKind
 {
     const char* pszName;
     const char* pszFw;
-    DWORD CZntrMngr::*pPend;
+    void (CZntrMngr::*pSetPend)(DWORD);
+    DWORD (CZntrMngr::*pGetPend)() const;
     int nAnswer; // the state that waits for the unit's answer to the (first) block
     int nEnd;
     const char* pszAnnounce; // first line of the transfer after "pause 360"
@@ -47,21 +48,55 @@ std::vector<int> InBlocks(int nStart, int nBlock, int nEnd)
 }
 
 const CTableKind s_kinds[] = {
-    {"IoIds", "5.0.27", &CZntrMngr::m_nPendIoIds, 33, 38, "upload iolist1 2002", "E/A-Kennungen erfolgreich übertragen !",
-     "Es ist ein Fehler bei der Übertragung der E/A-Kennungen aufgetreten !", false, {5, 31, 32, 33, 38, 30, 200, 1}},
-    {"IoIdsInBlocks", "5.0.39", &CZntrMngr::m_nPendIoIds, 42, 38, "upblock 1", "E/A-Kennungen erfolgreich übertragen !",
-     "Es ist ein Fehler bei der Übertragung der E/A-Kennungen aufgetreten !", true, InBlocks(5, 40, 38)},
-    {"Descriptions", "5.0.27", &CZntrMngr::m_nPendDescr, 143, 144, "upload description 2002",
-     "Descriptions wurden übertragen !", "Es ist ein Fehler bei der Übertragung der Descriptions aufgetreten !!!",
-     false, {140, 141, 142, 143, 144, 30, 200, 1}},
-    {"DescriptionsInBlocks", "5.0.39", &CZntrMngr::m_nPendDescr, 147, 144, "upblock 1", "Descriptions wurden übertragen !",
-     "Es ist ein Fehler bei der Übertragung der Descriptions aufgetreten !!!", true, InBlocks(140, 145, 144)},
-    {"DisplayTable", "5.0.27", &CZntrMngr::m_nPendDisplay, 74, 77, "upload dispq 2002",
+    {"IoIds",
+     "5.0.27",
+     &CZntrMngr::SetPendIoIds,
+     &CZntrMngr::GetPendIoIds,
+     33,
+     38,
+     "upload iolist1 2002",
+     "E/A-Kennungen erfolgreich übertragen !",
+     "Es ist ein Fehler bei der Übertragung der E/A-Kennungen aufgetreten !",
+     false,
+     {5, 31, 32, 33, 38, 30, 200, 1}},
+    {"IoIdsInBlocks", "5.0.39", &CZntrMngr::SetPendIoIds, &CZntrMngr::GetPendIoIds, 42, 38, "upblock 1",
+     "E/A-Kennungen erfolgreich übertragen !", "Es ist ein Fehler bei der Übertragung der E/A-Kennungen aufgetreten !",
+     true, InBlocks(5, 40, 38)},
+    {"Descriptions",
+     "5.0.27",
+     &CZntrMngr::SetPendDescr,
+     &CZntrMngr::GetPendDescr,
+     143,
+     144,
+     "upload description 2002",
+     "Descriptions wurden übertragen !",
+     "Es ist ein Fehler bei der Übertragung der Descriptions aufgetreten !!!",
+     false,
+     {140, 141, 142, 143, 144, 30, 200, 1}},
+    {"DescriptionsInBlocks", "5.0.39", &CZntrMngr::SetPendDescr, &CZntrMngr::GetPendDescr, 147, 144, "upblock 1",
+     "Descriptions wurden übertragen !", "Es ist ein Fehler bei der Übertragung der Descriptions aufgetreten !!!", true,
+     InBlocks(140, 145, 144)},
+    {"DisplayTable",
+     "5.0.27",
+     &CZntrMngr::SetPendDisplay,
+     &CZntrMngr::GetPendDisplay,
+     74,
+     77,
+     "upload dispq 2002",
      "Zuordnungtabelle für DISPQ-Module übertragen !",
-     "Es ist ein Fehler bei der Übertragung der DISPQ-Tabelle aufgetreten !!!", false, {7, 70, 72, 74, 77, 30, 200, 1}},
-    {"BacnetTable", "5.0.27", &CZntrMngr::m_nPendBacnet, 133, 138, "upload bacnet 2002",
+     "Es ist ein Fehler bei der Übertragung der DISPQ-Tabelle aufgetreten !!!",
+     false,
+     {7, 70, 72, 74, 77, 30, 200, 1}},
+    {"BacnetTable",
+     "5.0.27",
+     &CZntrMngr::SetPendBacnet,
+     &CZntrMngr::GetPendBacnet,
+     133,
+     138,
+     "upload bacnet 2002",
      "Zuordnungtabelle für BACnet-Objekte übertragen !",
-     "Es ist ein Fehler bei der Übertragung der BACnet-Tabelle aufgetreten !!!", false,
+     "Es ist ein Fehler bei der Übertragung der BACnet-Tabelle aufgetreten !!!",
+     false,
      {130, 131, 132, 133, 138, 30, 200, 1}},
 };
 
@@ -74,13 +109,13 @@ class TableUpload : public NTest::TrfTest, public ::testing::WithParamInterface<
     {
         Firmware(GetParam().pszFw);
         PutTable(nLen);
-        m_zntr.m_nCmd = CZntrMngr::eCmdWchnOn;
-        m_zntr.*GetParam().pPend = nLen;
+        m_zntr.SetCmd(CZntrMngr::eCmdWchnOn);
+        (m_zntr.*GetParam().pSetPend)(nLen);
     }
     // The table's bytes from..to with their CRC, as the unit must get them.
     std::string Expected(unsigned nFrom, unsigned nTo) const
     {
-        return WithCrc({m_zntr.g_TransferBuf.begin() + nFrom, m_zntr.g_TransferBuf.begin() + nTo});
+        return WithCrc({m_zntr.GetTransferBuf().begin() + nFrom, m_zntr.GetTransferBuf().begin() + nTo});
     }
 };
 
@@ -94,14 +129,14 @@ TEST_P(TableUpload, RunsThroughItsStatesToSuccess)
 {
     const CTableKind& k = GetParam();
     Start();
-    ASSERT_TRUE(RunToRest()) << "state " << m_zntr.m_nTrfState;
+    ASSERT_TRUE(RunToRest()) << "state " << m_zntr.GetTrfState();
 
     EXPECT_THAT(m_states, ElementsAreArray(k.states));
 
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked);
     EXPECT_THAT(m_host.m_reports, ElementsAre(k.pszOk));
     EXPECT_EQ(m_boxes.Count(), 0);
-    EXPECT_EQ(m_zntr.m_nCmd, CZntrMngr::eCmdWchnOn) << "the command in progress comes back";
+    EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdWchnOn) << "the command in progress comes back";
     EXPECT_THAT(m_unit.m_lines, ::testing::Contains(k.pszAnnounce));
     EXPECT_THAT(LinesStarting("pause"), ElementsAre("pause 360", "pause 0"));
     if (k.bInBlocks)
@@ -119,7 +154,7 @@ TEST_P(TableUpload, RunsThroughItsStatesToSuccess)
         ASSERT_EQ(m_unit.m_blocks.size(), 1u);
         EXPECT_EQ(m_unit.m_blocks[0], Expected(0, TABLE));
     }
-    EXPECT_EQ(m_zntr.*k.pPend, 0u);
+    EXPECT_EQ((m_zntr.*k.pGetPend)(), 0u);
     ExpectAtRest();
 }
 
@@ -181,16 +216,16 @@ TEST_P(TableUploadFailure, EndsAsAReportedFailure)
         m_unit.ScriptBlocks({{"CRC ERR"}, {"CRC ERR"}, {"CRC ERR"}});
     if (f == EFailure::Silence)
         m_unit.m_bSilentBlocks = true;
-    m_zntr.*k.pPend = nLen;
+    (m_zntr.*k.pSetPend)(nLen);
 
     if (f == EFailure::LinkLostMidBlock)
     {
-        ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == k.nAnswer && m_prot.GetBlockPending(); }));
+        ASSERT_TRUE(RunUntil([&] { return m_zntr.GetTrfState() == k.nAnswer && m_prot.GetBlockPending(); }));
         m_port.Close(); // the adapter is pulled while the block goes out
     }
-    ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == k.nEnd; }, 10000)) << "state " << m_zntr.m_nTrfState;
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.GetTrfState() == k.nEnd; }, 10000)) << "state " << m_zntr.GetTrfState();
 
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfRefused);
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfRefused);
     ASSERT_EQ(m_boxes.Count(), 1);
     EXPECT_THAT(m_boxes.Last().text.Str(), StartsWith(k.pszErr));
     switch (f)
@@ -216,7 +251,7 @@ TEST_P(TableUploadFailure, EndsAsAReportedFailure)
     }
     EXPECT_TRUE(m_host.m_reports.empty()) << m_host.m_reports.front();
     ASSERT_TRUE(RunToRest());
-    EXPECT_EQ(m_zntr.*k.pPend, 0u);
+    EXPECT_EQ((m_zntr.*k.pGetPend)(), 0u);
     ExpectAtRest();
 }
 
@@ -228,9 +263,9 @@ TEST_F(TrfTest, TimeoutAfterFromTheUnitFailsTheIdentifiers)
     m_boxes.AnswerAlways(IDOK);
     PutTable(100);
     m_unit.ScriptBlocks({{"TIMEOUT AFTER 5 S"}});
-    m_zntr.m_nPendIoIds = 100;
-    ASSERT_TRUE(RunUntil([&] { return m_zntr.m_nTrfState == ZNTR_MNGR_STATE_IOIDS_END; }));
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfRefused);
+    m_zntr.SetPendIoIds(100);
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.GetTrfState() == ZNTR_MNGR_STATE_IOIDS_END; }));
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfRefused);
     EXPECT_EQ(m_boxes.Count(), 1);
 }
 
@@ -239,19 +274,19 @@ TEST_F(TrfTest, BlockRefusedTwiceGoesAgainAndTheTableArrives)
     Firmware("5.0.39");
     PutTable(600);
     m_unit.ScriptBlocks({{"CRC ERR"}, {"TIMEOUT"}});
-    m_zntr.m_nPendDescr = 600;
+    m_zntr.SetPendDescr(600);
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(LinesStarting("upblock"),
                 ElementsAre("upblock 1", "upblock 1", "upblock 1", "upblock 2", "upblock description 602"));
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked);
     EXPECT_EQ(m_boxes.Count(), 0);
 }
 
 TEST_F(TrfTest, BacnetTableGoesBeforeTheDisplayTable)
 {
     PutTable(10);
-    m_zntr.m_nPendDisplay = 10;
-    m_zntr.m_nPendBacnet = 10;
+    m_zntr.SetPendDisplay(10);
+    m_zntr.SetPendBacnet(10);
     ASSERT_TRUE(RunToRest());
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(LinesStarting("upload"), ElementsAre("upload bacnet 12", "upload dispq 12"));
@@ -259,12 +294,12 @@ TEST_F(TrfTest, BacnetTableGoesBeforeTheDisplayTable)
 
 TEST_F(TrfTest, IdleStateWaitsForTheLink)
 {
-    m_zntr.m_nPendIoIds = 10;
+    m_zntr.SetPendIoIds(10);
     m_prot.SetLinkUp(0);
     for (int i = 0; i < 10; ++i)
         Tick();
-    EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IDLE);
-    EXPECT_EQ(m_zntr.m_nPendIoIds, 10u);
+    EXPECT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_IDLE);
+    EXPECT_EQ(m_zntr.GetPendIoIds(), 10u);
 }
 
 TEST_F(TrfTest, OldFirmwareWithSmallChunksDoesNotTimeOutOnALongTable)
@@ -273,9 +308,9 @@ TEST_F(TrfTest, OldFirmwareWithSmallChunksDoesNotTimeOutOnALongTable)
     // the unit's own allowance of one second per 800 bytes.
     Firmware("5.0.0");
     PutTable(60000);
-    m_zntr.m_nPendDisplay = 60000;
+    m_zntr.SetPendDisplay(60000);
     ASSERT_TRUE(RunToRest(5000));
-    EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked);
+    EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked);
     ASSERT_EQ(m_unit.m_blocks.size(), 1u);
     EXPECT_TRUE(m_unit.m_blockOk[0]);
     EXPECT_EQ(m_boxes.Count(), 0);
@@ -285,10 +320,10 @@ TEST_F(TrfTest, NextBlockGoesAsSoonAsTheUnitAcknowledges)
 {
     Firmware("5.0.39");
     PutTable(1024);
-    m_zntr.m_nPendIoIds = 1024;
+    m_zntr.SetPendIoIds(1024);
     m_unit.m_bSilentBlocks = true;
     ASSERT_TRUE(RunUntil([&] { return m_unit.m_blocks.size() == 1; }));
-    ASSERT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IOIDS_BLOCK_2);
+    ASSERT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_IOIDS_BLOCK_2);
     // No timer tick from here: the handled answers alone move on to the next block.
     const auto written = [&](const char* pszLine) {
         return std::find(m_port.Writes().begin(), m_port.Writes().end(), pszLine) != m_port.Writes().end();
@@ -297,7 +332,7 @@ TEST_F(TrfTest, NextBlockGoesAsSoonAsTheUnitAcknowledges)
     ASSERT_TRUE(NTest::PumpUntil([&] { return written("upblock 2\r\n"); }, 2000));
     m_unit.Poll(); // "OK" to "upblock 2"
     ASSERT_TRUE(NTest::PumpUntil([&] { return m_prot.GetBlockPending() != 0; }, 2000));
-    EXPECT_EQ(m_zntr.m_nTrfState, ZNTR_MNGR_STATE_IOIDS_BLOCK_2);
+    EXPECT_EQ(m_zntr.GetTrfState(), ZNTR_MNGR_STATE_IOIDS_BLOCK_2);
     EXPECT_EQ(m_prot.GetUploadPercent(), 38) << "the first chunk of block 2 is out";
 }
 
@@ -308,9 +343,9 @@ TEST_F(TrfTest, TableFillingTheWholeBufferGoesUpBothWays)
         Firmware(pszFw);
         m_unit.m_blocks.clear();
         PutTable(CZntrMngr::TABLE_MAX);
-        m_zntr.m_nPendIoIds = CZntrMngr::TABLE_MAX;
+        m_zntr.SetPendIoIds(CZntrMngr::TABLE_MAX);
         ASSERT_TRUE(RunToRest(10000)) << pszFw;
-        EXPECT_EQ(m_zntr.m_nTrfResult, CZntrMngr::eTrfAcked) << pszFw;
+        EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked) << pszFw;
         EXPECT_EQ(m_unit.m_blocks.size(), std::string(pszFw) == "5.0.27" ? 1u : 500u);
         EXPECT_EQ(std::count(m_unit.m_blockOk.begin(), m_unit.m_blockOk.end(), false), 0);
         m_unit.m_blockOk.clear();

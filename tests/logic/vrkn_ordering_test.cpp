@@ -1,5 +1,5 @@
 #include "framework/excp.h"
-#include "link/zntr_mngr.h"
+#include "link/vrkn_hooks.h"
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_zntr_prg.h"
 #include "project/prop_card.h"
@@ -316,7 +316,7 @@ TEST_F(VrknOrdering, SendingPreparesTheProgramAndAFailedOrderingLeavesItAsItWas)
     CPropCard settings;
     settings.m_nVkUnusedOuts = 2;
     // Without a central-unit manager nothing can go out, but the program is the new one.
-    ASSERT_EQ(g_pZntrMngr, nullptr);
+    ASSERT_EQ(GetZntrVrkn(), nullptr);
     EXPECT_EQ(m_pMngr->SendToZntr(settings), 1);
     std::vector<CZntrPrgInstr> prg;
     GetVrknZntrPrg().BuildVrknPrg(prg);

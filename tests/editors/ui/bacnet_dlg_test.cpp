@@ -163,7 +163,7 @@ TEST_F(BACnetDlgTest, SendingSavesTheEditedRowsAndQueuesTheTable)
     EXPECT_EQ(Io(10), "-1,0,digital input QMB/Tirl 0000011-E1;");
     EXPECT_EQ(Io(13), "0,0,digital output QMB/Tirl 0000011-A2;");
     EXPECT_EQ(Rows("SELECT bac_Description FROM BACnet_Objekte WHERE bac_Name = 'T-E2'"), "Rauchmelder O'Neill;");
-    EXPECT_EQ(m_zntr.m_nPendBacnet, 30u) << "six objects wait for their upload";
+    EXPECT_EQ(m_zntr.GetPendBacnet(), 30u) << "six objects wait for their upload";
 }
 
 TEST_F(BACnetDlgTest, AnEditedDescriptionIsSavedOnLeaving)

@@ -489,10 +489,10 @@ TEST_F(MldrDlgTest, AssignmentCommandsOfADisplayModule)
         EXPECT_EQ(Rows("SELECT COUNT(*) FROM DISPQ_Zuordnung"), "0;");
         // Deleting all needs a connected unit with BACnet: nothing happens without one.
         NTest::ClickButton(w, CMldrDlg::IDC_AUTO_ASSIGN);
-        m_zntr.m_bConnected = 0;
+        m_zntr.SetConnected(0);
         EXPECT_TRUE(NTest::ChooseMenuItem(w, CMldrDlg::ID_DELETE_ALL_DISPQ));
         EXPECT_EQ(boxes.Count(), 3);
-        m_zntr.m_bConnected = 1;
+        m_zntr.SetConnected(1);
         boxes.Answer({IDOK});
         EXPECT_TRUE(NTest::ChooseMenuItem(w, CMldrDlg::ID_DELETE_ALL_DISPQ));
         EXPECT_EQ(boxes.Count(), 4);
@@ -544,6 +544,6 @@ TEST_F(MldrDlgTest, DataWordsAreRefusedWithoutTheRightOrTheUnit)
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_STREQ(boxes.Last().text.GetString(), c.text);
         EXPECT_EQ(unit.m_nAsked, c.bRight ? 1 : 0);
-        EXPECT_EQ(m_zntr.m_nTrfState, 1) << "nothing sent";
+        EXPECT_EQ(m_zntr.GetTrfState(), 1) << "nothing sent";
     }
 }

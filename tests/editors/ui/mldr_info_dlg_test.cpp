@@ -102,7 +102,7 @@ class MldrInfoDlgTest : public NTest::CMldrFixture
 TEST_F(MldrInfoDlgTest, ShowsTheModuleItsRowsColouredAndTheDiagnosis)
 {
     MakeTirl();
-    m_zntr.m_mldr[4].m_bAnswered = 1;
+    m_zntr.GetMldr(5)->m_bAnswered = 1;
     // Damper closed (E1) while the relay (A2) is on, no supply input (E3).
     CMldrInfoDlg dlg("0001234", 0x1, 0x2);
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -125,7 +125,7 @@ TEST_F(MldrInfoDlgTest, ShowsTheModuleItsRowsColouredAndTheDiagnosis)
         }
         EXPECT_EQ(dlg.m_strRemark, "Klappe ist geschlossen ! Stromausfall / Sicherung ?\r\n");
         EXPECT_TRUE(NTest::TextOf(w, CMldrInfoDlg::IDC_REMARK).startsWith("Klappe ist geschlossen ! Stromausfall"));
-        EXPECT_EQ(m_zntr.m_mldr[4].m_bAnswered, 1) << "still read while open";
+        EXPECT_EQ(m_zntr.GetMldr(5)->m_bAnswered, 1) << "still read while open";
         NTest::ClickButton(w, IDOK);
     });
 }
@@ -133,13 +133,13 @@ TEST_F(MldrInfoDlgTest, ShowsTheModuleItsRowsColouredAndTheDiagnosis)
 TEST_F(MldrInfoDlgTest, ClosingLetsTheUnitReadTheModuleAgain)
 {
     MakeTirl();
-    m_zntr.m_mldr[4].m_bAnswered = 1;
-    m_zntr.m_mldr[5].m_bAnswered = 1;
+    m_zntr.GetMldr(5)->m_bAnswered = 1;
+    m_zntr.GetMldr(6)->m_bAnswered = 1;
     {
         CMldrInfoDlg dlg("0001234", 0, 0);
     }
-    EXPECT_EQ(m_zntr.m_mldr[4].m_bAnswered, 0) << "bus position 5";
-    EXPECT_EQ(m_zntr.m_mldr[5].m_bAnswered, 1) << "other modules untouched";
+    EXPECT_EQ(m_zntr.GetMldr(5)->m_bAnswered, 0) << "bus position 5";
+    EXPECT_EQ(m_zntr.GetMldr(6)->m_bAnswered, 1) << "other modules untouched";
 }
 
 TEST_F(MldrInfoDlgTest, ANormalStateChosenInTheGridIsStoredAtOnce)
@@ -202,7 +202,7 @@ TEST_F(MldrInfoDlgTest, ARefusedStoreIsShownAndTheGridKeepsWhatIsStored)
 TEST_F(MldrInfoDlgTest, AnUnknownSerialShowsEmptyGrids)
 {
     MakeTirl();
-    m_zntr.m_mldr[0].m_bAnswered = 1;
+    m_zntr.GetMldr(1)->m_bAnswered = 1;
     CMldrInfoDlg dlg("7654321", 0x3, 0x2);
     NTest::RunModal(dlg, [&](QWidget* w) {
         EXPECT_EQ(NTest::TextOf(w, CMldrInfoDlg::IDC_SERIAL), "7654321");
@@ -213,7 +213,7 @@ TEST_F(MldrInfoDlgTest, AnUnknownSerialShowsEmptyGrids)
         EXPECT_EQ(NTest::TextOf(w, CMldrInfoDlg::IDC_REMARK), "");
         NTest::ClickButton(w, IDOK);
     });
-    EXPECT_EQ(m_zntr.m_mldr[0].m_bAnswered, 1) << "no bus position, no slot";
+    EXPECT_EQ(m_zntr.GetMldr(1)->m_bAnswered, 1) << "no bus position, no slot";
 }
 
 // The supply of a power module comes from the live slot of its bus position, the last one (1000)
@@ -233,7 +233,7 @@ TEST_F(MldrInfoDlgTest, SupplyFailureOfAPowerModuleFromItsLiveSlot)
     {
         Make(NTest::TypedCard("Pelwen", c.snr, c.nBus));
         if (c.nBus > 0)
-            m_zntr.m_mldr[static_cast<std::size_t>(c.nBus - 1)].m_bSupplyFail = 1;
+            m_zntr.GetMldr(c.nBus)->m_bSupplyFail = 1;
     }
     for (const TCase& c : cases)
     {

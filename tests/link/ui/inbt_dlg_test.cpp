@@ -28,8 +28,8 @@ class InbtDlgTest : public NTest::InbtTest
     void SetUp() override
     {
         InbtTest::SetUp();
-        m_pZntr->m_bFwPc = 1;         // 4.1.1: the ring-bus test is offered
-        m_pZntr->m_bFwBacnetList = 0; // before 5.0.32: no tables after success
+        m_pZntr->SetFwPc(1);         // 4.1.1: the ring-bus test is offered
+        m_pZntr->SetFwBacnetList(0); // before 5.0.32: no tables after success
     }
 
     // Timer ticks of the dialog (the engine pumped in between) until cond holds.
@@ -283,31 +283,32 @@ class CFakeBuilders : public IZntrEditors
     void OnUplObjectList() override
     {
         m_calls += "bacnet ";
-        Table(g_pZntrMngr->m_nPendBacnet);
+        Table(IZntrEdit::eTableBacnet);
     }
     void OnMldrUplEAKennung(CWnd*) override
     {
         m_calls += "ioids ";
-        Table(g_pZntrMngr->m_nPendIoIds);
+        Table(IZntrEdit::eTableIoIds);
     }
     void OnMldrUplDispqTable(CWnd*) override
     {
         m_calls += "dispq ";
-        Table(g_pZntrMngr->m_nPendDisplay);
+        Table(IZntrEdit::eTableDisplay);
     }
     void OnMldrUplDescription(CWnd*) override
     {
         m_calls += "descr ";
-        Table(g_pZntrMngr->m_nPendDescr);
+        Table(IZntrEdit::eTableDescr);
     }
     std::string m_calls;
 
   private:
-    static void Table(DWORD& nPending)
+    static void Table(IZntrEdit::ETable eTable)
     {
+        std::vector<BYTE> table;
         for (int i = 0; i < 40; ++i)
-            g_pZntrMngr->g_TransferBuf[static_cast<std::size_t>(i)] = static_cast<BYTE>('A' + i % 26);
-        nPending = 40;
+            table.push_back(static_cast<BYTE>('A' + i % 26));
+        g_pZntrMngr->QueueTable(eTable, table, false);
     }
 };
 } // namespace
@@ -318,8 +319,8 @@ TEST_F(InbtDlgTest, TablesFollowASuccessfulRunWithFirmware5032)
     m_sim.SetModule(1, 101, "KABO");
     // The connection information reads the version again.
     m_sim.SetVersion("5.0.32");
-    m_pZntr->m_bFwBacnetList = 1;
-    m_pZntr->m_bFwDispq = 1;
+    m_pZntr->SetFwBacnetList(1);
+    m_pZntr->SetFwDispq(1);
     CFakeBuilders builders;
     SetZntrEditors(&builders);
     NTest::CMsgBoxAnswerer boxes;

@@ -47,7 +47,7 @@ class MldrStateTest : public WchnTest
         WchnTest::SetUp();
         m_prop.m_opt.m_bStateView = TRUE;
         m_prop.m_opt.m_bServiceFunc = TRUE;
-        m_zntr.m_bConnected = 1;
+        m_zntr.SetConnected(1);
         m_prot.BusState().m_bPortA = 0;
     }
     void TearDown() override
@@ -102,7 +102,7 @@ class MldrStateTest : public WchnTest
         for (int nBus = 1; nBus <= m_wchn.GetMaxBus(); ++nBus)
             if (const CWchnStateRec* pRec = m_wchn.GetStateRec(nBus))
             {
-                CZntrMngr::CMldrSlot& slot = m_zntr.m_mldr[static_cast<std::size_t>(nBus - 1)];
+                CZntrMngr::CMldrSlot& slot = *m_zntr.GetMldr(nBus);
                 slot.m_bPresent = 1;
                 slot.m_bChanged = 1;
                 slot.m_nInputs = pRec->m_nSollInputs;
@@ -112,7 +112,7 @@ class MldrStateTest : public WchnTest
     }
     CZntrMngr::CMldrSlot& Slot(int nBus)
     {
-        return m_zntr.m_mldr[static_cast<std::size_t>(nBus - 1)];
+        return *m_zntr.GetMldr(nBus);
     }
     QImage Paint()
     {

@@ -61,7 +61,7 @@ TEST_F(MldrStateTest, ABrokenRingMarksTheConnectorsAroundTheGap)
         SCOPED_TRACE(c.what);
         bus.m_nSegA = c.nSegA;
         bus.m_nSegB = c.nSegB;
-        m_zntr.m_nBusBuild = c.nBusBuild;
+        m_zntr.SetBusBuild(c.nBusBuild);
         const QImage img = Paint();
         const CPoint p5 = ConnectorInto(5);
         const CPoint p6 = ConnectorInto(6);
@@ -123,7 +123,7 @@ TEST_F(MldrStateTest, ColoursAndSymbolsTellTheStateOfEachModule)
     EXPECT_NE(PixelAt(missing, Inner(8).right - 5, Inner(8).bottom - 5), c_black);
 
     // Without a connection every box is pale.
-    m_zntr.m_bConnected = 0;
+    m_zntr.SetConnected(0);
     EXPECT_EQ(Fill(Paint(), 1), c_okPale);
 }
 

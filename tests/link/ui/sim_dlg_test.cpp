@@ -40,7 +40,7 @@ class SimDlgTest : public NTest::InbtTest
     {
         m_pZntr->ReadMldrIo(1, false);
         m_pZntr->ReadMldrIo(2, false);
-        ASSERT_TRUE(Pump([&] { return m_pZntr->m_mldr[0].m_bAnswered && m_pZntr->m_mldr[1].m_bAnswered; }));
+        ASSERT_TRUE(Pump([&] { return m_pZntr->GetMldr(1)->m_bAnswered && m_pZntr->GetMldr(2)->m_bAnswered; }));
     }
     bool Pump(const std::function<bool()>& cond)
     {

@@ -112,7 +112,7 @@ class VrknDlgSend : public NTest::CVrknDlgFixture
             },
             30000))
             << m_sim.TranscriptText();
-        m_pZntr->m_bConnected = 1;
+        m_pZntr->SetConnected(1);
         m_sim.ClearTranscript();
 
         CVrknMngr mngr;
@@ -233,14 +233,14 @@ TEST_F(VrknDlgSend, WhenNothingGoesUpMonitoringComesBackAtOnce)
     CVrknDlg dlg(nullptr, &m_host);
     NTest::RunModal(dlg, [&](QWidget*) {
         // Not connected: nothing is sent, no message.
-        m_pZntr->m_bConnected = 0;
+        m_pZntr->SetConnected(0);
         MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
         EXPECT_EQ(m_host.m_switches, (std::vector<bool>{false, true}));
         EXPECT_FALSE(GetVrknZntrLink().GetWchnResume());
         EXPECT_EQ(m_boxes.Count(), 0);
 
         // Links that cannot be ordered: the message, and monitoring on again.
-        m_pZntr->m_bConnected = 1;
+        m_pZntr->SetConnected(1);
         CVrknMngr mngr;
         Store(mngr, Link("Kaputt", {{"Lampe", false}}, "Fehlt"));
         m_boxes.Answer({IDOK});

@@ -1,0 +1,580 @@
+// The central-unit manager's state as the transfers, the link supervision, commissioning,
+// monitoring, the application and the views read it, and the few places where they change it.
+#include "link/prot_dp.h"
+#include "link/zntr_mngr.h"
+
+#include <algorithm>
+
+int CZntrMngr::GetCmd() const
+{
+    return m_nCmd;
+}
+
+void CZntrMngr::SetCmd(int nCmd)
+{
+    m_nCmd = nCmd;
+}
+
+int CZntrMngr::GetFwPc() const
+{
+    return m_bFwPc;
+}
+
+void CZntrMngr::SetFwPc(int bOn)
+{
+    m_bFwPc = bOn;
+}
+
+int CZntrMngr::GetFwDispq() const
+{
+    return m_bFwDispq;
+}
+
+void CZntrMngr::SetFwDispq(int bOn)
+{
+    m_bFwDispq = bOn;
+}
+
+int CZntrMngr::GetFwBacnet() const
+{
+    return m_bFwBacnet;
+}
+
+void CZntrMngr::SetFwBacnet(int bOn)
+{
+    m_bFwBacnet = bOn;
+}
+
+int CZntrMngr::GetFwVerify() const
+{
+    return m_bFwVerify;
+}
+
+int CZntrMngr::GetFwSync() const
+{
+    return m_bFwSync;
+}
+
+void CZntrMngr::SetFwSync(int bOn)
+{
+    m_bFwSync = bOn;
+}
+
+int CZntrMngr::GetFwStatusReg() const
+{
+    return m_bFwStatusReg;
+}
+
+void CZntrMngr::SetFwStatusReg(int bOn)
+{
+    m_bFwStatusReg = bOn;
+}
+
+int CZntrMngr::GetFwFastBlock() const
+{
+    return m_bFwFastBlock;
+}
+
+int CZntrMngr::GetFwBacnetList() const
+{
+    return m_bFwBacnetList;
+}
+
+void CZntrMngr::SetFwBacnetList(int bOn)
+{
+    m_bFwBacnetList = bOn;
+}
+
+int CZntrMngr::GetFwMaintGroups() const
+{
+    return m_bFwMaintGroups;
+}
+
+int CZntrMngr::GetFwUpblock() const
+{
+    return m_bFwUpblock;
+}
+
+BYTE CZntrMngr::GetPhase() const
+{
+    return m_byPhase;
+}
+
+void CZntrMngr::SetPhase(BYTE byPhase)
+{
+    m_byPhase = byPhase;
+}
+
+int CZntrMngr::GetPendBacnetIp() const
+{
+    return m_bPendBacnetIp;
+}
+
+void CZntrMngr::SetPendBacnetIp(int bPending)
+{
+    m_bPendBacnetIp = bPending;
+}
+
+int CZntrMngr::GetPendParams() const
+{
+    return m_bPendParams;
+}
+
+void CZntrMngr::SetPendParams(int bPending)
+{
+    m_bPendParams = bPending;
+}
+
+DWORD CZntrMngr::GetPendDescr() const
+{
+    return m_nPendDescr;
+}
+
+void CZntrMngr::SetPendDescr(DWORD nBytes)
+{
+    m_nPendDescr = nBytes;
+}
+
+DWORD CZntrMngr::GetPendIoIds() const
+{
+    return m_nPendIoIds;
+}
+
+void CZntrMngr::SetPendIoIds(DWORD nBytes)
+{
+    m_nPendIoIds = nBytes;
+}
+
+DWORD CZntrMngr::GetPendDisplay() const
+{
+    return m_nPendDisplay;
+}
+
+void CZntrMngr::SetPendDisplay(DWORD nBytes)
+{
+    m_nPendDisplay = nBytes;
+}
+
+DWORD CZntrMngr::GetPendBacnet() const
+{
+    return m_nPendBacnet;
+}
+
+void CZntrMngr::SetPendBacnet(DWORD nBytes)
+{
+    m_nPendBacnet = nBytes;
+}
+
+int CZntrMngr::GetConnected() const
+{
+    return m_bConnected;
+}
+
+void CZntrMngr::SetConnected(int bConnected)
+{
+    m_bConnected = bConnected;
+}
+
+BYTE CZntrMngr::GetInfoStep() const
+{
+    return m_byInfoStep;
+}
+
+void CZntrMngr::SetInfoStep(BYTE byStep)
+{
+    m_byInfoStep = byStep;
+}
+
+int CZntrMngr::GetInfoWait() const
+{
+    return m_nInfoWait;
+}
+
+void CZntrMngr::SetInfoWait(int nTicks)
+{
+    m_nInfoWait = nTicks;
+}
+
+int CZntrMngr::GetAnswerBits() const
+{
+    return m_nAnswerBits;
+}
+
+void CZntrMngr::SetAnswerBits(int nBits)
+{
+    m_nAnswerBits = nBits;
+}
+
+int CZntrMngr::GetVersionSeen() const
+{
+    return m_bVersionSeen;
+}
+
+void CZntrMngr::SetVersionSeen(int bSeen)
+{
+    m_bVersionSeen = bSeen;
+}
+
+int CZntrMngr::GetManual() const
+{
+    return m_bManual;
+}
+
+int CZntrMngr::GetTransfer() const
+{
+    return m_bTransfer;
+}
+
+void CZntrMngr::SetTransfer(int bTransfer)
+{
+    m_bTransfer = bTransfer;
+}
+
+int CZntrMngr::GetSyncRequest() const
+{
+    return m_bSyncRequest;
+}
+
+void CZntrMngr::SetSyncRequest(int bRequest)
+{
+    m_bSyncRequest = bRequest;
+}
+
+int CZntrMngr::GetSyncState() const
+{
+    return m_nSyncState;
+}
+
+void CZntrMngr::SetSyncState(int nState)
+{
+    m_nSyncState = nState;
+}
+
+int CZntrMngr::GetSyncIoStep() const
+{
+    return m_nSyncIoStep;
+}
+
+int CZntrMngr::GetSyncTableStep() const
+{
+    return m_nSyncTableStep;
+}
+
+int CZntrMngr::GetSyncLinkStep() const
+{
+    return m_nSyncLinkStep;
+}
+
+const CString& CZntrMngr::GetSignature() const
+{
+    return m_sSignature;
+}
+
+const CString& CZntrMngr::GetWhoami() const
+{
+    return m_sWhoami;
+}
+
+const CString& CZntrMngr::GetUnitProject() const
+{
+    return m_sUnitProject;
+}
+
+const CString& CZntrMngr::GetPrevUnitProject() const
+{
+    return m_sPrevUnitProject;
+}
+
+const CString& CZntrMngr::GetUnitSerial() const
+{
+    return m_sUnitSerial;
+}
+
+int CZntrMngr::GetNamesEqual() const
+{
+    return m_bNamesEqual;
+}
+
+int CZntrMngr::GetUnitUnknown() const
+{
+    return m_bUnitUnknown;
+}
+
+int CZntrMngr::GetScanCount() const
+{
+    return m_nScanCount;
+}
+
+int CZntrMngr::GetTrfState() const
+{
+    return m_nTrfState;
+}
+
+void CZntrMngr::SetTrfState(int nState)
+{
+    m_nTrfState = nState;
+}
+
+int CZntrMngr::GetTrfResult() const
+{
+    return m_nTrfResult;
+}
+
+int CZntrMngr::GetRegNrResult() const
+{
+    return m_nRegNrResult;
+}
+
+void CZntrMngr::SetRegNrResult(int nResult)
+{
+    m_nRegNrResult = nResult;
+}
+
+int CZntrMngr::GetVdwResult() const
+{
+    return m_nVdwResult;
+}
+
+void CZntrMngr::SetVdwResult(int nResult)
+{
+    m_nVdwResult = nResult;
+}
+
+int CZntrMngr::GetIoStateResult() const
+{
+    return m_nIoStateResult;
+}
+
+void CZntrMngr::SetIoStateResult(int nResult)
+{
+    m_nIoStateResult = nResult;
+}
+
+int CZntrMngr::GetTrfAcked() const
+{
+    return m_bTrfAcked;
+}
+
+void CZntrMngr::SetTrfAcked(int bAcked)
+{
+    m_bTrfAcked = bAcked;
+}
+
+int CZntrMngr::GetBusBuild() const
+{
+    return m_nBusBuild;
+}
+
+void CZntrMngr::SetBusBuild(int nBuild)
+{
+    m_nBusBuild = nBuild;
+}
+
+int CZntrMngr::GetRestoreWchn() const
+{
+    return m_bRestoreWchn;
+}
+
+void CZntrMngr::SetRestoreWchn(int bRestore)
+{
+    m_bRestoreWchn = bRestore;
+}
+
+int CZntrMngr::GetPollPasses() const
+{
+    return m_nPollPasses;
+}
+
+void CZntrMngr::SetPollPasses(int nPasses)
+{
+    m_nPollPasses = nPasses;
+}
+
+int CZntrMngr::GetResetFlag() const
+{
+    return m_bResetFlag;
+}
+
+void CZntrMngr::SetResetFlag(int bFlag)
+{
+    m_bResetFlag = bFlag;
+}
+
+int CZntrMngr::GetBuildFlag() const
+{
+    return m_bBuildFlag;
+}
+
+void CZntrMngr::SetBuildFlag(int bFlag)
+{
+    m_bBuildFlag = bFlag;
+}
+
+int CZntrMngr::GetMldrCount() const
+{
+    return m_nMldrCount;
+}
+
+int CZntrMngr::GetZntrSteps() const
+{
+    return m_nZntrSteps;
+}
+
+void CZntrMngr::SetZntrSteps(int nSteps)
+{
+    m_nZntrSteps = nSteps;
+}
+
+int CZntrMngr::GetReadBackLen() const
+{
+    return m_nReadBackLen;
+}
+
+int CZntrMngr::GetReadBackCrc() const
+{
+    return m_nReadBackCrc;
+}
+
+BYTE CZntrMngr::GetStateQuery() const
+{
+    return m_cStateQuery;
+}
+
+void CZntrMngr::SetStateQuery(BYTE cQuery)
+{
+    m_cStateQuery = cQuery;
+}
+
+int CZntrMngr::GetResult(int nWord) const
+{
+    return m_nResult[nWord];
+}
+
+void CZntrMngr::SetResult(int nWord, int nValue)
+{
+    m_nResult[nWord] = nValue;
+}
+
+CZntrMngr::CMldrSlot* CZntrMngr::GetMldr(int nBus)
+{
+    return IsValidBus(nBus) ? &m_mldr[static_cast<std::size_t>(nBus - 1)] : nullptr;
+}
+
+const CZntrMngr::CMldrSlot* CZntrMngr::GetMldr(int nBus) const
+{
+    return IsValidBus(nBus) ? &m_mldr[static_cast<std::size_t>(nBus - 1)] : nullptr;
+}
+
+const CZntrMngr::CReqSlot& CZntrMngr::GetReq(int n) const
+{
+    return m_req[n];
+}
+
+void CZntrMngr::SetReq(int n, const CReqSlot& req)
+{
+    m_req[n] = req;
+}
+
+void CZntrMngr::SetLastReqSlot(int n)
+{
+    m_nLastReq = n;
+}
+
+void CZntrMngr::SetFwVersion(int nVersion)
+{
+    m_nFwVersion = nVersion;
+}
+
+bool CZntrMngr::AskFwVersion()
+{
+    CProt_DP* p = Prot();
+    return p && p->SendCmd(1, 0, 0, &m_nFwVersion);
+}
+
+void CZntrMngr::StartIoUpload()
+{
+    m_nIoStateResult = eTrfEnded;
+    m_nTrfState = ZNTR_MNGR_STATE_IOUP_START;
+}
+
+std::vector<BYTE>& CZntrMngr::GetTransferBuf()
+{
+    return g_TransferBuf;
+}
+
+const std::vector<BYTE>& CZntrMngr::GetTransferBuf() const
+{
+    return g_TransferBuf;
+}
+
+const std::vector<CZntrPrgInstr>& CZntrMngr::GetVrknPrg() const
+{
+    return m_vrknPrg;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the editors ask
+
+DWORD CZntrMngr::*CZntrMngr::PendingOf(ETable eTable)
+{
+    static constexpr DWORD CZntrMngr::*s_pending[TABLES] = {&CZntrMngr::m_nPendIoIds, &CZntrMngr::m_nPendDescr,
+                                                            &CZntrMngr::m_nPendDisplay, &CZntrMngr::m_nPendBacnet};
+    return eTable >= 0 && eTable < TABLES ? s_pending[eTable] : nullptr;
+}
+
+DWORD CZntrMngr::GetPending(ETable eTable) const
+{
+    const auto pn = PendingOf(eTable);
+    return pn ? this->*pn : 0;
+}
+
+void CZntrMngr::QueueTable(ETable eTable, const std::vector<BYTE>& table, bool bClear)
+{
+    const auto pn = PendingOf(eTable);
+    if (!pn)
+        return;
+    const std::size_t nLen = std::min<std::size_t>(table.size(), TABLE_MAX - 2);
+    if (bClear)
+        std::fill_n(g_TransferBuf.begin(), TABLE_MAX, BYTE(0));
+    std::copy_n(table.begin(), nLen, g_TransferBuf.begin());
+    this->*pn = static_cast<DWORD>(nLen);
+}
+
+void CZntrMngr::DropTable(ETable eTable)
+{
+    if (const auto pn = PendingOf(eTable))
+        this->*pn = 0;
+}
+
+bool CZntrMngr::IsConnected() const
+{
+    return m_bConnected != 0;
+}
+
+bool CZntrMngr::HasFwBacnet() const
+{
+    return m_bFwBacnet != 0;
+}
+
+bool CZntrMngr::HasFwDispq() const
+{
+    return m_bFwDispq != 0;
+}
+
+bool CZntrMngr::IsSupplyFailed(int nBus) const
+{
+    const CMldrSlot* p = GetMldr(nBus);
+    return p && p->m_bSupplyFail;
+}
+
+void CZntrMngr::ForgetAnswer(int nBus)
+{
+    if (CMldrSlot* p = GetMldr(nBus))
+        p->m_bAnswered = 0;
+}
+
+bool CZntrMngr::IsVrknUploadRunning() const
+{
+    return m_nCmd == eCmdVrknUpload && m_nTrfState >= ZNTR_MNGR_STATE_VK_START &&
+           m_nTrfState <= ZNTR_MNGR_STATE_VK_STOP;
+}
