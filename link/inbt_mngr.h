@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class CZntrMngr;
 struct CZntrMsg;
 
 // The manager's current card: an id, a text and a number.
@@ -218,16 +219,65 @@ class CInbtMngr : public NMr::CMngr
         return m_nCountdown == 0;
     }
 
+    static CZntrMngr& Zntr();
+
+    // One row of the table of steps: the step, its function, and whether it talks to the unit
+    // (it then fails at once when the link is down). Step() checks that and dispatches.
+    struct CStepRow
+    {
+        int nStep;
+        void (CInbtMngr::*pStep)();
+        bool bTalksToUnit;
+    };
+    static const CStepRow s_steps[];
+
+    // The scan (30 to 39)
     void StepStart();
+    void StepScanPrepare();
+    void StepLinksOff();
+    void StepIoStates();
+    void StepIoStatesSent();
+    void StartScan();
     void StepScanLines();
+    void StepScanDone();
+    // The modules (2 to 4), signature and project name (28, 29)
+    void StepCheckMldr();
+    void StepWaitUser();
+    void StepUpdateMldr();
     void StepSignature();
     void StepProjectName();
-    void StepTable(bool bModbus);
+    // The protocol table (5, 6, 62, 63)
+    void StepTableRequest();
+    void StepTableAnswer();
+    void SendTable(bool bModbus);
+    // Assigns the table (1:1 by bus position when none is assigned yet) and sends it; throws
+    // for a database error.
+    BOOL AssignAndSendTable(bool bModbus);
     // Waits for the protocol table's answer; true when the step is done.
     bool WaitTable(bool bModbus);
-    void StepLinkUpload();
-    void StepProtocol(int nStep);
+    // Markers and links (7, 10 to 14)
+    void StepMarkers();
+    void StepCheckSymbols();
+    void StepLinksToMend();
+    void StepLinksUpdate();
+    void StepCheckRecords();
+    // The link program (64, 16, 60, 61)
+    void StepUploadPrepare();
+    void StepUploadStart();
+    void StepUploadAnswer();
+    void StepUploadPause();
+    void StartLinkUpload();
+    // Why the logic links' upload did not start.
+    CString UploadRefusal(bool bAtRest) const;
+    // The protocol parameters (17 to 21)
+    void StepProtocolStart();
+    void StepProtocolParams();
+    void ProtocolLine(int nStep);
+    // The ring-bus test (50, 51, 53) and the end (200)
+    void StepRingTestStart();
     void StepRingTest();
+    void StepRingTestEnd();
+    void StepEnd();
     void End();
 
     // Reads the scan's lines; 1 nothing new, 3 the scan ended.
