@@ -175,6 +175,7 @@ int CWrtnMngr::Prepare()
     m_nFill = 0;
     m_nWindow = m_card.m_nPrecision;
     m_card.m_nStatus = eWrtnStatusRunning;
+    m_bPosUnsaved = false;
     MoveNextDate();
     m_byBus.clear();
     for (std::size_t i = 0; i < m_card.m_arrPos.size(); ++i)
@@ -194,12 +195,7 @@ int CWrtnMngr::Prepare()
         pos.m_tsRuntime1 = pos.m_tsRuntime2 = NLib::CDuration();
     }
     Notify(eWrtnNtfPrepared, eWrtnNtfCard, &m_card);
-    // Stored as aborted while it executes: an interrupted run is found as aborted.
-    m_card.m_nStatus = eWrtnStatusAborted;
-    const BOOL bSaved = SaveAll();
-    OnCloseCard();
-    m_card.m_nStatus = eWrtnStatusRunning;
-    if (!bSaved)
+    if (!SaveRunning())
         return 3;
     if (!FillActive())
         return 2;
@@ -321,25 +317,48 @@ bool CWrtnMngr::IsModuleDone(const CWrtnCard::CPos& pos, bool bPerChannel) const
 void CWrtnMngr::StateAbort()
 {
     IZntrWrtn& unit = GetZntrWrtn();
-    std::vector<int> marked;
     for (const std::unique_ptr<CActive>& p : m_active)
     {
         CWrtnCard::CPos& pos = *p->pPos;
         pos.m_nPrevState = pos.m_nState;
         pos.m_nState = ePosAborted;
         pos.m_nStatus = eWrtnStatusAborted;
-        if (pos.m_nAnfangswert != -1)
-            unit.SetOutput(pos.m_nModBusPos, pos.m_nIOnum == 1 ? 1 : 2, pos.m_nAnfangswert);
+        if (pos.m_nAnfangswert != -1 &&
+            unit.SetOutput(pos.m_nModBusPos, pos.m_nIOnum == 1 ? 1 : 2, pos.m_nAnfangswert) != 0)
+            p->bSwitched = false;
         NotifyEntry(eWrtnNtfDone, *p);
-        UpdatePos(p->nIndex);
-        if (p->bMarked && std::find(marked.begin(), marked.end(), pos.m_nModBusPos) == marked.end())
-            marked.push_back(pos.m_nModBusPos);
+        StorePos(p->nIndex);
     }
     // No module stays marked for maintenance after an abort.
-    for (int nBus : marked)
-        unit.SetMaintenance(nBus, 0);
+    ReleaseWindow();
     unit.SendExternalClear();
     m_nStepResult = 0;
+}
+
+void CWrtnMngr::ReleaseWindow()
+{
+    // Whatever ends the run, no damper is left switched away from its initial value and no
+    // module marked for maintenance.
+    IZntrWrtn& unit = GetZntrWrtn();
+    std::vector<int> marked;
+    for (const std::unique_ptr<CActive>& p : m_active)
+    {
+        const CWrtnCard::CPos& pos = *p->pPos;
+        if (p->bSwitched && pos.m_nAnfangswert != -1 &&
+            unit.SetOutput(pos.m_nModBusPos, pos.m_nIOnum == 1 ? 1 : 2, pos.m_nAnfangswert) != 0)
+            p->bSwitched = false;
+        if (p->bMarked && std::find(marked.begin(), marked.end(), pos.m_nModBusPos) == marked.end())
+            marked.push_back(pos.m_nModBusPos);
+        p->bMarked = false;
+    }
+    for (int nBus : marked)
+        unit.SetMaintenance(nBus, 0);
+}
+
+void CWrtnMngr::StorePos(int nIndex)
+{
+    if (!UpdatePos(nIndex))
+        m_bPosUnsaved = true;
 }
 
 int CWrtnMngr::RunStatus() const
@@ -361,24 +380,57 @@ int CWrtnMngr::RunStatus() const
     for (const auto& [nFound, nStatus] : s_rules)
         if (nCount[nFound] > 0)
             return nStatus;
-    return eWrtnStatusOk;
+    // A run without a damper tested nothing.
+    return m_card.m_arrPos.empty() ? eWrtnStatusNew : eWrtnStatusOk;
 }
 
 void CWrtnMngr::StateEnd()
 {
+    ReleaseWindow();
     m_active.clear();
     const int nCid = m_card.m_nCid;
-    // The status comes from the stored positions.
-    OnTakeCard(nCid);
+    // A result the database refused on its tick is written now, with the whole run.
+    if (m_bPosUnsaved)
+        m_bPosUnsaved = !SaveRunning();
+    // The card as the engine has it, for when the stored run cannot be read.
+    const auto keep = [this](const CWrtnCard& card) {
+        m_card = card;
+        m_card.m_strName = card.m_strName;
+        m_card.m_strUserCode = card.m_strUserCode;
+    };
+    const CWrtnCard ran = m_card;
+    // The status comes from the stored positions; when they cannot be read, from the engine's.
+    const bool bRead = OnTakeCard(nCid) != FALSE;
+    if (!bRead)
+        keep(ran);
     IZntrWrtn& unit = GetZntrWrtn();
     unit.SendLogout();
     m_card.m_nStatus = RunStatus();
-    OnModifyCard(nullptr);
+    const bool bStored = OnModifyCard(nullptr) != FALSE;
+    // The engine's card, stored whole, carries every result.
+    if (!bRead && bStored)
+        m_bPosUnsaved = false;
+    if (!bStored)
+        m_bPosUnsaved = true;
     OnCloseCard();
-    OnTakeCard(nCid);
+    const CWrtnCard judged = m_card;
+    if (!OnTakeCard(nCid))
+        keep(judged);
+    if (m_bPosUnsaved)
+        RunFailure("Das Ergebnis des Wartungslaufs konnte nicht gespeichert werden.");
     Notify(eWrtnNtfDone, eWrtnNtfCard, &m_card);
     unit.ChkConnect(0);
     m_nStepResult = 0;
+}
+
+bool CWrtnMngr::SaveRunning()
+{
+    // Stored as aborted while it executes: an interrupted run is found as aborted.
+    m_card.m_nStatus = eWrtnStatusAborted;
+    const BOOL bSaved = SaveAll();
+    OnCloseCard();
+    m_card.m_nStatus = eWrtnStatusRunning;
+    return bSaved != FALSE;
 }
 
 // ---------------------------------------------------------------------------------------------

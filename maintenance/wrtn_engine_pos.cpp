@@ -88,7 +88,7 @@ void CWrtnMngr::EndOfTick(CTick& t)
     if (pos.m_nState == ePosDone)
         Judge(pos);
     if (pos.IsDone())
-        UpdatePos(t.a.nIndex);
+        StorePos(t.a.nIndex);
     if (IsModuleDone(pos, false))
         GetZntrWrtn().SendExternal(pos.m_nModBusPos, 0);
     if (pos.m_nState == ePosDone || pos.m_nState == ePosError)

@@ -236,6 +236,12 @@ class CWrtnMngr : public NMr::CMngr
     // be built.
     bool BuildGroupPrograms(const CWrtnCard::CPos& pos);
     int RunStatus() const;
+    // Switches the window's dampers back and unmarks their modules.
+    void ReleaseWindow();
+    // Writes a position's row; a refused write is made again at the end of the run.
+    void StorePos(int nIndex);
+    // Stores head and positions, the status as "abgebrochen" while the run executes.
+    bool SaveRunning();
 
     // The steps by position state.
     EPosStep StepIdle(CTick& t);
@@ -264,6 +270,7 @@ class CWrtnMngr : public NMr::CMngr
     std::size_t m_nCursor = 0;                           // the entry served last
     int m_nGroup = 0;                                    // the group being served, 0 none yet
     std::map<std::pair<int, int>, CWrtnGrpVkPrg> m_prgs; // by (kind, group)
+    bool m_bPosUnsaved = false;                          // a position's row could not be written
     // The positions on each bus position, in run order (for IsModuleDone).
     std::map<int, std::vector<int>> m_byBus;
 };

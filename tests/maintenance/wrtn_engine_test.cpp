@@ -532,3 +532,98 @@ TEST_F(WrtnEngine, NextDateMovesOnWhenTheRunStarts)
 }
 
 } // namespace
+
+namespace
+{
+
+// A damper without a bus position ends the run when it enters the window. The damper still
+// measuring beside it goes back to its initial value and its module is unmarked: the plant is
+// not left as the test had it.
+TEST_F(WrtnEngine, RunEndingOnABadDamperLeavesNothingSwitched)
+{
+    DamperModule(11, "Tirl");
+    DamperModule(12, "Tirl");
+    DamperModule(13, "Tirl");
+    const int nGroup = Group("G", {Damper("K1", 11, 2), Damper("K2", 12, 2), Damper("K3", 13, 2)});
+    m_unit.SetDamper(11, {2, 1, 2, 2, 40});
+    m_unit.SetDamper(12, {2, 1, 2, 2, 8});
+    m_unit.m_bMarking = true;
+    CWrtnCard run = Run({nGroup}, 2);
+    run.m_arrPos.at(2).m_nModBusPos = 0;
+    ASSERT_TRUE(m_mngr.Start(run));
+    RunToEnd(m_mngr);
+
+    ASSERT_EQ(Pos(1).m_nState, ePosDone) << "K2 finished and K3 took its place";
+    const std::vector<std::string> sent = m_unit.Take();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "output 11 2 1"), 1);
+    EXPECT_EQ(m_unit.GetSlotOutputs(11), 0u) << "K1 back at its initial value";
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "maintenance 11 0"), sent.end()) << "module 11 unmarked";
+    EXPECT_EQ(sent.back(), "login supervisor");
+    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusNew) << "K1 and K3 can be tested again";
+}
+
+// A run that has no damper at all tested nothing: it ends "neu", never "in Ordnung".
+TEST_F(WrtnEngine, RunWithoutDampersIsNotInOrder)
+{
+    const CWrtnCard run = Run({Group("leer", {})});
+    ASSERT_TRUE(run.m_arrPos.empty());
+    ASSERT_TRUE(m_mngr.Start(run));
+    RunToEnd(m_mngr);
+    EXPECT_EQ(m_mngr.GetRunCard().m_nStatus, eWrtnStatusNew);
+    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusNew);
+}
+
+// The database refuses a damper's result on its tick (locked for a moment): the result is
+// written at the end of the run all the same, and the run's status counts it.
+TEST_F(WrtnEngine, ResultRefusedOnItsTickIsStoredAtTheEnd)
+{
+    const CWrtnCard run = OneDamper();
+    m_unit.SetDamper(11, {2, 1, 2, 2, 8});
+    Exec("CREATE TRIGGER busy BEFORE UPDATE ON Wartungspos WHEN NEW.State = 8 "
+         "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
+    ASSERT_TRUE(m_mngr.Start(run));
+    for (int i = 0; i < 200 && m_mngr.GetRunState() != eWrtnEnd; ++i)
+    {
+        m_mngr.Step();
+        m_clock.Advance(1);
+    }
+    ASSERT_EQ(m_mngr.GetRunState(), eWrtnEnd);
+    EXPECT_EQ(StoredPositions(run.m_nCid)["K1"], "0 0 0 0") << "refused on its tick";
+    Exec("DROP TRIGGER busy");
+    RunToEnd(m_mngr);
+    EXPECT_EQ(StoredPositions(run.m_nCid)["K1"], "8 1 7 7");
+    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusOk);
+}
+
+// The run cannot be read back at its end: its status comes from what the engine measured (a
+// time-out here, never "in Ordnung" for a run it could not read), and the user is told that the
+// result was not stored.
+TEST_F(WrtnEngine, RunThatCannotBeReadBackKeepsItsResult)
+{
+    const CWrtnCard run = OneDamper("Tirl", 2, "BSK", 0, 5);
+    m_unit.SetDamper(11, {2, 1, 2, 2, 8, CSimDamper::EFault::eStuck});
+    ASSERT_TRUE(m_mngr.Start(run));
+    for (int i = 0; i < 200 && m_mngr.GetRunState() != eWrtnEnd; ++i)
+    {
+        m_mngr.Step();
+        m_clock.Advance(1);
+    }
+    ASSERT_EQ(m_mngr.GetRunState(), eWrtnEnd);
+    Exec("ALTER TABLE Wartungspos RENAME TO WartungsposWeg");
+    RunToEnd(m_mngr);
+    Exec("ALTER TABLE WartungsposWeg RENAME TO Wartungspos");
+
+    EXPECT_EQ(m_mngr.GetRunCard().m_nStatus, eWrtnStatusTimeout);
+    ASSERT_EQ(m_mngr.GetRunCard().m_arrPos.size(), 1u);
+    const auto done = std::find_if(m_log.m_ntfs.begin(), m_log.m_ntfs.end(), [](const NTest::CNtfLog::CNtf& n) {
+        return n.nCode == eWrtnNtfDone && n.nValue == eWrtnNtfCard;
+    });
+    ASSERT_NE(done, m_log.m_ntfs.end());
+    const auto text = std::find_if(m_log.m_ntfs.begin(), m_log.m_ntfs.end(),
+                                   [](const NTest::CNtfLog::CNtf& n) { return n.nCode == eWrtnNtfRunError; });
+    ASSERT_NE(text, m_log.m_ntfs.end());
+    EXPECT_NE(text->text.find("nicht gespeichert"), std::string::npos) << text->text;
+    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusAborted) << "as stored while it ran";
+}
+
+} // namespace
