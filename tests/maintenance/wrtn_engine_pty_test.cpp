@@ -146,12 +146,24 @@ class WrtnEnginePty : public NTest::CWrtnRunDb
     NTest::CNtfLog m_log;
 };
 
+// The unit reports a switched output by a change line after its "OK", or answers "OK" alone
+// and the words come only with the answers to "io" and "update": the run is the same.
+class WrtnEnginePtyLines : public WrtnEnginePty, public ::testing::WithParamInterface<bool>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Unit, WrtnEnginePtyLines, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ChangeLines" : "OkAlone";
+                         });
+
 // Twenty dampers, window 5: every damper's times as the engine measures them (from the look
 // after its output was switched to the look that saw its end switch), its result by its
 // device type's window, stored; the faults giving their results; every output back where it
 // was, no module left marked, the unit logged back into its ordinary role.
-TEST_F(WrtnEnginePty, TwentyDampersInThreeGroups)
+TEST_P(WrtnEnginePtyLines, TwentyDampersInThreeGroups)
 {
+    m_sim.SetChangeLines(GetParam());
     using F = CSimDamper::EFault;
     const std::vector<CPlantDamper> plant = {
         {"K01", 1, 2, {2, 1, 2, 2, 8}, eWrtnStatusOk},

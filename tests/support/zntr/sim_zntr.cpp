@@ -324,6 +324,8 @@ std::vector<std::string> CSimZntr::NumberedAnswer(const std::string& num, const 
         const auto damper = m_dampers.find({arg(1), nIo});
         if (cmd == "output" && damper != m_dampers.end())
             damper->second.OnOutput(arg(3) != 0, NPlat::Now());
+        if (!m_bChangeLines)
+            return {"OK"};
         return {"OK", ChangeLine(it->second.nSerial, cmd == "input" ? 'E' : 'A', arg(1), nIo, arg(3) ? 1 : 0)};
     }
     return {"OK"};

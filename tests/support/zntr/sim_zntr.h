@@ -86,6 +86,12 @@ class CSimZntr
     // A motorised damper on the module at nBus (set after the module), at rest at the end its
     // output stands for.
     void SetDamper(int nBus, const CSimDamper::CConfig& cfg);
+    // An output or input the program switches is reported by a change line after the "OK"
+    // (on by default); off, the unit answers "OK" alone and the words come with io or update.
+    void SetChangeLines(bool b)
+    {
+        m_bChangeLines = b;
+    }
     // Maintenance markings of this module ("[n] maintenance bus v") are refused with "ERROR".
     void RefuseMarking(int nBus)
     {
@@ -266,6 +272,7 @@ class CSimZntr
     std::map<std::pair<int, int>, CSimDamper> m_dampers; // by (bus, output)
     std::string m_sRole;
     bool m_bLinksOff = false;
+    bool m_bChangeLines = true;
     std::array<std::uint8_t, 8> m_status{};
 
     bool m_bSilent = false;
