@@ -7,6 +7,8 @@
 #include "maintenance/wrtn_grp_mngr.h"
 #include "maintenance/wrtn_grp_vk_mngr.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -77,12 +79,20 @@ bool CWrtnGrpVkPrg::Build(int nKind, int nGroupId)
     if (!links.LoadLinks(cards, unplaced, nKind, nGroupId))
         return false;
 
+    // The "Rest" record of the outputs no logic link drives is the central unit's.
+    cards.erase(std::remove_if(cards.begin(), cards.end(), [](const CWrtnGrpVkCard& c) { return c.m_nId < 0; }),
+                cards.end());
+    // Without a condition link (a damper that left its group, a switched-off condition) there
+    // is nothing to wait for: the standard condition START = TRUE.
+    if (nKind == eWgvKindCond && cards.empty())
+    {
+        cards.emplace_back();
+        cards.back().Reset(eWgvKindCond);
+        cards.back().m_nGroupId = nGroupId;
+    }
     CPostfixExpressionList statements;
     for (CWrtnGrpVkCard& link : cards)
     {
-        // The "Rest" record of the outputs no logic link drives is the central unit's.
-        if (link.m_nId < 0)
-            continue;
         if (link.m_nKind == eWgvKindCond && link.m_condition.IsEmpty())
         {
             CSymbol sym;

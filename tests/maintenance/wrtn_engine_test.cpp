@@ -627,3 +627,33 @@ TEST_F(WrtnEngine, RunThatCannotBeReadBackKeepsItsResult)
 }
 
 } // namespace
+
+namespace
+{
+
+// A damper that has left its group since the run was made (the run shows it without a group)
+// has no condition to wait for: it is tested, and the run ends.
+TEST_F(WrtnEngine, DamperWithoutGroupIsTested)
+{
+    DamperModule(11, "Tirl");
+    DamperModule(12, "Tirl");
+    const LONG nK2 = Damper("K2", 12, 2);
+    const int nGroup = Group("G", {Damper("K1", 11, 2), nK2});
+    m_unit.SetDamper(11, {2, 1, 2, 2, 8});
+    m_unit.SetDamper(12, {2, 1, 2, 2, 8});
+    const CWrtnCard made = Run({nGroup}, 2);
+    Exec("UPDATE MelderEA SET io_MgId = 0, io_MgCode = '' WHERE MelderEAID = ?", {COleVariant(nK2)});
+    CWrtnMngr runs;
+    ASSERT_TRUE(runs.OnTakeCard(made.m_nCid));
+    CWrtnCard run;
+    runs.GetCard(&run);
+    ASSERT_EQ(run.m_arrPos.at(1).m_nMaintGrpId, 0);
+
+    ASSERT_TRUE(m_mngr.Start(run));
+    RunToEnd(m_mngr, 300);
+    EXPECT_EQ(m_mngr.GetRunState(), eWrtnIdle) << "K2 waited for a condition it has not";
+    EXPECT_EQ(StoredPositions(made.m_nCid)["K2"], "8 1 7 7");
+    EXPECT_EQ(StoredStatus(made.m_nCid), eWrtnStatusOk);
+}
+
+} // namespace
