@@ -182,17 +182,8 @@ int CWrtnMngr::Prepare()
     {
         CWrtnCard::CPos& pos = m_card.m_arrPos[i];
         m_byBus[pos.m_nModBusPos].push_back(static_cast<int>(i));
-        if (pos.m_nState != ePosIdle && pos.m_nState != ePosAborted && pos.m_nState != ePosError)
-            continue;
-        pos.m_nStatus = eWrtnStatusNew;
-        pos.m_tRt1Start = pos.m_tRt1Fc = pos.m_tRt1Sc = NLib::CDateTime();
-        pos.m_tRt2Start = pos.m_tRt2Fc = pos.m_tRt2Sc = NLib::CDateTime();
-        pos.m_nAnfangswert = -1;
-        pos.m_nRt1StInVect = pos.m_nRt1FcInVect = pos.m_nRt1ScInVect = 0;
-        pos.m_nRt2StInVect = pos.m_nRt2FcInVect = pos.m_nRt2ScInVect = 0;
-        pos.m_nRt1FirstBit = pos.m_nRt1SecondBit = pos.m_nRt2FirstBit = pos.m_nRt2SecondBit = 0;
-        pos.m_nState = pos.m_nPrevState = ePosIdle;
-        pos.m_tsRuntime1 = pos.m_tsRuntime2 = NLib::CDuration();
+        if (pos.m_nState == ePosIdle || pos.m_nState == ePosAborted || pos.m_nState == ePosError)
+            ResetPos(pos);
     }
     Notify(eWrtnNtfPrepared, eWrtnNtfCard, &m_card);
     if (!SaveRunning())
@@ -202,6 +193,19 @@ int CWrtnMngr::Prepare()
     m_nCursor = 0;
     m_nGroup = 0;
     return 0;
+}
+
+void CWrtnMngr::ResetPos(CWrtnCard::CPos& pos)
+{
+    pos.m_nStatus = eWrtnStatusNew;
+    pos.m_tRt1Start = pos.m_tRt1Fc = pos.m_tRt1Sc = NLib::CDateTime();
+    pos.m_tRt2Start = pos.m_tRt2Fc = pos.m_tRt2Sc = NLib::CDateTime();
+    pos.m_nAnfangswert = -1;
+    pos.m_nRt1StInVect = pos.m_nRt1FcInVect = pos.m_nRt1ScInVect = 0;
+    pos.m_nRt2StInVect = pos.m_nRt2FcInVect = pos.m_nRt2ScInVect = 0;
+    pos.m_nRt1FirstBit = pos.m_nRt1SecondBit = pos.m_nRt2FirstBit = pos.m_nRt2SecondBit = 0;
+    pos.m_nState = pos.m_nPrevState = ePosIdle;
+    pos.m_tsRuntime1 = pos.m_tsRuntime2 = NLib::CDuration();
 }
 
 bool CWrtnMngr::FillActive()
@@ -387,6 +391,10 @@ int CWrtnMngr::RunStatus() const
 void CWrtnMngr::StateEnd()
 {
     ReleaseWindow();
+    // A damper whose test the end cut short is as prepared: it is tested on the next run.
+    for (const std::unique_ptr<CActive>& p : m_active)
+        if (p->pPos->m_nState != ePosAborted)
+            ResetPos(*p->pPos);
     m_active.clear();
     const int nCid = m_card.m_nCid;
     // A result the database refused on its tick is written now, with the whole run.

@@ -236,6 +236,8 @@ class CWrtnMngr : public NMr::CMngr
     // be built.
     bool BuildGroupPrograms(const CWrtnCard::CPos& pos);
     int RunStatus() const;
+    // A position as a run prepares it for its test.
+    static void ResetPos(CWrtnCard::CPos& pos);
     // Switches the window's dampers back and unmarks their modules.
     void ReleaseWindow();
     // Writes a position's row; a refused write is made again at the end of the run.

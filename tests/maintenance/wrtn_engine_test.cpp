@@ -538,28 +538,48 @@ namespace
 
 // A damper without a bus position ends the run when it enters the window. The damper still
 // measuring beside it goes back to its initial value and its module is unmarked: the plant is
-// not left as the test had it.
+// not left as the test had it. It is stored as prepared, to be tested again, also when the
+// finished damper's result, refused on its tick, is written at the end with the whole run.
 TEST_F(WrtnEngine, RunEndingOnABadDamperLeavesNothingSwitched)
 {
     DamperModule(11, "Tirl");
     DamperModule(12, "Tirl");
     DamperModule(13, "Tirl");
     const int nGroup = Group("G", {Damper("K1", 11, 2), Damper("K2", 12, 2), Damper("K3", 13, 2)});
-    m_unit.SetDamper(11, {2, 1, 2, 2, 40});
-    m_unit.SetDamper(12, {2, 1, 2, 2, 8});
     m_unit.m_bMarking = true;
-    CWrtnCard run = Run({nGroup}, 2);
-    run.m_arrPos.at(2).m_nModBusPos = 0;
-    ASSERT_TRUE(m_mngr.Start(run));
-    RunToEnd(m_mngr);
+    for (const bool bRefused : {false, true})
+    {
+        SCOPED_TRACE(bRefused ? "K2's result refused on its tick" : "stored on its tick");
+        m_unit.SetDamper(11, {2, 1, 2, 2, 40});
+        m_unit.SetDamper(12, {2, 1, 2, 2, 8});
+        CWrtnCard run = Run({nGroup}, 2);
+        run.m_arrPos.at(2).m_nModBusPos = 0;
+        if (bRefused)
+            Exec("CREATE TRIGGER busy BEFORE UPDATE ON Wartungspos WHEN NEW.State = 8 "
+                 "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
+        CWrtnMngr mngr;
+        ASSERT_TRUE(mngr.Start(run));
+        for (int i = 0; i < 200 && mngr.GetRunState() != eWrtnEnd; ++i)
+        {
+            mngr.Step();
+            m_clock.Advance(1);
+        }
+        if (bRefused)
+            Exec("DROP TRIGGER busy");
+        RunToEnd(mngr);
 
-    ASSERT_EQ(Pos(1).m_nState, ePosDone) << "K2 finished and K3 took its place";
-    const std::vector<std::string> sent = m_unit.Take();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "output 11 2 1"), 1);
-    EXPECT_EQ(m_unit.GetSlotOutputs(11), 0u) << "K1 back at its initial value";
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "maintenance 11 0"), sent.end()) << "module 11 unmarked";
-    EXPECT_EQ(sent.back(), "login supervisor");
-    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusNew) << "K1 and K3 can be tested again";
+        const std::vector<std::string> sent = m_unit.Take();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "output 11 2 1"), 1);
+        EXPECT_EQ(m_unit.GetSlotOutputs(11), 0u) << "K1 back at its initial value";
+        EXPECT_NE(std::find(sent.begin(), sent.end(), "maintenance 11 0"), sent.end()) << "module 11 unmarked";
+        EXPECT_EQ(sent.back(), "login supervisor");
+        std::map<std::string, std::string> stored = StoredPositions(run.m_nCid);
+        EXPECT_EQ(stored["K2"].substr(0, 4), "8 1 ");
+        EXPECT_EQ(stored["K1"], "0 0 0 0");
+        EXPECT_EQ(stored["K3"], "0 0 0 0");
+        EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusNew) << "K1 and K3 can be tested again";
+        m_clock.Advance(5);
+    }
 }
 
 // A run that has no damper at all tested nothing: it ends "neu", never "in Ordnung".
