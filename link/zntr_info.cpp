@@ -6,6 +6,8 @@
 #include "link/zntr_trf.h"
 #include "project/prop_card.h"
 
+#include <algorithm>
+
 namespace
 {
 CString IpLine(const char* pszCmd, DWORD n)
@@ -40,7 +42,20 @@ void CZntrMngr::ReadZntrInfo()
     m_nInfoWait = 40;
 }
 
-// One run on every sixth call (every 1.2 s with the 200 ms timer).
+// ---------------------------------------------------------------------------------------------
+// The data synchronisation: a table of steps over m_nSyncState
+
+const CZntrTrf::CSyncRow CZntrTrf::s_syncSteps[] = {
+    {1, &CZntrTrf::SyncStart},        {2, &CZntrTrf::SyncPause},   {3, &CZntrTrf::SyncAskProject},
+    {4, &CZntrTrf::SyncProjectKnown}, {10, &CZntrTrf::SyncIoUp},   {11, &CZntrTrf::SyncIoUpEnd},
+    {20, &CZntrTrf::SyncTables},      {30, &CZntrTrf::SyncLinks},  {32, &CZntrTrf::SyncLinksWait},
+    {34, &CZntrTrf::SyncLinksEnd},    {50, &CZntrTrf::SyncReset},  {51, &CZntrTrf::SyncIp},
+    {52, &CZntrTrf::SyncBacnet},      {53, &CZntrTrf::SyncParams}, {54, &CZntrTrf::SyncPauseEnd},
+    {55, &CZntrTrf::SyncStop},        {100, &CZntrTrf::SyncWait},  {108, &CZntrTrf::SyncWaitEnd},
+};
+
+// One run on every sixth call (every 1.2 s with the 200 ms timer). A state that changes starts
+// its count of runs anew and repaints the view.
 void CZntrTrf::DataSync()
 {
     if (++m_nSyncDivider < 6)
@@ -51,174 +66,224 @@ void CZntrTrf::DataSync()
         m_z.m_nSyncState = 0;
         return;
     }
-    CProt_DP* p = Prot();
-    const auto send = [p](int nCode, const CString& sLine) {
-        if (p)
-            p->SendText(nCode, sLine);
-    };
-    const CPropCard& prop = GetLivePropCard();
-    IZntrView* pView = m_z.m_pView;
-    int& state = m_z.m_nSyncState;
-    const int nBefore = state;
-    const bool bSecond = ++m_nSyncRuns >= 2; // not in the first run of the state
+    const int nBefore = m_z.m_nSyncState;
+    ++m_nSyncRuns;
+    const auto it = std::find_if(std::begin(s_syncSteps), std::end(s_syncSteps),
+                                 [nBefore](const CSyncRow& r) { return r.nState == nBefore; });
+    // 200 and any value not listed
+    if (it == std::end(s_syncSteps))
+        SyncEnd();
+    else
+        (this->*it->pStep)();
+    if (m_z.m_nSyncState == nBefore)
+        return;
+    m_nSyncRuns = 0;
+    if (m_z.m_pView)
+        m_z.m_pView->Repaint();
+}
+
+// Not in the first run of the state.
+bool CZntrTrf::SyncSecond() const
+{
+    return m_nSyncRuns >= 2;
+}
+
+void CZntrTrf::SyncSend(int nReqCode, const CString& sLine) const
+{
+    if (CProt_DP* p = Prot())
+        p->SendText(nReqCode, sLine);
+}
+
+// State 1: the project's last I/O states into the module slots.
+void CZntrTrf::SyncStart()
+{
+    m_z.m_byPhase |= CZntrMngr::PHASE_BUS_BUILD;
+    if (CProt_DP* p = Prot())
+        p->SetIdleSec(0);
+    m_z.m_sUnitProject.Empty();
+    m_z.m_sPrevUnitProject.Empty();
+    m_z.m_nSyncIoStep = m_z.m_nSyncTableStep = m_z.m_nSyncLinkStep = 0;
+    Data().CreateIOtable();
+    g_logUserInfo.Write("Datensynchronisation gestartet...");
+    if (m_z.m_pView)
+    {
+        m_z.m_pView->SetSyncBox(1);
+        m_z.m_pView->Repaint();
+    }
+    m_z.m_nSyncState = 2;
+}
+
+void CZntrTrf::SyncPause()
+{
+    if (!SyncSecond())
+        return;
+    SyncSend(10, "pause 240");
+    m_z.m_nSyncState = 3;
+}
+
+void CZntrTrf::SyncAskProject()
+{
+    if (!SyncSecond())
+        return;
+    SyncSend(30, "parameter project");
+    m_z.m_nSyncState = 4;
+}
+
+// State 4: the unit's project name came, or its time is over.
+void CZntrTrf::SyncProjectKnown()
+{
+    if (m_nSyncRuns <= 3 && m_z.m_sUnitProject.GetLength() <= 2)
+        return;
+    m_z.m_nIoStateResult = CZntrMngr::eTrfEnded;
+    SyncSend(10, "scan reset 60");
+    SyncSend(10, "build reset 60");
+    SyncSend(10, "synch start");
+    m_z.m_nSyncIoStep = 1;
+    m_z.m_nSyncState = 10;
+}
+
+// State 10: the I/O states go up once no other transfer is on its way (it would be cut off).
+void CZntrTrf::SyncIoUp()
+{
+    const int nTrf = m_z.m_nTrfState;
+    if (!SyncSecond() ||
+        (nTrf != ZNTR_MNGR_STATE_IDLE && nTrf != ZNTR_MNGR_STATE_POLL && nTrf != ZNTR_MNGR_STATE_FINISHED))
+        return;
+    m_z.m_nIoStateResult = CZntrMngr::eTrfEnded;
+    m_z.m_sPrevUnitProject = m_z.m_sUnitProject;
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IOUP_START;
     CString s;
-    switch (state)
+    s.Format(GetLivePropCard().m_opt.m_bSynchDef
+                 ? "Datensynchronisation: letzte Sollzustände aus Projektdatei %s geladen..."
+                 : "Datensynchronisation: letzte E/A Zustände aus Projektdatei %s geladen...",
+             m_z.m_sUnitProject.GetString());
+    g_logUserInfo.Write(s);
+    m_z.m_nSyncState = 11;
+}
+
+void CZntrTrf::SyncIoUpEnd()
+{
+    if (m_z.m_nIoStateResult == CZntrMngr::eTrfAcked)
     {
-    case 1:
-        m_z.m_byPhase |= CZntrMngr::PHASE_BUS_BUILD;
-        if (p)
-            p->SetIdleSec(0);
-        m_z.m_sUnitProject.Empty();
-        m_z.m_sPrevUnitProject.Empty();
-        m_z.m_nSyncIoStep = m_z.m_nSyncTableStep = m_z.m_nSyncLinkStep = 0;
-        Data().CreateIOtable();
-        g_logUserInfo.Write("Datensynchronisation gestartet...");
-        if (pView)
-        {
-            pView->SetSyncBox(1);
-            pView->Repaint();
-        }
-        state = 2;
-        break;
-    case 2:
-        if (bSecond)
-        {
-            send(10, "pause 240");
-            state = 3;
-        }
-        break;
-    case 3:
-        if (bSecond)
-        {
-            send(30, "parameter project");
-            state = 4;
-        }
-        break;
-    case 4:
-        if (m_nSyncRuns > 3 || m_z.m_sUnitProject.GetLength() > 2)
-        {
-            m_z.m_nIoStateResult = CZntrMngr::eTrfEnded;
-            send(10, "scan reset 60");
-            send(10, "build reset 60");
-            send(10, "synch start");
-            m_z.m_nSyncIoStep = 1;
-            state = 10;
-        }
-        break;
-    case 10: {
-        // The I/O states go up once no other transfer is on its way (it would be cut off).
-        const int nTrf = m_z.m_nTrfState;
-        if (!bSecond || (nTrf != ZNTR_MNGR_STATE_IDLE && nTrf != ZNTR_MNGR_STATE_POLL && nTrf != ZNTR_MNGR_STATE_FINISHED))
-            break;
-        m_z.m_nIoStateResult = CZntrMngr::eTrfEnded;
-        m_z.m_sPrevUnitProject = m_z.m_sUnitProject;
-        m_z.m_nTrfState = ZNTR_MNGR_STATE_IOUP_START;
-        s.Format(prop.m_opt.m_bSynchDef ? "Datensynchronisation: letzte Sollzustände aus Projektdatei %s geladen..."
-                                        : "Datensynchronisation: letzte E/A Zustände aus Projektdatei %s geladen...",
-                 m_z.m_sUnitProject.GetString());
-        g_logUserInfo.Write(s);
-        state = 11;
-        break;
+        m_z.m_nSyncIoStep = 10;
+        m_z.m_nSyncState = 20;
     }
-    case 11:
-        if (m_z.m_nIoStateResult == CZntrMngr::eTrfAcked)
-        {
-            m_z.m_nSyncIoStep = 10;
-            state = 20;
-        }
-        else if (m_z.m_nIoStateResult == CZntrMngr::eTrfRefused)
-        {
-            m_z.m_nSyncIoStep = 20;
-            state = 20;
-        }
-        else if (m_nSyncRuns > 10)
-        {
-            m_z.m_nSyncTableStep = 1;
-            state = 20;
-        }
-        break;
-    case 20:
-        if (bSecond)
-        {
-            m_z.m_nSyncTableStep = 10;
-            state = prop.m_opt.m_bSynchVK ? 30 : 50;
-        }
-        break;
-    case 30:
-        m_z.m_nSyncLinkStep = 1;
-        state = 32;
-        break;
-    case 32:
-        if (m_nSyncRuns > 8)
-            state = 34;
-        break;
-    case 34:
-        m_z.m_nSyncLinkStep = 10;
-        state = 50;
-        break;
-    case 50:
-        send(10, "build reset 10");
-        send(10, "scan reset 10");
-        state = 51;
-        break;
-    case 51:
-        send(10, IpLine("ipconfig subnet", prop.m_bac.m_nSubnet));
-        send(10, IpLine("ipconfig setgw", prop.m_bac.m_nIPgateway));
-        send(10, IpLine("ipconfig setip", prop.m_bac.m_nIPaddress));
-        state = 52;
-        break;
-    case 52:
-        s.Format("bacnet port %u", static_cast<unsigned>(prop.m_bac.m_nUDPport));
-        send(10, s);
-        s.Format("bacnet device %lu", static_cast<unsigned long>(prop.m_bac.m_nDevInstance));
-        send(10, s);
-        if (SettingLine("parameter hostname ", prop.m_bac.m_strDeviceName, s))
-            send(10, s);
-        if (SettingLine("parameter description ", prop.m_bac.m_strDeviceDescr, s))
-            send(10, s);
-        state = 53;
-        break;
-    case 53:
-        m_z.m_bPendParams = 0;
-        s.Format("bacnet alarming %d", static_cast<int>(prop.m_bac.m_bMotorAlarming));
-        send(10, s);
-        s.Format("bacnet alarm-bc %d", static_cast<int>(prop.m_bac.m_bAlarmBC));
-        send(10, s);
-        send(10, prop.m_bac.m_bCOVbroadcast ? "bacnet cov 2" : "bacnet cov 0");
-        s.Format("parameter flapruntime %d", FlapRuntime() * 60);
-        send(10, s);
-        state = 54;
-        break;
-    case 54:
-        send(10, "pause 0");
-        state = 55;
-        break;
-    case 55:
-        send(10, "synch stop");
-        state = 100;
-        break;
-    case 100:
-        state = 108;
-        break;
-    case 108:
-        if (m_nSyncRuns > 7)
-            state = 200;
-        break;
-    default: // 200 and any value not listed
-        m_z.SendManual(FALSE, false);
-        m_z.m_bSyncRequest = 0;
-        if (pView)
-            pView->SetSyncBox(0);
-        m_z.ResetMldrStates();
-        m_z.m_bPendBacnetIp = 1;
-        g_logUserInfo.Write("Datensynchronisation abgeschlossen...");
-        state = 0;
-        break;
-    }
-    if (state != nBefore)
+    else if (m_z.m_nIoStateResult == CZntrMngr::eTrfRefused)
     {
-        m_nSyncRuns = 0;
-        if (pView)
-            pView->Repaint();
+        m_z.m_nSyncIoStep = 20;
+        m_z.m_nSyncState = 20;
     }
+    else if (m_nSyncRuns > 10)
+    {
+        m_z.m_nSyncTableStep = 1;
+        m_z.m_nSyncState = 20;
+    }
+}
+
+void CZntrTrf::SyncTables()
+{
+    if (!SyncSecond())
+        return;
+    m_z.m_nSyncTableStep = 10;
+    m_z.m_nSyncState = GetLivePropCard().m_opt.m_bSynchVK ? 30 : 50;
+}
+
+void CZntrTrf::SyncLinks()
+{
+    m_z.m_nSyncLinkStep = 1;
+    m_z.m_nSyncState = 32;
+}
+
+void CZntrTrf::SyncLinksWait()
+{
+    if (m_nSyncRuns > 8)
+        m_z.m_nSyncState = 34;
+}
+
+void CZntrTrf::SyncLinksEnd()
+{
+    m_z.m_nSyncLinkStep = 10;
+    m_z.m_nSyncState = 50;
+}
+
+void CZntrTrf::SyncReset()
+{
+    SyncSend(10, "build reset 10");
+    SyncSend(10, "scan reset 10");
+    m_z.m_nSyncState = 51;
+}
+
+void CZntrTrf::SyncIp()
+{
+    const CPropCard::CBac& bac = GetLivePropCard().m_bac;
+    SyncSend(10, IpLine("ipconfig subnet", bac.m_nSubnet));
+    SyncSend(10, IpLine("ipconfig setgw", bac.m_nIPgateway));
+    SyncSend(10, IpLine("ipconfig setip", bac.m_nIPaddress));
+    m_z.m_nSyncState = 52;
+}
+
+void CZntrTrf::SyncBacnet()
+{
+    const CPropCard::CBac& bac = GetLivePropCard().m_bac;
+    CString s;
+    s.Format("bacnet port %u", static_cast<unsigned>(bac.m_nUDPport));
+    SyncSend(10, s);
+    s.Format("bacnet device %lu", static_cast<unsigned long>(bac.m_nDevInstance));
+    SyncSend(10, s);
+    if (SettingLine("parameter hostname ", bac.m_strDeviceName, s))
+        SyncSend(10, s);
+    if (SettingLine("parameter description ", bac.m_strDeviceDescr, s))
+        SyncSend(10, s);
+    m_z.m_nSyncState = 53;
+}
+
+void CZntrTrf::SyncParams()
+{
+    const CPropCard::CBac& bac = GetLivePropCard().m_bac;
+    m_z.m_bPendParams = 0;
+    CString s;
+    s.Format("bacnet alarming %d", static_cast<int>(bac.m_bMotorAlarming));
+    SyncSend(10, s);
+    s.Format("bacnet alarm-bc %d", static_cast<int>(bac.m_bAlarmBC));
+    SyncSend(10, s);
+    SyncSend(10, bac.m_bCOVbroadcast ? "bacnet cov 2" : "bacnet cov 0");
+    s.Format("parameter flapruntime %d", FlapRuntime() * 60);
+    SyncSend(10, s);
+    m_z.m_nSyncState = 54;
+}
+
+void CZntrTrf::SyncPauseEnd()
+{
+    SyncSend(10, "pause 0");
+    m_z.m_nSyncState = 55;
+}
+
+void CZntrTrf::SyncStop()
+{
+    SyncSend(10, "synch stop");
+    m_z.m_nSyncState = 100;
+}
+
+void CZntrTrf::SyncWait()
+{
+    m_z.m_nSyncState = 108;
+}
+
+void CZntrTrf::SyncWaitEnd()
+{
+    if (m_nSyncRuns > 7)
+        m_z.m_nSyncState = 200;
+}
+
+// State 200: the links on, the states read anew, the BACnet/IP parameters sent again.
+void CZntrTrf::SyncEnd()
+{
+    m_z.SendManual(FALSE, false);
+    m_z.m_bSyncRequest = 0;
+    if (m_z.m_pView)
+        m_z.m_pView->SetSyncBox(0);
+    m_z.ResetMldrStates();
+    m_z.m_bPendBacnetIp = 1;
+    g_logUserInfo.Write("Datensynchronisation abgeschlossen...");
+    m_z.m_nSyncState = 0;
 }

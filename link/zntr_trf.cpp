@@ -6,6 +6,7 @@
 #include "framework/crc16.h"
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
+#include "link/zntr_lines.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
 #include "platform/base/ctime.h"
@@ -225,116 +226,111 @@ LRESULT CZntrTrf::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The table of steps
+
+// Each state with its step, the failure when the link is lost (the steps that talk to the unit),
+// whether it waits for a line, whether only the timer runs it.
+const CZntrTrf::CStepRow CZntrTrf::s_steps[] = {
+    {ZNTR_MNGR_STATE_IDLE, &CZntrTrf::StepIdle, nullptr, false, true},
+    {ZNTR_MNGR_STATE_ONCE, &CZntrTrf::StepOnce, nullptr, false, false},
+    {ZNTR_MNGR_STATE_POLL, &CZntrTrf::StepPoll, nullptr, false, false},
+    {ZNTR_MNGR_STATE_BACNET_IP, &CZntrTrf::StepBacnetIp, nullptr, false, false},
+    {ZNTR_MNGR_STATE_BACNET_IP_1, &CZntrTrf::StepBacnetIp1, nullptr, false, false},
+    {ZNTR_MNGR_STATE_BACNET_IP_2, &CZntrTrf::StepBacnetIp2, nullptr, false, true},
+    {ZNTR_MNGR_STATE_BACNET_IP_3, &CZntrTrf::StepBacnetIp3, nullptr, false, false},
+    {ZNTR_MNGR_STATE_CLOCK, &CZntrTrf::StepClock, nullptr, false, false},
+    {ZNTR_MNGR_STATE_PARAMS, &CZntrTrf::StepParams, nullptr, false, false},
+    // the table uploads (zntr_trf_tables.cpp)
+    {ZNTR_MNGR_STATE_IOIDS_START, &CZntrTrf::TableStart, nullptr, false, false},
+    {ZNTR_MNGR_STATE_IOIDS_1, &CZntrTrf::TableAnnounce, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_IOIDS_2, &CZntrTrf::TableSend, &CZntrTrf::TableLinkLost, false, false},
+    {ZNTR_MNGR_STATE_IOIDS_3, &CZntrTrf::TableAnswer, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_IOIDS_END, &CZntrTrf::TableEnd, nullptr, false, false},
+    {ZNTR_MNGR_STATE_IOIDS_BLOCK, &CZntrTrf::BlockNext, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_IOIDS_BLOCK_1, &CZntrTrf::BlockSend, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_IOIDS_BLOCK_2, &CZntrTrf::BlockAnswer, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_IOIDS_BLOCK_END, &CZntrTrf::BlockClose, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_DISPQ_START, &CZntrTrf::TableStart, nullptr, false, false},
+    {ZNTR_MNGR_STATE_DISPQ_1, &CZntrTrf::TableAnnounce, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_DISPQ_2, &CZntrTrf::TableSend, &CZntrTrf::TableLinkLost, false, false},
+    {ZNTR_MNGR_STATE_DISPQ_3, &CZntrTrf::TableAnswer, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_DISPQ_END, &CZntrTrf::TableEnd, nullptr, false, false},
+    {ZNTR_MNGR_STATE_BACNET_START, &CZntrTrf::TableStart, nullptr, false, false},
+    {ZNTR_MNGR_STATE_BACNET_1, &CZntrTrf::TableAnnounce, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_BACNET_2, &CZntrTrf::TableSend, &CZntrTrf::TableLinkLost, false, false},
+    {ZNTR_MNGR_STATE_BACNET_3, &CZntrTrf::TableAnswer, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_BACNET_END, &CZntrTrf::TableEnd, nullptr, false, false},
+    {ZNTR_MNGR_STATE_DESCR_START, &CZntrTrf::TableStart, nullptr, false, false},
+    {ZNTR_MNGR_STATE_DESCR_1, &CZntrTrf::TableAnnounce, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_DESCR_2, &CZntrTrf::TableSend, &CZntrTrf::TableLinkLost, false, false},
+    {ZNTR_MNGR_STATE_DESCR_3, &CZntrTrf::TableAnswer, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_DESCR_END, &CZntrTrf::TableEnd, nullptr, false, false},
+    {ZNTR_MNGR_STATE_DESCR_BLOCK, &CZntrTrf::BlockNext, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_DESCR_BLOCK_1, &CZntrTrf::BlockSend, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_DESCR_BLOCK_2, &CZntrTrf::BlockAnswer, &CZntrTrf::TableLinkLost, true, false},
+    {ZNTR_MNGR_STATE_DESCR_BLOCK_END, &CZntrTrf::BlockClose, &CZntrTrf::TableLinkLost, true, false},
+    // the link program (zntr_trf_blocks.cpp)
+    {ZNTR_MNGR_STATE_VK_START, &CZntrTrf::VrknStart, nullptr, false, false},
+    {ZNTR_MNGR_STATE_VK_1, &CZntrTrf::VrknManual, &CZntrTrf::VrknLinkLost, true, false},
+    {ZNTR_MNGR_STATE_VK_2, &CZntrTrf::VrknAnnounce, &CZntrTrf::VrknLinkLost, true, false},
+    {ZNTR_MNGR_STATE_VK_3, &CZntrTrf::VrknSend, &CZntrTrf::VrknLinkLost, true, false},
+    {ZNTR_MNGR_STATE_VK_4, &CZntrTrf::VrknSent, &CZntrTrf::VrknLinkLost, true, false},
+    {ZNTR_MNGR_STATE_VK_6, &CZntrTrf::VrknAnswer, &CZntrTrf::VrknLinkLost, true, false},
+    {ZNTR_MNGR_STATE_VK_7, &CZntrTrf::VrknSignature, nullptr, false, false},
+    {ZNTR_MNGR_STATE_VK_STOP, &CZntrTrf::VrknStop, nullptr, false, false},
+    // the protocol tables and the I/O states to the unit (zntr_trf_blocks.cpp)
+    {ZNTR_MNGR_STATE_MODBUS_RN_START, &CZntrTrf::JobStart, nullptr, false, false},
+    {ZNTR_MNGR_STATE_MODBUS_RN_1, &CZntrTrf::JobAnnounce, &CZntrTrf::JobLinkLost, true, false},
+    {ZNTR_MNGR_STATE_MODBUS_RN_2, &CZntrTrf::JobSend, &CZntrTrf::JobLinkLost, true, false},
+    {ZNTR_MNGR_STATE_MODBUS_RN_3, &CZntrTrf::JobAnswer, &CZntrTrf::JobLinkLost, true, false},
+    {ZNTR_MNGR_STATE_MODBUS_RN_STOP, &CZntrTrf::JobEnd, nullptr, false, false},
+    {ZNTR_MNGR_STATE_VDW_TABLE_START, &CZntrTrf::JobStart, nullptr, false, false},
+    {ZNTR_MNGR_STATE_VDW_1, &CZntrTrf::JobAnnounce, &CZntrTrf::JobLinkLost, true, false},
+    {ZNTR_MNGR_STATE_VDW_2, &CZntrTrf::JobSend, &CZntrTrf::JobLinkLost, true, false},
+    {ZNTR_MNGR_STATE_VDW_3, &CZntrTrf::JobAnswer, &CZntrTrf::JobLinkLost, true, false},
+    {ZNTR_MNGR_STATE_VDW_STOP, &CZntrTrf::JobEnd, nullptr, false, false},
+    {ZNTR_MNGR_STATE_IOUP_START, &CZntrTrf::JobStart, nullptr, false, false},
+    {ZNTR_MNGR_STATE_IOUP_1, &CZntrTrf::JobAnnounce, &CZntrTrf::JobLinkLost, true, false},
+    {ZNTR_MNGR_STATE_IOUP_2, &CZntrTrf::JobSend, &CZntrTrf::JobLinkLost, true, false},
+    {ZNTR_MNGR_STATE_IOUP_3, &CZntrTrf::JobAnswer, &CZntrTrf::JobLinkLost, true, false},
+    {ZNTR_MNGR_STATE_IOUP_STOP, &CZntrTrf::JobEnd, nullptr, false, false},
+    // the I/O states from the unit (zntr_trf_blocks.cpp)
+    {ZNTR_MNGR_STATE_IODOWN_START, &CZntrTrf::IoDownStart, nullptr, false, false},
+    {ZNTR_MNGR_STATE_IODOWN_1, &CZntrTrf::IoDownRequest, &CZntrTrf::IoDownLinkLost, true, false},
+    {ZNTR_MNGR_STATE_IODOWN_2, &CZntrTrf::IoDownAnswer, &CZntrTrf::IoDownLinkLost, true, false},
+    {ZNTR_MNGR_STATE_IODOWN_STOP, &CZntrTrf::IoDownStop, nullptr, false, false},
+};
+
+const CZntrTrf::CStepRow* CZntrTrf::Row(int nState)
+{
+    const auto it = std::find_if(std::begin(s_steps), std::end(s_steps),
+                                 [nState](const CStepRow& r) { return r.nState == nState; });
+    return it == std::end(s_steps) ? nullptr : &*it;
+}
+
 bool CZntrTrf::IsLineState(int nState) const
 {
-    switch (nState)
-    {
-    // table uploads: announce and answer; the 512-byte blocks
-    case 31:
-    case 33:
-    case 70:
-    case 74:
-    case 131:
-    case 133:
-    case 141:
-    case 143:
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 145:
-    case 146:
-    case 147:
-    case 148:
-    // link program, protocol tables, I/O states
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 51:
-    case 52:
-    case 53:
-    case 61:
-    case 62:
-    case 63:
-    case 81:
-    case 82:
-    case 83:
-    case 92:
-    case 93:
-        return true;
-    default:
-        return false;
-    }
+    const CStepRow* pRow = Row(nState);
+    return pRow && pRow->bLine;
 }
 
 void CZntrTrf::Run(bool bTick)
 {
-    int& state = m_z.m_nTrfState;
-    const int s = state;
-    if (const CTableJob* pJob = TableJob(s))
+    const CStepRow* pRow = Row(m_z.m_nTrfState);
+    // 200 and any value not listed
+    if (!pRow)
     {
-        StepTable(*pJob, s);
+        m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
         return;
     }
-    if (const CBlockJob* pJob = BlockJob(s))
-    {
-        StepBlock(*pJob);
+    if (pRow->bTickOnly && !bTick)
         return;
-    }
-    switch (s)
-    {
-    case ZNTR_MNGR_STATE_IDLE:
-        if (bTick)
-            StepIdle();
-        break;
-    case ZNTR_MNGR_STATE_ONCE:
-        m_z.m_nZntrSteps |= STEP_ONCE;
-        state = ZNTR_MNGR_STATE_IDLE;
-        break;
-    case ZNTR_MNGR_STATE_BACNET_IP:
-        StepBacnetIp();
-        break;
-    case ZNTR_MNGR_STATE_BACNET_IP_1:
-        StepBacnetIp1();
-        break;
-    case ZNTR_MNGR_STATE_BACNET_IP_2:
-        if (bTick && ++m_nCount121 >= 10)
-            state = ZNTR_MNGR_STATE_BACNET_IP_3;
-        break;
-    case ZNTR_MNGR_STATE_BACNET_IP_3:
-        StepBacnetIp3();
-        break;
-    case ZNTR_MNGR_STATE_CLOCK:
-        StepClock();
-        break;
-    case ZNTR_MNGR_STATE_PARAMS:
-        StepParams();
-        break;
-    case ZNTR_MNGR_STATE_POLL:
-        StepPoll();
-        break;
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 28:
-    case 30:
-        StepVrkn(bTick);
-        break;
-    case 90:
-    case 92:
-    case 93:
-    case 94:
-        StepIoDown();
-        break;
-    default: // 200 and any value not listed
-        state = ZNTR_MNGR_STATE_IDLE;
-        break;
-    }
+    m_bTick = bTick;
+    if (pRow->pLinkLost && LinkLost())
+        (this->*pRow->pLinkLost)();
+    else
+        (this->*pRow->pStep)();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -345,49 +341,55 @@ void CZntrTrf::StepIdle()
     CProt_DP* p = Prot();
     if (!p || !p->GetLinkUp())
         return;
-    int& state = m_z.m_nTrfState;
     p->SetTicks(std::min(p->GetTicks() + 1, TICKS_MAX));
     if (p->GetTicks() > 20)
-    {
-        BYTE& phase = m_z.m_byPhase;
-        if (phase & CZntrMngr::PHASE_BUS_BUILD)
-        {
-            if (++m_nPhaseCount > 1500)
-            {
-                m_nPhaseCount = 0;
-                m_z.ResetMldrStates();
-            }
-        }
-        else if (phase == 1)
-        {
-            p->ResetIdleTime();
-            phase = 2;
-        }
-        else if (phase == 2)
-        {
-            if (p->GetIdleSec() > 10 || p->GetTicks() > 60)
-            {
-                phase = 4;
-                if (m_z.m_bFwSync && m_z.m_nSyncState == 0)
-                    m_z.StartIoDownload();
-            }
-        }
-        else if (phase == 4)
-            state = ZNTR_MNGR_STATE_POLL;
+        IdleConnection(*p);
+    if (m_z.m_bFwBacnet)
+        IdleBacnet(*p);
+}
 
-        if (!(m_z.m_nZntrSteps & STEP_ONCE))
-            state = ZNTR_MNGR_STATE_ONCE;
-        if (m_z.m_bPendParams)
-            state = ZNTR_MNGR_STATE_PARAMS;
-        if (m_z.m_nInfoWait > 0)
-            --m_z.m_nInfoWait;
-        else if (m_z.m_nFwVersion == 0 || m_z.m_byInfoStep != 3)
-            m_z.ReadZntrInfo();
+// The main view's phase of the connection, the jobs of a connection, its information.
+void CZntrTrf::IdleConnection(CProt_DP& prot)
+{
+    int& state = m_z.m_nTrfState;
+    BYTE& phase = m_z.m_byPhase;
+    if (phase & CZntrMngr::PHASE_BUS_BUILD)
+    {
+        if (++m_nPhaseCount > 1500)
+        {
+            m_nPhaseCount = 0;
+            m_z.ResetMldrStates();
+        }
     }
-    if (!m_z.m_bFwBacnet)
-        return;
-    // The last test that holds decides.
-    if (p->GetIdleSec() > 20 && GetLivePropCard().m_bac.m_bAutoClockSet && !(m_z.m_nZntrSteps & STEP_CLOCK))
+    else if (phase == 1)
+    {
+        prot.ResetIdleTime();
+        phase = 2;
+    }
+    else if (phase == 2 && (prot.GetIdleSec() > 10 || prot.GetTicks() > 60))
+    {
+        phase = 4;
+        if (m_z.m_bFwSync && m_z.m_nSyncState == 0)
+            m_z.StartIoDownload();
+    }
+    else if (phase == 4)
+        state = ZNTR_MNGR_STATE_POLL;
+
+    if (!(m_z.m_nZntrSteps & STEP_ONCE))
+        state = ZNTR_MNGR_STATE_ONCE;
+    if (m_z.m_bPendParams)
+        state = ZNTR_MNGR_STATE_PARAMS;
+    if (m_z.m_nInfoWait > 0)
+        --m_z.m_nInfoWait;
+    else if (m_z.m_nFwVersion == 0 || m_z.m_byInfoStep != 3)
+        m_z.ReadZntrInfo();
+}
+
+// What waits for a BACnet unit; the last test that holds decides.
+void CZntrTrf::IdleBacnet(const CProt_DP& prot)
+{
+    int& state = m_z.m_nTrfState;
+    if (prot.GetIdleSec() > 20 && GetLivePropCard().m_bac.m_bAutoClockSet && !(m_z.m_nZntrSteps & STEP_CLOCK))
         state = ZNTR_MNGR_STATE_CLOCK;
     if (m_z.m_bPendBacnetIp)
         state = ZNTR_MNGR_STATE_BACNET_IP;
@@ -399,6 +401,13 @@ void CZntrTrf::StepIdle()
         state = ZNTR_MNGR_STATE_DISPQ_START;
     if (m_z.m_nPendBacnet > 0)
         state = ZNTR_MNGR_STATE_BACNET_START;
+}
+
+// State 3: once per connection.
+void CZntrTrf::StepOnce()
+{
+    m_z.m_nZntrSteps |= STEP_ONCE;
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
 }
 
 // State 10: the I/O words of one module after another while monitoring is on.
@@ -479,6 +488,13 @@ void CZntrTrf::StepBacnetIp1()
     m_z.SendText(s, true);
     m_z.SendText(bac.m_bCOVbroadcast ? "bacnet cov 2" : "bacnet cov 0", true);
     m_nCount121 = 0;
+}
+
+// State 121: ten ticks between the two groups of lines.
+void CZntrTrf::StepBacnetIp2()
+{
+    if (++m_nCount121 >= 10)
+        m_z.m_nTrfState = ZNTR_MNGR_STATE_BACNET_IP_3;
 }
 
 // State 122: the IP addresses (or DHCP).
@@ -640,6 +656,24 @@ bool CZntrTrf::NextLine(CString& sUp)
     sUp = CString(ToUpperText(p->GetRecv(m_nCursor).sText.Str()));
     m_nCursor = (m_nCursor + 1) % CProt_DP::RECV_LINES;
     return true;
+}
+
+CZntrTrf::EAck CZntrTrf::AwaitAck(unsigned nRules)
+{
+    CString sUp;
+    while (NextLine(sUp))
+    {
+        const int nCrc = NZntrLine::CrcAnswer(sUp);
+        if (nCrc < 0 || ((nRules & eAckTimeout) && sUp.Find("TIMEOUT") >= 0))
+            return eAckRefused;
+        if (nCrc > 0)
+            return eAckOk;
+        if ((nRules & eAckTimeoutAfter) && sUp.Find("TIMEOUT AFTER") >= 0)
+            return eAckRefused;
+        if ((nRules & eAckCrcLineEnds) && sUp.Find("CRC") >= 0)
+            return eAckCrcLine;
+    }
+    return Waiting() ? eAckNone : eAckSilent;
 }
 
 void CZntrTrf::AppendCrc(std::vector<BYTE>& block)

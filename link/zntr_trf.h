@@ -53,43 +53,120 @@ class CZntrTrf : public CMsgTarget
 
   private:
     struct CTableJob;
+    struct CBlockJob;
+
+    // One row of the table of steps: the state, its step, the failure when the link is lost
+    // (nullptr: the state needs no link), whether it waits for a line from the unit (it also runs
+    // as soon as the engine has handled one), and whether only the timer runs it (it counts
+    // ticks). Run() checks these once for every state and calls the step.
+    struct CStepRow
+    {
+        int nState;
+        void (CZntrTrf::*pStep)();
+        void (CZntrTrf::*pLinkLost)();
+        bool bLine;
+        bool bTickOnly;
+    };
+    static const CStepRow s_steps[];
+    static const CStepRow* Row(int nState);
 
     // The state's step; bTick: called by the timer (counters that count ticks count).
     void Run(bool bTick);
     bool IsLineState(int nState) const;
 
+    // Idle state and dispatch (1), once per connection (3), monitoring poll (10).
     void StepIdle();
+    void IdleConnection(CProt_DP& prot);
+    void IdleBacnet(const CProt_DP& prot);
+    void StepOnce();
     void StepPoll();
+    // Jobs that send lines: BACnet/IP parameters (4, 120 to 122), clock (8), flap run time (9).
     void StepBacnetIp();
     void StepBacnetIp1();
+    void StepBacnetIp2();
     void StepBacnetIp3();
     void StepClock();
     void StepParams();
 
-    // Table uploads started from state 1.
+    // Table uploads started from state 1 (the job of the current state, TableJob).
     const CTableJob* TableJob(int nState) const;
-    void StepTable(const CTableJob& job, int nState);
-    void TableStart(const CTableJob& job);
-    void TableAnnounce(const CTableJob& job);
-    void TableSend(const CTableJob& job);
-    void TableAnswer(const CTableJob& job);
-    void TableEnd(const CTableJob& job);
-    void BlockNext(const CTableJob& job);
-    void BlockSend(const CTableJob& job);
-    void BlockAnswer(const CTableJob& job);
-    void BlockClose(const CTableJob& job);
+    const CTableJob& Table() const;
+    void TableStart();
+    void TableAnnounce();
+    void TableSend();
+    void TableAnswer();
+    void TableEnd();
+    void BlockNext();
+    void BlockSend();
+    void BlockAnswer();
+    void BlockClose();
+    void TableLinkLost();
     void TableFailed(const CTableJob& job, EFail eFail);
 
-    // Link program, protocol tables, I/O states.
-    void StepVrkn(bool bTick);
+    // The link program (20 to 30).
+    int VrknBytes() const;
+    void VrknStart();
+    void VrknManual();
+    void VrknAnnounce();
+    void VrknSend();
+    void VrknSent();
+    void VrknAnswer();
+    void VrknSignature();
     void VrknStop();
-    struct CBlockJob;
+    void VrknLinkLost();
+    void VrknFailed(EFail eFail);
+
+    // Protocol tables and the I/O states to the unit (the job of the current state, BlockJob):
+    // start, announce, send, answer, end.
     const CBlockJob* BlockJob(int nState) const;
+    const CBlockJob& Job() const;
     int BlockEntries(const CBlockJob& job);
+    int JobBytes(const CBlockJob& job) const;
     void LayOutBlock(const CBlockJob& job);
-    void StepBlock(const CBlockJob& job);
-    void StepIoDown();
+    void JobStart();
+    void JobAnnounce();
+    void JobSend();
+    void JobAnswer();
+    void JobEnd();
+    void JobLinkLost();
+    void JobFailed(const CBlockJob& job, EFail eFail);
+
+    // The last I/O states from the unit (90 to 94).
+    void IoDownStart();
+    void IoDownRequest();
+    void IoDownAnswer();
+    void IoDownStop();
+    void IoDownLinkLost();
     void TakeIoDownPart();
+
+    // The data synchronisation's steps (m_nSyncState), a table of its own.
+    struct CSyncRow
+    {
+        int nState;
+        void (CZntrTrf::*pStep)();
+    };
+    static const CSyncRow s_syncSteps[];
+    bool SyncSecond() const;
+    void SyncSend(int nReqCode, const CString& sLine) const;
+    void SyncStart();
+    void SyncPause();
+    void SyncAskProject();
+    void SyncProjectKnown();
+    void SyncIoUp();
+    void SyncIoUpEnd();
+    void SyncTables();
+    void SyncLinks();
+    void SyncLinksWait();
+    void SyncLinksEnd();
+    void SyncReset();
+    void SyncIp();
+    void SyncBacnet();
+    void SyncParams();
+    void SyncPauseEnd();
+    void SyncStop();
+    void SyncWait();
+    void SyncWaitEnd();
+    void SyncEnd();
 
     // --- helpers ---
     CProt_DP* Prot() const;
@@ -103,6 +180,24 @@ class CZntrTrf : public CMsgTarget
     void SetCursor();
     // The next line the unit sent since the cursor, upper-cased; false when there is none.
     bool NextLine(CString& sUp);
+    // The unit's verdict on a block sent, from the lines since the cursor: "CRC OK", a refusal
+    // ("CRC ERR"; any "TIMEOUT" with eAckTimeout, "TIMEOUT AFTER" with eAckTimeoutAfter), with
+    // eAckCrcLineEnds another line naming the CRC; none yet, or none once the wait is over.
+    enum EAck
+    {
+        eAckNone,
+        eAckOk,
+        eAckRefused,
+        eAckCrcLine,
+        eAckSilent,
+    };
+    enum
+    {
+        eAckTimeout = 1,
+        eAckTimeoutAfter = 2,
+        eAckCrcLineEnds = 4,
+    };
+    EAck AwaitAck(unsigned nRules);
     // The block with its CRC-16 (start 0) appended low byte first.
     static void AppendCrc(std::vector<BYTE>& block);
     bool SendLaidOut();
@@ -117,6 +212,7 @@ class CZntrTrf : public CMsgTarget
 
     CZntrMngr& m_z;
     bool m_bBusy = false;       // a step runs (a box of it may be open)
+    bool m_bTick = false;       // the timer runs the step
     bool m_bLinePosted = false; // a step after a line is on its way
 
     std::int64_t m_tNow = 0;

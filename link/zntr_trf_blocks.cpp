@@ -28,130 +28,138 @@ void PutWord(std::vector<BYTE>& block, DWORD w)
 // ---------------------------------------------------------------------------------------------
 // Link program (20 to 30)
 
-void CZntrTrf::StepVrkn(bool bTick)
+int CZntrTrf::VrknBytes() const
 {
-    CProt_DP* p = Prot();
-    int& state = m_z.m_nTrfState;
-    const int nBytes = 3 * static_cast<int>(m_z.m_vrknPrg.size()) + 2;
-    const auto failed = [&](EFail eFail) {
-        m_z.m_nTrfResult = CZntrMngr::eTrfRefused;
-        state = ZNTR_MNGR_STATE_VK_7;
-        Wait(3);
-        FailBox(VRKN_ERR, eFail, static_cast<unsigned>(nBytes), UPLOAD_BLOCK);
-    };
-    if (state >= ZNTR_MNGR_STATE_VK_1 && state <= ZNTR_MNGR_STATE_VK_6 && LinkLost())
+    return 3 * static_cast<int>(m_z.m_vrknPrg.size()) + 2;
+}
+
+void CZntrTrf::VrknFailed(EFail eFail)
+{
+    m_z.m_nTrfResult = CZntrMngr::eTrfRefused;
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_7;
+    Wait(3);
+    FailBox(VRKN_ERR, eFail, static_cast<unsigned>(VrknBytes()), UPLOAD_BLOCK);
+}
+
+void CZntrTrf::VrknLinkLost()
+{
+    VrknFailed(eFailLinkLost);
+}
+
+// State 20: the unit pauses its own work.
+void CZntrTrf::VrknStart()
+{
+    m_z.m_bTrfAcked = 0;
+    if (CProt_DP* p = Prot())
+        p->FlushRecv();
+    m_z.m_nTrfResult = CZntrMngr::eTrfRunning;
+    m_z.SendLoglevel(5, false);
+    m_z.SendText("pause 360", true);
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_1;
+}
+
+// State 21: its link processing off.
+void CZntrTrf::VrknManual()
+{
+    if (RingBusy())
+        return;
+    m_z.SendManual(TRUE, false);
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_2;
+}
+
+// State 22: the program announced with its length.
+void CZntrTrf::VrknAnnounce()
+{
+    if (RingBusy())
+        return;
+    m_z.m_bTransfer = 1;
+    CString s;
+    s.Format("upload prg %ld", static_cast<long>(VrknBytes()));
+    m_z.SendText(s, true);
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_3;
+}
+
+// State 23: the program laid out, three bytes an instruction, and sent.
+void CZntrTrf::VrknSend()
+{
+    if (RingBusy())
+        return;
+    if (VrknBytes() > UPLOAD_BLOCK)
     {
-        failed(eFailLinkLost);
+        VrknFailed(eFailTooBig);
         return;
     }
-    switch (state)
+    m_uploadBlock.clear();
+    for (const CZntrPrgInstr& instr : m_z.m_vrknPrg)
     {
-    case ZNTR_MNGR_STATE_VK_START:
-        m_z.m_bTrfAcked = 0;
-        if (p)
-            p->FlushRecv();
-        m_z.m_nTrfResult = CZntrMngr::eTrfRunning;
-        m_z.SendLoglevel(5, false);
-        m_z.SendText("pause 360", true);
-        state = ZNTR_MNGR_STATE_VK_1;
-        break;
-    case ZNTR_MNGR_STATE_VK_1:
-        if (RingBusy())
-            return;
-        m_z.SendManual(TRUE, false);
-        state = ZNTR_MNGR_STATE_VK_2;
-        break;
-    case ZNTR_MNGR_STATE_VK_2: {
-        if (RingBusy())
-            return;
-        m_z.m_bTransfer = 1;
-        CString s;
-        s.Format("upload prg %ld", static_cast<long>(nBytes));
-        m_z.SendText(s, true);
-        state = ZNTR_MNGR_STATE_VK_3;
-        break;
+        m_uploadBlock.push_back(instr.byOpcode);
+        m_uploadBlock.push_back(static_cast<BYTE>(instr.nOperand >> 8));
+        m_uploadBlock.push_back(static_cast<BYTE>(instr.nOperand));
     }
-    case ZNTR_MNGR_STATE_VK_3:
-        if (RingBusy())
-            return;
-        if (nBytes > UPLOAD_BLOCK)
-        {
-            failed(eFailTooBig);
-            return;
-        }
-        m_uploadBlock.clear();
-        for (const CZntrPrgInstr& instr : m_z.m_vrknPrg)
-        {
-            m_uploadBlock.push_back(instr.byOpcode);
-            m_uploadBlock.push_back(static_cast<BYTE>(instr.nOperand >> 8));
-            m_uploadBlock.push_back(static_cast<BYTE>(instr.nOperand));
-        }
-        AppendCrc(m_uploadBlock);
-        // The cursor is set before the block goes: a short block is answered before the next step.
-        SendLaidOut();
-        state = ZNTR_MNGR_STATE_VK_4;
+    AppendCrc(m_uploadBlock);
+    // The cursor is set before the block goes: a short block is answered before the next step.
+    SendLaidOut();
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_4;
+}
+
+// State 24: the wait for the unit's answer.
+void CZntrTrf::VrknSent()
+{
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_6;
+    Wait(BlockSeconds(VrknBytes(), 360, 10));
+    m_nTickCount = 0;
+}
+
+// State 25: the unit's CRC answer once the block has gone.
+void CZntrTrf::VrknAnswer()
+{
+    if (m_bTick)
+        ++m_nTickCount;
+    const CProt_DP* p = Prot();
+    if (p && p->GetBlockPending() && m_nTickCount <= 2000)
+        return;
+    switch (AwaitAck(0))
+    {
+    case eAckOk:
+        m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
+        m_z.m_bTrfAcked = 1;
+        if (IZntrVrknPrg* pPrg = GetZntrVrknPrg())
+            pPrg->OnUploadAcked();
+        m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_7;
+        Wait(3);
+        Status(VRKN_OK);
         break;
-    case ZNTR_MNGR_STATE_VK_4:
-        state = ZNTR_MNGR_STATE_VK_6;
-        Wait(BlockSeconds(nBytes, 360, 10));
-        m_nTickCount = 0;
+    case eAckRefused:
+        VrknFailed(eFailRefused);
         break;
-    case ZNTR_MNGR_STATE_VK_6: {
-        if (bTick)
-            ++m_nTickCount;
-        if (p && p->GetBlockPending() && m_nTickCount <= 2000)
-            return;
-        CString sUp;
-        while (NextLine(sUp))
-        {
-            const int nCrc = NZntrLine::CrcAnswer(sUp);
-            if (nCrc > 0)
-            {
-                m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
-                m_z.m_bTrfAcked = 1;
-                if (IZntrVrknPrg* pPrg = GetZntrVrknPrg())
-                    pPrg->OnUploadAcked();
-                state = ZNTR_MNGR_STATE_VK_7;
-                Wait(3);
-                Status(VRKN_OK);
-                return;
-            }
-            if (nCrc < 0)
-            {
-                failed(eFailRefused);
-                return;
-            }
-        }
-        if (!Waiting())
-            failed(eFailSilent);
-        break;
-    }
-    case ZNTR_MNGR_STATE_VK_7:
-        if (bTick)
-            ++m_nTickCount;
-        if (m_nTickCount <= 30 || Waiting())
-            return;
-        m_nTickCount = 0;
-        if (p)
-            p->FlushRecv();
-        state = ZNTR_MNGR_STATE_VK_STOP;
-        // Only a program the unit took gets a new signature, in the unit and in the project.
-        if (m_z.m_nTrfResult == CZntrMngr::eTrfAcked)
-        {
-            CPropCard& prop = GetLivePropCard();
-            prop.m_strSgnt = "new";
-            m_z.WriteSignature(prop.m_strSgnt, false);
-            prop.m_strSgnt = m_z.m_sSignature;
-            if (m_z.m_pView && !m_z.m_pView->WritePropCard())
-                g_logErrorAct.Write("Die Signatur der Verknüpfungen konnte nicht in das Projekt geschrieben werden.");
-        }
-        break;
-    case ZNTR_MNGR_STATE_VK_STOP:
-        VrknStop();
+    case eAckSilent:
+        VrknFailed(eFailSilent);
         break;
     default:
         break;
     }
+}
+
+// State 28: after a pause, only a program the unit took gets a new signature, in the unit and in
+// the project.
+void CZntrTrf::VrknSignature()
+{
+    if (m_bTick)
+        ++m_nTickCount;
+    if (m_nTickCount <= 30 || Waiting())
+        return;
+    m_nTickCount = 0;
+    if (CProt_DP* p = Prot())
+        p->FlushRecv();
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_STOP;
+    if (m_z.m_nTrfResult != CZntrMngr::eTrfAcked)
+        return;
+    CPropCard& prop = GetLivePropCard();
+    prop.m_strSgnt = "new";
+    m_z.WriteSignature(prop.m_strSgnt, false);
+    prop.m_strSgnt = m_z.m_sSignature;
+    if (m_z.m_pView && !m_z.m_pView->WritePropCard())
+        g_logErrorAct.Write("Die Signatur der Verknüpfungen konnte nicht in das Projekt geschrieben werden.");
 }
 
 // State 30: the shared end of the link program and of the table uploads.
@@ -243,195 +251,199 @@ void CZntrTrf::LayOutBlock(const CBlockJob& job)
     AppendCrc(m_uploadBlock);
 }
 
-void CZntrTrf::StepBlock(const CBlockJob& job)
+const CZntrTrf::CBlockJob& CZntrTrf::Job() const
 {
-    CProt_DP* p = Prot();
-    int& state = m_z.m_nTrfState;
+    return *BlockJob(m_z.m_nTrfState);
+}
+
+int CZntrTrf::JobBytes(const CBlockJob& job) const
+{
+    return (job.bProtTable ? 2 * static_cast<int>(m_protTable.size()) : 8 * m_nIoCount) + 2;
+}
+
+void CZntrTrf::JobFailed(const CBlockJob& job, EFail eFail)
+{
+    m_z.*job.pResult = CZntrMngr::eTrfRefused;
+    m_z.m_nTrfState = job.nBase + 4;
+    Wait(2);
+    if (job.bProtTable)
+        FailBox(job.pszErr, eFail, static_cast<unsigned>(JobBytes(job)), UPLOAD_BLOCK);
+    else
+        Status(job.pszErr);
+}
+
+void CZntrTrf::JobLinkLost()
+{
+    JobFailed(Job(), eFailLinkLost);
+}
+
+// The entries taken; nothing to send ends a protocol table's request at once.
+void CZntrTrf::JobStart()
+{
+    const CBlockJob& job = Job();
     int& nResult = m_z.*job.pResult;
-    const int nStop = job.nBase + 4;
-    const auto bytes = [&] { return (job.bProtTable ? 2 * static_cast<int>(m_protTable.size()) : 8 * m_nIoCount) + 2; };
-    const auto failed = [&](EFail eFail) {
-        nResult = CZntrMngr::eTrfRefused;
-        state = nStop;
-        Wait(2);
-        if (job.bProtTable)
-            FailBox(job.pszErr, eFail, static_cast<unsigned>(bytes()), UPLOAD_BLOCK);
-        else
-            Status(job.pszErr);
-    };
-    const int nStep = state - job.nBase;
-    if (nStep >= 1 && nStep <= 3 && LinkLost())
+    m_z.m_nSavedCmd = m_z.m_nCmd;
+    if (!job.bProtTable)
+        nResult = CZntrMngr::eTrfRequested;
+    if (BlockEntries(job) == 0)
     {
-        failed(eFailLinkLost);
+        if (job.bProtTable)
+            nResult = CZntrMngr::eTrfEnded;
+        m_z.m_nTrfState = ZNTR_MNGR_STATE_FINISHED;
         return;
     }
-    switch (nStep)
+    if (JobBytes(job) > UPLOAD_BLOCK)
     {
-    case 0: {
-        m_z.m_nSavedCmd = m_z.m_nCmd;
-        if (!job.bProtTable)
-            nResult = CZntrMngr::eTrfRequested;
-        const int n = BlockEntries(job);
-        if (n == 0)
-        {
-            // Nothing to send: a protocol table's request is over.
-            if (job.bProtTable)
-                nResult = CZntrMngr::eTrfEnded;
-            state = ZNTR_MNGR_STATE_FINISHED;
-            return;
-        }
-        if (bytes() > UPLOAD_BLOCK)
-        {
-            failed(eFailTooBig);
-            return;
-        }
-        if (p)
-            p->FlushRecv();
-        m_z.SendLoglevel(5, false);
-        state = job.nBase + 1;
-        break;
+        JobFailed(job, eFailTooBig);
+        return;
     }
-    case 1: {
-        if (RingBusy())
-            return;
-        nResult = CZntrMngr::eTrfRunning;
-        m_z.m_bTransfer = 1;
-        CString s;
-        s.Format(job.pszAnnounce, bytes());
-        m_z.SendText(s, true);
-        state = job.nBase + 2;
-        break;
+    if (CProt_DP* p = Prot())
+        p->FlushRecv();
+    m_z.SendLoglevel(5, false);
+    m_z.m_nTrfState = job.nBase + 1;
+}
+
+void CZntrTrf::JobAnnounce()
+{
+    if (RingBusy())
+        return;
+    const CBlockJob& job = Job();
+    m_z.*job.pResult = CZntrMngr::eTrfRunning;
+    m_z.m_bTransfer = 1;
+    CString s;
+    s.Format(job.pszAnnounce, JobBytes(job));
+    m_z.SendText(s, true);
+    m_z.m_nTrfState = job.nBase + 2;
+}
+
+void CZntrTrf::JobSend()
+{
+    if (RingBusy())
+        return;
+    const CBlockJob& job = Job();
+    LayOutBlock(job);
+    SendLaidOut();
+    Wait(BlockSeconds(JobBytes(job), job.nDivisor, job.nMinSec));
+    m_z.m_nTrfState = job.nBase + 3;
+}
+
+// The first line that names the CRC decides.
+void CZntrTrf::JobAnswer()
+{
+    const CBlockJob& job = Job();
+    const EAck eAck = AwaitAck(eAckCrcLineEnds);
+    if (eAck == eAckOk || eAck == eAckCrcLine)
+    {
+        m_z.m_nTrfState = job.nBase + 4;
+        Wait(2);
     }
-    case 2:
-        if (RingBusy())
-            return;
-        LayOutBlock(job);
-        SendLaidOut();
-        Wait(BlockSeconds(bytes(), job.nDivisor, job.nMinSec));
-        state = job.nBase + 3;
-        break;
-    case 3: {
-        CString sUp;
-        while (NextLine(sUp))
-        {
-            if (sUp.Find("CRC") < 0)
-                continue;
-            state = nStop;
-            Wait(2);
-            const int nCrc = NZntrLine::CrcAnswer(sUp);
-            if (nCrc > 0)
-            {
-                nResult = CZntrMngr::eTrfAcked;
-                m_z.m_bTrfAcked = 1;
-                Status(job.pszOk);
-            }
-            else if (nCrc < 0)
-                failed(eFailRefused);
-            return;
-        }
-        if (!Waiting())
-            failed(eFailSilent);
-        break;
+    if (eAck == eAckOk)
+    {
+        m_z.*job.pResult = CZntrMngr::eTrfAcked;
+        m_z.m_bTrfAcked = 1;
+        Status(job.pszOk);
     }
-    case 4:
-        if (Waiting())
-            return;
-        m_z.m_bTransfer = 0;
-        if (p)
-            p->FlushRecv();
-        m_z.SendLoglevel(0, false);
-        nResult = CZntrMngr::eTrfEnded;
-        m_z.m_nCmd = m_z.m_nSavedCmd;
-        state = ZNTR_MNGR_STATE_IDLE;
-        if (job.bProtTable && m_z.m_pView)
-            m_z.m_pView->AttachWchn();
-        break;
-    default:
-        break;
-    }
+    else if (eAck == eAckRefused || eAck == eAckSilent)
+        JobFailed(job, eAck == eAckRefused ? eFailRefused : eFailSilent);
+}
+
+void CZntrTrf::JobEnd()
+{
+    if (Waiting())
+        return;
+    const CBlockJob& job = Job();
+    m_z.m_bTransfer = 0;
+    if (CProt_DP* p = Prot())
+        p->FlushRecv();
+    m_z.SendLoglevel(0, false);
+    m_z.*job.pResult = CZntrMngr::eTrfEnded;
+    m_z.m_nCmd = m_z.m_nSavedCmd;
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
+    if (job.bProtTable && m_z.m_pView)
+        m_z.m_pView->AttachWchn();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Last I/O states from the unit (90 to 94), in parts of 128 modules
 
-void CZntrTrf::StepIoDown()
+void CZntrTrf::IoDownLinkLost()
 {
-    CProt_DP* p = Prot();
-    int& state = m_z.m_nTrfState;
-    BYTE* pArea = m_z.g_TransferBuf.data() + CZntrMngr::READBACK_OFFSET;
-    if ((state == ZNTR_MNGR_STATE_IODOWN_1 || state == ZNTR_MNGR_STATE_IODOWN_2) && LinkLost())
+    g_logComm.Write("PC : download of the I/O states ended, the link is down");
+    Status("Die letzten E/A Zustände konnten nicht aus der Zentrale gelesen werden !");
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IODOWN_STOP;
+}
+
+// State 90: the modules of the installation, the read-back area cleared.
+void CZntrTrf::IoDownStart()
+{
+    m_z.m_nSavedCmd = m_z.m_nCmd;
+    m_z.m_nIoStateResult = CZntrMngr::eTrfRequested;
+    m_nPart = 1;
+    m_nIoCount = std::clamp(Data().GetMldrCount(), 0, CZntrMngr::MLDR_SLOTS);
+    if (m_nIoCount == 0)
     {
-        g_logComm.Write("PC : download of the I/O states ended, the link is down");
-        Status("Die letzten E/A Zustände konnten nicht aus der Zentrale gelesen werden !");
-        state = ZNTR_MNGR_STATE_IODOWN_STOP;
+        m_z.m_nTrfState = ZNTR_MNGR_STATE_FINISHED;
         return;
     }
-    switch (state)
-    {
-    case ZNTR_MNGR_STATE_IODOWN_START:
-        m_z.m_nSavedCmd = m_z.m_nCmd;
-        m_z.m_nIoStateResult = CZntrMngr::eTrfRequested;
-        m_nPart = 1;
-        m_nIoCount = std::clamp(Data().GetMldrCount(), 0, CZntrMngr::MLDR_SLOTS);
-        if (m_nIoCount == 0)
-        {
-            state = ZNTR_MNGR_STATE_FINISHED;
-            return;
-        }
-        if (p)
-            p->FlushRecv();
-        m_z.SendLoglevel(5, false);
-        std::fill(pArea, pArea + CZntrMngr::READBACK_SIZE, BYTE(0));
-        state = ZNTR_MNGR_STATE_IODOWN_1;
-        break;
-    case ZNTR_MNGR_STATE_IODOWN_1: {
-        if (RingBusy())
-            return;
-        m_z.m_bTransfer = 1;
-        m_z.m_nReadBackLen = 0;
-        m_bCrcSeen = false;
-        SetCursor();
-        CString s;
-        s.Format("download iodata %d", m_nPart);
-        m_z.SendText(s, true);
-        state = ZNTR_MNGR_STATE_IODOWN_2;
-        Wait(6);
-        m_z.m_nPollCountdown = 0;
-        break;
-    }
-    case ZNTR_MNGR_STATE_IODOWN_2: {
-        CString sUp;
-        while (NextLine(sUp))
-            if (NZntrLine::IsCrcLine(sUp))
-                m_bCrcSeen = true;
-        // The check line ends a part; the parser must have taken every line before it.
-        const bool bComplete = m_bCrcSeen && (!p || p->GetRecvPending() == 0);
-        if (!bComplete && Waiting())
-            return;
-        TakeIoDownPart();
-        state = ZNTR_MNGR_STATE_IODOWN_STOP;
-        if (m_nPart < 4 && m_nIoCount > m_nPart * IO_PART_MODULES + 15)
-        {
-            if (p)
-                p->FlushRecv();
-            std::fill(pArea, pArea + CZntrMngr::READBACK_SIZE, BYTE(0));
-            ++m_nPart;
-            state = ZNTR_MNGR_STATE_IODOWN_1;
-        }
-        break;
-    }
-    case ZNTR_MNGR_STATE_IODOWN_STOP:
-        m_z.m_bTransfer = 0;
-        if (p)
-            p->FlushRecv();
-        m_z.SendLoglevel(0, false);
-        m_z.m_nIoStateResult = CZntrMngr::eTrfEnded;
-        m_z.m_nCmd = m_z.m_nSavedCmd;
-        state = ZNTR_MNGR_STATE_IDLE;
-        break;
-    default:
-        break;
-    }
+    if (CProt_DP* p = Prot())
+        p->FlushRecv();
+    m_z.SendLoglevel(5, false);
+    BYTE* pArea = m_z.g_TransferBuf.data() + CZntrMngr::READBACK_OFFSET;
+    std::fill(pArea, pArea + CZntrMngr::READBACK_SIZE, BYTE(0));
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IODOWN_1;
+}
+
+// State 92: one part asked for.
+void CZntrTrf::IoDownRequest()
+{
+    if (RingBusy())
+        return;
+    m_z.m_bTransfer = 1;
+    m_z.m_nReadBackLen = 0;
+    m_bCrcSeen = false;
+    SetCursor();
+    CString s;
+    s.Format("download iodata %d", m_nPart);
+    m_z.SendText(s, true);
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IODOWN_2;
+    Wait(6);
+    m_z.m_nPollCountdown = 0;
+}
+
+// State 93: the part's lines up to its check line; the next part, or the end.
+void CZntrTrf::IoDownAnswer()
+{
+    CProt_DP* p = Prot();
+    CString sUp;
+    while (NextLine(sUp))
+        if (NZntrLine::IsCrcLine(sUp))
+            m_bCrcSeen = true;
+    // The check line ends a part; the parser must have taken every line before it.
+    const bool bComplete = m_bCrcSeen && (!p || p->GetRecvPending() == 0);
+    if (!bComplete && Waiting())
+        return;
+    TakeIoDownPart();
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IODOWN_STOP;
+    if (m_nPart >= 4 || m_nIoCount <= m_nPart * IO_PART_MODULES + 15)
+        return;
+    if (p)
+        p->FlushRecv();
+    BYTE* pArea = m_z.g_TransferBuf.data() + CZntrMngr::READBACK_OFFSET;
+    std::fill(pArea, pArea + CZntrMngr::READBACK_SIZE, BYTE(0));
+    ++m_nPart;
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IODOWN_1;
+}
+
+// State 94.
+void CZntrTrf::IoDownStop()
+{
+    m_z.m_bTransfer = 0;
+    if (CProt_DP* p = Prot())
+        p->FlushRecv();
+    m_z.SendLoglevel(0, false);
+    m_z.m_nIoStateResult = CZntrMngr::eTrfEnded;
+    m_z.m_nCmd = m_z.m_nSavedCmd;
+    m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
 }
 
 void CZntrTrf::TakeIoDownPart()

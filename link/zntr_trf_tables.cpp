@@ -53,31 +53,14 @@ const CZntrTrf::CTableJob* CZntrTrf::TableJob(int nState) const
     return nullptr;
 }
 
-void CZntrTrf::StepTable(const CTableJob& job, int nState)
+const CZntrTrf::CTableJob& CZntrTrf::Table() const
 {
-    if (nState != job.nStart && nState != job.nEnd && LinkLost())
-    {
-        TableFailed(job, eFailLinkLost);
-        return;
-    }
-    if (nState == job.nStart)
-        TableStart(job);
-    else if (nState == job.nAnnounce)
-        TableAnnounce(job);
-    else if (nState == job.nSend)
-        TableSend(job);
-    else if (nState == job.nAnswer)
-        TableAnswer(job);
-    else if (nState == job.nEnd)
-        TableEnd(job);
-    else if (nState == job.nBlock)
-        BlockNext(job);
-    else if (nState == job.nBlock + 1)
-        BlockSend(job);
-    else if (nState == job.nBlock + 2)
-        BlockAnswer(job);
-    else
-        BlockClose(job);
+    return *TableJob(m_z.m_nTrfState);
+}
+
+void CZntrTrf::TableLinkLost()
+{
+    TableFailed(Table(), eFailLinkLost);
 }
 
 void CZntrTrf::TableFailed(const CTableJob& job, EFail eFail)
@@ -89,8 +72,9 @@ void CZntrTrf::TableFailed(const CTableJob& job, EFail eFail)
     FailBox(job.pszErr, eFail, m_nTableLen, CZntrMngr::TABLE_MAX);
 }
 
-void CZntrTrf::TableStart(const CTableJob& job)
+void CZntrTrf::TableStart()
 {
+    const CTableJob& job = Table();
     CProt_DP* p = Prot();
     DWORD& nPend = m_z.*job.pPend;
     m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
@@ -128,8 +112,9 @@ void CZntrTrf::TableStart(const CTableJob& job)
     m_z.SendText("pause 360", true);
 }
 
-void CZntrTrf::TableAnnounce(const CTableJob& job)
+void CZntrTrf::TableAnnounce()
 {
+    const CTableJob& job = Table();
     if (RingBusy())
         return;
     if (job.bIdsOrDescr)
@@ -141,8 +126,9 @@ void CZntrTrf::TableAnnounce(const CTableJob& job)
     Wait(1);
 }
 
-void CZntrTrf::TableSend(const CTableJob& job)
+void CZntrTrf::TableSend()
 {
+    const CTableJob& job = Table();
     if (Waiting() || RingBusy())
         return;
     BYTE* pBuf = m_z.g_TransferBuf.data();
@@ -158,36 +144,30 @@ void CZntrTrf::TableSend(const CTableJob& job)
     Wait(BlockSeconds(static_cast<int>(m_nTableLen + 2), job.nDivisor, job.nMinSec));
 }
 
-void CZntrTrf::TableAnswer(const CTableJob& job)
+void CZntrTrf::TableAnswer()
 {
+    const CTableJob& job = Table();
+    // The identifiers and descriptions are looked at once their last byte has gone.
+    EAck eAck = eAckNone;
     if (!job.bIdsOrDescr || BlockDone())
+        eAck = AwaitAck(job.bTimeoutAfter ? eAckTimeoutAfter : 0);
+    else if (!Waiting())
+        eAck = eAckSilent;
+    if (eAck == eAckOk)
     {
-        CString sUp;
-        while (NextLine(sUp))
-        {
-            const int nCrc = NZntrLine::CrcAnswer(sUp);
-            if (nCrc > 0)
-            {
-                m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
-                m_z.m_bTrfAcked = 0;
-                m_z.m_nTrfState = job.nEnd;
-                Wait(3);
-                Status(job.pszOk);
-                return;
-            }
-            if (nCrc < 0 || (job.bTimeoutAfter && sUp.Find("TIMEOUT AFTER") >= 0))
-            {
-                TableFailed(job, eFailRefused);
-                return;
-            }
-        }
+        m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
+        m_z.m_bTrfAcked = 0;
+        m_z.m_nTrfState = job.nEnd;
+        Wait(3);
+        Status(job.pszOk);
     }
-    if (!Waiting())
-        TableFailed(job, eFailSilent);
+    else if (eAck == eAckRefused || eAck == eAckSilent)
+        TableFailed(job, eAck == eAckRefused ? eFailRefused : eFailSilent);
 }
 
-void CZntrTrf::TableEnd(const CTableJob& job)
+void CZntrTrf::TableEnd()
 {
+    const CTableJob& job = Table();
     if (Waiting())
         return;
     m_z.*job.pPend = 0;
@@ -205,8 +185,9 @@ void CZntrTrf::TableEnd(const CTableJob& job)
 // ---------------------------------------------------------------------------------------------
 // The 512-byte route
 
-void CZntrTrf::BlockNext(const CTableJob& job)
+void CZntrTrf::BlockNext()
 {
+    const CTableJob& job = Table();
     if (RingBusy())
         return;
     m_z.m_bTransfer = 1;
@@ -237,8 +218,9 @@ void CZntrTrf::BlockNext(const CTableJob& job)
     Wait(8);
 }
 
-void CZntrTrf::BlockSend(const CTableJob& job)
+void CZntrTrf::BlockSend()
 {
+    const CTableJob& job = Table();
     // The block goes after the answer to "upblock": a block would cut into a line still waiting.
     if (RingBusy())
         return;
@@ -256,41 +238,34 @@ void CZntrTrf::BlockSend(const CTableJob& job)
     Wait(BlockSeconds(BLOCK + 2, 200, 20));
 }
 
-void CZntrTrf::BlockAnswer(const CTableJob& job)
+void CZntrTrf::BlockAnswer()
 {
+    const CTableJob& job = Table();
+    EAck eAck = eAckNone;
     if (BlockDone())
+        eAck = AwaitAck(eAckTimeout);
+    else if (!Waiting())
+        eAck = eAckSilent;
+    if (eAck == eAckOk)
     {
-        CString sUp;
-        while (NextLine(sUp))
-        {
-            const int nCrc = NZntrLine::CrcAnswer(sUp);
-            if (sUp.Find("TIMEOUT") >= 0 || nCrc < 0)
-            {
-                // Sent three times without success: the table did not arrive.
-                if (m_nRetries >= 2)
-                {
-                    TableFailed(job, eFailRefused);
-                    return;
-                }
-                if (m_nBlockNr > 0)
-                    --m_nBlockNr;
-                m_z.m_nTrfState = job.nBlock;
-                return;
-            }
-            if (nCrc > 0)
-            {
-                m_nRetries = 0;
-                m_z.m_nTrfState = job.nBlock;
-                return;
-            }
-        }
+        m_nRetries = 0;
+        m_z.m_nTrfState = job.nBlock;
     }
-    if (!Waiting())
-        TableFailed(job, eFailSilent);
+    else if (eAck == eAckRefused && m_nRetries < 2)
+    {
+        // The block again.
+        if (m_nBlockNr > 0)
+            --m_nBlockNr;
+        m_z.m_nTrfState = job.nBlock;
+    }
+    // Sent three times without success: the table did not arrive.
+    else if (eAck == eAckRefused || eAck == eAckSilent)
+        TableFailed(job, eAck == eAckRefused ? eFailRefused : eFailSilent);
 }
 
-void CZntrTrf::BlockClose(const CTableJob& job)
+void CZntrTrf::BlockClose()
 {
+    const CTableJob& job = Table();
     // "CRC OK" ends the wait at once; a refusal ("CRC ERR", "ERROR", "TIMEOUT") is a failure; a
     // plain "OK" to the closing line counts once the unit had its time to store the table.
     CString sUp;
