@@ -99,7 +99,29 @@ class CInbtDlg : public CDialog
     void PhaseSuccess();
     void PhaseFailed(int nStep);
     void PhaseRingDone();
+    // The phases 300 to 336 (after the end step, the tables), a table of phases.
     void PhaseTables(int nPhase);
+    struct CPhaseRow
+    {
+        int nPhase;
+        void (CInbtDlg::*pStep)(int nPhase);
+    };
+    static const CPhaseRow s_phases[];
+    struct CTablePhase;
+    static const CTablePhase s_tables[];
+    static const CTablePhase& TableOf(int nPhase);
+    void NextPhase(int nPhase);
+    bool TableAcked() const;
+    void TableAnnounce(int nPhase);
+    void TableBuild(int nPhase);
+    void TableWait(int nPhase);
+    void TableDone(int nPhase);
+    void PhaseDescrNext(int nPhase);
+    void BacnetBuild(int nPhase);
+    void BacnetWait(int nPhase);
+    void BacnetDone(int nPhase);
+    void BacnetNext(int nPhase);
+    void PhaseEnding(int nPhase);
     // After the end step: the tables follow with firmware 5.0.32, else commissioning is over.
     void EndOrTables();
     void OnMngrNotify(int nCode, int nValue, const void* pData);

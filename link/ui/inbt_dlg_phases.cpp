@@ -192,180 +192,198 @@ void CInbtDlg::PhaseRingDone()
     EndOrTables();
 }
 
+// ---------------------------------------------------------------------------------------------
+// The tables after a successful run: a table of phases
+
+// The display-module table (300), the identifiers (310) and the descriptions (330) take the same
+// phases: announce, build after a pause (the unit stores the table before), wait for the end of
+// its upload, report it.
+struct CInbtDlg::CTablePhase
+{
+    int nFirst;
+    bool bOnlyWithIoIds; // the identifiers' check box decides
+    int nSkip;           // the phase when it is left out
+    const char* pszAnnounce;
+    const char* pszWait; // the pause for the table before, nullptr: none
+    int nBuildTicks;
+    void (IZntrEditors::*pBuild)(CWnd*);
+    int nEndState; // of the central unit's transfers
+    const char* pszDone;
+    int nNext;
+};
+
+const CInbtDlg::CTablePhase CInbtDlg::s_tables[] = {
+    {300, false, 310, "\r\nDISPQ Zuordnungen werden übertragen...", nullptr, 100, &IZntrEditors::OnMldrUplDispqTable,
+     TRF_DISPQ_END, "\r\nDISPQ Zuordnung erfolgreich übertragen...", 310},
+    {310, true, 316, "\r\nE/A Klartextbezeichner werden übertragen...",
+     "\r\nZum Speichern der vorherigen Tabelle 20 sec. warten...", 200, &IZntrEditors::OnMldrUplEAKennung,
+     TRF_IOIDS_END, "\r\nE/A Klartextbezeichner erfolgreich übertragen...", 316},
+    {330, true, ePhaseEnding, "\r\nBACnet Descriptions werden übertragen...",
+     "\r\nZum Speichern der vorherigen Tabelle 30 sec. warten...", 300, &IZntrEditors::OnMldrUplDescription,
+     TRF_DESCR_END, "\r\nBACnet Descriptions erfolgreich übertragen...", ePhaseEnding},
+};
+
+const CInbtDlg::CPhaseRow CInbtDlg::s_phases[] = {
+    {300, &CInbtDlg::TableAnnounce}, {301, &CInbtDlg::TableBuild},    {302, &CInbtDlg::TableWait},
+    {304, &CInbtDlg::TableDone},     {310, &CInbtDlg::TableAnnounce}, {311, &CInbtDlg::TableBuild},
+    {312, &CInbtDlg::TableWait},     {314, &CInbtDlg::TableDone},     {316, &CInbtDlg::PhaseDescrNext},
+    {320, &CInbtDlg::BacnetBuild},   {322, &CInbtDlg::BacnetWait},    {324, &CInbtDlg::BacnetDone},
+    {326, &CInbtDlg::BacnetNext},    {330, &CInbtDlg::TableAnnounce}, {331, &CInbtDlg::TableBuild},
+    {332, &CInbtDlg::TableWait},     {334, &CInbtDlg::TableDone},     {ePhaseEnding, &CInbtDlg::PhaseEnding},
+};
+
 void CInbtDlg::PhaseTables(int nPhase)
 {
-    CZntrMngr* pZntr = Zntr();
-    IZntrEditors* pEditors = GetZntrEditors();
-    const int nTrfState = pZntr ? pZntr->GetTrfState() : 0;
-    const bool bAcked = pZntr && pZntr->GetTrfResult() == CZntrMngr::eTrfAcked;
-    auto next = [&](int n) { m_pMngr->SetResult(n); };
-    switch (nPhase)
+    for (const CPhaseRow& r : s_phases)
+        if (r.nPhase == nPhase)
+        {
+            (this->*r.pStep)(nPhase);
+            return;
+        }
+}
+
+void CInbtDlg::NextPhase(int nPhase)
+{
+    m_pMngr->SetResult(nPhase);
+}
+
+const CInbtDlg::CTablePhase& CInbtDlg::TableOf(int nPhase)
+{
+    for (const CTablePhase& t : s_tables)
+        if (nPhase >= t.nFirst && nPhase <= t.nFirst + 4)
+            return t;
+    return s_tables[0];
+}
+
+bool CInbtDlg::TableAcked() const
+{
+    const CZntrMngr* pZntr = Zntr();
+    return pZntr && pZntr->GetTrfResult() == CZntrMngr::eTrfAcked;
+}
+
+void CInbtDlg::TableAnnounce(int nPhase)
+{
+    const CTablePhase& t = TableOf(nPhase);
+    m_nPhaseTicks = 0;
+    if (t.bOnlyWithIoIds && !m_bIoIds)
     {
-    case 300:
-        Log("\r\nDISPQ Zuordnungen werden übertragen...");
-        next(301);
-        m_nPhaseTicks = 0;
-        break;
-    case 301:
-        if (m_nPhaseTicks > 100)
-        {
-            m_nPhaseTicks = 0;
-            if (pEditors)
-                pEditors->OnMldrUplDispqTable(this);
-            next(302);
-        }
-        break;
-    case 302:
-        if (m_nPhaseTicks > TRF_WAIT_MAX || nTrfState == TRF_DISPQ_END)
-        {
-            m_nPhaseTicks = 0;
-            next(304);
-        }
-        break;
-    case 304:
-        if (m_nPhaseTicks > 25)
-        {
-            m_nPhaseTicks = 0;
-            next(310);
-            if (bAcked)
-                Log("\r\nDISPQ Zuordnung erfolgreich übertragen...");
-        }
-        break;
-    case 310:
-        next(316);
-        m_nPhaseTicks = 0;
-        if (m_bIoIds)
-        {
-            Log("\r\nE/A Klartextbezeichner werden übertragen...");
-            Log("\r\nZum Speichern der vorherigen Tabelle 20 sec. warten...");
-            next(311);
-        }
-        break;
-    case 311:
-        if (m_nPhaseTicks > 200)
-        {
-            m_nPhaseTicks = 0;
-            if (pEditors)
-                pEditors->OnMldrUplEAKennung(this);
-            next(312);
-        }
-        break;
-    case 312:
-        if (m_nPhaseTicks > TRF_WAIT_MAX || nTrfState == TRF_IOIDS_END)
-        {
-            m_nPhaseTicks = 0;
-            next(314);
-        }
-        break;
-    case 314:
-        if (m_nPhaseTicks > 25)
-        {
-            m_nPhaseTicks = 0;
-            next(316);
-            if (bAcked)
-                Log("\r\nE/A Klartextbezeichner erfolgreich übertragen...");
-        }
-        break;
-    case 316:
-        next(330);
-        break;
-    case ePhaseBacnet:
-        m_nPhaseTicks = 0;
-        if (m_bBacnet1to1)
-        {
-            Log("\r\nBACnet Objekte neu zuordnen...");
-            if (pEditors)
-                pEditors->OnReassignObjects();
-        }
-        else
-        {
-            Log("\r\nneue BACnet Objekte anhängen...");
-            if (pEditors)
-                pEditors->OnAddNewObjects();
-        }
-        Log("\r\nBACnet Objektlist an Zentrale senden...");
-        if (pEditors)
-            pEditors->OnUplObjectList();
-        next(322);
-        break;
-    case 322:
-        if (m_nPhaseTicks > TRF_BACNET_WAIT_MAX || nTrfState == TRF_BACNET_END)
-        {
-            m_nPhaseTicks = 0;
-            next(324);
-        }
-        break;
-    case 324:
-        if (m_nPhaseTicks > 30)
-        {
-            m_nPhaseTicks = 0;
-            if (bAcked)
-                Log("\r\nBACnet Objektlist erfolgreich übertragen...");
-            next(326);
-            m_pMngr->SetStep(CInbtMngr::eStepEnd);
-        }
-        break;
-    case 326:
-        next(ePhaseEnding);
-        if (pZntr && pZntr->GetFwBacnet())
-        {
-            if (m_bDispq)
-            {
-                next(ePhaseTables);
-                m_pMngr->SetStep(CInbtMngr::eStepTables);
-            }
-            else if (m_bIoIds)
-            {
-                next(310);
-                m_pMngr->SetStep(CInbtMngr::eStepTables);
-            }
-        }
-        break;
-    case 330:
-        next(ePhaseEnding);
-        m_nPhaseTicks = 0;
-        if (m_bIoIds)
-        {
-            Log("\r\nBACnet Descriptions werden übertragen...");
-            Log("\r\nZum Speichern der vorherigen Tabelle 30 sec. warten...");
-            next(331);
-        }
-        break;
-    case 331:
-        if (m_nPhaseTicks > 300)
-        {
-            m_nPhaseTicks = 0;
-            if (pEditors)
-                pEditors->OnMldrUplDescription(this);
-            next(332);
-        }
-        break;
-    case 332:
-        if (m_nPhaseTicks > TRF_WAIT_MAX || nTrfState == TRF_DESCR_END)
-        {
-            m_nPhaseTicks = 0;
-            next(334);
-        }
-        break;
-    case 334:
-        if (m_nPhaseTicks > 25)
-        {
-            m_nPhaseTicks = 0;
-            if (bAcked)
-                Log("\r\nBACnet Descriptions erfolgreich übertragen...");
-            next(ePhaseEnding);
-            m_pMngr->SetStep(CInbtMngr::eStepEnd);
-            Enable(IDC_START, TRUE);
-            Enable(IDC_CLOSE, TRUE);
-        }
-        break;
-    case ePhaseEnding:
-        next(ePhaseComplete);
-        LogToMngr(" ");
-        LogToMngr("Inbetriebnahme beendet !");
-        LogToMngr(" ");
-        break;
-    default:
-        break;
+        NextPhase(t.nSkip);
+        return;
     }
+    Log(t.pszAnnounce);
+    if (t.pszWait)
+        Log(t.pszWait);
+    NextPhase(t.nFirst + 1);
+}
+
+void CInbtDlg::TableBuild(int nPhase)
+{
+    const CTablePhase& t = TableOf(nPhase);
+    if (m_nPhaseTicks <= t.nBuildTicks)
+        return;
+    m_nPhaseTicks = 0;
+    if (IZntrEditors* pEditors = GetZntrEditors())
+        (pEditors->*t.pBuild)(this);
+    NextPhase(t.nFirst + 2);
+}
+
+void CInbtDlg::TableWait(int nPhase)
+{
+    const CTablePhase& t = TableOf(nPhase);
+    const int nTrfState = Zntr() ? Zntr()->GetTrfState() : 0;
+    if (m_nPhaseTicks <= TRF_WAIT_MAX && nTrfState != t.nEndState)
+        return;
+    m_nPhaseTicks = 0;
+    NextPhase(t.nFirst + 4);
+}
+
+void CInbtDlg::TableDone(int nPhase)
+{
+    const CTablePhase& t = TableOf(nPhase);
+    if (m_nPhaseTicks <= 25)
+        return;
+    m_nPhaseTicks = 0;
+    NextPhase(t.nNext);
+    if (TableAcked())
+        Log(t.pszDone);
+    // The descriptions are the last table.
+    if (t.nNext != ePhaseEnding)
+        return;
+    m_pMngr->SetStep(CInbtMngr::eStepEnd);
+    Enable(IDC_START, TRUE);
+    Enable(IDC_CLOSE, TRUE);
+}
+
+void CInbtDlg::PhaseDescrNext(int)
+{
+    NextPhase(330);
+}
+
+// Phase 320: the BACnet object list rebuilt or completed, then sent.
+void CInbtDlg::BacnetBuild(int)
+{
+    IZntrEditors* pEditors = GetZntrEditors();
+    m_nPhaseTicks = 0;
+    if (m_bBacnet1to1)
+    {
+        Log("\r\nBACnet Objekte neu zuordnen...");
+        if (pEditors)
+            pEditors->OnReassignObjects();
+    }
+    else
+    {
+        Log("\r\nneue BACnet Objekte anhängen...");
+        if (pEditors)
+            pEditors->OnAddNewObjects();
+    }
+    Log("\r\nBACnet Objektlist an Zentrale senden...");
+    if (pEditors)
+        pEditors->OnUplObjectList();
+    NextPhase(322);
+}
+
+void CInbtDlg::BacnetWait(int)
+{
+    const int nTrfState = Zntr() ? Zntr()->GetTrfState() : 0;
+    if (m_nPhaseTicks <= TRF_BACNET_WAIT_MAX && nTrfState != TRF_BACNET_END)
+        return;
+    m_nPhaseTicks = 0;
+    NextPhase(324);
+}
+
+void CInbtDlg::BacnetDone(int)
+{
+    if (m_nPhaseTicks <= 30)
+        return;
+    m_nPhaseTicks = 0;
+    if (TableAcked())
+        Log("\r\nBACnet Objektlist erfolgreich übertragen...");
+    NextPhase(326);
+    m_pMngr->SetStep(CInbtMngr::eStepEnd);
+}
+
+// Phase 326: the display-module table or the identifiers follow with BACnet firmware.
+void CInbtDlg::BacnetNext(int)
+{
+    NextPhase(ePhaseEnding);
+    if (!Zntr() || !Zntr()->GetFwBacnet())
+        return;
+    if (m_bDispq)
+    {
+        NextPhase(ePhaseTables);
+        m_pMngr->SetStep(CInbtMngr::eStepTables);
+    }
+    else if (m_bIoIds)
+    {
+        NextPhase(310);
+        m_pMngr->SetStep(CInbtMngr::eStepTables);
+    }
+}
+
+void CInbtDlg::PhaseEnding(int)
+{
+    NextPhase(ePhaseComplete);
+    LogToMngr(" ");
+    LogToMngr("Inbetriebnahme beendet !");
+    LogToMngr(" ");
 }
