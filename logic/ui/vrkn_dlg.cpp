@@ -694,6 +694,13 @@ BOOL CVrknDlg::LeaveCard(bool bClose)
 
 BOOL CVrknDlg::SaveCard()
 {
+    if (m_nCtlgCurRow < 1 || m_nCtlgCurRow >= m_grCtlg.GetRowCount())
+    {
+        // No link row: only the undriven-outputs setting changed, which "&Beenden" stores.
+        m_bModified = FALSE;
+        UpdateButtons();
+        return TRUE;
+    }
     CWaitCursor wait;
     if (!CheckRight() || !GetGuiData())
         return FALSE;
@@ -789,7 +796,12 @@ void CVrknDlg::OnNew()
 
 void CVrknDlg::OnDelete()
 {
-    if (!CheckRight() || !LeaveCard(false))
+    if (!CheckRight())
+        return;
+    // A row never stored holds nothing to keep: it goes without being stored first.
+    const int nFocus = m_grCtlg.GetFocusRow();
+    const bool bUnstored = nFocus > 0 && nFocus == m_nCtlgCurRow && m_grCtlg.GetRowData(nFocus) == 0;
+    if (!bUnstored && !LeaveCard(false))
         return;
     if (!NAsk::ConfirmDelete(NAsk::eDeleteVrkn, "Möchten Sie die Verknüpfung wirklich löschen ?", this))
         return;

@@ -244,10 +244,10 @@ TEST_F(VrknDlgTest, DeletingAsksAndGivesTheOutputsBack)
         EXPECT_EQ(dlg.m_nCtlgCurRow, 1) << "the focus went to the link above";
         EXPECT_EQ(OutRows(dlg.m_grOuts), (Strings{"Horn|="}));
 
-        // A new link never stored is only a row: deleting it frees what was moved into it.
+        // A new link never stored is only a row: deleting it frees what was moved into it,
+        // without the question to store it first.
         NTest::ClickButton(w, CVrknDlg::IDC_NEW);
         Pick(dlg.m_grFree, CVrknDlg::COL_FREE, "Klappe");
-        AnswerSave(IDCANCEL);
         AnswerDelete(IDOK);
         NTest::ClickButton(w, CVrknDlg::IDC_DELETE);
         EXPECT_EQ(dlg.m_grCtlg.GetRowCount(), 2);
@@ -289,6 +289,37 @@ TEST_F(VrknDlgTest, WithoutTheRightNothingIsStoredDeletedImportedOrSent)
         NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
     });
     EXPECT_EQ(AllLinkRows(), before);
+}
+
+TEST_F(VrknDlgTest, WithTheQuestionsOffANewLinkCanBeDeletedAndTheEditorClosed)
+{
+    // The questions silenced: leaving a changed link stores it at once.
+    m_prop.m_opt.m_bDeleteDirect = TRUE;
+    StoreLink(Link("Alpha", {{"Horn", false}}, "Taster"));
+    CVrknDlg dlg(nullptr, &m_host);
+    const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
+        // A new link that cannot be stored yet goes with "&Löschen", its output free again.
+        NTest::ClickButton(w, CVrknDlg::IDC_NEW);
+        Pick(dlg.m_grFree, CVrknDlg::COL_FREE, "Klappe");
+        NTest::ClickButton(w, CVrknDlg::IDC_DELETE);
+        EXPECT_EQ(m_boxes.Count(), 0) << m_boxes.Last().text.Str();
+        EXPECT_EQ(CtlgRows(dlg.m_grCtlg), (Strings{"Alpha|Nein|0|0"}));
+        EXPECT_NE(FindRow(dlg.m_grFree, CVrknDlg::COL_FREE, "Klappe"), -1);
+
+        // With the last link gone only the setting of undriven outputs changes: nothing of a
+        // link is stored, and "&Beenden" closes.
+        ClickCell(dlg.m_grCtlg, 1, CVrknDlg::COL_ORDER);
+        NTest::ClickButton(w, CVrknDlg::IDC_DELETE);
+        EXPECT_EQ(dlg.m_grCtlg.GetRowCount(), 1);
+        NTest::ClickButton(w, CVrknDlg::IDC_UNUSED_KEEP);
+        ExitWithoutSending(dlg, w);
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(m_boxes.Count(), 1) << "only the question to send";
+    EXPECT_EQ(StoredLinks(), "");
+    CPropCard stored;
+    ASSERT_TRUE(m_pProps->OnRead(stored));
+    EXPECT_EQ(stored.m_nVkUnusedOuts, 2);
 }
 
 TEST_F(VrknDlgTest, EscapeAsksToSendAndTheUndrivenOutputsSettingIsStored)
