@@ -196,9 +196,10 @@ void CVrknDlg::PrintHeader(CDC* pDC, const CRect& rect)
     bold.CreateFontIndirect(&lf);
     CFont* pOldFont = pDC->SelectObject(&bold);
     const int nOldMode = pDC->SetBkMode(TRANSPARENT);
+    // The main window's caption, also for an editor opened without a parent.
     CString strTitle = "Fendrax";
-    if (m_pParentWnd)
-        strTitle = m_pParentWnd->GetWindowText();
+    if (CWnd* pMain = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd())
+        strTitle = pMain->GetWindowText();
     CString strText;
     strText.Format("Varnox Projekt: %s", strTitle.GetString());
     CRect r = rect;

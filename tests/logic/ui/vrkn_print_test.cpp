@@ -82,17 +82,19 @@ class VrknPrint : public NTest::CVrknDlgFixture
         trans.Commit();
     }
 
-    // Prints through the editor's print command into the PDF file.
-    void Print()
+    // Prints through the editor's print command into the PDF file; the editor opened over the
+    // main window, or without a parent.
+    void Print(CWnd* pParent = nullptr)
     {
+        const int nBefore = m_printDlgs.Count();
         m_printDlgs.AnswerPdf(m_pdf.toUtf8().constData());
-        CVrknDlg dlg(&m_main, &m_host);
+        CVrknDlg dlg(pParent, &m_host);
         NTest::RunModal(dlg, [&](QWidget* w) {
             NTest::ClickButton(w, CVrknDlg::IDC_PRINT);
             EXPECT_EQ(dlg.GetPrintJobCount(), 0);
             NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
         });
-        ASSERT_EQ(m_printDlgs.Count(), 1);
+        ASSERT_EQ(m_printDlgs.Count(), nBefore + 1);
     }
 
     CWinApp m_app{"TVX4800"};
@@ -104,7 +106,7 @@ class VrknPrint : public NTest::CVrknDlgFixture
 TEST_F(VrknPrint, FiveHundredLinksEachOnceAndWhole)
 {
     StoreLinks(500);
-    Print();
+    Print(&m_main);
     const int nPages = NTest::PdfPageCount(m_pdf);
     if (qEnvironmentVariableIsSet("TVX_TEST_OUTPUT"))
         QFile::copy(m_pdf, qEnvironmentVariable("TVX_TEST_OUTPUT") + "/vrkn_links.pdf");
@@ -138,11 +140,15 @@ TEST_F(VrknPrint, FiveHundredLinksEachOnceAndWhole)
 
 TEST_F(VrknPrint, WithoutLinksOnePageWithHeaderAndFooter)
 {
-    Print();
-    ASSERT_EQ(NTest::PdfPageCount(m_pdf), 1);
-    const QString text = NTest::PdfText(m_pdf, 1);
-    EXPECT_TRUE(text.contains(c_header)) << text.toStdString();
-    EXPECT_TRUE(text.contains("Page 1 of 1"));
+    // The program opens the editor without a parent: the header still names the main window.
+    for (CWnd* pParent : {static_cast<CWnd*>(&m_main), static_cast<CWnd*>(nullptr)})
+    {
+        Print(pParent);
+        ASSERT_EQ(NTest::PdfPageCount(m_pdf), 1);
+        const QString text = NTest::PdfText(m_pdf, 1);
+        EXPECT_TRUE(text.contains(c_header)) << text.toStdString();
+        EXPECT_TRUE(text.contains("Page 1 of 1"));
+    }
 }
 
 TEST_F(VrknPrint, ThePreviewShowsThePages)
