@@ -1,5 +1,6 @@
 // The run engine: the run's states (start, run, abort, end), the window of dampers under test,
 // the choice of the damper served on a tick, and the group programs kept for the run.
+#include "framework/dbmanager.h"
 #include "framework/excp.h"
 #include "framework/logfile.h"
 #include "link/wrtn_hooks.h"
@@ -51,6 +52,38 @@ bool CWrtnMngr::Start(const CWrtnCard& card)
     m_nRunState = eWrtnStart;
     m_nStepResult = 0;
     return true;
+}
+
+void CWrtnMngr::StopRunning()
+{
+    if (m_nRunState == eWrtnIdle)
+        return;
+    // Its observers went with the window: nobody is told any more.
+    m_bSilent = true;
+    try
+    {
+        if (!g_pDbManager || !g_pDbManager->GetDatabase())
+        {
+            // The project is closed: only the plant is put back.
+            ReleaseWindow();
+            GetZntrWrtn().SendExternalClear();
+            return;
+        }
+        RequestAbort();
+        for (int i = 0; i < 3 && Step() != eWrtnIdle; ++i)
+        {
+        }
+    }
+    catch (...)
+    {
+        // Whatever could be sent and stored is; the manager goes all the same.
+    }
+}
+
+void CWrtnMngr::Tell(int nCode, int nValue, void* pData)
+{
+    if (!m_bSilent)
+        Notify(nCode, nValue, pData);
 }
 
 void CWrtnMngr::RequestAbort()
@@ -133,7 +166,7 @@ void CWrtnMngr::RunFailure(const CString& strText)
 {
     g_logErrorAct.Write(strText);
     CString strMsg = strText;
-    Notify(eWrtnNtfRunError, eWrtnNtfText, &strMsg);
+    Tell(eWrtnNtfRunError, eWrtnNtfText, &strMsg);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -145,7 +178,7 @@ void CWrtnMngr::StateStart()
     {
         m_nStepResult = 3;
         CString strText = "Fehler bei der Anmeldung an Zentrale.";
-        Notify(eWrtnNtfLoginError, eWrtnNtfText, &strText);
+        Tell(eWrtnNtfLoginError, eWrtnNtfText, &strText);
         return;
     }
     m_nStepResult = Prepare();
@@ -185,7 +218,7 @@ int CWrtnMngr::Prepare()
         if (pos.m_nState == ePosIdle || pos.m_nState == ePosAborted || pos.m_nState == ePosError)
             ResetPos(pos);
     }
-    Notify(eWrtnNtfPrepared, eWrtnNtfCard, &m_card);
+    Tell(eWrtnNtfPrepared, eWrtnNtfCard, &m_card);
     if (!SaveRunning())
         return 3;
     if (!FillActive())
@@ -294,7 +327,7 @@ void CWrtnMngr::LeaveWindow(CActive& a)
 
 void CWrtnMngr::NotifyEntry(int nCode, CActive& a)
 {
-    Notify(nCode, eWrtnNtfEntry, &a);
+    Tell(nCode, eWrtnNtfEntry, &a);
 }
 
 bool CWrtnMngr::IsModuleDone(const CWrtnCard::CPos& pos, bool bPerChannel) const
@@ -426,7 +459,7 @@ void CWrtnMngr::StateEnd()
         keep(judged);
     if (m_bPosUnsaved)
         RunFailure("Das Ergebnis des Wartungslaufs konnte nicht gespeichert werden.");
-    Notify(eWrtnNtfDone, eWrtnNtfCard, &m_card);
+    Tell(eWrtnNtfDone, eWrtnNtfCard, &m_card);
     unit.ChkConnect(0);
     m_nStepResult = 0;
 }

@@ -168,7 +168,12 @@ CWrtnMngr::CWrtnMngr() : NMr::CMngr(&m_card)
     CWrtnMngr::OnNewCard(0);
 }
 
-CWrtnMngr::~CWrtnMngr() = default;
+CWrtnMngr::~CWrtnMngr()
+{
+    // A run still in progress (its window was closed) is stopped as "Sto&p" stops it: no damper
+    // stays switched, no module marked.
+    StopRunning();
+}
 
 void CWrtnMngr::SetKind()
 {

@@ -220,6 +220,10 @@ class CWrtnMngr : public NMr::CMngr
     bool WritePos(CWrtnCard::CPos& pos, bool bNew);
 
     // Engine helpers.
+    // Aborts and ends a run in progress at once, telling nobody.
+    void StopRunning();
+    // Notify, unless the manager is going.
+    void Tell(int nCode, int nValue, void* pData);
     static int NextRunState(int nState, int nResult, int nCurrent);
     // Runs a state operation; false after the message of an exception it raised.
     bool CallState(void (CWrtnMngr::*pState)());
@@ -273,6 +277,7 @@ class CWrtnMngr : public NMr::CMngr
     int m_nGroup = 0;                                    // the group being served, 0 none yet
     std::map<std::pair<int, int>, CWrtnGrpVkPrg> m_prgs; // by (kind, group)
     bool m_bPosUnsaved = false;                          // a position's row could not be written
+    bool m_bSilent = false;                              // the manager is going: no notifications
     // The positions on each bus position, in run order (for IsModuleDone).
     std::map<int, std::vector<int>> m_byBus;
 };

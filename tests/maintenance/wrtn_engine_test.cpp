@@ -677,3 +677,45 @@ TEST_F(WrtnEngine, DamperWithoutGroupIsTested)
 }
 
 } // namespace
+
+namespace
+{
+
+// The run's window is closed while dampers measure (its close box ends the dialog also then) and
+// the manager goes with it: the run is stopped as "Sto&p" stops it, the dampers go back, the
+// run is stored as aborted and the unit is logged back into its ordinary role. Its observers,
+// gone with the window, are not told.
+TEST_F(WrtnEngine, ManagerGoneWhileRunningStopsTheRun)
+{
+    DamperModule(11, "Tirl");
+    DamperModule(12, "Tirl");
+    const int nGroup = Group("G", {Damper("K1", 11, 2), Damper("K2", 12, 2)});
+    m_unit.SetDamper(11, {2, 1, 2, 2, 30});
+    m_unit.SetDamper(12, {2, 1, 2, 2, 30});
+    m_unit.m_bMarking = true;
+    const CWrtnCard run = Run({nGroup}, 2);
+    NTest::CNtfLog log;
+    {
+        CWrtnMngr mngr;
+        mngr.AddListener(&log);
+        ASSERT_TRUE(mngr.Start(run));
+        for (int i = 0; i < 40 && mngr.GetRunCard().m_arrPos.at(1).m_nState != ePosLz1Moved; ++i)
+        {
+            mngr.Step();
+            m_clock.Advance(1);
+        }
+        ASSERT_EQ(m_unit.GetSlotOutputs(11) | m_unit.GetSlotOutputs(12), 2u);
+        m_unit.Take();
+        log.m_ntfs.clear();
+    }
+    EXPECT_TRUE(log.m_ntfs.empty());
+    const std::vector<std::string> sent = m_unit.Take();
+    for (const char* line : {"output 11 2 0", "output 12 2 0", "maintenance 11 0", "maintenance 12 0", "external clear",
+                             "logout", "login supervisor"})
+        EXPECT_NE(std::find(sent.begin(), sent.end(), line), sent.end()) << line;
+    EXPECT_EQ(m_unit.GetSlotOutputs(11) | m_unit.GetSlotOutputs(12), 0u);
+    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusAborted);
+    EXPECT_EQ(StoredPositions(run.m_nCid), (std::map<std::string, std::string>{{"K1", "9 3 0 0"}, {"K2", "9 3 0 0"}}));
+}
+
+} // namespace
