@@ -357,11 +357,8 @@ TEST_F(WrtnEngine, LostConditionAbortsTheRun)
     m_unit.m_inputs[30] = 1;
     const CWrtnCard run = Run({nGroup}, 2);
     ASSERT_TRUE(m_mngr.Start(run));
-    for (int i = 0; i < 30 && !(Pos(0).m_nState == ePosLz1First && Pos(1).m_nState == ePosLz1First); ++i)
-    {
-        m_mngr.Step();
-        m_clock.Advance(1);
-    }
+    StepUntil(
+        m_mngr, [&] { return Pos(0).m_nState == ePosLz1First && Pos(1).m_nState == ePosLz1First; }, 30);
     ASSERT_EQ(Pos(1).m_nState, ePosLz1First);
     EXPECT_EQ(m_unit.GetSlotOutputs(11) | m_unit.GetSlotOutputs(12), 2u);
     m_unit.Take();
@@ -559,11 +556,7 @@ TEST_F(WrtnEngine, RunEndingOnABadDamperLeavesNothingSwitched)
                  "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
         CWrtnMngr mngr;
         ASSERT_TRUE(mngr.Start(run));
-        for (int i = 0; i < 200 && mngr.GetRunState() != eWrtnEnd; ++i)
-        {
-            mngr.Step();
-            m_clock.Advance(1);
-        }
+        StepUntil(mngr, [&] { return mngr.GetRunState() == eWrtnEnd; });
         if (bRefused)
             Exec("DROP TRIGGER busy");
         RunToEnd(mngr);
@@ -602,11 +595,7 @@ TEST_F(WrtnEngine, ResultRefusedOnItsTickIsStoredAtTheEnd)
     Exec("CREATE TRIGGER busy BEFORE UPDATE ON Wartungspos WHEN NEW.State = 8 "
          "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
     ASSERT_TRUE(m_mngr.Start(run));
-    for (int i = 0; i < 200 && m_mngr.GetRunState() != eWrtnEnd; ++i)
-    {
-        m_mngr.Step();
-        m_clock.Advance(1);
-    }
+    StepUntil(m_mngr, [&] { return m_mngr.GetRunState() == eWrtnEnd; });
     ASSERT_EQ(m_mngr.GetRunState(), eWrtnEnd);
     EXPECT_EQ(StoredPositions(run.m_nCid)["K1"], "0 0 0 0") << "refused on its tick";
     Exec("DROP TRIGGER busy");
@@ -623,11 +612,7 @@ TEST_F(WrtnEngine, RunThatCannotBeReadBackKeepsItsResult)
     const CWrtnCard run = OneDamper("Tirl", 2, "BSK", 0, 5);
     m_unit.SetDamper(11, {2, 1, 2, 2, 8, CSimDamper::EFault::eStuck});
     ASSERT_TRUE(m_mngr.Start(run));
-    for (int i = 0; i < 200 && m_mngr.GetRunState() != eWrtnEnd; ++i)
-    {
-        m_mngr.Step();
-        m_clock.Advance(1);
-    }
+    StepUntil(m_mngr, [&] { return m_mngr.GetRunState() == eWrtnEnd; });
     ASSERT_EQ(m_mngr.GetRunState(), eWrtnEnd);
     Exec("ALTER TABLE Wartungspos RENAME TO WartungsposWeg");
     RunToEnd(m_mngr);
@@ -699,11 +684,8 @@ TEST_F(WrtnEngine, ManagerGoneWhileRunningStopsTheRun)
         CWrtnMngr mngr;
         mngr.AddListener(&log);
         ASSERT_TRUE(mngr.Start(run));
-        for (int i = 0; i < 40 && mngr.GetRunCard().m_arrPos.at(1).m_nState != ePosLz1Moved; ++i)
-        {
-            mngr.Step();
-            m_clock.Advance(1);
-        }
+        StepUntil(
+            mngr, [&] { return mngr.GetRunCard().m_arrPos.at(1).m_nState == ePosLz1Moved; }, 40);
         ASSERT_EQ(m_unit.GetSlotOutputs(11) | m_unit.GetSlotOutputs(12), 2u);
         m_unit.Take();
         log.m_ntfs.clear();

@@ -266,6 +266,15 @@ int CWrtnRunDb::RunToEnd(CWrtnMngr& mngr, int nMaxTicks)
     return nTicks;
 }
 
+void CWrtnRunDb::StepUntil(CWrtnMngr& mngr, const std::function<bool()>& done, int nMaxTicks)
+{
+    for (int i = 0; i < nMaxTicks && !done(); ++i)
+    {
+        mngr.Step();
+        m_clock.Advance(1);
+    }
+}
+
 std::map<std::string, std::string> CWrtnRunDb::StoredPositions(int nCid)
 {
     std::map<std::string, std::string> out;

@@ -14,6 +14,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -131,6 +133,8 @@ class CWrtnRunDb : public CMaintDb
     CWrtnCard Run(std::initializer_list<int> groups, int nWindow = 5, int nTimeout = 60, int nEndWait = 0);
     // Steps the engine once a second until it is idle (at most nMaxTicks).
     int RunToEnd(CWrtnMngr& mngr, int nMaxTicks = 2000);
+    // Steps the engine once a second until the condition holds (at most nMaxTicks).
+    void StepUntil(CWrtnMngr& mngr, const std::function<bool()>& done, int nMaxTicks = 200);
     // The stored positions: "Klappe state status rt1 rt2", by name.
     std::map<std::string, std::string> StoredPositions(int nCid);
     int StoredStatus(int nCid);
