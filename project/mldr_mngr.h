@@ -3,6 +3,7 @@
 // commissioning, iteration in bus, data-word or register order, and the display-module table.
 #pragma once
 
+#include "framework/excp.h"
 #include "framework/mr.h"
 #include "platform/db/variant.h"
 #include "project/mldr_card.h"
@@ -20,6 +21,14 @@ class CDaoRecordset;
 
 namespace NMldr
 {
+
+// A bus position, data word or register number held by two modules: the check's message. A
+// caller with its own text for faulty module data catches this one alone.
+class CDuplicateExcp : public NLib::CExcp
+{
+  public:
+    using NLib::CExcp::CExcp;
+};
 
 class CMngr : public NMr::CMngr
 {
@@ -160,7 +169,7 @@ class CMngr : public NMr::CMngr
     BOOL OpenSimSet(CSimSet* pSet);
 
     // External-protocol numbering and the tables for the central unit. Each check throws
-    // NLib::CExcp with its message for the first duplicate it finds.
+    // CDuplicateExcp with its message for the first duplicate it finds.
     void CheckBusDuplicates();
     void CheckVdwDuplicates();
     void CheckRegNrDuplicates();
@@ -171,7 +180,7 @@ class CMngr : public NMr::CMngr
     void AssignDataWords(BOOL bOneToOne);
     void AssignRegisterNumbers(BOOL bOneToOne);
     // Asks the unit's signature, checks the bus positions and the numbers and fills the missing
-    // numbers; 1, or the check's exception.
+    // numbers; 1, or the check's CDuplicateExcp.
     int PrepareDataWords();
     int PrepareRegisterNumbers();
     // Builds the table and has the central-unit manager send it with the protocol parameters

@@ -37,7 +37,7 @@ void ThrowFirstDuplicate(const char* pszSql, const char* pszFormat)
     CString text;
     text.Format(pszFormat, static_cast<int>(rs.GetFieldValue(0).ToLong()));
     rs.Close();
-    throw NLib::CExcp(text);
+    throw CDuplicateExcp(text);
 }
 
 const char* const c_szVdwTwice = "Das Datenwort %d ist mehrfach vorhanden. Prüfen Sie die Melder-Stammdaten.";

@@ -175,7 +175,15 @@ void CMldrDlg::SendNumberTable(bool bModbus)
             MessageBox("Keine Verbindung zur Zentrale .", NPlat::GetAppName(), MB_OK);
             return;
         }
-        const int nPrepared = bModbus ? g_pMldrMngr->PrepareRegisterNumbers() : g_pMldrMngr->PrepareDataWords();
+        int nPrepared = 0;
+        try
+        {
+            nPrepared = bModbus ? g_pMldrMngr->PrepareRegisterNumbers() : g_pMldrMngr->PrepareDataWords();
+        }
+        catch (const NMldr::CDuplicateExcp&)
+        {
+            // Two modules on one bus position or number: this command's own text below.
+        }
         if (nPrepared == 0)
         {
             MessageBox("Die Melder-Stammdaten sind Fehlerhaft. Prüfen Sie die Eindeutigkeit der Busposition.",

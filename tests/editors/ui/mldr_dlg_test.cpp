@@ -503,19 +503,23 @@ TEST_F(MldrDlgTest, AssignmentCommandsOfADisplayModule)
     EXPECT_NE(UserLog().find("Zuordnung der QMB/DISPQ vollständig gelöscht..."), std::string::npos);
 }
 
-// The unit as the editor asks it, unreachable.
-class CNoUnit : public IMldrDlgZntr
+// The unit as the editor asks it: unreachable (-1) or connected (0).
+class CUnit : public IMldrDlgZntr
 {
   public:
+    explicit CUnit(int nConnect) : m_nConnect(nConnect)
+    {
+    }
     int ChkConnect() override
     {
         ++m_nAsked;
-        return -1;
+        return m_nConnect;
     }
     bool HasBacnet() const override
     {
         return false;
     }
+    int m_nConnect;
     int m_nAsked = 0;
 };
 
@@ -534,7 +538,7 @@ TEST_F(MldrDlgTest, DataWordsAreRefusedWithoutTheRightOrTheUnit)
     for (const SCase& c : cases)
     {
         m_host.m_bRight = c.bRight;
-        CNoUnit unit;
+        CUnit unit(-1);
         CMldrDlg dlg(nullptr, &m_host, &unit);
         NTest::CMsgBoxAnswerer boxes({IDOK});
         NTest::RunModal(dlg, [&](QWidget* w) {
@@ -545,5 +549,51 @@ TEST_F(MldrDlgTest, DataWordsAreRefusedWithoutTheRightOrTheUnit)
         EXPECT_STREQ(boxes.Last().text.GetString(), c.text);
         EXPECT_EQ(unit.m_nAsked, c.bRight ? 1 : 0);
         EXPECT_EQ(m_zntr.GetTrfState(), 1) << "nothing sent";
+    }
+}
+
+// Two modules sharing a bus position or a number: the send stops with the editor's own text
+// before any number is filled in, for either protocol.
+TEST_F(MldrDlgTest, SharedBusPositionOrNumberStopsTheSendWithTheEditorsText)
+{
+    struct SCase
+    {
+        const char* what;
+        int nProt;
+        UINT nCmd;
+        int nSecondBus;
+        int nVdw; // data word and register number of both modules before the send
+        int nRegNr;
+    };
+    const SCase cases[] = {
+        {"3964R, one bus position", CPropCard::eProt3964R, CMldrDlg::ID_SEND_DATAWORDS, 3, 0, 0},
+        {"MODBUS, one bus position", CPropCard::eProtModbus, CMldrDlg::ID_SEND_REGNR, 3, 0, 0},
+        {"3964R, one data word", CPropCard::eProt3964R, CMldrDlg::ID_SEND_DATAWORDS, 4, 7, 0},
+        {"MODBUS, one register", CPropCard::eProtModbus, CMldrDlg::ID_SEND_REGNR, 4, 0, 7},
+    };
+    for (const SCase& c : cases)
+    {
+        Exec("DELETE FROM MelderEA");
+        Exec("DELETE FROM MelderS");
+        m_prop.m_prot.m_nProtId = c.nProt;
+        MakeModule("Tirl", "0000011", 3);
+        MakeModule("Tirl", "0000012", c.nSecondBus);
+        Exec("UPDATE MelderS SET MelderVdw = ?, MelderRegNr = ?",
+             {COleVariant(LONG(c.nVdw)), COleVariant(LONG(c.nRegNr))});
+        const std::string before = Rows("SELECT MelderVdw,MelderRegNr FROM MelderS ORDER BY MelderID");
+        CUnit unit(0);
+        CMldrDlg dlg(nullptr, &m_host, &unit);
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            EXPECT_TRUE(NTest::ChooseMenuItem(w, c.nCmd)) << c.what;
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        });
+        ASSERT_EQ(boxes.Count(), 1) << c.what;
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Die Melder-Stammdaten sind Fehlerhaft. Prüfen Sie die Eindeutigkeit der Busposition.")
+            << c.what;
+        EXPECT_EQ(Rows("SELECT MelderVdw,MelderRegNr FROM MelderS ORDER BY MelderID"), before)
+            << c.what << ": no number filled in";
+        EXPECT_EQ(m_zntr.GetTrfState(), 1) << c.what << ": nothing sent";
     }
 }
