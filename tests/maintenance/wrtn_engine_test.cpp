@@ -701,3 +701,51 @@ TEST_F(WrtnEngine, ManagerGoneWhileRunningStopsTheRun)
 }
 
 } // namespace
+
+namespace
+{
+
+// "external bus 0" releases a module once its dampers are done: a Tirlo module on each finished
+// channel; another module when the second of its positions finishes, never for a single one.
+TEST_F(WrtnEngine, ModuleReleasedWhenItsDampersAreDone)
+{
+    struct
+    {
+        const char* pszType;
+        std::vector<int> outputs; // the positions' outputs on module 11
+        int nReleases;
+    } const cases[] = {{"Tirlo", {1}, 1}, {"Tirlo", {1, 2}, 2}, {"Tirl", {2}, 0}, {"Tirl", {2, 2}, 1}};
+    int nCase = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pszType) + " " + std::to_string(c.outputs.size()));
+        const int nBus = 11 + nCase++;
+        DamperModule(nBus, c.pszType);
+        const std::string name = "K" + std::to_string(nBus);
+        const int nGroup = Group(name.c_str(), {Damper(name.c_str(), nBus, c.outputs[0])});
+        CWrtnCard run = Run({nGroup}, 1);
+        for (std::size_t i = 1; i < c.outputs.size(); ++i)
+        {
+            // A second position on the module (the same damper tested again for a Tirl).
+            CWrtnCard::CPos pos = run.m_arrPos.at(0);
+            pos.m_nId = 0;
+            pos.m_nIOnum = c.outputs[i];
+            pos.m_strKlappe += "b";
+            run.m_arrPos.push_back(pos);
+        }
+        for (int nOutput : {1, 2})
+            m_unit.SetDamper(nBus, {nOutput, nOutput == 1 ? 1 : 3, nOutput == 1 ? 2 : 4, 2, 8});
+        if (std::string(c.pszType) == "Tirl")
+            m_unit.SetDamper(nBus, {2, 1, 2, 2, 8});
+        CWrtnMngr mngr;
+        ASSERT_TRUE(mngr.Start(run));
+        RunToEnd(mngr);
+        const std::vector<std::string> sent = m_unit.Take();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "external " + std::to_string(nBus) + " 0"), c.nReleases);
+        for (const CWrtnCard::CPos& p : mngr.GetRunCard().m_arrPos)
+            EXPECT_EQ(p.m_nStatus, eWrtnStatusOk) << p.m_strKlappe.GetString();
+        m_clock.Advance(5);
+    }
+}
+
+} // namespace
