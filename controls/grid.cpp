@@ -65,11 +65,17 @@ void DDX_Grid(CDataExchange* pDX, int nIDC, CGrid& grid)
         throw CNotSupportedException();
 
     // The grid's window goes where the custom control was; the control stays hidden, without id.
-    const QRect area(place->mapTo(dlg->GetWidget(), QPoint(0, 0)), place->size());
+    QRect area(place->mapTo(dlg->GetWidget(), QPoint(0, 0)), place->size());
     if (!grid.Create(CRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()), dlg,
                      static_cast<UINT>(nIDC)))
         throw CNotSupportedException();
     QWidget* widget = grid.GetWidget();
+    // A control inside a group box: the grid's window goes into the box (the dialog stays its owner).
+    if (place->parentWidget() && place->parentWidget() != widget->parentWidget())
+    {
+        widget->setParent(place->parentWidget());
+        area = QRect(place->pos(), place->size());
+    }
     widget->setGeometry(area);
     if (place->parentWidget() == widget->parentWidget())
         widget->stackUnder(place);
