@@ -153,6 +153,41 @@ void CVrknCtlgGrid::OnColumnHeadingClick(CGridCellPos cell)
     }
 }
 
+BOOL CVrknCtlgGrid::IsChangeNotify(const CGridNotifyRec& rec)
+{
+    switch (static_cast<int>(rec.hdr.code))
+    {
+    case GRIDN_BEGINEDIT:
+    case GRIDN_DBLCLICK:
+        m_strEditText = GetCellText(rec.row, rec.col);
+        return FALSE;
+    case GRIDN_ENDEDIT:
+        return WasEdited() || (rec.guiId == COL_DISABLED && GetCellText(rec.row, rec.col) != m_strEditText);
+    case GRIDN_CELLCHANGED:
+        Invalidate();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CVrknCtlgGrid::RowLeft()
+{
+    if (!m_pCurRow)
+        return;
+    m_nLeftRow = *m_pCurRow;
+    *m_pCurRow = -1;
+}
+
+bool CVrknCtlgGrid::ReEntered(int nRow)
+{
+    if (!m_pCurRow || *m_pCurRow != -1 || nRow != m_nLeftRow || nRow < 1)
+        return false;
+    *m_pCurRow = nRow;
+    m_nLeftRow = 0;
+    return true;
+}
+
 CVrknDlg::CVrknDlg(CWnd* pParent, IVrknDlgHost* pHost) : CPrevDialog(Template(), pParent), m_pHost(pHost)
 {
     if (!g_pVrknMngr)
@@ -444,35 +479,20 @@ void CVrknDlg::OnCtlgNotify(const CGridNotifyRec& rec, LRESULT*)
     auto* pAllow = static_cast<BOOL*>(rec.data);
     switch (static_cast<int>(rec.hdr.code))
     {
-    case GRIDN_BEGINEDIT:
-    case GRIDN_DBLCLICK:
-        m_strEditText = m_grCtlg.GetCellText(rec.row, rec.col);
-        break;
-    case GRIDN_ENDEDIT:
-        if (m_grCtlg.WasEdited() ||
-            (rec.guiId == COL_DISABLED && m_grCtlg.GetCellText(rec.row, rec.col) != m_strEditText))
-            m_bModified = TRUE;
-        break;
-    case GRIDN_CELLCHANGED:
-        m_bModified = TRUE;
-        m_grCtlg.Invalidate();
-        break;
     case GRIDN_ROWLEAVEQUERY:
         if (LeaveCard(true))
         {
             m_bModified = FALSE;
-            m_nLeftRow = 0;
+            m_grCtlg.ForgetLeftRow();
         }
         else if (pAllow)
             *pAllow = FALSE;
         break;
     case GRIDN_ROWLEFT:
-        // A click on another cell of the same row leaves and enters the row again.
-        m_nLeftRow = m_nCtlgCurRow;
-        m_nCtlgCurRow = -1;
+        m_grCtlg.RowLeft();
         break;
     case GRIDN_ROWDELETED:
-        m_nLeftRow = 0;
+        m_grCtlg.ForgetLeftRow();
         m_nCtlgCurRow = -1;
         break;
     case GRIDN_ROWENTERED:
@@ -483,22 +503,17 @@ void CVrknDlg::OnCtlgNotify(const CGridNotifyRec& rec, LRESULT*)
             *pAllow = DeleteCurrentCard();
         break;
     default:
+        if (m_grCtlg.IsChangeNotify(rec))
+            m_bModified = TRUE;
         break;
     }
 }
 
 void CVrknDlg::OnRowEntered(int nRow)
 {
-    if (nRow == m_nCtlgCurRow || nRow < 1)
+    if (nRow == m_nCtlgCurRow || nRow < 1 || m_grCtlg.ReEntered(nRow))
         return;
-    if (m_nCtlgCurRow == -1 && nRow == m_nLeftRow)
-    {
-        // The same row, entered again without leaving it: its edit goes on.
-        m_nCtlgCurRow = nRow;
-        m_nLeftRow = 0;
-        return;
-    }
-    m_nLeftRow = 0;
+    m_grCtlg.ForgetLeftRow();
     m_nCtlgCurRow = nRow;
     if (m_card.m_outs.empty())
         LeaveCard(true);

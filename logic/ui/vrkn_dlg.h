@@ -11,6 +11,7 @@
 #include "platform/ui/menu.h"
 #include "project/mldr_mngr.h"
 
+#include <functional>
 #include <memory>
 
 class CFont;
@@ -28,12 +29,43 @@ class IVrknDlgHost
     virtual void SwitchWchn() = 0;
 };
 
-// The link list: after a heading click sorted its rows, the editor's current row follows its link.
+// The link list of the link editor and of the maintenance groups' link editor. The owner's
+// current row (m_pCurRow) follows its link when a heading click sorts the rows. A row left
+// (the current row becomes -1) and entered again with no other row in between is the same edit
+// going on: a click on another cell of the current row leaves and enters it.
 class CVrknCtlgGrid : public CGrid
 {
   public:
+    // GUI-IDs of the columns both editors have.
+    enum
+    {
+        COL_NAME = 1,
+        COL_DISABLED = 2, // "Ja"/"Nein"
+    };
+
     int* m_pCurRow = nullptr;
     void OnColumnHeadingClick(CGridCellPos cell) override;
+
+    // One of this grid's notifications: TRUE when it changed the link (an edit that changed a
+    // cell, another choice in "Sperren", a cell changed otherwise).
+    BOOL IsChangeNotify(const CGridNotifyRec& rec);
+    // GRIDN_ROWLEFT: the current row becomes -1 and is remembered as left.
+    void RowLeft();
+    // The row left is forgotten (a granted leave query, a deleted row, another row entered).
+    void ForgetLeftRow()
+    {
+        m_nLeftRow = 0;
+    }
+    int GetLeftRow() const
+    {
+        return m_nLeftRow;
+    }
+    // GRIDN_ROWENTERED: TRUE when the row is the one just left, which is current again.
+    bool ReEntered(int nRow);
+
+  private:
+    CString m_strEditText; // the cell when its edit began
+    int m_nLeftRow = 0;
 };
 
 class CVrknDlg : public CPrevDialog
@@ -182,8 +214,6 @@ class CVrknDlg : public CPrevDialog
     bool m_bOwnMngr = false;
     bool m_bSendAnswered = false; // the question at closing was answered with "&Ja"
     CMenu m_menu;
-    CString m_strEditText; // a link-list cell when its edit began
-    int m_nLeftRow = 0;    // the row just left without a leave query
 
     std::unique_ptr<CFont> m_pPrintFont;
     int m_nCharW = 0;   // average character width
@@ -194,3 +224,11 @@ class CVrknDlg : public CPrevDialog
     int m_nPageH = 0;
     int m_nBodyH = 0; // the lines' part of a page
 };
+
+// Where the link exports start: the folder named like the project file beside it, or, while
+// there is none, the project file's folder.
+CString VrknExportFolder();
+// Writes an export under the wait cursor. A failure is shown over pOwner in two boxes "Export":
+// the reason (a framework or database error's text, else "Ein Fehler ist aufgetreten."), then
+// that the links could not be exported. TRUE when it was written.
+BOOL RunVrknExport(CWnd* pOwner, const std::function<void()>& write);

@@ -20,9 +20,9 @@ namespace
 
 const char c_szExportFilter[] = "Exportdatei der Verknüpfungen (*.exp)|*.exp|Alle Dateien (*.*)|*.*|";
 
-// Where the export starts: the folder named like the project file beside it, or, while there
-// is none, the project file's folder.
-CString ExportFolder()
+} // namespace
+
+CString VrknExportFolder()
 {
     if (!g_pDbManager)
         return CString();
@@ -32,6 +32,38 @@ CString ExportFolder()
     const QString named = project.dir().filePath(project.fileName().section('.', 0, 0));
     return CString((QFileInfo(named).isDir() ? named : project.path()).toUtf8().constData());
 }
+
+BOOL RunVrknExport(CWnd* pOwner, const std::function<void()>& write)
+{
+    CString strError;
+    {
+        CWaitCursor wait;
+        try
+        {
+            write();
+            return TRUE;
+        }
+        catch (const NLib::CExcp& e)
+        {
+            strError = CString(static_cast<const char*>(e.GetText()));
+        }
+        catch (const CDaoException& e)
+        {
+            strError = e.GetDescription();
+        }
+        catch (...)
+        {
+            strError = "Ein Fehler ist aufgetreten.";
+        }
+    }
+    const HWND hOwner = pOwner ? pOwner->GetSafeHwnd() : nullptr;
+    NPlat::MessageBox(hOwner, strError, "Export", MB_OK | MB_ICONERROR);
+    NPlat::MessageBox(hOwner, "Die Verknüpfungen konnten nicht exportiert werden.", "Export", MB_OK | MB_ICONERROR);
+    return FALSE;
+}
+
+namespace
+{
 
 CString ExcpText(const NLib::CExcp& e)
 {
@@ -46,34 +78,14 @@ void CVrknDlg::OnExport()
         return;
     const CString strName = "VK_" + CTime::GetCurrentTime().Format("%Y%m%d") + ".exp";
     CFileDialog dlg(FALSE, "exp", strName, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, c_szExportFilter, this);
-    dlg.m_ofn.initialDir = ExportFolder();
+    dlg.m_ofn.initialDir = VrknExportFolder();
     if (dlg.DoModal() != IDOK)
         return;
     UpdateWindow();
-    CString strError;
-    {
-        CWaitCursor wait;
-        try
-        {
-            CVrknMngr mngr;
-            mngr.ExportText(dlg.GetPathName());
-            return;
-        }
-        catch (const NLib::CExcp& e)
-        {
-            strError = ExcpText(e);
-        }
-        catch (const CDaoException& e)
-        {
-            strError = e.GetDescription();
-        }
-        catch (...)
-        {
-            strError = "Ein Fehler ist aufgetreten.";
-        }
-    }
-    MessageBox(strError, "Export", MB_OK | MB_ICONERROR);
-    MessageBox("Die Verknüpfungen konnten nicht exportiert werden.", "Export", MB_OK | MB_ICONERROR);
+    RunVrknExport(this, [&dlg] {
+        CVrknMngr mngr;
+        mngr.ExportText(dlg.GetPathName());
+    });
 }
 
 void CVrknDlg::OnImport()

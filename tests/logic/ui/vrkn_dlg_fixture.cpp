@@ -7,9 +7,6 @@
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/ui_input.h"
 
-#include <QApplication>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -97,91 +94,6 @@ std::vector<std::string> CVrknDlgFixture::CondRows(const CGrid& grid)
 std::vector<std::string> CVrknDlgFixture::OutRows(const CGrid& grid)
 {
     return GridRows(grid, {CVrknOutGrid::COL_NAME, CVrknOutGrid::COL_NOT});
-}
-
-int CVrknDlgFixture::FindRow(const CGrid& grid, int nGuiId, const char* pszText)
-{
-    for (int r = 1; r < grid.GetRowCount(); ++r)
-        if (grid.GetCellTextById(r, nGuiId) == pszText)
-            return r;
-    return -1;
-}
-
-void CVrknDlgFixture::ClickCell(CGrid& grid, int nRow, int nCol)
-{
-    grid.EnsureCellVisible(nRow, nCol);
-    NTest::PumpFor(0);
-    NTest::Click(grid.GetWidget(), CellCenter(grid, nRow, nCol));
-    NTest::PumpFor(0);
-}
-
-void CVrknDlgFixture::DoubleClickCell(CGrid& grid, int nRow, int nCol)
-{
-    grid.EnsureCellVisible(nRow, nCol);
-    NTest::PumpFor(0);
-    NTest::DoubleClick(grid.GetWidget(), CellCenter(grid, nRow, nCol));
-    NTest::PumpFor(0);
-}
-
-void CVrknDlgFixture::Pick(CGrid& grid, int nGuiId, const char* pszText)
-{
-    const int r = FindRow(grid, nGuiId, pszText);
-    ASSERT_GT(r, 0) << pszText;
-    DoubleClickCell(grid, r, 1);
-}
-
-void CVrknDlgFixture::TypeIntoCell(CGrid& grid, int nRow, int nCol, const QString& text, bool bEnter)
-{
-    if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
-        ClickCell(grid, nRow, nCol);
-    ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(nRow, nCol)) << "the click was refused";
-    NTest::TypeText(grid.GetWidget(), text.left(1));
-    NTest::PumpFor(0);
-    QWidget* edit = QApplication::focusWidget();
-    ASSERT_NE(edit, nullptr);
-    ASSERT_NE(edit, grid.GetWidget()) << "no edit box";
-    NTest::TypeText(edit, text.mid(1));
-    if (!bEnter)
-        return;
-    NTest::PressKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
-    // Enter moves on like Tab: the grid posts it to itself.
-    NTest::PumpFor(10);
-}
-
-void CVrknDlgFixture::ChooseInCell(CGrid& grid, int nRow, int nCol, const QString& letter)
-{
-    if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
-        ClickCell(grid, nRow, nCol);
-    ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(nRow, nCol)) << "the click was refused";
-    NTest::TypeText(grid.GetWidget(), letter);
-    NTest::PumpFor(10);
-    // Enter closes the list and moves on like Tab.
-    if (QWidget* list = QApplication::focusWidget(); list && list != grid.GetWidget())
-        NTest::PressKey(list, Qt::Key_Return, Qt::NoModifier, "\r");
-    NTest::PumpFor(10);
-}
-
-void CVrknDlgFixture::PressDelete(CGrid& grid, int nRow, int nCol)
-{
-    if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
-        ClickCell(grid, nRow, nCol);
-    NTest::PressKey(grid.GetWidget(), Qt::Key_Delete);
-    NTest::PumpFor(0);
-}
-
-void CVrknDlgFixture::AnswerModal(const QString& title, int nButton, QString* pText, int nTextId)
-{
-    NTest::DriveNextModal(title, [=](QWidget* modal) {
-        if (pText)
-            *pText = NTest::TextOf(modal, nTextId);
-        // The window under the box is active again once the box is gone, as on a desktop.
-        const QPointer<QWidget> under = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
-        NTest::ClickButton(modal, nButton);
-        QTimer::singleShot(0, [under] {
-            if (under)
-                QApplication::setActiveWindow(under);
-        });
-    });
 }
 
 CVkPrg CVrknDlgFixture::CompiledProgram()

@@ -12,6 +12,7 @@
 #include "project/prop_mngr.h"
 #include "tests/logic/link_db.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/grid_input.h"
 
 #include <QString>
 
@@ -65,30 +66,10 @@ class CVrknDlgFixture : public CLinkDb
     static std::vector<std::string> CondRows(const CGrid& grid);
     // Per row of the driven outputs: identifier|=/N.
     static std::vector<std::string> OutRows(const CGrid& grid);
-    static int FindRow(const CGrid& grid, int nGuiId, const char* pszText);
-
-    // --- input ---
-    static void ClickCell(CGrid& grid, int nRow, int nCol);
-    static void DoubleClickCell(CGrid& grid, int nRow, int nCol);
-    // Double-clicks the row of the pick list that shows the text.
-    static void Pick(CGrid& grid, int nGuiId, const char* pszText);
-    // Types into a cell as the user does: a click on it when it does not have the focus, the
-    // first key opens the edit, Enter ends it and moves on like Tab (from the last cell of the
-    // last row to a new row). Without bEnter the edit stays open until the focus goes.
-    static void TypeIntoCell(CGrid& grid, int nRow, int nCol, const QString& text, bool bEnter = true);
-    // A choice cell: opens its list and types the first letter of the entry (in lower case: a
-    // shifted key would leave the shift state to the keys the grid posts itself).
-    static void ChooseInCell(CGrid& grid, int nRow, int nCol, const QString& letter);
-    // The Delete key on a cell.
-    static void PressDelete(CGrid& grid, int nRow, int nCol);
     // "&Beenden", answering the question to send the changed links with "&Nein".
     void ExitWithoutSending(CVrknDlg& dlg, QWidget* w);
     // The menu command as its item sends it.
     static void MenuCommand(CVrknDlg& dlg, int nID);
-    // Answers the next modal dialog with this title (a confirmation box) with the button; its
-    // text (control nTextId) goes into *pText.
-    static void AnswerModal(const QString& title, int nButton, QString* pText = nullptr, int nTextId = 0);
-
     // Every stored link as "name: infix" in name order, with "[disabled]", "#order", "+delay".
     std::string StoredLinks();
     // The program of the stored links as it goes to the central unit.

@@ -29,6 +29,9 @@
 namespace
 {
 
+using NTest::ClickCell;
+using NTest::TypeIntoCell;
+
 // The main view's side of the central-unit manager: monitoring is the host's switch.
 class CView : public IZntrView
 {

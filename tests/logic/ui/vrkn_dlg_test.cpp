@@ -19,6 +19,14 @@
 namespace
 {
 
+using NTest::AnswerModal;
+using NTest::ChooseInCell;
+using NTest::ClickCell;
+using NTest::FindRow;
+using NTest::Pick;
+using NTest::PressDelete;
+using NTest::TypeIntoCell;
+
 using Strings = std::vector<std::string>;
 
 class VrknDlgTest : public NTest::CVrknDlgFixture

@@ -20,6 +20,9 @@
 namespace
 {
 
+using NTest::AnswerModal;
+using NTest::ChooseInCell;
+
 using Strings = std::vector<std::string>;
 
 class VrknDlgTransfer : public NTest::CVrknDlgFixture
