@@ -22,14 +22,15 @@ class CPropHooksFake : public IPropHooks
     }
     bool HasRight(int nRight) const override
     {
-        return m_bRight && nRight == 2;
+        return m_bRight && nRight == m_nRight;
     }
     CString GetUserName() const override
     {
         return m_strUser;
     }
 
-    bool m_bRight = true; // the user holds right 2
+    bool m_bRight = true; // the user holds the right m_nRight
+    int m_nRight = 2;
     CString m_strUser = "MÜLLER";
 };
 

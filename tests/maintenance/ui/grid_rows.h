@@ -17,7 +17,7 @@ inline std::vector<std::string> GridRows(const CGrid& grid, std::initializer_lis
     {
         std::string row;
         for (int id : ids)
-            row += (row.empty() ? "" : "|") + grid.GetCellTextById(r, id).Str();
+            row += (id == *ids.begin() ? "" : "|") + grid.GetCellTextById(r, id).Str();
         rows.push_back(row);
     }
     return rows;

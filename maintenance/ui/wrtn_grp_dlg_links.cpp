@@ -1,0 +1,729 @@
+// The right half of the group dialog: the group's links in their list, the link in the current
+// row in the output and condition grids of the link editor, the free outputs and the inputs as
+// filtered pick lists.
+#include "editors/ask_flags.h"
+#include "editors/ui/confirm_boxes.h"
+#include "framework/excp.h"
+#include "framework/values.h"
+#include "maintenance/ui/wrtn_grp_dlg.h"
+#include "maintenance/wrtn_grp_mngr.h"
+#include "maintenance/wrtn_grp_vk_mngr.h"
+#include "platform/db/daoexception.h"
+#include "platform/ui/dlgdata.h"
+#include "platform/ui/input.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+namespace
+{
+
+constexpr int WIDTH_LINK_NAME = 120;
+constexpr int WIDTH_NOT = 40;
+
+// The message of the check before storing a group link.
+const char* LinkCheckText(int nCheck)
+{
+    switch (nCheck)
+    {
+    case eWgvCheckNoOutput:
+        return "Verknüpfung ohne Ausgang.\r\n\nSpeichern nicht möglich.";
+    case eWgvCheckNameUsed:
+        return "Verknüpfung bereits vorhanden.\r\n\nSpeichern nicht möglich.";
+    case eWgvCheckOrderUsed:
+        return "Die Reihenfolge-Nummer wurde bereits vergeben.\r\n\nSpeichern nicht möglich.";
+    case eWgvCheckOrderInvalid:
+        return "Die Reihenfolge-Nummer ist ungültig.\r\n\nSpeichern nicht möglich.";
+    case eWgvCheckNoName:
+        return "Die Bezeichnung ist leer.\r\n\nSpeichern nicht möglich.";
+    default:
+        return "Falsche Daten.\r\n\nSpeichern nicht möglich.";
+    }
+}
+
+// The rows with a selected cell, in ascending order.
+std::set<int> SelectedRows(const CGrid& grid)
+{
+    std::set<CGridCellPos> cells;
+    grid.GetSelectedCells(cells);
+    std::set<int> rows;
+    for (const CGridCellPos& cell : cells)
+        if (cell.row > 0 && cell.row < grid.GetRowCount())
+            rows.insert(cell.row);
+    return rows;
+}
+
+CWrtnGrpVkCard& MngrCard()
+{
+    CWrtnGrpVkCard* pCard = nullptr;
+    g_pWrtnGrpVkMngr->GetCard(&pCard);
+    return *pCard;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Initialisation
+
+bool CWrtnGrpDlg::SetupLinkGrids()
+{
+    m_grLinks.SetupColumns(GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
+                           {new CGridColumnDesc(COL_LINK_NAME, "Name", MAX_LINK_NAME, WIDTH_LINK_NAME, 0),
+                            new CGridColumnDesc(COL_LINK_DISABLED, "Sperren", 0, 0, GRIDCOL_CHOICES,
+                                                NLib::CYesNoStr::GetOptions().release()),
+                            nullptr});
+    m_grOuts.SetupOutColumns("verwendete Ausgänge", WIDTH_NOT);
+    m_grCond.SetupCondColumns("Eingänge");
+    for (auto [pGrid, nGuiId, pszTitle] : {std::tuple<CGrid*, int, const char*>{&m_grFree, COL_FREE, "Datenpunkt"},
+                                           {&m_grInputs, COL_INPUT, "Datenpunkt-Kennung"}})
+        pGrid->SetupColumns(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
+                            {new CGridColumnDesc(nGuiId, pszTitle, 0, 0, GRIDCOL_READONLY), nullptr});
+    m_grLinks.StretchColumnsToWindow();
+    m_grLinks.SetColumnWidth(COL_LINK_NAME, std::max(m_grLinks.GetColumnWidth(COL_LINK_NAME), WIDTH_LINK_NAME));
+    m_grLinks.SetRedraw(TRUE);
+    m_grOuts.LayoutOutColumns();
+    m_grCond.LayoutCondColumns();
+    return true;
+}
+
+void CWrtnGrpDlg::LoadLinks()
+{
+    const int nGroupId = m_group.m_nId;
+    m_nCurLinkRow = 0;
+    m_grLinks.ForgetLeftRow();
+    m_link.Reset(eWgvKindNone);
+    m_grLinks.SetRowCount(1);
+    SetLinkModified(FALSE);
+    try
+    {
+        g_pWrtnGrpVkMngr->CloseSets(TRUE);
+        // A group not stored yet has no links; its standard links come with its record.
+        if (nGroupId != 0)
+            g_pWrtnGrpVkMngr->FillGrid(&m_grLinks, eWgvKindLink, nGroupId);
+        m_pOutsFilter =
+            std::make_unique<CDataRecFilter>(&m_grFree, COL_FREE, CWrtnGrpVkMngr::GetFreeOutputsSql(nGroupId));
+        m_pInputsFilter = std::make_unique<CDataRecFilter>(&m_grInputs, COL_INPUT, CWrtnGrpVkMngr::GetUsedIosSql());
+        m_pOutsFilter->Build();
+        m_pInputsFilter->Build();
+        m_pInputsFilter->AddRecord(ID_TRUE, NVrknCond::c_szTrue, FALSE);
+        m_pInputsFilter->AddRecord(ID_FALSE, NVrknCond::c_szFalse, FALSE);
+    }
+    catch (const CDaoException& e)
+    {
+        MessageBox("Die Verknüpfungen der Wartungsgruppe konnten nicht gelesen werden:\n" + e.GetDescription(),
+                   "Fehler", MB_OK | MB_ICONERROR);
+    }
+    m_grLinks.Invalidate();
+    ApplyOutsFilter(m_strOutsFilter.IsEmpty() ? "*" : m_strOutsFilter.GetString());
+    ApplyInputsFilter(m_strInputsFilter.IsEmpty() ? "*" : m_strInputsFilter.GetString());
+    m_grInputs.StretchColumnsToWindow();
+
+    EnableLinkGrids(FALSE);
+    const BOOL bLinks = m_grLinks.GetRowCount() > 1 ? TRUE : FALSE;
+    m_grLinks.EnableWindow(bLinks);
+    Enable(IDC_NEW_LINK, nGroupId != 0 ? TRUE : FALSE);
+    if (bLinks)
+    {
+        // Entering row 1 loads its link.
+        m_grLinks.GoToCell(1, COL_LINK_NAME);
+        if (m_nCurLinkRow == 1)
+            EnableLinkGrids(TRUE);
+    }
+    SetLinkGuiData();
+    UpdateLinkButtons();
+}
+
+void CWrtnGrpDlg::EnableLinkGrids(BOOL bEnable)
+{
+    m_grOuts.EnableWindow(bEnable);
+    m_grCond.EnableWindow(bEnable);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pick lists
+
+void CWrtnGrpDlg::ApplyOutsFilter(const char* pszFilter)
+{
+    if (m_pOutsFilter)
+        m_pOutsFilter->Apply(pszFilter);
+    UpdateOutsFilterButtons();
+}
+
+void CWrtnGrpDlg::ApplyInputsFilter(const char* pszFilter)
+{
+    if (m_pInputsFilter)
+        m_pInputsFilter->Apply(pszFilter);
+    UpdateInputsFilterButtons();
+}
+
+void CWrtnGrpDlg::UpdateOutsFilterButtons()
+{
+    if (m_grFree.GetRowCount() > 1)
+    {
+        SetDefID(IDC_OUTS_OK);
+        Enable(IDC_OUTS_OK, TRUE);
+        m_grFree.SetFocusCell(1, 1);
+        Enable(IDC_OUTS_FILTER, TRUE);
+        return;
+    }
+    SetDefID(IDC_SAVE);
+    Enable(IDC_OUTS_OK, FALSE);
+    Enable(IDC_OUTS_FILTER, m_pOutsFilter && !m_pOutsFilter->IsEmpty() ? TRUE : FALSE);
+}
+
+void CWrtnGrpDlg::UpdateInputsFilterButtons()
+{
+    if (m_grInputs.GetRowCount() > 1)
+    {
+        SetDefID(IDC_INPUTS_OK);
+        Enable(IDC_INPUTS_OK, TRUE);
+        m_grInputs.SetFocusCell(1, 1);
+        Enable(IDC_INPUTS_FILTER, TRUE);
+        return;
+    }
+    SetDefID(IDC_SAVE);
+    Enable(IDC_INPUTS_OK, FALSE);
+    Enable(IDC_INPUTS_FILTER, m_pInputsFilter && !m_pInputsFilter->IsEmpty() ? TRUE : FALSE);
+}
+
+void CWrtnGrpDlg::RebuildFreeOutputs()
+{
+    if (!m_pOutsFilter)
+        return;
+    try
+    {
+        m_pOutsFilter->Rebuild();
+    }
+    catch (const CDaoException& e)
+    {
+        MessageBox("Die freien Ausgänge konnten nicht gelesen werden:\n" + e.GetDescription(), "Fehler",
+                   MB_OK | MB_ICONERROR);
+    }
+    ApplyOutsFilter(m_strOutsFilter.IsEmpty() ? "*" : m_strOutsFilter.GetString());
+}
+
+void CWrtnGrpDlg::OnOutsFilterChange()
+{
+    UpdateData(TRUE);
+    ApplyOutsFilter(m_strOutsFilter);
+}
+
+void CWrtnGrpDlg::OnInputsFilterChange()
+{
+    UpdateData(TRUE);
+    ApplyInputsFilter(m_strInputsFilter);
+}
+
+void CWrtnGrpDlg::OnFilterKillFocus()
+{
+    SetDefID(IDC_EXIT);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notifications
+
+BOOL CWrtnGrpDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    const auto* pRec = reinterpret_cast<const CGridNotifyRec*>(lParam);
+    // After "&Beenden" or "&Löschen" gave up the group manager the grids only go away.
+    if (!pRec || !g_pWrtnGrpMngr || !g_pWrtnGrpVkMngr)
+        return CPrevDialog::OnNotify(wParam, lParam, pResult);
+    const int nCode = static_cast<int>(pRec->hdr.code);
+    auto* pAllow = static_cast<BOOL*>(pRec->data);
+    switch (static_cast<int>(wParam))
+    {
+    case IDC_DAMPERS:
+        if (nCode == GRIDN_ROWDELETED)
+        {
+            m_bGroupModified = TRUE;
+            TakeDampers();
+        }
+        break;
+    case IDC_LINKS:
+        OnLinksNotify(*pRec);
+        break;
+    case IDC_OUTS:
+        if (nCode == GRIDN_ROWDELETING)
+            OnOutputDeleting(pRec->row, pAllow);
+        else if (m_grOuts.IsChangeNotify(*pRec))
+            SetLinkModified(TRUE);
+        break;
+    case IDC_COND:
+        if (m_grCond.IsChangeNotify(*pRec, m_nCurLinkRow > 0))
+            SetLinkModified(TRUE);
+        break;
+    case IDC_FREE:
+        if (nCode == GRIDN_ROWENTERED)
+            SetDefID(IDC_OUTS_OK);
+        else if (nCode == GRIDN_DBLCLICK)
+        {
+            AddOutput(pRec->row);
+            UpdateOutsFilterButtons();
+        }
+        break;
+    case IDC_INPUTS:
+        if (nCode == GRIDN_ROWENTERED)
+            SetDefID(IDC_INPUTS_OK);
+        else if (nCode == GRIDN_DBLCLICK)
+            AddOperand(pRec->row);
+        break;
+    default:
+        return CPrevDialog::OnNotify(wParam, lParam, pResult);
+    }
+    UpdateButtons();
+    UpdateLinkButtons();
+    if (pResult)
+        *pResult = 0;
+    return TRUE;
+}
+
+void CWrtnGrpDlg::OnLinksNotify(const CGridNotifyRec& rec)
+{
+    auto* pAllow = static_cast<BOOL*>(rec.data);
+    switch (static_cast<int>(rec.hdr.code))
+    {
+    case GRIDN_ROWLEAVEQUERY:
+        if (LeaveLink())
+        {
+            SetLinkModified(FALSE);
+            m_grLinks.ForgetLeftRow();
+        }
+        else if (pAllow)
+            *pAllow = FALSE;
+        break;
+    case GRIDN_ROWLEFT:
+        // The edit stays until another row is entered.
+        m_grLinks.RowLeft();
+        break;
+    case GRIDN_ROWDELETED:
+        m_grLinks.ForgetLeftRow();
+        m_nCurLinkRow = -1;
+        break;
+    case GRIDN_ROWENTERED:
+        OnLinkRowEntered(rec.row);
+        break;
+    case GRIDN_ROWDELETING:
+        if (pAllow)
+            *pAllow = CanDeleteLink() && DeleteLink() ? TRUE : FALSE;
+        break;
+    default:
+        if (m_grLinks.IsChangeNotify(rec))
+        {
+            SetLinkModified(TRUE);
+            if (rec.hdr.code == static_cast<UINT>(GRIDN_ENDEDIT) && rec.guiId == COL_LINK_NAME)
+                m_link.m_strName = m_grLinks.GetCellTextById(rec.row, COL_LINK_NAME);
+        }
+        break;
+    }
+}
+
+void CWrtnGrpDlg::OnLinkRowEntered(int nRow)
+{
+    if (nRow == m_nCurLinkRow || nRow < 1 || m_grLinks.ReEntered(nRow))
+        return;
+    if (m_bLinkModified && IsLinkRow(m_grLinks.GetLeftRow()))
+    {
+        // Another row entered without the leave question (the focus went away first): the
+        // changed link is left now, or the focus goes back to it.
+        m_nCurLinkRow = m_grLinks.GetLeftRow();
+        if (!LeaveLink() && m_bLinkModified)
+        {
+            m_grLinks.SetFocusCellQuiet(m_nCurLinkRow, COL_LINK_NAME);
+            m_grLinks.Invalidate();
+            return;
+        }
+    }
+    m_grLinks.ForgetLeftRow();
+    m_nCurLinkRow = nRow;
+    SetLinkModified(FALSE);
+    const auto nId = static_cast<int>(m_grLinks.GetRowData(nRow));
+    if (nId == 0)
+    {
+        // A standard link not stored yet, or a new link: its kind's empty link.
+        m_link.Reset(RowKind(nRow));
+        m_link.m_nGroupId = m_group.m_nId;
+        SetLinkGuiData();
+        EnableLinkGrids(TRUE);
+        return;
+    }
+    BOOL bTaken = FALSE;
+    try
+    {
+        bTaken = g_pWrtnGrpVkMngr->OnTakeCard(nId);
+    }
+    catch (const CDaoException& e)
+    {
+        MessageBox("Die Verknüpfung konnte nicht gelesen werden:\n" + e.GetDescription(), "Fehler",
+                   MB_OK | MB_ICONERROR);
+    }
+    if (!bTaken)
+    {
+        // Nothing of another link stays on show to be stored under this one.
+        m_link.Reset(eWgvKindNone);
+        SetLinkGuiData();
+        EnableLinkGrids(FALSE);
+        return;
+    }
+    m_link = MngrCard();
+    SetLinkGuiData();
+    EnableLinkGrids(TRUE);
+}
+
+bool CWrtnGrpDlg::IsLinkRow(int nRow) const
+{
+    return nRow > 0 && nRow < m_grLinks.GetRowCount();
+}
+
+int CWrtnGrpDlg::RowKind(int nRow) const
+{
+    int nKind = eWgvKindNone;
+    if (IsLinkRow(nRow))
+        m_grLinks.GetCellTextById(nRow, COL_LINK_NAME, &nKind);
+    return nKind == eWgvKindNone ? static_cast<int>(eWgvKindLink) : nKind;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The edited link and the grids
+
+void CWrtnGrpDlg::SetLinkGuiData()
+{
+    m_grOuts.SetOutputs({});
+    m_grCond.SetCondition(CSymbolList());
+    if (!IsLinkRow(m_nCurLinkRow))
+        return;
+    const int r = m_nCurLinkRow;
+    const auto nRowId = static_cast<int>(m_grLinks.GetRowData(r));
+    if (nRowId != 0 && nRowId != m_link.m_nId)
+        return;
+    m_grLinks.SetRowData(r, static_cast<DWORD>(m_link.m_nId));
+    m_grLinks.SetCellTextById(r, COL_LINK_NAME, m_link.m_strName, m_link.m_nKind);
+    m_grLinks.SetCellYesNoById(r, COL_LINK_DISABLED, m_link.m_bDisabled);
+    const bool bStandard = m_link.m_nKind == eWgvKindPrep || m_link.m_nKind == eWgvKindCond;
+    if (bStandard)
+        m_grLinks.SetRowFlag(r, TRUE);
+    m_grLinks.Invalidate();
+    m_grOuts.SetReadOnly(m_link.m_nKind == eWgvKindCond ? TRUE : FALSE);
+    std::vector<CVrknOutGrid::COutRow> outs;
+    for (const CWrtnGrpVkCard::COut& out : m_link.m_outs)
+        outs.push_back({out.m_strName, out.m_bNot, static_cast<DWORD>(out.m_nIoId)});
+    m_grOuts.SetOutputs(outs);
+    m_grCond.SetCondition(m_link.m_condition);
+}
+
+BOOL CWrtnGrpDlg::GetLinkGuiData()
+{
+    if (!IsLinkRow(m_nCurLinkRow))
+        return TRUE;
+    if (!m_grCond.CheckSyntax(this))
+        return FALSE;
+    const int r = m_nCurLinkRow;
+    m_link.Reset(eWgvKindNone);
+    m_link.m_nId = static_cast<int>(m_grLinks.GetRowData(r));
+    m_link.m_nGroupId = m_group.m_nId;
+    m_link.m_strName = m_grLinks.GetCellTextById(r, COL_LINK_NAME);
+    m_link.m_strName.Trim(" ");
+    m_link.m_nKind = RowKind(r);
+    m_link.m_bDisabled = NLib::CYesNoStr::IsYesText(m_grLinks.GetCellTextById(r, COL_LINK_DISABLED));
+    for (const CVrknOutGrid::COutRow& out : m_grOuts.GetOutputs())
+        m_link.m_outs.emplace_back(out.strName, out.bNot, static_cast<int>(out.nData));
+    m_link.m_condition.AddTail(m_grCond.GetCondition());
+    return TRUE;
+}
+
+void CWrtnGrpDlg::SetLinkModified(BOOL bModified)
+{
+    m_bLinkModified = bModified;
+    UpdateLinkButtons();
+    UpdateButtons();
+}
+
+void CWrtnGrpDlg::UpdateLinkButtons()
+{
+    Enable(IDC_SAVE_LINK, m_bLinkModified);
+    const int nFocus = m_grLinks.GetFocusRow();
+    Enable(IDC_DELETE_LINK,
+           IsLinkRow(nFocus) && m_grLinks.GetRowData(nFocus) != 0 && RowKind(nFocus) == eWgvKindLink ? TRUE : FALSE);
+}
+
+void CWrtnGrpDlg::ReloadLink()
+{
+    BOOL bTaken = FALSE;
+    try
+    {
+        g_pWrtnGrpVkMngr->CloseSets(TRUE);
+        bTaken = m_link.m_nId != 0 && g_pWrtnGrpVkMngr->OnTakeCard(m_link.m_nId);
+    }
+    catch (const CDaoException& e)
+    {
+        MessageBox("Die Verknüpfung konnte nicht gelesen werden:\n" + e.GetDescription(), "Fehler",
+                   MB_OK | MB_ICONERROR);
+    }
+    if (bTaken)
+        m_link = MngrCard();
+    else
+    {
+        const int nKind = IsLinkRow(m_nCurLinkRow) ? RowKind(m_nCurLinkRow) : static_cast<int>(eWgvKindNone);
+        m_link.Reset(nKind);
+        m_link.m_nGroupId = m_group.m_nId;
+    }
+    // What was moved in for the edits is free again.
+    RebuildFreeOutputs();
+    SetLinkGuiData();
+}
+
+BOOL CWrtnGrpDlg::LeaveLink()
+{
+    if (!m_bLinkModified)
+        return TRUE;
+    switch (NAsk::AskSave(NAsk::eSaveVrkn, this))
+    {
+    case IDCANCEL:
+        // The link as stored; what asked does not happen this time.
+        ReloadLink();
+        SetLinkModified(FALSE);
+        return FALSE;
+    default:
+        break;
+    }
+    if (!GetLinkGuiData() || !SaveLink())
+        return FALSE;
+    SetLinkGuiData();
+    return TRUE;
+}
+
+BOOL CWrtnGrpDlg::SaveLink()
+{
+    if (!CheckRight())
+        return FALSE;
+    if (m_group.m_nId == 0)
+        return FALSE;
+    BOOL bOk = FALSE;
+    try
+    {
+        const EWrtnGrpVkCheck nCheck = g_pWrtnGrpVkMngr->CheckCard(m_link);
+        const bool bStore = nCheck == eWgvCheckOk || nCheck == eWgvCheckNoCondition ||
+                            (nCheck == eWgvCheckNoOutput && m_link.m_nKind == eWgvKindPrep);
+        if (!bStore)
+        {
+            MessageBox(LinkCheckText(nCheck), "Meldung", MB_OK | MB_ICONERROR);
+            return FALSE;
+        }
+        if (m_link.m_nId != 0)
+        {
+            // The manager stores into the link it holds: this one.
+            if (MngrCard().m_nId != m_link.m_nId)
+            {
+                g_pWrtnGrpVkMngr->CloseSets(TRUE);
+                g_pWrtnGrpVkMngr->OnTakeCard(m_link.m_nId);
+            }
+            bOk = g_pWrtnGrpVkMngr->OnModifyCard(&m_link);
+        }
+        else
+        {
+            g_pWrtnGrpVkMngr->CloseSets(TRUE);
+            int nId = 0;
+            bOk = g_pWrtnGrpVkMngr->OnMakeCard(&m_link, &nId);
+            // A link without outputs is not made: it stays as it is, without a record.
+            if (bOk)
+                m_link.m_nId = nId;
+        }
+        if (bOk)
+        {
+            g_pWrtnGrpVkMngr->CloseSets(TRUE);
+            if (m_link.m_nId != 0 && g_pWrtnGrpVkMngr->OnTakeCard(m_link.m_nId))
+                m_link = MngrCard();
+            SetLinkModified(FALSE);
+        }
+        else
+            MessageBox("Die Verknüpfung konnte nicht gespeichert werden.", "Fehler", MB_OK | MB_ICONERROR);
+    }
+    catch (const CDaoException& e)
+    {
+        MessageBox("Die Verknüpfung konnte nicht gespeichert werden:\n" + e.GetDescription(), "Fehler",
+                   MB_OK | MB_ICONERROR);
+        bOk = FALSE;
+    }
+    UpdateButtons();
+    return bOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link commands
+
+void CWrtnGrpDlg::OnSaveLink()
+{
+    CWaitCursor wait;
+    if (GetLinkGuiData() && SaveLink())
+        SetLinkGuiData();
+}
+
+void CWrtnGrpDlg::OnNewLink()
+{
+    if (m_group.m_nId == 0 || !LeaveLink())
+        return;
+    m_link.Reset(eWgvKindLink);
+    m_link.m_nGroupId = m_group.m_nId;
+    const int r = m_grLinks.InsertRow(nullptr);
+    m_grLinks.SetCellTextById(r, COL_LINK_NAME, CString(), eWgvKindLink);
+    m_nCurLinkRow = r;
+    SetLinkGuiData();
+    m_grLinks.EnableWindow(TRUE);
+    EnableLinkGrids(TRUE);
+    m_grLinks.SetFocus();
+    m_grLinks.EnsureCellVisible(r, COL_LINK_NAME);
+    m_grLinks.ResetSelection();
+    m_nCurLinkRow = r;
+    m_grLinks.GoToCell(r, COL_LINK_NAME);
+    m_grLinks.Invalidate();
+    UpdateButtons();
+    UpdateLinkButtons();
+}
+
+void CWrtnGrpDlg::OnDeleteLink()
+{
+    if (!CheckRight())
+        return;
+    if (!NAsk::ConfirmDelete(NAsk::eDeleteVrkn, "Möchten Sie die Verknüpfung wirklich löschen ?", this))
+        return;
+    const int nFocus = m_grLinks.GetFocusRow();
+    if (nFocus <= 0)
+        return;
+    m_nCurLinkRow = nFocus;
+    m_grLinks.ForgetLeftRow();
+    m_grLinks.DeleteFocusRow();
+    UpdateButtons();
+    UpdateLinkButtons();
+}
+
+BOOL CWrtnGrpDlg::CanDeleteLink()
+{
+    if (RowKind(m_nCurLinkRow) == eWgvKindLink)
+        return TRUE;
+    NLib::InfoBoxWnd("Die Standardverknüpfung darf nicht gelöscht werden.", this);
+    return FALSE;
+}
+
+BOOL CWrtnGrpDlg::DeleteLink()
+{
+    if (!IsLinkRow(m_nCurLinkRow) || !CheckRight())
+        return FALSE;
+    const auto nId = static_cast<int>(m_grLinks.GetRowData(m_nCurLinkRow));
+    if (nId != 0)
+    {
+        try
+        {
+            g_pWrtnGrpVkMngr->CloseSets(TRUE);
+            if (!g_pWrtnGrpVkMngr->OnTakeCard(nId) || !g_pWrtnGrpVkMngr->OnDeleteCard())
+                return FALSE;
+        }
+        catch (const CDaoException& e)
+        {
+            MessageBox("Die Verknüpfung konnte nicht gelöscht werden:\n" + e.GetDescription(), "Fehler",
+                       MB_OK | MB_ICONERROR);
+            return FALSE;
+        }
+    }
+    // Its outputs, and what was moved in for it, are free again.
+    RebuildFreeOutputs();
+    m_link.Reset(eWgvKindNone);
+    m_grOuts.SetOutputs({});
+    m_grCond.SetCondition(CSymbolList());
+    SetLinkModified(FALSE);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving outputs and operands
+
+BOOL CWrtnGrpDlg::AddOutput(int nRow)
+{
+    if (m_grOuts.IsReadOnly())
+    {
+        NLib::InfoBox("Der Ausgang der Standardverknüpfung darf nicht geändert werden.", GetSafeHwnd());
+        return FALSE;
+    }
+    if (m_nCurLinkRow <= 0 || nRow <= 0 || nRow >= m_grFree.GetRowCount() || !m_pOutsFilter)
+        return FALSE;
+    SetLinkModified(TRUE);
+    UpdateData(TRUE);
+    NLib::CStr strName;
+    const int nId = m_pOutsFilter->RemoveRow(nRow, strName);
+    if (nId == 0)
+        return FALSE;
+    ApplyOutsFilter(m_strOutsFilter.IsEmpty() ? "*" : m_strOutsFilter.GetString());
+    m_grOuts.InsertOutput(strName.ToCString(), m_nNot == 1, static_cast<DWORD>(nId));
+    m_grOuts.Invalidate();
+    m_grFree.Invalidate();
+    return TRUE;
+}
+
+void CWrtnGrpDlg::OnOutputDeleting(int nRow, BOOL* pAllow)
+{
+    // Only the edited link's outputs go back to the free outputs; the condition link keeps START.
+    if (m_nCurLinkRow <= 0 || nRow <= 0 || m_grOuts.IsReadOnly())
+    {
+        if (pAllow)
+            *pAllow = FALSE;
+        return;
+    }
+    SetLinkModified(TRUE);
+    UpdateData(TRUE);
+    const auto nId = static_cast<int>(m_grOuts.GetRowData(nRow));
+    if (m_pOutsFilter && nId > 0)
+    {
+        m_pOutsFilter->AddRecord(nId, m_grOuts.GetCellTextById(nRow, CVrknOutGrid::COL_NAME), TRUE);
+        ApplyOutsFilter(m_strOutsFilter.IsEmpty() ? "*" : m_strOutsFilter.GetString());
+    }
+    m_grOuts.SetFocusCellQuiet(nRow, 1);
+    m_grFree.Invalidate();
+}
+
+void CWrtnGrpDlg::AddOperand(int nRow)
+{
+    if (m_nCurLinkRow < 0)
+        return;
+    UpdateData(TRUE);
+    SetLinkModified(TRUE);
+    if (nRow < 1 || nRow >= m_grInputs.GetRowCount())
+        return;
+    m_grCond.AppendOperand(m_grInputs.GetCellTextById(nRow, COL_INPUT), m_nOp + 1, true);
+}
+
+void CWrtnGrpDlg::OnOutsOk()
+{
+    const std::set<int> rows = SelectedRows(m_grFree);
+    if (rows.empty())
+        AddOutput(1);
+    else
+    {
+        // Every output moved away takes its row from above the next.
+        int nMoved = 0;
+        for (const int r : rows)
+            if (AddOutput(r - nMoved))
+                ++nMoved;
+        m_grFree.ResetSelection();
+    }
+    UpdateOutsFilterButtons();
+    UpdateButtons();
+}
+
+void CWrtnGrpDlg::OnInputsOk()
+{
+    const std::set<int> rows = SelectedRows(m_grInputs);
+    if (rows.empty())
+        AddOperand(1);
+    else
+    {
+        for (const int r : rows)
+            AddOperand(r);
+        m_grInputs.ResetSelection();
+    }
+    UpdateInputsFilterButtons();
+    UpdateButtons();
+}
+
+void CWrtnGrpDlg::OnUnusedOuts()
+{
+    SetLinkModified(TRUE);
+}
