@@ -68,6 +68,15 @@ void CWrtnGrpVkCard::Reset(int nKind)
     }
 }
 
+void CWrtnGrpVkCard::CompleteCondition()
+{
+    if (m_nKind != eWgvKindCond || !m_condition.IsEmpty())
+        return;
+    CSymbol sym;
+    sym.SetNumber(eSymValue, 1, 0);
+    m_condition.AddTail(sym);
+}
+
 CVrknCard CWrtnGrpVkCard::AsLink() const
 {
     CVrknCard link;

@@ -54,6 +54,10 @@ class CWrtnGrpVkCard : public NMr::CCard
     // "Bedingung" driving START with an empty condition, any other kind without a name.
     virtual void Reset(int nKind);
 
+    // A condition link without condition sets START: the constant 1 stands in for the condition,
+    // as the link is evaluated and written as text.
+    void CompleteCondition();
+
     // [DELAY] then [NOT] output = for each output in order, then the condition, as a logic link.
     CInfixExpression GetInfix() const;
     // GetInfix converted to postfix. A calculator error passes on unchanged; any other failure

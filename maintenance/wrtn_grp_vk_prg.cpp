@@ -93,12 +93,7 @@ bool CWrtnGrpVkPrg::Build(int nKind, int nGroupId)
     CPostfixExpressionList statements;
     for (CWrtnGrpVkCard& link : cards)
     {
-        if (link.m_nKind == eWgvKindCond && link.m_condition.IsEmpty())
-        {
-            CSymbol sym;
-            sym.SetNumber(eSymValue, 1, 0);
-            link.m_condition.AddTail(sym);
-        }
+        link.CompleteCondition();
         try
         {
             statements.AddTail(link.GetInfix().ToPostfix());

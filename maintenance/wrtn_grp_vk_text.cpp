@@ -69,8 +69,10 @@ BOOL CWrtnGrpVkMngr::MakeLinkText(const CString& strPath, int nKind, int nGroupI
     };
     try
     {
-        for (const CWrtnGrpVkCard& card : cards)
+        for (CWrtnGrpVkCard& card : cards)
         {
+            // The text holds what the run evaluates.
+            card.CompleteCondition();
             CPostfixExpression postfix;
             try
             {

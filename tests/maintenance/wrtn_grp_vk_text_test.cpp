@@ -253,4 +253,15 @@ TEST_F(WrtnGrpVkText, ExportWritesThreeFilesBesideTheChosenOne)
         EXPECT_EQ(CWrtnGrpVkMngr::GetExportFiles(p.pszPath).strPrep.Str(), p.pszPrep) << p.pszPath;
 }
 
+// A new group's condition link has no condition: its text sets START from the constant 1, as
+// the run evaluates it, instead of failing the export.
+TEST_F(WrtnGrpVkText, ConditionLinkWithoutConditionSetsStart)
+{
+    CWrtnGrpVkCard cond;
+    cond.Reset(eWgvKindCond);
+    cond.m_nGroupId = 2;
+    Store(cond);
+    EXPECT_EQ(Text(eWgvKindCond, 2), c_strSep + "# ID: 00, Bedingung\r\n" + c_strSep + "CLEAR\r\n1\r\n=K4\r\n");
+}
+
 } // namespace
