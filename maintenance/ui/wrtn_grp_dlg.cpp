@@ -127,10 +127,24 @@ const NDlg::CDlgTemplate& CWrtnGrpDlg::Template()
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-CWrtnGrpDlg::CWrtnGrpDlg(int nGrpId, CWnd* pParent) : CPrevDialog(Template(), pParent), m_nGrpId(nGrpId)
+namespace
+{
+
+// The group manager's current card; the manager is made on the given card when there is none.
+CWrtnGrpCard& GroupMngrCard(CWrtnGrpCard& card)
 {
     if (!g_pWrtnGrpMngr)
-        g_pWrtnGrpMngr = new CWrtnGrpMngr(&m_group);
+        g_pWrtnGrpMngr = new CWrtnGrpMngr(&card);
+    CWrtnGrpCard* pCard = &card;
+    g_pWrtnGrpMngr->GetCard(&pCard);
+    return *pCard;
+}
+
+} // namespace
+
+CWrtnGrpDlg::CWrtnGrpDlg(int nGrpId, CWnd* pParent)
+    : CPrevDialog(Template(), pParent), m_nGrpId(nGrpId), m_group(GroupMngrCard(m_groupCard))
+{
     if (!g_pWrtnGrpVkMngr)
         g_pWrtnGrpVkMngr = new CWrtnGrpVkMngr(&m_linkMngr);
     NAsk::AskFlag(NAsk::eSaveVrkn) = TRUE;

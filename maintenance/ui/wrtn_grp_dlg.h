@@ -102,7 +102,8 @@ class CWrtnGrpDlg : public CPrevDialog
     CGrid m_grInputs;
 
     int m_nGrpId = 0;
-    CWrtnGrpCard m_group;      // the edited group (the group manager's card when it made one)
+    CWrtnGrpCard m_groupCard;  // the group manager's card when the dialog makes the manager
+    CWrtnGrpCard& m_group;     // the edited group: the group manager's current card
     CWrtnGrpVkCard m_link;     // the edited group link
     CWrtnGrpVkCard m_linkMngr; // the current card of the group-link manager it made
 
