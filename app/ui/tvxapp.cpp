@@ -22,6 +22,7 @@
 #include "link/ui/test_r3964_dlg.h"
 #include "maintenance/ui/maint_proc_search_dlg.h"
 #include "maintenance/ui/wrtn_find_dlg.h"
+#include "maintenance/ui/wrtn_grp_dlg.h"
 #include "maintenance/ui/wrtn_grp_search_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_search_dlg.h"
@@ -122,6 +123,10 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
         const INT_PTR nResult = dlg.DoModal();
         nGrpId = dlg.m_nGrpId;
         return nResult;
+    };
+    m_windows.wrtnGrpDlg = [](HWND hOwner, int nGrpId) {
+        CWrtnGrpDlg dlg(nGrpId, dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)));
+        dlg.DoModal();
     };
     m_windows.wrtnTmplSearch = [](HWND hOwner, int& nTmplId) {
         CWrtnTmplSearchDlg dlg(dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)), WTSF_NEW | WTSF_DELETE);

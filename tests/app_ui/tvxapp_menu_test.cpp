@@ -98,7 +98,7 @@ const SMenuCase kMenu[] = {
     {"Stammdaten_Einstellungen", ID_SETTINGS, true, false},
     {"Funktionen_Inbetriebnahme", ID_INBT, false, false}, // only with the unit linked
     {"Funktionen_Wartung", ID_WRTN, false, true},
-    {"Funktionen_Wartungsgruppen", ID_WRTN_GRP, false, true},
+    {"Funktionen_Wartungsgruppen", ID_WRTN_GRP, true, false},
     {"Funktionen_Wartungsvorlagen", ID_WRTN_TMPL, true, false},
     {"Funktionen_Werkseinstellung", ID_FACTORY_RESET, true, false},
     {"Funktionen_Datenabgleich", ID_DATA_SYNC, false, false}, // no firmware known, the unit not linked
