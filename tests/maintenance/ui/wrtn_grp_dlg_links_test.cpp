@@ -1,0 +1,270 @@
+// The group's links in the group dialog, driven through its grids: what is stored without a
+// message, the checks with their messages, leaving a changed link with "&Nein", the condition
+// link's fixed output, several free outputs taken at once, the inputs' filter with Enter,
+// deleting a link, and a link store the database refuses.
+#include "maintenance/ui/wrtn_grp_dlg.h"
+
+#include "tests/maintenance/ui/wrtn_grp_dlg_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_input.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using NTest::ClickCell;
+using NTest::FindRow;
+using NTest::Pick;
+using NTest::TypeIntoCell;
+
+class WrtnGrpDlgLinks : public NTest::CWrtnGrpDlgFixture
+{
+  protected:
+    void SetUp() override
+    {
+        NTest::CWrtnGrpDlgFixture::SetUp();
+        m_nId = StoreGroup("Nord", 0, {"K-N1"});
+        StoreLink(GroupLink("Hupe", eWgvKindLink, m_nId, {{"Horn", false}}, "Taster"));
+    }
+
+    // "Neue Verknüpfung" and its name typed.
+    static void NewLink(CWrtnGrpDlg& dlg, QWidget* w, const char* pszName)
+    {
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_NEW_LINK);
+        NTest::PumpFor(10);
+        if (*pszName)
+            TypeIntoCell(dlg.m_grLinks, dlg.m_grLinks.GetRowCount() - 1, 1, QString::fromUtf8(pszName), false);
+    }
+
+    int m_nId = 0;
+};
+
+TEST_F(WrtnGrpDlgLinks, LinkWithoutConditionAndPreparationWithoutOutputsStoreWithoutAMessage)
+{
+    CWrtnGrpDlg dlg(m_nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(LinkRows(dlg), (Strings{"Bedingung|Nein", "Hupe|Nein", "Vorbereitung|Nein"}));
+        NewLink(dlg, w, "Leer");
+        Pick(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, "Sirene");
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE_LINK);
+        EXPECT_FALSE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK));
+
+        EnterLink(dlg, "Vorbereitung");
+        AddInput(dlg, w, "Taster");
+        EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK));
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE_LINK);
+        EXPECT_FALSE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK));
+        EXPECT_EQ(LinkRows(dlg), (Strings{"Bedingung|Nein", "Hupe|Nein", "Vorbereitung|Nein", "Leer|Nein"}));
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(m_boxes.Count(), 0);
+    EXPECT_EQ(StoredLinks(m_nId), "Bedingung(4): START = ; Hupe(2): Horn = Taster; Leer(2): Sirene = ; ")
+        << "a preparation link without outputs drives nothing and is not made";
+}
+
+TEST_F(WrtnGrpDlgLinks, ChangedLinkLeftWithNeinStaysAsStoredAndTheNextMoveGoes)
+{
+    CWrtnGrpDlg dlg(m_nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EnterLink(dlg, "Hupe");
+        AddInput(dlg, w, "Brand");
+        Pick(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, "Lampe");
+        EXPECT_EQ(OutRows(dlg), (Strings{"Horn|=", "Lampe|="}));
+
+        QString question;
+        AnswerSave(IDCANCEL, &question);
+        EnterLink(dlg, "Bedingung");
+        EXPECT_EQ(question.isEmpty(), false);
+        EXPECT_EQ(dlg.m_grLinks.GetFocusRow(), 2) << "the focus stays on the changed row";
+        EXPECT_EQ(dlg.m_nCurLinkRow, 2);
+        EXPECT_EQ(OutRows(dlg), (Strings{"Horn|="})) << "the link as stored";
+        EXPECT_EQ(CondRows(dlg), (Strings{"|Taster||"}));
+        EXPECT_GT(FindRow(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, "Lampe"), 0) << "free again";
+        EXPECT_FALSE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK));
+
+        EnterLink(dlg, "Bedingung");
+        EXPECT_EQ(dlg.m_nCurLinkRow, 1);
+        EXPECT_EQ(OutRows(dlg), (Strings{"START|="}));
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(m_boxes.Count(), 0);
+    EXPECT_EQ(StoredLinks(m_nId), "Bedingung(4): START = ; Hupe(2): Horn = Taster; ");
+}
+
+TEST_F(WrtnGrpDlgLinks, ConditionLinkKeepsItsOutput)
+{
+    CWrtnGrpDlg dlg(m_nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ASSERT_EQ(dlg.m_nCurLinkRow, 1);
+        ASSERT_EQ(OutRows(dlg), (Strings{"START|="}));
+        const Strings free = Column(dlg.m_grFree, CWrtnGrpDlg::COL_FREE);
+        m_boxes.Answer({IDOK});
+        Pick(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, "Lampe");
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().text, "Der Ausgang der Standardverknüpfung darf nicht geändert werden.");
+        NTest::PressDelete(dlg.m_grOuts, 1, 1);
+        EXPECT_EQ(OutRows(dlg), (Strings{"START|="}));
+        EXPECT_EQ(Column(dlg.m_grFree, CWrtnGrpDlg::COL_FREE), free);
+        EXPECT_FALSE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_DELETE_LINK)) << "a standard link";
+        EXPECT_FALSE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK));
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(m_boxes.Count(), 1);
+}
+
+TEST_F(WrtnGrpDlgLinks, SelectedFreeOutputsAreTakenInTheirOrderAndInputsByFilterAndEnter)
+{
+    CWrtnGrpDlg dlg(m_nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NewLink(dlg, w, "Alle");
+        ASSERT_EQ(Column(dlg.m_grFree, CWrtnGrpDlg::COL_FREE),
+                  (Strings{"Brand", "K-F1", "K-F2", "K-N1", "K-S1", "Lampe", "Sirene", "Summer"}));
+        ClickCell(dlg.m_grFree, 2, 1);
+        ClickCell(dlg.m_grFree, 3, 1, Qt::ControlModifier);
+        ClickCell(dlg.m_grFree, 5, 1, Qt::ControlModifier);
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_OUTS_OK);
+        EXPECT_EQ(OutRows(dlg), (Strings{"K-F1|=", "K-F2|=", "K-S1|="}));
+        EXPECT_EQ(Column(dlg.m_grFree, CWrtnGrpDlg::COL_FREE), (Strings{"Brand", "K-N1", "Lampe", "Sirene", "Summer"}));
+
+        // The inputs' filter narrows the list; Enter takes its first row.
+        NTest::TypeInto(w, CWrtnGrpDlg::IDC_INPUTS_FILTER, "A*");
+        EXPECT_EQ(Column(dlg.m_grInputs, CWrtnGrpDlg::COL_INPUT), (Strings{"Alarmtaste"}));
+        EXPECT_EQ(LOWORD(dlg.GetDefID()), CWrtnGrpDlg::IDC_INPUTS_OK);
+        NTest::PressEnter(w);
+        EXPECT_EQ(CondRows(dlg), (Strings{"|Alarmtaste||", "|||"}));
+        NTest::TypeInto(w, CWrtnGrpDlg::IDC_INPUTS_FILTER, "X*");
+        EXPECT_TRUE(Column(dlg.m_grInputs, CWrtnGrpDlg::COL_INPUT).empty());
+        EXPECT_FALSE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_INPUTS_OK));
+        NTest::TypeInto(w, CWrtnGrpDlg::IDC_INPUTS_FILTER, "t*");
+        EXPECT_EQ(Column(dlg.m_grInputs, CWrtnGrpDlg::COL_INPUT), (Strings{"TRUE", "Taster"}))
+            << "the constants among the identifiers";
+
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
+    });
+    EXPECT_EQ(m_boxes.Count(), 0);
+    EXPECT_EQ(StoredLinks(m_nId),
+              "Alle(2): K-F1 K-F2 K-S1 = Alarmtaste; Bedingung(4): START = ; Hupe(2): Horn = Taster; ");
+}
+
+TEST_F(WrtnGrpDlgLinks, DeletedLinkGivesItsOutputsBackThroughTheFilter)
+{
+    StoreLink(GroupLink("Melden", eWgvKindLink, m_nId, {{"Lampe", false}, {"Sirene", false}, {"Summer", true}},
+                        "Rauchmelder"));
+    CWrtnGrpDlg dlg(m_nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::TypeInto(w, CWrtnGrpDlg::IDC_OUTS_FILTER, "S*");
+        EXPECT_TRUE(Column(dlg.m_grFree, CWrtnGrpDlg::COL_FREE).empty());
+        EnterLink(dlg, "Melden");
+        EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_DELETE_LINK));
+
+        AnswerDelete(IDCANCEL);
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_DELETE_LINK);
+        EXPECT_EQ(LinkRows(dlg).size(), 4U);
+
+        QString question;
+        AnswerDelete(IDOK, &question);
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_DELETE_LINK);
+        EXPECT_EQ(question, "Möchten Sie die Verknüpfung wirklich löschen ?");
+        EXPECT_EQ(LinkRows(dlg), (Strings{"Bedingung|Nein", "Hupe|Nein", "Vorbereitung|Nein"}));
+        EXPECT_EQ(Column(dlg.m_grFree, CWrtnGrpDlg::COL_FREE), (Strings{"Sirene", "Summer"}));
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(m_boxes.Count(), 0);
+    EXPECT_EQ(StoredLinks(m_nId), "Bedingung(4): START = ; Hupe(2): Horn = Taster; ");
+}
+
+// ------------------------------------------------------------------------------- checks
+
+struct SLinkCheck
+{
+    const char* name;
+    const char* pszLink;   // the new link's name
+    const char* pszOutput; // taken from the free outputs, or null
+    const char* pszSuffix; // typed after the first operand
+    const char* pszText;
+    const char* pszCaption;
+};
+
+void PrintTo(const SLinkCheck& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SLinkCheck kLinkChecks[] = {
+    {"NameOfAnotherLink", "hupe", "Sirene", "", "Verknüpfung bereits vorhanden.\r\n\nSpeichern nicht möglich.",
+     "Meldung"},
+    {"NoOutput", "Ohne", nullptr, "", "Verknüpfung ohne Ausgang.\r\n\nSpeichern nicht möglich.", "Meldung"},
+    {"NoName", "", "Sirene", "", "Die Bezeichnung ist leer.\r\n\nSpeichern nicht möglich.", "Meldung"},
+    {"Syntax", "Klammer", "Sirene", ")", nullptr, "Error"},
+};
+
+class WrtnGrpDlgLinkCheck : public WrtnGrpDlgLinks, public ::testing::WithParamInterface<SLinkCheck>
+{
+};
+
+TEST_P(WrtnGrpDlgLinkCheck, RefusedWithItsMessageAndNothingStored)
+{
+    const SLinkCheck& c = GetParam();
+    const std::string before = AllGroupLinkRows();
+    CWrtnGrpDlg dlg(m_nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NewLink(dlg, w, c.pszLink);
+        if (c.pszOutput)
+            Pick(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, c.pszOutput);
+        AddInput(dlg, w, "Taster");
+        if (*c.pszSuffix)
+            TypeIntoCell(dlg.m_grCond, 1, 3, c.pszSuffix);
+        m_boxes.Answer({IDOK});
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE_LINK);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        if (c.pszText)
+        {
+            EXPECT_EQ(m_boxes.Last().text, c.pszText);
+        }
+        EXPECT_EQ(m_boxes.Last().caption, c.pszCaption);
+        EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK)) << "still to be stored";
+        AnswerSave(IDCANCEL);
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(AllGroupLinkRows(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, WrtnGrpDlgLinkCheck, ::testing::ValuesIn(kLinkChecks),
+                         [](const ::testing::TestParamInfo<SLinkCheck>& info) { return std::string(info.param.name); });
+
+TEST_F(WrtnGrpDlgLinks, LinkStoreTheDatabaseRefusesIsReportedAndTheLinkStaysChanged)
+{
+    Exec("CREATE TRIGGER fail BEFORE INSERT ON wgvoF_VrknAusg BEGIN SELECT RAISE(ABORT,'gesperrt'); END");
+    const std::string before = AllGroupLinkRows();
+    CWrtnGrpDlg dlg(m_nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NewLink(dlg, w, "Melden");
+        Pick(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, "Sirene");
+        AddInput(dlg, w, "Rauchmelder");
+        m_boxes.Answer({IDOK});
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE_LINK);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().caption, "Fehler");
+        EXPECT_NE(m_boxes.Last().text.Str().find("gesperrt"), std::string::npos);
+        EXPECT_EQ(AllGroupLinkRows(), before);
+        EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK));
+        EXPECT_EQ(OutRows(dlg), (Strings{"Sirene|="}));
+        EXPECT_EQ(dlg.m_grLinks.GetRowData(4), 0U) << "no record";
+
+        Exec("DROP TRIGGER fail");
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE_LINK);
+        EXPECT_NE(dlg.m_grLinks.GetRowData(4), 0U);
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(StoredLinks(m_nId), "Bedingung(4): START = ; Hupe(2): Horn = Taster; Melden(2): Sirene = Rauchmelder; ");
+}
+
+} // namespace
