@@ -6,6 +6,7 @@
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
 #include "platform/serial/serialport.h"
+#include "tests/maintenance/wrtn_pty_rig.h"
 #include "tests/maintenance/wrtn_run_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/zntr/sim_zntr.h"
@@ -32,75 +33,20 @@ struct CPlantDamper
     int nStatus;
 };
 
-class WrtnEnginePty : public NTest::CWrtnRunDb
+class WrtnEnginePty : public NTest::CWrtnRunDb, protected NTest::CWrtnPtyRig
 {
   protected:
     void SetUp() override
     {
         CWrtnRunDb::SetUp();
-        ASSERT_TRUE(m_sim.IsOk());
-        g_logComm.SetDirectory(m_logDir.path().toStdString().c_str());
-        SetZntrWrtn(nullptr); // the program's central-unit manager
-        ASSERT_EQ(m_port.Open(1), NPlat::EOpenResult::Ok);
-        m_port.SetEventTarget(m_prot.GetSafeHwnd());
-        m_prot.SetPort(&m_port);
-        m_prot.SetProtocol(CProt_DP::PROT_PC);
-        g_pProt = &m_prot;
-        m_pZntr = std::make_unique<CZntrMngr>();
-        g_pZntrMngr = m_pZntr.get();
-        m_prot.SetZntr(m_pZntr.get());
+        OpenRig(m_mngr, m_clock, m_logDir.path().toStdString());
         m_mngr.AddListener(&m_log);
     }
     void TearDown() override
     {
         m_mngr.RemoveListener(&m_log);
-        m_prot.SetZntr(nullptr);
-        g_pZntrMngr = nullptr;
-        m_pZntr.reset();
-        g_pProt = nullptr;
-        m_prot.SetPort(nullptr);
-        m_port.Close();
-        g_logComm.SetDirectory("");
+        CloseRig();
         CWrtnRunDb::TearDown();
-    }
-
-    // The lines queued so far are answered (or given up).
-    bool Answered(int nMaxMs = 5000)
-    {
-        const CProt_DP::CLineTicket ticket = m_prot.LastQueued();
-        return NTest::PumpUntil(
-            [&] {
-                m_prot.Pump();
-                return ticket.nSlot < 0 || m_prot.GetFate(ticket) != CProt_DP::LINE_PENDING;
-            },
-            nMaxMs);
-    }
-    // The link up and the unit's version read, as the program does once connected.
-    void Connect()
-    {
-        ASSERT_TRUE(m_prot.SendCmd(0));
-        ASSERT_TRUE(Answered()) << m_sim.TranscriptText();
-        m_pZntr->ReadZntrInfo();
-        ASSERT_TRUE(Answered()) << m_sim.TranscriptText();
-        ASSERT_EQ(GetZntrWrtn().ChkConnect(1), 1) << m_sim.TranscriptText();
-        ASSERT_TRUE(Answered());
-    }
-    // One tick of the run dialog's timer a second: a step, the lines it queued answered (a
-    // silent unit answers nothing), the clock on by a second.
-    int Tick(bool bUnitSilent = false)
-    {
-        const int nState = m_mngr.Step();
-        Answered(bUnitSilent ? 5 : 5000);
-        m_clock.Advance(1);
-        m_prot.Pump();
-        return nState;
-    }
-    int RunUntil(const std::function<bool()>& cond, int nMaxTicks = 1500, bool bUnitSilent = false)
-    {
-        int n = 0;
-        while (!cond() && n++ < nMaxTicks)
-            Tick(bUnitSilent);
-        return n;
     }
 
     // Dampers judged "in Ordnung" arrive after 8 to 11 s (BSK, 3..20 s) or 15 to 50 s (ERK,
@@ -138,10 +84,6 @@ class WrtnEnginePty : public NTest::CWrtnRunDb
         return {nG1, nG2, nG3};
     }
 
-    NTest::CSimZntr m_sim{1};
-    NPlat::CSerialPort m_port;
-    CProt_DP m_prot;
-    std::unique_ptr<CZntrMngr> m_pZntr;
     CWrtnMngr m_mngr;
     NTest::CNtfLog m_log;
 };

@@ -13,32 +13,42 @@
 namespace NTest
 {
 
-void CWrtnGrpDlgFixture::SetUp()
+CGrpDlgEnv::CGrpDlgEnv()
+    : m_pPrevAccess(NMr::SetCtlgGrid(&m_access)), m_pPrevHooks(GetPropHooks()),
+      m_pMldr(std::make_unique<NMldr::CMngr>())
 {
-    CMaintDb::SetUp();
-    m_pPrevAccess = NMr::SetCtlgGrid(&m_access);
-    m_pMldr = std::make_unique<NMldr::CMngr>();
     g_pMldrMngr = m_pMldr.get();
-    m_prop.m_opt.m_bDeleteDirect = FALSE;
-    m_prop.m_nVkUnusedOuts = 2;
-    SetLivePropCard(&m_prop);
     m_hooks.m_nRight = CWrtnGrpDlg::RIGHT_WRTN;
-    m_pPrevHooks = GetPropHooks();
     SetPropHooks(&m_hooks);
     NAsk::AskFlag(NAsk::eSaveVrkn) = TRUE;
     NAsk::AskFlag(NAsk::eDeleteVrkn) = TRUE;
+}
+
+CGrpDlgEnv::~CGrpDlgEnv()
+{
+    NAsk::AskFlag(NAsk::eSaveVrkn) = TRUE;
+    NAsk::AskFlag(NAsk::eDeleteVrkn) = TRUE;
+    SetPropHooks(m_pPrevHooks);
+    g_pMldrMngr = nullptr;
+    m_pMldr.reset();
+    NMr::SetCtlgGrid(m_pPrevAccess);
+}
+
+void CWrtnGrpDlgFixture::SetUp()
+{
+    CMaintDb::SetUp();
+    m_pEnv = std::make_unique<CGrpDlgEnv>();
+    m_pHooks = &m_pEnv->m_hooks;
+    m_prop.m_opt.m_bDeleteDirect = FALSE;
+    m_prop.m_nVkUnusedOuts = 2;
+    SetLivePropCard(&m_prop);
     AddProject();
 }
 
 void CWrtnGrpDlgFixture::TearDown()
 {
-    NAsk::AskFlag(NAsk::eSaveVrkn) = TRUE;
-    NAsk::AskFlag(NAsk::eDeleteVrkn) = TRUE;
-    SetPropHooks(m_pPrevHooks);
     SetLivePropCard(nullptr);
-    g_pMldrMngr = nullptr;
-    m_pMldr.reset();
-    NMr::SetCtlgGrid(m_pPrevAccess);
+    m_pEnv.reset();
     CMaintDb::TearDown();
 }
 
@@ -162,17 +172,17 @@ CWrtnGrpDlgFixture::Strings CWrtnGrpDlgFixture::Column(const CGrid& grid, int nG
     return GridRows(grid, {nGuiId});
 }
 
-void CWrtnGrpDlgFixture::AnswerSave(int nButton, QString* pText)
+void AnswerSave(int nButton, QString* pText)
 {
     AnswerModal("Eintrag speichern", nButton, pText, CAskSaving::IDC_TEXT);
 }
 
-void CWrtnGrpDlgFixture::AnswerDelete(int nButton, QString* pText)
+void AnswerDelete(int nButton, QString* pText)
 {
     AnswerModal("Eintrag löschen", nButton, pText, CDeleteBox::IDC_TEXT);
 }
 
-void CWrtnGrpDlgFixture::PickDampers(std::vector<std::string> names)
+void PickDampers(std::vector<std::string> names)
 {
     DriveNextModal("Ausgänge auswählen", [names](QWidget* w) {
         auto* pDlg = dynamic_cast<COutsSearchDlg*>(CWnd::FromWidget(w));
@@ -189,14 +199,14 @@ void CWrtnGrpDlgFixture::PickDampers(std::vector<std::string> names)
     });
 }
 
-void CWrtnGrpDlgFixture::EnterLink(CWrtnGrpDlg& dlg, const char* pszName)
+void EnterLink(CWrtnGrpDlg& dlg, const char* pszName)
 {
     const int r = FindRow(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_NAME, pszName);
     ASSERT_GT(r, 0) << pszName;
     ClickCell(dlg.m_grLinks, r, 1);
 }
 
-void CWrtnGrpDlgFixture::AddInput(CWrtnGrpDlg& dlg, QWidget* w, const char* pszInput, int nOp)
+void AddInput(CWrtnGrpDlg& dlg, QWidget* w, const char* pszInput, int nOp)
 {
     static const int kRadios[] = {CWrtnGrpDlg::IDC_AND, CWrtnGrpDlg::IDC_OR, CWrtnGrpDlg::IDC_XOR};
     ClickButton(w, kRadios[nOp]);

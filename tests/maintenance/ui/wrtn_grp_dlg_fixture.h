@@ -22,6 +22,38 @@ class QWidget;
 namespace NTest
 {
 
+// What the group dialog needs of the program around it, installed for the object's life: the
+// grid access of the managers' catalogues, the module manager of the open project, the user's
+// right 1 (m_hooks) and the questions before storing and deleting switched on.
+class CGrpDlgEnv
+{
+  public:
+    CGrpDlgEnv();
+    ~CGrpDlgEnv();
+    CGrpDlgEnv(const CGrpDlgEnv&) = delete;
+    CGrpDlgEnv& operator=(const CGrpDlgEnv&) = delete;
+
+    CPropHooksFake m_hooks;
+
+  private:
+    CGridCtlgAccess m_access;
+    NMr::ICtlgGrid* m_pPrevAccess = nullptr;
+    IPropHooks* m_pPrevHooks = nullptr;
+    std::unique_ptr<NMldr::CMngr> m_pMldr;
+};
+
+// --- a user's input to the group dialog ---
+// Answers the next store or delete question with "&Ja" (IDOK) or "&Nein" (IDCANCEL).
+void AnswerSave(int nButton, QString* pText = nullptr);
+void AnswerDelete(int nButton, QString* pText = nullptr);
+// In the output selection that "&Einfügen" opens: selects the rows of the identifiers and
+// chooses them.
+void PickDampers(std::vector<std::string> names);
+// Enters the row of the link list (a click on its name).
+void EnterLink(CWrtnGrpDlg& dlg, const char* pszName);
+// Chooses the operator ("und" 0, "oder" 1, "x-oder" 2) and double-clicks the input.
+void AddInput(CWrtnGrpDlg& dlg, QWidget* w, const char* pszInput, int nOp = 0);
+
 class CWrtnGrpDlgFixture : public CMaintDb
 {
   protected:
@@ -59,24 +91,9 @@ class CWrtnGrpDlgFixture : public CMaintDb
     static Strings CondRows(const CWrtnGrpDlg& dlg);
     static Strings Column(const CGrid& grid, int nGuiId);
 
-    // --- input ---
-    // Answers the next store or delete question with "&Ja" (IDOK) or "&Nein" (IDCANCEL).
-    static void AnswerSave(int nButton, QString* pText = nullptr);
-    static void AnswerDelete(int nButton, QString* pText = nullptr);
-    // In the output selection that "&Einfügen" opens: selects the rows of the identifiers and
-    // chooses them.
-    static void PickDampers(std::vector<std::string> names);
-    // Enters the row of the link list (a click on its name).
-    static void EnterLink(CWrtnGrpDlg& dlg, const char* pszName);
-    // Chooses the operator ("und" 0, "oder" 1, "x-oder" 2) and double-clicks the input.
-    static void AddInput(CWrtnGrpDlg& dlg, QWidget* w, const char* pszInput, int nOp = 0);
-
-    CGridCtlgAccess m_access;
-    NMr::ICtlgGrid* m_pPrevAccess = nullptr;
     CPropCard m_prop;
-    CPropHooksFake m_hooks;
-    IPropHooks* m_pPrevHooks = nullptr;
-    std::unique_ptr<NMldr::CMngr> m_pMldr;
+    std::unique_ptr<CGrpDlgEnv> m_pEnv;
+    CPropHooksFake* m_pHooks = nullptr;
     CMsgBoxAnswerer m_boxes;
 };
 

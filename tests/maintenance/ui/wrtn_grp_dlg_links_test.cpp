@@ -20,7 +20,11 @@
 namespace
 {
 
+using NTest::AddInput;
+using NTest::AnswerDelete;
+using NTest::AnswerSave;
 using NTest::ClickCell;
+using NTest::EnterLink;
 using NTest::FindRow;
 using NTest::Pick;
 using NTest::TypeIntoCell;

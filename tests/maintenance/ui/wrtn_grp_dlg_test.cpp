@@ -31,9 +31,14 @@
 namespace
 {
 
+using NTest::AddInput;
+using NTest::AnswerDelete;
+using NTest::AnswerSave;
 using NTest::ClickCell;
+using NTest::EnterLink;
 using NTest::FindRow;
 using NTest::Pick;
+using NTest::PickDampers;
 using NTest::TypeIntoCell;
 
 class WrtnGrpDlgTest : public NTest::CWrtnGrpDlgFixture
@@ -505,7 +510,7 @@ TEST_P(WrtnGrpDlgRight, WithoutTheMaintenanceRightNothingChanges)
     const int nId = StoreGroup("Nord", 0, {"K-N1"});
     StoreLink(GroupLink("Hupe", eWgvKindLink, nId, {{"Horn", false}}, "Taster"));
     const std::string before = Rows("SELECT * FROM wgF_WrtnGrp") + Rows("SELECT * FROM MelderEA") + AllGroupLinkRows();
-    m_hooks.m_bRight = false;
+    m_pHooks->m_bRight = false;
     NTest::CFileDlgAnswerer files; // no chooser may show
     CWrtnGrpDlg dlg(nId, nullptr);
     NTest::RunModal(dlg, [&](QWidget* w) {

@@ -1,0 +1,47 @@
+// Maintenance runs end to end: the program's central-unit manager and protocol engine on a
+// pseudo-terminal, the simulated central unit on the other side with its dampers moving on the
+// fake clock, and the run engine stepped once a second as the run dialog's timer steps it.
+#pragma once
+
+#include "link/prot_dp.h"
+#include "link/zntr_mngr.h"
+#include "maintenance/wrtn_mngr.h"
+#include "platform/base/clock.h"
+#include "platform/serial/serialport.h"
+#include "tests/support/zntr/sim_zntr.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace NTest
+{
+
+class CWrtnPtyRig
+{
+  protected:
+    // The port opened to the simulated unit, the engine and manager made, the communication log
+    // in the folder; the run manager and the clock the run is stepped with.
+    void OpenRig(CWrtnMngr& mngr, NPlat::CFakeClock& clock, const std::string& logDir);
+    void CloseRig();
+
+    // The lines queued so far are answered (or given up).
+    bool Answered(int nMaxMs = 5000);
+    // The link up and the unit's version read, as the program does once connected.
+    void Connect();
+    // One tick of the run dialog's timer a second: a step, the lines it queued answered (a
+    // silent unit answers nothing), the clock on by a second.
+    int Tick(bool bUnitSilent = false);
+    int RunUntil(const std::function<bool()>& cond, int nMaxTicks = 1500, bool bUnitSilent = false);
+
+    CSimZntr m_sim{1};
+    NPlat::CSerialPort m_port;
+    CProt_DP m_prot;
+    std::unique_ptr<CZntrMngr> m_pZntr;
+
+  private:
+    CWrtnMngr* m_pMngr = nullptr;
+    NPlat::CFakeClock* m_pClock = nullptr;
+};
+
+} // namespace NTest
