@@ -59,10 +59,10 @@ TEST_F(WrtnGrpDlgTest, GroupMadeWithDampersAndLinksIsStoredAndComesBackWhole)
         NTest::TypeInto(w, CWrtnGrpDlg::IDC_NAME, "Nord");
         NTest::TypeInto(w, CWrtnGrpDlg::IDC_START_DELAY, "30");
         EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE));
-        PickDampers({"K-N1", "K-F2"});
+        PickDampers({"K-N1", "K-F1", "K-F2"});
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_INSERT);
         NTest::PumpFor(0);
-        EXPECT_EQ(DamperRows(dlg), (Strings{"K-F2|0000003|Flur", "K-N1|0000001|Keller Nord"}));
+        EXPECT_EQ(DamperRows(dlg), (Strings{"K-F1|0000003|Flur", "K-F2|0000003|Flur", "K-N1|0000001|Keller Nord"}));
 
         // The condition link: Taster OR Rauchmelder.
         AddInput(dlg, w, "Taster");
@@ -106,7 +106,7 @@ TEST_F(WrtnGrpDlgTest, GroupMadeWithDampersAndLinksIsStoredAndComesBackWhole)
     EXPECT_EQ(g_pWrtnGrpMngr, nullptr);
     EXPECT_EQ(g_pWrtnGrpVkMngr, nullptr);
     EXPECT_EQ(GroupRow(nId), "Nord,30;");
-    EXPECT_EQ(Members(nId), "K-F2,Nord;K-N1,Nord;");
+    EXPECT_EQ(Members(nId), "K-F1,Nord;K-F2,Nord;K-N1,Nord;");
     EXPECT_EQ(StoredLinks(nId), "Bedingung(4): START = Taster OR Rauchmelder; Hupe(2): !Horn = Taster AND NOT Brand; "
                                 "Melden(2): Sirene = Alarmtaste; Vorbereitung(3): Lampe = 1; ");
 
@@ -114,7 +114,7 @@ TEST_F(WrtnGrpDlgTest, GroupMadeWithDampersAndLinksIsStoredAndComesBackWhole)
     NTest::RunModal(again, [&](QWidget* w) {
         EXPECT_EQ(NTest::TextOf(w, CWrtnGrpDlg::IDC_NAME), "Nord");
         EXPECT_EQ(NTest::TextOf(w, CWrtnGrpDlg::IDC_START_DELAY), "30");
-        EXPECT_EQ(DamperRows(again), (Strings{"K-F2|0000003|Flur", "K-N1|0000001|Keller Nord"}));
+        EXPECT_EQ(DamperRows(again), (Strings{"K-F1|0000003|Flur", "K-F2|0000003|Flur", "K-N1|0000001|Keller Nord"}));
         EXPECT_EQ(LinkRows(again), (Strings{"Bedingung|Nein", "Hupe|Nein", "Melden|Nein", "Vorbereitung|Nein"}));
         EXPECT_EQ(CondRows(again), (Strings{"|Taster||ODER", "|Rauchmelder||"}));
         EnterLink(again, "Hupe");
