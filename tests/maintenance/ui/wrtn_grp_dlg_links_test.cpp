@@ -271,4 +271,32 @@ TEST_F(WrtnGrpDlgLinks, LinkStoreTheDatabaseRefusesIsReportedAndTheLinkStaysChan
     EXPECT_EQ(StoredLinks(m_nId), "Bedingung(4): START = ; Hupe(2): Horn = Taster; Melden(2): Sirene = Rauchmelder; ");
 }
 
+// "&Speichern" stores the group, then the changed link; when the link's store fails the group
+// stays stored and the link still to be stored, the dialog open.
+TEST_F(WrtnGrpDlgLinks, GroupStoredButItsLinkRefusedKeepsTheLinkToBeStored)
+{
+    Exec("CREATE TRIGGER fail BEFORE INSERT ON wgvoF_VrknAusg BEGIN SELECT RAISE(ABORT,'gesperrt'); END");
+    const std::string before = AllGroupLinkRows();
+    CWrtnGrpDlg dlg(m_nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::TypeInto(w, CWrtnGrpDlg::IDC_START_DELAY, "15");
+        EnterLink(dlg, "Hupe");
+        AddInput(dlg, w, "Brand");
+        m_boxes.Answer({IDOK});
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_NE(m_boxes.Last().text.Str().find("gesperrt"), std::string::npos);
+        EXPECT_EQ(GroupRow(m_nId), "Nord,15;") << "the group is stored";
+        EXPECT_EQ(AllGroupLinkRows(), before);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE));
+        EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK));
+
+        Exec("DROP TRIGGER fail");
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
+    });
+    EXPECT_EQ(m_boxes.Count(), 1);
+    EXPECT_EQ(StoredLinks(m_nId), "Bedingung(4): START = ; Hupe(2): Horn = Taster AND Brand; ");
+}
+
 } // namespace
