@@ -447,7 +447,8 @@ void CWrtnMngr::StateEnd()
     IZntrWrtn& unit = GetZntrWrtn();
     unit.SendLogout();
     m_card.m_nStatus = RunStatus();
-    const bool bStored = OnModifyCard(nullptr) != FALSE;
+    // A run never stored (it ended before its preparation, a refused login) has nothing to store.
+    const bool bStored = nCid == 0 || OnModifyCard(nullptr) != FALSE;
     // The engine's card, stored whole, carries every result.
     if (!bRead && bStored)
         m_bPosUnsaved = false;

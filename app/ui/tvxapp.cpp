@@ -21,6 +21,7 @@
 #include "link/ui/test_modbus_dlg.h"
 #include "link/ui/test_r3964_dlg.h"
 #include "maintenance/ui/maint_proc_search_dlg.h"
+#include "maintenance/ui/wrtn_dlg.h"
 #include "maintenance/ui/wrtn_find_dlg.h"
 #include "maintenance/ui/wrtn_grp_dlg.h"
 #include "maintenance/ui/wrtn_grp_search_dlg.h"
@@ -156,6 +157,18 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
         nTmplId = dlg.m_nTmplId;
         return nResult;
     };
+    m_windows.wrtnDlg = [this](HWND hOwner, int nMode, int nRunId, int nTmplId) {
+        INT_PTR nResult = IDCANCEL;
+        RunWrtnDlg(hOwner, nMode, nRunId, nTmplId, [&](const CWrtnDlg&, INT_PTR n) { nResult = n; });
+        return nResult;
+    };
+    // A due run opens its dialog by itself.
+    m_maint.SetRunDlg([this](HWND hOwner, int nRunId, int& nHeldRunId, int& nHeldStatus) {
+        RunWrtnDlg(hOwner, eWrtnDlgRun, nRunId, 0, [&](const CWrtnDlg& dlg, INT_PTR) {
+            nHeldRunId = dlg.m_card.m_nCid != 0 ? dlg.m_card.m_nCid : nRunId;
+            nHeldStatus = dlg.m_card.m_nStatus;
+        });
+    });
     m_windows.projectInfoDlg = [this] {
         ProjectInfo dlg(m_pMainWnd);
         dlg.DoModal();
@@ -184,6 +197,27 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
          {ID_TEST_3964, ID_TEST_MODBUS, ID_TEST_PC, ID_LOGFILE, ID_OPERATING_LOGS, ID_BACNET_REBUILD, ID_BACNET_OBJECTS,
           ID_SETTINGS, ID_VRKN, ID_MLDR, ID_MRKR, ID_INBT, ID_WRTN, ID_FACTORY_RESET})
         MapUpdate(static_cast<int>(id), &CTvxApp::OnUpdateCmd);
+}
+
+void CTvxApp::RunWrtnDlg(HWND hOwner, int nMode, int nRunId, int nTmplId,
+                         const std::function<void(const CWrtnDlg&, INT_PTR)>& closed)
+{
+    // The program knows a run dialog is open while it is, however it ends.
+    struct COpen
+    {
+        BOOL& bOpen;
+        explicit COpen(BOOL& b) : bOpen(b)
+        {
+            bOpen = TRUE;
+        }
+        ~COpen()
+        {
+            bOpen = FALSE;
+        }
+    } open(m_bWrtnDlgOpen);
+    CWrtnDlg dlg(nMode, nRunId, nTmplId, dynamic_cast<CWnd*>(CMsgTarget::FromHandle(hOwner)));
+    const INT_PTR nResult = dlg.DoModal();
+    closed(dlg, nResult);
 }
 
 CTvxApp::~CTvxApp()

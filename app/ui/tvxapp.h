@@ -15,10 +15,12 @@
 #include "platform/ui/winapp.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CMainFrame;
 class CTvxApp;
+class CWrtnDlg;
 class CTvxView;
 
 // The link editor's side of the application: the logged-in user's rights and the main view's
@@ -140,6 +142,10 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     // Steps 1 to 14 of the start-up; an exception in one of them ends the start-up with a box.
     BOOL StartUp();
     void Fail(const char* text);
+    // The maintenance run dialog, modal, with the flag that it is open; closed gets the dialog
+    // and its result.
+    void RunWrtnDlg(HWND hOwner, int nMode, int nRunId, int nTmplId,
+                    const std::function<void(const CWrtnDlg&, INT_PTR)>& closed);
 
     std::unique_ptr<NPlat::ISerialPort> m_pPort;
     bool m_bMakingAhead = false;

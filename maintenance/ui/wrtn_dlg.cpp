@@ -84,7 +84,7 @@ const NDlg::CDlgTemplate& CWrtnDlg::Template()
                    Field("Abweichung LZ1", Row({Edit(IDC_RT1_END_WAIT, ES_NUMBER).Chars(6), Static("%"), Stretch()})),
                    Stretch()})}),
          Row({Custom(IDC_GRID, "MFCGrid").Chars(170).Lines(18),
-              Column({Static("Wartungsgruppen"), Custom(IDC_GROUPS, "MFCGrid").Chars(20).Lines(16)})}),
+              Column({Static("Wartungsgruppen"), Custom(IDC_GROUPS, "MFCGrid").Chars(26).Lines(16)})}),
          Buttons({Push(IDC_SAVE, "&Speichern"), Push(IDC_WRTN_START, "S&tart"), Push(IDC_WRTN_STOP, "Sto&p"),
                   Push(IDC_PRINT, "&Drucken"), Push(IDC_WRTN_CLOSE, "&Beenden")})}};
     return res;
@@ -270,6 +270,8 @@ BOOL CWrtnDlg::OnInitDialog()
     UpdateData(FALSE);
     m_strTitle = "Tvx-Wartung (Seitenansicht)";
     m_bModified = FALSE;
+    if (!bProtocol)
+        StartQuery();
     return TRUE;
 }
 
@@ -341,7 +343,9 @@ void CWrtnDlg::SetGuiData()
     m_sName = m_card.m_strName;
     m_bAutoStart = m_card.m_bAutoStart;
     m_strNextDate = NWrtnTime::FormatDateTime(m_card.m_tNextMaintDate);
-    FillDamperGrid();
+    // While the protocol prints, the grid holds the chosen rows; it is rebuilt afterwards.
+    if (!IsPrintOpen())
+        FillDamperGrid();
     UpdateData(FALSE);
 }
 
@@ -471,12 +475,12 @@ BOOL CWrtnDlg::AskSave()
 {
     if (!m_bModified)
         return TRUE;
-    if (!GetGuiData())
-        return FALSE;
+    // The controls are read for storing only: a value that cannot be stored does not keep the
+    // user from leaving without it.
     switch (MessageBox("Änderungen speichern ?", "Wartung", MB_YESNOCANCEL | MB_ICONQUESTION))
     {
     case IDYES:
-        return Save();
+        return GetGuiData() && Save();
     case IDNO:
         return TRUE;
     default:
@@ -511,13 +515,6 @@ void CWrtnDlg::OnSave()
     }
     if (Save())
         OnExit();
-}
-
-void CWrtnDlg::OnExit()
-{
-    if (!AskSave())
-        return;
-    EndDialog(IDOK);
 }
 
 void CWrtnDlg::OnOK()

@@ -126,8 +126,13 @@ class CWrtnDlg : public CPrevDialog
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    // The preview's print button prints the results chosen for the preview.
+    // The run engine's notifications; the preview's print button prints the results chosen for
+    // the preview.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The run (1 s) and the state query (500 ms).
+    void OnTimer(UINT_PTR nIDEvent) override;
+    // The unit's external access ends with the dialog.
+    void OnDestroy() override;
     // Enter and Escape do not close the dialog; the close box ends as "&Beenden".
     void OnOK() override;
     void OnCancel() override;
@@ -141,6 +146,26 @@ class CWrtnDlg : public CPrevDialog
   private:
     friend class CWrtnGrid;
 
+    // The run (wrtn_dlg_run.cpp).
+    void OnStart();
+    void OnStop();
+    // Run mode: the state query begins; told at once when the plant's states are read.
+    void StartQuery();
+    void OnQueryTick();
+    void OnRunTick();
+    // The scheduler learns that the plant's states are read (once per dialog).
+    void QueryDone();
+    // The engine went idle: the buttons, the scheduler told.
+    void RunIdle();
+    bool IsRunning() const;
+    // Asked before the dialog closes while a run is under way: the run ends as "Sto&p" ends
+    // it; false when the user lets it go on.
+    bool AbortRunForClose();
+    void OnRunNotify(const NMr::CNotifyRec& rec);
+    void OnPosNotify(int nCode, const void* pEntry);
+    void SetStatusText(const CString& strText);
+
+    void OnPrintFromPreview();
     void OnSave();
     void OnExit();
     void OnPrintProtocol();
@@ -166,4 +191,6 @@ class CWrtnDlg : public CPrevDialog
 
     CMenu m_menu;
     bool m_bMaintNameColumn = false;
+    bool m_bQueryDone = false; // the scheduler was told that the plant's states are read
+    bool m_bInTick = false;
 };

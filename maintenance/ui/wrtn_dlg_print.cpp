@@ -260,16 +260,11 @@ int CWrtnDlg::PreparePrint(bool bAsk)
     return 1;
 }
 
-BOOL CWrtnDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+void CWrtnDlg::OnPrintFromPreview()
 {
-    if (LOWORD(wParam) == ID_FILE_PRINT)
-    {
-        m_strTitle = "Tvx-Wartung (Drucken)";
-        if (PreparePrint(false))
-            OnFilePrint();
-        return TRUE;
-    }
-    return CPrevDialog::OnCommand(wParam, lParam);
+    m_strTitle = "Tvx-Wartung (Drucken)";
+    if (PreparePrint(false))
+        OnFilePrint();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -97,7 +97,7 @@ const SMenuCase kMenu[] = {
     {"Stammdaten_BACnetNeuAnlegen", ID_BACNET_REBUILD, false, false},
     {"Stammdaten_Einstellungen", ID_SETTINGS, true, false},
     {"Funktionen_Inbetriebnahme", ID_INBT, false, false}, // only with the unit linked
-    {"Funktionen_Wartung", ID_WRTN, false, true},
+    {"Funktionen_Wartung", ID_WRTN, true, false},
     {"Funktionen_Wartungsgruppen", ID_WRTN_GRP, true, false},
     {"Funktionen_Wartungsvorlagen", ID_WRTN_TMPL, true, false},
     {"Funktionen_Werkseinstellung", ID_FACTORY_RESET, true, false},
@@ -105,7 +105,7 @@ const SMenuCase kMenu[] = {
     {"Protokoll_PC", ID_TEST_PC, true, false},
     {"Protokoll_3964R", ID_TEST_3964, true, false},
     {"Protokoll_Modbus", ID_TEST_MODBUS, true, false},
-    {"Protokoll_Wartungsprotokolle", ID_WRTN_LOGS, false, true},
+    {"Protokoll_Wartungsprotokolle", ID_WRTN_LOGS, true, false},
     {"Protokoll_Betriebsprotokolle", ID_OPERATING_LOGS, true, false},
     {"Protokoll_Logdatei", ID_LOGFILE, true, false},
     {"Hilfe_Info", ID_APP_ABOUT, true, false},

@@ -81,6 +81,12 @@ int CRunUnit::SendExternalClear()
     return 1;
 }
 
+int CRunUnit::ClearMaintenance()
+{
+    Sent("maintenance clear");
+    return 1;
+}
+
 int CRunUnit::SendLogout()
 {
     Sent("logout");

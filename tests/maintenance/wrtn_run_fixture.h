@@ -41,9 +41,14 @@ class CRunUnit : public IZntrWrtn
     int SendExternal(int nBus, int nValue) override;
     int SendExternalClear() override;
     int SendLogout() override;
+    int ClearMaintenance() override;
     bool HasMaintMarking() const override
     {
         return m_bMarking;
+    }
+    int GetPlantReadCount() const override
+    {
+        return m_nPlantReads;
     }
 
     void SetDamper(int nBus, const CSimDamper::CConfig& cfg);
@@ -58,6 +63,7 @@ class CRunUnit : public IZntrWrtn
     bool m_bMarking = false;
     bool m_bRefuseOutputs = false;
     int m_nMarkAnswer = 0; // what GetMaintResult gives for every marking
+    int m_nPlantReads = 0; // rounds of module states read
     std::vector<std::string> m_sent;
 
   private:

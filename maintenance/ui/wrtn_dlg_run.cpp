@@ -1,0 +1,405 @@
+// The run dialog's run: the state query before a run may start, the engine stepped once a
+// second, its notifications shown in the damper grid, "S&tart", "Sto&p" and closing during a
+// run, and the messages to the scheduler.
+#include "framework/excp.h"
+#include "framework/values.h"
+#include "link/wrtn_hooks.h"
+#include "maintenance/maint_services.h"
+#include "maintenance/ui/count_down_dlg.h"
+#include "maintenance/ui/wrtn_dlg.h"
+#include "maintenance/wrtn_mngr.h"
+#include "maintenance/wrtn_time.h"
+#include "platform/db/daoexception.h"
+#include "platform/ui/input.h"
+
+#include <exception>
+
+namespace
+{
+
+constexpr UINT_PTR TIMER_RUN = 1;
+constexpr UINT_PTR TIMER_QUERY = 2;
+
+// The timers and the steps of the state query; one run dialog exists at a time.
+UINT_PTR l_nQueryTimer = 0;
+UINT_PTR l_nRunTimer = 0;
+int l_nQueryStep = 0;
+int l_nQuerySettle = 0;
+
+} // namespace
+
+bool CWrtnDlg::IsRunning() const
+{
+    return g_pWrtnMngr && g_pWrtnMngr->GetRunState() != eWrtnIdle;
+}
+
+void CWrtnDlg::SetStatusText(const CString& strText)
+{
+    m_strStatus = strText;
+    SetDlgItemText(IDC_STATUS, strText);
+}
+
+void CWrtnDlg::StartQuery()
+{
+    // Every run asks for the plant's states anew.
+    l_nQueryStep = 0;
+    l_nQuerySettle = 0;
+    l_nRunTimer = 0;
+    l_nQueryTimer = SetTimer(TIMER_QUERY, 500);
+    if (GetZntrWrtn().GetPlantReadCount() != 0)
+        QueryDone();
+}
+
+void CWrtnDlg::QueryDone()
+{
+    if (m_bQueryDone)
+        return;
+    m_bQueryDone = true;
+    NMaint::CMaintMsg msg;
+    msg.nType = NMaint::eMaintMsgQueryDone;
+    msg.hWnd = GetSafeHwnd();
+    NMaint::SendToMaintThread(msg);
+}
+
+void CWrtnDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == TIMER_QUERY)
+        OnQueryTick();
+    else if (nIDEvent == TIMER_RUN)
+        OnRunTick();
+    else
+        CPrevDialog::OnTimer(nIDEvent);
+}
+
+void CWrtnDlg::OnQueryTick()
+{
+    if (l_nQuerySettle > 0)
+        --l_nQuerySettle;
+    switch (l_nQueryStep)
+    {
+    case 0:
+        SetStatusText("Zustandsabfrage läuft...");
+        l_nQueryStep = 5;
+        Enable(IDC_WRTN_START, FALSE);
+        break;
+    case 5:
+        if (GetZntrWrtn().GetPlantReadCount() == 0)
+            break;
+        QueryDone();
+        SetStatusText("Zustandsabfrage fertig !");
+        Enable(IDC_WRTN_START,
+               !IsRunning() && (m_card.m_nStatus == eWrtnStatusNew || m_card.m_nStatus == eWrtnStatusAborted) ? TRUE
+                                                                                                              : FALSE);
+        l_nQueryStep = 10;
+        l_nQuerySettle = 6;
+        break;
+    case 10:
+        // The run's own status again; what the user typed meanwhile stays.
+        if (l_nQuerySettle == 0)
+        {
+            SetStatusText(m_card.GetStatusText());
+            l_nQueryStep = 20;
+        }
+        break;
+    case 20:
+        break;
+    default:
+        l_nQueryStep = 0;
+        break;
+    }
+}
+
+void CWrtnDlg::OnRunTick()
+{
+    // A box shown by a notification must not let the next tick step the engine inside it.
+    if (m_bInTick || !g_pWrtnMngr)
+        return;
+    m_bInTick = true;
+    int nState = eWrtnIdle;
+    CString strError;
+    try
+    {
+        nState = g_pWrtnMngr->Step();
+    }
+    catch (const CDaoException& e)
+    {
+        strError = e.GetDescription();
+    }
+    catch (const NLib::CExcp& e)
+    {
+        strError = static_cast<const char*>(e.GetText());
+    }
+    catch (const std::exception& e)
+    {
+        strError = e.what();
+    }
+    m_bInTick = false;
+    if (!strError.IsEmpty())
+    {
+        KillTimer(TIMER_RUN);
+        l_nRunTimer = 0;
+        MessageBox("Die Wartung wurde wegen eines Fehlers beendet:\n" + strError, "Wartung", MB_OK | MB_ICONERROR);
+        nState = g_pWrtnMngr ? g_pWrtnMngr->GetRunState() : eWrtnIdle;
+        if (nState != eWrtnIdle)
+        {
+            // The engine ends the run on its next ticks.
+            l_nRunTimer = SetTimer(TIMER_RUN, 1000);
+            return;
+        }
+    }
+    if (nState == eWrtnIdle)
+        RunIdle();
+}
+
+void CWrtnDlg::RunIdle()
+{
+    KillTimer(TIMER_RUN);
+    l_nRunTimer = 0;
+    Enable(IDC_WRTN_START, m_card.m_nStatus == eWrtnStatusNew || m_card.m_nStatus == eWrtnStatusAborted ? TRUE : FALSE);
+    Enable(IDC_WRTN_CLOSE, TRUE);
+    Enable(IDC_WRTN_STOP, FALSE);
+    NMaint::CMaintMsg msg;
+    msg.nType = NMaint::eMaintMsgRunIdle;
+    msg.nId = m_card.m_nCid;
+    msg.hWnd = GetSafeHwnd();
+    msg.nParam = 1;
+    NMaint::SendToMaintThread(msg);
+}
+
+void CWrtnDlg::OnStart()
+{
+    if (m_nMode == eWrtnDlgProtocol || IsRunning())
+        return;
+    Enable(IDC_SAVE, FALSE);
+    if (m_card.m_nStatus == eWrtnStatusOk || m_card.m_nStatus == eWrtnStatusFaulty)
+    {
+        Enable(IDC_WRTN_START, FALSE);
+        return;
+    }
+    CWaitCursor wait;
+    if (!GetGuiData())
+    {
+        Enable(IDC_SAVE, m_bModified);
+        return;
+    }
+    if (!g_pWrtnMngr->Start(m_card))
+    {
+        MessageBox("Wartung konnte nicht gestartet werden.", nullptr, MB_OK);
+        return;
+    }
+    Enable(IDC_WRTN_START, FALSE);
+    Enable(IDC_WRTN_CLOSE, FALSE);
+    Enable(IDC_WRTN_STOP, TRUE);
+    if (l_nRunTimer == 0)
+        l_nRunTimer = SetTimer(TIMER_RUN, 1000);
+}
+
+void CWrtnDlg::OnStop()
+{
+    if (!IsRunning())
+        return;
+    {
+        CWaitCursor wait;
+        g_pWrtnMngr->RequestAbort();
+    }
+    Enable(IDC_WRTN_STOP, FALSE);
+    Enable(IDC_WRTN_START, TRUE);
+    Enable(IDC_WRTN_CLOSE, TRUE);
+    m_grid.SetSortOnHeadingClick(TRUE);
+    // The dampers return to their initial state; the timer ends the run meanwhile.
+    CCountDownDlg countdown(this);
+    countdown.DoModal();
+    GetZntrWrtn().ClearMaintenance();
+}
+
+bool CWrtnDlg::AbortRunForClose()
+{
+    if (!IsRunning())
+        return true;
+    if (MessageBox("Die Wartung läuft noch.\r\n\nSoll sie abgebrochen werden ?", "Wartung",
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    OnStop();
+    // What the timer has not done yet: the abort and the end of the run.
+    for (int i = 0; i < 10 && IsRunning(); ++i)
+        OnRunTick();
+    return !IsRunning();
+}
+
+void CWrtnDlg::OnExit()
+{
+    if (!AbortRunForClose())
+        return;
+    KillTimer(TIMER_RUN);
+    l_nRunTimer = 0;
+    if (!AskSave())
+        return;
+    KillTimer(TIMER_QUERY);
+    l_nQueryTimer = 0;
+    EndDialog(IDOK);
+}
+
+void CWrtnDlg::OnDestroy()
+{
+    KillTimer(TIMER_RUN);
+    KillTimer(TIMER_QUERY);
+    l_nRunTimer = 0;
+    l_nQueryTimer = 0;
+    CPrevDialog::OnDestroy();
+    GetZntrWrtn().SendExternalClear();
+}
+
+BOOL CWrtnDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == WM_MNGR_NOTIFY)
+    {
+        if (const auto* pRec = reinterpret_cast<const NMr::CNotifyRec*>(lParam); pRec && pRec->nKind == NMr::eKindWrtn)
+        {
+            OnRunNotify(*pRec);
+            return TRUE;
+        }
+    }
+    switch (LOWORD(wParam))
+    {
+    case ID_FILE_PRINT:
+        OnPrintFromPreview();
+        return TRUE;
+    case IDC_WRTN_START:
+        OnStart();
+        return TRUE;
+    case IDC_WRTN_STOP:
+        OnStop();
+        return TRUE;
+    default:
+        return CPrevDialog::OnCommand(wParam, lParam);
+    }
+}
+
+void CWrtnDlg::OnRunNotify(const NMr::CNotifyRec& rec)
+{
+    switch (rec.nValue)
+    {
+    case eWrtnNtfCard:
+        if ((rec.nCode == eWrtnNtfDone || rec.nCode == eWrtnNtfPrepared) && rec.pData)
+        {
+            m_card = *static_cast<const CWrtnCard*>(rec.pData);
+            m_card.m_strName = m_sName;
+            // The engine has stored the run as it starts it.
+            if (rec.nCode == eWrtnNtfPrepared)
+            {
+                m_bModified = FALSE;
+                Enable(IDC_SAVE, FALSE);
+            }
+            SetGuiData();
+            Invalidate();
+        }
+        break;
+    case eWrtnNtfText:
+        if ((rec.nCode == eWrtnNtfLoginError || rec.nCode == eWrtnNtfRunError) && rec.pData)
+        {
+            const bool bTimer = l_nRunTimer != 0;
+            KillTimer(TIMER_RUN);
+            MessageBox(*static_cast<const CString*>(rec.pData), nullptr, MB_OK);
+            if (bTimer)
+                l_nRunTimer = SetTimer(TIMER_RUN, 1000);
+        }
+        break;
+    case eWrtnNtfEntry:
+        OnPosNotify(rec.nCode, rec.pData);
+        break;
+    default:
+        break;
+    }
+}
+
+void CWrtnDlg::OnPosNotify(int nCode, const void* pData)
+{
+    const auto* pEntry = static_cast<const CWrtnMngr::CActive*>(pData);
+    if (!pEntry || !pEntry->pPos || pEntry->nIndex < 0 ||
+        static_cast<std::size_t>(pEntry->nIndex) >= m_card.m_arrPos.size())
+        return;
+    const CWrtnCard::CPos& from = *pEntry->pPos;
+    CWrtnCard::CPos& pos = m_card.m_arrPos[static_cast<std::size_t>(pEntry->nIndex)];
+    int nGuiId = 0;
+    CString strCell;
+    switch (nCode)
+    {
+    case eWrtnNtfPos:
+        pos.m_nState = from.m_nState;
+        nGuiId = COL_STATUS;
+        strCell = CWrtnCard::CPos::GetStateText(from.m_nState, pEntry->nDelayLeft);
+        break;
+    case eWrtnNtfOutputSet:
+        pos.m_nAnfangswert = from.m_nAnfangswert;
+        nGuiId = COL_ANFANG;
+        strCell = NLib::COnOffStr(from.m_nAnfangswert);
+        break;
+    case eWrtnNtfLz1Started:
+        pos.m_nRt1StInVect = from.m_nRt1StInVect;
+        pos.m_tRt1Start = from.m_tRt1Start;
+        nGuiId = COL_RT1;
+        strCell = "Start";
+        break;
+    case eWrtnNtfLz1Wait:
+        pos.m_tsRuntime1 = from.m_tsRuntime1;
+        nGuiId = COL_RT1;
+        strCell = NWrtnTime::FormatClock(from.m_tsRuntime1);
+        break;
+    case eWrtnNtfLz1First:
+        pos.m_nRt1FcInVect = from.m_nRt1FcInVect;
+        pos.m_nRt1FirstBit = from.m_nRt1FirstBit;
+        pos.m_tRt1Fc = from.m_tRt1Fc;
+        break;
+    case eWrtnNtfLz1Second:
+        pos.m_nRt1ScInVect = from.m_nRt1ScInVect;
+        pos.m_nRt1SecondBit = from.m_nRt1SecondBit;
+        pos.m_tRt1Sc = from.m_tRt1Sc;
+        pos.m_tsRuntime1 = from.m_tsRuntime1;
+        nGuiId = COL_RT1;
+        strCell = NWrtnTime::FormatClock(from.m_tsRuntime1);
+        break;
+    case eWrtnNtfLz2Started:
+        pos.m_nRt2StInVect = from.m_nRt2StInVect;
+        pos.m_tRt2Start = from.m_tRt2Start;
+        nGuiId = COL_RT2;
+        strCell = "Start";
+        break;
+    case eWrtnNtfLz2Wait:
+        pos.m_tsRuntime2 = from.m_tsRuntime2;
+        nGuiId = COL_RT2;
+        strCell = NWrtnTime::FormatClock(from.m_tsRuntime2);
+        break;
+    case eWrtnNtfLz2First:
+        pos.m_nRt2FcInVect = from.m_nRt2FcInVect;
+        pos.m_nRt2FirstBit = from.m_nRt2FirstBit;
+        pos.m_tRt2Fc = from.m_tRt2Fc;
+        break;
+    case eWrtnNtfLz2Second:
+        pos.m_nRt2ScInVect = from.m_nRt2ScInVect;
+        pos.m_nRt2SecondBit = from.m_nRt2SecondBit;
+        pos.m_tRt2Sc = from.m_tRt2Sc;
+        break;
+    case eWrtnNtfDone:
+        pos.m_nState = from.m_nState;
+        pos.m_nPrevState = from.m_nPrevState;
+        pos.m_nStatus = from.m_nStatus;
+        nGuiId = COL_STATUS;
+        strCell = CWrtnCard::GetStatusText(from.m_nStatus);
+        break;
+    default:
+        return;
+    }
+    // While the protocol prints, the grid holds the chosen rows only; it is rebuilt afterwards.
+    if (nGuiId == 0 || IsPrintOpen())
+        return;
+    // The position's row, also after the rows were sorted by a heading.
+    int nRow = pEntry->nIndex + 1;
+    if (pos.m_nId != 0 && (nRow >= m_grid.GetRowCount() || static_cast<int>(m_grid.GetRowData(nRow)) != pos.m_nId))
+        for (int r = 1; r < m_grid.GetRowCount(); ++r)
+            if (static_cast<int>(m_grid.GetRowData(r)) == pos.m_nId)
+                nRow = r;
+    if (nRow >= m_grid.GetRowCount())
+        return;
+    m_grid.SetCellTextById(nRow, nGuiId, strCell);
+    m_grid.RedrawCellById(nRow, nGuiId);
+}

@@ -1,0 +1,288 @@
+// The run dialog executing runs with the engine against a unit in memory whose dampers move on
+// the fake clock, driven through its controls and its timers: the state query, the progress of
+// every damper in the grid, a run to its end, "Sto&p" with the countdown, closing during a run,
+// a refused login, a control that holds no value, and the messages to the scheduler.
+#include "maintenance/maint_services.h"
+#include "maintenance/ui/count_down_dlg.h"
+#include "maintenance/ui/wrtn_dlg.h"
+#include "maintenance/wrtn_mngr.h"
+#include "maintenance/wrtn_time.h"
+#include "tests/maintenance/ui/grid_rows.h"
+#include "tests/maintenance/wrtn_run_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
+
+#include "controls/grid_ctlg.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using C = CWrtnDlg;
+using NTest::GridRows;
+
+// The scheduler as the dialog reaches it: the messages it was sent.
+class CSchedulerLog : public NMaint::IMaintServices
+{
+  public:
+    BOOL ResetThread() override
+    {
+        return TRUE;
+    }
+    void StartThread() override
+    {
+    }
+    void CloseThread() override
+    {
+    }
+    bool IsThreadRunning() const override
+    {
+        return false;
+    }
+    void PutMsg(const NMaint::CMaintMsg& msg) override
+    {
+        m_msgs.push_back(msg);
+    }
+    void RunDueRun(int, HWND, int&, bool&) override
+    {
+    }
+    int LoadAutoStartRuns(LPARAM) override
+    {
+        return 0;
+    }
+    int Count(int nType) const
+    {
+        return static_cast<int>(std::count_if(m_msgs.begin(), m_msgs.end(),
+                                              [nType](const NMaint::CMaintMsg& m) { return m.nType == nType; }));
+    }
+    std::vector<NMaint::CMaintMsg> m_msgs;
+};
+
+class WrtnDlgRun : public NTest::CWrtnRunDb
+{
+  protected:
+    void SetUp() override
+    {
+        CWrtnRunDb::SetUp();
+        m_pPrevAccess = NMr::SetCtlgGrid(&m_access);
+        NMaint::InstallMaintServices(&m_scheduler);
+        // Two dampers of Tirl modules in two groups of a template; they travel 10 s.
+        DamperModule(11, "Tirl");
+        DamperModule(12, "Tirl");
+        m_nGroupA = Group("A", {Damper("K11", 11, 2)});
+        m_nGroupB = Group("B", {Damper("K12", 12, 2)});
+        for (int nBus : {11, 12})
+            m_unit.SetDamper(nBus, NTest::CSimDamper::CConfig{});
+        Exec("INSERT INTO wtF_WrtnTmpl (wt_Id,wt_Kn,wt_Descriptor) VALUES (5,'Quartal','')");
+        Exec("UPDATE wgF_WrtnGrp SET wg_WtId = 5, wg_WtKn = 'Quartal'");
+        CPropCard::CWrtn& wrtn = GetLivePropCard().m_wrtn;
+        for (COleDateTimeSpan* p : {&wrtn.m_tsLz1Min, &wrtn.m_tsLz2Min, &wrtn.m_tsErkLz1Min, &wrtn.m_tsErkLz2Min})
+            *p = NWrtnTime::ToOle(NLib::CDuration(3));
+        for (COleDateTimeSpan* p : {&wrtn.m_tsLz1Max, &wrtn.m_tsLz2Max, &wrtn.m_tsErkLz1Max, &wrtn.m_tsErkLz2Max})
+            *p = NWrtnTime::ToOle(NLib::CDuration(20));
+        wrtn.m_tsTimeout = NWrtnTime::ToOle(NLib::CDuration(60));
+        wrtn.m_nRt1EndWait = 0;
+        m_unit.m_nPlantReads = 1;
+    }
+    void TearDown() override
+    {
+        NMaint::InstallMaintServices(nullptr);
+        NMr::SetCtlgGrid(m_pPrevAccess);
+        CWrtnRunDb::TearDown();
+    }
+
+    // One second of the run: the clock moves on, the dialog's run timer ticks. The texts the
+    // damper grid shows are collected.
+    void Tick(CWrtnDlg& dlg)
+    {
+        m_clock.Advance(1);
+        dlg.SendMessage(WM_TIMER, 1);
+        for (int r = 1; r < dlg.m_grid.GetRowCount(); ++r)
+            for (int nId : {int(C::COL_STATUS), int(C::COL_RT1), int(C::COL_RT2), int(C::COL_ANFANG)})
+                m_seen.insert(dlg.m_grid.GetCellTextById(r, nId).Str());
+    }
+    bool TickUntil(CWrtnDlg& dlg, const std::function<bool()>& done, int nMax = 200)
+    {
+        for (int i = 0; i < nMax && !done(); ++i)
+            Tick(dlg);
+        return done();
+    }
+    static bool Idle()
+    {
+        return g_pWrtnMngr && g_pWrtnMngr->GetRunState() == eWrtnIdle;
+    }
+    // A new run from the template: the dialog opened, the state query done, "S&tart".
+    void OpenAndStart(CWrtnDlg& dlg, QWidget* w)
+    {
+        dlg.SendMessage(WM_TIMER, 2);
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "Zustandsabfrage läuft...");
+        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_START));
+        dlg.SendMessage(WM_TIMER, 2);
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "Zustandsabfrage fertig !");
+        EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_START));
+        // As the scheduler starts a due run.
+        dlg.SendMessage(WM_COMMAND, C::IDC_WRTN_START, 0);
+        EXPECT_FALSE(Idle());
+        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_START));
+        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_CLOSE));
+        EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_STOP));
+    }
+    int RunId()
+    {
+        return std::stoi(Rows("SELECT MAX(Cid) FROM Wartung"));
+    }
+
+    CGridCtlgAccess m_access;
+    NMr::ICtlgGrid* m_pPrevAccess = nullptr;
+    CSchedulerLog m_scheduler;
+    int m_nGroupA = 0, m_nGroupB = 0;
+    std::set<std::string> m_seen;
+};
+
+TEST_F(WrtnDlgRun, RunShowsEveryDampersProgressAndEndsStored)
+{
+    NTest::CMsgBoxAnswerer boxes;
+    CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
+    const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(m_scheduler.Count(NMaint::eMaintMsgQueryDone), 1) << "the states were read already";
+        OpenAndStart(dlg, w);
+        EXPECT_EQ(m_scheduler.Count(NMaint::eMaintMsgQueryDone), 1) << "once";
+        ASSERT_TRUE(TickUntil(dlg, [] { return g_pWrtnMngr->GetRunCard().m_arrPos[0].m_nState == ePosLz1First; }));
+        EXPECT_TRUE(NTest::ClippedTexts(w).empty());
+        NTest::SavePicture(w, "wrtn_dlg_running");
+        ASSERT_TRUE(TickUntil(dlg, Idle));
+        EXPECT_EQ(
+            GridRows(dlg.m_grid, {C::COL_OBJ, C::COL_CHECK, C::COL_ANFANG, C::COL_RT1, C::COL_RT2, C::COL_STATUS}),
+            (std::vector<std::string>{"K11|Ja|Aus|00:09|00:09|in Ordnung", "K12|Ja|Aus|00:09|00:09|in Ordnung"}));
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "in Ordnung");
+        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_START)) << "a run in order is not run again";
+        EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_CLOSE));
+        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_STOP));
+        ASSERT_EQ(m_scheduler.Count(NMaint::eMaintMsgRunIdle), 1);
+        EXPECT_EQ(m_scheduler.m_msgs.back().nId, RunId());
+        EXPECT_EQ(m_scheduler.m_msgs.back().nParam, 1);
+        EXPECT_EQ(m_scheduler.m_msgs.back().hWnd, dlg.GetSafeHwnd());
+        // As the scheduler closes it: nothing to ask, the engine stored the run.
+        dlg.SendMessage(WM_COMMAND, C::IDC_WRTN_CLOSE, 0);
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(boxes.Count(), 0);
+    // The progress of every damper as the grid showed it.
+    for (const char* pszSeen : {"Vorbereitung der Anlage", "Warten auf Bedingung", "Aus", "Start", "00:00:05"})
+        EXPECT_TRUE(m_seen.count(pszSeen)) << pszSeen;
+    EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusOk);
+    EXPECT_EQ(StoredPositions(RunId()), (std::map<std::string, std::string>{{"K11", "8 1 9 9"}, {"K12", "8 1 9 9"}}));
+    EXPECT_EQ(m_unit.Count("external clear"), 1) << "sent when the window went";
+}
+
+TEST_F(WrtnDlgRun, StopWaitsForTheDampersAndTheRunIsStoredAborted)
+{
+    NTest::CMsgBoxAnswerer boxes;
+    CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        OpenAndStart(dlg, w);
+        ASSERT_TRUE(TickUntil(dlg, [] { return g_pWrtnMngr->GetRunCard().m_arrPos[0].m_nState == ePosLz1First; }));
+        m_unit.Take();
+        QString countdown;
+        NTest::DriveNextModal([&](QWidget* box) {
+            countdown = box->windowTitle() + " " + NTest::TextOf(box, CCountDownDlg::IDC_SECONDS);
+            NTest::ClickButton(box, IDOK); // "Wartezeit ignorieren"
+        });
+        NTest::ClickButton(w, C::IDC_WRTN_STOP);
+        EXPECT_EQ(countdown, "Wartungsabbruch 180");
+        EXPECT_EQ(m_unit.Count("maintenance clear"), 1);
+        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_STOP));
+        EXPECT_TRUE(dlg.m_grid.GetSortOnHeadingClick()) << "the rows may be sorted now";
+        ASSERT_TRUE(TickUntil(dlg, Idle, 5));
+        EXPECT_EQ(m_unit.Count("output 11 2 0"), 1) << "the damper back to its initial state";
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "abgebrochen");
+        EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_START)) << "an aborted run can go on";
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusAborted);
+    EXPECT_EQ(StoredPositions(RunId())["K11"].substr(0, 4), "9 3 ");
+}
+
+TEST_F(WrtnDlgRun, ClosingDuringARunAsksAndAbortsBeforeTheDialogGoes)
+{
+    NTest::CMsgBoxAnswerer boxes;
+    CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
+    const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
+        OpenAndStart(dlg, w);
+        ASSERT_TRUE(TickUntil(dlg, [] { return g_pWrtnMngr->GetRunCard().m_arrPos[0].m_nState == ePosLz1Moved; }));
+        boxes.Answer({IDNO});
+        NTest::CloseBox(w);
+        NTest::PumpFor(20);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(), "Die Wartung läuft noch.\r\n\nSoll sie abgebrochen werden ?");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(Idle()) << "\"Nein\": the run goes on";
+        Tick(dlg);
+
+        boxes.Answer({IDYES});
+        NTest::DriveNextModal([](QWidget* box) { NTest::ClickButton(box, IDOK); });
+        NTest::CloseBox(w);
+        NTest::PumpFor(50);
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusAborted);
+    EXPECT_EQ(m_unit.Count("output 11 2 0"), 1) << "the damper back before the window went";
+    EXPECT_EQ(m_scheduler.Count(NMaint::eMaintMsgRunIdle), 1);
+}
+
+TEST_F(WrtnDlgRun, RefusedLoginIsShownAndTheRunEnds)
+{
+    m_unit.m_bConnected = false;
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        OpenAndStart(dlg, w);
+        ASSERT_TRUE(TickUntil(dlg, Idle, 5));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(), "Fehler bei der Anmeldung an Zentrale.");
+        EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_START));
+        EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_CLOSE));
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+}
+
+TEST_F(WrtnDlgRun, StartStopsAtAControlThatHoldsNoValueAndAtAFinishedRun)
+{
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    {
+        CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            NTest::TypeInto(w, C::IDC_TIMEOUT, "1:99");
+            dlg.SendMessage(WM_COMMAND, C::IDC_WRTN_START, 0);
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_STREQ(boxes.Last().text.GetString(), "Geben Sie bitte ein Datum und/oder eine Zeit ein.");
+            EXPECT_TRUE(Idle()) << "not started with what was read so far";
+            EXPECT_EQ(m_unit.Count("login"), 0);
+            boxes.Answer({IDNO});
+            NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+        });
+    }
+    const CWrtnCard run = Run({m_nGroupA});
+    Exec("UPDATE Wartung SET Status = 1");
+    CWrtnDlg dlg(eWrtnDlgRun, run.m_nCid, 0, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_START));
+        dlg.SendMessage(WM_COMMAND, C::IDC_WRTN_START, 0);
+        EXPECT_TRUE(Idle());
+        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_START));
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+}
+
+} // namespace
