@@ -27,25 +27,6 @@ IInbtVrkn* GetInbtVrkn()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Card
-
-void CInbtCard::Clear()
-{
-    m_nId = 0;
-    m_sText.Empty();
-    m_nNumber = 0;
-}
-
-void CInbtCard::CopyFrom(const NMr::CCard&)
-{
-}
-
-BOOL CInbtCard::IsEqual(const NMr::CCard&) const
-{
-    return TRUE;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Manager
 
 CInbtMngr::CInbtMngr() : NMr::CMngr(&m_card)

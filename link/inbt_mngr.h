@@ -8,25 +8,13 @@
 #pragma once
 
 #include "framework/mr.h"
+#include "link/zntr_card.h"
 #include "platform/base/cstring.h"
 
 #include <vector>
 
 class CZntrMngr;
 struct CZntrMsg;
-
-// The manager's current card: an id, a text and a number.
-class CInbtCard : public NMr::CCard
-{
-  public:
-    void Clear() override;
-    void CopyFrom(const NMr::CCard& other) override;
-    BOOL IsEqual(const NMr::CCard& other) const override;
-
-    int m_nId = 0;
-    CString m_sText;
-    int m_nNumber = 0;
-};
 
 class CInbtMngr : public NMr::CMngr
 {

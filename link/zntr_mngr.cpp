@@ -61,25 +61,6 @@ IZntrVrknPrg* GetZntrVrknPrg()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Card
-
-void CZntrCard::Clear()
-{
-    m_nId = 0;
-    m_sText.Empty();
-    m_nValue = 0;
-}
-
-void CZntrCard::CopyFrom(const NMr::CCard&)
-{
-}
-
-BOOL CZntrCard::IsEqual(const NMr::CCard&) const
-{
-    return TRUE;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Life
 
 CZntrMngr::CZntrMngr() : NMr::CMngr(&m_card), m_mldr(MLDR_SLOTS), g_TransferBuf(TRANSFER_BUF)

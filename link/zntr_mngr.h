@@ -10,6 +10,7 @@
 #include "link/prot_dp.h"
 #include "link/prot_hooks.h"
 #include "link/vrkn_hooks.h"
+#include "link/zntr_card.h"
 #include "link/zntr_edit_hooks.h"
 #include "link/zntr_hooks.h"
 #include "link/zntr_states.h"
@@ -23,19 +24,6 @@
 #include <vector>
 
 class CZntrTrf;
-
-// The manager's current card: an id, a text and a value.
-class CZntrCard : public NMr::CCard
-{
-  public:
-    void Clear() override;
-    void CopyFrom(const NMr::CCard& other) override;
-    BOOL IsEqual(const NMr::CCard& other) const override;
-
-    int m_nId = 0;
-    CString m_sText;
-    int m_nValue = 0;
-};
 
 // One line of the unit (or one line sent to it) read into an answer record.
 struct CZntrMsg
