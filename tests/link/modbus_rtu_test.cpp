@@ -1,34 +1,21 @@
 // MODBUS-RTU requests and the check of replies as they arrive on the line.
 #include "link/modbus_rtu.h"
+#include "tests/link/bytes_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
-std::vector<BYTE> Bytes(std::initializer_list<int> v)
-{
-    std::vector<BYTE> b;
-    for (int x : v)
-        b.push_back(static_cast<BYTE>(x));
-    return b;
-}
+using NTest::Bytes;
 
-// A reply with its CRC (computed here the long way, bit by bit).
+// A reply with its CRC.
 std::vector<BYTE> WithCrc(std::vector<BYTE> b)
 {
-    unsigned crc = 0xFFFF;
-    for (BYTE x : b)
-    {
-        crc ^= x;
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
-    b.push_back(static_cast<BYTE>(crc & 0xFF));
-    b.push_back(static_cast<BYTE>(crc >> 8));
-    return b;
+    return NTest::WithModbusCrc(std::move(b));
 }
 } // namespace
 

@@ -3,12 +3,14 @@
 #include "framework/logfile.h"
 #include "tests/support/event_loop.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace NTest
 {
 
-void PtyLinkTest::SetUp()
+void PtyEngineTest::SetUp()
 {
-    ASSERT_TRUE(m_sim.IsOk());
     ASSERT_TRUE(m_logDir.isValid());
     g_logComm.SetDirectory(m_logDir.path().toStdString().c_str());
     g_logComm.SetName("comm");
@@ -18,9 +20,33 @@ void PtyLinkTest::SetUp()
     m_prot.SetProtocol(CProt_DP::PROT_PC);
 }
 
-void PtyLinkTest::TearDown()
+void PtyEngineTest::TearDown()
 {
+    m_port.Close();
     g_logComm.SetDirectory("");
+}
+
+bool PtyEngineTest::Idle() const
+{
+    return m_prot.GetMode() == CProt_DP::MODE_LINE && m_prot.GetCmdIn() == m_prot.GetCmdOut();
+}
+
+std::string PtyEngineTest::CommLog() const
+{
+    std::string all;
+    for (const QString& name : QDir(m_logDir.path()).entryList(QDir::Files))
+    {
+        QFile f(QDir(m_logDir.path()).filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            all += f.readAll().toStdString();
+    }
+    return all;
+}
+
+void PtyLinkTest::SetUp()
+{
+    ASSERT_TRUE(m_sim.IsOk());
+    PtyEngineTest::SetUp();
 }
 
 bool PtyLinkTest::Run(const std::function<bool()>& cond)
@@ -31,11 +57,6 @@ bool PtyLinkTest::Run(const std::function<bool()>& cond)
             return cond();
         },
         30000);
-}
-
-bool PtyLinkTest::Idle() const
-{
-    return m_prot.GetMode() == CProt_DP::MODE_LINE && m_prot.GetCmdIn() == m_prot.GetCmdOut();
 }
 
 void PtyLinkTest::LinkUp()

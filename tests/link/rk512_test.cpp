@@ -1,19 +1,11 @@
 // RK512 telegrams over 3964R: headers, DLE doubling, block check character, and the decoding of
 // answers bounded by what arrived.
 #include "link/rk512.h"
+#include "tests/link/bytes_fixture.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-std::vector<BYTE> Bytes(std::initializer_list<int> v)
-{
-    std::vector<BYTE> b;
-    for (int x : v)
-        b.push_back(static_cast<BYTE>(x));
-    return b;
-}
-} // namespace
+using NTest::Bytes;
 
 TEST(Rk512Telegram, FetchIsFramedWithDleEtxAndBlockCheck)
 {

@@ -32,10 +32,6 @@ class TerminalWindow : public NTest::LineWindowTest
         ASSERT_TRUE(m_prot.SendCmd(0));
         ASSERT_TRUE(NTest::PumpUntil([&] { return m_prot.GetLinkUp() == 1 && Idle(); })) << m_sim.TranscriptText();
     }
-    bool Idle() const
-    {
-        return m_prot.GetMode() == CProt_DP::MODE_LINE && m_prot.GetCmdIn() == m_prot.GetCmdOut();
-    }
     // The unit has these lines and the window shows the answer.
     bool WaitAnswer(QWidget* w, const QString& answer)
     {

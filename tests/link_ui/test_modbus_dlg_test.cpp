@@ -4,6 +4,7 @@
 // back in the PC protocol however the window ends, replies at the line's speed, and replies of
 // the slave to another question than the one asked.
 #include "link/ui/test_modbus_dlg.h"
+#include "tests/link/bytes_fixture.h"
 #include "tests/link_ui/line_fixture.h"
 #include "tests/link_ui/modbus_slave.h"
 #include "tests/link_ui/paced_line.h"
@@ -143,7 +144,7 @@ TEST_F(ModbusWindow, WritesARegisterAndACoilThatTheSlaveTakes)
     CTestModbusDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         WaitForModbus(w);
-        NTest::OnNextModal("MODBUS: Ausgänge setzen", [](QWidget* d) {
+        NTest::DriveNextModal("MODBUS: Ausgänge setzen", [](QWidget* d) {
             EXPECT_EQ(NTest::TextOf(d, CModbusSetOutDlg::IDC_REGISTER), "1");
             EXPECT_TRUE(NTest::IsChecked(d, CModbusSetOutDlg::IDC_COIL));
             NTest::TypeInto(d, CModbusSetOutDlg::IDC_REGISTER, "12");
@@ -156,7 +157,7 @@ TEST_F(ModbusWindow, WritesARegisterAndACoilThatTheSlaveTakes)
         ASSERT_TRUE(NTest::PumpUntil([&] { return m_slave->Holding(12) == 4660 && WriteAnswers() == 1; }));
 
         // A coil: 1 switches it on (sent as FF00h), 0 off; 2 is refused in the dialog.
-        NTest::OnNextModal("MODBUS: Ausgänge setzen", [](QWidget* d) {
+        NTest::DriveNextModal("MODBUS: Ausgänge setzen", [](QWidget* d) {
             EXPECT_EQ(NTest::TextOf(d, CModbusSetOutDlg::IDC_REGISTER), "12"); // kept from the last use
             NTest::TypeInto(d, CModbusSetOutDlg::IDC_REGISTER, "3");
             NTest::TypeInto(d, CModbusSetOutDlg::IDC_VALUE, "1");
@@ -166,7 +167,7 @@ TEST_F(ModbusWindow, WritesARegisterAndACoilThatTheSlaveTakes)
         NTest::ClickButton(w, CTestModbusDlg::IDC_WRITE);
         ASSERT_TRUE(NTest::PumpUntil([&] { return m_slave->Coil(3) == 1 && WriteAnswers() == 2; }));
 
-        NTest::OnNextModal("MODBUS: Ausgänge setzen", [&](QWidget* d) {
+        NTest::DriveNextModal("MODBUS: Ausgänge setzen", [&](QWidget* d) {
             NTest::TypeInto(d, CModbusSetOutDlg::IDC_VALUE, "2");
             NTest::ClickButton(d, IDOK);
             EXPECT_EQ(boxes.Count(), 1);
@@ -215,7 +216,7 @@ TEST_F(ModbusWindow, RepliesAreCheckedForEchoCrcSlaveAndLength)
     NTest::RunModal(dlg, [&](QWidget* w) {
         WaitForModbus(w);
         TwoFrom16(w);
-        const std::string good = NTest::WithCrc(std::string("\x07\x03\x04\x10\x10\x00\x2A", 7));
+        const std::string good = NTest::WithModbusCrc(std::string("\x07\x03\x04\x10\x10\x00\x2A", 7));
         struct
         {
             std::string reply; // after the request, "echo" puts the request in front
@@ -224,7 +225,7 @@ TEST_F(ModbusWindow, RepliesAreCheckedForEchoCrcSlaveAndLength)
         } const cases[] = {
             {good, true, nullptr},
             {good.substr(0, 8) + "\x55", false, "Die Antwort der Zentrale hat eine falsche Prüfsumme (CRC) !"},
-            {NTest::WithCrc(std::string("\x08\x03\x04\x10\x10\x00\x2A", 7)), false,
+            {NTest::WithModbusCrc(std::string("\x08\x03\x04\x10\x10\x00\x2A", 7)), false,
              "Es wurde die Slaveadresse 8 anstelle von 7 empfangen !"},
             {good.substr(0, 6), false, "Die Antwort der Zentrale hat nicht die erwartete Länge (6 Bytes) !"},
             {"", false, "Die Zentrale antwortet nicht !\n\nSind die Registeradressen korrekt ?"},
@@ -235,7 +236,7 @@ TEST_F(ModbusWindow, RepliesAreCheckedForEchoCrcSlaveAndLength)
             SCOPED_TRACE(NTest::Hex(c.reply));
             NTest::ClickButton(w, CTestModbusDlg::IDC_READ_HOLDING);
             const std::string req = TakeRequest();
-            EXPECT_EQ(req, NTest::WithCrc(std::string("\x07\x03\x00\x10\x00\x02", 6)));
+            EXPECT_EQ(req, NTest::WithModbusCrc(std::string("\x07\x03\x00\x10\x00\x02", 6)));
             m_pty.Send((c.bEcho ? req : std::string()) + c.reply);
             if (c.pszBox)
             {
@@ -403,7 +404,7 @@ TEST_F(ModbusWindow, PollingTwoUnitsAsksBothAddressesInTurn)
             asked.emplace_back(nSlave, nFunc);
             std::string reply{static_cast<char>(nSlave), static_cast<char>(nFunc), 2, static_cast<char>(nSlave),
                               static_cast<char>(nFunc)};
-            m_pty.Send(NTest::WithCrc(reply));
+            m_pty.Send(NTest::WithModbusCrc(reply));
             const int nId = nFunc == 4 ? CTestModbusDlg::IDC_INPUT_REGS : CTestModbusDlg::IDC_OUTPUT_REGS;
             ASSERT_TRUE(NTest::PumpUntil(
                 [&] { return NTest::TextOf(w, nId) == QString::asprintf("001: %02X%02Xh\r\n", nSlave, nFunc); }));
@@ -476,7 +477,7 @@ TEST_F(ModbusWindow, ReplyToAnotherQuestionIsNotTakenAsTheAnswer)
             r[1] = 4; // input registers beyond the slave's: an exception of function 4
             r[2] = 0x7F;
         }
-        return NTest::WithCrc(r);
+        return NTest::WithModbusCrc(r);
     });
     NTest::CModbusSlave slave(line.SlaveFd(), SLAVE);
     NTest::CMsgBoxAnswerer boxes;
