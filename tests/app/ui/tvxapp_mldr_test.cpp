@@ -1,0 +1,250 @@
+// The module editor in the running program: opened from the menu "&Melder" and logged while
+// monitoring is off; and its transfer commands chosen from its
+// own menu against the simulated central unit on a pseudo-terminal: the 3964R data-word map and
+// the MODBUS register map as the unit receives them, the 1:1 numbering, the identifier table.
+#include "app/core/login.h"
+#include "app/ui/mainres.h"
+#include "app/ui/tvxdoc.h"
+#include "app/ui/tvxview.h"
+#include "editors/ui/mldr_dlg.h"
+#include "framework/dbmanager.h"
+#include "link/wchn_mngr.h"
+#include "link/zntr_mngr.h"
+#include "project/mldr_mngr.h"
+#include "project/prop_card.h"
+#include "tests/app/ui/tvxapp_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/filedlg_answerer.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/zntr/sim_zntr.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+using namespace NTest;
+
+namespace
+{
+
+// Modules of the type "Tirl" at bus positions 1..n, serials "000000<n>".
+void AddModules(int n)
+{
+    for (int nBus = 1; nBus <= n; ++nBus)
+    {
+        NMldr::CCard card;
+        card.m_strTyp = "Tirl";
+        card.m_strSnr.Format("%07d", nBus);
+        card.m_nBus = static_cast<WORD>(nBus);
+        NMldr::CMngr::FitIoToType(card);
+        for (NMldr::CCard::CIo& io : card.m_arrIo)
+            io.m_strBez.Format("K%d.%c%d", nBus, io.m_cTyp, io.m_nNr);
+        LONG nId = 0;
+        ASSERT_TRUE(g_pMldrMngr->OnMakeCard(&card, &nId));
+        g_pMldrMngr->OnCloseCard();
+    }
+}
+
+class TvxAppMldr : public CTvxAppTest
+{
+};
+
+TEST_F(TvxAppMldr, MenuOpensTheEditorLoggedWithMonitoringOff)
+{
+    CMsgBoxAnswerer first({IDOK});
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(PumpUntil([] { return TvxApp()->g_bWchnOn != FALSE; }, 3000));
+    EXPECT_TRUE(MenuEnabled(ID_MLDR));
+    QString caption;
+    DriveNextModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        PressEscape(w);
+    });
+    Choose(ID_MLDR);
+    PumpUntil([&] { return !caption.isEmpty(); }, 5000);
+    PumpFor(50);
+    EXPECT_EQ(caption, "Stammdaten der Melder");
+    EXPECT_FALSE(UserInfoLog().contains("Melderstammdaten bearbeiten...")) << "not logged with monitoring on";
+
+    Choose(ID_WCHN);
+    ASSERT_FALSE(m_app->g_bWchnOn);
+    caption.clear();
+    DriveNextModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        PressEscape(w);
+    });
+    Choose(ID_MLDR);
+    PumpUntil([&] { return !caption.isEmpty(); }, 5000);
+    PumpFor(50);
+    EXPECT_TRUE(UserInfoLog().contains("Melderstammdaten bearbeiten..."));
+}
+
+// The program against the simulated unit: the project's protocol and two damper modules.
+class TvxAppMldrUnit : public CTvxAppTest
+{
+  protected:
+    void SetUp() override
+    {
+        CTvxAppTest::SetUp();
+        ASSERT_TRUE(m_sim.IsOk());
+        CMsgBoxAnswerer first({IDOK});
+        ASSERT_TRUE(Start("ADMIN", INITIAL_PASSWORD, true));
+        CTvxDoc* pDoc = View()->GetDocument();
+        ASSERT_TRUE(
+            PumpUntil([&] { return pDoc->m_nLinkState == CTvxDoc::eLinkUp && g_pZntrMngr->GetConnected(); }, 15000))
+            << m_sim.TranscriptText();
+        // Monitoring polls the modules: off, so that the unit's lines are the editor's.
+        if (m_app->g_bWchnOn)
+            Choose(ID_WCHN);
+        AddModules(2);
+    }
+
+    // Runs the editor from the menu with the driver inside it.
+    void RunEditor(const std::function<void(QWidget*)>& drive)
+    {
+        bool bDone = false;
+        DriveNextModal([&](QWidget* w) {
+            drive(w);
+            bDone = true;
+        });
+        Choose(ID_MLDR);
+        PumpUntil([&] { return bDone; }, 30000);
+    }
+    // The lines the unit received since the mark, those with one of the beginnings only.
+    std::vector<std::string> Received(std::size_t nFrom, std::initializer_list<const char*> prefixes) const
+    {
+        std::vector<std::string> lines;
+        const std::vector<std::string> all = m_sim.Received();
+        for (std::size_t i = nFrom; i < all.size(); ++i)
+            for (const char* prefix : prefixes)
+                if (all[i].rfind(prefix, 0) == 0)
+                    lines.push_back(all[i]);
+        return lines;
+    }
+
+    CSimZntr m_sim{1};
+};
+
+TEST_F(TvxAppMldrUnit, DataWordMapGoesToTheUnit)
+{
+    CPropCard& prop = GetLivePropCard();
+    prop.m_prot.m_nProtId = CPropCard::eProt3964R;
+    prop.m_prot.m_nSpsDB = 10;
+    prop.m_prot.m_nSpsExtDB = 20;
+    prop.m_prot.m_nSpsErrDB = 30;
+    const std::size_t nMark = m_sim.Received().size();
+    const std::size_t nBlocks = m_sim.Blocks().size();
+    RunEditor([&](QWidget* w) {
+        EXPECT_FALSE(ChooseMenuItem(w, CMldrDlg::ID_SEND_REGNR)) << "greyed outside MODBUS";
+        EXPECT_TRUE(ChooseMenuItem(w, CMldrDlg::ID_SEND_DATAWORDS));
+        // The parameters go at once, the table with the transfer steps of the main view's timer.
+        EXPECT_TRUE(PumpUntil([&] { return m_sim.Blocks().size() > nBlocks; }, 20000)) << m_sim.TranscriptText();
+        PressEscape(w);
+    });
+    const std::vector<std::string> lines = Received(nMark, {"login", "upload", "3964r", "protocol"});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "login supervisor dp") << "the connection asked first";
+    EXPECT_EQ(Received(nMark, {"upload", "3964r", "protocol"}),
+              (std::vector<std::string>{"3964r 10 20 30", "protocol 3964r", "upload vdw 6"}))
+        << m_sim.TranscriptText();
+    ASSERT_EQ(m_sim.Blocks().size(), nBlocks + 1);
+    // Data word 0: the module at bus position 1, data word 1: the one at 2 (bus position - 1).
+    EXPECT_EQ(m_sim.Blocks().back().substr(0, 4), std::string("\x00\x00\x00\x01", 4));
+    EXPECT_TRUE(CSimZntr::BlockCrcOk(m_sim.Blocks().back()));
+    EXPECT_TRUE(UserInfoLog().contains("Zuordnungstabelle für 3964R Datenworte an Zentrale senden"));
+}
+
+TEST_F(TvxAppMldrUnit, RegisterMapGoesToTheUnitAfterTheOneToOneNumbering)
+{
+    CPropCard& prop = GetLivePropCard();
+    prop.m_prot.m_nProtId = CPropCard::eProtModbus;
+    prop.m_prot.m_nModbusSA = 5;
+    prop.m_prot.m_nModbusRO = 100;
+    // The 1:1 numbering closes the editor.
+    CMsgBoxAnswerer boxes({IDYES});
+    RunEditor([&](QWidget* w) {
+        EXPECT_FALSE(ChooseMenuItem(w, CMldrDlg::ID_SET_DATAWORDS_1TO1)) << "greyed outside 3964R";
+        EXPECT_TRUE(ChooseMenuItem(w, CMldrDlg::ID_SET_REGNR_1TO1));
+        EXPECT_TRUE(PumpUntil([&] { return !w->isVisible(); }, 3000)) << "the editor closes";
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_STREQ(boxes.Last().caption.GetString(), "MODBUS-Registerzuordnung ändern");
+    CDaoRecordset rs(g_pDbManager->GetDatabase());
+    rs.Open(dbOpenSnapshot, "SELECT MelderRegNr FROM MelderS ORDER BY MelderBus");
+    std::vector<long> regs;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        regs.push_back(rs.GetFieldValue(0).ToLong());
+    rs.Close();
+    EXPECT_EQ(regs, (std::vector<long>{1, 2})) << "register = bus position";
+
+    const std::size_t nMark = m_sim.Received().size();
+    const std::size_t nBlocks = m_sim.Blocks().size();
+    RunEditor([&](QWidget* w) {
+        EXPECT_TRUE(ChooseMenuItem(w, CMldrDlg::ID_SEND_REGNR));
+        EXPECT_TRUE(PumpUntil([&] { return m_sim.Blocks().size() > nBlocks; }, 20000)) << m_sim.TranscriptText();
+        PressEscape(w);
+    });
+    EXPECT_EQ(Received(nMark, {"upload", "modbus", "protocol"}),
+              (std::vector<std::string>{"modbus 5 100", "protocol modbus", "upload rn 6"}))
+        << m_sim.TranscriptText();
+    // Register 1: bus position 1 (entry 0), register 2: bus position 2 (entry 1).
+    EXPECT_EQ(m_sim.Blocks().back().substr(0, 4), std::string("\x00\x00\x00\x01", 4));
+}
+
+TEST_F(TvxAppMldrUnit, DataWordsWithoutTheLevelAreNotSent)
+{
+    GetLivePropCard().m_prot.m_nProtId = CPropCard::eProt3964R;
+    g_login.g_curUser.m_nLevel = 2;
+    const std::size_t nMark = m_sim.Received().size();
+    CMsgBoxAnswerer boxes({IDOK});
+    RunEditor([&](QWidget* w) {
+        EXPECT_TRUE(ChooseMenuItem(w, CMldrDlg::ID_SEND_DATAWORDS));
+        PumpFor(300);
+        PressEscape(w);
+    });
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_STREQ(boxes.Last().text.GetString(), "Sie haben keine Berechtigung für diese Funktion !");
+    EXPECT_TRUE(Received(nMark, {"upload", "3964r", "protocol"}).empty());
+}
+
+// The three tables from the editor's menu: each asks for its listing, is queued, closes the
+// editor and reaches the unit with its CRC checked.
+TEST_F(TvxAppMldrUnit, TablesFromTheMenuAreUploadedAndTheEditorCloses)
+{
+    struct STable
+    {
+        UINT nID;
+        const char* pszListing;
+        const char* pszKind; // what announced the block
+        const char* pszLog;
+    };
+    const STable tables[] = {
+        {CMldrDlg::ID_SEND_EAKENNUNG, "namen.txt", "iolist1", "Tabelle der E/A Bezeichner (9) an BACnet-Zentrale"},
+        {CMldrDlg::ID_SEND_DESCRIPTION, "descr.txt", "description", "Tabelle der BACnet-Descriptions (9)"},
+        {CMldrDlg::ID_SEND_DISPQ, "dispq.txt", "dispq", "Tabelle der DISPQ Zuordnung an BACnet-Zentrale"},
+    };
+    for (const STable& t : tables)
+    {
+        CFileDlgAnswerer files;
+        files.AnswerPath(Home(t.pszListing).toStdString().c_str());
+        const std::size_t nBlocks = m_sim.Blocks().size();
+        RunEditor([&](QWidget* w) {
+            EXPECT_TRUE(ChooseMenuItem(w, t.nID)) << t.pszKind;
+            EXPECT_TRUE(PumpUntil([&] { return !w->isVisible(); }, 3000)) << "the editor closes";
+        });
+        EXPECT_EQ(files.Count(), 1) << t.pszKind;
+        ASSERT_TRUE(PumpUntil([&] { return m_sim.Blocks().size() > nBlocks; }, 30000)) << m_sim.TranscriptText();
+        // The 512-byte route sends the table in blocks; every block was taken with its CRC.
+        for (std::size_t i = nBlocks; i < m_sim.Blocks().size(); ++i)
+            EXPECT_TRUE(CSimZntr::BlockCrcOk(m_sim.Blocks()[i])) << t.pszKind;
+        ASSERT_TRUE(PumpUntil([&] { return g_pZntrMngr->GetTrfState() == 1 && !g_pZntrMngr->GetTransfer(); }, 30000))
+            << t.pszKind;
+        EXPECT_TRUE(UserInfoLog().contains(QString::fromUtf8(t.pszLog))) << t.pszKind;
+    }
+}
+
+} // namespace

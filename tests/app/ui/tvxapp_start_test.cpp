@@ -1,0 +1,237 @@
+// The program's start-up on a program folder as a user meets it: the first start with the
+// installation's password, the second start, a missing or damaged project, a refused login; and
+// the database owner surviving a failed open.
+#include "app/core/login.h"
+#include "app/core/settingsfile.h"
+#include "app/core/usrmngr.h"
+#include "app/ui/mainfrm.h"
+#include "app/ui/mainres.h"
+#include "app/ui/tvxview.h"
+#include "framework/dbmanager.h"
+#include "platform/base/profile.h"
+#include "tests/app/ui/tvxapp_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+using namespace NTest;
+
+namespace
+{
+QString MissingText(const QString& path)
+{
+    return "Die Projektdatenbank: " + path +
+           " konnte nicht gefunden werden !\n\nEs wird stattdessen die Standarddatei TVX.MDB geladen.";
+}
+
+class TvxAppStart : public CTvxAppTest
+{
+  protected:
+    // Points settings.ini of the program folder at a project.
+    void SetLastProject(const char* name, const QString& path)
+    {
+        CSettingsFile file;
+        file.m_szWorkDir = Home().toUtf8().constData();
+        file.m_strProjectName = name;
+        file.m_strProjectPath = path.toUtf8().constData();
+        ASSERT_TRUE(file.Save());
+    }
+    // A first start, then settings.ini names a copy of its project under the file name given.
+    void FirstStartThenPointAt(const char* name, const QString& file)
+    {
+        {
+            CMsgBoxAnswerer boxes({IDOK});
+            ASSERT_TRUE(Start());
+            EXPECT_GE(CloseAndExit(), 0);
+        }
+        ASSERT_TRUE(QFile::copy(Home("TVX.MDB"), Home(file)));
+        SetLastProject(name, Home(file));
+        qunsetenv(NUsr::kAdminPasswordVar);
+    }
+};
+} // namespace
+
+// A fresh folder: the default project is reported missing and made; ADMIN is made with the
+// installation's password; the main window shows the status page under the project's title.
+TEST_F(TvxAppStart, FirstStartMakesAdminAndTheDefaultProject)
+{
+    CMsgBoxAnswerer boxes({IDOK});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), MissingText("TVX.MDB"));
+
+    EXPECT_STREQ(static_cast<const char*>(g_login.g_curUser.m_strName), "ADMIN");
+    EXPECT_TRUE(QFile::exists(Home("TVX.MDB")));
+    // The files with the accounts and the automatic login are for the user's eyes only.
+    for (const char* name : {"TVX.USR", "settings.ini"})
+    {
+        struct stat st = {};
+        ASSERT_EQ(::stat(Home(name).toUtf8().constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+    EXPECT_STREQ(m_app->m_strProjectName.GetString(), "TVX");
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
+    EXPECT_EQ(QString::fromUtf8(NPlat::GetProfileString("Last Project", "Path", "").GetString()), Home("TVX.MDB"));
+
+    ASSERT_NE(Frame(), nullptr);
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  TVX");
+    EXPECT_TRUE(View()->GetWidget()->isVisible());
+    EXPECT_TRUE(View()->m_grid.GetWidget()->isVisible());
+    EXPECT_TRUE(View()->TimersRunning());
+
+    const QString log = UserInfoLog();
+    EXPECT_TRUE(log.contains("========== START - TVX-SOFTWARE V3.4.21 ==========")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Projektdatenbank: TVX.MDB"));
+
+    Frame()->GetWidget()->resize(1200, 700);
+    Frame()->RecalcLayout();
+    Frame()->OnIdleUpdateCmdUI();
+    PumpFor(300); // the state icon follows its pane at the next tick
+    EXPECT_EQ(ClippedTexts(Frame()->GetWidget()), std::vector<std::string>{});
+    SavePicture(Frame()->GetWidget(), "main_window");
+
+    EXPECT_GE(CloseAndExit(), 0);
+    EXPECT_TRUE(UserInfoLog().contains("========== EXIT - TVX-SOFTWARE  =========="));
+    EXPECT_EQ(g_pDbManager, nullptr);
+    EXPECT_EQ(g_pUsrMngr, nullptr);
+}
+
+// The second start opens the project that settings.ini names, without a box; the account made
+// at the first start logs in with its password.
+TEST_F(TvxAppStart, SecondStartOpensTheLastProject)
+{
+    FirstStartThenPointAt("ANLAGE", "ANLAGE.MDB");
+
+    ASSERT_TRUE(Start("admin", INITIAL_PASSWORD));
+    EXPECT_STREQ(m_app->m_strProjectName.GetString(), "ANLAGE");
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("ANLAGE.MDB"));
+    EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  ANLAGE");
+}
+
+// settings.ini that names a project's path but no name opens that project under the name of its
+// file: a project the commands and the title count as open.
+TEST_F(TvxAppStart, ProjectPathWithoutANameOpensThatProject)
+{
+    FirstStartThenPointAt("", "Halle Nord.mdb");
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_app->IsProjectLoaded());
+    EXPECT_STREQ(m_app->m_strProjectName.GetString(), "HALLE NORD");
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("Halle Nord.mdb"));
+    EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  HALLE NORD");
+    EXPECT_TRUE(MenuEnabled(ID_FILE_PRINT)) << "a project is open";
+}
+
+// A project file that is gone: the box, then the default project of the program folder; the
+// registry names the fallback, settings.ini keeps what it had.
+TEST_F(TvxAppStart, MissingProjectFallsBackToTheDefault)
+{
+    const QString gone = Home("WEG.MDB");
+    SetLastProject("WEG", gone);
+    CMsgBoxAnswerer boxes({IDOK});
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), MissingText(gone));
+    EXPECT_STREQ(m_app->m_strProjectName.GetString(), "TVX");
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
+    EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Name", "").GetString(), "TVX");
+    CSettingsFile file;
+    ASSERT_TRUE(file.Load(Home("settings.ini").toUtf8().constData()));
+    EXPECT_EQ(QString::fromUtf8(file.m_strProjectPath.GetString()), gone);
+    EXPECT_TRUE(UserInfoLog().contains("konnte nicht gefunden werden"));
+}
+
+// A damaged project file ends the start-up with the database's box and a clean exit.
+TEST_F(TvxAppStart, DamagedProjectEndsTheStartCleanly)
+{
+    QFile bad(Home("KAPUTT.MDB"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    SetLastProject("KAPUTT", Home("KAPUTT.MDB"));
+    CMsgBoxAnswerer boxes({IDOK});
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().flags & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    EXPECT_FALSE(m_app->IsProjectLoaded());
+    ExitAfterFailedStart();
+    EXPECT_EQ(g_pDbManager, nullptr);
+}
+
+// The main window is made while the password check runs, hidden, and has no part in the program
+// before the project is open: a box of the failing open has no owner, and the start that ends
+// there leaves no window behind.
+TEST_F(TvxAppStart, TheMainWindowMadeDuringTheLoginWaitsForTheProject)
+{
+    FirstStartThenPointAt("KAPUTT", "KAPUTT.MDB");
+    QFile bad(Home("KAPUTT.MDB"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    const auto hiddenFrames = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += dynamic_cast<CMainFrame*>(CWnd::FromWidget(w)) && !w->isVisible();
+        return n;
+    };
+    int framesDuringBox = -1;
+    HWND owner = reinterpret_cast<HWND>(1);
+    auto previous = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs& args) {
+        framesDuringBox = hiddenFrames();
+        owner = args.hOwner;
+        return IDOK;
+    });
+    EXPECT_FALSE(Start());
+    NPlat::SetMessageBoxHandler(std::move(previous));
+    EXPECT_EQ(framesDuringBox, 1);
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    ExitAfterFailedStart();
+    m_app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(hiddenFrames(), 0);
+}
+
+// Escape in the login dialog: nobody is logged in and the program ends before any project opens.
+TEST_F(TvxAppStart, CancelledLoginEndsTheProgram)
+{
+    m_app = std::make_unique<CTvxApp>();
+    DriveNextModal([](QWidget* w) { PressEscape(w); });
+    m_bExited = false;
+    EXPECT_FALSE(m_app->InitInstance());
+    EXPECT_FALSE(m_app->IsProjectLoaded());
+    EXPECT_FALSE(QFile::exists(Home("TVX.MDB")));
+    ExitAfterFailedStart();
+}
+
+// A project that fails to open keeps the database owner: the next project opens.
+TEST_F(TvxAppStart, FailedOpenKeepsTheDatabaseOwner)
+{
+    CMsgBoxAnswerer boxes({IDOK});
+    ASSERT_TRUE(Start());
+    QFile bad(Home("KAPUTT.MDB"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+
+    m_app->CloseProject();
+    EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt: nicht geladen !");
+    boxes.Answer({IDOK});
+    EXPECT_EQ(m_app->ProjectInit("KAPUTT", Home("KAPUTT.MDB").toUtf8().constData(), FALSE).Get(), -1);
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_FALSE(m_app->IsProjectLoaded());
+    ASSERT_NE(g_pDbManager, nullptr);
+
+    EXPECT_EQ(m_app->ProjectInit("TVX", Home("TVX.MDB").toUtf8().constData(), FALSE).Get(), 1);
+    EXPECT_TRUE(m_app->IsProjectLoaded());
+    EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  TVX");
+}
