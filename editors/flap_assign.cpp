@@ -187,7 +187,11 @@ void CFlapAssign::ReadChannel(int nChannel, const CString& strText)
     rec.m_nDispBus = m_nDispBus;
     rec.m_strDispSnr = m_strDispSnr;
     rec.m_strMldrSnr = strText;
-    CString strRest = strText.Mid(7);
+    // The type follows the serial, whatever its length (the lists show it as stored).
+    int nSerialEnd = 0;
+    while (nSerialEnd < strText.GetLength() && strText[nSerialEnd] >= '0' && strText[nSerialEnd] <= '9')
+        ++nSerialEnd;
+    CString strRest = strText.Mid(nSerialEnd);
     strRest.Remove(' ');
     const int p = strRest.Find('(');
     if (p < 0)
@@ -202,11 +206,18 @@ void CFlapAssign::ReadChannel(int nChannel, const CString& strText)
     rec.m_strMldrSnr.Format("%07ld", rec.m_nSnr);
     try
     {
+        // The module by its serial as the table keeps it, else by the serial's number (a serial
+        // stored with another number of digits).
         CDaoRecordset rs(Db());
         rs.Open(dbOpenSnapshot,
                 ("SELECT MelderSNr,MelderBus,MelderTyp,MelderBenutzt FROM MelderS WHERE MelderSNr = ?" + c_strNoCase)
                     .c_str(),
                 {rec.m_strMldrSnr});
+        if (rs.IsEOF() && rec.m_nSnr > 0)
+            rs.Open(dbOpenSnapshot,
+                    "SELECT MelderSNr,MelderBus,MelderTyp,MelderBenutzt FROM MelderS WHERE MelderSNr <> '' AND "
+                    "MelderSNr NOT GLOB '*[^0-9]*' AND CAST(MelderSNr AS INTEGER) = ? ORDER BY MelderID",
+                    {COleVariant(static_cast<LONG>(rec.m_nSnr))});
         if (!rs.IsEOF())
             rec.m_nMldrBus = static_cast<int>(Value(rs, "MelderBus"));
     }

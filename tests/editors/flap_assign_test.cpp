@@ -80,6 +80,45 @@ INSTANTIATE_TEST_SUITE_P(Types, FlapEntry, ::testing::ValuesIn(kEntries),
                              return std::string(info.param.typ) + "_" + std::to_string(info.param.nIo);
                          });
 
+// Serials of other lengths than seven digits: the type follows the serial wherever it ends, and
+// the module is found by its number (the table keeps serials as seven digits).
+TEST_F(FlapAssign, SerialsOfOtherLengthsAreReadWhole)
+{
+    struct SCase
+    {
+        const char* snr;
+        const char* typ;
+        int nIo;
+        int nBus;
+        long nSnr;
+    };
+    const SCase cases[] = {{"002", "Tirl", 1, 5, 2},
+                           {"4711", "Tirlo", 3, 6, 4711},
+                           {"12345678", "Duvo", 4, 7, 12345678},
+                           {"00012345", "Pelwen", 9, 8, 12345}};
+    long nId = 0;
+    for (const SCase& c : cases)
+        AddModule(++nId, c.snr, c.typ, c.nBus);
+    for (const SCase& c : cases)
+    {
+        NFlap::CFlapAssign assign("0000900", 3);
+        const CString strEntry = NFlap::EntryText(c.snr, c.typ, c.nIo);
+        CString strStored;
+        strStored.Format("%07ld", c.nSnr);
+        // As the list offers it, and as a stored channel shows it.
+        for (const CString& strText : {strEntry, NFlap::EntryText(strStored, c.typ, c.nIo)})
+        {
+            assign.ReadChannel(0, strText);
+            const CFlapChannelRec& rec = assign.Channel(0);
+            EXPECT_EQ(rec.m_nSnr, c.nSnr) << strText.Str();
+            EXPECT_STREQ(rec.m_strMldrSnr.GetString(), strStored.GetString()) << strText.Str();
+            EXPECT_STREQ(rec.m_strMldrTyp.GetString(), c.typ) << strText.Str();
+            EXPECT_EQ(rec.m_nIo, c.nIo) << strText.Str();
+            EXPECT_EQ(rec.m_nMldrBus, c.nBus) << strText.Str();
+        }
+    }
+}
+
 TEST_F(FlapAssign, ListsFollowTheFilter)
 {
     AddModule(1, "0000003", "Kabo", 3);
