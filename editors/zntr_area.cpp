@@ -8,6 +8,8 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace NZntrArea
@@ -19,7 +21,14 @@ CString ProjectFolder()
         return CString();
     const NLib::CStr path = g_pDbManager->GetName();
     const NLib::CStr name = NLib::GetFileName(path);
-    return name == path ? CString() : NLib::GetFileDir(path).ToCString();
+    const NLib::CStr dir = name == path ? NLib::CStr() : NLib::GetFileDir(path);
+    // The folder named like the project file (its name before the first dot) beside it.
+    const std::string strName = name.ToCString().Str();
+    const NLib::CStr named = NLib::JoinPath(dir, NLib::CStr(strName.substr(0, strName.find('.')).c_str()));
+    if (!strName.empty() && strName.front() != '.' &&
+        QFileInfo(QString::fromUtf8(named.ToCString().GetString())).isDir())
+        return named.ToCString();
+    return dir.ToCString();
 }
 
 bool CanTakeTable(const IZntrEdit& zntr, ETable eTable, const char* pszWhat)

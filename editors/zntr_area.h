@@ -40,7 +40,8 @@ std::string Cp1252Text(const CString& strText, int nMax);
 // The text filled with blanks to nWidth characters (printf's "%-*s" counts bytes).
 CString Padded(const CString& strText, int nWidth);
 
-// The folder of the open project file; empty (the working directory) when there is none.
+// The folder named like the open project file beside it ("Projekt" for "Projekt.mdb") when it
+// exists, else the folder of the project file; empty (the working directory) without a project.
 CString ProjectFolder();
 
 // The text of a field of the current row, taken over from the value read.

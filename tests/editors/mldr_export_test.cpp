@@ -4,6 +4,7 @@
 #include "tests/editors/prop_hooks_fake.h"
 #include "tests/editors/zntr_db.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -292,6 +293,18 @@ TEST_F(MldrExportProject, CommandsAskForThePathWriteAndLog)
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_NE(boxes.Last().text.Find("1 Ein-/Ausgänge ohne eigene BACnet-Objektnummer"), -1) << boxes.Last().text;
     EXPECT_EQ(Lines(editor.m_strPath).size(), 8u + 1 + 10 + 5 + 5 + 2);
+}
+
+// The file dialogs start in the folder named like the project file when there is one.
+TEST_F(MldrExportProject, DialogsStartInTheFolderNamedLikeTheProjectFile)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("TVX"));
+    NTest::CFakeEditor editor;
+    OnExportEAKennung(&editor);
+    EXPECT_EQ(editor.m_dlg.strFolder, m_dir.filePath("TVX").toStdString().c_str());
+    OnExportEde(&editor);
+    EXPECT_EQ(editor.m_dlg.strFolder, m_dir.filePath("TVX").toStdString().c_str());
+    EXPECT_EQ(editor.m_calls, "ask,ask,") << "both cancelled";
 }
 
 TEST_F(MldrExportProject, FileThatCannotBeWrittenIsToldAndStillLogged)

@@ -12,6 +12,7 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProgressBar>
 #include <QWidget>
@@ -144,6 +145,17 @@ TEST_F(MldrImportDlgTest, BrowseChoosesTheFileInTheProjectFolder)
     EXPECT_EQ(args.folder.Str(), m_dir.path().toStdString());
     EXPECT_EQ(args.filter, "CSV Dateiformat (*.csv)|*.csv|Textdateien (*.txt)|*.txt|");
     EXPECT_EQ(args.defExt, "csv");
+
+    // With a folder named like the project file the chooser starts there.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("TVX"));
+    chooser.AnswerCancel();
+    CMldrImportDlg again;
+    NTest::RunModal(again, [&](QWidget* w) {
+        NTest::ClickButton(w, D::IDC_BROWSE);
+        NTest::ClickButton(w, IDOK);
+    });
+    ASSERT_EQ(chooser.Count(), 2);
+    EXPECT_EQ(chooser.Choosers().back().folder.Str(), m_dir.filePath("TVX").toStdString());
 }
 
 TEST_F(MldrImportDlgTest, RefusedFileAndEndWhileRunningWriteNothing)
