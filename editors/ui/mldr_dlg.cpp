@@ -15,8 +15,11 @@
 #include <QSizePolicy>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -26,6 +29,8 @@ constexpr int WIDTH_SNR = 90;
 constexpr int WIDTH_TYP = 80;
 constexpr int WIDTH_IO_BEZ = 200;
 constexpr int MAX_REGNR = 999;
+constexpr int MAX_BUS = 999;
+constexpr int MAX_SPSDW = 255;
 
 // A number with at least nWidth digits, or the empty text.
 CString Digits(int nValue, int nWidth, bool bBlank)
@@ -34,6 +39,17 @@ CString Digits(int nValue, int nWidth, bool bBlank)
     if (!bBlank)
         text.Format("%0*d", nWidth, nValue);
     return text;
+}
+
+// A number cell: empty gives 0; false for a text that is not a whole number of digits.
+bool CellNumber(const CString& strText, long& nValue)
+{
+    const std::string& text = strText.Str();
+    nValue = 0;
+    if (text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+        return false;
+    nValue = text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
+    return true;
 }
 
 bool IsDamperType(const CString& strTyp)
@@ -319,18 +335,9 @@ void CMldrDlg::CardToRow()
         m_mldrGrid.SetCellTextById(r, COL_NORM, NMldr::StateToText(m_card.m_nNorm));
         m_mldrGrid.SetCellYesNoById(r, COL_USED, m_card.m_nBenutzt != 0);
     }
-    if (m_bProt3964R)
-    {
-        const int nDb = VdwToSpsDb(m_card.m_nVdw);
-        const int nErwDb = VdwToErwDb(m_card.m_nVdw);
-        const int nDw = VdwToSpsDw(m_card.m_nVdw);
-        m_mldrGrid.SetCellTextById(r, COL_SPSDB, Digits(nDb, 2, nDb == 0));
-        m_mldrGrid.SetCellTextById(r, COL_ERWDB, Digits(nErwDb, 2, nErwDb == 0));
-        m_mldrGrid.SetCellTextById(r, COL_SPSDW, Digits(nDw, 3, nDw == 0 && m_card.m_nBus == 0));
-    }
-    else if (m_bProtModbus)
-        m_mldrGrid.SetCellTextById(r, COL_REGNR, Digits(m_card.m_nRegNr, 3, m_card.m_nRegNr == 0));
-    m_mldrGrid.SetCellTextById(r, COL_BUS, Digits(m_card.m_nBus, 3, m_card.m_nBus == 0));
+    // A column the protocol does not show is left (the grid has no such GUI-ID).
+    for (int nGuiId : {COL_SPSDB, COL_ERWDB, COL_SPSDW, COL_REGNR, COL_BUS})
+        m_mldrGrid.SetCellTextById(r, nGuiId, NumberText(nGuiId));
     // The device type belongs to the damper modules only.
     int nDevCol = 0;
     if (m_mldrGrid.GetColumns().FindById(COL_DEVTYPE, nDevCol))
@@ -344,6 +351,73 @@ void CMldrDlg::CardToRow()
     m_mldrGrid.Invalidate();
     m_ioGrid.Invalidate();
     UpdateButtons();
+}
+
+CString CMldrDlg::NumberText(int nGuiId) const
+{
+    switch (nGuiId)
+    {
+    case COL_SPSDB: {
+        const int nDb = VdwToSpsDb(m_card.m_nVdw);
+        return Digits(nDb, 2, nDb == 0);
+    }
+    case COL_ERWDB: {
+        const int nErwDb = VdwToErwDb(m_card.m_nVdw);
+        return Digits(nErwDb, 2, nErwDb == 0);
+    }
+    case COL_SPSDW: {
+        const int nDw = VdwToSpsDw(m_card.m_nVdw);
+        return Digits(nDw, 3, nDw == 0 && m_card.m_nBus == 0);
+    }
+    case COL_REGNR:
+        return Digits(m_card.m_nRegNr, 3, m_card.m_nRegNr == 0);
+    case COL_BUS:
+        return Digits(m_card.m_nBus, 3, m_card.m_nBus == 0);
+    default:
+        return CString();
+    }
+}
+
+BOOL CMldrDlg::CheckNumberCells()
+{
+    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
+        return TRUE;
+    struct TCell
+    {
+        int nGuiId;
+        long nMin;
+        long nMax;
+        CString strText;
+    };
+    std::vector<TCell> cells;
+    if (m_bProtModbus)
+        cells.push_back({COL_REGNR, 0, MAX_REGNR, "Die Register Number muß im Bereich 1 - 999 liegen."});
+    if (m_bModified)
+    {
+        cells.push_back({COL_BUS, 0, MAX_BUS, "Die Bus-Nr. muß im Bereich 1 - 999 liegen."});
+        if (m_bProt3964R)
+        {
+            // A block below the first one, or a word past its block, would give another data word.
+            const long nFirst = GetLivePropCard().m_prot.m_nSpsDB;
+            CString strDb;
+            strDb.Format("Der SPS-DB muß im Bereich %ld - %ld liegen.", nFirst, nFirst + MAX_SPSDW);
+            cells.push_back({COL_SPSDB, nFirst, nFirst + MAX_SPSDW, strDb});
+            cells.push_back({COL_SPSDW, 0, MAX_SPSDW, "Das SPS-DW muß im Bereich 0 - 255 liegen."});
+        }
+    }
+    for (const TCell& cell : cells)
+    {
+        long nValue = 0;
+        if (CellNumber(m_mldrGrid.GetCellTextById(m_nCurRow, cell.nGuiId), nValue) && nValue >= cell.nMin &&
+            nValue <= cell.nMax)
+            continue;
+        MessageBox(cell.strText, NPlat::GetAppName(), MB_OK);
+        // The cell shows the card's number again; the row's other edits stay.
+        m_mldrGrid.SetCellTextById(m_nCurRow, cell.nGuiId, NumberText(cell.nGuiId));
+        m_mldrGrid.Invalidate();
+        return FALSE;
+    }
+    return TRUE;
 }
 
 void CMldrDlg::RowToCard()
@@ -410,6 +484,33 @@ BOOL CMldrDlg::TakeMngrCard()
     return TRUE;
 }
 
+BOOL CMldrDlg::LoadModule(LONG nId)
+{
+    BOOL bTaken = FALSE;
+    try
+    {
+        g_pMldrMngr->OnCloseCard();
+        bTaken = nId != 0 && g_pMldrMngr->OnTakeCard(nId) && TakeMngrCard();
+    }
+    catch (const CDaoException& e)
+    {
+        ShowDbError("Der Melder konnte nicht gelesen werden", e.GetDescription());
+    }
+    if (bTaken)
+        NMldr::CMngr::FitIoToType(m_card);
+    return bTaken;
+}
+
+void CMldrDlg::ReloadCurRow()
+{
+    FollowCurRow();
+    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount() || m_card.m_nId == 0)
+        return;
+    LoadModule(m_card.m_nId);
+    m_bModified = FALSE;
+    CardToRow();
+}
+
 NMldr::CCard CMldrDlg::StoredCard() const
 {
     NMldr::CCard* pCard = nullptr;
@@ -466,7 +567,7 @@ void CMldrDlg::ShowDbError(const CString& strWhat, const CString& strError)
 
 BOOL CMldrDlg::SaveCard()
 {
-    if (m_nCurRow <= 0)
+    if (m_nCurRow <= 0 || !CheckNumberCells())
         return FALSE;
     CWaitCursor wait;
     RowToCard();
@@ -541,16 +642,8 @@ BOOL CMldrDlg::CanLeaveRow()
     FollowCurRow();
     if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
         return TRUE;
-    if (m_bProtModbus)
-    {
-        const int nRegNr = static_cast<WORD>(std::atoi(m_mldrGrid.GetCellTextById(m_nCurRow, COL_REGNR)));
-        if (nRegNr > MAX_REGNR)
-        {
-            MessageBox("Die Register Number muß im Bereich 1 - 999 liegen.", NPlat::GetAppName(), MB_OK);
-            CardToRow();
-            return FALSE;
-        }
-    }
+    if (!CheckNumberCells())
+        return FALSE;
     RowToCard();
     NMldr::CCard* pStored = nullptr;
     if (m_card.m_nId != 0 && (!g_pMldrMngr->GetCard(&pStored) || !pStored || pStored->m_nId == 0))
@@ -658,20 +751,7 @@ void CMldrDlg::OnDelete()
         m_mldrGrid.SetFocus();
         FocusRow(nRow);
         m_nCurRow = nRow;
-        const auto nId = static_cast<LONG>(m_mldrGrid.GetRowData(nRow));
-        try
-        {
-            g_pMldrMngr->OnCloseCard();
-            if (nId != 0 && g_pMldrMngr->OnTakeCard(nId))
-            {
-                TakeMngrCard();
-                NMldr::CMngr::FitIoToType(m_card);
-            }
-        }
-        catch (const CDaoException& e)
-        {
-            ShowDbError("Der Melder konnte nicht gelesen werden", e.GetDescription());
-        }
+        LoadModule(static_cast<LONG>(m_mldrGrid.GetRowData(nRow)));
     }
     CardToRow();
     CardToIoGrid();

@@ -164,12 +164,23 @@ class CMldrDlg : public CDialog, public IMldrUplParent
     void OnMldrEndEdit(int nCol);
     void OnRowEntered(int nRow, int nCol);
     void CardToRow();
+    // The text a number column (bus position, data block and word, register number) shows for
+    // the card.
+    CString NumberText(int nGuiId) const;
+    // The number cells of the current row (the register number always, the others while the row
+    // holds edits): a wrong one is told and shows the card's number again; FALSE then.
+    BOOL CheckNumberCells();
+    // The module of the current row anew from the database, after a command changed it.
+    void ReloadCurRow();
     void CardToIoGrid();
     void RowToCard();
     BOOL SaveCard();
     BOOL CanLeaveRow();
     // The manager's current card into the dialog's card; FALSE when it has none.
     BOOL TakeMngrCard();
+    // The manager takes the module anew and the dialog's card follows it, its rows fitted to its
+    // type; FALSE when it cannot be read (a database error is shown).
+    BOOL LoadModule(LONG nId);
     void FollowCurRow();
     void FocusRow(int nRow);
     void UpdateButtons();

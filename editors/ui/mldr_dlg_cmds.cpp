@@ -138,6 +138,11 @@ void CMldrDlg::OnImportEAKennung()
 {
     if (!CheckEditRight())
         return;
+    // The import may change the rows of the module shown: its edits are stored or thrown away
+    // first.
+    FollowCurRow();
+    if (m_bModified && !CanLeaveRow())
+        return;
     CMldrImportDlg dlg(this);
     dlg.m_bIoName = s_import.bIoName;
     dlg.m_bIoName2 = s_import.bIoName2;
@@ -146,11 +151,13 @@ void CMldrDlg::OnImportEAKennung()
     dlg.m_bAlarmValue = s_import.bAlarmValue;
     dlg.m_bEventEnable = s_import.bEventEnable;
     dlg.m_bDescription = s_import.bDescription;
-    if (dlg.DoModal() != IDOK)
-        return;
-    s_import = {dlg.m_bIoName,     dlg.m_bIoName2,     dlg.m_bMarker,     dlg.m_bLocation,
-                dlg.m_bAlarmValue, dlg.m_bEventEnable, dlg.m_bDescription};
-    // The editor shows the modules as they were: it closes, the next opening shows the import.
+    if (dlg.DoModal() == IDOK)
+        s_import = {dlg.m_bIoName,     dlg.m_bIoName2,     dlg.m_bMarker,     dlg.m_bLocation,
+                    dlg.m_bAlarmValue, dlg.m_bEventEnable, dlg.m_bDescription};
+    // The module shown as the import left it, so that storing it keeps what was imported.
+    ReloadCurRow();
+    // The module grid shows the locations as they were: the editor closes, the next opening shows
+    // the import, however the import dialog was ended.
     if (dlg.m_nModulesUpdated != 0)
         OnExit();
 }

@@ -1,7 +1,6 @@
 // CMldrDlg: what the two grids tell the editor.
 #include "editors/ui/mldr_dlg.h"
 
-#include "platform/db/daoexception.h"
 #include "project/mldr_mngr.h"
 
 namespace
@@ -143,21 +142,10 @@ void CMldrDlg::OnRowEntered(int nRow, int nCol)
         CardToRow();
         return;
     }
-    BOOL bTaken = FALSE;
-    try
-    {
-        g_pMldrMngr->OnCloseCard();
-        bTaken = g_pMldrMngr->OnTakeCard(nId);
-    }
-    catch (const CDaoException& e)
-    {
-        ShowDbError("Der Melder konnte nicht gelesen werden", e.GetDescription());
-    }
+    const BOOL bTaken = LoadModule(nId);
     m_bModified = FALSE;
     if (!bTaken)
         return;
-    TakeMngrCard();
-    NMldr::CMngr::FitIoToType(m_card);
     CardToRow();
     if (nCol >= 1 && m_mldrGrid.GetFocusCell() != CGridCellPos(nRow, nCol))
         m_mldrGrid.SetFocusCell(nRow, nCol);

@@ -6,6 +6,7 @@
 
 #include "controls/grid_ctlg.h"
 #include "editors/ask_flags.h"
+#include "editors/ui/confirm_boxes.h"
 #include "editors/ui/mldr_dlg.h"
 #include "logic/vrkn_io_services.h"
 #include "logic/vrkn_mngr.h"

@@ -14,6 +14,7 @@
 #include "logic/vrkn_io_services.h"
 #include "logic/vrkn_mngr.h"
 #include "project/prop_hooks.h"
+#include "tests/editors/prop_hooks_fake.h"
 #include "tests/editors/ui/mldr_dlg_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/filedlg_answerer.h"
@@ -22,6 +23,7 @@
 #include "tests/support/ui/ui_input.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -308,6 +310,65 @@ TEST_F(MldrDlgTest, RegisterNumberAboveTheRangeKeepsTheRow)
     EXPECT_EQ(boxes.Count(), 1);
 }
 
+// A number cell that holds no number or one out of its range is refused when the row is left and
+// when it is stored: the cell shows the stored number again, the row keeps its other edits and
+// nothing is stored.
+TEST_F(MldrDlgTest, WrongNumbersAreRefusedAndTheRowKeepsItsOtherEdits)
+{
+    struct SCase
+    {
+        LONG nProt;
+        int nCol; // grid position
+        const char* typed;
+        const char* text;
+        const char* shown;
+    };
+    const SCase cases[] = {
+        {CPropCard::eProtPC, 8, "-5", "Die Bus-Nr. muß im Bereich 1 - 999 liegen.", "003"},
+        {CPropCard::eProtPC, 8, "4x", "Die Bus-Nr. muß im Bereich 1 - 999 liegen.", "003"},
+        {CPropCard::eProt3964R, 9, "x", "Der SPS-DB muß im Bereich 10 - 265 liegen.", "11"},
+        {CPropCard::eProt3964R, 9, "5", "Der SPS-DB muß im Bereich 10 - 265 liegen.", "11"},
+        {CPropCard::eProt3964R, 10, "300", "Das SPS-DW muß im Bereich 0 - 255 liegen.", "002"},
+        {CPropCard::eProtModbus, 9, "12a", "Die Register Number muß im Bereich 1 - 999 liegen.", "007"},
+        {CPropCard::eProtModbus, 9, "1000", "Die Register Number muß im Bereich 1 - 999 liegen.", "007"},
+    };
+    MakeModule("Tirl", "0000011", 3);
+    MakeModule("Tirl", "0000012", 4);
+    Exec("UPDATE MelderS SET MelderVdw = 258, MelderRegNr = 7 WHERE MelderSNr = '0000011'");
+    m_prop.m_prot.m_nSpsDB = 10;
+    for (const SCase& c : cases)
+    {
+        m_prop.m_prot.m_nProtId = c.nProt;
+        CMldrDlg dlg(nullptr, &m_host);
+        NTest::CMsgBoxAnswerer boxes({IDOK, IDOK});
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            // The edits are thrown away when the editor closes.
+            AnswerSaveBox(IDCANCEL);
+            TypeIntoCell(dlg.m_mldrGrid, 1, 4, "Keller");
+            TypeIntoCell(dlg.m_mldrGrid, 1, c.nCol, c.typed);
+            ClickRow(dlg.m_mldrGrid, 2);
+            ASSERT_EQ(boxes.Count(), 1) << c.typed;
+            EXPECT_STREQ(boxes.Last().text.GetString(), c.text);
+            EXPECT_STREQ(boxes.Last().caption.GetString(), NPlat::GetAppName().GetString());
+            EXPECT_EQ(dlg.m_nCurRow, 1) << "the row is kept";
+            EXPECT_EQ(dlg.m_mldrGrid.GetFocusCell().row, 1);
+            EXPECT_EQ(dlg.m_mldrGrid.GetCellText(1, c.nCol).Str(), c.shown);
+            EXPECT_STREQ(dlg.m_mldrGrid.GetCellTextById(1, CMldrDlg::COL_ORT).GetString(), "Keller")
+                << "the other edit stays";
+            // "&Speichern" refuses it too.
+            TypeIntoCell(dlg.m_mldrGrid, 1, c.nCol, c.typed);
+            NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+            ASSERT_EQ(boxes.Count(), 2);
+            EXPECT_STREQ(boxes.Last().text.GetString(), c.text);
+            EXPECT_TRUE(dlg.m_bModified);
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        });
+        EXPECT_EQ(Rows("SELECT MelderOrt,MelderBus,MelderVdw,MelderRegNr FROM MelderS WHERE MelderSNr = '0000011'"),
+                  "Flur,3,258,7;")
+            << c.typed;
+    }
+}
+
 TEST_F(MldrDlgTest, ExitWithARefusedStoreStaysOpenWithTheEdits)
 {
     MakeModule("Tirl", "0000011", 3);
@@ -422,6 +483,75 @@ TEST_F(MldrDlgTest, ImportThatChangesAModuleClosesTheEditorAndKeepsItsChoices)
     EXPECT_EQ(nResult, IDOK);
     EXPECT_TRUE(bLocationPreset);
     EXPECT_EQ(Rows("SELECT MelderOrt FROM MelderS"), "Keller;");
+}
+
+// The import may change the rows of the module shown: the editor stores or throws away its edits
+// first and shows the module anew afterwards, so that storing it does not write the old
+// identifiers back. An import that changed modules closes the editor however its dialog ends.
+TEST_F(MldrDlgTest, ImportShowsTheModuleAnewAndChangedModulesCloseTheEditor)
+{
+    MakeModule("Tirl", "0000011", 3);
+    StoreLink("Lüftung", "0000011.E1");
+    NTest::CPropHooksFake hooks;
+    SetPropHooks(&hooks);
+    const std::string strFile = InDir("export.csv");
+    ASSERT_TRUE(WriteEAKennungFile(strFile.c_str()));
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        std::string text = FileBytes(strFile);
+        text.replace(text.find(from), from.size(), to);
+        QFile out(QString::fromStdString(strFile));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.data(), static_cast<qint64>(text.size()));
+    };
+    replace("0000011.E1;", "Neu E1;");
+    const auto runImport = [&](bool bLocation, bool bEscape) {
+        NTest::DriveNextModal("Import von Melderdaten", [&, bLocation, bEscape](QWidget* imp) {
+            if (NTest::IsChecked(imp, CMldrImportDlg::IDC_LOCATION) != bLocation)
+                NTest::ClickButton(imp, CMldrImportDlg::IDC_LOCATION);
+            NTest::TypeInto(imp, CMldrImportDlg::IDC_FILE, QString::fromStdString(strFile));
+            NTest::ClickButton(imp, CMldrImportDlg::IDC_START);
+            EXPECT_TRUE(NTest::PumpUntil([&] { return NTest::IsEnabled(imp, CMldrImportDlg::IDC_START); }, 10000));
+            if (bEscape)
+                NTest::PressEscape(imp);
+            else
+                NTest::ClickButton(imp, IDOK);
+        });
+    };
+
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        TypeIntoCell(dlg.m_mldrGrid, 1, 4, "Keller");
+        AnswerSaveBox(IDOK);
+        runImport(false, false);
+        EXPECT_TRUE(NTest::ChooseMenuItem(w, CMldrDlg::ID_IMPORT_EAKENNUNG));
+        EXPECT_TRUE(NTest::PumpUntil(
+            [&] { return !QApplication::activeModalWidget() || QApplication::activeModalWidget() == w; }, 5000));
+        ASSERT_TRUE(w->isVisible()) << "no module changed";
+        EXPECT_GT(IoIndex(dlg, "Neu E1"), 0) << "the imported identifier is shown";
+        EXPECT_FALSE(dlg.m_bModified);
+        EXPECT_STREQ(dlg.m_mldrGrid.GetCellTextById(1, CMldrDlg::COL_ORT).GetString(), "Keller");
+        QApplication::setActiveWindow(w);
+        TypeIntoCell(dlg.m_mldrGrid, 1, 5, "OG");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE Typ = 'E' AND Nr = 1"), "Neu E1;") << "the import stays";
+    EXPECT_EQ(Rows("SELECT MelderOrt,MelderGruppe FROM MelderS"), "Keller,OG;");
+    CString strLink;
+    EXPECT_TRUE(m_links.IsUsed("Neu E1", strLink));
+
+    // A changed location, the import dialog ended with Escape: the editor closes.
+    ASSERT_TRUE(WriteEAKennungFile(strFile.c_str()));
+    replace(";Keller;", ";Dach;");
+    CMldrDlg again(nullptr, &m_host);
+    const long long nResult = NTest::RunModal(again, [&](QWidget* w) {
+        runImport(true, true);
+        EXPECT_TRUE(NTest::ChooseMenuItem(w, CMldrDlg::ID_IMPORT_EAKENNUNG));
+        EXPECT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }, 5000)) << "the editor closes";
+    });
+    SetPropHooks(nullptr);
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(Rows("SELECT MelderOrt FROM MelderS"), "Dach;");
 }
 
 TEST_F(MldrDlgTest, ExportsFromTheMenuWriteTheirFiles)
