@@ -50,6 +50,52 @@ std::vector<std::string> Titles(const CGrid& grid)
 
 } // namespace
 
+// The editor's menu: its two popups with their commands in order (separators left out).
+TEST(MldrDlgMenu, PopupsHoldTheCommandsInTheirOrder)
+{
+    using TItems = std::vector<std::pair<UINT, std::string>>;
+    const std::vector<std::pair<std::string, TItems>> expected = {
+        {"&Melder",
+         {{32798, "&Neu"},
+          {32799, "&Speichern"},
+          {32800, "&Löschen"},
+          {32801, "Melderliste &Drucken"},
+          {32802, "&Beenden"},
+          {32860, "BACnet EDE Projektdatei erzeugen"},
+          {32855, "Export aller E/A Kennungen"},
+          {32856, "Import aller E/A Kennungen"}}},
+        {"&Transfer",
+         {{32849, "E/A-Kennung an Zentrale senden"},
+          {32864, "BACnet-Description an Zentrale senden"},
+          {32852, "Zuordnung DISPQ-Module an Zentrale senden"},
+          {32813, "&Sende Registernr. an Zentrale"},
+          {32812, "&Sende Datenworte an Zentrale"},
+          {32840, "1:1-Registerzuordnung für MODBUS einstellen"},
+          {32839, "Standard-Datenwortzuordnung für 3964R einstellen"},
+          {32854, "Zuordnung ALLER QMB/DISPQ Module löschen"}}}};
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(CMldrDlg::Menu()));
+    EXPECT_EQ(CMldrDlg::Menu().id, 150);
+    std::vector<std::pair<std::string, TItems>> actual;
+    for (int p = 0; p < menu.GetMenuItemCount(); ++p)
+    {
+        CString strTitle;
+        menu.GetMenuString(p, strTitle, MF_BYPOSITION);
+        TItems items;
+        CMenu* pPopup = menu.GetSubMenu(p);
+        ASSERT_NE(pPopup, nullptr);
+        for (int i = 0; i < pPopup->GetMenuItemCount(); ++i)
+            if (const UINT nID = pPopup->GetMenuItemID(i); nID != 0)
+            {
+                CString strText;
+                pPopup->GetMenuString(nID, strText, MF_BYCOMMAND);
+                items.emplace_back(nID, strText.Str());
+            }
+        actual.emplace_back(strTitle.Str(), items);
+    }
+    EXPECT_EQ(actual, expected);
+}
+
 TEST_F(MldrDlgTest, ColumnsFollowTheConfiguredProtocol)
 {
     struct SCase
