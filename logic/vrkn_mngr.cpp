@@ -7,6 +7,7 @@
 #include "platform/db/sqlite_util.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,13 @@ CVrknCard RowCard(CDaoRecordset& row)
     card.m_nOrder = row.GetFieldValue(3).ToLong();
     card.m_nDelay = row.GetFieldValue(4).ToLong();
     return card;
+}
+
+// "%d" of the number.
+CString NumberText(int n)
+{
+    char sz[16];
+    return CString(sz, static_cast<int>(std::to_chars(sz, sz + sizeof sz, n).ptr - sz));
 }
 
 COleVariant Bool(BOOL b)
@@ -125,35 +133,47 @@ BOOL CVrknMngr::OnFillCtlg(CGrid* pGrid)
     if (!pGrid || !pAccess)
         return FALSE;
     // The rows in name order as the database compares names, each name folded once: sorting in
-    // the query would fold both names of every comparison.
+    // the query would fold both names of every comparison. A row holds only what the list shows.
     struct CRow
     {
         std::string strKey;
-        CVrknCard card;
+        CString strName;
+        DWORD nId;
+        bool bDisabled;
+        int nOrder;
+        int nDelay;
     };
     std::vector<CRow> rows;
     CDaoRecordset rs(Database());
     rs.Open(dbOpenSnapshot, c_strRowFields.c_str());
     for (; !rs.IsEOF(); rs.MoveNext())
     {
-        CVrknCard card = RowCard(rs);
-        std::string strKey = NSqlite::FoldNoCase(card.m_strName.Str());
-        rows.push_back({std::move(strKey), std::move(card)});
+        CString strName = rs.GetFieldValue(1).ToText();
+        std::string strKey = NSqlite::FoldNoCase(strName.Str());
+        rows.push_back({std::move(strKey), std::move(strName), static_cast<DWORD>(rs.GetFieldValue(0).ToLong()),
+                        rs.GetFieldValue(2).ToBool() != FALSE, static_cast<int>(rs.GetFieldValue(3).ToLong()),
+                        static_cast<int>(rs.GetFieldValue(4).ToLong())});
     }
-    std::sort(rows.begin(), rows.end(), [](const CRow& a, const CRow& b) { return a.strKey < b.strKey; });
+    // The rows stay where they are read; only pointers to them move while sorting.
+    std::vector<const CRow*> sorted;
+    sorted.reserve(rows.size());
+    for (const CRow& row : rows)
+        sorted.push_back(&row);
+    std::sort(sorted.begin(), sorted.end(), [](const CRow* a, const CRow* b) { return a->strKey < b->strKey; });
     // The grid grows once to the rows it needs, not row by row.
     const int nNeeded = static_cast<int>(rows.size()) + 1;
     if (pAccess->GetRowCount(*pGrid) < nNeeded)
         pAccess->SetRowCount(*pGrid, nNeeded);
+    const CString yesNo[] = {NLib::CYesNoStr(FALSE), NLib::CYesNoStr(TRUE)};
     int nRow = 0;
-    for (const CRow& row : rows)
+    for (const CRow* pRow : sorted)
     {
-        const CVrknCard& card = row.card;
-        NMr::SetCtlgRow(*pAccess, *pGrid, ++nRow, static_cast<DWORD>(card.m_nId));
-        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiName, NLib::CStr(card.m_strName));
-        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiDisabled, NLib::CStr(NLib::CYesNoStr(card.m_bDisabled)));
-        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiOrder, NLib::CStr(card.m_nOrder, "%d"));
-        pAccess->SetCellStrById(*pGrid, nRow, c_nGuiDelay, NLib::CStr(card.m_nDelay, "%d"));
+        const CRow& row = *pRow;
+        pAccess->SetRowData(*pGrid, ++nRow, row.nId);
+        pAccess->SetCellTextById(*pGrid, nRow, c_nGuiName, row.strName);
+        pAccess->SetCellTextById(*pGrid, nRow, c_nGuiDisabled, yesNo[row.bDisabled ? 1 : 0]);
+        pAccess->SetCellTextById(*pGrid, nRow, c_nGuiOrder, NumberText(row.nOrder));
+        pAccess->SetCellTextById(*pGrid, nRow, c_nGuiDelay, NumberText(row.nDelay));
     }
     return TRUE;
 }
