@@ -176,6 +176,12 @@ class CVrknMngr : public NMr::CMngr
     BOOL GetUnlinkedOutputs(const NMldr::CMngr::TIoArray& used, std::unique_ptr<NMldr::CMngr::TIoArray>& pArray);
     // The keywords a link may drive (EXTERNAL) that no link drives yet, in the keyword order.
     void GetFreeKeywordOutputs(CStringArray& names);
+    // Both from one reading of the link outputs: the free keywords, and the used rows given
+    // less the inputs and the driven ones (FALSE and a null pointer when none is left).
+    BOOL GetFreeOutputs(const NMldr::CMngr::TIoArray& used, CStringArray& keywords,
+                        std::unique_ptr<NMldr::CMngr::TIoArray>& pArray);
+    // The rows GetUsedIos gives, with their id, kind and identifier only.
+    BOOL GetUsedIoNames(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray);
 
     // 1, 2, 3 as "AND", "OR", "XOR", any other as "?"; and back (0 for any other text).
     static CString GetOpText(int nOp);

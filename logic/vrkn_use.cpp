@@ -154,25 +154,23 @@ template <class F> BOOL OnMldrMngr(F fn)
     return fn(mngr);
 }
 
-} // namespace
-
-BOOL CVrknMngr::GetUnlinkedOutputs(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+// The identifiers the stored links drive, folded as the database compares them: read once, so
+// that no identifier asks the link outputs again.
+std::unordered_set<std::string> DrivenOutputs()
 {
-    std::unique_ptr<NMldr::CMngr::TIoArray> pUsed;
-    pArray.reset();
-    return GetUsedIos(pUsed) && GetUnlinkedOutputs(*pUsed, pArray);
-}
-
-BOOL CVrknMngr::GetUnlinkedOutputs(const NMldr::CMngr::TIoArray& used, std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
-{
-    // The used rows less the inputs and the identifiers a link output names, these read once:
-    // a search of the link outputs per row compares every output with every row.
-    pArray.reset();
     std::unordered_set<std::string> driven;
     CDaoRecordset rs(Database());
     rs.Open(dbOpenSnapshot, "SELECT vko_OutKn FROM vkoF_VrknAusg");
     for (; !rs.IsEOF(); rs.MoveNext())
         driven.insert(NSqlite::FoldNoCase(rs.GetFieldValue(0).ToText().Str()));
+    return driven;
+}
+
+// The used rows less the inputs and the driven identifiers.
+BOOL UndrivenOutputs(const NMldr::CMngr::TIoArray& used, const std::unordered_set<std::string>& driven,
+                     std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+{
+    pArray.reset();
     auto pFree = std::make_unique<NMldr::CMngr::TIoArray>();
     for (const NMldr::CCard::CIo& io : used)
         if (std::toupper(static_cast<unsigned char>(io.m_cTyp)) != 'E' &&
@@ -184,19 +182,52 @@ BOOL CVrknMngr::GetUnlinkedOutputs(const NMldr::CMngr::TIoArray& used, std::uniq
     return TRUE;
 }
 
-BOOL CVrknMngr::GetUsedIos(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
-{
-    return OnMldrMngr([&](NMldr::CMngr& mldr) { return mldr.GetUsedIos(pArray); });
-}
-
-void CVrknMngr::GetFreeKeywordOutputs(CStringArray& names)
+void UndrivenKeywords(const std::unordered_set<std::string>& driven, CStringArray& names)
 {
     names.RemoveAll();
     for (int nCode = 1; NVkPrg::IsKeywordCode(nCode); ++nCode)
     {
         const CString strName = NVkPrg::GetKeywordName(nCode);
-        if (NVkPrg::IsKeywordOutput(strName) &&
-            !HasRow("SELECT vko_OutKn FROM vkoF_VrknAusg WHERE vko_OutKn = ? COLLATE TVX_NOCASE", CDaoParams{strName}))
+        if (NVkPrg::IsKeywordOutput(strName) && !driven.count(NSqlite::FoldNoCase(strName.Str())))
             names.Add(strName);
     }
+}
+
+} // namespace
+
+BOOL CVrknMngr::GetUnlinkedOutputs(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+{
+    std::unique_ptr<NMldr::CMngr::TIoArray> pUsed;
+    pArray.reset();
+    return GetUsedIos(pUsed) && GetUnlinkedOutputs(*pUsed, pArray);
+}
+
+BOOL CVrknMngr::GetUnlinkedOutputs(const NMldr::CMngr::TIoArray& used, std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+{
+    pArray.reset();
+    return UndrivenOutputs(used, DrivenOutputs(), pArray);
+}
+
+BOOL CVrknMngr::GetUsedIos(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+{
+    return OnMldrMngr([&](NMldr::CMngr& mldr) { return mldr.GetUsedIos(pArray); });
+}
+
+BOOL CVrknMngr::GetUsedIoNames(std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+{
+    return OnMldrMngr([&](NMldr::CMngr& mldr) { return mldr.GetUsedIoNames(pArray); });
+}
+
+void CVrknMngr::GetFreeKeywordOutputs(CStringArray& names)
+{
+    UndrivenKeywords(DrivenOutputs(), names);
+}
+
+BOOL CVrknMngr::GetFreeOutputs(const NMldr::CMngr::TIoArray& used, CStringArray& keywords,
+                               std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
+{
+    pArray.reset();
+    const std::unordered_set<std::string> driven = DrivenOutputs();
+    UndrivenKeywords(driven, keywords);
+    return UndrivenOutputs(used, driven, pArray);
 }

@@ -18,6 +18,7 @@ namespace
 // "Bez = ?" as the database compares texts.
 const std::string c_strBezIs = "Bez = ?" + c_strNoCase;
 const std::string c_strByBez = " ORDER BY Bez" + c_strNoCase;
+const std::string c_strUsedIos = " FROM MelderEA WHERE EABenutzt" + c_strByBez;
 
 // The first row of a snapshot on the statement; false when it has none.
 bool OpenFirst(CDaoRecordset& rs, const std::string& strSql, const CDaoParams& params)
@@ -195,7 +196,27 @@ BOOL CMngr::GetUnlinkedOutputs(std::unique_ptr<TIoArray>& pArray)
 
 BOOL CMngr::GetUsedIos(std::unique_ptr<TIoArray>& pArray)
 {
-    return ReadIoList("SELECT * FROM MelderEA WHERE EABenutzt" + c_strByBez, {}, pArray);
+    return ReadIoList("SELECT *" + c_strUsedIos, {}, pArray);
+}
+
+BOOL CMngr::GetUsedIoNames(std::unique_ptr<TIoArray>& pArray)
+{
+    pArray.reset();
+    auto pRead = std::make_unique<TIoArray>();
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, ("SELECT MelderEAID,Typ,Bez" + c_strUsedIos).c_str());
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        CCard::CIo& io = pRead->emplace_back();
+        io.m_nId = rs.GetFieldValue(0).ToLong();
+        const CString strTyp = rs.GetFieldValue(1).ToText();
+        io.m_cTyp = strTyp.IsEmpty() ? '\0' : strTyp.GetString()[0];
+        io.m_strBez = rs.GetFieldValue(2).ToText();
+    }
+    if (pRead->empty())
+        return FALSE;
+    pArray = std::move(pRead);
+    return TRUE;
 }
 
 // Ordered by identifier, so that whoever builds on the list gets the same result on every run.

@@ -110,6 +110,8 @@ class CMngr : public NMr::CMngr
     BOOL GetUnlinkedOutputs(std::unique_ptr<TIoArray>& pArray);
     // Every used row of every kind:
     BOOL GetUsedIos(std::unique_ptr<TIoArray>& pArray);
+    // The same rows with their id, kind and identifier only, for lists that show no more:
+    BOOL GetUsedIoNames(std::unique_ptr<TIoArray>& pArray);
     // The identifiers of the outputs and markers that no link output names, used or not.
     void GetUnlinkedOutputNames(CStringArray& names);
 

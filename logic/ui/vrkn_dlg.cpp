@@ -385,16 +385,19 @@ void AddIos(std::vector<std::pair<CString, DWORD>>& entries, const std::unique_p
 
 void CVrknDlg::FillFreeOutputs(const NMldr::CMngr::TIoArray* pUsed)
 {
-    std::vector<std::pair<CString, DWORD>> entries;
+    std::unique_ptr<NMldr::CMngr::TIoArray> pRead;
+    if (!pUsed)
+    {
+        g_pVrknMngr->GetUsedIoNames(pRead);
+        pUsed = pRead.get();
+    }
+    const NMldr::CMngr::TIoArray none;
     CStringArray keywords;
-    g_pVrknMngr->GetFreeKeywordOutputs(keywords);
+    std::unique_ptr<NMldr::CMngr::TIoArray> pOuts;
+    g_pVrknMngr->GetFreeOutputs(pUsed ? *pUsed : none, keywords, pOuts);
+    std::vector<std::pair<CString, DWORD>> entries;
     for (int i = 0; i < keywords.GetSize(); ++i)
         entries.emplace_back(keywords.GetAt(i), 0);
-    std::unique_ptr<NMldr::CMngr::TIoArray> pOuts;
-    if (pUsed)
-        g_pVrknMngr->GetUnlinkedOutputs(*pUsed, pOuts);
-    else
-        g_pVrknMngr->GetUnlinkedOutputs(pOuts);
     AddIos(entries, pOuts);
     FillPickList(m_grFree, COL_FREE, entries);
 }
@@ -403,7 +406,7 @@ void CVrknDlg::FillPickLists()
 {
     std::vector<std::pair<CString, DWORD>> entries{{NVrknCond::c_szTrue, 0}, {NVrknCond::c_szFalse, 0}};
     std::unique_ptr<NMldr::CMngr::TIoArray> pIos;
-    g_pVrknMngr->GetUsedIos(pIos);
+    g_pVrknMngr->GetUsedIoNames(pIos);
     const NMldr::CMngr::TIoArray none;
     FillFreeOutputs(pIos ? pIos.get() : &none);
     AddIos(entries, pIos);

@@ -197,4 +197,42 @@ TEST_F(VrknEditorLists, FollowTheStoredLinks)
     EXPECT_EQ(Names(pList), "Mk1;Out1;Out2;");
 }
 
+// The lists the editor reads in one pass agree with the lists read one by one, whatever case a
+// link writes an identifier or a keyword in.
+TEST_F(VrknEditorLists, OnePassListsAgreeWithTheSingleLists)
+{
+    CVrknMngr mngr;
+    const auto expectAgree = [&](const char* pszWhen) {
+        std::unique_ptr<NMldr::CMngr::TIoArray> pFull, pNames, pUnlinked, pFree;
+        mngr.GetUsedIos(pFull);
+        EXPECT_TRUE(mngr.GetUsedIoNames(pNames)) << pszWhen;
+        ASSERT_TRUE(pFull && pNames) << pszWhen;
+        ASSERT_EQ(pNames->size(), pFull->size()) << pszWhen;
+        for (std::size_t i = 0; i < pFull->size(); ++i)
+        {
+            EXPECT_EQ((*pNames)[i].m_nId, (*pFull)[i].m_nId) << pszWhen;
+            EXPECT_EQ((*pNames)[i].m_cTyp, (*pFull)[i].m_cTyp) << pszWhen;
+            EXPECT_EQ((*pNames)[i].m_strBez, (*pFull)[i].m_strBez) << pszWhen;
+        }
+        CStringArray keywords, freeKeywords;
+        mngr.GetUnlinkedOutputs(pUnlinked);
+        mngr.GetFreeKeywordOutputs(keywords);
+        EXPECT_EQ(mngr.GetFreeOutputs(*pNames, freeKeywords, pFree) != FALSE, pUnlinked != nullptr) << pszWhen;
+        EXPECT_EQ(Names(pFree), Names(pUnlinked)) << pszWhen;
+        EXPECT_EQ(Names(freeKeywords), Names(keywords)) << pszWhen;
+    };
+    expectAgree("no link");
+    Store(mngr, Link("Licht", {{"OUT1", false}, {"mk2", true}}, "In1"));
+    Store(mngr, Link("Extern", {{"external", false}}, "Mk1"));
+    expectAgree("outputs and the keyword driven in other case");
+
+    CStringArray freeKeywords;
+    std::unique_ptr<NMldr::CMngr::TIoArray> pNames, pFree;
+    mngr.GetUsedIoNames(pNames);
+    ASSERT_TRUE(pNames);
+    EXPECT_TRUE(mngr.GetFreeOutputs(*pNames, freeKeywords, pFree));
+    EXPECT_EQ(Names(pFree), "Mk1;Out2;");
+    EXPECT_EQ(Names(freeKeywords), "");
+}
+
 } // namespace
