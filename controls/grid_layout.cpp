@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -109,9 +111,16 @@ BOOL CGrid::FitColumnToText(int nCol)
         return FALSE;
     CDC* dc = MeasureDC();
     int width = 0;
-    // Data cells of one font and text measure alike: each pair is measured once (a column of a
-    // thousand rows holds few different texts).
-    std::vector<std::pair<CGridCellFont, std::unordered_map<std::string, int>>> measured;
+    // Data cells of one font and text measure alike: each font is made once and each of its
+    // texts measured once (a column of a thousand rows holds few different texts). The texts
+    // are looked up where the cells keep them.
+    struct CFontTexts
+    {
+        CGridCellFont cellFont;
+        CFont font;
+        std::unordered_map<std::string_view, int> widths;
+    };
+    std::vector<std::unique_ptr<CFontTexts>> measured;
     for (int r = 0; r < m_nRows; ++r)
     {
         const CGridCellRec* cell = Cell(r, nCol);
@@ -120,13 +129,24 @@ BOOL CGrid::FitColumnToText(int nCol)
             width = std::max<int>(width, MeasureCell(r, nCol, dc).cx);
             continue;
         }
-        auto font =
-            std::find_if(measured.begin(), measured.end(), [&](const auto& f) { return f.first == cell->font; });
-        if (font == measured.end())
-            font = measured.insert(measured.end(), {cell->font, {}});
-        const auto [it, bNew] = font->second.try_emplace(cell->text.Str(), 0);
+        auto texts = std::find_if(measured.begin(), measured.end(),
+                                  [&](const auto& pTexts) { return pTexts->cellFont == cell->font; });
+        if (texts == measured.end())
+        {
+            auto pTexts = std::make_unique<CFontTexts>();
+            pTexts->cellFont = cell->font;
+            const LOGFONT lf = cell->font.Get();
+            pTexts->font.CreateFontIndirect(&lf);
+            texts = measured.insert(measured.end(), std::move(pTexts));
+        }
+        const auto [it, bNew] = (*texts)->widths.try_emplace(cell->text.Str(), 0);
         if (bNew)
-            it->second = MeasureCell(r, nCol, dc).cx;
+        {
+            // As MeasureCell measures a data cell.
+            CFont* old = dc->SelectObject(&(*texts)->font);
+            it->second = static_cast<int>(dc->GetTextExtent(cell->text).cx) + 4 * m_nMargin;
+            dc->SelectObject(old);
+        }
         width = std::max<int>(width, it->second);
     }
     m_colWidths[static_cast<std::size_t>(nCol)] = width;

@@ -86,6 +86,39 @@ TEST_F(CGridTest, FittingMeasuresHeadingsInBoldWithMargins)
     EXPECT_FALSE(m_grid.FitRowToText(9));
 }
 
+// Each data cell is measured in its own font: a text met before in another font is measured
+// anew, and the widest of all decides.
+TEST_F(CGridTest, FittingMeasuresEachCellInItsOwnFont)
+{
+    const struct
+    {
+        int nBoldRow; // 0: none
+        const char* texts[3];
+        int nWidth;
+    } cases[] = {
+        {0, {"Name 1", "Name 1", "ab"}, 6 * 10 + 40},
+        {2, {"Name 1", "Name 1", "ab"}, 6 * 11 + 40}, // the same text, in bold in row 2
+        {1, {"ab", "Name 1", "Name 1"}, 6 * 10 + 40}, // the bold text is the short one
+        {3, {"Name 12", "x", "Name 1"}, 7 * 10 + 40},
+    };
+    for (const auto& c : cases)
+    {
+        m_grid.SetRowCount(1);
+        m_grid.SetRowCount(4);
+        LOGFONT bold;
+        ASSERT_TRUE(m_grid.GetCellFont(1, 1, &bold));
+        bold.lfWeight = FW_BOLD;
+        for (int r = 1; r <= 3; ++r)
+        {
+            m_grid.SetCellTextById(r, 1, c.texts[r - 1]);
+            if (r == c.nBoldRow)
+                m_grid.SetCellFont(r, 1, bold);
+        }
+        EXPECT_TRUE(m_grid.FitColumnToText(1));
+        EXPECT_EQ(m_grid.GetColumnWidth(1), c.nWidth) << "bold row " << c.nBoldRow;
+    }
+}
+
 TEST_F(CGridTest, GeometryAndHitTesting)
 {
     Fill(20);
