@@ -20,6 +20,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -43,22 +45,18 @@ class CCharAdvanceMeasure : public CTextMeasure
   public:
     CSize GetTextExtent(const LOGFONT& lf, const CString& text) const override
     {
-        std::unordered_map<char32_t, int>& advances = Font(lf);
+        CFontAdvances& font = Font(lf);
         int cx = 0;
-        const std::string_view s(text.GetString());
+        const std::string_view s(text.Str());
         for (std::size_t i = 0, len = 1; i < s.size(); i += len)
         {
-            const char32_t c = NPlat::Utf8Decode(s, i, len);
-            auto it = advances.find(c);
-            if (it == advances.end())
-            {
-                std::string one;
-                NPlat::Utf8Append(one, c);
-                it = advances.emplace(c, CTextMeasure::FontMetrics().GetTextExtent(lf, CString(one)).cx).first;
-            }
-            cx += it->second;
+            const auto byte = static_cast<unsigned char>(s[i]);
+            len = 1;
+            cx += Advance(font, lf, byte < 0x80 ? char32_t(byte) : NPlat::Utf8Decode(s, i, len));
         }
-        return {cx, Height(lf)};
+        if (font.nHeight < 0)
+            font.nHeight = CTextMeasure::FontMetrics().GetTextExtent(lf, CString("X")).cy;
+        return {cx, font.nHeight};
     }
     void GetTextMetrics(const LOGFONT& lf, TEXTMETRIC* tm) const override
     {
@@ -66,25 +64,54 @@ class CCharAdvanceMeasure : public CTextMeasure
     }
 
   private:
-    static std::string Key(const LOGFONT& lf)
+    // The advances of one font: the first 256 code points in a table (-1 not measured yet).
+    struct CFontAdvances
     {
-        return std::string(lf.lfFaceName) + "/" + std::to_string(lf.lfHeight) + "/" + std::to_string(lf.lfWeight) +
-               "/" + std::to_string(lf.lfItalic);
+        CFontAdvances()
+        {
+            latin.fill(-1);
+        }
+        std::array<int, 256> latin;
+        std::unordered_map<char32_t, int> others;
+        int nHeight = -1;
+    };
+
+    static int Advance(CFontAdvances& font, const LOGFONT& lf, char32_t c)
+    {
+        int* pAdvance = nullptr;
+        if (c < font.latin.size())
+            pAdvance = &font.latin[c];
+        else
+            pAdvance = &font.others.try_emplace(c, -1).first->second;
+        if (*pAdvance < 0)
+        {
+            std::string one;
+            NPlat::Utf8Append(one, c);
+            *pAdvance = CTextMeasure::FontMetrics().GetTextExtent(lf, CString(one)).cx;
+        }
+        return *pAdvance;
     }
-    std::unordered_map<char32_t, int>& Font(const LOGFONT& lf) const
+    static bool SameFont(const LOGFONT& a, const LOGFONT& b)
     {
-        return m_fonts[Key(lf)];
+        return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+               std::strcmp(a.lfFaceName, b.lfFaceName) == 0;
     }
-    int Height(const LOGFONT& lf) const
+    // The font's advances; the last font asked is kept at hand, as a column asks for one font.
+    CFontAdvances& Font(const LOGFONT& lf) const
     {
-        auto it = m_heights.find(Key(lf));
-        if (it == m_heights.end())
-            it = m_heights.emplace(Key(lf), CTextMeasure::FontMetrics().GetTextExtent(lf, CString("X")).cy).first;
-        return it->second;
+        if (!m_pLast || !SameFont(lf, m_lastFont))
+        {
+            const std::string key = std::string(lf.lfFaceName) + "/" + std::to_string(lf.lfHeight) + "/" +
+                                    std::to_string(lf.lfWeight) + "/" + std::to_string(lf.lfItalic);
+            m_pLast = &m_fonts[key];
+            m_lastFont = lf;
+        }
+        return *m_pLast;
     }
 
-    mutable std::unordered_map<std::string, std::unordered_map<char32_t, int>> m_fonts;
-    mutable std::unordered_map<std::string, int> m_heights;
+    mutable std::unordered_map<std::string, CFontAdvances> m_fonts;
+    mutable CFontAdvances* m_pLast = nullptr;
+    mutable LOGFONT m_lastFont;
 };
 
 } // namespace

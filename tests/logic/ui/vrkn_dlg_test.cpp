@@ -361,4 +361,33 @@ TEST_F(VrknDlgTest, EscapeAsksToSendAndTheUndrivenOutputsSettingIsStored)
     EXPECT_EQ(stored.m_nVkUnusedOuts, 1);
 }
 
+// The link list shows its texts whole: the name column takes the longest name (an umlaut and a
+// dash beyond Latin-1 among its letters), the number columns their bold headings, each
+// measured by the real font with the cell margins.
+TEST_F(VrknDlgTest, TheLinkListIsWideEnoughForEveryText)
+{
+    StoreLink(Link("Lüftung", {{"Horn", false}}, "Taster"));
+    StoreLink(Link("Überdruck – Treppenhaus Nord, Klappen und Ventilatoren im 1. Obergeschoss", {{"Lampe", false}},
+                   "Rauchmelder"));
+    CVrknDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        const CGrid& grid = dlg.m_grCtlg;
+        ASSERT_EQ(grid.GetRowCount(), 3);
+        LOGFONT lf;
+        ASSERT_TRUE(grid.GetCellFont(1, CVrknDlg::COL_NAME, &lf));
+        const auto width = [&](const CString& text, int nWeight) {
+            LOGFONT font = lf;
+            font.lfWeight = nWeight;
+            return static_cast<int>(CTextMeasure::FontMetrics().GetTextExtent(font, text).cx) + 4 * grid.GetMargin();
+        };
+        const CString strLong = grid.GetCellText(2, CVrknDlg::COL_NAME);
+        EXPECT_GE(grid.GetColumnWidth(CVrknDlg::COL_NAME), width(strLong, lf.lfWeight)) << strLong.Str();
+        for (int nCol : {CVrknDlg::COL_ORDER, CVrknDlg::COL_DELAY})
+            EXPECT_GE(grid.GetColumnWidth(nCol), width(grid.GetCellText(0, nCol), FW_SEMIBOLD))
+                << grid.GetCellText(0, nCol).Str();
+        NTest::SavePicture(w, "vrkn_dlg_long_names");
+        NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+    });
+}
+
 } // namespace
