@@ -1,0 +1,317 @@
+// Damper maintenance in the running program against the simulated central unit on a
+// pseudo-terminal, its dampers moving on the fake clock: a template of two groups made from the
+// menu, a run made from it, executed in the run dialog with every damper's progress, stopped in
+// the middle and another run to its end, both stored, the protocol of the finished one opened;
+// and a run that comes due, which opens its dialog by itself once no editor is open.
+#include "app/ui/mainres.h"
+#include "app/ui/tvxdoc.h"
+#include "app/ui/tvxview.h"
+#include "framework/dbmanager.h"
+#include "link/wchn_mngr.h"
+#include "link/wrtn_hooks.h"
+#include "link/zntr_mngr.h"
+#include "maintenance/ui/maint_proc_search_dlg.h"
+#include "maintenance/ui/wrtn_dlg.h"
+#include "maintenance/ui/wrtn_find_dlg.h"
+#include "maintenance/ui/wrtn_grp_search_dlg.h"
+#include "maintenance/ui/wrtn_tmpl_dlg.h"
+#include "maintenance/ui/wrtn_tmpl_search_dlg.h"
+#include "maintenance/wrtn_grp_mngr.h"
+#include "maintenance/wrtn_mngr.h"
+#include "maintenance/wrtn_time.h"
+#include "platform/base/clock.h"
+#include "project/mldr_mngr.h"
+#include "project/prop_card.h"
+#include "tests/app/ui/tvxapp_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/ctlg_grid.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/ui_input.h"
+#include "tests/support/zntr/sim_zntr.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace NTest;
+
+namespace
+{
+
+using C = CWrtnDlg;
+
+class TvxAppWrtnUnit : public CTvxAppTest
+{
+  protected:
+    void SetUp() override
+    {
+        CTvxAppTest::SetUp();
+        ASSERT_TRUE(m_sim.IsOk());
+        m_answers.AnswerAlways(IDOK); // the first start's missing default project
+        m_bOwnMaint = true;           // the program's own scheduler
+        ASSERT_TRUE(Start("ADMIN", INITIAL_PASSWORD, true));
+        CTvxDoc* pDoc = View()->GetDocument();
+        ASSERT_TRUE(
+            PumpUntil([&] { return pDoc->m_nLinkState == CTvxDoc::eLinkUp && g_pZntrMngr->IsConnected(); }, 15000))
+            << m_sim.TranscriptText();
+        // Two dampers that travel 3 s, in the groups "Nord" and "Süd".
+        for (int nBus : {11, 12})
+        {
+            NMldr::CCard card;
+            card.m_strTyp = "Tirl";
+            card.m_strSnr.Format("%07d", nBus);
+            card.m_strOrt.Format("Raum %d", nBus);
+            card.m_strDevType = "BSK";
+            card.m_nBus = static_cast<WORD>(nBus);
+            NMldr::CMngr::FitIoToType(card);
+            for (NMldr::CCard::CIo& io : card.m_arrIo)
+                io.m_strBez.Format("K%d.%c%d", nBus, io.m_cTyp, io.m_nNr);
+            LONG nId = 0;
+            ASSERT_TRUE(g_pMldrMngr->OnMakeCard(&card, &nId));
+            g_pMldrMngr->OnCloseCard();
+            m_sim.SetModule(nBus, nBus, "Tirl");
+            m_sim.SetDamper(nBus, {2, 1, 2, 1, 3});
+        }
+        MakeGroup("Nord", "K11.A2");
+        MakeGroup("Süd", "K12.A2");
+        CPropCard::CWrtn& wrtn = m_app->m_propCard.m_wrtn;
+        wrtn.m_tsLz1Min = wrtn.m_tsLz2Min = NWrtnTime::ToOle(NLib::CDuration(1));
+        wrtn.m_tsLz1Max = wrtn.m_tsLz2Max = NWrtnTime::ToOle(NLib::CDuration(20));
+        wrtn.m_tsTimeout = NWrtnTime::ToOle(NLib::CDuration(60));
+        wrtn.m_nRt1EndWait = 0;
+        // Monitoring reads every module's words once before a run may start.
+        g_pWchnMngr->OnLoadMldr();
+        ASSERT_TRUE(m_app->g_bWchnOn);
+        ASSERT_TRUE(PumpWithClock([] { return GetZntrWrtn().GetPlantReadCount() > 0; }, 30000))
+            << m_sim.TranscriptText();
+    }
+
+    void MakeGroup(const char* pszName, const char* pszDamper)
+    {
+        CWrtnGrpCard card;
+        card.m_strName = pszName;
+        NMldr::CCard::CIo io;
+        ASSERT_TRUE(g_pMldrMngr->ReadIoByName(pszDamper, io));
+        CWrtnGrpCard::CKlappe k;
+        k.m_nIoId = io.m_nId;
+        k.m_strBez = pszDamper;
+        card.AddKlappe(k);
+        CWrtnGrpCard current;
+        ASSERT_TRUE(CWrtnGrpMngr(&current).OnMakeCard(&card, nullptr));
+    }
+
+    // The event loop with the fake clock going on at five times its pace.
+    bool PumpWithClock(const std::function<bool()>& done, int nMaxMs)
+    {
+        for (int n = 0; n < nMaxMs / 100 && !done(); ++n)
+        {
+            PumpFor(100);
+            m_clock.AdvanceMs(500);
+        }
+        return done();
+    }
+    // One second of the run dialog's run: the fake clock on, its timer, the unit's answers.
+    void Tick(CWrtnDlg& dlg)
+    {
+        m_clock.Advance(1);
+        dlg.SendMessage(WM_TIMER, 1);
+        PumpFor(40);
+    }
+    bool TickUntil(CWrtnDlg& dlg, const std::function<bool()>& done, int nMax = 300)
+    {
+        for (int i = 0; i < nMax && !done(); ++i)
+            Tick(dlg);
+        return done();
+    }
+    static bool Idle()
+    {
+        return g_pWrtnMngr && g_pWrtnMngr->GetRunState() == eWrtnIdle;
+    }
+    static CWrtnDlg* RunDlg(QWidget* w)
+    {
+        return dynamic_cast<CWrtnDlg*>(CWnd::FromWidget(w));
+    }
+    // In the run dialog: the state query done, "S&tart".
+    void StartRun(QWidget* w)
+    {
+        // The plant's states read (again): the clock goes on while the program polls.
+        ASSERT_TRUE(PumpWithClock([&] { return IsEnabled(w, C::IDC_WRTN_START); }, 30000));
+        ClickButton(w, C::IDC_WRTN_START);
+        ASSERT_FALSE(Idle());
+    }
+    // In the run selection: "&Neu", then the template "Quartal" in the template selection.
+    static void NewRunFromTemplate(QWidget* w)
+    {
+        DriveNextModal("Wartungsvorlage auswählen", [](QWidget* t) { PressEnter(t); });
+        ClickButton(w, CMaintProcSearchDlg::IDC_NEW);
+    }
+    int Rows(const char* pszSql)
+    {
+        CDaoRecordset rs(g_pDbManager->GetDatabase());
+        rs.Open(dbOpenSnapshot, pszSql);
+        return rs.IsEOF() ? -1 : rs.GetFieldValue(0).ToLong();
+    }
+
+    NPlat::CFakeClock m_clock{NPlat::Now()};
+    CMsgBoxAnswerer m_answers;
+    CSimZntr m_sim{1};
+};
+
+TEST_F(TvxAppWrtnUnit, TemplateRunsStopAndEndAndTheProtocolFromTheMenu)
+{
+    // The template of both groups from the menu.
+    bool bDone = false;
+    DriveNextModal([&](QWidget* search) {
+        DriveNextModal([&](QWidget* tmpl) {
+            TypeInto(tmpl, CWrtnTmplDlg::IDC_NAME, "Quartal");
+            DriveNextModal([](QWidget* groups) {
+                auto* pDlg = dynamic_cast<CWrtnGrpSearchDlg*>(CWnd::FromWidget(groups));
+                ASSERT_NE(pDlg, nullptr);
+                Click(pDlg->m_grid.GetWidget(), CellCenter(pDlg->m_grid, 1, 1));
+                Click(pDlg->m_grid.GetWidget(), CellCenter(pDlg->m_grid, 2, 1), Qt::LeftButton, Qt::ControlModifier);
+                PumpFor(0);
+                ClickButton(groups, IDOK);
+            });
+            ClickButton(tmpl, CWrtnTmplDlg::IDC_INSERT);
+            DriveNextModal([&](QWidget* again) {
+                bDone = true;
+                ClickButton(again, IDCANCEL);
+            });
+            ClickButton(tmpl, CWrtnTmplDlg::IDC_SAVE);
+        });
+        ClickButton(search, CWrtnTmplSearchDlg::IDC_NEW);
+    });
+    Choose(ID_WRTN_TMPL);
+    ASSERT_TRUE(PumpUntil([&] { return bDone; }, 20000));
+    ASSERT_EQ(Rows("SELECT COUNT(*) FROM wgF_WrtnGrp WHERE wg_WtKn = 'Quartal'"), 2);
+
+    // "&Wartung": a run from the template, stopped in the middle; then another to its end.
+    bool bStopped = false;
+    bool bEnded = false;
+    const QString run = "Wartung von motorischen Klappen";
+    DriveNextModal([&](QWidget* search) {
+        DriveNextModal(run, [&](QWidget* w) {
+            CWrtnDlg* pDlg = RunDlg(w);
+            ASSERT_NE(pDlg, nullptr);
+            EXPECT_EQ(w->windowTitle(), "Wartung von motorischen Klappen");
+            StartRun(w);
+            ASSERT_TRUE(TickUntil(*pDlg, [&] { return pDlg->m_grid.GetCellTextById(1, C::COL_RT1) == "Start"; }));
+            SavePicture(w, "wrtn_dlg_from_menu");
+            DriveNextModal("Wartungsabbruch", [](QWidget* countdown) { ClickButton(countdown, IDOK); });
+            ClickButton(w, C::IDC_WRTN_STOP);
+            ASSERT_TRUE(TickUntil(*pDlg, Idle, 10));
+            bStopped = true;
+            EXPECT_EQ(TextOf(w, C::IDC_STATUS), "abgebrochen");
+            DriveNextModal("Wartungslauf auswählen", [&](QWidget* search2) {
+                DriveNextModal(run, [&](QWidget* w2) {
+                    CWrtnDlg* pDlg2 = RunDlg(w2);
+                    ASSERT_NE(pDlg2, nullptr);
+                    StartRun(w2);
+                    ASSERT_TRUE(TickUntil(*pDlg2, Idle));
+                    EXPECT_EQ(TextOf(w2, C::IDC_STATUS), "in Ordnung");
+                    EXPECT_EQ(pDlg2->m_grid.GetCellTextById(2, C::COL_STATUS), CString("in Ordnung"));
+                    bEnded = true;
+                    DriveNextModal("Wartungslauf auswählen", [](QWidget* search3) { ClickButton(search3, IDCANCEL); });
+                    ClickButton(w2, C::IDC_WRTN_CLOSE);
+                });
+                NewRunFromTemplate(search2);
+            });
+            ClickButton(w, C::IDC_WRTN_CLOSE);
+        });
+        NewRunFromTemplate(search);
+    });
+    Choose(ID_WRTN);
+    ASSERT_TRUE(PumpUntil([&] { return bEnded && !m_app->m_bWrtnDlgOpen; }, 60000));
+    PumpFor(100);
+    EXPECT_TRUE(bStopped);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartung"), 2) << "both stored";
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartung WHERE Status = 3"), 1);
+    const int nDone = Rows("SELECT Cid FROM Wartung WHERE Status = 1");
+    ASSERT_GT(nDone, 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartungspos WHERE Status = 1 AND State = 8"), 2);
+    EXPECT_EQ(m_sim.Outputs(11) & 0x2, 0u) << "the stopped damper back at its initial state";
+    EXPECT_TRUE(UserInfoLog().contains("Wartungsmodus gestartet..."));
+
+    // The protocol of the finished run, read-only.
+    QString caption;
+    DriveNextModal([&](QWidget* finder) {
+        auto* pFind = dynamic_cast<CWrtnFindDlg*>(CWnd::FromWidget(finder));
+        ASSERT_NE(pFind, nullptr);
+        ASSERT_EQ(pFind->m_grid.GetRowCount(), 2) << "only the finished run";
+        EXPECT_EQ(static_cast<int>(pFind->m_grid.GetRowData(1)), nDone);
+        DriveNextModal("Protokoll der Wartung von motorischen Klappen", [&](QWidget* w) {
+            caption = w->windowTitle();
+            EXPECT_FALSE(IsEnabled(w, C::IDC_WRTN_START));
+            EXPECT_FALSE(IsEnabled(w, C::IDC_SAVE));
+            DriveNextModal("Wartungsauswahl", [](QWidget* again) { ClickButton(again, IDCANCEL); });
+            ClickButton(w, C::IDC_WRTN_CLOSE);
+        });
+        ClickButton(finder, CWrtnFindDlg::IDC_OPEN);
+    });
+    Choose(ID_WRTN_LOGS);
+    ASSERT_TRUE(PumpUntil([&] { return !caption.isEmpty() && !m_app->m_bWrtnDlgOpen; }, 15000));
+    PumpFor(100);
+    EXPECT_EQ(caption, "Protokoll der Wartung von motorischen Klappen");
+    EXPECT_TRUE(UserInfoLog().contains("Wartungsprotokoll gestartet..."));
+}
+
+TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
+{
+    // A run of both groups that starts by itself in half a minute.
+    CWrtnCard card;
+    card.m_strName = "Nachts";
+    card.m_tDatum = NLib::CDateTime::Now();
+    card.m_nPrecision = 5;
+    card.m_bsk = {NLib::CDuration(1), NLib::CDuration(20), NLib::CDuration(1), NLib::CDuration(20)};
+    card.m_tsTimeout = NLib::CDuration(60);
+    card.m_bAutoStart = TRUE;
+    card.m_tNextMaintDate = NLib::CDateTime(NPlat::Now() + 30);
+    {
+        CWrtnMngr mngr;
+        std::vector<CWrtnGrpCard> groups(2);
+        groups[0].m_nId = Rows("SELECT wg_Id FROM wgF_WrtnGrp WHERE wg_Kn = 'Nord'");
+        groups[1].m_nId = Rows("SELECT wg_Id FROM wgF_WrtnGrp WHERE wg_Kn = 'Süd'");
+        ASSERT_TRUE(mngr.BuildPosList(card, groups));
+        ASSERT_TRUE(mngr.OnMakeCard(&card, nullptr));
+    }
+    NMaint::CMaintMsg reload;
+    reload.nType = NMaint::eMaintMsgReload;
+    m_app->SendToMaintThread(reload);
+    m_app->Maintenance().Thread().WaitOrWake(0);
+    PumpFor(1500);
+
+    // The marker editor is open when the run comes due: the run waits.
+    bool bWaited = false;
+    DriveNextModal("Merkerstammdaten", [&](QWidget* editor) {
+        m_clock.Advance(60);
+        PumpFor(2500);
+        bWaited = !m_app->m_bWrtnDlgOpen;
+        PressEscape(editor);
+    });
+    bool bRan = false;
+    DriveNextModal(
+        "Wartung von motorischen Klappen",
+        [&](QWidget* w) {
+            CWrtnDlg* pDlg = RunDlg(w);
+            ASSERT_NE(pDlg, nullptr);
+            // The scheduler starts it once the plant's states are read, and closes it at its end.
+            ASSERT_TRUE(PumpWithClock([] { return !Idle(); }, 30000));
+            ASSERT_TRUE(TickUntil(*pDlg, Idle));
+            bRan = true;
+            EXPECT_TRUE(PumpUntil([&] { return !w->isVisible(); }, 10000)) << "closed by the scheduler";
+        },
+        30000);
+    Choose(ID_MRKR);
+    ASSERT_TRUE(PumpUntil([&] { return bRan && !m_app->m_bWrtnDlgOpen; }, 30000));
+    PumpFor(1500);
+    EXPECT_TRUE(bWaited);
+    EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'"), eWrtnStatusOk);
+    EXPECT_TRUE(m_app->TryLockActivity()) << "the scheduler let go of the lock";
+    m_app->UnlockActivity();
+    EXPECT_TRUE(UserInfoLog().contains("Wartungsmodus gestartet..."));
+}
+
+} // namespace
