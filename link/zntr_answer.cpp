@@ -22,6 +22,10 @@ constexpr int FW_BACNET_LIST = 50032;
 constexpr int FW_MAINT_GROUPS = 50032;
 constexpr int FW_UPBLOCK = 50039;
 
+// Request codes of "login" and "logout" (their command words' indexes).
+constexpr int REQ_LOGIN = 5;
+constexpr int REQ_LOGOUT = 6;
+
 // What follows the first "]" of a numbered answer, blanks in front removed; the whole line
 // when it has no "]".
 CString Rest(const CString& sLine)
@@ -43,6 +47,44 @@ bool IsErrorAnswer(const CZntrMsg& rec)
     return rest.nKind == CZntrMsg::eError;
 }
 
+// The unit's report of the project name that "parameter project <name>" gave it.
+bool IsProjectEcho(const CString& up, const CString& sCmdLine)
+{
+    int nArgs = 0;
+    const std::vector<CString> args = NZntrLine::CmdArgs(sCmdLine);
+    if (NZntrLine::CmdWord(sCmdLine, nArgs) != "PARAMETER" || args.size() < 2 || args[0] != "PROJECT")
+        return false;
+    const CString sCmd(ToUpperText(sCmdLine.Str()));
+    CString sSent = sCmd.Mid(sCmd.Find("PROJECT") + 7);
+    sSent.Trim();
+    CString sName = up.Mid(up.Find(": ") + 2);
+    sName.Trim();
+    return sName == sSent;
+}
+
+// A setting the unit confirms in words: the answer names the command or what it sets
+// ("LOGLEVEL = 5", "synchronisation started", "HOSTNAME TVX1"), or repeats the address, date
+// or time it was given; the clock may answer with its own date or time.
+bool IsAnswerInWords(const CString& up, const CString& sCmdLine)
+{
+    int nArgs = 0;
+    const CString sWord = NZntrLine::CmdWord(sCmdLine, nArgs);
+    if (sWord.GetLength() >= 3 && NZntrLine::NamesWord(up, sWord))
+        return true;
+    const std::vector<CString> args = NZntrLine::CmdArgs(sCmdLine);
+    if (args.empty())
+        return false;
+    // What it sets: a word of letters first ("HOSTNAME", "PORT", "RTC"), no value.
+    const CString& sWhat = args.front();
+    const char32_t c = sWhat.GetAt(0);
+    if (sWhat.GetLength() >= 3 && c >= 'A' && c <= 'Z' && NZntrLine::NamesWord(up, sWhat))
+        return true;
+    const CString& sValue = args.back();
+    if (sValue.GetLength() >= 3 && (sValue.Find('.') >= 0 || sValue.Find(':') >= 0) && up.Find(sValue.GetString()) >= 0)
+        return true;
+    return sWord == "CLOCK" && NZntrLine::EndsWithDateOrTime(up);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -55,9 +97,12 @@ bool CZntrMngr::TakeAnswer(int nReqCode, const CString& sCmdLine, const CString&
     const CString up(ToUpperText(sLine.Str()));
     CZntrMsg rec;
     MsgToRec(up, rec);
-    // Events the unit reports on its own, a late answer to a ping, an echoed ping.
+    // Events the unit reports on its own, a late answer to a ping, an echoed ping. The project
+    // line answers only the line that gave the unit that name.
+    if (NZntrLine::IsProjectLine(up))
+        return IsProjectEcho(up, sCmdLine);
     if (rec.nKind == CZntrMsg::ePong || rec.nKind == CZntrMsg::ePing || NZntrLine::IsChangeLine(up) ||
-        NZntrLine::IsSupplyLine(up) || NZntrLine::IsProjectLine(up))
+        NZntrLine::IsSupplyLine(up))
         return false;
     // Whatever else the unit prints answers a line typed in the PC-protocol test window.
     if (nReqCode == CProt_DP::REQ_TERMINAL)
@@ -125,13 +170,18 @@ bool CZntrMngr::TakeAnswer(int nReqCode, const CString& sCmdLine, const CString&
         // The count the unit reports to "scan reset", blanks in front aside.
         CString sCount(up);
         sCount.TrimLeft(" ");
-        return sCount.GetAt(0) >= '0' && sCount.GetAt(0) <= '9';
+        if (sCount.GetAt(0) >= '0' && sCount.GetAt(0) <= '9')
+            return true;
     }
     if (sWord == "OUTPUT" || sWord == "INPUT")
         return rec.nKind == CZntrMsg::eOnOff;
-    if (sWord == "EXTERNAL" && nArgs == 0)
+    // Every "external" line is answered with the state of the external access.
+    if (sWord == "EXTERNAL")
         return up.Find("EXTERNAL") >= 0;
-    return false;
+    // Login, logout and the numbered requests are only acknowledged; the settings may be
+    // confirmed in words.
+    return nReqCode != REQ_LOGIN && nReqCode != REQ_LOGOUT && NZntrLine::CmdNumber(sCmdLine) < 0 &&
+           IsAnswerInWords(up, sCmdLine);
 }
 
 // ---------------------------------------------------------------------------------------------

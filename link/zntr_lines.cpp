@@ -16,6 +16,16 @@ int HexDigit(char32_t c)
     return -1;
 }
 
+bool IsAlnum(char32_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+}
+
+bool IsDigit(char32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
 bool HasAny(const CString& up, std::initializer_list<const char*> words)
 {
     for (const char* w : words)
@@ -146,15 +156,75 @@ CString CmdWord(const CString& sCmdLine, int& nArgs)
     return CString(ToUpperText(sWord.Str()));
 }
 
+std::vector<CString> CmdArgs(const CString& sCmdLine)
+{
+    CString s = sCmdLine;
+    if (CmdNumber(s) >= 0)
+        s = s.Mid(s.Find(']') + 1);
+    std::vector<CString> words;
+    CString sWord;
+    for (const char ch : ToUpperText(s.Str()) + " ")
+    {
+        if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n')
+            sWord += ch;
+        else if (!sWord.IsEmpty())
+        {
+            words.push_back(sWord);
+            sWord.Empty();
+        }
+    }
+    if (!words.empty())
+        words.erase(words.begin());
+    return words;
+}
+
+bool NamesWord(const CString& up, const CString& word)
+{
+    if (word.IsEmpty())
+        return false;
+    for (int pos = up.Find(word.GetString()); pos >= 0; pos = up.Find(word.GetString(), pos + 1))
+        if (pos == 0 || !IsAlnum(up.GetAt(pos - 1)))
+            return true;
+    return false;
+}
+
+bool EndsWithDateOrTime(const CString& up)
+{
+    CString s(up);
+    s.TrimRight();
+    // Groups of digits from the end, parted by one kind of separator.
+    int nGroups = 0;
+    char32_t sep = 0;
+    int i = s.GetLength();
+    while (i > 0)
+    {
+        int nDigits = 0;
+        while (i > 0 && IsDigit(s.GetAt(i - 1)))
+        {
+            --i;
+            ++nDigits;
+        }
+        if (nDigits == 0 || nDigits > 4)
+            return false;
+        ++nGroups;
+        const char32_t c = i > 0 ? s.GetAt(i - 1) : 0;
+        if ((c != '.' && c != ':') || (sep != 0 && c != sep) || i < 2 || !IsDigit(s.GetAt(i - 2)))
+            break;
+        sep = c;
+        --i;
+    }
+    // Not inside a longer word or number ("V5.0.27", "1.2.3.4").
+    if (i > 0 && (IsAlnum(s.GetAt(i - 1)) || s.GetAt(i - 1) == '.' || s.GetAt(i - 1) == ':'))
+        return false;
+    return sep == '.' ? nGroups == 3 : sep == ':' && (nGroups == 2 || nGroups == 3);
+}
+
 bool HasOkWord(const CString& up)
 {
-    const auto isAlnum = [](char32_t c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
-    };
     for (int pos = up.Find("OK"); pos >= 0; pos = up.Find("OK", pos + 1))
     {
-        const bool bStart = pos == 0 || !isAlnum(up.GetAt(pos - 1));
-        const bool bEnd = pos + 2 >= up.GetLength() || !isAlnum(up.GetAt(pos + 2));
+        const bool bStart = pos == 0 || !IsAlnum(up.GetAt(pos - 1));
+        const bool bEnd = pos + 2 >= up.GetLength() || !IsAlnum(up.GetAt(pos + 2));
         if (bStart && bEnd)
             return true;
     }

@@ -27,6 +27,13 @@ int CmdNumber(const CString& sCmdLine);
 // The command word of a command line ("[n] " in front aside), upper-cased, and the number of
 // words that follow it.
 CString CmdWord(const CString& sCmdLine, int& nArgs);
+// The words that follow it, upper-cased.
+std::vector<CString> CmdArgs(const CString& sCmdLine);
+
+// The word begins a word of the line ("SYNCH" in "SYNCHRONISATION STARTED", not in "ASYNCH").
+bool NamesWord(const CString& up, const CString& word);
+// The line ends with a date "d.m.y" or a time "h:m" or "h:m:s" (digits, blanks after aside).
+bool EndsWithDateOrTime(const CString& up);
 
 // "OK" as a word of its own, not inside another word ("BROKEN", "TOKEN").
 bool HasOkWord(const CString& up);

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 using NTest::CSimZntr;
 using NTest::ZntrTest;
 using ::testing::ElementsAre;
@@ -78,6 +80,65 @@ TEST_F(ZntrTest, UnsolicitedLinesCompleteNoRequest)
     Answer(Num(n) + " OK");
     EXPECT_EQ(m_zntr.GetMaintResult(n, 3), CZntrMngr::eReqOk);
     EXPECT_EQ(m_prot.GetMode(), CProt_DP::MODE_LINE);
+}
+
+// The switches and settings the unit may confirm in words instead of "OK": each line is complete
+// on the words that name it, and still waits on the lines the unit prints of its own accord.
+TEST_F(ZntrTest, SettingsConfirmedInWordsCompleteTheirLine)
+{
+    using FSend = std::function<void()>;
+    const FSend ext = [&] { m_zntr.SendExternal(1, 0, false); };
+    const auto text = [&](const char* pszLine) { return FSend([this, pszLine] { m_zntr.SendText(pszLine, false); }); };
+    const struct
+    {
+        FSend send;
+        std::string answer;
+        bool bTaken;
+    } cases[] = {
+        {ext, "external access enabled", true},
+        {[&] { m_zntr.SendExternalTimeout(30, false); }, "EXTERNAL TIMEOUT 30 S", true},
+        {[&] { m_zntr.SendExternalClear(false); }, "external flags cleared", true},
+        {[&] { m_zntr.EndInbt(false); }, "External access cleared", true},
+        {[&] { m_prot.SendCmd(7); }, "external access enabled", true},
+        {ext, "external access disabled", true}, // refused
+        {[&] { m_zntr.SendSimulation(1); }, "simulation on", true},
+        {[&] { m_zntr.SendManual(TRUE, false); }, "Manual mode on", true},
+        {[&] { m_zntr.SendLoglevel(5, false); }, "LOGLEVEL = 5", true},
+        {text("synch start"), "Synchronisation started", true},
+        {text("parameter hostname TVX1"), "hostname: TVX1", true},
+        {text("ipconfig setip 192.168.0.30"), "IP address 192.168.0.30", true},
+        {text("clock rtc 01.02.2024"), "RTC date set", true},
+        {text("clock rtc 01.02.2024"), "Datum: 1.2.2024", true},
+        {text("clock rtc 12:00:00"), "12:00:01", true},
+        {text("parameter project ANLAGE.MDB"), "PROJECT : ANLAGE.MDB", true},
+        // The unit's own lines.
+        {ext, "BUS MODULE 12 SEARCHING", false},
+        {ext, "I/O INFORMATION", false},
+        {ext, CSimZntr::ChangeLine(4711, 'E', 12, 1, 1), false},
+        {ext, "POWER SUPPLY 12 SN 0000112 BROKEN", false},
+        {[&] { m_zntr.SendManual(TRUE, false); }, "I/O INFORMATION", false},
+        {[&] { m_zntr.SendSimulation(1); }, CSimZntr::ChangeLine(4711, 'A', 12, 2, 0), false},
+        {text("pause 12"), "BUS MODULE 12 SEARCHING", false},
+        {text("clock rtc 01.02.2024"), "12:00:01 BUS MODULE 12 SEARCHING", false},
+        {text("parameter project ANLAGE.MDB"), "PROJECT : HALLE.MDB", false},
+        // A login and a numbered request are only acknowledged.
+        {[&] { m_zntr.ChkConnect(4); }, "login maintenance", false},
+        {[&] { m_zntr.SetMaintenance(3, 1, false); }, "MAINTENANCE 3 = 1", false},
+    };
+    LinkUp();
+    for (const auto& c : cases)
+    {
+        m_port.ClearWrites();
+        c.send();
+        ASSERT_EQ(m_port.Writes().size(), 1u);
+        const std::string line = m_port.Writes()[0].substr(0, m_port.Writes()[0].size() - 2);
+        Answer(c.answer);
+        EXPECT_EQ(m_prot.GetMode() == CProt_DP::MODE_LINE, c.bTaken) << line << " <- " << c.answer;
+        if (m_prot.GetMode() != CProt_DP::MODE_LINE)
+            Answer("OK");
+        ASSERT_EQ(m_prot.GetMode(), CProt_DP::MODE_LINE) << line;
+        EXPECT_EQ(m_port.Writes().size(), 1u) << line << " went out again";
+    }
 }
 
 TEST_F(ZntrTest, JunkBeforeTheAnswerBecomesNoUserAndShiftsNoAnswer)

@@ -265,3 +265,31 @@ TEST_F(ZntrPty, UpdateAcknowledgedBeforeItsWordsShiftsNothing)
     EXPECT_EQ(m_zntr.GetMldr(2)->m_nOutputs, 0x3u);
     EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"ping", "[1] update 2", "[2] maintenance 4 1"}));
 }
+
+// "external" answered in words: the lines the unit prints of its own accord before that answer
+// leave the line waiting, the answer itself completes it at once, and the next line gets its own.
+TEST_F(ZntrPty, ExternalAnsweredInWordsWaitsOnlyForItsOwnAnswer)
+{
+    LinkUp();
+    m_sim.ScriptAnswer("external 1 0", {});
+    m_zntr.SendExternal(1, 0, false);
+    m_sim.ScriptAnswer("[1] maintenance 3 1", {"ERROR"});
+    const int nSet = m_zntr.SetMaintenance(3, 1, false);
+    ASSERT_TRUE(Run([&] { return m_sim.Received().size() == 2; }));
+    for (const std::string& line :
+         {std::string("BUS MODULE 12 SEARCHING"), std::string("I/O INFORMATION"),
+          NTest::CSimZntr::ChangeLine(103, 'E', 3, 1, 1), std::string("POWER SUPPLY  3 SN 0000103 REPAIRED")})
+    {
+        m_sim.SendLine(line);
+        ASSERT_TRUE(Run([&] { return m_prot.GetLastLine() == line.c_str() && m_prot.GetRecvPending() == 0; }));
+        EXPECT_EQ(m_prot.GetMode(), CProt_DP::MODE_WAIT) << line << " completed the line";
+    }
+    EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"ping", "external 1 0"}));
+    m_sim.SendLine("external access enabled");
+    ASSERT_TRUE(Run([&] { return m_zntr.GetMaintResult(nSet, 3) != CZntrMngr::eReqPending && Idle(); }))
+        << m_sim.TranscriptText();
+    EXPECT_EQ(m_zntr.GetMaintResult(nSet, 3), CZntrMngr::eReqFailed);
+    EXPECT_EQ(m_zntr.GetAnswerBits() & 8, 8) << "the external-access state taken";
+    EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"ping", "external 1 0", "[1] maintenance 3 1"}));
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
+}

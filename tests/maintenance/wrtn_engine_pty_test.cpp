@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,16 +89,43 @@ class WrtnEnginePty : public NTest::CWrtnRunDb, protected NTest::CWrtnPtyRig
     NTest::CNtfLog m_log;
 };
 
-// The unit reports a switched output by a change line after its "OK", or answers "OK" alone
-// and the words come only with the answers to "io" and "update": the run is the same.
-class WrtnEnginePtyLines : public WrtnEnginePty, public ::testing::WithParamInterface<bool>
+// How the unit answers the lines of a run.
+enum class EUnitLines
+{
+    eChangeLines, // a switched output reported by a change line after its "OK"
+    eOkAlone,     // "OK" alone; the words come only with the answers to "io" and "update"
+    eInWords,     // the external access confirmed in words instead of "OK"
+};
+
+const char* NameOf(EUnitLines e)
+{
+    return e == EUnitLines::eChangeLines ? "ChangeLines" : e == EUnitLines::eOkAlone ? "OkAlone" : "ExternalInWords";
+}
+
+void PrintTo(EUnitLines e, std::ostream* os)
+{
+    *os << NameOf(e);
+}
+
+// However the unit answers, the run is the same.
+class WrtnEnginePtyLines : public WrtnEnginePty, public ::testing::WithParamInterface<EUnitLines>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(Unit, WrtnEnginePtyLines, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "ChangeLines" : "OkAlone";
-                         });
+INSTANTIATE_TEST_SUITE_P(Unit, WrtnEnginePtyLines,
+                         ::testing::Values(EUnitLines::eChangeLines, EUnitLines::eOkAlone, EUnitLines::eInWords),
+                         [](const ::testing::TestParamInfo<EUnitLines>& info) { return NameOf(info.param); });
+
+// Lines the program wrote again right after themselves: a line whose answer it did not take
+// goes again after its deadline.
+std::vector<std::string> Repeated(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        if (lines[i] == lines[i - 1])
+            out.push_back(lines[i]);
+    return out;
+}
 
 // Twenty dampers, window 5: every damper's times as the engine measures them (from the look
 // after its output was switched to the look that saw its end switch), its result by its
@@ -105,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Unit, WrtnEnginePtyLines, ::testing::Values(true, false
 // was, no module left marked, the unit logged back into its ordinary role.
 TEST_P(WrtnEnginePtyLines, TwentyDampersInThreeGroups)
 {
-    m_sim.SetChangeLines(GetParam());
+    m_sim.SetChangeLines(GetParam() != EUnitLines::eOkAlone);
+    m_sim.SetAnswersInWords(GetParam() == EUnitLines::eInWords);
     using F = CSimDamper::EFault;
     const std::vector<CPlantDamper> plant = {
         {"K01", 1, 2, {2, 1, 2, 2, 8}, eWrtnStatusOk},
@@ -194,6 +223,10 @@ TEST_P(WrtnEnginePtyLines, TwentyDampersInThreeGroups)
     const std::vector<std::string> received = m_sim.Received();
     EXPECT_NE(std::find(received.begin(), received.end(), "login maintenance dp"), received.end());
     EXPECT_EQ(m_sim.LoginRole(), "supervisor");
+    // The modules done released from external access, every line answered at once.
+    EXPECT_NE(std::find(received.begin(), received.end(), "external 8 0"), received.end());
+    EXPECT_EQ(Repeated(received), std::vector<std::string>{}) << m_sim.TranscriptText();
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
 }
 
 } // namespace
@@ -246,6 +279,24 @@ TEST_F(WrtnEnginePtyCut, AbortInTheMiddle)
         nAborted += row.rfind("9 3 ", 0) == 0 ? 1 : 0;
     }
     EXPECT_EQ(nAborted, 5) << "the window";
+}
+
+// A unit that confirms the release of its external access in words: the abort's "external clear"
+// is answered at once, and the logout behind it goes out and is answered with the link up.
+TEST_F(WrtnEnginePtyCut, AbortWithTheExternalAccessReleasedInWords)
+{
+    m_sim.SetAnswersInWords(true);
+    m_mngr.RequestAbort();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 10), 10);
+    ASSERT_TRUE(Answered()) << m_sim.TranscriptText();
+    const std::vector<std::string> received = m_sim.Received();
+    const auto clear = std::find(received.begin(), received.end(), "external clear");
+    ASSERT_NE(clear, received.end()) << m_sim.TranscriptText();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "external clear"), 1);
+    EXPECT_NE(std::find(clear, received.end(), "logout"), received.end()) << m_sim.TranscriptText();
+    EXPECT_EQ(Repeated(received), std::vector<std::string>{}) << m_sim.TranscriptText();
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
+    EXPECT_EQ(StoredStatus(m_run.m_nCid), eWrtnStatusAborted);
 }
 
 // The unit stops answering in the middle: the run still ends, no damper counts as in order, the

@@ -227,3 +227,30 @@ TEST_F(SimDlgTest, NoModuleOnTheBusLeavesTheWindowEmpty)
     NTest::CloseBox(dlg.GetWidget());
     ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr; }));
 }
+
+// A unit that confirms the switches in words ("simulation on", "manual mode on", "external flags
+// cleared"): every line of the window is answered at once, none waits for its deadline.
+TEST_F(SimDlgTest, SwitchesAnsweredInWordsGoThroughAtOnce)
+{
+    ReadLive();
+    m_sim.SetAnswersInWords(true);
+    m_sim.ClearTranscript();
+    CSimDlg* pDlg = Open();
+    QWidget* w = pDlg->GetWidget();
+    const auto idle = [&] {
+        return m_prot.GetCmdIn() == m_prot.GetCmdOut() && m_prot.GetMode() == CProt_DP::MODE_LINE;
+    };
+    NTest::ClickButton(w, CSimDlg::IDC_SIM_INPUTS);
+    NTest::ClickButton(w, CSimDlg::IDC_SET_OUTPUTS);
+    NTest::ClickButton(w, CSimDlg::IDC_LINKS_OFF);
+    NTest::ClickButton(w, CSimDlg::IDC_SET_OUTPUTS); // cleared: the outputs go back to the unit
+    ASSERT_TRUE(Pump([&] { return Sent("external clear") && idle(); })) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff());
+    NTest::CloseBox(w);
+    ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr && Sent("manual 0") && idle(); }))
+        << m_sim.TranscriptText();
+    EXPECT_EQ(m_sim.Received(), (std::vector<std::string>{"simulation 1", "manual 1", "external clear", "simulation 0",
+                                                          "external clear", "manual 0"}));
+    EXPECT_FALSE(m_sim.LinksOff());
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
+}

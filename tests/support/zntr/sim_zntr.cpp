@@ -228,6 +228,11 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
     }
 
     const std::string& cmd = w[0];
+    const std::string sInWords = AnswerInWords(w);
+    if (cmd == "manual" && w.size() == 2 && (w[1] == "0" || w[1] == "1"))
+        m_bLinksOff = w[1] == "1";
+    if (!sInWords.empty())
+        return {sInWords};
     if (cmd == "ping")
         return {"PONG"};
     if (cmd == "version")
@@ -262,11 +267,6 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
         m_nBlockLeft = static_cast<std::size_t>(std::atol(w[2].c_str()));
         return {"OK"};
     }
-    if (cmd == "manual" && w.size() == 2 && (w[1] == "0" || w[1] == "1"))
-    {
-        m_bLinksOff = w[1] == "1";
-        return {"OK"};
-    }
     if (cmd == "upblock" && w.size() == 2 && IsNumber(w[1]))
     {
         m_nBlockLeft = 514;
@@ -280,6 +280,21 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
         if (cmd == ok)
             return {"OK"};
     return {"wrong command"};
+}
+
+std::string CSimZntr::AnswerInWords(const std::vector<std::string>& w) const
+{
+    if (!m_bInWords)
+        return {};
+    const bool bOn = w.size() == 2 && w[1] == "1";
+    const bool bOff = w.size() == 2 && w[1] == "0";
+    if (w[0] == "external")
+        return w.size() == 2 && w[1] == "clear" ? "external flags cleared" : "external access enabled";
+    if (w[0] == "simulation" && (bOn || bOff))
+        return bOn ? "simulation on" : "simulation off";
+    if (w[0] == "manual" && (bOn || bOff))
+        return bOn ? "manual mode on" : "manual mode off";
+    return {};
 }
 
 std::vector<std::string> CSimZntr::NumberedAnswer(const std::string& num, const std::vector<std::string>& w)

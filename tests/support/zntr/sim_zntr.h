@@ -92,6 +92,13 @@ class CSimZntr
     {
         m_bChangeLines = b;
     }
+    // The switching commands are answered in words instead of "OK": "external ..." with the
+    // state of the external access ("external access enabled", "external flags cleared"),
+    // "simulation v" and "manual v" with the mode ("simulation on", "manual mode off").
+    void SetAnswersInWords(bool b)
+    {
+        m_bInWords = b;
+    }
     // Maintenance markings of this module ("[n] maintenance bus v") are refused with "ERROR".
     void RefuseMarking(int nBus)
     {
@@ -234,6 +241,8 @@ class CSimZntr
     void TakeLine(const std::string& line);
     void TakeBlock();
     std::vector<std::string> DefaultAnswer(const std::string& line);
+    // The answer to a switching command in words, empty for any other line.
+    std::string AnswerInWords(const std::vector<std::string>& w) const;
     std::vector<std::string> NumberedAnswer(const std::string& num, const std::vector<std::string>& w);
     std::vector<std::string> BusBuild(bool bFromB) const;
     // The I/O states of part n (128 modules) as read-back lines and their check line.
@@ -273,6 +282,7 @@ class CSimZntr
     std::string m_sRole;
     bool m_bLinksOff = false;
     bool m_bChangeLines = true;
+    bool m_bInWords = false;
     std::array<std::uint8_t, 8> m_status{};
 
     bool m_bSilent = false;
