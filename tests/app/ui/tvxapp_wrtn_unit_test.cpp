@@ -281,7 +281,12 @@ TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
     reload.nType = NMaint::eMaintMsgReload;
     m_app->SendToMaintThread(reload);
     m_app->Maintenance().Thread().WaitOrWake(0);
-    PumpFor(1500);
+    // The status page names the next maintenance.
+    const CTime due(card.m_tNextMaintDate.GetTime());
+    const CString strNext =
+        CString(" Nächste Wartung am ") + due.Format("%d.%m.%Y") + " um " + due.Format("%H:%M:%S") + " Uhr ";
+    EXPECT_TRUE(PumpUntil([&] { return View()->m_stNextWrtn.GetWindowText() == strNext; }, 5000))
+        << View()->m_stNextWrtn.GetWindowText().GetString();
 
     // The marker editor is open when the run comes due: the run waits.
     bool bWaited = false;
@@ -297,6 +302,7 @@ TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
         [&](QWidget* w) {
             CWrtnDlg* pDlg = RunDlg(w);
             ASSERT_NE(pDlg, nullptr);
+            EXPECT_TRUE(m_app->m_bWrtnDlgOpen);
             // The scheduler starts it once the plant's states are read, and closes it at its end.
             ASSERT_TRUE(PumpWithClock([] { return !Idle(); }, 30000));
             ASSERT_TRUE(TickUntil(*pDlg, Idle));
