@@ -1,8 +1,8 @@
 // What the maintenance asks of the central-unit manager: the input and output words the unit
 // last reported for a module, the commands of a maintenance run (login, reading and switching a
 // damper's module, its maintenance marking, external access, logout) and what the run dialog
-// watches (the rounds of module states read). The manager's side forwards to g_pZntrMngr
-// (link/wrtn_hooks.cpp); without a manager the words read 0 and the commands are refused.
+// watches (the rounds of module states read). The manager of the open project installs its side
+// (link/zntr_wrtn.h) while it exists; without one the words read 0 and the commands are refused.
 // Tests install a unit of their own; the operations with a body behave as a unit that is not
 // there, so a test unit overrides only what it plays.
 #pragma once
@@ -79,7 +79,59 @@ class IZntrWrtn
     }
 };
 
-// The unit the maintenance talks to: the one installed, else the central-unit manager's side.
-IZntrWrtn& GetZntrWrtn();
+// No unit: the words read 0, every command is refused.
+class CZntrWrtnNone : public IZntrWrtn
+{
+  public:
+    DWORD GetSlotInputs(int /*nBus*/) const override
+    {
+        return 0;
+    }
+    DWORD GetSlotOutputs(int /*nBus*/) const override
+    {
+        return 0;
+    }
+    int SetOutput(int /*nBus*/, int /*nOutput*/, int /*nValue*/) override
+    {
+        return 0;
+    }
+    int SendUpdate(int /*nBus*/) override
+    {
+        return 0;
+    }
+};
+
+namespace NZntrHooks
+{
+inline IZntrWrtn* s_pWrtn = nullptr;     // installed by SetZntrWrtn
+inline IZntrWrtn* s_pWrtnMngr = nullptr; // the central-unit manager's side
+inline CZntrWrtnNone s_wrtnNone;
+} // namespace NZntrHooks
+
+// The unit the maintenance talks to: the one installed, else the central-unit manager's side,
+// else no unit.
+inline IZntrWrtn& GetZntrWrtn()
+{
+    if (NZntrHooks::s_pWrtn)
+        return *NZntrHooks::s_pWrtn;
+    return NZntrHooks::s_pWrtnMngr ? *NZntrHooks::s_pWrtnMngr : NZntrHooks::s_wrtnNone;
+}
+
 // Installs a unit (nullptr: back to the central-unit manager); returns the previous one.
-IZntrWrtn* SetZntrWrtn(IZntrWrtn* pUnit);
+inline IZntrWrtn* SetZntrWrtn(IZntrWrtn* pUnit)
+{
+    IZntrWrtn* pPrevious = NZntrHooks::s_pWrtn;
+    NZntrHooks::s_pWrtn = pUnit;
+    return pPrevious;
+}
+
+// The central-unit manager's side, set by the manager while it exists (nullptr: none).
+inline IZntrWrtn* GetZntrMngrWrtn()
+{
+    return NZntrHooks::s_pWrtnMngr;
+}
+
+inline void SetZntrMngrWrtn(IZntrWrtn* pSide)
+{
+    NZntrHooks::s_pWrtnMngr = pSide;
+}

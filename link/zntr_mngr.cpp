@@ -73,6 +73,7 @@ CZntrMngr::CZntrMngr() : NMr::CMngr(&m_card), m_mldr(MLDR_SLOTS), g_TransferBuf(
     NMldr::SetZntrTables(this);
     SetZntrEdit(this);
     SetZntrVrkn(this);
+    SetZntrMngrWrtn(&m_wrtn);
 }
 
 CZntrMngr::~CZntrMngr()
@@ -83,6 +84,8 @@ CZntrMngr::~CZntrMngr()
         SetZntrEdit(nullptr);
     if (GetZntrVrkn() == this)
         SetZntrVrkn(nullptr);
+    if (GetZntrMngrWrtn() == &m_wrtn)
+        SetZntrMngrWrtn(nullptr);
     if (s_pEditors)
         s_pEditors->DeleteBACnetMngr();
     if (g_pZntrMngr == this)

@@ -15,6 +15,7 @@
 #include "link/zntr_hooks.h"
 #include "link/zntr_states.h"
 #include "link/zntr_trf_hooks.h"
+#include "link/zntr_wrtn.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
 #include "project/mldr_zntr.h"
@@ -631,6 +632,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     IZntrMldrData* m_pMldrData = nullptr;
     IZntrView* m_pView = nullptr;
     std::unique_ptr<CZntrTrf> m_pTrf;
+    CZntrWrtn m_wrtn{*this};         // the maintenance's side, installed while the manager lives
     CZntrMsg m_msg;                  // the answer record of the scan and the notifications
     int m_nScanCursor = -1;          // into the engine's ring of received lines
     int m_nPrevBus = 0;              // bus position of the previous module line

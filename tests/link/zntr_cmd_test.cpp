@@ -1,4 +1,5 @@
 // The central-unit manager's command lines, request slots and getters, and its module slots.
+#include "link/wrtn_hooks.h"
 #include "tests/link/zntr_fixture.h"
 
 #include <gmock/gmock.h>
@@ -400,6 +401,26 @@ TEST(ZntrLife, ManagerMakesAndDeletesTheBACnetObjectManager)
     }
     SetZntrEditors(nullptr);
     EXPECT_THAT(editors.m_calls, ElementsAre("create", "delete"));
+}
+
+// The maintenance reaches the manager while it lives; once it is gone, the maintenance finds no
+// unit instead of the gone manager.
+TEST(ZntrLife, MaintenanceReachesTheManagerWhileItLives)
+{
+    ASSERT_EQ(SetZntrWrtn(nullptr), nullptr);
+    {
+        CZntrMngr zntr;
+        zntr.GetMldr(5)->m_nInputs = 0x3;
+        zntr.SetFwVersion(50032);
+        zntr.OnCmdDone(1);
+        EXPECT_EQ(GetZntrWrtn().GetSlotInputs(5), 0x3u);
+        EXPECT_TRUE(GetZntrWrtn().HasMaintMarking());
+    }
+    EXPECT_EQ(GetZntrMngrWrtn(), nullptr);
+    EXPECT_EQ(GetZntrWrtn().GetSlotInputs(5), 0u);
+    EXPECT_FALSE(GetZntrWrtn().HasMaintMarking());
+    EXPECT_EQ(GetZntrWrtn().ChkConnect(4), -1);
+    EXPECT_EQ(GetZntrWrtn().SendExternal(5, 0), 0);
 }
 
 TEST_F(ZntrTest, ProtocolTableUploadIsRequestedOnlyWithTheLinkUp)

@@ -1,0 +1,96 @@
+#include "link/zntr_wrtn.h"
+
+#include "link/prot_dp.h"
+#include "link/zntr_mngr.h"
+
+namespace
+{
+
+// 1 when the command put a line into the protocol engine's queue, 0 when the engine refused it
+// (the link is down, the queue is full): the manager's own result does not tell for every line.
+template <class TSend> int Queued(TSend send)
+{
+    if (!g_pProt)
+        return 0;
+    const CProt_DP::CLineTicket before = g_pProt->LastQueued();
+    send();
+    const CProt_DP::CLineTicket after = g_pProt->LastQueued();
+    return after.nSlot != before.nSlot || after.nSeq != before.nSeq ? 1 : 0;
+}
+
+} // namespace
+
+DWORD CZntrWrtn::GetSlotInputs(int nBus) const
+{
+    return m_z.GetSlotInputs(nBus);
+}
+
+DWORD CZntrWrtn::GetSlotOutputs(int nBus) const
+{
+    return m_z.GetSlotOutputs(nBus);
+}
+
+int CZntrWrtn::SetOutput(int nBus, int nOutput, int nValue)
+{
+    return Queued([&] { m_z.SetOutput(nBus, nOutput, nValue, false); });
+}
+
+int CZntrWrtn::SendUpdate(int nBus)
+{
+    return Queued([&] { m_z.SendUpdate(nBus, false); });
+}
+
+int CZntrWrtn::ChkConnect(int nRole)
+{
+    return m_z.ChkConnect(nRole);
+}
+
+int CZntrWrtn::ReadIo(int nBus)
+{
+    return m_z.ReadIo(nBus, false);
+}
+
+int CZntrWrtn::SetMaintenance(int nBus, int nValue)
+{
+    return CZntrMngr::IsValidBus(nBus) ? m_z.SetMaintenance(nBus, nValue, false) : 0;
+}
+
+int CZntrWrtn::GetMaintResult(int nRequest, int nBus) const
+{
+    return m_z.GetMaintResult(nRequest, nBus);
+}
+
+int CZntrWrtn::ClearMaintenance()
+{
+    return m_z.ClearMaintenance(true);
+}
+
+int CZntrWrtn::SendExternal(int nBus, int nValue)
+{
+    return m_z.SendExternal(nBus, nValue, false);
+}
+
+int CZntrWrtn::SendExternalClear()
+{
+    return m_z.SendExternalClear(true);
+}
+
+int CZntrWrtn::SendLogout()
+{
+    return m_z.SendLogout(false);
+}
+
+bool CZntrWrtn::HasMaintMarking() const
+{
+    return m_z.GetFwMaintGroups() != 0;
+}
+
+int CZntrWrtn::GetPlantReadCount() const
+{
+    return m_z.GetPollPasses();
+}
+
+void CZntrWrtn::RequestStateQuery()
+{
+    m_z.SetStateQuery(1);
+}
