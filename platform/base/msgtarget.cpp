@@ -13,6 +13,14 @@ std::mutex g_registryMutex;
 std::unordered_map<std::uintptr_t, CMsgTarget*> g_registry;
 std::atomic<std::uintptr_t> g_nextHandle{0x1000};
 
+struct CPost
+{
+    HWND hWnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
 std::uintptr_t Key(HWND h)
 {
     return reinterpret_cast<std::uintptr_t>(h);
@@ -171,15 +179,26 @@ LRESULT SendMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 BOOL PostMessage(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!hWnd || !app || !IsWindow(hWnd))
+    if (!hWnd || !app)
         return FALSE;
-    // Queued calls to one receiver arrive in the order they were posted. The target is
-    // looked up again on arrival: a window that died in between gets nothing.
+    // The call is queued under the registry lock and takes that lock on arrival before it reads
+    // the post, so the arrival sees what the posting thread wrote before, and the posting thread is
+    // done with the queued call. Qt's queue lock orders this too, but in an uninstrumented
+    // library that ThreadSanitizer cannot see into. Queued calls arrive in the order they were
+    // posted. The target is looked up again on arrival: a window that died in between gets nothing.
+    std::lock_guard lock(g_registryMutex);
+    if (g_registry.find(Key(hWnd)) == g_registry.end())
+        return FALSE;
     QMetaObject::invokeMethod(
         app,
-        [hWnd, msg, wParam, lParam]() {
-            if (CMsgTarget* target = Lookup(hWnd))
-                target->WindowProc(msg, wParam, lParam);
+        [post = CPost{hWnd, msg, wParam, lParam}]() {
+            std::unique_lock arrival(g_registryMutex);
+            const CPost p = post;
+            const auto it = g_registry.find(Key(p.hWnd));
+            CMsgTarget* target = it == g_registry.end() ? nullptr : it->second;
+            arrival.unlock();
+            if (target)
+                target->WindowProc(p.msg, p.wParam, p.lParam);
         },
         Qt::QueuedConnection);
     return TRUE;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -149,4 +150,38 @@ TEST(MsgTarget, TargetWithoutHandleCannotBePosted)
     EXPECT_EQ(bare.GetSafeHwnd(), nullptr);
     EXPECT_FALSE(bare.PostMessage(WM_USER));
     EXPECT_EQ(bare.SetTimer(1, 10), 0u);
+}
+
+// What a thread wrote before it posted is there when the post arrives, while the user-interface
+// thread takes posts at the same time: each post carries a record the receiver reads and frees.
+TEST(MsgTarget, ARecordWrittenBeforeThePostIsSeenOnArrival)
+{
+    class CReceiver : public CMsgTarget
+    {
+      public:
+        CReceiver()
+        {
+            RegisterHandle();
+        }
+        std::vector<int> m_values;
+
+      protected:
+        LRESULT DefWindowProc(UINT, WPARAM, LPARAM l) override
+        {
+            const std::unique_ptr<int> pValue(reinterpret_cast<int*>(l));
+            m_values.push_back(*pValue);
+            return 0;
+        }
+    } r;
+    constexpr int N = 3000;
+    const HWND h = r.GetSafeHwnd();
+    std::thread poster([h] {
+        for (int i = 0; i < N; ++i)
+            EXPECT_TRUE(::PostMessage(h, WM_USER, 0, reinterpret_cast<LPARAM>(new int(i))));
+    });
+    const bool bAll = NTest::PumpUntil([&] { return r.m_values.size() == N; }, 60000);
+    poster.join();
+    ASSERT_TRUE(bAll);
+    for (int i = 0; i < N; ++i)
+        EXPECT_EQ(r.m_values[static_cast<std::size_t>(i)], i);
 }
