@@ -92,9 +92,9 @@ std::string CPty::ReadAvailable()
 
 void CPty::Hangup()
 {
-    if (m_slaveKeep >= 0)
-        ::close(m_slaveKeep);
-    m_slaveKeep = -1;
+    // Closing the master hangs up every open slave. The kept slave stays open until this object
+    // ends: the device number is not given to another pseudo-terminal while the program still
+    // holds the device, and its lock file, which it removes only after it closed the device.
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;

@@ -36,7 +36,8 @@ class CPty
     bool Send(std::string_view bytes);
     // What the program has written so far and nobody has read yet (non-blocking).
     std::string ReadAvailable();
-    // Takes the device away (as an unplugged adapter): the program's side sees a hang-up.
+    // Takes the device away (as an unplugged adapter): the program's side sees a hang-up. The
+    // device's number stays taken until this object ends.
     void Hangup();
 
   private:
