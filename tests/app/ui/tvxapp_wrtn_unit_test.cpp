@@ -7,6 +7,7 @@
 #include "app/ui/tvxdoc.h"
 #include "app/ui/tvxview.h"
 #include "framework/dbmanager.h"
+#include "link/prot_dp.h"
 #include "link/wchn_mngr.h"
 #include "link/wrtn_hooks.h"
 #include "link/zntr_mngr.h"
@@ -118,6 +119,10 @@ class TvxAppWrtnUnit : public CTvxAppTest
     {
         m_clock.Advance(1);
         dlg.SendMessage(WM_TIMER, 1);
+        // The unit's answer to what the tick queued is in before the clock goes on, however slow
+        // the machine.
+        const CProt_DP::CLineTicket ticket = g_pProt->LastQueued();
+        PumpUntil([&] { return ticket.nSlot < 0 || g_pProt->GetFate(ticket) != CProt_DP::LINE_PENDING; }, 10000);
         PumpFor(40);
     }
     bool TickUntil(CWrtnDlg& dlg, const std::function<bool()>& done, int nMax = 300)
@@ -129,6 +134,12 @@ class TvxAppWrtnUnit : public CTvxAppTest
     static bool Idle()
     {
         return g_pWrtnMngr && g_pWrtnMngr->GetRunState() == eWrtnIdle;
+    }
+    // The status line once the state query's texts, which the dialog's half-second timer shows
+    // for a few seconds of real time, have given way to the run's status.
+    static bool StatusBecomes(QWidget* w, const char* pszText)
+    {
+        return PumpUntil([&] { return TextOf(w, C::IDC_STATUS) == pszText; }, 20000);
     }
     static CWrtnDlg* RunDlg(QWidget* w)
     {
@@ -204,14 +215,14 @@ TEST_F(TvxAppWrtnUnit, TemplateRunsStopAndEndAndTheProtocolFromTheMenu)
             ClickButton(w, C::IDC_WRTN_STOP);
             ASSERT_TRUE(TickUntil(*pDlg, Idle, 10));
             bStopped = true;
-            EXPECT_EQ(TextOf(w, C::IDC_STATUS), "abgebrochen");
+            EXPECT_TRUE(StatusBecomes(w, "abgebrochen")) << TextOf(w, C::IDC_STATUS).toStdString();
             DriveNextModal("Wartungslauf auswählen", [&](QWidget* search2) {
                 DriveNextModal(run, [&](QWidget* w2) {
                     CWrtnDlg* pDlg2 = RunDlg(w2);
                     ASSERT_NE(pDlg2, nullptr);
                     StartRun(w2);
                     ASSERT_TRUE(TickUntil(*pDlg2, Idle));
-                    EXPECT_EQ(TextOf(w2, C::IDC_STATUS), "in Ordnung");
+                    EXPECT_TRUE(StatusBecomes(w2, "in Ordnung")) << TextOf(w2, C::IDC_STATUS).toStdString();
                     EXPECT_EQ(pDlg2->m_grid.GetCellTextById(2, C::COL_STATUS), CString("in Ordnung"));
                     bEnded = true;
                     DriveNextModal("Wartungslauf auswählen", [](QWidget* search3) { ClickButton(search3, IDCANCEL); });
