@@ -28,6 +28,7 @@
 #include "maintenance/ui/wrtn_tmpl_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_search_dlg.h"
 #include "platform/base/msgbox.h"
+#include "platform/crypto/user_protect.h"
 #include "platform/db/daoexception.h"
 #include "platform/print/printjob.h"
 #include "platform/ui/docview.h"
@@ -36,14 +37,51 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QWidget>
 
 #include <exception>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace
 {
 CTvxApp* g_pTvxApp = nullptr;
+
+// What the start needs of libraries, neither the login nor the project, made on a thread while
+// the main thread reads the settings and the user: the crypto library's cipher, which reads
+// settings.ini's password, and the font database (fontconfig reads its configuration), which
+// the first window and picture need. Both libraries serve any thread; the first use waits for
+// what is not ready yet.
+class CStartAhead
+{
+  public:
+    CStartAhead()
+    {
+        try
+        {
+            m_thread = std::thread([] {
+                NPlat::PrepareUserProtect();
+                QFontDatabase::families();
+            });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: the first use does the work.
+        }
+    }
+    ~CStartAhead()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    CStartAhead(const CStartAhead&) = delete;
+    CStartAhead& operator=(const CStartAhead&) = delete;
+
+  private:
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -269,6 +307,7 @@ BOOL CTvxApp::InitInstance()
 
 BOOL CTvxApp::StartUp()
 {
+    const CStartAhead ahead;
     // The command line names files as seen from where the program was started.
     const QString startDir = QDir::currentPath();
     CString error;

@@ -213,4 +213,11 @@ bool IsProtectedUserData(std::string_view text)
     return DecodeBlock(text).has_value();
 }
 
+void PrepareUserProtect()
+{
+    CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (ctx)
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+}
+
 } // namespace NPlat

@@ -28,4 +28,8 @@ std::optional<std::string> UnprotectUserData(std::string_view text);
 // True when text has the form of a protected value (whichever key it was made with).
 bool IsProtectedUserData(std::string_view text);
 
+// Loads the crypto library's configuration and the cipher, which the first protection or
+// unprotection would do; any thread may call it ahead, to take that time off the first use.
+void PrepareUserProtect();
+
 } // namespace NPlat
