@@ -111,6 +111,8 @@ int CTvxView::OnCreate()
     m_plantLine.m_pWnd = this;
     if (CTvxApp* pApp = TvxApp(); !pApp || !pApp->IsMakingAhead())
         TakeUp();
+    else
+        PreparePageFonts(); // while the password check runs
     m_btnParam.Create("QMT/S Parameter", WS_CHILD | WS_DISABLED | BS_PUSHBUTTON, CRect(380, 142, 580, 167), this,
                       IDC_BTN_PARAM);
     m_btnReserve2.Create("Reserve2", WS_CHILD | BS_PUSHBUTTON, CRect(595, 142, 795, 167), this, IDC_BTN_RESERVE2);

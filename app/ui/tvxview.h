@@ -198,6 +198,9 @@ class CTvxView : public CView, public IMldrStateHost
     void SizeMessageColumns();
     // The parts of the status page.
     void PaintPanel(CDC& dc, const CRect& client);
+    // Builds the status page's fonts ahead: the font layer keeps them, and the first paint
+    // finds them loaded.
+    static void PreparePageFonts();
     void PaintSyncBox(CDC& dc);
 
     CString m_strReport;

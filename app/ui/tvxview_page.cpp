@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -145,6 +146,15 @@ void CTvxView::OnPaint()
         m_plantLine.Draw(&dc, m_rcSyncText);
     }
     LayoutButtons();
+}
+
+void CTvxView::PreparePageFonts()
+{
+    for (const auto& [nHeight, nWeight] : {std::pair<int, LONG>{25, FW_EXTRABOLD}, {20, FW_NORMAL}, {16, FW_NORMAL}})
+    {
+        CFont font;
+        MakeFont(font, nHeight, nWeight);
+    }
 }
 
 void CTvxView::PaintPanel(CDC& dc, const CRect& client)
