@@ -9,6 +9,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ui/paintdc.h"
 
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <cstring>
@@ -154,6 +155,7 @@ void CTvxView::PreparePageFonts()
     {
         CFont font;
         MakeFont(font, nHeight, nWeight);
+        static_cast<void>(QFontMetrics(font.GetQFont()).height()); // loads the font
     }
 }
 

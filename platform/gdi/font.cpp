@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace
@@ -87,7 +88,9 @@ struct SFontEntry
 {
     QFont font;
     QFontMetrics metrics;
-    TEXTMETRIC tm; // without the weight, which is the LOGFONT's
+    // Without the weight, which is the LOGFONT's; taken when first asked for, as it loads the font
+    // (a font made for a window that is not painted yet is not loaded for it).
+    std::optional<TEXTMETRIC> tm;
 };
 
 TEXTMETRIC MetricsOf(const QFont& font, const QFontMetrics& m)
@@ -103,7 +106,7 @@ TEXTMETRIC MetricsOf(const QFont& font, const QFontMetrics& m)
     return tm;
 }
 
-const SFontEntry& Entry(const LOGFONT& lf)
+SFontEntry& Entry(const LOGFONT& lf)
 {
     static std::map<std::string, SFontEntry> cache;
     const std::string key = Key(lf);
@@ -112,7 +115,7 @@ const SFontEntry& Entry(const LOGFONT& lf)
     {
         QFont font = BuildFont(lf);
         const QFontMetrics metrics(font);
-        it = cache.emplace(key, SFontEntry{font, metrics, MetricsOf(font, metrics)}).first;
+        it = cache.emplace(key, SFontEntry{font, metrics, std::nullopt}).first;
     }
     return it->second;
 }
@@ -127,7 +130,10 @@ class CFontMetricsMeasure : public CTextMeasure
     }
     void GetTextMetrics(const LOGFONT& lf, TEXTMETRIC* tm) const override
     {
-        *tm = Entry(lf).tm;
+        SFontEntry& entry = Entry(lf);
+        if (!entry.tm)
+            entry.tm = MetricsOf(entry.font, entry.metrics);
+        *tm = *entry.tm;
         tm->tmWeight = lf.lfWeight <= 0 ? FW_NORMAL : lf.lfWeight;
     }
 };
