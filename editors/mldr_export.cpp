@@ -347,13 +347,13 @@ void ReportNotWritten(const CString& strPath)
 }
 
 // The command around a writer: the path, the wait cursor, the box when the file could not be
-// written, the log line.
-template <class F> void RunExport(IMldrUplParent* pParent, NZntrArea::CListing& file, const char* pszFilter, F write)
+// written, the log line. Whether the file was written.
+template <class F> bool RunExport(IMldrUplParent* pParent, NZntrArea::CListing& file, const char* pszFilter, F write)
 {
     if (!g_pDbManager || !g_pDbManager->GetDatabase() || !g_pDbManager->GetDatabase()->IsOpen())
-        return;
+        return false;
     if (!file.Choose(pParent, "csv", pszFilter, true))
-        return;
+        return false;
     bool bWritten = false;
     {
         NZntrArea::CWaitParent wait(pParent);
@@ -362,6 +362,7 @@ template <class F> void RunExport(IMldrUplParent* pParent, NZntrArea::CListing& 
     if (!bWritten)
         ReportNotWritten(file.GetPath());
     NZntrArea::LogUser(c_szLogLine);
+    return bWritten;
 }
 
 } // namespace
@@ -396,9 +397,9 @@ void OnExportEde(IMldrUplParent* pParent)
         return;
     NZntrArea::CListing file((ProjectName() + "_EDE_").GetString(), ".csv");
     int nLeftOut = 0;
-    RunExport(pParent, file, c_szEdeFilter,
-              [&nLeftOut](const CString& strPath) { return WriteEdeFile(strPath, nLeftOut); });
-    if (nLeftOut > 0)
+    const bool bWritten = RunExport(pParent, file, c_szEdeFilter,
+                                    [&nLeftOut](const CString& strPath) { return WriteEdeFile(strPath, nLeftOut); });
+    if (bWritten && nLeftOut > 0)
     {
         CString text;
         text.Format("%d Ein-/Ausgänge ohne eigene BACnet-Objektnummer stehen nicht in der EDE-Datei.\n\n"

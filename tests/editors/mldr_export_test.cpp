@@ -307,15 +307,20 @@ TEST_F(MldrExportProject, DialogsStartInTheFolderNamedLikeTheProjectFile)
     EXPECT_EQ(editor.m_calls, "ask,ask,") << "both cancelled";
 }
 
+// Only the failure is told: the EDE file's note on rows left out of it would speak of a file
+// that was not written.
 TEST_F(MldrExportProject, FileThatCannotBeWrittenIsToldAndStillLogged)
 {
-    NTest::CFakeEditor editor;
-    editor.m_strPath = InDir("fehlt/liste.csv");
-    NTest::CMsgBoxAnswerer boxes({IDOK});
-    OnExportEAKennung(&editor);
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_NE(boxes.Last().text.Find("kann nicht geschrieben werden"), -1) << boxes.Last().text;
-    EXPECT_NE(boxes.Last().text.Find("fehlt/liste.csv"), -1);
+    for (void (*pExport)(IMldrUplParent*) : {&OnExportEAKennung, &OnExportEde})
+    {
+        NTest::CFakeEditor editor;
+        editor.m_strPath = InDir("fehlt/liste.csv");
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        pExport(&editor);
+        ASSERT_EQ(boxes.Count(), 1) << boxes.Last().text;
+        EXPECT_NE(boxes.Last().text.Find("kann nicht geschrieben werden"), -1) << boxes.Last().text;
+        EXPECT_NE(boxes.Last().text.Find("fehlt/liste.csv"), -1);
+    }
     EXPECT_NE(UserLog().find("Export der E/A-Kennungen..."), std::string::npos);
 }
 
