@@ -402,4 +402,15 @@ void CWrtnDlg::OnPosNotify(int nCode, const void* pData)
         return;
     m_grid.SetCellTextById(nRow, nGuiId, strCell);
     m_grid.RedrawCellById(nRow, nGuiId);
+    // Most state texts are wider than the column's first width: it grows to hold them whole.
+    int nCol = 0;
+    if (nGuiId == COL_STATUS && m_grid.GetColumns().FindById(nGuiId, nCol))
+    {
+        const int nWidth = m_grid.GetColumnWidth(nCol);
+        m_grid.FitColumnToText(nCol);
+        if (m_grid.GetColumnWidth(nCol) < nWidth)
+            m_grid.SetColumnWidth(nCol, nWidth);
+        else if (m_grid.GetColumnWidth(nCol) > nWidth)
+            m_grid.Invalidate();
+    }
 }

@@ -2,7 +2,8 @@
 // pseudo-terminal, its dampers moving on the fake clock: a template of two groups made from the
 // menu, a run made from it, executed in the run dialog with every damper's progress, stopped in
 // the middle and another run to its end, both stored, the protocol of the finished one opened;
-// and a run that comes due, which opens its dialog by itself once no editor is open.
+// a run that comes due, which opens its dialog by itself once no editor is open; and a run whose
+// unit is unplugged while a damper runs.
 #include "app/ui/mainres.h"
 #include "app/ui/tvxdoc.h"
 #include "app/ui/tvxview.h"
@@ -35,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace NTest;
 
@@ -159,6 +162,25 @@ class TvxAppWrtnUnit : public CTvxAppTest
         DriveNextModal("Wartungsvorlage auswählen", [](QWidget* t) { PressEnter(t); });
         ClickButton(w, CMaintProcSearchDlg::IDC_NEW);
     }
+    // A run of both groups with the fixture's run-time windows, stored; the card as stored.
+    CWrtnCard StoreRun(const char* pszName, bool bAutoStart, std::int64_t nNextDate)
+    {
+        CWrtnCard card;
+        card.m_strName = pszName;
+        card.m_tDatum = NLib::CDateTime::Now();
+        card.m_nPrecision = 5;
+        card.m_bsk = {NLib::CDuration(1), NLib::CDuration(20), NLib::CDuration(1), NLib::CDuration(20)};
+        card.m_tsTimeout = NLib::CDuration(60);
+        card.m_bAutoStart = bAutoStart ? TRUE : FALSE;
+        card.m_tNextMaintDate = NLib::CDateTime(nNextDate);
+        CWrtnMngr mngr;
+        std::vector<CWrtnGrpCard> groups(2);
+        groups[0].m_nId = Rows("SELECT wg_Id FROM wgF_WrtnGrp WHERE wg_Kn = 'Nord'");
+        groups[1].m_nId = Rows("SELECT wg_Id FROM wgF_WrtnGrp WHERE wg_Kn = 'Süd'");
+        EXPECT_TRUE(mngr.BuildPosList(card, groups));
+        EXPECT_TRUE(mngr.OnMakeCard(&card, nullptr));
+        return card;
+    }
     int Rows(const char* pszSql)
     {
         CDaoRecordset rs(g_pDbManager->GetDatabase());
@@ -272,22 +294,7 @@ TEST_F(TvxAppWrtnUnit, TemplateRunsStopAndEndAndTheProtocolFromTheMenu)
 TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
 {
     // A run of both groups that starts by itself in half a minute.
-    CWrtnCard card;
-    card.m_strName = "Nachts";
-    card.m_tDatum = NLib::CDateTime::Now();
-    card.m_nPrecision = 5;
-    card.m_bsk = {NLib::CDuration(1), NLib::CDuration(20), NLib::CDuration(1), NLib::CDuration(20)};
-    card.m_tsTimeout = NLib::CDuration(60);
-    card.m_bAutoStart = TRUE;
-    card.m_tNextMaintDate = NLib::CDateTime(NPlat::Now() + 30);
-    {
-        CWrtnMngr mngr;
-        std::vector<CWrtnGrpCard> groups(2);
-        groups[0].m_nId = Rows("SELECT wg_Id FROM wgF_WrtnGrp WHERE wg_Kn = 'Nord'");
-        groups[1].m_nId = Rows("SELECT wg_Id FROM wgF_WrtnGrp WHERE wg_Kn = 'Süd'");
-        ASSERT_TRUE(mngr.BuildPosList(card, groups));
-        ASSERT_TRUE(mngr.OnMakeCard(&card, nullptr));
-    }
+    const CWrtnCard card = StoreRun("Nachts", true, NPlat::Now() + 30);
     NMaint::CMaintMsg reload;
     reload.nType = NMaint::eMaintMsgReload;
     m_app->SendToMaintThread(reload);
@@ -329,6 +336,50 @@ TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
     EXPECT_TRUE(m_app->TryLockActivity()) << "the scheduler let go of the lock";
     m_app->UnlockActivity();
     EXPECT_TRUE(UserInfoLog().contains("Wartungsmodus gestartet..."));
+}
+
+// The unit unplugged while the first damper runs: the run ends by itself, the damper that was
+// running times out, the one whose output could not be switched fails, the run is stored with
+// that failure and the dialog closes. The status column holds its texts whole.
+TEST_F(TvxAppWrtnUnit, UnitUnpluggedMidRunEndsTheRunWithItsFailuresStored)
+{
+    StoreRun("Jetzt", false, NPlat::Now() + 86400);
+    bool bClosed = false;
+    int nStatusWidth = 0;
+    int nFittedWidth = 0;
+    DriveNextModal([&](QWidget* search) {
+        DriveNextModal("Wartung von motorischen Klappen", [&](QWidget* w) {
+            CWrtnDlg* pDlg = RunDlg(w);
+            ASSERT_NE(pDlg, nullptr);
+            StartRun(w);
+            ASSERT_TRUE(TickUntil(*pDlg, [&] { return pDlg->m_grid.GetCellTextById(1, C::COL_RT1) == "Start"; }));
+            m_sim.Unplug();
+            ASSERT_TRUE(TickUntil(*pDlg, Idle, 200)) << "the run ends without the unit";
+            EXPECT_EQ(TextOf(w, C::IDC_STATUS), "Externer Zugriff-Timeout");
+            EXPECT_EQ(pDlg->m_grid.GetCellTextById(1, C::COL_STATUS), CString("Timeout"));
+            EXPECT_EQ(pDlg->m_grid.GetCellTextById(2, C::COL_STATUS), CString("Externer Zugriff-Timeout"));
+            SavePicture(w, "wrtn_dlg_unplugged");
+            int nCol = 0;
+            ASSERT_TRUE(pDlg->m_grid.GetColumns().FindById(C::COL_STATUS, nCol));
+            nStatusWidth = pDlg->m_grid.GetColumnWidth(nCol);
+            pDlg->m_grid.FitColumnToText(nCol);
+            nFittedWidth = pDlg->m_grid.GetColumnWidth(nCol);
+            EXPECT_TRUE(IsEnabled(w, C::IDC_WRTN_CLOSE));
+            DriveNextModal("Wartungslauf auswählen", [&](QWidget* again) {
+                bClosed = true;
+                ClickButton(again, IDCANCEL);
+            });
+            ClickButton(w, C::IDC_WRTN_CLOSE);
+        });
+        PressEnter(search);
+    });
+    Choose(ID_WRTN);
+    ASSERT_TRUE(PumpUntil([&] { return bClosed && !m_app->m_bWrtnDlgOpen; }, 60000));
+    PumpFor(100);
+    EXPECT_GE(nStatusWidth, nFittedWidth) << "a status text cut off";
+    EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Jetzt'"), eWrtnStatusExtTimeout);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartungspos WHERE Status = 4"), 1);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartungspos WHERE Status = 7"), 1);
 }
 
 } // namespace
