@@ -155,7 +155,9 @@ void CWrtnDlg::RunIdle()
 {
     KillTimer(TIMER_RUN);
     l_nRunTimer = 0;
-    Enable(IDC_WRTN_START, m_card.m_nStatus == eWrtnStatusNew || m_card.m_nStatus == eWrtnStatusAborted ? TRUE : FALSE);
+    // A run that ended with failures starts again for the dampers that failed; "S&tart" on a
+    // run in order only goes grey.
+    Enable(IDC_WRTN_START, TRUE);
     Enable(IDC_WRTN_CLOSE, TRUE);
     Enable(IDC_WRTN_STOP, FALSE);
     NMaint::CMaintMsg msg;

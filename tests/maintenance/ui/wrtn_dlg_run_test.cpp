@@ -165,13 +165,17 @@ TEST_F(WrtnDlgRun, RunShowsEveryDampersProgressAndEndsStored)
             GridRows(dlg.m_grid, {C::COL_OBJ, C::COL_CHECK, C::COL_ANFANG, C::COL_RT1, C::COL_RT2, C::COL_STATUS}),
             (std::vector<std::string>{"K11|Ja|Aus|00:09|00:09|in Ordnung", "K12|Ja|Aus|00:09|00:09|in Ordnung"}));
         EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "in Ordnung");
-        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_START)) << "a run in order is not run again";
+        EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_START)) << "idle again";
         EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_CLOSE));
         EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_STOP));
         ASSERT_EQ(m_scheduler.Count(NMaint::eMaintMsgRunIdle), 1);
         EXPECT_EQ(m_scheduler.m_msgs.back().nId, RunId());
         EXPECT_EQ(m_scheduler.m_msgs.back().nParam, 1);
         EXPECT_EQ(m_scheduler.m_msgs.back().hWnd, dlg.GetSafeHwnd());
+        // A run in order is not run again: "S&tart" only goes grey.
+        NTest::ClickButton(w, C::IDC_WRTN_START);
+        EXPECT_TRUE(Idle());
+        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_START));
         // As the scheduler closes it: nothing to ask, the engine stored the run.
         dlg.SendMessage(WM_COMMAND, C::IDC_WRTN_CLOSE, 0);
     });
@@ -212,6 +216,35 @@ TEST_F(WrtnDlgRun, StopWaitsForTheDampersAndTheRunIsStoredAborted)
     EXPECT_EQ(boxes.Count(), 0);
     EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusAborted);
     EXPECT_EQ(StoredPositions(RunId())["K11"].substr(0, 4), "9 3 ");
+}
+
+TEST_F(WrtnDlgRun, RunThatTimedOutIsStartedAgainForTheDampersThatFailed)
+{
+    NTest::CSimDamper::CConfig stuck;
+    stuck.fault = NTest::CSimDamper::EFault::eStuck;
+    m_unit.SetDamper(12, stuck);
+    NTest::CMsgBoxAnswerer boxes;
+    CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        OpenAndStart(dlg, w);
+        ASSERT_TRUE(TickUntil(dlg, Idle));
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "Timeout");
+        EXPECT_EQ(GridRows(dlg.m_grid, {C::COL_OBJ, C::COL_STATUS}),
+                  (std::vector<std::string>{"K11|in Ordnung", "K12|Timeout"}));
+        ASSERT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_START));
+
+        // The damper mended: the next start tests it alone.
+        m_unit.SetDamper(12, NTest::CSimDamper::CConfig{});
+        m_unit.Take();
+        NTest::ClickButton(w, C::IDC_WRTN_START);
+        EXPECT_FALSE(Idle());
+        ASSERT_TRUE(TickUntil(dlg, Idle));
+        EXPECT_EQ(m_unit.Count("output 11"), 0) << "the damper in order is not moved again";
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "in Ordnung");
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusOk);
 }
 
 TEST_F(WrtnDlgRun, ClosingDuringARunAsksAndAbortsBeforeTheDialogGoes)
