@@ -79,6 +79,22 @@ class CLayout
             return m_pPage->Print(y, x, "%s", text.GetString());
         return Measure(y, x, text);
     }
+    // Text of one table cell between the rules at x and xRight, a little off both, wrapped
+    // inside them; with flags and size (0: the current style). The leading blank of the text is
+    // the gap to the left rule.
+    int Cell(int y, int x, int xRight, CString text, UINT nFlags = 0, int nSize = 0)
+    {
+        text.TrimLeft();
+        const int nGap = std::max(1, W / 250);
+        const int nKeep = m_nRight;
+        m_nRight = std::max(x + 2 * nGap, xRight - nGap);
+        const int nOldEdge = m_pPage ? m_pPage->SetRightEdge(m_nRight) : 0;
+        const int nNext = nSize > 0 ? Sized(y, x + nGap, nFlags, nSize, text) : Text(y, x + nGap, text);
+        if (m_pPage)
+            m_pPage->SetRightEdge(nOldEdge);
+        m_nRight = nKeep;
+        return nNext;
+    }
     void Line(int y1, int x1, int y2, int x2, int nPen)
     {
         if (m_pPage)
@@ -115,7 +131,7 @@ class CLayout
     // Where the page's text would end: its measured rectangle with the line spacing added.
     int Measure(int y, int x, const CString& text)
     {
-        if (x > W || y > H || !m_pDC)
+        if (x > m_nRight || y > H || !m_pDC)
             return y;
         if (!text.IsEmpty())
         {
@@ -132,7 +148,7 @@ class CLayout
                 nFormat |= DT_CENTER;
             else if (m_nFlags & PTF_RIGHT)
                 nFormat |= DT_RIGHT;
-            CRect rect(x, y, W, H);
+            CRect rect(x, y, m_nRight, H);
             m_pDC->DrawText(text, &rect, nFormat);
             m_pDC->SelectObject(pOld);
             m_nLastBottom = rect.bottom;
@@ -145,6 +161,7 @@ class CLayout
 
     CDC* m_pDC;
     CPage* m_pPage;
+    int m_nRight = W; // where text wraps
     UINT m_nFlags = 0x420;
     int m_nSize = 10;
     double m_dSpacing = 1.0;
@@ -438,27 +455,28 @@ int ListPage(CWrtnGrid& grid, CLayout& lay, int nFirst, int nEnd)
         const bool bRelay = grid.GetCellTextById(r, CWrtnDlg::COL_ANFANG) == "Aus";
         int yLow = y;
         CString s;
+        // Each text wraps inside its column.
         if (bTested)
         {
             s.Format(" %3d", r);
             yLow = std::max(yLow, lay.Sized(y, c.x0, 0, 8, s));
-            yLow = std::max(yLow, lay.Sized(y, c.xObj, 0, 10, " " + strObj));
+            yLow = std::max(yLow, lay.Cell(y, c.xObj, c.xBus, " " + strObj, 0, 10));
         }
         else
-            yLow = std::max(yLow, lay.Sized(y, c.xObj, PTF_ITALIC, 8, " " + strObj));
+            yLow = std::max(yLow, lay.Cell(y, c.xObj, c.xBus, " " + strObj, PTF_ITALIC, 8));
         const int yLine = yLow;
         if (!strName.IsEmpty())
-            yLow = std::max(yLow, lay.Text(yLine, c.xObj, " " + strName));
-        yLow = std::max(yLow, lay.Text(y, c.xBus, " " + grid.GetCellTextById(r, CWrtnDlg::COL_BUS)));
-        yLow = std::max(yLow, lay.Text(y, c.xOrt, " " + grid.GetCellTextById(r, CWrtnDlg::COL_ORT)));
+            yLow = std::max(yLow, lay.Cell(yLine, c.xObj, c.xBus, " " + strName));
+        yLow = std::max(yLow, lay.Cell(y, c.xBus, c.xOrt, " " + grid.GetCellTextById(r, CWrtnDlg::COL_BUS)));
+        yLow = std::max(yLow, lay.Cell(y, c.xOrt, c.xLz1, " " + grid.GetCellTextById(r, CWrtnDlg::COL_ORT)));
         if (bTested)
         {
-            yLow = std::max(yLow, lay.Text(y, c.xLz1, "  " + grid.GetCellTextById(r, CWrtnDlg::COL_RT1)));
-            yLow = std::max(yLow, lay.Text(y, c.xLz2, "  " + grid.GetCellTextById(r, CWrtnDlg::COL_RT2)));
-            const int yStatus = lay.Text(y, c.xSt, " " + grid.GetCellTextById(r, CWrtnDlg::COL_STATUS));
+            yLow = std::max(yLow, lay.Cell(y, c.xLz1, c.xLz2, "  " + grid.GetCellTextById(r, CWrtnDlg::COL_RT1)));
+            yLow = std::max(yLow, lay.Cell(y, c.xLz2, c.xSt, "  " + grid.GetCellTextById(r, CWrtnDlg::COL_RT2)));
+            const int yStatus = lay.Cell(y, c.xSt, c.xR, " " + grid.GetCellTextById(r, CWrtnDlg::COL_STATUS));
             yLow = std::max(yLow, yStatus);
             if (bRelay)
-                yLow = std::max(yLow, lay.Text(yStatus, c.xSt, " Relais anfangs abgefallen !"));
+                yLow = std::max(yLow, lay.Cell(yStatus, c.xSt, c.xR, " Relais anfangs abgefallen !"));
         }
         y = yLow + 8;
         lay.Line(y, c.x0, y, c.xR, 1);

@@ -34,6 +34,22 @@ QString PdfText(const QString& path, int page)
     return Run("pdftotext", args);
 }
 
+std::vector<CPdfWord> PdfWords(const QString& path, int page)
+{
+    const QString html =
+        Run("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page), path, "-"});
+    static const QRegularExpression re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                       "yMax=\"([0-9.]+)\">([^<]*)</word>");
+    std::vector<CPdfWord> words;
+    for (auto it = re.globalMatch(html); it.hasNext();)
+    {
+        const QRegularExpressionMatch m = it.next();
+        words.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble()});
+    }
+    return words;
+}
+
 int PdfPageCount(const QString& path)
 {
     return InfoField(path, "Pages").toInt();

@@ -12,6 +12,7 @@
 #include "tests/support/ui/dialog_driver.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -134,6 +135,47 @@ TEST_F(WrtnDlgPrint, ProtocolOf250DampersHasItsCoverAndEveryRowOnce)
         ASSERT_TRUE(NTest::PdfPageToPng(m_pdf, nPage, prefix));
         NTest::KeepOutput(prefix + ".png");
     }
+}
+
+TEST_F(WrtnDlgPrint, LongCellTextsWrapInsideTheirColumns)
+{
+    // K0004 started off: its result carries the relay note, which needs two lines.
+    const int nId = StoreRun("Lange Texte", eWrtnStatusFaulty, 4, {eWrtnStatusOk, eWrtnStatusExtTimeout});
+    Exec("UPDATE Wartungspos SET ModOrt = 'Technikzentrale im zweiten Untergeschoss Achse zwölf' "
+         "WHERE Klappe = 'K0001'");
+    m_printer.AnswerPdf(m_pdf.toUtf8().constData());
+    CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ChooseResults({0, 1, 2, 3, 4, 5, 6, 7});
+        NTest::ClickButton(w, C::IDC_PRINT);
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    const std::vector<NTest::CPdfWord> words = NTest::PdfWords(m_pdf, 2);
+    auto find = [&words](const char* pszText) {
+        const auto it = std::find_if(words.begin(), words.end(), [pszText](const NTest::CPdfWord& wd) {
+            return wd.text == QString::fromUtf8(pszText);
+        });
+        EXPECT_NE(it, words.end()) << pszText;
+        return it == words.end() ? NTest::CPdfWord{} : *it;
+    };
+    // The location keeps left of the run times, on as many lines as it takes.
+    const NTest::CPdfWord lz1 = find("00:12");
+    for (const char* pszWord : {"Technikzentrale", "im", "zweiten", "Untergeschoss", "Achse", "zwölf"})
+        EXPECT_LT(find(pszWord).xMax, lz1.xMin) << pszWord;
+    EXPECT_GT(find("zwölf").yMin, find("Technikzentrale").yMax) << "wrapped";
+    // Every line of the result column starts where its first line starts, inside the page.
+    const double xStatus = find("Externer").xMin;
+    const double xRight = QStringView(NTest::PdfPageSize(m_pdf)).split(' ')[0].toDouble() * 0.99;
+    for (const char* pszWord : {"Relais", "abgefallen"})
+    {
+        EXPECT_NEAR(find(pszWord).xMin, xStatus, 0.5) << pszWord;
+        EXPECT_LT(find(pszWord).xMax, xRight) << pszWord;
+    }
+    EXPECT_GT(find("abgefallen").yMin, find("Relais").yMax) << "the note on two lines";
+    const QString png = QDir(QDir::tempPath()).filePath("tvx_pictures/wrtn_protocol_long");
+    QDir().mkpath(QFileInfo(png).path());
+    ASSERT_TRUE(NTest::PdfPageToPng(m_pdf, 2, png));
+    NTest::KeepOutput(png + ".png");
 }
 
 TEST_F(WrtnDlgPrint, OnlyTheChosenResultsAreListedAndTheGridKeepsItsEdits)
