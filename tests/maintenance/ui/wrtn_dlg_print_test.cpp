@@ -10,6 +10,7 @@
 #include "tests/support/pdf.h"
 #include "tests/support/printdlg_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,8 @@ class WrtnDlgPrint : public NTest::CWrtnDlgTest
     {
         NTest::DriveNextModal([ticked](QWidget* w) {
             EXPECT_EQ(w->windowTitle(), "Wartungsprotokoll drucken");
+            EXPECT_TRUE(NTest::ClippedTexts(w).empty());
+            NTest::SavePicture(w, "wrtn_print_dlg");
             for (int i = 0; i < CWrtnPrintDlg::RESULTS; ++i)
                 if (NTest::IsChecked(w, CWrtnPrintDlg::IDC_FIRST + i) !=
                     (std::find(ticked.begin(), ticked.end(), i) != ticked.end()))
