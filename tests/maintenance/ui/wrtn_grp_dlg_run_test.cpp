@@ -1,10 +1,14 @@
 // The links written in the group dialog evaluated by a maintenance run: the group made through
-// the dialog's controls (name, dampers, preparation, condition and an ordinary link), then the
-// run engine with the program's central-unit manager on a pseudo-terminal against the simulated
-// central unit: the run waits while the condition is false, the preparation and the ordinary
-// link switch their outputs, the dampers are tested.
+// the dialog's controls (name, dampers, preparation, condition and an ordinary link), then a run
+// of it executed in the run dialog, with the program's central-unit manager on a pseudo-terminal
+// against the simulated central unit: the run waits while the condition is false, the
+// preparation and the ordinary link switch their outputs, the dampers are tested.
+#include "maintenance/ui/wrtn_dlg.h"
 #include "maintenance/ui/wrtn_grp_dlg.h"
 
+#include "maintenance/wrtn_time.h"
+#include "project/prop_card.h"
+#include "tests/maintenance/ui/grid_rows.h"
 #include "tests/maintenance/ui/wrtn_grp_dlg_fixture.h"
 #include "tests/maintenance/wrtn_pty_rig.h"
 #include "tests/maintenance/wrtn_run_fixture.h"
@@ -18,8 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -47,8 +53,22 @@ class WrtnGrpDlgRun : public NTest::CWrtnRunDb, protected NTest::CWrtnPtyRig
         CWrtnRunDb::TearDown();
     }
 
+    // One second of the run dialog's run: its timer, the lines it queued answered, the clock on.
+    int TickUntil(CWrtnDlg& dlg, const std::function<bool()>& done, int nMaxTicks)
+    {
+        int n = 0;
+        for (; n < nMaxTicks && !done(); ++n)
+        {
+            dlg.SendMessage(WM_TIMER, 1);
+            Answered();
+            m_clock.Advance(1);
+            m_prot.Pump();
+        }
+        return n;
+    }
+
     std::unique_ptr<NTest::CGrpDlgEnv> m_pEnv;
-    CWrtnMngr m_mngr;
+    CWrtnMngr m_mngr; // the rig's; the run dialog makes its own
     NTest::CMsgBoxAnswerer m_boxes;
 };
 
@@ -94,27 +114,56 @@ TEST_F(WrtnGrpDlgRun, RunEvaluatesTheLinksWrittenInTheDialog)
     ASSERT_EQ(m_boxes.Count(), 0);
 
     Connect();
-    const CWrtnCard run = Run({nGroup}, 5, 40, 20);
-    ASSERT_EQ(run.m_arrPos.size(), 2U);
-    ASSERT_TRUE(m_mngr.Start(run));
-    // Without the release the condition holds the dampers back; the preparation has run.
-    RunUntil([&] { return m_mngr.GetRunCard().m_arrPos.at(0).m_nState == ePosWaitCond; }, 30);
-    RunUntil([] { return false; }, 10);
-    EXPECT_EQ(m_mngr.GetRunCard().m_arrPos.at(0).m_nState, ePosWaitCond) << m_sim.TranscriptText();
-    EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 0U) << "no damper switched";
-    EXPECT_EQ(m_sim.Outputs(40), 0x1U) << "the fan on, no message";
+    // A run made from a template of the group, with the program's settings for its windows.
+    Exec("INSERT INTO wtF_WrtnTmpl (wt_Id,wt_Kn,wt_Descriptor) VALUES (5,'Keller','')");
+    Exec("UPDATE wgF_WrtnGrp SET wg_WtId = 5, wg_WtKn = 'Keller'");
+    CPropCard::CWrtn& wrtn = GetLivePropCard().m_wrtn;
+    for (COleDateTimeSpan* p : {&wrtn.m_tsLz1Min, &wrtn.m_tsLz2Min})
+        *p = NWrtnTime::ToOle(NLib::CDuration(3));
+    for (COleDateTimeSpan* p : {&wrtn.m_tsErkLz1Min, &wrtn.m_tsErkLz2Min})
+        *p = NWrtnTime::ToOle(NLib::CDuration(10));
+    for (COleDateTimeSpan* p : {&wrtn.m_tsLz1Max, &wrtn.m_tsLz2Max})
+        *p = NWrtnTime::ToOle(NLib::CDuration(20));
+    for (COleDateTimeSpan* p : {&wrtn.m_tsErkLz1Max, &wrtn.m_tsErkLz2Max})
+        *p = NWrtnTime::ToOle(NLib::CDuration(60));
+    wrtn.m_tsTimeout = NWrtnTime::ToOle(NLib::CDuration(40));
+    wrtn.m_nRt1EndWait = 20;
+    // The module words have been read once: the run dialog's state query ends at once.
+    m_pZntr->SetPollPasses(1);
+    CWrtnDlg runDlg(eWrtnDlgRun, 0, 5, nullptr);
+    int nRun = 0;
+    const auto damper = [](int nIndex) { return g_pWrtnMngr->GetRunCard().m_arrPos.at(nIndex); };
+    NTest::RunModal(runDlg, [&](QWidget* w) {
+        runDlg.SendMessage(WM_TIMER, 2);
+        runDlg.SendMessage(WM_TIMER, 2);
+        ASSERT_TRUE(NTest::IsEnabled(w, CWrtnDlg::IDC_WRTN_START));
+        ASSERT_EQ(runDlg.m_grid.GetRowCount(), 3) << "both dampers of the group";
+        NTest::ClickButton(w, CWrtnDlg::IDC_WRTN_START);
+        // Without the release the condition holds the dampers back; the preparation has run.
+        TickUntil(
+            runDlg, [&] { return damper(0).m_nState == ePosWaitCond; }, 30);
+        TickUntil(
+            runDlg, [] { return false; }, 10);
+        EXPECT_EQ(damper(0).m_nState, ePosWaitCond) << m_sim.TranscriptText();
+        EXPECT_EQ(runDlg.m_grid.GetCellTextById(1, CWrtnDlg::COL_STATUS), CString("Warten auf Bedingung"));
+        EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 0U) << "no damper switched";
+        EXPECT_EQ(m_sim.Outputs(40), 0x1U) << "the fan on, no message";
 
-    m_sim.SetModuleIo(40, 0x1, m_sim.Outputs(40));
-    const int nTicks = RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; });
-    ASSERT_LT(nTicks, 1500) << m_sim.TranscriptText();
-    for (const CWrtnCard::CPos& p : m_mngr.GetRunCard().m_arrPos)
-    {
-        EXPECT_EQ(p.m_nStatus, eWrtnStatusOk) << p.m_strKlappe.Str();
-        EXPECT_EQ(p.m_nState, ePosDone) << p.m_strKlappe.Str();
-    }
-    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusOk);
-    EXPECT_EQ(m_sim.Outputs(40), 0x3U) << "the ordinary link switched the message";
-    EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 0U) << "every damper back";
+        m_sim.SetModuleIo(40, 0x1, m_sim.Outputs(40));
+        const int nTicks = TickUntil(
+            runDlg, [] { return g_pWrtnMngr->GetRunState() == eWrtnIdle; }, 1500);
+        ASSERT_LT(nTicks, 1500) << m_sim.TranscriptText();
+        EXPECT_EQ(NTest::GridRows(runDlg.m_grid, {CWrtnDlg::COL_OBJ, CWrtnDlg::COL_STATUS}),
+                  (std::vector<std::string>{"K1|in Ordnung", "K2|in Ordnung"}));
+        EXPECT_EQ(m_sim.Outputs(40), 0x3U) << "the ordinary link switched the message";
+        EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 0U) << "every damper back";
+        nRun = g_pWrtnMngr->GetRunCard().m_nCid;
+        NTest::ClickButton(w, CWrtnDlg::IDC_WRTN_CLOSE);
+    });
+    EXPECT_EQ(m_boxes.Count(), 0);
+    ASSERT_NE(nRun, 0);
+    EXPECT_EQ(StoredStatus(nRun), eWrtnStatusOk);
+    EXPECT_EQ(StoredPositions(nRun).size(), 2U);
 }
 
 } // namespace
