@@ -1,7 +1,8 @@
 // The group's links in the group dialog, driven through its grids: what is stored without a
 // message, the checks with their messages, leaving a changed link with "&Nein", the condition
 // link's fixed output, several free outputs taken at once, the inputs' filter with Enter,
-// deleting a link, and a link store the database refuses.
+// deleting a link, an output given back and the choice columns edited, and a link store the
+// database refuses.
 #include "maintenance/ui/wrtn_grp_dlg.h"
 
 #include "tests/maintenance/ui/wrtn_grp_dlg_fixture.h"
@@ -183,6 +184,35 @@ TEST_F(WrtnGrpDlgLinks, DeletedLinkGivesItsOutputsBackThroughTheFilter)
     });
     EXPECT_EQ(m_boxes.Count(), 0);
     EXPECT_EQ(StoredLinks(m_nId), "Bedingung(4): START = ; Hupe(2): Horn = Taster; ");
+}
+
+// The grids of a stored link edited in place: an output given back with Delete, another's
+// "=/N" and the link's "Sperren" chosen; what is stored is what the grids show.
+TEST_F(WrtnGrpDlgLinks, OutputGivenBackNegationAndSperrenAreStoredAsShown)
+{
+    StoreLink(GroupLink("Melden", eWgvKindLink, m_nId, {{"Lampe", false}, {"Sirene", false}, {"Summer", true}},
+                        "Rauchmelder"));
+    CWrtnGrpDlg dlg(m_nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EnterLink(dlg, "Melden");
+        ASSERT_EQ(OutRows(dlg), (Strings{"Lampe|=", "Sirene|=", "Summer|N"}));
+        EXPECT_EQ(FindRow(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, "Sirene"), -1);
+        NTest::PressDelete(dlg.m_grOuts, 2, 1);
+        EXPECT_EQ(OutRows(dlg), (Strings{"Lampe|=", "Summer|N"}));
+        EXPECT_GT(FindRow(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, "Sirene"), 0) << "free again";
+        EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK));
+        NTest::ChooseInCell(dlg.m_grOuts, 1, 2, "n");
+        EXPECT_EQ(OutRows(dlg), (Strings{"Lampe|N", "Summer|N"}));
+        const int r = FindRow(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_NAME, "Melden");
+        NTest::ChooseInCell(dlg.m_grLinks, r, 2, "j");
+        EXPECT_EQ(dlg.m_grLinks.GetCellTextById(r, CWrtnGrpDlg::COL_LINK_DISABLED), CString("Ja"));
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE_LINK);
+        EXPECT_FALSE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK));
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(m_boxes.Count(), 0);
+    EXPECT_EQ(StoredLinks(m_nId),
+              "Bedingung(4): START = ; Hupe(2): Horn = Taster; Melden(2)[disabled]: !Lampe !Summer = Rauchmelder; ");
 }
 
 // ------------------------------------------------------------------------------- checks
