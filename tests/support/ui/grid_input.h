@@ -28,8 +28,20 @@ inline int FindRow(const CGrid& grid, int nGuiId, const char* pszText)
     return -1;
 }
 
+// The grid's window active, as a desktop makes the window the user works in (after a box
+// closed, a busy machine may not have given the activation back yet).
+inline void ActivateWindowOf(CGrid& grid)
+{
+    QWidget* window = grid.GetWidget()->window();
+    if (window->isActiveWindow())
+        return;
+    QApplication::setActiveWindow(window);
+    PumpUntil([window] { return window->isActiveWindow(); }, 1000);
+}
+
 inline void ClickCell(CGrid& grid, int nRow, int nCol, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
+    ActivateWindowOf(grid);
     grid.EnsureCellVisible(nRow, nCol);
     PumpFor(0);
     Click(grid.GetWidget(), CellCenter(grid, nRow, nCol), Qt::LeftButton, mods);
@@ -57,6 +69,7 @@ inline void Pick(CGrid& grid, int nGuiId, const char* pszText)
 // a new row). Without bEnter the edit stays open until the focus goes.
 inline void TypeIntoCell(CGrid& grid, int nRow, int nCol, const QString& text, bool bEnter = true)
 {
+    ActivateWindowOf(grid);
     if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
         ClickCell(grid, nRow, nCol);
     ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(nRow, nCol)) << "the click was refused";
@@ -77,6 +90,7 @@ inline void TypeIntoCell(CGrid& grid, int nRow, int nCol, const QString& text, b
 // shifted key would leave the shift state to the keys the grid posts itself).
 inline void ChooseInCell(CGrid& grid, int nRow, int nCol, const QString& letter)
 {
+    ActivateWindowOf(grid);
     if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
         ClickCell(grid, nRow, nCol);
     ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(nRow, nCol)) << "the click was refused";
