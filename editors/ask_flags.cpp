@@ -13,7 +13,11 @@ IAskFlags* s_pFlags = nullptr;
 
 std::array<BOOL, eCount>& OwnFlags()
 {
-    static std::array<BOOL, eCount> flags{1, 1, 1, 1, 1, 1};
+    static std::array<BOOL, eCount> flags = [] {
+        std::array<BOOL, eCount> a{};
+        a.fill(TRUE);
+        return a;
+    }();
     return flags;
 }
 } // namespace

@@ -17,7 +17,8 @@ enum EAsk
     eSaveVrkn = 3,   // store a changed link, maintenance group or group link
     eDeleteVrkn = 4, // delete a link, a maintenance group or a group link
     eReserve = 5,
-    eCount = 6,
+    eDeleteWrtn = 6, // delete a maintenance template or run
+    eCount = 7,
 };
 
 class IAskFlags

@@ -46,6 +46,7 @@ class CTvxAppCore : public IZntrHost,
         eAskSaveVrkn = NAsk::eSaveVrkn,
         eAskDeleteVrkn = NAsk::eDeleteVrkn,
         eAskReserve = NAsk::eReserve,
+        eAskDeleteWrtn = NAsk::eDeleteWrtn,
     };
     // The main window's title: this and the project name, or the text without a project.
     static constexpr const char* TITLE_PREFIX = "TVX4800-Projekt:  ";
@@ -60,7 +61,7 @@ class CTvxAppCore : public IZntrHost,
     BOOL g_bWchnOn = 0;      // monitoring is on
     BOOL m_bWrtnDlgOpen = 0; // a maintenance run dialog is open
     BOOL m_bSimDlgOpen = 0;  // the simulation window is open
-    BOOL m_bAsk[NAsk::eCount] = {1, 1, 1, 1, 1, 1};
+    BOOL m_bAsk[NAsk::eCount] = {1, 1, 1, 1, 1, 1, 1};
     // The editors reach m_bAsk through this (installed while the application lives).
     BOOL& AskFlag(int nAsk) override;
     BOOL m_bVrknFlag = 0; // links changed since they were last sent (the link editor's)

@@ -173,7 +173,7 @@ void CMaintProcSearchDlg::OnNew()
 void CMaintProcSearchDlg::OnDelete()
 {
     const int nId = static_cast<int>(m_grid.GetFocusRowData());
-    if (nId <= 0 || !NAsk::ConfirmDelete(NAsk::eDeleteVrkn, "Möchten Sie den Wartungslauf wirklich löschen ?", this))
+    if (nId <= 0 || !NAsk::ConfirmDelete(NAsk::eDeleteWrtn, "Möchten Sie den Wartungslauf wirklich löschen ?", this))
         return;
     try
     {

@@ -286,7 +286,7 @@ void CWrtnTmplDlg::OnDelete()
 {
     TakeData();
     if (Card().m_nId != 0 &&
-        !NAsk::ConfirmDelete(NAsk::eDeleteVrkn, "Möchten Sie die Wartungsvorlage wirklich löschen ?", this))
+        !NAsk::ConfirmDelete(NAsk::eDeleteWrtn, "Möchten Sie die Wartungsvorlage wirklich löschen ?", this))
         return;
     try
     {

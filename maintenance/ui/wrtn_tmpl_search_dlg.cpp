@@ -148,7 +148,7 @@ void CWrtnTmplSearchDlg::OnDelete()
         return;
     const int nRow = m_grid.GetFocusRow();
     const int nId = static_cast<int>(m_grid.GetRowData(nRow));
-    if (nId == 0 || !NAsk::ConfirmDelete(NAsk::eDeleteVrkn, "Möchten Sie die Wartungsvorlage wirklich löschen ?", this))
+    if (nId == 0 || !NAsk::ConfirmDelete(NAsk::eDeleteWrtn, "Möchten Sie die Wartungsvorlage wirklich löschen ?", this))
         return;
     try
     {

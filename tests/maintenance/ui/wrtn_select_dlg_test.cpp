@@ -1,6 +1,7 @@
 // The dialogs around the run dialog driven through their controls: the run selection (filter,
 // choice, a new run from a template, delete with its question), the protocol finder, the
 // position information and the abort countdown.
+#include "editors/ask_flags.h"
 #include "maintenance/ui/count_down_dlg.h"
 #include "maintenance/ui/maint_proc_search_dlg.h"
 #include "maintenance/ui/wrtn_find_dlg.h"
@@ -154,6 +155,7 @@ TEST_F(WrtnSelectDlgTest, DeleteAsksAndTellsTheScheduler)
     CMaintProcSearchDlg& dlg = *pDlg;
     int nReloads = 0;
     dlg.m_onRunsChanged = [&] { ++nReloads; };
+    NAsk::AskFlag(NAsk::eDeleteVrkn) = FALSE; // the links' question silenced leaves this one
     NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 2, 1));
         NTest::PumpFor(0);
@@ -181,6 +183,7 @@ TEST_F(WrtnSelectDlgTest, DeleteAsksAndTellsTheScheduler)
         EXPECT_FALSE(NTest::IsEnabled(w, CMaintProcSearchDlg::IDC_FILTER));
         NTest::ClickButton(w, IDCANCEL);
     });
+    NAsk::AskFlag(NAsk::eDeleteVrkn) = TRUE;
     pDlg.reset();
     EXPECT_EQ(g_pWrtnMngr, nullptr) << "the dialog deleted the run manager";
 }

@@ -2,6 +2,7 @@
 // made from groups picked in the group selection, its dampers, storing with its checks and a
 // store the database refuses, removing groups, deleting with the question, leaving with changes,
 // and the selection with its filter, its modes and its delete.
+#include "editors/ask_flags.h"
 #include "maintenance/ui/wrtn_tmpl_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_search_dlg.h"
 
@@ -222,6 +223,8 @@ TEST_F(WrtnTmplDlgTest, StoreTheDatabaseRefusesIsReportedAndTheDialogStays)
 TEST_F(WrtnTmplDlgTest, DeleteAsksThenRemovesTheTemplateAndFreesItsGroups)
 {
     const int nId = StoreTemplate("T", {{m_nNord, "Nord"}, {m_nSued, "Süd"}});
+    // Silencing the question for links leaves this one.
+    NAsk::AskFlag(NAsk::eDeleteVrkn) = FALSE;
     for (int nAnswer : {IDCANCEL, IDOK})
     {
         CWrtnTmplDlg dlg(nId, nullptr);
@@ -241,6 +244,7 @@ TEST_F(WrtnTmplDlgTest, DeleteAsksThenRemovesTheTemplateAndFreesItsGroups)
         EXPECT_TRUE(bAsked);
         EXPECT_EQ(nResult, IDOK);
     }
+    NAsk::AskFlag(NAsk::eDeleteVrkn) = TRUE;
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM wtF_WrtnTmpl"), "0;");
     EXPECT_EQ(Assignment(), "Nord,0,;Süd,0,;Ost,77,Andere;");
 
