@@ -236,6 +236,12 @@ TEST_F(TvxAppWrtnUnit, TemplateRunsStopAndEndAndTheProtocolFromTheMenu)
             DriveNextModal("Wartungsabbruch", [](QWidget* countdown) { ClickButton(countdown, IDOK); });
             ClickButton(w, C::IDC_WRTN_STOP);
             ASSERT_TRUE(TickUntil(*pDlg, Idle, 10));
+            // The stopped damper travels back to its end on the fake clock, which moves only
+            // when told: switched again between its ends, it would never reach the other one
+            // and the next run would end in "Timeout".
+            for (int n = 0; n < 10 && (m_sim.Inputs(11) & 0x1) == 0; ++n)
+                m_clock.Advance(1);
+            ASSERT_NE(m_sim.Inputs(11) & 0x1, 0u) << "the stopped damper back at its end";
             bStopped = true;
             EXPECT_TRUE(StatusBecomes(w, "abgebrochen")) << TextOf(w, C::IDC_STATUS).toStdString();
             DriveNextModal("Wartungslauf auswählen", [&](QWidget* search2) {
