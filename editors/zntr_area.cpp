@@ -15,6 +15,9 @@
 namespace NZntrArea
 {
 
+// Gathered text beyond this goes into the file.
+constexpr std::size_t c_nSpill = 64 * 1024;
+
 CString ProjectFolder()
 {
     if (!g_pDbManager)
@@ -122,8 +125,8 @@ bool CListing::Choose(IMldrUplParent* pParent, const char* pszDefExt, const char
 
 void CListing::Clear()
 {
-    NLib::CWinFile file;
-    file.Create(m_strPath.GetString());
+    m_file.Create(m_strPath.GetString());
+    m_bFailed = !m_file.IsOpen();
     m_strText.clear();
 }
 
@@ -134,19 +137,37 @@ void CListing::Line(const CString& strLine)
     line.Replace(U'\n', U' ');
     m_strText += line.Str();
     m_strText += "\r\n";
+    if (m_strText.size() >= c_nSpill)
+        Spill();
 }
 
 void CListing::Record(const std::string& strLine)
 {
     m_strText += strLine;
     m_strText += "\r\n";
+    if (m_strText.size() >= c_nSpill)
+        Spill();
+}
+
+// The lines gathered so far into the file; whole lines only, so no character is cut.
+void CListing::Spill()
+{
+    if (!m_bFailed && !(m_file.IsOpen() && m_file.Write(m_strText.c_str())))
+        m_bFailed = true;
+    m_strText.clear();
 }
 
 bool CListing::Write()
 {
-    NLib::CWinFile file;
-    const bool bDone = file.Create(m_strPath.GetString()) && file.Write(m_strText.c_str());
-    m_strText.clear();
+    if (!m_file.IsOpen())
+    {
+        m_file.Create(m_strPath.GetString());
+        m_bFailed = !m_file.IsOpen();
+    }
+    Spill();
+    m_file.Close();
+    const bool bDone = !m_bFailed;
+    m_bFailed = false;
     return bDone;
 }
 

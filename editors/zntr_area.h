@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editors/zntr_tables.h"
+#include "framework/files.h"
 #include "link/zntr_edit_hooks.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
@@ -77,8 +78,9 @@ class CListing
     bool Choose(IMldrUplParent* pParent, const char* pszDefExt, const char* pszFilter, bool bOverwritePrompt);
     // Creates the file empty.
     void Clear();
-    // Lines are kept until Write puts them into the file at once. Line turns CR and LF inside
-    // the text into blanks; Record keeps them (a field in double quotes may hold a line end).
+    // Lines go into the file created by Clear a slice at a time; Write puts the rest in and
+    // closes it. Line turns CR and LF inside the text into blanks; Record keeps them (a field
+    // in double quotes may hold a line end).
     void Line(const CString& strLine);
     void Record(const std::string& strLine);
     // False when the file could not be written whole.
@@ -97,6 +99,10 @@ class CListing
     CString m_strFolder;
     CString m_strPath;
     std::string m_strText;
+    NLib::CWinFile m_file;
+    bool m_bFailed = false;
+
+    void Spill();
 };
 
 } // namespace NZntrArea

@@ -1,5 +1,6 @@
 #include "editors/mldr_csv.h"
 #include "editors/mldr_export.h"
+#include "editors/zntr_area.h"
 #include "tests/editors/fake_editor.h"
 #include "tests/editors/prop_hooks_fake.h"
 #include "tests/editors/zntr_db.h"
@@ -322,6 +323,32 @@ TEST_F(MldrExportProject, FileThatCannotBeWrittenIsToldAndStillLogged)
         EXPECT_NE(boxes.Last().text.Find("fehlt/liste.csv"), -1);
     }
     EXPECT_NE(UserLog().find("Export der E/A-Kennungen..."), std::string::npos);
+}
+
+// A listing far longer than what it gathers before writing: every line once, in order, in
+// code page 1252; into a missing folder it reports the failure at the end.
+TEST_F(MldrExport, LongListingIsWrittenWholeAndAFailureReported)
+{
+    std::string expected;
+    NZntrArea::CListing listing("x");
+    listing.SetPath(InDir("lang.txt").c_str());
+    listing.Clear();
+    for (int i = 0; i < 5000; ++i)
+    {
+        const std::string line = "Zeile " + std::to_string(i) + " Klappe Süd \"a\r\nb\";" + std::string(i % 40, 'x');
+        listing.Record(line);
+        expected += line + "\r\n";
+    }
+    ASSERT_GT(expected.size(), 200000u);
+    EXPECT_TRUE(listing.Write());
+    EXPECT_EQ(FileBytes(InDir("lang.txt")), NPlat::Utf8ToCp1252(expected));
+
+    NZntrArea::CListing missing("x");
+    missing.SetPath(InDir("fehlt/lang.txt").c_str());
+    missing.Clear();
+    for (int i = 0; i < 5000; ++i)
+        missing.Line(CString("Zeile mit Ü und etwas Text, die den Puffer füllt"));
+    EXPECT_FALSE(missing.Write());
 }
 
 } // namespace
