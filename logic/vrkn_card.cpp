@@ -5,7 +5,9 @@
 #include "logic/calculator.h"
 #include "platform/base/codec.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 void CVrknCard::Clear()
 {
@@ -37,14 +39,9 @@ bool CVrknCard::operator==(const CVrknCard& other) const
 bool CVrknCard::IsValidName(const CString& strName)
 {
     const std::string& s = strName.Str();
-    for (std::size_t nPos = 0, nLen = 0; nPos < s.size(); nPos += nLen)
-    {
-        const char32_t cp = NPlat::Utf8Decode(s, nPos, nLen);
-        // A byte that is no UTF-8 sequence decodes as itself.
-        if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && nLen == 1) || NPlat::Cp1252FromCodePoint(cp) < 0)
-            return false;
-    }
-    return true;
+    return NPlat::FindNonCp1252(s) == std::string_view::npos && std::none_of(s.begin(), s.end(), [](char ch) {
+               return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+           });
 }
 
 CInfixExpression CVrknCard::GetInfix() const

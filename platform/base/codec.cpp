@@ -7,10 +7,10 @@ namespace NPlat
 namespace
 {
 // 0x80..0x9F of cp1252; 0 marks the undefined bytes.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 constexpr char32_t kReplacement = 0xFFFD;
 } // namespace
@@ -75,6 +75,35 @@ char32_t Utf8Decode(std::string_view s, std::size_t pos, std::size_t& len)
         return b0;
     len = need + 1;
     return cp;
+}
+
+std::size_t FindNonCp1252(std::string_view utf8)
+{
+    for (std::size_t pos = 0, len = 1; pos < utf8.size(); pos += len)
+    {
+        len = 1;
+        if (static_cast<unsigned char>(utf8[pos]) < 0x80)
+            continue;
+        const char32_t cp = Utf8Decode(utf8, pos, len);
+        if (len == 1 || Cp1252FromCodePoint(cp) < 0)
+            return pos;
+    }
+    return std::string_view::npos;
+}
+
+bool IsUtf8(std::string_view bytes)
+{
+    for (std::size_t pos = 0, len = 1; pos < bytes.size(); pos += len)
+    {
+        len = 1;
+        if (static_cast<unsigned char>(bytes[pos]) >= 0x80)
+        {
+            Utf8Decode(bytes, pos, len);
+            if (len == 1)
+                return false;
+        }
+    }
+    return true;
 }
 
 void Utf8Append(std::string& out, char32_t cp)

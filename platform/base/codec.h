@@ -18,6 +18,12 @@ std::string Utf8ToCp1252(std::string_view utf8);
 int Cp1252FromCodePoint(char32_t cp);
 // The code point of a cp1252 byte (U+FFFD for the undefined ones).
 char32_t Cp1252ToCodePoint(unsigned char b);
+// The byte offset of the first character of the UTF-8 text that cp1252 cannot hold (a malformed
+// sequence included), npos when it holds every one: the check of every text that goes into a
+// file of the program or to the central unit.
+std::size_t FindNonCp1252(std::string_view utf8);
+// Whether the bytes are well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view bytes);
 
 // Decodes one UTF-8 sequence at s[pos]; sets len to the bytes used (at least 1). A malformed
 // byte decodes as itself with len 1 so that every byte of a text belongs to one character.

@@ -23,9 +23,10 @@ TEST(Codec, KnownCharacters)
         std::string utf8;
     };
     const Case cases[] = {
-        {"\x80", "€"},         {"\xE4\xF6\xFC\xDF", "äöüß"}, {"\xC4\xD6\xDC", "ÄÖÜ"},
-        {"\x84\x93", "„“"},    {"\x96\x97", "–—"},           {"\xB0", "°"},
-        {"abc\r\n", "abc\r\n"}, {"", ""},
+        {"\x80", "€"},           {"\xE4\xF6\xFC\xDF", "äöüß"},
+        {"\xC4\xD6\xDC", "ÄÖÜ"}, {"\x84\x93", "„“"},
+        {"\x96\x97", "–—"},      {"\xB0", "°"},
+        {"abc\r\n", "abc\r\n"},  {"", ""},
     };
     for (const Case& c : cases)
     {
@@ -44,4 +45,39 @@ TEST(Codec, UndefinedAndUnmappable)
     EXPECT_EQ(NPlat::Utf8ToCp1252("x\xC3"), "x?");
     EXPECT_EQ(NPlat::Utf8ToCp1252("\xFF\xFE"), "??");
     EXPECT_EQ(NPlat::Utf8ToCp1252("\xE2\x82"), "??");
+}
+
+// The check of texts bound for cp1252: the first character it cannot hold, by byte offset.
+TEST(Codec, FirstCharacterOutsideCp1252)
+{
+    const struct
+    {
+        const char* pszText;
+        std::size_t nPos;
+    } cases[] = {
+        {"", std::string_view::npos},
+        {"Klappe Süd € ‰ ÿ", std::string_view::npos},
+        {"Klappe \u03A9", 7},  // Greek capital omega
+        {"Süd-\u03A9", 5},     // behind a two-byte character
+        {"a\U0001F600", 1},    // four bytes
+        {"\uFFFD", 0},         // what an undefined cp1252 byte reads as
+        {"ok\xC3", 2},         // a cut sequence
+        {"ok\xC3\xA4\xA4", 4}, // a stray continuation byte
+        {"\xE0\x80\x80", 0},   // an overlong form
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NPlat::FindNonCp1252(c.pszText), c.nPos) << c.pszText;
+}
+
+TEST(Codec, WellFormedUtf8)
+{
+    EXPECT_TRUE(NPlat::IsUtf8(""));
+    EXPECT_TRUE(NPlat::IsUtf8("plain ASCII;1;2"));
+    EXPECT_TRUE(NPlat::IsUtf8("S\xC3\xBC"
+                              "d-\xCE\xA9"));
+    EXPECT_FALSE(NPlat::IsUtf8("S\xFC"
+                               "d"))
+        << "code page 1252";
+    EXPECT_FALSE(NPlat::IsUtf8("ok\xC3")) << "cut at the end";
+    EXPECT_FALSE(NPlat::IsUtf8("\xED\xA0\x80")) << "a surrogate";
 }
