@@ -1,5 +1,7 @@
 #include "maintenance/ui/wrtn_grp_search_dlg.h"
 
+#include "editors/ask_flags.h"
+#include "editors/ui/confirm_boxes.h"
 #include "maintenance/wrtn_grp_mngr.h"
 #include "platform/db/daoexception.h"
 #include "platform/ui/dlgdata.h"
@@ -180,9 +182,12 @@ void CWrtnGrpSearchDlg::OnNew()
 
 void CWrtnGrpSearchDlg::OnDelete()
 {
+    if (!(m_nMode & WGSF_DELETE) || !HasFocusRow())
+        return;
     const int nRow = m_grid.GetFocusRow();
-    const int nId = HasFocusRow() ? static_cast<int>(m_grid.GetRowData(nRow)) : 0;
-    if (nId == 0)
+    const int nId = static_cast<int>(m_grid.GetRowData(nRow));
+    // The group goes with all its links and frees its dampers: ask as the group editor does.
+    if (nId == 0 || !NAsk::ConfirmDelete(NAsk::eDeleteVrkn, "Möchten Sie die Wartungsgruppe wirklich löschen ?", this))
         return;
     try
     {

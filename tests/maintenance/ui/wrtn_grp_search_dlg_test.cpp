@@ -1,8 +1,10 @@
 // The group selection driven through its controls: the groups by name, the filter, choosing by
-// button, Enter and double click, "&Neu" (a blank group, reused), "&Löschen", and the mode that
-// lists only the groups of no template.
+// button, Enter and double click, "&Neu" (a blank group, reused), "&Löschen" after its question,
+// and the mode that lists only the groups of no template.
 #include "maintenance/ui/wrtn_grp_search_dlg.h"
 
+#include "editors/ask_flags.h"
+#include "editors/ui/confirm_boxes.h"
 #include "maintenance/wrtn_grp_mngr.h"
 #include "tests/maintenance/maint_db.h"
 #include "tests/support/event_loop.h"
@@ -132,20 +134,73 @@ TEST_F(WrtnGrpSearchDlgTest, NewMakesOneBlankGroupAndReusesIt)
               "Bedingung;");
 }
 
-TEST_F(WrtnGrpSearchDlgTest, DeleteRemovesTheFocusGroupAtOnce)
+TEST_F(WrtnGrpSearchDlgTest, DeleteAsksThenRemovesTheGroupWithItsLinks)
 {
     Exec("UPDATE MelderEA SET io_MgId = ?, io_MgCode = 'Nord'", {COleVariant(static_cast<LONG>(m_nNord))});
+    for (int nGroup : {m_nNord, m_nSued})
+    {
+        Exec("INSERT INTO wgvF_Vrkn (wgv_Id,wgv_Kn,wgv_Disabled,wgv_Order,wgv_Delay,wgv_MdType,wgv_MdId) VALUES "
+             "(?,'Bedingung',0,0,0,4,?)",
+             {COleVariant(static_cast<LONG>(100 + nGroup)), COleVariant(static_cast<LONG>(nGroup))});
+        Exec("INSERT INTO wgvoF_VrknAusg (wgvo_VkId,wgvo_OutKn,wgvo_Not) VALUES (?,'START',0)",
+             {COleVariant(static_cast<LONG>(100 + nGroup))});
+    }
+    // Silencing the templates' and runs' question leaves this one.
+    NAsk::AskFlag(NAsk::eDeleteWrtn) = FALSE;
     CWrtnGrpSearchDlg dlg(nullptr, 3);
+    int nAsked = 0;
     NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 2, 1));
         NTest::PumpFor(0);
+        // "&Nein" with the check box ticked keeps the group and the question.
+        NTest::DriveNextModal([&](QWidget* box) {
+            ++nAsked;
+            EXPECT_EQ(box->windowTitle(), "Eintrag löschen");
+            EXPECT_EQ(NTest::TextOf(box, CDeleteBox::IDC_TEXT), "Möchten Sie die Wartungsgruppe wirklich löschen ?");
+            NTest::ClickButton(box, CDeleteBox::IDC_DONT_ASK);
+            NTest::ClickButton(box, IDCANCEL);
+        });
+        NTest::ClickButton(w, CWrtnGrpSearchDlg::IDC_DELETE);
+        EXPECT_EQ(GridRows(dlg.m_grid).size(), 3u) << "\"&Nein\" keeps it";
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM wgF_WrtnGrp"), "3;");
+
+        NTest::DriveNextModal([&](QWidget* box) {
+            ++nAsked;
+            NTest::ClickButton(box, IDOK);
+        });
         NTest::ClickButton(w, CWrtnGrpSearchDlg::IDC_DELETE);
         EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{std::to_string(m_nNeben) + "|Nebengebäude",
                                                                   std::to_string(m_nSued) + "|Süd"}));
         NTest::ClickButton(w, IDCANCEL);
     });
+    NAsk::AskFlag(NAsk::eDeleteWrtn) = TRUE;
+    EXPECT_EQ(nAsked, 2);
     EXPECT_EQ(Rows("SELECT wg_Kn FROM wgF_WrtnGrp ORDER BY wg_Id"), "Süd;Nebengebäude;");
     EXPECT_EQ(Rows("SELECT io_MgId,io_MgCode FROM MelderEA"), "0,;");
+    EXPECT_EQ(Rows("SELECT wgv_MdId FROM wgvF_Vrkn"), std::to_string(m_nSued) + ";") << "Nord's links went with it";
+    EXPECT_EQ(Rows("SELECT wgvo_VkId FROM wgvoF_VrknAusg"), std::to_string(100 + m_nSued) + ";");
+}
+
+TEST_F(WrtnGrpSearchDlgTest, DeleteTickedNotToAskDeletesTheNextGroupAtOnce)
+{
+    CWrtnGrpSearchDlg dlg(nullptr, 3);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::DriveNextModal([](QWidget* box) {
+            NTest::ClickButton(box, CDeleteBox::IDC_DONT_ASK);
+            NTest::ClickButton(box, IDOK);
+        });
+        NTest::ClickButton(w, CWrtnGrpSearchDlg::IDC_DELETE);
+        EXPECT_EQ(GridRows(dlg.m_grid).size(), 2u);
+        // The question is off for groups and links until the program restarts.
+        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 1, 1));
+        NTest::PumpFor(0);
+        NTest::ClickButton(w, CWrtnGrpSearchDlg::IDC_DELETE);
+        EXPECT_EQ(GridRows(dlg.m_grid).size(), 1u);
+        NTest::ClickButton(w, IDCANCEL);
+    });
+    EXPECT_FALSE(NAsk::AskFlag(NAsk::eDeleteVrkn));
+    NAsk::AskFlag(NAsk::eDeleteVrkn) = TRUE;
+    EXPECT_EQ(Rows("SELECT wg_Kn FROM wgF_WrtnGrp"), "Süd;");
 }
 
 TEST_F(WrtnGrpSearchDlgTest, FreeOnlyModeListsGroupsOfNoTemplateWithoutNewOrDelete)
