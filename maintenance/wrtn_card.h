@@ -129,7 +129,7 @@ class CWrtnCard : public NMr::CCard
     int m_nCid = 0;           // 0 while not stored
     NLib::CDateTime m_tDatum; // start of the last execution
     CString m_strName;
-    NLib::CStr m_strUserCode; // stored and loaded, never filled in
+    NLib::CStr m_strUserCode; // the user who started the last execution
     int m_nPrecision = 0;     // positions under test at the same time
     BOOL m_bSingle = FALSE;   // new positions are not selected for test
     CWindow m_bsk;            // run-time window of device type "BSK"

@@ -42,12 +42,11 @@ bool CWrtnMngr::Start(const CWrtnCard& card)
 {
     if (m_nRunState != eWrtnIdle)
         return false;
-    // The stored user code stays: a copy never carries it.
-    const NLib::CStr strUserCode = card.m_nCid != 0 && card.m_nCid == m_card.m_nCid ? m_card.m_strUserCode : "";
     m_active.clear();
     m_card = card;
     m_card.m_strName = card.m_strName;
-    m_card.m_strUserCode = strUserCode;
+    // The run names the user who starts it (a copy never carries the user).
+    m_card.m_strUserCode = card.m_strUserCode;
     m_card.m_tDatum = NLib::CDateTime::Now();
     m_nRunState = eWrtnStart;
     m_nStepResult = 0;

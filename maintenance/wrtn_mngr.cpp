@@ -310,6 +310,7 @@ BOOL CWrtnMngr::GetCard(CWrtnCard* pCard)
         return FALSE;
     *pCard = m_card;
     pCard->m_strName = m_card.m_strName;
+    pCard->m_strUserCode = m_card.m_strUserCode;
     return TRUE;
 }
 

@@ -136,8 +136,8 @@ class CWrtnMngr : public NMr::CMngr
 
     // --- the run engine (the run dialog's timer steps it once a second; the central unit is
     // reached through IZntrWrtn, link/wrtn_hooks.h) ---
-    // Takes a copy of the card as the current run (dated now) and starts it; refused (false)
-    // unless the engine is idle.
+    // Takes a copy of the card as the current run (dated now, for the user the card names) and
+    // starts it; refused (false) unless the engine is idle.
     bool Start(const CWrtnCard& card);
     // The next Step aborts the run: dampers back to their initial values, run stored as aborted.
     void RequestAbort();

@@ -11,6 +11,7 @@
 #include "maintenance/wrtn_time.h"
 #include "platform/db/daoexception.h"
 #include "platform/ui/input.h"
+#include "project/prop_hooks.h"
 
 #include <exception>
 
@@ -25,6 +26,14 @@ UINT_PTR l_nQueryTimer = 0;
 UINT_PTR l_nRunTimer = 0;
 int l_nQueryStep = 0;
 int l_nQuerySettle = 0;
+
+// The user logged in now, who starts the run (also one the scheduler starts); the run's column
+// holds 10 characters, as many as a login name has.
+NLib::CStr StartingUser()
+{
+    const IPropHooks* pHooks = GetPropHooks();
+    return NLib::CStr(pHooks ? pHooks->GetUserName().Left(10) : CString());
+}
 
 } // namespace
 
@@ -184,6 +193,7 @@ void CWrtnDlg::OnStart()
         Enable(IDC_SAVE, m_bModified);
         return;
     }
+    m_card.m_strUserCode = StartingUser();
     if (!g_pWrtnMngr->Start(m_card))
     {
         MessageBox("Wartung konnte nicht gestartet werden.", nullptr, MB_OK);
@@ -284,8 +294,10 @@ void CWrtnDlg::OnRunNotify(const NMr::CNotifyRec& rec)
     case eWrtnNtfCard:
         if ((rec.nCode == eWrtnNtfDone || rec.nCode == eWrtnNtfPrepared) && rec.pData)
         {
-            m_card = *static_cast<const CWrtnCard*>(rec.pData);
+            const CWrtnCard& ran = *static_cast<const CWrtnCard*>(rec.pData);
+            m_card = ran;
             m_card.m_strName = m_sName;
+            m_card.m_strUserCode = ran.m_strUserCode;
             // The engine has stored the run as it starts it.
             if (rec.nCode == eWrtnNtfPrepared)
             {

@@ -113,7 +113,7 @@ TEST_F(WrtnMngr, RunComesBackWithItsHeadAndPositions)
 
     EXPECT_EQ(card.m_nCid, nId);
     EXPECT_EQ(card.m_strName, Str("Jahreswartung"));
-    EXPECT_TRUE(card.m_strUserCode.IsEmpty()) << "a copy never carries the user code";
+    EXPECT_EQ(card.m_strUserCode.ToCString(), Str("AB12")) << "the user who started it";
     EXPECT_EQ(card.m_tDatum, CDateTime(1700000000));
     EXPECT_EQ(card.m_nPrecision, 5);
     EXPECT_EQ(card.m_bsk.m_rt2Max.GetSeconds(), 21);

@@ -339,6 +339,11 @@ TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
     PumpFor(1500);
     EXPECT_TRUE(bWaited);
     EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'"), eWrtnStatusOk);
+    // It names the user logged in when it started.
+    CDaoRecordset user(g_pDbManager->GetDatabase());
+    user.Open(dbOpenSnapshot, "SELECT UserCode FROM Wartung WHERE Name = 'Nachts'");
+    ASSERT_FALSE(user.IsEOF());
+    EXPECT_STREQ(user.GetFieldValue(0).ToText().GetString(), "ADMIN");
     EXPECT_TRUE(m_app->TryLockActivity()) << "the scheduler let go of the lock";
     m_app->UnlockActivity();
     EXPECT_TRUE(UserInfoLog().contains("Wartungsmodus gestartet..."));

@@ -74,6 +74,7 @@ TEST_F(WrtnDlgPrint, ProtocolOf250DampersHasItsCoverAndEveryRowOnce)
 {
     const int nId = StoreRun("Jahresprüfung 2024", eWrtnStatusFaulty, 250,
                              {eWrtnStatusOk, eWrtnStatusOk, eWrtnStatusFaulty, eWrtnStatusTimeout});
+    Exec("UPDATE Wartung SET UserCode = 'MÜLLER'"); // who ran it
     m_printer.AnswerPdf(m_pdf.toUtf8().constData());
     CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -90,7 +91,7 @@ TEST_F(WrtnDlgPrint, ProtocolOf250DampersHasItsCoverAndEveryRowOnce)
                                 "TVX4800 Quarnel",
                                 "WARTUNGSLAUF",
                                 "motorischer Lüftungsklappen",
-                                "Benutzer",
+                                "Benutzer : MÜLLER",
                                 "Status",
                                 "fehlerhaft",
                                 "Datum der Wartung",

@@ -7,6 +7,7 @@
 #include "maintenance/ui/wrtn_dlg.h"
 #include "maintenance/wrtn_mngr.h"
 #include "maintenance/wrtn_time.h"
+#include "tests/editors/prop_hooks_fake.h"
 #include "tests/maintenance/ui/grid_rows.h"
 #include "tests/maintenance/wrtn_run_fixture.h"
 #include "tests/support/event_loop.h"
@@ -137,6 +138,13 @@ class WrtnDlgRun : public NTest::CWrtnRunDb
         EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_CLOSE));
         EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_STOP));
     }
+    // The damper at the bus position stays where it is whatever it is told.
+    void StickDamper(int nBus)
+    {
+        NTest::CSimDamper::CConfig stuck;
+        stuck.fault = NTest::CSimDamper::EFault::eStuck;
+        m_unit.SetDamper(nBus, stuck);
+    }
     int RunId()
     {
         return std::stoi(Rows("SELECT MAX(Cid) FROM Wartung"));
@@ -220,9 +228,7 @@ TEST_F(WrtnDlgRun, StopWaitsForTheDampersAndTheRunIsStoredAborted)
 
 TEST_F(WrtnDlgRun, RunThatTimedOutIsStartedAgainForTheDampersThatFailed)
 {
-    NTest::CSimDamper::CConfig stuck;
-    stuck.fault = NTest::CSimDamper::EFault::eStuck;
-    m_unit.SetDamper(12, stuck);
+    StickDamper(12);
     NTest::CMsgBoxAnswerer boxes;
     CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -316,6 +322,47 @@ TEST_F(WrtnDlgRun, StartStopsAtAControlThatHoldsNoValueAndAtAFinishedRun)
         EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_WRTN_START));
         NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
     });
+}
+
+// The run names the user logged in when it started: shown in "Benutzer" and stored; started
+// again by another user, it names that one; the protocol shows who ran it, whoever reads it.
+TEST_F(WrtnDlgRun, RunNamesTheUserLoggedInWhenItStarted)
+{
+    NTest::CPropHooksFake hooks;
+    hooks.m_strUser = "MÜLLER";
+    IPropHooks* pPrevHooks = GetPropHooks();
+    SetPropHooks(&hooks);
+    StickDamper(12);
+    NTest::CMsgBoxAnswerer boxes;
+    CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_USER), "") << "not run yet";
+        OpenAndStart(dlg, w); // as the scheduler starts a run
+        ASSERT_TRUE(TickUntil(
+            dlg, [&] { return NTest::TextOf(w, C::IDC_USER) == "MÜLLER"; }, 3));
+        ASSERT_TRUE(TickUntil(dlg, Idle));
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_USER), "MÜLLER");
+        EXPECT_EQ(Rows("SELECT UserCode FROM Wartung"), "MÜLLER;");
+
+        // Another user goes on with the timed-out damper; a name longer than the column is cut.
+        hooks.m_strUser = "Sachverständiger";
+        m_unit.SetDamper(12, NTest::CSimDamper::CConfig{});
+        NTest::ClickButton(w, C::IDC_WRTN_START);
+        ASSERT_TRUE(TickUntil(dlg, Idle));
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "in Ordnung");
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_USER), "Sachverstä");
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(Rows("SELECT UserCode FROM Wartung"), "Sachverstä;");
+
+    hooks.m_strUser = "MÜLLER";
+    CWrtnDlg protocol(eWrtnDlgProtocol, RunId(), 0, nullptr);
+    NTest::RunModal(protocol, [&](QWidget* w) {
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_USER), "Sachverstä");
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    SetPropHooks(pPrevHooks);
 }
 
 } // namespace
