@@ -31,6 +31,18 @@ const char kDefaultName[] = "TVX";
 const char kDefaultFile[] = "TVX.MDB";
 const char kSectionProject[] = "Last Project";
 
+// A relative path (the default "TVX.MDB" of a first start, kept so in settings.ini) names the
+// file in the program folder, the working directory.
+CString WholePath(const CString& strPath)
+{
+    const std::filesystem::path path(strPath.GetString());
+    if (strPath.IsEmpty() || path.is_absolute())
+        return strPath;
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+    return ec ? strPath : CString(whole.lexically_normal().string());
+}
+
 template <class T> void DeleteGlobal(T*& p)
 {
     T* doomed = p;
@@ -61,13 +73,15 @@ BOOL& CTvxAppCore::AskFlag(int nAsk)
 
 // ---------------------------------------------------------------- project open and close
 
-NLib::CResult CTvxAppCore::ProjectInit(const CString& strName, const CString& strPath, BOOL bCreate)
+NLib::CResult CTvxAppCore::ProjectInit(const CString& strName, const CString& strGivenPath, BOOL bCreate)
 {
     if (!g_pDbManager)
     {
         Report("Database manager failed.", "Exception");
         return -7;
     }
+    // The open project is known by its whole path, however it was named.
+    const CString strPath = WholePath(strGivenPath);
     // The default project is made on first use.
     if (NLib::GetFileName(strPath).CompareNoCase(kDefaultFile) == 0 && !NLib::FileExists(strPath))
         bCreate = TRUE;
