@@ -56,6 +56,13 @@ template <std::size_t N> int CodeOf(const CText (&table)[N], const CString& strT
 
 } // namespace
 
+bool CWrtnCard::CPos::HasInitialValue(int nState, int nPrevState)
+{
+    if (nState == ePosIdle)
+        return false;
+    return !((nState == ePosAborted || nState == ePosError) && nPrevState == ePosIdle);
+}
+
 CString CWrtnCard::CPos::GetResultText() const
 {
     return CWrtnCard::GetStatusText(m_nStatus);

@@ -71,6 +71,9 @@ class CWrtnCard : public NMr::CCard
             return m_nState == ePosDone || m_nState == ePosAborted || m_nState == ePosError;
         }
         CString GetResultText() const;
+        // Whether a position in this state has had its initial value read: not before its
+        // test began, nor when it was aborted or failed in its first state.
+        static bool HasInitialValue(int nState, int nPrevState);
         // The state's text; nDelayLeft fills the one of the start delay.
         CString GetStateText(int nDelayLeft = 0) const;
         CString GetPrevStateText() const;

@@ -140,8 +140,6 @@ CWrtnCard::CPos ReadPos(CDaoRecordset& rs)
     pos.m_tRt2Start = DateOf(rs.GetFieldValue(12));
     pos.m_tRt2Fc = DateOf(rs.GetFieldValue(13));
     pos.m_tRt2Sc = DateOf(rs.GetFieldValue(14));
-    // The column keeps only true or false.
-    pos.m_nAnfangswert = rs.GetFieldValue(15).ToBool() ? 1 : 0;
     pos.m_nRt1StInVect = word(16);
     pos.m_nRt1FcInVect = word(17);
     pos.m_nRt1ScInVect = word(18);
@@ -152,6 +150,11 @@ CWrtnCard::CPos ReadPos(CDaoRecordset& rs)
     pos.m_tsRuntime2 = SpanOf(rs.GetFieldValue(23));
     pos.m_nState = rs.GetFieldValue(24).ToLong();
     pos.m_nPrevState = rs.GetFieldValue(25).ToLong();
+    // The column keeps only true or false (a value never read was written as true): what the
+    // test's state says was never read comes back unknown, in files written before too.
+    pos.m_nAnfangswert = !CWrtnCard::CPos::HasInitialValue(pos.m_nState, pos.m_nPrevState) ? -1
+                         : rs.GetFieldValue(15).ToBool()                                   ? 1
+                                                                                           : 0;
     pos.m_nIOnum = rs.GetFieldValue(26).ToLong();
     pos.m_nMaintGrpId = rs.GetFieldValue(27).ToLong();
     pos.m_strDevType = rs.GetFieldValue(28).ToText();

@@ -452,7 +452,10 @@ int ListPage(CWrtnGrid& grid, CLayout& lay, int nFirst, int nEnd)
         const int yTop = y;
         y += 16;
         const bool bTested = NLib::CYesNoStr::IsYesText(grid.GetCellTextById(r, CWrtnDlg::COL_CHECK)) != FALSE;
-        const bool bRelay = grid.GetCellTextById(r, CWrtnDlg::COL_ANFANG) == "Aus";
+        const CString strAnfang = grid.GetCellTextById(r, CWrtnDlg::COL_ANFANG);
+        const bool bRelay = strAnfang == "Aus";
+        // A damper whose output was never read: its initial state is not known.
+        const bool bUnknown = strAnfang == NLib::COnOffStr(-1);
         int yLow = y;
         CString s;
         // Each text wraps inside its column.
@@ -477,6 +480,8 @@ int ListPage(CWrtnGrid& grid, CLayout& lay, int nFirst, int nEnd)
             yLow = std::max(yLow, yStatus);
             if (bRelay)
                 yLow = std::max(yLow, lay.Cell(yStatus, c.xSt, c.xR, " Relais anfangs abgefallen !"));
+            else if (bUnknown)
+                yLow = std::max(yLow, lay.Cell(yStatus, c.xSt, c.xR, " Anfangszustand: " + strAnfang));
         }
         y = yLow + 8;
         lay.Line(y, c.x0, y, c.xR, 1);

@@ -127,7 +127,8 @@ TEST_F(WrtnMngr, RunComesBackWithItsHeadAndPositions)
     // The BSK window lives in the columns whose names begin with "Erk", the ERK window in the others.
     EXPECT_EQ(Rows("SELECT ROUND(ErkRt1WinMin * 86400), ROUND(Rt1WinMin * 86400) FROM Wartung"), "10,30;");
 
-    // By group, then damper; a position stored with an unknown initial value reads 1.
+    // By group, then damper. The yes/no column of the initial value keeps a value never read
+    // as true: a finished test reads it so, a position whose test never began reads it unknown.
     EXPECT_EQ(Positions(card), "K2/3 K1/7 K3/7 ");
     const CWrtnCard::CPos& k1 = card.m_arrPos[1];
     EXPECT_EQ(k1.m_nWrtnCid, nId);
@@ -145,6 +146,8 @@ TEST_F(WrtnMngr, RunComesBackWithItsHeadAndPositions)
     EXPECT_EQ(k1.m_tsRuntime1.GetSeconds(), 17);
     EXPECT_EQ(k1.m_nRt2ScInVect, 0x8003u);
     EXPECT_EQ(k1.m_nAnfangswert, 1);
+    EXPECT_EQ(card.m_arrPos[0].m_nAnfangswert, -1);
+    EXPECT_EQ(Rows("SELECT Anfangswert FROM Wartungspos WHERE Klappe = 'K2'"), "-1;") << "true";
     EXPECT_EQ(card.m_arrPos[2].m_tRt1Start.GetTime(), 0) << "an empty time stays empty";
 
     // A damper moved to another group is shown with it; the store keeps the user code.

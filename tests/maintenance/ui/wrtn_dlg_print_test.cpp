@@ -2,6 +2,7 @@
 // page with the head data and the results chosen, every damper row once on as many pages as it
 // takes, the choice of results and what the dialog's grid shows afterwards.
 #include "maintenance/ui/wrtn_dlg.h"
+#include "maintenance/ui/wrtn_pos_info.h"
 #include "maintenance/ui/wrtn_print_dlg.h"
 #include "tests/maintenance/ui/wrtn_dlg_fixture.h"
 #include "tests/support/event_loop.h"
@@ -9,8 +10,10 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/pdf.h"
 #include "tests/support/printdlg_answerer.h"
+#include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/texts_whole.h"
+#include "tests/support/ui/ui_input.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -139,6 +142,48 @@ TEST_F(WrtnDlgPrint, ProtocolOf250DampersHasItsCoverAndEveryRowOnce)
         ASSERT_TRUE(NTest::PdfPageToPng(m_pdf, nPage, prefix));
         NTest::KeepOutput(prefix + ".png");
     }
+}
+
+// A run stopped before some of its dampers were switched, read back: those show "?" for their
+// initial state in the grid, in the position information and in the printed protocol. The rows
+// are as the program stores them (an initial value never read went into the yes/no column as
+// true, in files written before too).
+TEST_F(WrtnDlgPrint, NeverSwitchedDampersShowTheirInitialStateUnknown)
+{
+    const int nId = StoreRun("Abbruch", eWrtnStatusAborted, 4,
+                             {eWrtnStatusOk, eWrtnStatusAborted, eWrtnStatusAborted, eWrtnStatusNew});
+    // K0002 aborted before its output was read, K0003 while it waited for its condition, K0004
+    // never reached.
+    Exec("UPDATE Wartungspos SET State = 9, PrevState = 0, Anfangswert = 1 WHERE Klappe = 'K0002'");
+    Exec("UPDATE Wartungspos SET State = 9, PrevState = 22, Anfangswert = 1 WHERE Klappe = 'K0003'");
+    Exec("UPDATE Wartungspos SET State = 0, PrevState = 0, Anfangswert = 1 WHERE Klappe = 'K0004'");
+    m_printer.AnswerPdf(m_pdf.toUtf8().constData());
+    CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
+    QString infoK2, infoK3;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(GridRows(dlg.m_grid, {C::COL_OBJ, C::COL_ANFANG, C::COL_STATUS}),
+                  (std::vector<std::string>{"K0001|An|in Ordnung", "K0002|?|abgebrochen", "K0003|An|abgebrochen",
+                                            "K0004|?|neu"}));
+        for (auto [nRow, pInfo] : {std::pair{2, &infoK2}, std::pair{3, &infoK3}})
+        {
+            NTest::DriveNextModal([pInfo](QWidget* info) {
+                *pInfo = NTest::TextOf(info, CWrtnPosInfo::IDC_ANFANG);
+                NTest::ClickButton(info, IDOK);
+            });
+            NTest::DoubleClick(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, nRow, 1));
+            NTest::PumpUntil([pInfo] { return !pInfo->isEmpty(); }, 3000);
+        }
+        ChooseResults({0, 1, 2, 3, 4, 5, 6, 7});
+        NTest::ClickButton(w, C::IDC_PRINT);
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    EXPECT_EQ(infoK2, "?");
+    EXPECT_EQ(infoK3, "An");
+    const QString list = NTest::PdfText(m_pdf, 2).simplified();
+    EXPECT_TRUE(list.contains("K0002 002 Raum 2 00:13 00:15 abgebrochen Anfangszustand: ?")) << list.toStdString();
+    EXPECT_FALSE(list.contains("K0003 003 Raum 3 00:14 00:14 abgebrochen Anfangszustand")) << list.toStdString();
+    EXPECT_TRUE(list.contains("K0004 004 Raum 4 00:15 00:14 neu Anfangszustand: ?")) << list.toStdString();
+    EXPECT_EQ(list.count("Anfangszustand"), 2) << list.toStdString();
 }
 
 TEST_F(WrtnDlgPrint, LongCellTextsWrapInsideTheirColumns)
