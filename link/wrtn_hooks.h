@@ -9,6 +9,12 @@
 
 #include "platform/base/wintypes.h"
 
+// A bus position the unit has modules at: 1 to 1000.
+inline bool IsBusPosition(int nBus)
+{
+    return nBus >= 1 && nBus <= 1000;
+}
+
 class IZntrWrtn
 {
   public:
@@ -38,10 +44,22 @@ class IZntrWrtn
     {
         return 0;
     }
-    // The answer to that request: 0 confirmed, 1 refused ("ERROR", or the line was lost),
-    // 2 not answered yet, 3 a bus position outside 1 to 1000, 4 the request slot holds another
-    // request by now.
+    // The answer to that request: 0 confirmed, 1 refused ("ERROR"), 2 not answered yet, 3 a bus
+    // position outside 1 to 1000, 4 the request slot holds another request by now, 5 the line
+    // was lost on its way (the unit may or may not have done it).
     virtual int GetMaintResult(int /*nRequest*/, int /*nBus*/) const
+    {
+        return 3;
+    }
+    // Queues "[%d] io %d" for a module: the request number to ask GetModuleIoResult with, 0 when
+    // nothing was sent. Its answer comes after every line queued before it was carried out.
+    virtual int ReadModuleIo(int /*nBus*/)
+    {
+        return 0;
+    }
+    // The answer to that request: 0 with the module's words as it gave them, else as
+    // GetMaintResult.
+    virtual int GetModuleIoResult(int /*nRequest*/, int /*nBus*/, DWORD& /*nInputs*/, DWORD& /*nOutputs*/) const
     {
         return 3;
     }

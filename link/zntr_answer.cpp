@@ -241,6 +241,7 @@ void CZntrMngr::OnRequestAnswer(const CString& sLine, const CString& sCmdLine)
     case eReqMldrIo:
         r.bValid = 1;
         r.bError = IsErrorAnswer(rec) ? 1 : 0;
+        r.bLost = 0;
         break;
     default:
         break;

@@ -233,6 +233,12 @@ void CZntrMngr::DropReqSlot(int nSlot)
 {
     m_req[nSlot].bValid = 1;
     m_req[nSlot].bError = 1;
+    m_req[nSlot].bLost = 1;
+}
+
+bool CZntrMngr::IsReqLost(int nSlot) const
+{
+    return nSlot >= 1 && nSlot < REQ_SLOTS && m_req[nSlot].bLost != 0;
 }
 
 void CZntrMngr::SendRequest(int n, int nKind, int nArg1, int nArg2, const CString& sCmd, bool bNotify)

@@ -182,6 +182,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
         int nArg2 = 0;
         BYTE bError = 0;
         BYTE bValid = 0;
+        BYTE bLost = 0; // its line never reached the unit (refused, or dropped with the link)
     };
 
     CZntrMngr();
@@ -291,6 +292,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int GetMaintResult(int nSlot, int nGroup) const;
     int GetMaintGetResult(int nSlot, int nGroup, int& nValue, BOOL& bFlag) const;
     int GetMldrIoResult(int nSlot, int nBus, DWORD& nInputs, DWORD& nOutputs) const;
+    // The request failed because its line never reached the unit, not by the unit's answer.
+    bool IsReqLost(int nSlot) const;
 
     // --- scan and monitoring ---
     int ScanStep(int nStep);

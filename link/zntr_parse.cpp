@@ -434,6 +434,7 @@ void CZntrMngr::OnIoAnswer(const CString& sLine)
         r.nNumber = -1;
         r.bValid = 1;
         r.bError = 0;
+        r.bLost = 0;
         if (g_pProt)
             g_pProt->SetQuietTicks(0);
         if (CMldrSlot* pSlot = GetMldr(r.nArg1))

@@ -57,7 +57,23 @@ int CZntrWrtn::SetMaintenance(int nBus, int nValue)
 
 int CZntrWrtn::GetMaintResult(int nRequest, int nBus) const
 {
-    return m_z.GetMaintResult(nRequest, nBus);
+    return Lost(m_z.GetMaintResult(nRequest, nBus), nRequest);
+}
+
+int CZntrWrtn::ReadModuleIo(int nBus)
+{
+    return m_z.ReadMldrIo(nBus, false);
+}
+
+int CZntrWrtn::GetModuleIoResult(int nRequest, int nBus, DWORD& nInputs, DWORD& nOutputs) const
+{
+    return Lost(m_z.GetMldrIoResult(nRequest, nBus, nInputs, nOutputs), nRequest);
+}
+
+int CZntrWrtn::Lost(int nResult, int nRequest) const
+{
+    // A request whose line never reached the unit is no refusal of the unit.
+    return nResult == CZntrMngr::eReqFailed && m_z.IsReqLost(nRequest) ? 5 : nResult;
 }
 
 int CZntrWrtn::ClearMaintenance()

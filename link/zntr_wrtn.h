@@ -22,6 +22,8 @@ class CZntrWrtn : public IZntrWrtn
     int ReadIo(int nBus) override;
     int SetMaintenance(int nBus, int nValue) override;
     int GetMaintResult(int nRequest, int nBus) const override;
+    int ReadModuleIo(int nBus) override;
+    int GetModuleIoResult(int nRequest, int nBus, DWORD& nInputs, DWORD& nOutputs) const override;
     int ClearMaintenance() override;
     int SendExternal(int nBus, int nValue) override;
     int SendExternalClear() override;
@@ -31,5 +33,7 @@ class CZntrWrtn : public IZntrWrtn
     void RequestStateQuery() override;
 
   private:
+    int Lost(int nResult, int nRequest) const;
+
     CZntrMngr& m_z;
 };

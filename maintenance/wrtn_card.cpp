@@ -17,7 +17,9 @@ constexpr CText c_status[] = {{eWrtnStatusNew, "neu"},
                               {eWrtnStatusFaulty, "fehlerhaft"},
                               {eWrtnStatusTimeout, "Timeout"},
                               {eWrtnStatusExtTimeout, "Externer Zugriff-Timeout"},
-                              {eWrtnStatusCheckError, "Prüfungsfehler"}};
+                              {eWrtnStatusCheckError, "Prüfungsfehler"},
+                              {eWrtnStatusNoBus, "Modul ohne Busposition"},
+                              {eWrtnStatusGone, "Klappe nicht mehr im Projekt"}};
 
 constexpr CText c_states[] = {{ePosIdle, "Leergang"},
                               {ePosPrepare, "Vorbereitung der Anlage"},

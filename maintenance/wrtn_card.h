@@ -21,6 +21,8 @@ enum EWrtnStatus
     eWrtnStatusFaulty = 5,     // "fehlerhaft"
     eWrtnStatusCheckError = 6, // "Prüfungsfehler"
     eWrtnStatusExtTimeout = 7, // "Externer Zugriff-Timeout"
+    eWrtnStatusNoBus = 8,      // "Modul ohne Busposition": the damper's module is not on the bus
+    eWrtnStatusGone = 9,       // "Klappe nicht mehr im Projekt": no damper output has its name now
     eWrtnStatusUnknown = 99,   // a text that is none of these
 };
 

@@ -4,13 +4,18 @@
 #include "framework/excp.h"
 #include "framework/logfile.h"
 #include "link/wrtn_hooks.h"
+#include "maintenance/wrtn_db.h"
 #include "maintenance/wrtn_grp_vk_card.h"
 #include "maintenance/wrtn_mngr.h"
+#include "platform/base/clock.h"
 #include "platform/db/daoexception.h"
+#include "platform/db/sqlite_util.h"
 
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <string>
+#include <unordered_map>
 
 namespace
 {
@@ -24,6 +29,28 @@ bool IsFinished(int nState)
 bool IsTirlo(const CWrtnCard::CPos& pos)
 {
     return pos.m_strModType.CompareNoCase("Tirlo") == 0;
+}
+
+// The outputs that drive motorised dampers: output 2 of a Tirl or Rusk, outputs 1 and 2 of a
+// Tirlo (as the positions of a run are built).
+bool IsDamperOutput(const CString& strModType, int nOutput)
+{
+    if (strModType == "Tirlo")
+        return nOutput == 1 || nOutput == 2;
+    return (strModType == "Tirl" || strModType == "Rusk") && nOutput == 2;
+}
+
+// The step result of an end that still waits for the plant to be put back.
+constexpr int c_nPuttingBack = 5;
+// A confirmation of what is owed to the plant that has not come within this time is asked again.
+constexpr std::int64_t c_nOwedAnswerMs = 10000;
+
+// The states in which a damper's end switches are watched: from the output command that starts
+// a run time until the run time has seen both switches.
+bool IsWatched(int nState)
+{
+    return nState == ePosReadStart || nState == ePosLz1Moved || nState == ePosLz1First || nState == ePosLz1WaitStop ||
+           nState == ePosLz2Moved || nState == ePosLz2First;
 }
 
 // The run's state operations by run state.
@@ -50,6 +77,9 @@ bool CWrtnMngr::Start(const CWrtnCard& card)
     m_card.m_tDatum = NLib::CDateTime::Now();
     m_nRunState = eWrtnStart;
     m_nStepResult = 0;
+    m_bEnding = false;
+    m_bNoWait = false;
+    m_strNotPutBack.Empty();
     return true;
 }
 
@@ -61,11 +91,16 @@ void CWrtnMngr::StopRunning()
     m_bSilent = true;
     try
     {
+        m_bNoWait = true;
         if (!g_pDbManager || !g_pDbManager->GetDatabase())
         {
-            // The project is closed: only the plant is put back.
+            // The project is closed: only the plant is put back, as far as the unit takes it.
             ReleaseWindow();
+            PayOwed();
             GetZntrWrtn().SendExternalClear();
+            if (!m_owed.empty())
+                g_logErrorAct.Write(NotPutBackText());
+            m_owed.clear();
             return;
         }
         RequestAbort();
@@ -108,6 +143,8 @@ int CWrtnMngr::NextRunState(int nState, int nResult, int nCurrent)
         return nResult == 2 || nResult == 3 ? eWrtnEnd : nResult == 4 ? eWrtnAbort : eWrtnIdle;
     case eWrtnAbort:
         return eWrtnEnd;
+    case eWrtnEnd:
+        return nResult == c_nPuttingBack ? eWrtnEnd : eWrtnIdle;
     default:
         return eWrtnIdle;
     }
@@ -209,22 +246,59 @@ int CWrtnMngr::Prepare()
     m_card.m_nStatus = eWrtnStatusRunning;
     m_bPosUnsaved = false;
     MoveNextDate();
+    for (CWrtnCard::CPos& pos : m_card.m_arrPos)
+        if (pos.m_nState == ePosIdle || pos.m_nState == ePosAborted || pos.m_nState == ePosError)
+            ResetPos(pos);
+    CheckDampers();
     m_byBus.clear();
     for (std::size_t i = 0; i < m_card.m_arrPos.size(); ++i)
     {
         CWrtnCard::CPos& pos = m_card.m_arrPos[i];
         m_byBus[pos.m_nModBusPos].push_back(static_cast<int>(i));
-        if (pos.m_nState == ePosIdle || pos.m_nState == ePosAborted || pos.m_nState == ePosError)
-            ResetPos(pos);
     }
     Tell(eWrtnNtfPrepared, eWrtnNtfCard, &m_card);
     if (!SaveRunning())
+    {
+        RunFailure("Der Wartungslauf konnte nicht gespeichert werden, keine Klappe wurde geprüft:\n" + m_strStoreError);
         return 3;
+    }
     if (!FillActive())
         return 2;
     m_nCursor = 0;
     m_nGroup = 0;
     return 0;
+}
+
+void CWrtnMngr::CheckDampers()
+{
+    // A position names its damper; the damper's output decides what is switched, wherever its
+    // module stands on the bus now. A name that is no damper output any more, or a module off the
+    // bus, gives the position its result at once: nothing is switched for it.
+    NWrtnDb::CMldrAccess mldr;
+    const std::unordered_map<std::string, NMldr::CCard::CIo> ios = mldr->ReadIosByName();
+    for (CWrtnCard::CPos& pos : m_card.m_arrPos)
+    {
+        if (!pos.m_bCheck || pos.m_nState != ePosIdle)
+            continue;
+        const auto io = ios.find(NSqlite::FoldNoCase(pos.m_strKlappe.Str()));
+        NMldr::CCard module;
+        if (io == ios.end() || io->second.m_cTyp != 'A' || !mldr->ReadCardBySnr(io->second.m_strSnr, module) ||
+            !IsDamperOutput(module.m_strTyp, io->second.m_nNr))
+        {
+            pos.m_nState = ePosError;
+            pos.m_nStatus = eWrtnStatusGone;
+            continue;
+        }
+        pos.m_nModBusPos = module.m_nBus;
+        pos.m_nIOnum = io->second.m_nNr;
+        pos.m_strModType = module.m_strTyp;
+        pos.m_strModSerNr = module.m_strSnr;
+        if (!IsBusPosition(pos.m_nModBusPos))
+        {
+            pos.m_nState = ePosError;
+            pos.m_nStatus = eWrtnStatusNoBus;
+        }
+    }
 }
 
 void CWrtnMngr::ResetPos(CWrtnCard::CPos& pos)
@@ -295,13 +369,70 @@ CWrtnMngr::CActive* CWrtnMngr::ChooseEntry()
 void CWrtnMngr::StateRun()
 {
     m_nStepResult = 0;
+    m_updated.clear();
     if (m_active.empty())
     {
+        PayOwed();
         m_nStepResult = 2;
         return;
     }
+    Watch();
     CActive& a = *ChooseEntry();
     ServeEntry(a);
+    UpdateWatched();
+    PayOwed();
+}
+
+void CWrtnMngr::Watch()
+{
+    // Every damper being measured is looked at on every tick, whichever is served: a change of
+    // its end switches counts from the tick that first sees it.
+    IZntrWrtn& unit = GetZntrWrtn();
+    const NLib::CDateTime now = NLib::CDateTime::Now();
+    const std::int64_t nMs = NPlat::TickMs();
+    for (const std::unique_ptr<CActive>& p : m_active)
+    {
+        const CWrtnCard::CPos& pos = *p->pPos;
+        if (!IsWatched(pos.m_nState))
+            continue;
+        const DWORD nInputs = unit.GetSlotInputs(pos.m_nModBusPos);
+        const DWORD nSwitches = nInputs & InputMask(pos);
+        if (nSwitches == p->nSeen)
+            continue;
+        p->seen.push_back({nInputs, nMs, now});
+        p->nSeen = nSwitches;
+    }
+}
+
+void CWrtnMngr::UpdateWatched()
+{
+    for (const std::unique_ptr<CActive>& p : m_active)
+        if (IsWatched(p->pPos->m_nState))
+            Update(p->pPos->m_nModBusPos);
+}
+
+void CWrtnMngr::Update(int nBus)
+{
+    if (std::find(m_updated.begin(), m_updated.end(), nBus) != m_updated.end())
+        return;
+    m_updated.push_back(nBus);
+    GetZntrWrtn().SendUpdate(nBus);
+}
+
+NLib::CDuration CWrtnMngr::RunTime(const CTick& t)
+{
+    const std::int64_t nMs = t.nMs - t.a.nCmdMs;
+    return NLib::CDuration(nMs <= 0 ? 0 : (nMs + 999) / 1000);
+}
+
+DWORD CWrtnMngr::InputMask(const CWrtnCard::CPos& pos)
+{
+    return pos.m_nIOnum == 2 && IsTirlo(pos) ? DWORD(12) : DWORD(3);
+}
+
+int CWrtnMngr::OutputOf(const CWrtnCard::CPos& pos)
+{
+    return pos.m_nIOnum == 1 ? 1 : 2;
 }
 
 void CWrtnMngr::LeaveWindow(CActive& a)
@@ -309,10 +440,9 @@ void CWrtnMngr::LeaveWindow(CActive& a)
     NotifyEntry(eWrtnNtfDone, a);
     const int nBus = a.pPos->m_nModBusPos;
     // The module's marking goes when the last of its dampers under test leaves.
-    if (a.bMarked && std::none_of(m_active.begin(), m_active.end(), [&](const std::unique_ptr<CActive>& p) {
-            return p.get() != &a && p->bMarked && p->pPos->m_nModBusPos == nBus;
-        }))
-        GetZntrWrtn().SetMaintenance(nBus, 0);
+    Release(a, std::any_of(m_active.begin(), m_active.end(), [&](const std::unique_ptr<CActive>& p) {
+                return p.get() != &a && p->bMarked && p->pPos->m_nModBusPos == nBus;
+            }));
     const std::size_t nServed = m_nCursor;
     m_active.erase(m_active.begin() + static_cast<std::ptrdiff_t>(nServed));
     // The cursor stands on the entry that followed the one that left.
@@ -359,14 +489,15 @@ void CWrtnMngr::StateAbort()
         pos.m_nPrevState = pos.m_nState;
         pos.m_nState = ePosAborted;
         pos.m_nStatus = eWrtnStatusAborted;
-        if (pos.m_nAnfangswert != -1 &&
-            unit.SetOutput(pos.m_nModBusPos, pos.m_nIOnum == 1 ? 1 : 2, pos.m_nAnfangswert) != 0)
-            p->bSwitched = false;
+        // A damper that may be switched is owed its initial value until the unit confirms it.
+        if (pos.m_nAnfangswert != -1 && !p->bSwitched)
+            unit.SetOutput(pos.m_nModBusPos, OutputOf(pos), pos.m_nAnfangswert);
         NotifyEntry(eWrtnNtfDone, *p);
         StorePos(p->nIndex);
     }
     // No module stays marked for maintenance after an abort.
     ReleaseWindow();
+    PayOwed();
     unit.SendExternalClear();
     m_nStepResult = 0;
 }
@@ -375,20 +506,104 @@ void CWrtnMngr::ReleaseWindow()
 {
     // Whatever ends the run, no damper is left switched away from its initial value and no
     // module marked for maintenance.
-    IZntrWrtn& unit = GetZntrWrtn();
-    std::vector<int> marked;
     for (const std::unique_ptr<CActive>& p : m_active)
+        Release(*p, false);
+}
+
+void CWrtnMngr::Release(CActive& a, bool bOthersHoldTheMarking)
+{
+    const CWrtnCard::CPos& pos = *a.pPos;
+    if (a.bSwitched && pos.m_nAnfangswert != -1)
+        Owe(pos.m_nModBusPos, OutputOf(pos), pos.m_nAnfangswert, pos.m_strKlappe);
+    a.bSwitched = false;
+    if (a.bMarked && !bOthersHoldTheMarking)
+        Owe(pos.m_nModBusPos, 0, 0, pos.m_strKlappe);
+    a.bMarked = false;
+}
+
+void CWrtnMngr::Owe(int nBus, int nOutput, int nValue, const CString& strKlappe)
+{
+    const auto it = std::find_if(m_owed.begin(), m_owed.end(),
+                                 [&](const COwed& o) { return o.nBus == nBus && o.nOutput == nOutput; });
+    if (it != m_owed.end())
+        return;
+    COwed owed;
+    owed.nBus = nBus;
+    owed.nOutput = nOutput;
+    owed.nValue = nValue;
+    owed.strKlappe = strKlappe;
+    m_owed.push_back(owed);
+}
+
+void CWrtnMngr::Forgive(int nBus, int nOutput)
+{
+    m_owed.erase(std::remove_if(m_owed.begin(), m_owed.end(),
+                                [&](const COwed& o) { return o.nBus == nBus && o.nOutput == nOutput; }),
+                 m_owed.end());
+}
+
+void CWrtnMngr::PayOwed()
+{
+    // An output counts as back when a read of the module's words, answered after the command,
+    // shows it; a marking when the unit confirms "maintenance %d 0". Until then it is asked again
+    // on every tick its confirmation failed or is overdue (the link down, a line lost).
+    IZntrWrtn& unit = GetZntrWrtn();
+    const std::int64_t nMs = NPlat::TickMs();
+    for (auto it = m_owed.begin(); it != m_owed.end();)
     {
-        const CWrtnCard::CPos& pos = *p->pPos;
-        if (p->bSwitched && pos.m_nAnfangswert != -1 &&
-            unit.SetOutput(pos.m_nModBusPos, pos.m_nIOnum == 1 ? 1 : 2, pos.m_nAnfangswert) != 0)
-            p->bSwitched = false;
-        if (p->bMarked && std::find(marked.begin(), marked.end(), pos.m_nModBusPos) == marked.end())
-            marked.push_back(pos.m_nModBusPos);
-        p->bMarked = false;
+        COwed& o = *it;
+        if (o.nRequest != 0)
+        {
+            DWORD nInputs = 0;
+            DWORD nOutputs = 0;
+            const int nResult = o.nOutput != 0 ? unit.GetModuleIoResult(o.nRequest, o.nBus, nInputs, nOutputs)
+                                               : unit.GetMaintResult(o.nRequest, o.nBus);
+            if (nResult == 0 && (o.nOutput == 0 || ((nOutputs >> (o.nOutput - 1)) & 1U) == DWORD(o.nValue)))
+            {
+                it = m_owed.erase(it);
+                continue;
+            }
+            if (nResult == 2 && nMs - o.nAskedMs < c_nOwedAnswerMs)
+            {
+                ++it;
+                continue;
+            }
+        }
+        o.nRequest = 0;
+        if (o.nOutput == 0)
+            o.nRequest = unit.SetMaintenance(o.nBus, 0);
+        else if (unit.SetOutput(o.nBus, o.nOutput, o.nValue))
+            o.nRequest = unit.ReadModuleIo(o.nBus);
+        o.nAskedMs = nMs;
+        ++it;
     }
-    for (int nBus : marked)
-        unit.SetMaintenance(nBus, 0);
+}
+
+CString CWrtnMngr::NotPutBackText() const
+{
+    CString strDampers;
+    CString strModules;
+    for (const COwed& o : m_owed)
+    {
+        CString strLine;
+        if (o.nOutput != 0)
+        {
+            strLine.Format("\n    %s (Bus-Nr. %03d, Ausgang %d soll %s sein)", o.strKlappe.GetString(), o.nBus,
+                           o.nOutput, o.nValue ? "an" : "aus");
+            strDampers += strLine;
+        }
+        else
+        {
+            strLine.Format("\n    Bus-Nr. %03d", o.nBus);
+            strModules += strLine;
+        }
+    }
+    CString strText = "Die Anlage ist nicht vollständig zurückgestellt: die Zentrale hat es nicht bestätigt.";
+    if (!strDampers.IsEmpty())
+        strText += "\nKlappen, deren Ausgang noch geschaltet sein kann:" + strDampers;
+    if (!strModules.IsEmpty())
+        strText += "\nModule, die noch für die Wartung gekennzeichnet sein können:" + strModules;
+    return strText + "\nBitte an der Zentrale prüfen und zurückstellen.";
 }
 
 void CWrtnMngr::StorePos(int nIndex)
@@ -399,14 +614,17 @@ void CWrtnMngr::StorePos(int nIndex)
 
 int CWrtnMngr::RunStatus() const
 {
-    int nCount[eWrtnStatusExtTimeout + 1] = {};
+    int nCount[eWrtnStatusGone + 1] = {};
     for (const CWrtnCard::CPos& pos : m_card.m_arrPos)
-        if (pos.m_nStatus >= 0 && pos.m_nStatus <= eWrtnStatusExtTimeout)
+        if (pos.m_nStatus >= 0 && pos.m_nStatus <= eWrtnStatusGone)
             ++nCount[pos.m_nStatus];
-    // The first that applies; a damper whose output could not be switched is a failure too.
+    // The first that applies; a damper whose output could not be switched is a failure too, and
+    // so is one that could not be tested at all.
     static const std::pair<int, int> s_rules[] = {
         {eWrtnStatusAborted, eWrtnStatusAborted},
         {eWrtnStatusCheckError, eWrtnStatusCheckError},
+        {eWrtnStatusNoBus, eWrtnStatusCheckError},
+        {eWrtnStatusGone, eWrtnStatusCheckError},
         {eWrtnStatusExtTimeout, eWrtnStatusExtTimeout},
         {eWrtnStatusTimeout, eWrtnStatusTimeout},
         {eWrtnStatusFaulty, eWrtnStatusFaulty},
@@ -422,12 +640,27 @@ int CWrtnMngr::RunStatus() const
 
 void CWrtnMngr::StateEnd()
 {
-    ReleaseWindow();
-    // A damper whose test the end cut short is as prepared: it is tested on the next run.
-    for (const std::unique_ptr<CActive>& p : m_active)
-        if (p->pPos->m_nState != ePosAborted)
-            ResetPos(*p->pPos);
-    m_active.clear();
+    if (!m_bEnding)
+    {
+        m_bEnding = true;
+        m_nEndMs = NPlat::TickMs();
+        ReleaseWindow();
+        // A damper whose test the end cut short is as prepared: it is tested on the next run.
+        for (const std::unique_ptr<CActive>& p : m_active)
+            if (p->pPos->m_nState != ePosAborted)
+                ResetPos(*p->pPos);
+        m_active.clear();
+    }
+    // The plant is put back before the unit is left: the end waits for it while the unit does
+    // not confirm it (the link down), a while.
+    PayOwed();
+    if (!m_owed.empty() && !m_bNoWait && !m_bSilent &&
+        NPlat::TickMs() - m_nEndMs < std::int64_t(PUT_BACK_WAIT_SECONDS) * 1000)
+    {
+        m_nStepResult = c_nPuttingBack;
+        return;
+    }
+    m_bEnding = false;
     const int nCid = m_card.m_nCid;
     // A result the database refused on its tick is written now, with the whole run.
     if (m_bPosUnsaved)
@@ -459,6 +692,13 @@ void CWrtnMngr::StateEnd()
         keep(judged);
     if (m_bPosUnsaved)
         RunFailure("Das Ergebnis des Wartungslaufs konnte nicht gespeichert werden.");
+    // What could not be put back is told plainly.
+    if (!m_owed.empty())
+    {
+        m_strNotPutBack = NotPutBackText();
+        RunFailure(m_strNotPutBack);
+        m_owed.clear();
+    }
     Tell(eWrtnNtfDone, eWrtnNtfCard, &m_card);
     unit.ChkConnect(0);
     m_nStepResult = 0;

@@ -4,6 +4,7 @@
 #include "link/wrtn_hooks.h"
 #include "maintenance/wrtn_grp_vk_card.h"
 #include "maintenance/wrtn_mngr.h"
+#include "platform/base/clock.h"
 
 #include <algorithm>
 #include <bitset>
@@ -27,6 +28,12 @@ int LowestDiff(DWORD a, DWORD b, DWORD nMask)
         if (d & (DWORD(1) << i))
             return i + 1;
     return 0;
+}
+
+// The states that compare the end switches with where they stood.
+bool IsMeasuring(int nState)
+{
+    return nState == ePosLz1Moved || nState == ePosLz1First || nState == ePosLz2Moved || nState == ePosLz2First;
 }
 
 void SetState(CWrtnCard::CPos& pos, int nState)
@@ -53,14 +60,14 @@ void CWrtnMngr::ServeEntry(CActive& a)
     CWrtnCard::CPos& pos = *a.pPos;
     IZntrWrtn& unit = GetZntrWrtn();
     const int nBus = pos.m_nModBusPos;
-    const bool bTirlo2 = pos.m_nIOnum == 2 && pos.m_strModType.CompareNoCase("Tirlo") == 0;
     CTick t{a,
             pos,
             nBus ? unit.GetSlotInputs(nBus) : 0,
             nBus ? unit.GetSlotOutputs(nBus) : 0,
-            pos.m_nIOnum == 1 ? 1 : 2,
-            bTirlo2 ? DWORD(12) : DWORD(3),
-            NLib::CDateTime::Now()};
+            OutputOf(pos),
+            InputMask(pos),
+            NLib::CDateTime::Now(),
+            NPlat::TickMs()};
     // Once the damper is past its preparation the group's condition must hold on every tick.
     if (pos.m_nState != ePosIdle && pos.m_nState != ePosPrepare && pos.m_nState != ePosWaitCond)
     {
@@ -71,14 +78,28 @@ void CWrtnMngr::ServeEntry(CActive& a)
             return;
         }
     }
-    const int nState = pos.m_nState;
-    const auto it = std::find_if(std::begin(s_posSteps), std::end(s_posSteps),
-                                 [nState](const CPosStepRow& r) { return r.nState == nState; });
-    if (it != std::end(s_posSteps) && (this->*it->pStep)(t) == ePosEndRun)
+    // The changes of the end switches seen since the damper was last served are taken in their
+    // order, each at the time it was seen; without one, the words as last reported, now.
+    const DWORD nLiveIn = t.nIn;
+    const NLib::CDateTime live = t.now;
+    const std::int64_t nLiveMs = t.nMs;
+    do
     {
-        m_nStepResult = 3;
-        return;
-    }
+        const bool bSeen = IsMeasuring(pos.m_nState) && !a.seen.empty();
+        t.nIn = bSeen ? a.seen.front().nInputs : nLiveIn;
+        t.now = bSeen ? a.seen.front().t : live;
+        t.nMs = bSeen ? a.seen.front().nMs : nLiveMs;
+        if (bSeen)
+            a.seen.erase(a.seen.begin());
+        const int nState = pos.m_nState;
+        const auto it = std::find_if(std::begin(s_posSteps), std::end(s_posSteps),
+                                     [nState](const CPosStepRow& r) { return r.nState == nState; });
+        if (it != std::end(s_posSteps) && (this->*it->pStep)(t) == ePosEndRun)
+        {
+            m_nStepResult = 3;
+            return;
+        }
+    } while (IsMeasuring(pos.m_nState) && !a.seen.empty());
     EndOfTick(t);
 }
 
@@ -114,11 +135,9 @@ void CWrtnMngr::Judge(CWrtnCard::CPos& pos) const
 
 void CWrtnMngr::Fail(CTick& t, int nResult)
 {
+    // The damper leaves the window at the end of the tick: what it owes the plant is asked then.
     SetState(t.pos, ePosError);
     t.pos.m_nStatus = nResult;
-    // A damper is never left switched away from its initial value.
-    if (t.a.bSwitched && GetZntrWrtn().SetOutput(t.pos.m_nModBusPos, t.nOutput, t.pos.m_nAnfangswert))
-        t.a.bSwitched = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -126,8 +145,17 @@ void CWrtnMngr::Fail(CTick& t, int nResult)
 
 CWrtnMngr::EPosStep CWrtnMngr::StepIdle(CTick& t)
 {
+    // A damper whose module is off the bus gets its result; the run goes on with the others.
+    if (!IsBusPosition(t.pos.m_nModBusPos))
+    {
+        Fail(t, eWrtnStatusNoBus);
+        return ePosGoOn;
+    }
     if (!GetZntrWrtn().ReadIo(t.pos.m_nModBusPos))
-        return ePosEndRun;
+    {
+        Fail(t, eWrtnStatusExtTimeout);
+        return ePosGoOn;
+    }
     if (!BuildGroupPrograms(t.pos))
     {
         t.pos.m_nState = ePosError;
@@ -185,6 +213,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepStartDelay(CTick& t)
 CWrtnMngr::EPosStep CWrtnMngr::StepMark(CTick& t)
 {
     t.pos.m_nPrevState = t.pos.m_nState;
+    // Its marking is the damper's now, whatever was owed the module from before.
+    Forgive(t.pos.m_nModBusPos, 0);
     t.pos.m_nMarkRequest = GetZntrWrtn().SetMaintenance(t.pos.m_nModBusPos, 1);
     t.a.bMarked = t.pos.m_nMarkRequest != 0;
     t.a.tAsked = t.now;
@@ -204,7 +234,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepVerifyMark(CTick& t)
     }
     else if (nResult != 2)
     {
-        // Refused: the module was not marked.
+        // Refused by the unit: the module was not marked; a line lost on its way may have
+        // marked it all the same.
         t.a.bMarked = nResult != 1 && t.a.bMarked;
         Fail(t, eWrtnStatusCheckError);
     }
@@ -224,7 +255,12 @@ CWrtnMngr::EPosStep CWrtnMngr::StepOutputSet(CTick& t)
         Fail(t, eWrtnStatusExtTimeout);
         return ePosGoOn;
     }
+    // Run time 1 counts from this command; the end switches are watched from here on.
     t.a.bSwitched = true;
+    t.a.nCmdMs = t.nMs;
+    t.a.nSeen = t.nIn & t.nInMask;
+    t.a.seen.clear();
+    t.pos.m_tRt1Start = t.now;
     t.pos.m_nRt1StInVect = t.nIn;
     NotifyEntry(eWrtnNtfOutputSet, t.a);
     t.pos.m_nState = ePosReadStart;
@@ -233,8 +269,7 @@ CWrtnMngr::EPosStep CWrtnMngr::StepOutputSet(CTick& t)
 
 CWrtnMngr::EPosStep CWrtnMngr::StepReadStart(CTick& t)
 {
-    GetZntrWrtn().SendUpdate(t.pos.m_nModBusPos);
-    t.pos.m_tRt1Start = t.now;
+    Update(t.pos.m_nModBusPos);
     SetState(t.pos, ePosLz1Moved);
     NotifyEntry(eWrtnNtfLz1Started, t.a);
     return ePosGoOn;
@@ -243,10 +278,10 @@ CWrtnMngr::EPosStep CWrtnMngr::StepReadStart(CTick& t)
 CWrtnMngr::EPosStep CWrtnMngr::StepLz1Moved(CTick& t)
 {
     CWrtnCard::CPos& pos = t.pos;
-    pos.m_tsRuntime1 = t.now - pos.m_tRt1Start;
+    pos.m_tsRuntime1 = RunTime(t);
     // A refused update changes nothing here: the words are the last reported either way, and
     // the time-out still counts.
-    GetZntrWrtn().SendUpdate(pos.m_nModBusPos);
+    Update(pos.m_nModBusPos);
     const int n = DiffCount(t.nIn, pos.m_nRt1StInVect, t.nInMask);
     if (n == 0)
     {
@@ -275,8 +310,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz1Moved(CTick& t)
 CWrtnMngr::EPosStep CWrtnMngr::StepLz1First(CTick& t)
 {
     CWrtnCard::CPos& pos = t.pos;
-    pos.m_tsRuntime1 = t.now - pos.m_tRt1Start;
-    GetZntrWrtn().SendUpdate(pos.m_nModBusPos);
+    pos.m_tsRuntime1 = RunTime(t);
+    Update(pos.m_nModBusPos);
     const int n = DiffCount(t.nIn, pos.m_nRt1FcInVect, t.nInMask);
     if (n == 0)
     {
@@ -312,7 +347,12 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz1Second(CTick& t)
         Fail(t, eWrtnStatusExtTimeout);
         return ePosGoOn;
     }
-    t.a.bSwitched = false;
+    // Run time 2 counts from this command. The output is owed back until run time 2 has seen
+    // the damper come back: the command may be lost on its way.
+    t.a.nCmdMs = t.nMs;
+    t.a.nSeen = pos.m_nRt1ScInVect & t.nInMask;
+    t.a.seen.clear();
+    pos.m_tRt2Start = t.now;
     pos.m_nRt2StInVect = pos.m_nRt1ScInVect;
     SetState(pos, ePosLz1WaitStop);
     return ePosGoOn;
@@ -323,8 +363,7 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz1Second(CTick& t)
 
 CWrtnMngr::EPosStep CWrtnMngr::StepLz1WaitStop(CTick& t)
 {
-    GetZntrWrtn().SendUpdate(t.pos.m_nModBusPos);
-    t.pos.m_tRt2Start = t.now;
+    Update(t.pos.m_nModBusPos);
     SetState(t.pos, ePosLz2Moved);
     NotifyEntry(eWrtnNtfLz2Started, t.a);
     return ePosGoOn;
@@ -333,8 +372,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz1WaitStop(CTick& t)
 CWrtnMngr::EPosStep CWrtnMngr::StepLz2Moved(CTick& t)
 {
     CWrtnCard::CPos& pos = t.pos;
-    GetZntrWrtn().SendUpdate(pos.m_nModBusPos);
-    pos.m_tsRuntime2 = t.now - pos.m_tRt2Start;
+    Update(pos.m_nModBusPos);
+    pos.m_tsRuntime2 = RunTime(t);
     const int n = DiffCount(t.nIn, pos.m_nRt2StInVect, t.nInMask);
     if (n == 0)
     {
@@ -355,6 +394,7 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz2Moved(CTick& t)
         pos.m_tRt2Sc = pos.m_tRt2Fc;
         SetState(pos, ePosLz2Second);
         NotifyEntry(eWrtnNtfLz2Second, t.a);
+        t.a.bSwitched = false; // the damper came back: its output was switched back
     }
     return ePosGoOn;
 }
@@ -362,8 +402,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz2Moved(CTick& t)
 CWrtnMngr::EPosStep CWrtnMngr::StepLz2First(CTick& t)
 {
     CWrtnCard::CPos& pos = t.pos;
-    GetZntrWrtn().SendUpdate(pos.m_nModBusPos);
-    pos.m_tsRuntime2 = t.now - pos.m_tRt2Start;
+    Update(pos.m_nModBusPos);
+    pos.m_tsRuntime2 = RunTime(t);
     const int n = DiffCount(t.nIn, pos.m_nRt2FcInVect, t.nInMask);
     if (n == 0)
     {
@@ -380,6 +420,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz2First(CTick& t)
         NotifyEntry(eWrtnNtfLz2Second, t.a);
         if (pos.m_nRt2SecondBit == pos.m_nRt2FirstBit)
             Fail(t, eWrtnStatusFaulty);
+        else
+            t.a.bSwitched = false; // the damper came back: its output was switched back
     }
     else
         Fail(t, eWrtnStatusFaulty);

@@ -370,19 +370,22 @@ bool CWrtnMngr::WriteHead()
 BOOL CWrtnMngr::SaveHead()
 {
     const CWrtnCard before = m_card;
+    m_strStoreError.Empty();
     try
     {
         CDbTrans trans(g_pDbManager);
         if (!WriteHead())
         {
             m_card.m_nCid = before.m_nCid;
+            StoreFailed("Der Wartungslauf ist in der Datenbank nicht mehr vorhanden.");
             return FALSE;
         }
         trans.Commit();
     }
-    catch (const CDaoException&)
+    catch (const CDaoException& e)
     {
         m_card.m_nCid = before.m_nCid;
+        StoreFailed(e);
         return FALSE;
     }
     return TRUE;
@@ -444,6 +447,47 @@ BOOL CWrtnMngr::UpdatePos(int nIndex)
     }
 }
 
+bool CWrtnMngr::WriteAll()
+{
+    CDbTrans trans(g_pDbManager);
+    if (!WriteHead())
+    {
+        StoreFailed("Der Wartungslauf ist in der Datenbank nicht mehr vorhanden.");
+        return false;
+    }
+    std::set<LONG> kept;
+    for (const CWrtnCard::CPos& pos : m_card.m_arrPos)
+        if (pos.m_nId != 0)
+            kept.insert(pos.m_nId);
+    std::vector<LONG> gone;
+    std::set<LONG> stored;
+    {
+        CDaoRecordset rs(Database());
+        rs.Open(dbOpenSnapshot, "SELECT Id FROM Wartungspos WHERE WrtnCid = ?", CDaoParams{Long(m_card.m_nCid)});
+        for (; !rs.IsEOF(); rs.MoveNext())
+        {
+            const LONG nId = rs.GetFieldValue(0).ToLong();
+            if (!kept.count(nId))
+                gone.push_back(nId);
+            else
+                stored.insert(nId);
+        }
+    }
+    for (LONG nId : gone)
+        Database()->Execute("DELETE FROM Wartungspos WHERE Id = ?", CDaoParams{Long(nId)});
+    for (CWrtnCard::CPos& pos : m_card.m_arrPos)
+        if (!WritePos(pos, pos.m_nId == 0 || !stored.count(pos.m_nId)))
+        {
+            CString strWhy;
+            strWhy.Format("Die Prüfposition \"%s\" ist in der Datenbank nicht mehr vorhanden.",
+                          pos.m_strKlappe.GetString());
+            StoreFailed(strWhy);
+            return false;
+        }
+    trans.Commit();
+    return true;
+}
+
 BOOL CWrtnMngr::SaveAll()
 {
     // A failed save leaves the card as it was: no id of a row that was rolled back.
@@ -454,40 +498,45 @@ BOOL CWrtnMngr::SaveAll()
         m_card = before;
         m_card.m_strUserCode = strUserCode;
     };
+    m_strStoreError.Empty();
+    bool bSaved = false;
     try
     {
-        CDbTrans trans(g_pDbManager);
-        if (!WriteHead())
-        {
-            restore();
-            return FALSE;
-        }
-        std::set<LONG> kept;
-        for (const CWrtnCard::CPos& pos : m_card.m_arrPos)
-            if (pos.m_nId != 0)
-                kept.insert(pos.m_nId);
-        std::vector<LONG> gone;
-        {
-            CDaoRecordset rs(Database());
-            rs.Open(dbOpenSnapshot, "SELECT Id FROM Wartungspos WHERE WrtnCid = ?", CDaoParams{Long(m_card.m_nCid)});
-            for (; !rs.IsEOF(); rs.MoveNext())
-                if (!kept.count(rs.GetFieldValue(0).ToLong()))
-                    gone.push_back(rs.GetFieldValue(0).ToLong());
-        }
-        for (LONG nId : gone)
-            Database()->Execute("DELETE FROM Wartungspos WHERE Id = ?", CDaoParams{Long(nId)});
-        for (std::size_t i = 0; i < m_card.m_arrPos.size(); ++i)
-            if (!AddPos(static_cast<int>(i)))
-            {
-                restore();
-                return FALSE;
-            }
-        trans.Commit();
+        bSaved = WriteAll();
+    }
+    catch (const CDaoException& e)
+    {
+        restore();
+        StoreFailed(e);
+        return FALSE;
+    }
+    if (!bSaved)
+        restore();
+    return bSaved ? TRUE : FALSE;
+}
+
+void CWrtnMngr::StoreFailed(const CString& strWhy)
+{
+    m_strStoreError = strWhy;
+}
+
+void CWrtnMngr::StoreFailed(const CDaoException& e)
+{
+    m_strStoreError = e.GetDescription();
+    if (e.GetErrorCode() != DAOERR_DUPLICATE_KEY)
+        return;
+    // The start time is unique among the runs: say which run has it.
+    try
+    {
+        CDaoRecordset rs(Database());
+        rs.Open(dbOpenSnapshot, "SELECT Name FROM Wartung WHERE Datum = ? AND Cid <> ?",
+                CDaoParams{Date(m_card.m_tDatum), Long(m_card.m_nCid)});
+        if (!rs.IsEOF())
+            m_strStoreError.Format("Der Wartungslauf \"%s\" hat denselben Startzeitpunkt (%s).",
+                                   rs.GetFieldValue(0).ToText().GetString(),
+                                   COleDateTime(NWrtnTime::ToOle(m_card.m_tDatum)).Format().GetString());
     }
     catch (const CDaoException&)
     {
-        restore();
-        return FALSE;
     }
-    return TRUE;
 }

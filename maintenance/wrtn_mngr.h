@@ -64,19 +64,35 @@ struct CWrtnAutoRun
 // all kept, in the order of their ids.
 using CWrtnAutoRunTable = std::multimap<std::int64_t, CWrtnAutoRun>;
 
+class CDaoException;
+
 class CWrtnMngr : public NMr::CMngr
 {
   public:
+    // A change of a damper's end switches as the engine saw it: the module's input word and when.
+    struct CSeen
+    {
+        DWORD nInputs = 0;
+        std::int64_t nMs = 0; // the program's millisecond clock
+        NLib::CDateTime t;
+    };
     // One damper under test: an entry of the engine's window.
     struct CActive
     {
         int nIndex = 0;                  // the position's index in the run card
         CWrtnCard::CPos* pPos = nullptr; // that position (the engine's card owns it)
         int nDelayLeft = 0;              // seconds of the group's start delay still to wait
-        bool bMarked = false;            // this position marked its module for maintenance
-        bool bSwitched = false;          // the output stands at the opposite of its initial value
+        bool bMarked = false;            // this position may have marked its module for maintenance
+        bool bSwitched = false;          // the output may stand away from its initial value: from the
+                                         // command that switched it until run time 2 saw the damper back
         NLib::CDateTime tAsked;          // when the marking was sent
+        std::int64_t nCmdMs = 0;         // when the output command of the run time being measured went
+        DWORD nSeen = 0;                 // the end switches as last seen
+        std::vector<CSeen> seen;         // their changes seen since the damper was last served
     };
+    // How long the end of a run keeps trying to put the plant back while the unit does not
+    // confirm it (the link is down).
+    static constexpr int PUT_BACK_WAIT_SECONDS = 60;
 
     // Works on the database of g_pDbManager.
     CWrtnMngr();
@@ -141,11 +157,28 @@ class CWrtnMngr : public NMr::CMngr
     bool Start(const CWrtnCard& card);
     // The next Step aborts the run: dampers back to their initial values, run stored as aborted.
     void RequestAbort();
+    // The end of the run waits no longer for the plant to be put back: what is not confirmed
+    // by then is reported (the window is closing).
+    void EndWithoutWaiting()
+    {
+        m_bNoWait = true;
+    }
+    // What the last run could not put back (outputs still switched, modules still marked), in
+    // words; empty when the plant is as the run found it.
+    const CString& GetNotPutBack() const
+    {
+        return m_strNotPutBack;
+    }
     // One tick; the new run state. The caller steps until it is eWrtnIdle again.
     int Step();
     int GetRunState() const
     {
         return m_nRunState;
+    }
+    // Why the last store of a run failed (SaveAll, SaveHead), in words for the user.
+    const CString& GetStoreError() const
+    {
+        return m_strStoreError;
     }
     // What the last state operation left: 0 go on, 2 nothing (more) to test, 3 failure.
     int GetStepResult() const
@@ -207,6 +240,19 @@ class CWrtnMngr : public NMr::CMngr
         int nOutput;   // output number and bit in the output word
         DWORD nInMask; // the two end-switch inputs
         NLib::CDateTime now;
+        std::int64_t nMs; // now on the millisecond clock
+    };
+    // What the run owes the plant: an output to be put back to its initial value (nOutput 1 or
+    // 2), or a module's maintenance marking to be cleared (nOutput 0); asked until the unit
+    // confirms it.
+    struct COwed
+    {
+        int nBus = 0;
+        int nOutput = 0;
+        int nValue = 0;
+        CString strKlappe; // the damper, for the report
+        int nRequest = 0;  // the confirming request on its way, 0 none
+        std::int64_t nAskedMs = 0;
     };
     using FPosStep = EPosStep (CWrtnMngr::*)(CTick&);
     struct CPosStepRow
@@ -218,6 +264,10 @@ class CWrtnMngr : public NMr::CMngr
 
     bool WriteHead();
     bool WritePos(CWrtnCard::CPos& pos, bool bNew);
+    bool WriteAll();
+    // The reason of a failed store in words.
+    void StoreFailed(const CString& strWhy);
+    void StoreFailed(const CDaoException& e);
 
     // Engine helpers.
     // Aborts and ends a run in progress at once, telling nobody.
@@ -242,8 +292,32 @@ class CWrtnMngr : public NMr::CMngr
     int RunStatus() const;
     // A position as a run prepares it for its test.
     static void ResetPos(CWrtnCard::CPos& pos);
-    // Switches the window's dampers back and unmarks their modules.
+    // The positions to test follow their dampers' outputs in the project; those that name no
+    // damper output any more, or whose module is off the bus, get their result.
+    void CheckDampers();
+    // What the window's dampers owe the plant: their outputs back, their modules unmarked.
     void ReleaseWindow();
+    // The damper of an entry leaves its test: what it owes the plant (its output back, its
+    // module's marking when no other damper under test holds it).
+    void Release(CActive& a, bool bOthersHoldTheMarking);
+    void Owe(int nBus, int nOutput, int nValue, const CString& strKlappe);
+    void Forgive(int nBus, int nOutput);
+    // Asks the unit for what is owed and takes what it confirms.
+    void PayOwed();
+    // What is still owed, in words.
+    CString NotPutBackText() const;
+    // The end switches of every damper being measured, looked at on every tick; a fresh report of
+    // their modules asked for.
+    void Watch();
+    void UpdateWatched();
+    // "[%d] update %d" once a tick for a module.
+    void Update(int nBus);
+    // Run time of the tick's look: from the output command to the look, in whole seconds never
+    // shorter than the time between them.
+    static NLib::CDuration RunTime(const CTick& t);
+    // The end switches a position watches, and the output it drives (number and bit).
+    static DWORD InputMask(const CWrtnCard::CPos& pos);
+    static int OutputOf(const CWrtnCard::CPos& pos);
     // Writes a position's row; a refused write is made again at the end of the run.
     void StorePos(int nIndex);
     // Stores head and positions, the status as "abgebrochen" while the run executes.
@@ -276,8 +350,15 @@ class CWrtnMngr : public NMr::CMngr
     std::size_t m_nCursor = 0;                           // the entry served last
     int m_nGroup = 0;                                    // the group being served, 0 none yet
     std::map<std::pair<int, int>, CWrtnGrpVkPrg> m_prgs; // by (kind, group)
-    bool m_bPosUnsaved = false;                          // a position's row could not be written
-    bool m_bSilent = false;                              // the manager is going: no notifications
+    std::vector<COwed> m_owed;                           // what the run owes the plant
+    std::vector<int> m_updated;                          // modules asked for their words on this tick
+    bool m_bEnding = false;                              // the end waits for the plant to be put back
+    bool m_bNoWait = false;                              // it waits no longer
+    std::int64_t m_nEndMs = 0;                           // since when
+    CString m_strNotPutBack;
+    bool m_bPosUnsaved = false; // a position's row could not be written
+    CString m_strStoreError;    // why the last store failed
+    bool m_bSilent = false;     // the manager is going: no notifications
     // The positions on each bus position, in run order (for IsModuleDone).
     std::map<int, std::vector<int>> m_byBus;
 };

@@ -465,9 +465,12 @@ BOOL CWrtnDlg::Save()
     }
     catch (const CDaoException& e)
     {
-        strError = "\n" + e.GetDescription();
+        strError = e.GetDescription();
     }
-    MessageBox("Datensatz konnte nicht gespeichert werden." + strError, "Wartung", MB_OK);
+    if (strError.IsEmpty())
+        strError = g_pWrtnMngr->GetStoreError();
+    MessageBox("Datensatz konnte nicht gespeichert werden." + (strError.IsEmpty() ? CString() : "\n" + strError),
+               "Wartung", MB_OK);
     return FALSE;
 }
 

@@ -232,7 +232,10 @@ bool CWrtnDlg::AbortRunForClose()
                    MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     OnStop();
-    // What the timer has not done yet: the abort and the end of the run.
+    // What the timer has not done yet: the abort and the end of the run, which waits no longer
+    // for the plant to be put back: what is not is reported.
+    if (g_pWrtnMngr)
+        g_pWrtnMngr->EndWithoutWaiting();
     for (int i = 0; i < 10 && IsRunning(); ++i)
         OnRunTick();
     return !IsRunning();
@@ -305,6 +308,9 @@ void CWrtnDlg::OnRunNotify(const NMr::CNotifyRec& rec)
                 Enable(IDC_SAVE, FALSE);
             }
             SetGuiData();
+            // A run that could not put the plant back says so in its status.
+            if (rec.nCode == eWrtnNtfDone && g_pWrtnMngr && !g_pWrtnMngr->GetNotPutBack().IsEmpty())
+                SetStatusText("Anlage nicht zurückgestellt!");
             Invalidate();
         }
         break;
@@ -404,7 +410,7 @@ void CWrtnDlg::OnPosNotify(int nCode, const void* pData)
         return;
     }
     // While the protocol prints, the grid holds the chosen rows only; it is rebuilt afterwards.
-    if (nGuiId == 0 || IsPrintOpen())
+    if (IsPrintOpen())
         return;
     // The position's row, also after the rows were sorted by a heading.
     int nRow = pEntry->nIndex + 1;
@@ -414,11 +420,26 @@ void CWrtnDlg::OnPosNotify(int nCode, const void* pData)
                 nRow = r;
     if (nRow >= m_grid.GetRowCount())
         return;
-    m_grid.SetCellTextById(nRow, nGuiId, strCell);
-    m_grid.RedrawCellById(nRow, nGuiId);
+    if (nGuiId != 0)
+    {
+        m_grid.SetCellTextById(nRow, nGuiId, strCell);
+        m_grid.RedrawCellById(nRow, nGuiId);
+    }
+    // Through its whole test the status column shows the phase the damper is in.
+    if (nGuiId != COL_STATUS && nCode != eWrtnNtfDone)
+    {
+        pos.m_nState = from.m_nState;
+        const CString strPhase = CWrtnCard::CPos::GetStateText(from.m_nState, pEntry->nDelayLeft);
+        if (strPhase != CWrtnCard::CPos::GetStateText(ePosUnknown, 0) &&
+            m_grid.GetCellTextById(nRow, COL_STATUS) != strPhase)
+        {
+            m_grid.SetCellTextById(nRow, COL_STATUS, strPhase);
+            m_grid.RedrawCellById(nRow, COL_STATUS);
+        }
+    }
     // Most state texts are wider than the column's first width: it grows to hold them whole.
     int nCol = 0;
-    if (nGuiId == COL_STATUS && m_grid.GetColumns().FindById(nGuiId, nCol))
+    if (m_grid.GetColumns().FindById(COL_STATUS, nCol))
     {
         const int nWidth = m_grid.GetColumnWidth(nCol);
         m_grid.FitColumnToText(nCol);

@@ -11,8 +11,14 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/zntr/sim_zntr.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -50,8 +56,8 @@ class WrtnEnginePty : public NTest::CWrtnRunDb, protected NTest::CWrtnPtyRig
         CWrtnRunDb::TearDown();
     }
 
-    // Dampers judged "in Ordnung" arrive after 8 to 11 s (BSK, 3..20 s) or 15 to 50 s (ERK,
-    // 10..60 s): with a window of 5 a run time starts up to 5 s late and ends up to 10 s late.
+    // Dampers judged "in Ordnung" arrive after 8 to 18 s (BSK, 3..20 s) or 15 to 25 s (ERK,
+    // 10..60 s): whatever the window, a run time is measured at most 2 s long.
     // The plant: module 40 with the release input and two outputs the links drive; the dampers
     // on their modules, in the project and in the simulated unit; three groups.
     std::vector<int> Plant(const std::vector<CPlantDamper>& dampers)
@@ -127,8 +133,8 @@ std::vector<std::string> Repeated(const std::vector<std::string>& lines)
     return out;
 }
 
-// Twenty dampers, window 5: every damper's times as the engine measures them (from the look
-// after its output was switched to the look that saw its end switch), its result by its
+// Twenty dampers, window 5: every damper's times as the engine measures them (from its output
+// command to the look that saw its end switch), its result by its
 // device type's window, stored; the faults giving their results; every output back where it
 // was, no module left marked, the unit logged back into its ordinary role.
 TEST_P(WrtnEnginePtyLines, TwentyDampersInThreeGroups)
@@ -190,16 +196,19 @@ TEST_P(WrtnEnginePtyLines, TwentyDampersInThreeGroups)
             continue;
         }
         ASSERT_GT(tSwitched, 0);
-        // Run time 1 counts from the look after the switch to the look that saw the second switch.
-        // The dampers of the window are looked at in turn (every 5 s at most), and a look sees
-        // the words the unit reported on the update of the look before.
-        EXPECT_GT(p.m_tRt1Start.GetTime(), tSwitched);
-        EXPECT_LE(p.m_tRt1Start.GetTime(), tSwitched + 5);
+        // Run time 1 counts from the output command to the look that saw the second switch. Every
+        // damper being measured is looked at on every tick, and a look sees the words the unit
+        // reported on the update of the tick before: the switch is seen at most 2 s late.
+        EXPECT_EQ(p.m_tRt1Start.GetTime(), tSwitched);
         EXPECT_GE(p.m_tRt1Fc.GetTime(), tSwitched + (d->move.fault == F::eBoth ? d->move.nReach : d->move.nLeave));
         if (p.m_nState != ePosDone)
             continue;
         EXPECT_GE(p.m_tRt1Sc.GetTime(), tSwitched + d->move.nReach);
-        EXPECT_LE(p.m_tRt1Sc.GetTime(), tSwitched + d->move.nReach + 10);
+        EXPECT_LE(p.m_tRt1Sc.GetTime(), tSwitched + d->move.nReach + 2);
+        EXPECT_GE(p.m_tsRuntime1.GetSeconds(), d->move.nReach);
+        EXPECT_LE(p.m_tsRuntime1.GetSeconds(), d->move.nReach + 2);
+        EXPECT_GE(p.m_tsRuntime2.GetSeconds(), d->move.nReach);
+        EXPECT_LE(p.m_tsRuntime2.GetSeconds(), d->move.nReach + 2);
         EXPECT_EQ(p.m_tsRuntime1.GetSeconds(), (p.m_tRt1Sc - p.m_tRt1Start).GetSeconds());
         EXPECT_EQ(p.m_tsRuntime2.GetSeconds(), (p.m_tRt2Sc - p.m_tRt2Start).GetSeconds());
         EXPECT_GE(p.m_tRt2Start.GetTime(), p.m_tRt1Sc.GetTime() + p.m_tsRuntime1.GetSeconds() * 20 / 100);
@@ -311,6 +320,201 @@ TEST_F(WrtnEnginePtyCut, UnitStopsAnswering)
     for (const auto& [name, row] : StoredPositions(m_run.m_nCid))
         results.insert(row.substr(0, 4));
     EXPECT_EQ(results, (std::set<std::string>{"10 4", "10 7"}));
+}
+
+} // namespace
+
+namespace
+{
+
+// The log files of the run as one text.
+std::string LogText(const QString& dir)
+{
+    std::string text;
+    for (const QFileInfo& file : QDir(dir).entryInfoList(QDir::Files))
+    {
+        QFile f(file.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            text += f.readAll().toStdString();
+    }
+    return text;
+}
+
+// Two dampers of the first group on modules 1 and 2, marked for their test, window 2, the link
+// supervised as the program supervises it. What the plant must look like after a run: every
+// damper output at its initial value (off) and no module marked, or the user told which are not.
+class WrtnEnginePtyPlant : public WrtnEnginePty
+{
+  protected:
+    void SetUp() override
+    {
+        WrtnEnginePty::SetUp();
+        m_nGroup =
+            Plant({{"K01", 1, 2, {2, 1, 2, 2, 8}, eWrtnStatusOk}, {"K02", 2, 2, {2, 1, 2, 2, 8}, eWrtnStatusOk}})[0];
+        m_sim.SetVersion("5.0.40");
+        Connect();
+        SuperviseLink();
+        ASSERT_TRUE(GetZntrWrtn().HasMaintMarking());
+        m_run = Run({m_nGroup}, 2, 40, 20);
+        ASSERT_TRUE(m_mngr.Start(m_run));
+    }
+    // The cable pulled until the program has seen the link drop and a few seconds more.
+    void PullUntilTheLinkDrops()
+    {
+        m_sim.SetPulled(true);
+        ASSERT_LT(RunUntil([&] { return m_prot.GetLinkUp() == 0; }, 30, true), 30) << m_sim.TranscriptText();
+        RunUntil([] { return false; }, 3, true);
+    }
+    // The cable plugged in again: the supervision brings the link back up (a ping lost on the
+    // pulled line is not waited for).
+    void PlugInAgain()
+    {
+        m_sim.SetPulled(false);
+        ASSERT_LT(RunUntil([&] { return m_prot.GetLinkUp() != 0; }, 30, true), 30) << m_sim.TranscriptText();
+    }
+    bool PlantAsItWas() const
+    {
+        return m_sim.Outputs(1) == 0 && m_sim.Outputs(2) == 0 && m_sim.Maintenance(1) == 0 && m_sim.Maintenance(2) == 0;
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const NTest::CNtfLog::CNtf& n : m_log.m_ntfs)
+            if (n.nValue == eWrtnNtfText)
+                texts.push_back(n.text);
+        return texts;
+    }
+
+    int m_nGroup = 0;
+    CWrtnCard m_run;
+};
+
+// The link drops while the first damper is in one of its test's states and comes back: what the
+// run switched and marked is put back, on the run's ticks or at its end, and nothing is
+// reported as left.
+class WrtnEnginePtyPulled : public WrtnEnginePtyPlant, public ::testing::WithParamInterface<int>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(State, WrtnEnginePtyPulled,
+                         ::testing::Values(ePosPrepare, ePosWaitCond, ePosMark, ePosVerifyMark, ePosOutputSet,
+                                           ePosReadStart, ePosLz1Moved, ePosLz1First, ePosLz1Second, ePosLz1WaitStop,
+                                           ePosLz2Moved, ePosLz2First, ePosLz2Second),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+TEST_P(WrtnEnginePtyPulled, PlantIsPutBackWhenTheLinkReturns)
+{
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunCard().m_arrPos.at(0).m_nState == GetParam(); }, 200), 200)
+        << m_sim.TranscriptText();
+    PullUntilTheLinkDrops();
+    PlugInAgain();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    EXPECT_FALSE(m_sim.LostLines().empty());
+    EXPECT_TRUE(PlantAsItWas()) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_mngr.GetNotPutBack().IsEmpty()) << m_mngr.GetNotPutBack().Str();
+    for (const std::string& text : Messages())
+        EXPECT_EQ(text.find("zurückgestellt"), std::string::npos) << text;
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
+}
+
+// "Sto&p" while the link is down: the end of the run waits for the plant, and puts it back when
+// the link returns.
+TEST_F(WrtnEnginePtyPlant, StopWhileTheLinkIsDownPutsThePlantBackWhenItReturns)
+{
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunCard().m_arrPos.at(1).m_nState == ePosLz1First; }, 200), 200);
+    ASSERT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 2u) << "both switched";
+    PullUntilTheLinkDrops();
+    m_mngr.RequestAbort();
+    RunUntil([] { return false; }, 20, true);
+    EXPECT_EQ(m_mngr.GetRunState(), eWrtnEnd) << "waiting for the plant";
+    PlugInAgain();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 100), 100) << m_sim.TranscriptText();
+    EXPECT_TRUE(PlantAsItWas()) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_mngr.GetNotPutBack().IsEmpty());
+    EXPECT_EQ(StoredStatus(m_run.m_nCid), eWrtnStatusAborted);
+}
+
+// "Sto&p" while the link is down for good: the run ends after its wait and says plainly which
+// dampers may still be switched and which modules marked, to the user and in the log.
+TEST_F(WrtnEnginePtyPlant, StopWhileTheLinkStaysDownSaysWhatWasNotPutBack)
+{
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunCard().m_arrPos.at(1).m_nState == ePosLz1First; }, 200), 200);
+    PullUntilTheLinkDrops();
+    m_mngr.RequestAbort();
+    const int nTicks = RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 200, true);
+    EXPECT_GE(nTicks, CWrtnMngr::PUT_BACK_WAIT_SECONDS - 2);
+    EXPECT_LT(nTicks, CWrtnMngr::PUT_BACK_WAIT_SECONDS + 10);
+    EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 2u) << "the unit never heard of it";
+    const std::string text = m_mngr.GetNotPutBack().Str();
+    for (const char* pszPart :
+         {"K01 (Bus-Nr. 001, Ausgang 2 soll aus sein)", "K02 (Bus-Nr. 002, Ausgang 2 soll aus sein)",
+          "Module, die noch für die Wartung gekennzeichnet sein können:\n    Bus-Nr. 001\n    Bus-Nr. 002"})
+        EXPECT_NE(text.find(pszPart), std::string::npos) << pszPart << "\n" << text;
+    const std::vector<std::string> messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), text), messages.end()) << "told the user";
+    EXPECT_NE(LogText(m_logDir.path()).find("K02 (Bus-Nr. 002, Ausgang 2 soll aus sein)"), std::string::npos)
+        << "written to the log";
+    EXPECT_EQ(StoredStatus(m_run.m_nCid), eWrtnStatusAborted);
+}
+
+} // namespace
+
+namespace
+{
+
+// Dampers whose end switches change 6.5 s after the output command, with one and with four
+// dampers in the window: every run time the engine shows and stores is at least what the damper
+// took and at most 2 s more (a look on every tick sees the words of the update of the tick
+// before; no time on the line here).
+class WrtnEnginePtyTimes : public WrtnEnginePty, public ::testing::WithParamInterface<int>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, WrtnEnginePtyTimes, ::testing::Values(1, 4));
+
+TEST_P(WrtnEnginePtyTimes, RunTimesAreThoseOfTheDampers)
+{
+    CSimDamper::CConfig move;
+    move.nLeaveMs = 2000;
+    move.nReachMs = 6500;
+    std::vector<CPlantDamper> plant;
+    const char* const names[] = {"K01", "K02", "K03", "K04", "K05", "K06"};
+    for (int i = 0; i < 6; ++i)
+        plant.push_back({names[i], i + 1, 2, move, eWrtnStatusOk});
+    const int nGroup = Plant(plant)[0];
+    Connect();
+    const CWrtnCard run = Run({nGroup}, GetParam(), 40, 20);
+    ASSERT_TRUE(m_mngr.Start(run));
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 600), 600);
+
+    const auto check = [](std::int64_t nSeconds, const std::string& what) {
+        EXPECT_GE(nSeconds, 7) << what << ": never shorter than 6.5 s";
+        EXPECT_LE(nSeconds, 8) << what << ": at most 2 s longer";
+    };
+    // As the run dialog shows them: the times its notifications carry.
+    int nShown = 0;
+    for (const NTest::CNtfLog::CNtf& n : m_log.m_ntfs)
+    {
+        if (n.nValue != eWrtnNtfEntry)
+            continue;
+        const std::string what = std::string(n.pos.m_strKlappe.Str()) + " code " + std::to_string(n.nCode);
+        if (n.nCode == eWrtnNtfLz1Second)
+            check(n.pos.m_tsRuntime1.GetSeconds(), what), ++nShown;
+        if (n.nCode == eWrtnNtfDone)
+            check(n.pos.m_tsRuntime2.GetSeconds(), what), ++nShown;
+    }
+    EXPECT_EQ(nShown, 12);
+    // As stored.
+    const std::map<std::string, std::string> stored = StoredPositions(run.m_nCid);
+    ASSERT_EQ(stored.size(), 6u);
+    for (const auto& [name, row] : stored)
+    {
+        int nState = 0, nStatus = 0, nRt1 = 0, nRt2 = 0;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%d %d %d %d", &nState, &nStatus, &nRt1, &nRt2), 4) << row;
+        EXPECT_EQ(nStatus, eWrtnStatusOk) << name;
+        check(nRt1, name + " run time 1");
+        check(nRt2, name + " run time 2");
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the damper's way through its test states with its run times and result, the masks of the
 // channels, the faults and their results, the window, the marking, the abort and the end.
 #include "framework/excp.h"
+#include "maintenance/wrtn_time.h"
 #include "tests/maintenance/wrtn_run_fixture.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,8 @@ class WrtnEngine : public NTest::CWrtnRunDb
 };
 
 // A damper that opens (home switch off after 2 s, away on after 8 s) and closes back alike,
-// looked at every second: the states, notifications and lines of the Part's way, the run times
-// from the look after the switch to the look that saw it, the result stored.
+// looked at every second: the states, notifications and lines of its way, the run times from
+// the output command to the look that saw the end switch, the result stored.
 TEST_F(WrtnEngine, DamperGoesThroughItsTestAndIsJudged)
 {
     const CWrtnCard run = OneDamper("Tirl", 2, "BSK", 50);
@@ -63,18 +64,18 @@ TEST_F(WrtnEngine, DamperGoesThroughItsTestAndIsJudged)
     EXPECT_EQ(p.m_nState, ePosDone);
     EXPECT_EQ(p.m_nStatus, eWrtnStatusOk);
     EXPECT_EQ(p.m_nAnfangswert, 0);
-    // Switched on at t0+4, run time 1 counted from the next tick; the away switch seen at t0+12.
-    EXPECT_EQ(p.m_tRt1Start.GetTime(), t0 + 5);
+    // Switched on at t0+4, where run time 1 starts; the away switch seen at t0+12.
+    EXPECT_EQ(p.m_tRt1Start.GetTime(), t0 + 4);
     EXPECT_EQ(p.m_tRt1Fc.GetTime(), t0 + 6);
     EXPECT_EQ(p.m_tRt1Sc.GetTime(), t0 + 12);
-    EXPECT_EQ(p.m_tsRuntime1.GetSeconds(), 7);
+    EXPECT_EQ(p.m_tsRuntime1.GetSeconds(), 8);
     EXPECT_EQ(p.m_nRt1StInVect, 0x1u);
     EXPECT_EQ(p.m_nRt1FcInVect, 0x0u);
     EXPECT_EQ(p.m_nRt1ScInVect, 0x2u);
-    // 50 % of 7 s after the away switch: switched back at t0+16, seen home at t0+24.
-    EXPECT_EQ(p.m_tRt2Start.GetTime(), t0 + 17);
+    // 50 % of 8 s after the away switch: switched back at t0+16, seen home at t0+24.
+    EXPECT_EQ(p.m_tRt2Start.GetTime(), t0 + 16);
     EXPECT_EQ(p.m_tRt2Sc.GetTime(), t0 + 24);
-    EXPECT_EQ(p.m_tsRuntime2.GetSeconds(), 7);
+    EXPECT_EQ(p.m_tsRuntime2.GetSeconds(), 8);
     EXPECT_EQ(p.m_nRt2ScInVect, 0x1u);
 
     const std::vector<int> expected = {1, 1, 1, 5, 6, 8, 7, 7, 7, 7, 7, 9, 10, 12, 11, 11, 11, 11, 11, 13, 14};
@@ -85,7 +86,7 @@ TEST_F(WrtnEngine, DamperGoesThroughItsTestAndIsJudged)
                                               "login supervisor"}));
 
     EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusOk);
-    EXPECT_EQ(StoredPositions(run.m_nCid)["K1"], "8 1 7 7");
+    EXPECT_EQ(StoredPositions(run.m_nCid)["K1"], "8 1 8 8");
     EXPECT_EQ(m_mngr.GetRunState(), eWrtnIdle);
 }
 
@@ -137,8 +138,8 @@ TEST_F(WrtnEngine, FaultsGiveTheirResultsAndTheDamperGoesBack)
         int nStatus;
         int nRuntime1;
     } const cases[] = {
-        {"arrives at the time-out", {2, 1, 2, 2, 8}, 7, false, ePosDone, eWrtnStatusOk, 7},
-        {"one second later", {2, 1, 2, 2, 10}, 7, false, ePosError, eWrtnStatusTimeout, 8},
+        {"arrives at the time-out", {2, 1, 2, 2, 8}, 8, false, ePosDone, eWrtnStatusOk, 8},
+        {"one second later", {2, 1, 2, 2, 10}, 8, false, ePosError, eWrtnStatusTimeout, 9},
         {"never arrives", {2, 1, 2, 2, 8, CSimDamper::EFault::eStuck}, 20, false, ePosError, eWrtnStatusTimeout, 21},
         {"returns to its end",
          {2, 1, 2, 2, 8, CSimDamper::EFault::eBounce},
@@ -146,14 +147,14 @@ TEST_F(WrtnEngine, FaultsGiveTheirResultsAndTheDamperGoesBack)
          false,
          ePosError,
          eWrtnStatusFaulty,
-         7},
+         8},
         {"both switches at once",
          {2, 1, 2, 2, 2, CSimDamper::EFault::eBoth},
          20,
          false,
          ePosDone,
          eWrtnStatusFaulty,
-         1},
+         2},
         {"output refused", {2, 1, 2, 2, 8}, 20, true, ePosError, eWrtnStatusExtTimeout, 0},
     };
     int nBus = 10;
@@ -212,12 +213,12 @@ TEST_F(WrtnEngine, DeviceTypeChoosesTheWindow)
         m_unit.SetDamper(11 + i, {2, 1, 2, 2, 8});
     }
     const int nGroup = Group("G", {dampers[0], dampers[1], dampers[2], dampers[3]});
-    // One at a time: every run time is 7 s.
+    // One at a time: every run time is 8 s.
     ASSERT_TRUE(m_mngr.Start(Run({nGroup}, 1)));
     RunToEnd(m_mngr);
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ(Pos(i).m_tsRuntime1.GetSeconds(), 7) << types[i];
+        EXPECT_EQ(Pos(i).m_tsRuntime1.GetSeconds(), 8) << types[i];
         EXPECT_EQ(Pos(i).m_nStatus, statuses[i]) << types[i];
     }
 }
@@ -398,7 +399,8 @@ TEST_F(WrtnEngine, AbortSendsInitialValuesThatAreKnown)
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "output 11 2 0"), 1);
     EXPECT_EQ(
         std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.rfind("output 12", 0) == 0; }), 0);
-    EXPECT_EQ(StoredPositions(run.m_nCid), (std::map<std::string, std::string>{{"K1", "9 3 0 0"}, {"K2", "9 3 0 0"}}));
+    for (const auto& [name, row] : StoredPositions(run.m_nCid))
+        EXPECT_EQ(row.substr(0, 4), "9 3 ") << name;
 }
 
 // The run ends at once, logging out: the login is refused, nothing is selected, a group program
@@ -533,46 +535,85 @@ TEST_F(WrtnEngine, NextDateMovesOnWhenTheRunStarts)
 namespace
 {
 
-// A damper without a bus position ends the run when it enters the window. The damper still
-// measuring beside it goes back to its initial value and its module is unmarked: the plant is
-// not left as the test had it. It is stored as prepared, to be tested again, also when the
-// finished damper's result, refused on its tick, is written at the end with the whole run.
-TEST_F(WrtnEngine, RunEndingOnABadDamperLeavesNothingSwitched)
+// A damper whose module was taken off the bus after the run was made gets a result that says
+// so, without a line to the unit for it; the dampers before and after it are tested, and the
+// run's status tells that one could not be.
+TEST_F(WrtnEngine, DamperWithoutBusPositionGetsItsResultAndTheRunGoesOn)
 {
     DamperModule(11, "Tirl");
     DamperModule(12, "Tirl");
     DamperModule(13, "Tirl");
     const int nGroup = Group("G", {Damper("K1", 11, 2), Damper("K2", 12, 2), Damper("K3", 13, 2)});
-    m_unit.m_bMarking = true;
-    for (const bool bRefused : {false, true})
-    {
-        SCOPED_TRACE(bRefused ? "K2's result refused on its tick" : "stored on its tick");
-        m_unit.SetDamper(11, {2, 1, 2, 2, 40});
-        m_unit.SetDamper(12, {2, 1, 2, 2, 8});
-        CWrtnCard run = Run({nGroup}, 2);
-        run.m_arrPos.at(2).m_nModBusPos = 0;
-        if (bRefused)
-            Exec("CREATE TRIGGER busy BEFORE UPDATE ON Wartungspos WHEN NEW.State = 8 "
-                 "BEGIN SELECT RAISE(ABORT, 'database is locked'); END");
-        CWrtnMngr mngr;
-        ASSERT_TRUE(mngr.Start(run));
-        StepUntil(mngr, [&] { return mngr.GetRunState() == eWrtnEnd; });
-        if (bRefused)
-            Exec("DROP TRIGGER busy");
-        RunToEnd(mngr);
+    m_unit.SetDamper(11, {2, 1, 2, 2, 8});
+    m_unit.SetDamper(13, {2, 1, 2, 2, 8});
+    const CWrtnCard run = Run({nGroup}, 1);
+    Exec("UPDATE MelderS SET MelderBus = 0 WHERE MelderSNr = '0000012'");
+    ASSERT_TRUE(m_mngr.Start(run));
+    RunToEnd(m_mngr);
 
-        const std::vector<std::string> sent = m_unit.Take();
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), "output 11 2 1"), 1);
-        EXPECT_EQ(m_unit.GetSlotOutputs(11), 0u) << "K1 back at its initial value";
-        EXPECT_NE(std::find(sent.begin(), sent.end(), "maintenance 11 0"), sent.end()) << "module 11 unmarked";
-        EXPECT_EQ(sent.back(), "login supervisor");
-        std::map<std::string, std::string> stored = StoredPositions(run.m_nCid);
-        EXPECT_EQ(stored["K2"].substr(0, 4), "8 1 ");
-        EXPECT_EQ(stored["K1"], "0 0 0 0");
-        EXPECT_EQ(stored["K3"], "0 0 0 0");
-        EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusNew) << "K1 and K3 can be tested again";
-        m_clock.Advance(5);
-    }
+    const std::map<std::string, std::string> stored = StoredPositions(run.m_nCid);
+    EXPECT_EQ(stored.at("K2"), "10 8 0 0");
+    EXPECT_EQ(stored.at("K1").substr(0, 4), "8 1 ");
+    EXPECT_EQ(stored.at("K3").substr(0, 4), "8 1 ");
+    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusCheckError);
+    EXPECT_EQ(CWrtnCard::GetStatusText(m_mngr.GetRunCard().m_arrPos.at(1).m_nStatus), "Modul ohne Busposition");
+    for (const std::string& line : m_unit.Take())
+        EXPECT_TRUE(line.find(" 12") == std::string::npos && line.find(" 0 ") == std::string::npos && line != "io 0")
+            << line;
+}
+
+// A damper deleted from the project since the run was made: its stored bus position now holds
+// another module, which is left alone; the position's result says why. A damper whose module
+// moved on the bus is switched where its module stands now.
+TEST_F(WrtnEngine, DamperGoneFromTheProjectIsNotSwitched)
+{
+    DamperModule(11, "Tirl");
+    DamperModule(12, "Tirl");
+    const int nGroup = Group("G", {Damper("K1", 11, 2), Damper("K2", 12, 2)});
+    const CWrtnCard run = Run({nGroup}, 2);
+    Exec("DELETE FROM MelderEA WHERE Bez = 'K2'");
+    Exec("DELETE FROM MelderS WHERE MelderSNr = '0000012'");
+    AddModule("0000099", 12, "Kabo");
+    AddIo("Lampe", "A", 2, "0000099");
+    Exec("UPDATE MelderS SET MelderBus = 21 WHERE MelderSNr = '0000011'");
+    m_unit.SetDamper(21, {2, 1, 2, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(run));
+    RunToEnd(m_mngr);
+
+    const std::vector<std::string> sent = m_unit.Take();
+    for (const std::string& line : sent)
+        EXPECT_TRUE(line.find(" 12") == std::string::npos && line.find(" 11") == std::string::npos) << line;
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "output 21 2 1"), 1);
+    const std::map<std::string, std::string> stored = StoredPositions(run.m_nCid);
+    EXPECT_EQ(stored.at("K2"), "10 9 0 0");
+    EXPECT_EQ(stored.at("K1").substr(0, 4), "8 1 ");
+    EXPECT_EQ(CWrtnCard::GetStatusText(eWrtnStatusGone), "Klappe nicht mehr im Projekt");
+    EXPECT_EQ(Rows("SELECT ModBusPos FROM Wartungspos WHERE Klappe = 'K1'"), "21;") << "stored where it stands";
+}
+
+// Two runs cannot start in the same second: the second one's first store fails, the run ends
+// with nothing switched, and the message says why.
+TEST_F(WrtnEngine, RunWhoseFirstStoreFailsSaysWhy)
+{
+    DamperModule(11, "Tirl");
+    const int nGroup = Group("G", {Damper("K1", 11, 2)});
+    const CWrtnCard first = Run({nGroup});
+    const CWrtnCard second = Run({nGroup});
+    Exec("UPDATE Wartung SET Datum = ?, Name = 'Frühjahr' WHERE Cid = ?",
+         {COleVariant(COleDateTime(NWrtnTime::ToOle(NLib::CDateTime(NPlat::Now())))),
+          COleVariant(static_cast<LONG>(first.m_nCid))});
+    ASSERT_TRUE(m_mngr.Start(second));
+    RunToEnd(m_mngr);
+
+    const auto text = std::find_if(m_log.m_ntfs.begin(), m_log.m_ntfs.end(),
+                                   [](const NTest::CNtfLog::CNtf& n) { return n.nValue == eWrtnNtfText; });
+    ASSERT_NE(text, m_log.m_ntfs.end());
+    EXPECT_EQ(text->nCode, eWrtnNtfRunError);
+    EXPECT_NE(text->text.find("konnte nicht gespeichert werden"), std::string::npos) << text->text;
+    EXPECT_NE(text->text.find("\"Frühjahr\" hat denselben Startzeitpunkt"), std::string::npos) << text->text;
+    EXPECT_EQ(m_unit.Count("output"), 0);
+    EXPECT_EQ(m_mngr.GetRunState(), eWrtnIdle);
+    EXPECT_EQ(StoredStatus(second.m_nCid), eWrtnStatusNew) << "as it was";
 }
 
 // A run that has no damper at all tested nothing: it ends "neu", never "in Ordnung".
@@ -600,7 +641,7 @@ TEST_F(WrtnEngine, ResultRefusedOnItsTickIsStoredAtTheEnd)
     EXPECT_EQ(StoredPositions(run.m_nCid)["K1"], "0 0 0 0") << "refused on its tick";
     Exec("DROP TRIGGER busy");
     RunToEnd(m_mngr);
-    EXPECT_EQ(StoredPositions(run.m_nCid)["K1"], "8 1 7 7");
+    EXPECT_EQ(StoredPositions(run.m_nCid)["K1"], "8 1 8 8");
     EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusOk);
 }
 
@@ -657,7 +698,7 @@ TEST_F(WrtnEngine, DamperWithoutGroupIsTested)
     ASSERT_TRUE(m_mngr.Start(run));
     RunToEnd(m_mngr, 300);
     EXPECT_EQ(m_mngr.GetRunState(), eWrtnIdle) << "K2 waited for a condition it has not";
-    EXPECT_EQ(StoredPositions(made.m_nCid)["K2"], "8 1 7 7");
+    EXPECT_EQ(StoredPositions(made.m_nCid)["K2"], "8 1 8 8");
     EXPECT_EQ(StoredStatus(made.m_nCid), eWrtnStatusOk);
 }
 
@@ -685,7 +726,7 @@ TEST_F(WrtnEngine, ManagerGoneWhileRunningStopsTheRun)
         mngr.AddListener(&log);
         ASSERT_TRUE(mngr.Start(run));
         StepUntil(
-            mngr, [&] { return mngr.GetRunCard().m_arrPos.at(1).m_nState == ePosLz1Moved; }, 40);
+            mngr, [&] { return mngr.GetRunCard().m_arrPos.at(1).m_nState == ePosLz1First; }, 40);
         ASSERT_EQ(m_unit.GetSlotOutputs(11) | m_unit.GetSlotOutputs(12), 2u);
         m_unit.Take();
         log.m_ntfs.clear();
@@ -697,7 +738,8 @@ TEST_F(WrtnEngine, ManagerGoneWhileRunningStopsTheRun)
         EXPECT_NE(std::find(sent.begin(), sent.end(), line), sent.end()) << line;
     EXPECT_EQ(m_unit.GetSlotOutputs(11) | m_unit.GetSlotOutputs(12), 0u);
     EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusAborted);
-    EXPECT_EQ(StoredPositions(run.m_nCid), (std::map<std::string, std::string>{{"K1", "9 3 0 0"}, {"K2", "9 3 0 0"}}));
+    for (const auto& [name, row] : StoredPositions(run.m_nCid))
+        EXPECT_EQ(row.substr(0, 4), "9 3 ") << name;
 }
 
 } // namespace
@@ -730,7 +772,11 @@ TEST_F(WrtnEngine, ModuleReleasedWhenItsDampersAreDone)
             CWrtnCard::CPos pos = run.m_arrPos.at(0);
             pos.m_nId = 0;
             pos.m_nIOnum = c.outputs[i];
-            pos.m_strKlappe += "b";
+            if (c.outputs[i] != c.outputs[0])
+            {
+                pos.m_strKlappe += "b";
+                Damper(pos.m_strKlappe.GetString(), nBus, c.outputs[i]);
+            }
             run.m_arrPos.push_back(pos);
         }
         for (int nOutput : {1, 2})

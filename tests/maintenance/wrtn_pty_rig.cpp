@@ -26,8 +26,17 @@ void CWrtnPtyRig::OpenRig(CWrtnMngr& mngr, NPlat::CFakeClock& clock, const std::
     m_prot.SetZntr(m_pZntr.get());
 }
 
+void CWrtnPtyRig::SuperviseLink()
+{
+    m_pSupervisor = std::make_unique<CLinkSupervisor>();
+    m_pSupervisor->m_nComPort = 1;
+    m_pSupervisor->m_bPortOpen = 1;
+    m_pSupervisor->m_nLinkState = CLinkSupervisor::eLinkUp;
+}
+
 void CWrtnPtyRig::CloseRig()
 {
+    m_pSupervisor.reset();
     m_prot.SetZntr(nullptr);
     g_pZntrMngr = nullptr;
     m_pZntr.reset();
@@ -61,6 +70,8 @@ void CWrtnPtyRig::Connect()
 int CWrtnPtyRig::Tick(bool bUnitSilent)
 {
     const int nState = m_pMngr->Step();
+    if (m_pSupervisor)
+        m_pSupervisor->SuperviseLink();
     Answered(bUnitSilent ? 5 : 5000);
     m_pClock->Advance(1);
     m_prot.Pump();

@@ -3,6 +3,7 @@
 // fake clock, and the run engine stepped once a second as the run dialog's timer steps it.
 #pragma once
 
+#include "link/link_supervisor.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
 #include "maintenance/wrtn_mngr.h"
@@ -29,8 +30,11 @@ class CWrtnPtyRig
     bool Answered(int nMaxMs = 5000);
     // The link up and the unit's version read, as the program does once connected.
     void Connect();
+    // The link supervised as the main view supervises it once a second: pings while it is
+    // quiet, a restart of the protocol while it is down.
+    void SuperviseLink();
     // One tick of the run dialog's timer a second: a step, the lines it queued answered (a
-    // silent unit answers nothing), the clock on by a second.
+    // silent unit answers nothing), the link supervised when asked for, the clock on by a second.
     int Tick(bool bUnitSilent = false);
     int RunUntil(const std::function<bool()>& cond, int nMaxTicks = 1500, bool bUnitSilent = false);
 
@@ -38,6 +42,8 @@ class CWrtnPtyRig
     NPlat::CSerialPort m_port;
     CProt_DP m_prot;
     std::unique_ptr<CZntrMngr> m_pZntr;
+
+    std::unique_ptr<CLinkSupervisor> m_pSupervisor;
 
   private:
     CWrtnMngr* m_pMngr = nullptr;

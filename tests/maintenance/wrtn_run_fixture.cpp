@@ -13,10 +13,12 @@ namespace NTest
 
 DWORD CRunUnit::GetSlotInputs(int nBus) const
 {
+    if (m_bLinkDown && m_frozen.count(nBus))
+        return m_frozen.at(nBus);
     const auto it = m_inputs.find(nBus);
     std::uint32_t word = it == m_inputs.end() ? 0 : it->second;
     for (auto d = m_dampers.lower_bound({nBus, 0}); d != m_dampers.end() && d->first.first == nBus; ++d)
-        word = d->second.Apply(word, NPlat::Now());
+        word = d->second.Apply(word, NPlat::TickMs());
     return word;
 }
 
@@ -28,6 +30,8 @@ DWORD CRunUnit::GetSlotOutputs(int nBus) const
 
 int CRunUnit::SetOutput(int nBus, int nOutput, int nValue)
 {
+    if (m_bLinkDown)
+        return 0;
     Sent("output " + std::to_string(nBus) + " " + std::to_string(nOutput) + " " + std::to_string(nValue));
     if (m_bRefuseOutputs)
         return 0;
@@ -36,12 +40,20 @@ int CRunUnit::SetOutput(int nBus, int nOutput, int nValue)
     word = nValue ? (word | mask) : (word & ~mask);
     const auto d = m_dampers.find({nBus, nOutput});
     if (d != m_dampers.end())
-        d->second.OnOutput(nValue != 0, NPlat::Now());
+        d->second.OnOutput(nValue != 0, NPlat::TickMs());
     return 1;
 }
 
 int CRunUnit::SendUpdate(int nBus)
 {
+    if (m_bLinkDown)
+    {
+        // The words stand as the unit reported them last.
+        if (!m_frozen.count(nBus))
+            m_frozen[nBus] = GetSlotInputs(nBus);
+        return 0;
+    }
+    m_frozen.erase(nBus);
     Sent("update " + std::to_string(nBus));
     return 1;
 }
@@ -60,35 +72,81 @@ int CRunUnit::ReadIo(int nBus)
 
 int CRunUnit::SetMaintenance(int nBus, int nValue)
 {
+    ++m_nRequest;
+    if (m_bLinkDown)
+    {
+        m_requests[m_nRequest] = -1;
+        return m_nRequest;
+    }
     Sent("maintenance " + std::to_string(nBus) + " " + std::to_string(nValue));
-    return ++m_nRequest;
+    m_requests[m_nRequest] = nValue;
+    if (nValue == 0 || m_nMarkAnswer != 1)
+        m_marked[nBus] = nValue;
+    return m_nRequest;
 }
 
-int CRunUnit::GetMaintResult(int /*nRequest*/, int /*nBus*/) const
+int CRunUnit::GetMaintResult(int nRequest, int /*nBus*/) const
 {
-    return m_nMarkAnswer;
+    const auto it = m_requests.find(nRequest);
+    if (it == m_requests.end())
+        return 4;
+    if (it->second < 0)
+        return 5;
+    return it->second == 0 ? 0 : m_nMarkAnswer;
+}
+
+int CRunUnit::ReadModuleIo(int nBus)
+{
+    ++m_nRequest;
+    if (m_bLinkDown)
+    {
+        m_requests[m_nRequest] = -1;
+        return m_nRequest;
+    }
+    Sent("io " + std::to_string(nBus));
+    m_requests[m_nRequest] = 0;
+    m_ioAnswers[m_nRequest] = {GetSlotInputs(nBus), GetSlotOutputs(nBus)};
+    return m_nRequest;
+}
+
+int CRunUnit::GetModuleIoResult(int nRequest, int /*nBus*/, DWORD& nInputs, DWORD& nOutputs) const
+{
+    const auto it = m_ioAnswers.find(nRequest);
+    if (it == m_ioAnswers.end())
+        return m_requests.count(nRequest) ? 5 : 4;
+    nInputs = it->second.first;
+    nOutputs = it->second.second;
+    return 0;
 }
 
 int CRunUnit::SendExternal(int nBus, int nValue)
 {
+    if (m_bLinkDown)
+        return 0;
     Sent("external " + std::to_string(nBus) + " " + std::to_string(nValue));
     return 1;
 }
 
 int CRunUnit::SendExternalClear()
 {
+    if (m_bLinkDown)
+        return 0;
     Sent("external clear");
     return 1;
 }
 
 int CRunUnit::ClearMaintenance()
 {
+    if (m_bLinkDown)
+        return 0;
     Sent("maintenance clear");
     return 1;
 }
 
 int CRunUnit::SendLogout()
 {
+    if (m_bLinkDown)
+        return 0;
     Sent("logout");
     return 1;
 }

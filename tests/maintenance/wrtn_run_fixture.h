@@ -38,6 +38,8 @@ class CRunUnit : public IZntrWrtn
     int ReadIo(int nBus) override;
     int SetMaintenance(int nBus, int nValue) override;
     int GetMaintResult(int nRequest, int nBus) const override;
+    int ReadModuleIo(int nBus) override;
+    int GetModuleIoResult(int nRequest, int nBus, DWORD& nInputs, DWORD& nOutputs) const override;
     int SendExternal(int nBus, int nValue) override;
     int SendExternalClear() override;
     int SendLogout() override;
@@ -62,8 +64,12 @@ class CRunUnit : public IZntrWrtn
     bool m_bConnected = true;
     bool m_bMarking = false;
     bool m_bRefuseOutputs = false;
-    int m_nMarkAnswer = 0; // what GetMaintResult gives for every marking
-    int m_nPlantReads = 0; // rounds of module states read
+    // The link is down: lines are refused (a numbered request is taken and lost at once), the
+    // words stand as last reported.
+    bool m_bLinkDown = false;
+    int m_nMarkAnswer = 0;       // what GetMaintResult gives for every marking ("maintenance b 1")
+    std::map<int, int> m_marked; // the modules' maintenance values as the unit keeps them
+    int m_nPlantReads = 0;       // rounds of module states read
     std::vector<std::string> m_sent;
 
   private:
@@ -72,6 +78,11 @@ class CRunUnit : public IZntrWrtn
         m_sent.push_back(line);
     }
     std::map<std::pair<int, int>, CSimDamper> m_dampers;
+    // The requests by number: 5 lost, or the value of a maintenance request; the words of an io
+    // read as the unit answered it.
+    std::map<int, int> m_requests;
+    std::map<int, std::pair<DWORD, DWORD>> m_ioAnswers;
+    std::map<int, DWORD> m_frozen; // the inputs last reported while the link is down
     int m_nRequest = 0;
 };
 

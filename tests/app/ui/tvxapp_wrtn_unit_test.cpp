@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -351,7 +352,8 @@ TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
 
 // The unit unplugged while the first damper runs: the run ends by itself, the damper that was
 // running times out, the one whose output could not be switched fails, the run is stored with
-// that failure and the dialog closes. The status column holds its texts whole.
+// that failure and the dialog closes. The damper left switched is named in a box and in the
+// status. The status column holds its texts whole.
 TEST_F(TvxAppWrtnUnit, UnitUnpluggedMidRunEndsTheRunWithItsFailuresStored)
 {
     StoreRun("Jetzt", false, NPlat::Now() + 86400);
@@ -366,7 +368,13 @@ TEST_F(TvxAppWrtnUnit, UnitUnpluggedMidRunEndsTheRunWithItsFailuresStored)
             ASSERT_TRUE(TickUntil(*pDlg, [&] { return pDlg->m_grid.GetCellTextById(1, C::COL_RT1) == "Start"; }));
             m_sim.Unplug();
             ASSERT_TRUE(TickUntil(*pDlg, Idle, 200)) << "the run ends without the unit";
-            EXPECT_EQ(TextOf(w, C::IDC_STATUS), "Externer Zugriff-Timeout");
+            EXPECT_EQ(TextOf(w, C::IDC_STATUS), "Anlage nicht zurückgestellt!");
+            const auto box = std::find_if(m_answers.Boxes().begin(), m_answers.Boxes().end(), [](const auto& b) {
+                return b.text.Find("Klappen, deren Ausgang noch geschaltet sein kann:") >= 0;
+            });
+            ASSERT_NE(box, m_answers.Boxes().end()) << "the user told";
+            EXPECT_GE(box->text.Find(pDlg->m_grid.GetCellTextById(1, C::COL_OBJ) + " (Bus-Nr. "), 0)
+                << box->text.GetString();
             EXPECT_EQ(pDlg->m_grid.GetCellTextById(1, C::COL_STATUS), CString("Timeout"));
             EXPECT_EQ(pDlg->m_grid.GetCellTextById(2, C::COL_STATUS), CString("Externer Zugriff-Timeout"));
             SavePicture(w, "wrtn_dlg_unplugged");

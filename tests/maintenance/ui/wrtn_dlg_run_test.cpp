@@ -159,19 +159,29 @@ class WrtnDlgRun : public NTest::CWrtnRunDb
 
 TEST_F(WrtnDlgRun, RunShowsEveryDampersProgressAndEndsStored)
 {
+    m_unit.m_bMarking = true;
     NTest::CMsgBoxAnswerer boxes;
     CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
     const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
         EXPECT_EQ(m_scheduler.Count(NMaint::eMaintMsgQueryDone), 1) << "the states were read already";
         OpenAndStart(dlg, w);
         EXPECT_EQ(m_scheduler.Count(NMaint::eMaintMsgQueryDone), 1) << "once";
+        ASSERT_TRUE(TickUntil(dlg, [] { return g_pWrtnMngr->GetRunCard().m_arrPos[0].m_nState == ePosOutputSet; }));
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(1, C::COL_STATUS), "Wartungskennzeichnung wird verifiziert");
+        for (const auto& t : NTest::ClippedTexts(w))
+            ADD_FAILURE() << t;
         ASSERT_TRUE(TickUntil(dlg, [] { return g_pWrtnMngr->GetRunCard().m_arrPos[0].m_nState == ePosLz1First; }));
-        EXPECT_TRUE(NTest::ClippedTexts(w).empty());
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(1, C::COL_STATUS), "LZ 1: erster Endschalter");
+        for (const auto& t : NTest::ClippedTexts(w))
+            ADD_FAILURE() << t;
         NTest::SavePicture(w, "wrtn_dlg_running");
+        ASSERT_TRUE(TickUntil(dlg, [] { return g_pWrtnMngr->GetRunCard().m_arrPos[0].m_nState == ePosLz2First; }));
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(1, C::COL_STATUS), "LZ 2: erster Endschalter");
         ASSERT_TRUE(TickUntil(dlg, Idle));
+        // Run times from the output command: the dampers take 10 s.
         EXPECT_EQ(
             GridRows(dlg.m_grid, {C::COL_OBJ, C::COL_CHECK, C::COL_ANFANG, C::COL_RT1, C::COL_RT2, C::COL_STATUS}),
-            (std::vector<std::string>{"K11|Ja|Aus|00:09|00:09|in Ordnung", "K12|Ja|Aus|00:09|00:09|in Ordnung"}));
+            (std::vector<std::string>{"K11|Ja|Aus|00:10|00:10|in Ordnung", "K12|Ja|Aus|00:10|00:10|in Ordnung"}));
         EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "in Ordnung");
         EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_START)) << "idle again";
         EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_CLOSE));
@@ -189,11 +199,15 @@ TEST_F(WrtnDlgRun, RunShowsEveryDampersProgressAndEndsStored)
     });
     EXPECT_EQ(nResult, IDOK);
     EXPECT_EQ(boxes.Count(), 0);
-    // The progress of every damper as the grid showed it.
-    for (const char* pszSeen : {"Vorbereitung der Anlage", "Warten auf Bedingung", "Aus", "Start", "00:00:05"})
+    // The progress of every damper as the grid showed it: each phase in the status column.
+    for (const char* pszSeen : {"Vorbereitung der Anlage", "Warten auf Bedingung", "Kennzeichnet für Wartung",
+                                "Wartungskennzeichnung wird verifiziert", "gestartet", "LZ 1: Motorzustand geändert",
+                                "LZ 1: erster Endschalter", "LZ 1: zweiter Endschalter", "LZ 2: Motorzustand geändert",
+                                "LZ 2: erster Endschalter", "LZ 2: zweiter Endschalter", "Aus", "Start", "00:00:05"})
         EXPECT_TRUE(m_seen.count(pszSeen)) << pszSeen;
     EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusOk);
-    EXPECT_EQ(StoredPositions(RunId()), (std::map<std::string, std::string>{{"K11", "8 1 9 9"}, {"K12", "8 1 9 9"}}));
+    EXPECT_EQ(StoredPositions(RunId()),
+              (std::map<std::string, std::string>{{"K11", "8 1 10 10"}, {"K12", "8 1 10 10"}}));
     EXPECT_EQ(m_unit.Count("external clear"), 1) << "sent when the window went";
 }
 
@@ -218,6 +232,9 @@ TEST_F(WrtnDlgRun, StopWaitsForTheDampersAndTheRunIsStoredAborted)
         ASSERT_TRUE(TickUntil(dlg, Idle, 5));
         EXPECT_EQ(m_unit.Count("output 11 2 0"), 1) << "the damper back to its initial state";
         EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "abgebrochen");
+        EXPECT_EQ(GridRows(dlg.m_grid, {C::COL_OBJ, C::COL_ANFANG, C::COL_STATUS}),
+                  (std::vector<std::string>{"K11|Aus|abgebrochen", "K12|?|abgebrochen"}))
+            << "K12 was never switched";
         EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_START)) << "an aborted run can go on";
         NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
     });

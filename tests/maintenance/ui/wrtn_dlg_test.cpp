@@ -117,7 +117,7 @@ TEST_F(CWrtnDlgTest, StoringRefusesWhatCannotBeStoredAndKeepsTheDialog)
              "Fehlerhafte Eingabe. Diese Bezeichnung ist bereits vergeben.\r\n\nSpeichern nicht möglich."},
             {C::IDC_TIMEOUT, "1:75", "Geben Sie bitte ein Datum und/oder eine Zeit ein."},
             {C::IDC_NEXT_DATE, "30.02.2024 08:00", "Geben Sie bitte ein Datum und/oder eine Zeit ein."},
-            {C::IDC_NAME, "Neu", "Datensatz konnte nicht gespeichert werden."},
+            {C::IDC_NAME, "Neu", "Datensatz konnte nicht gespeichert werden.\nDie Änderung verletzt eine Regel"},
         };
         for (const auto& c : cases)
         {

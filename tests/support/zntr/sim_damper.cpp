@@ -8,27 +8,28 @@ CSimDamper::CSimDamper(const CConfig& cfg, bool bOutputOn)
 {
 }
 
-void CSimDamper::OnOutput(bool bOn, std::int64_t now)
+void CSimDamper::OnOutput(bool bOn, std::int64_t nowMs)
 {
     if (bOn == m_bToAway)
         return;
-    const auto [bHome, bAway] = Switches(now);
+    const auto [bHome, bAway] = Switches(nowMs);
     m_bHome = bHome;
     m_bAway = bAway;
     m_bToAway = bOn;
-    m_tChanged = now;
+    m_bChanged = true;
+    m_tChangedMs = nowMs;
 }
 
-std::pair<bool, bool> CSimDamper::Switches(std::int64_t now) const
+std::pair<bool, bool> CSimDamper::Switches(std::int64_t nowMs) const
 {
     // The switch the damper leaves and the one it travels to, as they stood at the change.
     bool bLeft = m_bToAway ? m_bHome : m_bAway;
     bool bReached = m_bToAway ? m_bAway : m_bHome;
-    if (m_tChanged != 0)
+    if (m_bChanged)
     {
-        const std::int64_t dt = now - m_tChanged;
-        const bool bLeaving = dt >= m_cfg.nLeave;
-        const bool bArrived = dt >= m_cfg.nReach;
+        const std::int64_t dt = nowMs - m_tChangedMs;
+        const bool bLeaving = dt >= (m_cfg.nLeaveMs != 0 ? m_cfg.nLeaveMs : std::int64_t(m_cfg.nLeave) * 1000);
+        const bool bArrived = dt >= (m_cfg.nReachMs != 0 ? m_cfg.nReachMs : std::int64_t(m_cfg.nReach) * 1000);
         switch (m_cfg.fault)
         {
         case EFault::eNone:
@@ -51,9 +52,9 @@ std::pair<bool, bool> CSimDamper::Switches(std::int64_t now) const
     return m_bToAway ? std::pair{bLeft, bReached} : std::pair{bReached, bLeft};
 }
 
-std::uint32_t CSimDamper::Apply(std::uint32_t word, std::int64_t now) const
+std::uint32_t CSimDamper::Apply(std::uint32_t word, std::int64_t nowMs) const
 {
-    const auto [bHome, bAway] = Switches(now);
+    const auto [bHome, bAway] = Switches(nowMs);
     for (const auto& [nIn, bMade] : {std::pair{m_cfg.nHomeIn, bHome}, std::pair{m_cfg.nAwayIn, bAway}})
     {
         const std::uint32_t mask = std::uint32_t(1) << (nIn - 1);

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace NTest
 {
@@ -82,6 +84,15 @@ void CSimZntr::ReadPty()
     const ssize_t n = ::read(m_pty.MasterFd(), buf, sizeof buf);
     if (n <= 0)
         return;
+    if (m_bPulled)
+    {
+        for (char ch : std::string_view(buf, static_cast<std::size_t>(n)))
+            if (ch == '\n')
+                m_lost.push_back(std::exchange(m_lostLine, {}));
+            else if (ch != '\r')
+                m_lostLine += ch;
+        return;
+    }
     if (m_nBaud == 0)
     {
         TakeBytes(std::string_view(buf, static_cast<std::size_t>(n)));
@@ -338,7 +349,7 @@ std::vector<std::string> CSimZntr::NumberedAnswer(const std::string& num, const 
             return {"OK"};
         const auto damper = m_dampers.find({arg(1), nIo});
         if (cmd == "output" && damper != m_dampers.end())
-            damper->second.OnOutput(arg(3) != 0, NPlat::Now());
+            damper->second.OnOutput(arg(3) != 0, NPlat::TickMs());
         if (!m_bChangeLines)
             return {"OK"};
         return {"OK", ChangeLine(it->second.nSerial, cmd == "input" ? 'E' : 'A', arg(1), nIo, arg(3) ? 1 : 0)};
@@ -420,7 +431,7 @@ std::uint32_t CSimZntr::Inputs(int nBus) const
         return 0;
     std::uint32_t word = it->second.inputs;
     for (auto d = m_dampers.lower_bound({nBus, 0}); d != m_dampers.end() && d->first.first == nBus; ++d)
-        word = d->second.Apply(word, NPlat::Now());
+        word = d->second.Apply(word, NPlat::TickMs());
     return word;
 }
 
@@ -534,6 +545,8 @@ void CSimZntr::SendRaw(std::string_view bytes)
 
 void CSimZntr::Write(const std::string& line)
 {
+    if (m_bPulled)
+        return;
     m_transcript.push_back({'<', line});
     Output(line + "\r\n");
 }

@@ -160,6 +160,18 @@ class CSimZntr
     // The adapter is pulled: the pseudo-terminal goes away and the unit is gone for good
     // (a new simulated unit on the same port stands for the adapter plugged in again).
     void Unplug();
+    // The cable is pulled (true) or plugged in again (false): while it is pulled, what the
+    // program writes is lost on its way and the unit's lines do not reach the program; the
+    // unit keeps its state and its dampers go on moving.
+    void SetPulled(bool b)
+    {
+        m_bPulled = b;
+    }
+    // Lines the program wrote while the cable was pulled.
+    const std::vector<std::string>& LostLines() const
+    {
+        return m_lost;
+    }
     // A line of the unit's own (CR LF appended), or raw bytes.
     void SendLine(const std::string& line);
     void SendRaw(std::string_view bytes);
@@ -286,6 +298,9 @@ class CSimZntr
     std::array<std::uint8_t, 8> m_status{};
 
     bool m_bSilent = false;
+    bool m_bPulled = false;
+    std::string m_lostLine;
+    std::vector<std::string> m_lost;
     bool m_bHold = false;
     bool m_bCorruptNext = false;
     std::deque<std::string> m_held;
