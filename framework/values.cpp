@@ -1,5 +1,6 @@
 #include "framework/values.h"
 
+#include "platform/base/codec.h"
 #include "platform/base/msgbox.h"
 
 #include <bit>
@@ -145,6 +146,28 @@ char CInOutStr::GetCode(const char* pszText)
 }
 
 // --- information box ---
+
+CString Cp1252Refusal(const CString& strText)
+{
+    const std::string& text = strText.Str();
+    const std::size_t nPos = NPlat::FindNonCp1252(text);
+    if (nPos == std::string::npos)
+        return CString();
+    std::size_t nLen = 0;
+    const char32_t cp = NPlat::Utf8Decode(text, nPos, nLen);
+    CString strChar;
+    if (cp >= 0x80 && nLen == 1)
+        strChar = "ein ungültiges Zeichen";
+    else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+        strChar = "ein Steuerzeichen";
+    else
+        strChar = CString("das Zeichen „") + text.substr(nPos, nLen).c_str() + "“";
+    CString strMsg;
+    strMsg.Format("Der Text „%s“ enthält %s, das die Zentrale nicht darstellen kann.\r\n\nErlaubt sind nur die "
+                  "Zeichen des westeuropäischen Zeichensatzes (Windows-1252), ohne Steuerzeichen.",
+                  strText.GetString(), strChar.GetString());
+    return strMsg;
+}
 
 void InfoBox(const CStr& text, HWND hOwner)
 {

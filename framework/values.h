@@ -1,5 +1,6 @@
 // Small value types: a normalised flag, a status code, byte and bit functions, hexadecimal
-// text, the German choice texts of grid cells and dialogs, and the information box.
+// text, the German choice texts of grid cells and dialogs, the refusal of a text code page 1252
+// cannot hold, and the information box.
 #pragma once
 
 #include "framework/str.h"
@@ -114,6 +115,11 @@ class CInOutStr : public CString
     // 'E' for "Eingang", else 'A'.
     static char GetCode(const char* pszText);
 };
+
+// Why a text cannot be stored or sent to the central unit as it is: it names the text and its
+// first character that code page 1252 lacks ("Ω"; NPlat::FindNonCp1252). Empty for a text cp1252
+// holds.
+CString Cp1252Refusal(const CString& strText);
 
 // The box with caption "Info", the information icon, OK and the topmost style.
 void InfoBox(const CStr& text, HWND hOwner = nullptr);

@@ -148,3 +148,24 @@ TEST(Values, InfoBoxShowsInfoCaptionIconAndTopmost)
     EXPECT_TRUE(box.flags & MB_TOPMOST);
     EXPECT_EQ(answerer.Boxes()[1].text, CString("Die Standardverknüpfung darf nicht gelöscht werden."));
 }
+
+// The refusal of a text outside code page 1252 names the text and what is wrong in it.
+TEST(Values, Cp1252RefusalNamesTheCharacter)
+{
+    EXPECT_TRUE(NLib::Cp1252Refusal("Klappe Büro Süd – 2 €").IsEmpty());
+    const struct
+    {
+        const char* text;
+        const char* what;
+    } cases[] = {{"Klappe \u03A91", "das Zeichen „\u03A9“"},
+                 {"Klappe \u03A31", "das Zeichen „\u03A3“"},
+                 {"C1 \xC2\x85", "ein Steuerzeichen"}};
+    for (const auto& c : cases)
+    {
+        const CString strMsg = NLib::Cp1252Refusal(c.text);
+        EXPECT_EQ(strMsg.Find("Der Text „"), 0) << strMsg.Str();
+        EXPECT_NE(strMsg.Find(c.text), -1) << strMsg.Str();
+        EXPECT_NE(strMsg.Find(c.what), -1) << strMsg.Str();
+        EXPECT_NE(strMsg.Find("Windows-1252"), -1) << strMsg.Str();
+    }
+}
