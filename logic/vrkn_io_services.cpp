@@ -20,6 +20,11 @@ BOOL CVrknIoServices::IsUsed(const CString& strIo, CString& strLinkName)
     return OnLinkManager([&](CVrknMngr& mngr) { return mngr.IsUsed(strIo, strLinkName); });
 }
 
+std::vector<CString> CVrknIoServices::GetUsers(const CString& strIo)
+{
+    return OnLinkManager([&](CVrknMngr& mngr) { return mngr.GetUsers(strIo); });
+}
+
 int CVrknIoServices::RenameIo(const CString& strOld, const CString& strNew)
 {
     return OnLinkManager([&](CVrknMngr& mngr) { return mngr.RenameIo(strOld, strNew); });

@@ -9,6 +9,7 @@ class CVrknIoServices : public NMldr::IVrknServices
 {
   public:
     BOOL IsUsed(const CString& strIo, CString& strLinkName) override;
+    std::vector<CString> GetUsers(const CString& strIo) override;
     int RenameIo(const CString& strOld, const CString& strNew) override;
     int RenameIos(const std::vector<std::pair<CString, CString>>& renames) override;
 };

@@ -154,6 +154,9 @@ class CVrknMngr : public NMr::CMngr
     // then holds that link's name. Rows left behind by links that no longer exist are removed
     // on the way and do not count.
     BOOL IsUsed(const CString& strIo, CString& strLinkName);
+    // The names of every link that drives the identifier or reads it, each once: the links
+    // driving it first, then those reading it, each in id order. Stray rows go as with IsUsed.
+    std::vector<CString> GetUsers(const CString& strIo);
     // Replaces the identifier in every link output and operand; a database error is shown and
     // the other table is still updated. An empty old identifier changes nothing. Returns 1, or 0
     // when a table could not be updated: the caller rolls its save back.
@@ -188,6 +191,8 @@ class CVrknMngr : public NMr::CMngr
     static int GetOpType(const CString& strOp);
 
   private:
+    // The links driving or reading the identifier (the first only with bFirstOnly).
+    static std::vector<CString> FindUsers(const CString& strIo, bool bFirstOnly);
     // A symbol of a condition as stored: its kind and its text.
     static CSymbol StoredSymbol(int nKind, const CString& strText);
     // Another link has the card's fixed position.

@@ -88,32 +88,51 @@ CString CVrknMngr::GetCheckText(int nCheck)
 
 BOOL CVrknMngr::IsUsed(const CString& strIo, CString& strLinkName)
 {
+    const std::vector<CString> users = FindUsers(strIo, true);
+    if (users.empty())
+        return FALSE;
+    strLinkName = users.front();
+    return TRUE;
+}
+
+std::vector<CString> CVrknMngr::GetUsers(const CString& strIo)
+{
+    return FindUsers(strIo, false);
+}
+
+std::vector<CString> CVrknMngr::FindUsers(const CString& strIo, bool bFirstOnly)
+{
     std::vector<LONG> ids =
-        Ids("SELECT vko_VkId FROM vkoF_VrknAusg WHERE vko_OutKn = ? COLLATE TVX_NOCASE", CDaoParams{strIo});
+        Ids("SELECT vko_VkId FROM vkoF_VrknAusg WHERE vko_OutKn = ? COLLATE TVX_NOCASE ORDER BY vko_VkId",
+            CDaoParams{strIo});
     const std::vector<LONG> operandIds =
-        Ids("SELECT vks_VkId FROM vksF_VrknStack WHERE vks_ItTyp = ? AND vks_ItVal = ? COLLATE TVX_NOCASE",
+        Ids("SELECT DISTINCT vks_VkId FROM vksF_VrknStack WHERE vks_ItTyp = ? AND vks_ItVal = ? COLLATE TVX_NOCASE "
+            "ORDER BY vks_VkId",
             CDaoParams{COleVariant(static_cast<LONG>(eSymOperand)), strIo});
     ids.insert(ids.end(), operandIds.begin(), operandIds.end());
 
-    std::vector<LONG> strays;
+    std::vector<CString> users;
+    std::vector<LONG> seen;
     for (LONG nId : ids)
     {
-        if (std::find(strays.begin(), strays.end(), nId) != strays.end())
+        if (std::find(seen.begin(), seen.end(), nId) != seen.end())
             continue;
+        seen.push_back(nId);
         CDaoRecordset rs(Database());
         rs.Open(dbOpenSnapshot, "SELECT vk_Id,vk_Kn FROM vkF_Vrkn WHERE vk_Id = ?", CDaoParams{COleVariant(nId)});
         if (!rs.IsEOF())
         {
-            strLinkName = rs.GetFieldValue(1).ToText();
-            return TRUE;
+            users.push_back(rs.GetFieldValue(1).ToText());
+            if (bFirstOnly)
+                break;
+            continue;
         }
         // Rows of a link that no longer exists: removed, and the search goes on.
-        strays.push_back(nId);
         const CDaoParams id{COleVariant(nId)};
         g_pDbManager->Execute("DELETE FROM vksF_VrknStack WHERE vks_VkId = ?", id, TRUE);
         g_pDbManager->Execute("DELETE FROM vkoF_VrknAusg WHERE vko_VkId = ?", id, TRUE);
     }
-    return FALSE;
+    return users;
 }
 
 int CVrknMngr::RenameIo(const CString& strOld, const CString& strNew)

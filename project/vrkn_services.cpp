@@ -13,6 +13,14 @@ void SetVrknServices(IVrknServices* pServices)
     s_pVrknServices = pServices;
 }
 
+std::vector<CString> IVrknServices::GetUsers(const CString& strIo)
+{
+    CString strLink;
+    if (!IsUsed(strIo, strLink))
+        return {};
+    return {strLink};
+}
+
 int IVrknServices::RenameIos(const std::vector<std::pair<CString, CString>>& renames)
 {
     std::vector<CString> between;

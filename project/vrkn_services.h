@@ -19,6 +19,9 @@ class IVrknServices
     // TRUE when a stored link drives the identifier as an output or reads it as an operand;
     // strLinkName then holds that link's name.
     virtual BOOL IsUsed(const CString& strIo, CString& strLinkName) = 0;
+    // The names of every stored link that drives or reads the identifier, each once, in the
+    // order IsUsed looks; empty when none. This one gives the link IsUsed names.
+    virtual std::vector<CString> GetUsers(const CString& strIo);
     // Replaces the identifier in every link output and operand; 1 when done, 0 when the links
     // could not all be changed.
     virtual int RenameIo(const CString& strOld, const CString& strNew) = 0;

@@ -14,8 +14,8 @@
 #include "link/wchn_hooks.h"
 #include "link/zntr_hooks.h"
 #include "link/zntr_trf_hooks.h"
-#include "logic/vrkn_io_services.h"
 #include "maintenance/maint_services.h"
+#include "maintenance/wrtn_io_services.h"
 #include "platform/base/cstring.h"
 #include "project/prop_card.h"
 
@@ -163,7 +163,7 @@ class CTvxAppCore : public IZntrHost,
 
     std::atomic<int> m_nActivity{0};
     NMaint::IMaintServices* m_pMaint = nullptr;
-    CVrknIoServices m_vrknServices;
+    CWrtnIoServices m_vrknServices; // the logic links and the maintenance-group links
     CZntrEditors m_zntrEditors;
     CAppPropHooks m_propHooks;
     CProt_DP* m_pProt = nullptr; // the protocol engine made by CreateOwners

@@ -1,0 +1,45 @@
+#include "maintenance/wrtn_io_services.h"
+
+#include "logic/symbol.h"
+#include "maintenance/wrtn_db.h"
+
+BOOL CWrtnIoServices::IsUsed(const CString& strIo, CString& strLinkName)
+{
+    if (CVrknIoServices::IsUsed(strIo, strLinkName))
+        return TRUE;
+    const std::vector<CString> groupLinks = GetGroupLinkUsers(strIo);
+    if (groupLinks.empty())
+        return FALSE;
+    strLinkName = groupLinks.front();
+    return TRUE;
+}
+
+std::vector<CString> CWrtnIoServices::GetUsers(const CString& strIo)
+{
+    std::vector<CString> users = CVrknIoServices::GetUsers(strIo);
+    const std::vector<CString> groupLinks = GetGroupLinkUsers(strIo);
+    users.insert(users.end(), groupLinks.begin(), groupLinks.end());
+    return users;
+}
+
+std::vector<CString> CWrtnIoServices::GetGroupLinkUsers(const CString& strIo)
+{
+    std::vector<CString> users;
+    if (strIo.IsEmpty())
+        return users;
+    CDaoRecordset rs(NWrtnDb::Database());
+    rs.Open(dbOpenSnapshot,
+            "SELECT wgv_Kn,wg_Kn FROM wgvF_Vrkn JOIN wgF_WrtnGrp ON wg_Id = wgv_MdId WHERE wgv_Id IN (SELECT wgvo_VkId "
+            "FROM wgvoF_VrknAusg WHERE wgvo_OutKn = ? COLLATE TVX_NOCASE) OR wgv_Id IN (SELECT wgvs_VkId FROM "
+            "wgvsF_VrknStack WHERE wgvs_ItTyp = ? AND wgvs_ItVal = ? COLLATE TVX_NOCASE) ORDER BY wg_Kn COLLATE "
+            "TVX_NOCASE, wgv_Kn COLLATE TVX_NOCASE, wgv_Id",
+            CDaoParams{strIo, NWrtnDb::Long(eSymOperand), strIo});
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        CString strName;
+        strName.Format("%s (Wartungsgruppe %s)", rs.GetFieldValue(0).ToText().GetString(),
+                       rs.GetFieldValue(1).ToText().GetString());
+        users.push_back(strName);
+    }
+    return users;
+}
