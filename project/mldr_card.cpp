@@ -1,5 +1,8 @@
 #include "project/mldr_card.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace NMldr
 {
 
@@ -36,6 +39,22 @@ std::unique_ptr<CStringArray> NewStateTextList()
     pList->Add("Aus");
     pList->Add("*");
     return pList;
+}
+
+bool IsValidSnr(const CString& strSnr)
+{
+    const std::string& text = strSnr.Str();
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long nSnr = std::strtol(text.c_str(), nullptr, 10);
+    return nSnr >= 1 && nSnr <= c_nSnrMax;
+}
+
+CString SnrRuleText()
+{
+    CString text;
+    text.Format("Die Seriennummer muß eine ganze Zahl im Bereich 1 - %ld sein (nur Ziffern).", c_nSnrMax);
+    return text;
 }
 
 bool CCard::CIo::operator==(const CIo& other) const

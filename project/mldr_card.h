@@ -26,6 +26,15 @@ int StateFromText(const CString& strText);
 // The choices of a normal-state cell: "An", "Aus", "*".
 std::unique_ptr<CStringArray> NewStateTextList();
 
+// The largest serial number the central unit's tables carry: three bytes in the I/O identifier
+// table.
+inline constexpr long c_nSnrMax = 0xFFFFFF;
+// Whether the text is a serial number the unit's tables carry: digits only, a number from 1 to
+// c_nSnrMax (leading zeros allowed, "0012345").
+bool IsValidSnr(const CString& strSnr);
+// The refusal of any other serial, saying what is allowed.
+CString SnrRuleText();
+
 class CCard : public NMr::CCard
 {
   public:

@@ -84,4 +84,29 @@ void CMngr::FitIoToType(CCard& card)
     AppendMissing(card, typ, 'A', typ.m_nOutOffs, typ.m_nOutCount, typ.m_arrOut, seenOut);
 }
 
+void CMngr::ChangeType(CCard& card, const CString& strTyp)
+{
+    const CTyp oldTyp(card.m_strTyp);
+    const CTyp newTyp(strTyp);
+    const auto ruleName = [&](char cTyp, int nPos) {
+        CString text;
+        text.Format("%s-%c%d", card.m_strSnr.GetString(), cTyp, nPos);
+        return text;
+    };
+    for (CCard::CIo& io : card.m_arrIo)
+    {
+        if (io.m_cTyp != 'E' && io.m_cTyp != 'A')
+            continue;
+        const bool bIn = io.m_cTyp == 'E';
+        const int nOldPos = io.m_nNr - (bIn ? oldTyp.m_nInOffs : oldTyp.m_nOutOffs);
+        const int nNewPos = io.m_nNr - (bIn ? newTyp.m_nInOffs : newTyp.m_nOutOffs);
+        // A row the fit drops keeps its name.
+        if (nNewPos >= 1 && nNewPos <= (bIn ? newTyp.m_nInCount : newTyp.m_nOutCount) &&
+            io.m_strBez == ruleName(io.m_cTyp, nOldPos))
+            io.m_strBez = ruleName(io.m_cTyp, nNewPos);
+    }
+    card.m_strTyp = strTyp;
+    FitIoToType(card);
+}
+
 } // namespace NMldr

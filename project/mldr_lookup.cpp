@@ -4,6 +4,7 @@
 #include "project/mldr_sql.h"
 #include "project/vrkn_services.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_set>
 
@@ -259,22 +260,85 @@ std::unordered_map<std::string, LONG> CMngr::ReadIoIdsByName()
     return ids;
 }
 
+namespace
+{
+
+// The serial of a module as stored; empty for a module not stored.
+CString StoredSnr(LONG nId)
+{
+    if (nId == 0)
+        return CString();
+    CDaoRecordset rs(Db());
+    return OpenFirst(rs, "SELECT MelderSNr FROM MelderS WHERE MelderID = ?", {COleVariant(nId)}) ? Text(rs, "MelderSNr")
+                                                                                                 : CString();
+}
+
+} // namespace
+
+BOOL CMngr::FindSnrOwner(const CCard& card, CCard& owner)
+{
+    if (card.m_strSnr.IsEmpty())
+        return FALSE;
+    // The same text, or the same number: the unit knows a module by the number alone.
+    const std::string& text = card.m_strSnr.Str();
+    const bool bNumber = text.find_first_not_of("0123456789") == std::string::npos;
+    CDaoRecordset rs(Db());
+    const bool bFound =
+        bNumber ? OpenFirst(rs,
+                            "SELECT * FROM MelderS WHERE MelderID <> ? AND (MelderSNr = ?" + c_strNoCase +
+                                " OR (MelderSNr <> '' AND MelderSNr NOT GLOB '*[^0-9]*' AND CAST(MelderSNr AS "
+                                "INTEGER) = ?)) ORDER BY MelderID",
+                            {COleVariant(card.m_nId), card.m_strSnr,
+                             COleVariant(static_cast<LONG>(SnrNumber(card.m_strSnr)))})
+                : OpenFirst(rs,
+                            "SELECT * FROM MelderS WHERE MelderSNr = ?" + c_strNoCase +
+                                " AND MelderID <> ? ORDER BY MelderID",
+                            {card.m_strSnr, COleVariant(card.m_nId)});
+    if (!bFound)
+        return FALSE;
+    owner.Clear();
+    GetCardFields(rs, owner);
+    return TRUE;
+}
+
+CString CMngr::SnrTakenText(const CCard& card)
+{
+    CCard owner;
+    CString strOwner;
+    if (FindSnrOwner(card, owner))
+    {
+        CString strBus = "ohne Bus-Nr.";
+        if (owner.m_nBus != 0)
+            strBus.Format("Bus-Nr. %03d", static_cast<int>(owner.m_nBus));
+        CString strType = owner.m_strTyp.IsEmpty() ? CString("ohne Typ") : owner.m_strTyp;
+        strOwner.Format("Die Seriennummer %s hat schon der Melder D%s (%s, %s%s%s).\r\n\n", card.m_strSnr.GetString(),
+                        owner.m_strSnr.GetString(), strType.GetString(), strBus.GetString(),
+                        owner.m_strOrt.IsEmpty() ? "" : ", Einbauort ", owner.m_strOrt.GetString());
+    }
+    return "Melder bereits vorhanden.\r\n\n" + strOwner + "Speichern nicht möglich.";
+}
+
 WORD CMngr::CheckUnique(const CCard& card)
 {
-    if (!card.m_strSnr.IsEmpty())
-    {
-        CDaoRecordset rs(Db());
-        if (OpenFirst(rs, "SELECT MelderID FROM MelderS WHERE MelderSNr = ?" + c_strNoCase + " AND MelderID <> ?",
-                      {card.m_strSnr, COleVariant(card.m_nId)}))
-            return 1;
-    }
+    CCard owner;
+    if (FindSnrOwner(card, owner))
+        return 1;
+    // The module's own stored rows are rewritten or deleted by the store.
+    const CString strOwnSnr = StoredSnr(card.m_nId);
     const std::vector<CCard::CIo>& rows = card.m_arrIo;
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         const CString& strBez = rows[i].m_strBez;
         if (strBez.IsEmpty())
             continue;
-        if (IsIoNameTaken(strBez, rows[i].m_nId))
+        CDaoRecordset rs(Db());
+        const bool bTaken = strOwnSnr.IsEmpty() ? IsIoNameTaken(strBez, rows[i].m_nId) != FALSE
+                                                : OpenFirst(rs,
+                                                            "SELECT MelderEAID FROM MelderEA WHERE " + c_strBezIs +
+                                                                " AND MelderEAID <> ? AND NOT (MelderSnr = ?" +
+                                                                c_strNoCase + " AND Typ <> 'M')",
+                                                            {strBez, COleVariant(rows[i].m_nId), strOwnSnr});
+        if (bTaken)
             return 2;
         // Two rows of the card itself would be stored with one identifier as well.
         for (std::size_t j = 0; j < i; ++j)
@@ -319,6 +383,45 @@ BOOL CMngr::CheckCardNotLinked(const CCard& card, CString& strMsg)
         return FALSE;
     }
     return TRUE;
+}
+
+std::vector<CIoUse> CMngr::GetLostUses(const TIoArray& stored, const CCard& card)
+{
+    std::vector<CIoUse> uses;
+    IVrknServices* pLinks = GetVrknServices();
+    if (!pLinks)
+        return uses;
+    for (const CCard::CIo& io : stored)
+    {
+        if (io.m_nId == 0 || io.m_strBez.IsEmpty())
+            continue;
+        const bool bKept = std::any_of(card.m_arrIo.begin(), card.m_arrIo.end(),
+                                       [&](const CCard::CIo& row) { return row.m_nId == io.m_nId; });
+        CCard::CIo same;
+        const bool bEmptied = card.FindIo(io.m_cTyp, io.m_nNr, same) && same.m_strBez.IsEmpty();
+        if (bKept && !bEmptied)
+            continue;
+        std::vector<CString> links = pLinks->GetUsers(io.m_strBez);
+        if (!links.empty())
+            uses.push_back({io.m_strBez, std::move(links)});
+    }
+    return uses;
+}
+
+CString CMngr::UsesText(const std::vector<CIoUse>& uses)
+{
+    CString text;
+    for (const CIoUse& use : uses)
+    {
+        CString strLinks;
+        for (const CString& strLink : use.links)
+            strLinks += (strLinks.IsEmpty() ? "'" : ", '") + strLink + "'";
+        CString strLine;
+        strLine.Format("%s in %s %s", use.strBez.GetString(),
+                       use.links.size() == 1 ? "der Verknüpfung" : "den Verknüpfungen", strLinks.GetString());
+        text += (text.IsEmpty() ? "" : "\r\n") + strLine;
+    }
+    return text;
 }
 
 } // namespace NMldr

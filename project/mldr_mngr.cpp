@@ -280,6 +280,21 @@ BOOL CMngr::StoreCard(CCard& card)
 BOOL CMngr::WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds)
 {
     std::vector<CCard::CIo>& rows = m_card.m_arrIo;
+    // A stored row that links use is neither deleted nor left without its identifier: the
+    // links would name what no row has.
+    TIoArray stored;
+    OpenIoSet(strStoredSnr);
+    for (; m_pIoSet->IsOpen() && !m_pIoSet->IsEOF(); m_pIoSet->MoveNext())
+    {
+        CCard::CIo io;
+        GetIoFields(*m_pIoSet, io);
+        stored.push_back(io);
+    }
+    if (const std::vector<CIoUse> uses = GetLostUses(stored, m_card); !uses.empty())
+        throw CIoUsedExcp("Der Melder kann nicht gespeichert werden: diese Ein-/Ausgänge entfielen oder verlören ihre "
+                          "Kennung, werden aber noch benutzt:\r\n\n" +
+                          UsesText(uses) + "\r\n\nBitte zuerst aus den Verknüpfungen entfernen.");
+
     m_pCardSet->Edit();
     PutCardFields(m_card, *m_pCardSet);
     m_pCardSet->Update();

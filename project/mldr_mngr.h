@@ -30,6 +30,21 @@ class CDuplicateExcp : public NLib::CExcp
     using NLib::CExcp::CExcp;
 };
 
+// A store refused because it would delete a row, or empty its identifier, while links still
+// use it: the message names the rows and the links.
+class CIoUsedExcp : public NLib::CExcp
+{
+  public:
+    using NLib::CExcp::CExcp;
+};
+
+// A stored identifier and the links (and maintenance-group links) that use it.
+struct CIoUse
+{
+    CString strBez;
+    std::vector<CString> links;
+};
+
 class CMngr : public NMr::CMngr
 {
   public:
@@ -62,8 +77,9 @@ class CMngr : public NMr::CMngr
     // stored rows the card no longer has are deleted; an identifier changed on a row is renamed
     // in the logic links first. Rows with number 0 are not written. On success the card gets the
     // module's id and its new rows their ids, and the observers are told. On failure the module
-    // stays as it was; a database exception reaches the caller. 0 for a null card, without a
-    // current card, or for a card of another module.
+    // stays as it was; a database exception reaches the caller, and so does CIoUsedExcp when the
+    // card drops a stored row, or empties its identifier, that links use (GetLostUses). 0 for a
+    // null card, without a current card, or for a card of another module.
     virtual BOOL OnModifyCard(CCard* pCard);
     // Stores a new module with a new id, and the card into it as OnModifyCard does (pCard may be
     // null: a module row with only its id). The new module becomes the current card. 0 while a
@@ -84,6 +100,11 @@ class CMngr : public NMr::CMngr
     // Makes the card's rows match its type, in memory only: drops rows outside the type,
     // duplicates and rows of other kinds, then appends the missing inputs and outputs.
     static void FitIoToType(CCard& card);
+    // Gives the card another type and fits its rows to it. A row still named as the naming rule
+    // named it on the old type ("<serial>-<kind><position>") takes the rule's name for its
+    // position on the new one, so that no kept row holds the name of a row the fit adds (a Tirl's
+    // output 2, "-A1", becomes "-A2" on a Tirlo, whose output 1 is "-A1").
+    static void ChangeType(CCard& card, const CString& strTyp);
 
     // Lookups: FALSE (or 0) with the out arguments unchanged when nothing is found.
     // The row of an identifier: its module's serial, kind letter and number, and for an input
@@ -115,14 +136,28 @@ class CMngr : public NMr::CMngr
     // The identifiers of the outputs and markers that no link output names, used or not.
     void GetUnlinkedOutputNames(CStringArray& names);
 
-    // 0 when the card may be stored; 1 when another module has its serial; 2 when one of its
-    // identifiers is held by another row (of the project or of the card itself).
+    // 0 when the card may be stored; 1 when another module has its serial (the same text, or
+    // the same number: "11" and "0000011"); 2 when one of its identifiers is held by another row
+    // of the project or of the card itself (the module's own stored rows are all rewritten or
+    // deleted by the store and do not count).
     WORD CheckUnique(const CCard& card);
+    // The other module that has the card's serial (as CheckUnique finds it), without rows;
+    // FALSE when none has.
+    BOOL FindSnrOwner(const CCard& card, CCard& owner);
+    // "Melder bereits vorhanden." with the module that has the serial, for the refusal of a
+    // store.
+    CString SnrTakenText(const CCard& card);
     // Whether a row other than nId has the identifier.
     BOOL IsIoNameTaken(const CString& strBez, LONG nId);
     // FALSE with the refusal text when a logic link uses the row (or a row of the card).
     BOOL CheckIoNotLinked(const CCard::CIo& io, CString& strMsg);
     BOOL CheckCardNotLinked(const CCard& card, CString& strMsg);
+    // The stored rows that storing card over them would delete (no row of the card has their
+    // id) or whose identifier it would empty (the card's row of their kind and number has
+    // none), while links or maintenance-group links use them; in the order of stored.
+    static std::vector<CIoUse> GetLostUses(const TIoArray& stored, const CCard& card);
+    // One line per use: "P21.E24 in der Verknüpfung 'Lüftung'", "... in den Verknüpfungen 'A', 'B'".
+    static CString UsesText(const std::vector<CIoUse>& uses);
 
     // Bulk updates for commissioning; TRUE when the statement ran.
     BOOL SetTypeBySnr(const CString& strSnr, int nTyp);

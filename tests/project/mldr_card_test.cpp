@@ -293,3 +293,20 @@ TEST(MldrCard, SetValuesTakesTheBitOfEachRowsNumber)
 }
 
 } // namespace
+
+// A serial is a whole number that the three serial bytes of the unit's identifier table carry.
+TEST(MldrSnr, OnlyNumbersTheUnitsTablesCarry)
+{
+    const struct
+    {
+        const char* text;
+        bool bValid;
+    } cases[] = {{"0012345", true},   {"1", true},         {"012", true},    {"16777215", true},
+                 {"16777216", false}, {"20000000", false}, {"0", false},     {"0000000", false},
+                 {"", false},         {"A1234", false},    {"12 34", false}, {"-5", false},
+                 {"+5", false},       {"1e3", false},      {"0x12", false},  {"99999999999", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NMldr::IsValidSnr(c.text), c.bValid) << c.text;
+    EXPECT_STREQ(NMldr::SnrRuleText().GetString(),
+                 "Die Seriennummer muß eine ganze Zahl im Bereich 1 - 16777215 sein (nur Ziffern).");
+}

@@ -3,6 +3,7 @@
 #include "framework/mr.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -251,3 +252,149 @@ TEST_F(MldrMngr, TakeByBusFindsTheFirstModuleThere)
 }
 
 } // namespace
+
+// A store that would delete rows links read, or empty their identifiers, is refused with the
+// rows and links named; nothing is written and the manager keeps the module as stored. Rows no
+// link reads may go.
+TEST_F(MldrMngr, StoreKeepsEveryRowThatLinksRead)
+{
+    const LONG nId = Make(NTest::TypedCard("Pelzan", "0000021"));
+    m_links.m_used = {{"0000021-E24", "Lüftung"}, {"0000021-E2", "Vorbereitung (Wartungsgruppe WG 1)"}};
+    const std::string stored = Stored();
+    struct SCase
+    {
+        const char* what;
+        std::function<void(CCard&)> change;
+        const char* lines;
+    };
+    const SCase cases[] = {
+        {"type change",
+         [](CCard& c) {
+             c.m_strTyp = "Kabo";
+             NMldr::CMngr::FitIoToType(c);
+         },
+         "0000021-E24 in der Verknüpfung 'Lüftung'"},
+        {"emptied",
+         [](CCard& c) {
+             for (CCard::CIo& io : c.m_arrIo)
+                 if (io.m_strBez == "0000021-E2")
+                     io.m_strBez.Empty();
+         },
+         "0000021-E2 in der Verknüpfung 'Vorbereitung (Wartungsgruppe WG 1)'"},
+        {"row dropped", [](CCard& c) { std::erase_if(c.m_arrIo, [](const CCard::CIo& io) { return io.m_nNr >= 2; }); },
+         "0000021-E2 in der Verknüpfung 'Vorbereitung (Wartungsgruppe WG 1)'\r\n0000021-E24 in der Verknüpfung "
+         "'Lüftung'"},
+    };
+    for (const SCase& c : cases)
+    {
+        CCard card = Load(nId);
+        c.change(card);
+        try
+        {
+            Mngr().OnModifyCard(&card);
+            ADD_FAILURE() << c.what << " stored";
+        }
+        catch (const NMldr::CIoUsedExcp& e)
+        {
+            EXPECT_STREQ(e.GetText(),
+                         (std::string("Der Melder kann nicht gespeichert werden: diese Ein-/Ausgänge entfielen oder "
+                                      "verlören ihre Kennung, werden aber noch benutzt:\r\n\n") +
+                          c.lines + "\r\n\nBitte zuerst aus den Verknüpfungen entfernen.")
+                             .c_str())
+                << c.what;
+        }
+        EXPECT_EQ(Stored(), stored) << c.what;
+        EXPECT_TRUE(m_links.m_renames.empty()) << c.what;
+        NMldr::CCard* pCard = nullptr;
+        Mngr().GetCard(&pCard);
+        EXPECT_EQ(pCard->m_arrIo.size(), 24U) << c.what << ": the manager holds the module as stored";
+    }
+    // Without E24 read by a link, the type change drops the rows.
+    m_links.m_used.erase("0000021-E24");
+    CCard card = Load(nId);
+    card.m_strTyp = "Kabo";
+    NMldr::CMngr::FitIoToType(card);
+    ASSERT_TRUE(Mngr().OnModifyCard(&card));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM MelderEA"), "4;");
+}
+
+// A type change names the kept rows by the rule for their place on the new type; rows the user
+// named keep their names.
+TEST_F(MldrMngr, ChangedTypeRenamesRowsNamedByTheRule)
+{
+    struct SCase
+    {
+        const char* from;
+        const char* to;
+        const char* renamed; // the output 2 named by the user: keeps its name
+        std::vector<std::string> names;
+    };
+    const SCase cases[] = {
+        {"Tirl", "Tirlo", nullptr, {"1-E1", "1-E2", "1-E3", "1-A2", "1-E4", "1-A1"}},
+        {"Tirl", "Tirlo", "Klappe Süd", {"1-E1", "1-E2", "1-E3", "Klappe Süd", "1-E4", "1-A1"}},
+        {"Tirlo", "Tirl", nullptr, {"1-E1", "1-E2", "1-E3", "1-A1"}},
+        {"Rusk", "Tirl", nullptr, {"1-E1", "1-E2", "1-E3", "1-A1"}},
+        {"Tirl", "Rusk", nullptr, {"1-E1", "1-E2", "1-E3", "1-A2", "1-A1"}},
+        {"Kabo", "Pelzan", nullptr, {"1-E1", "1-E2", "1-E3", "1-E4"}},
+    };
+    for (const SCase& c : cases)
+    {
+        CCard card = NTest::TypedCard(c.from, "1");
+        for (CCard::CIo& io : card.m_arrIo)
+            if (c.renamed && io.m_cTyp == 'A' && io.m_nNr == 2)
+                io.m_strBez = c.renamed;
+        NMldr::CMngr::ChangeType(card, c.to);
+        EXPECT_EQ(card.m_strTyp, c.to);
+        std::vector<std::string> names;
+        for (const CCard::CIo& io : card.m_arrIo)
+            names.push_back(io.m_strBez.Str());
+        if (std::string(c.to) == "Pelzan")
+            names.resize(4);
+        EXPECT_EQ(names, c.names) << c.from << " -> " << c.to;
+        EXPECT_EQ(Mngr().CheckUnique(card), 0) << c.from << " -> " << c.to;
+    }
+}
+
+// The module's own stored rows do not hold names against it: a Tirl stored as a Tirlo, its output
+// renamed in the links to the name it has on the Tirlo.
+TEST_F(MldrMngr, TirlStoredAsTirloFollowsItsOutputInTheLinks)
+{
+    const LONG nId = Make(NTest::TypedCard("Tirl", "0000031"));
+    CCard card = Load(nId);
+    NMldr::CMngr::ChangeType(card, "Tirlo");
+    ASSERT_EQ(Mngr().CheckUnique(card), 0);
+    ASSERT_TRUE(Mngr().OnModifyCard(&card));
+    EXPECT_EQ(m_links.m_renames, (std::vector<std::pair<std::string, std::string>>{{"0000031-A1", "0000031-A2"}}));
+    EXPECT_EQ(Rows("SELECT Typ,Nr,Bez FROM MelderEA ORDER BY Typ,Nr"),
+              "A,1,0000031-A1;A,2,0000031-A2;E,1,0000031-E1;E,2,0000031-E2;E,3,0000031-E3;E,4,0000031-E4;");
+    // Another module's row still holds its name against it.
+    Mngr().OnCloseCard();
+    const LONG nOther = Make(NTest::TypedCard("Kabo", "0000032"));
+    CCard other = Load(nOther);
+    other.m_arrIo.front().m_strBez = "0000031-A1";
+    EXPECT_EQ(Mngr().CheckUnique(other), 2);
+}
+
+// A serial another module has, as text or as the same number: CheckUnique refuses it and the
+// refusal names that module.
+TEST_F(MldrMngr, SerialOfAnotherModuleIsFoundAndNamed)
+{
+    CCard first = NTest::TypedCard("Tirl", "0000011", 3);
+    first.m_strOrt = "Keller";
+    Make(first);
+    const LONG nId = Make(NTest::TypedCard("Kabo", ""));
+    for (const char* pszSnr : {"0000011", "11", "011"})
+    {
+        CCard card = Load(nId);
+        card.m_strSnr = pszSnr;
+        EXPECT_EQ(Mngr().CheckUnique(card), 1) << pszSnr;
+        EXPECT_STREQ(Mngr().SnrTakenText(card).GetString(),
+                     (std::string("Melder bereits vorhanden.\r\n\nDie Seriennummer ") + pszSnr +
+                      " hat schon der Melder D0000011 (Tirl, Bus-Nr. 003, Einbauort Keller).\r\n\nSpeichern nicht "
+                      "möglich.")
+                         .c_str());
+    }
+    CCard card = Load(nId);
+    card.m_strSnr = "0000012";
+    EXPECT_EQ(Mngr().CheckUnique(card), 0);
+}
