@@ -2,6 +2,7 @@
 
 #include "editors/ask_flags.h"
 #include "editors/ui/confirm_boxes.h"
+#include "framework/excp.h"
 #include "framework/values.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/daoexception.h"
@@ -394,6 +395,15 @@ BOOL CMldrDlg::CheckNumberCells()
         cells.push_back({COL_REGNR, 0, MAX_REGNR, "Die Register Number muß im Bereich 1 - 999 liegen."});
     if (m_bModified)
     {
+        // A serial that is no number the unit's tables carry; an empty one is given the record id.
+        if (const CString strSnr = m_mldrGrid.GetCellTextById(m_nCurRow, COL_SNR);
+            !strSnr.IsEmpty() && !NMldr::IsValidSnr(strSnr))
+        {
+            MessageBox(NMldr::SnrRuleText(), NPlat::GetAppName(), MB_OK);
+            m_mldrGrid.SetCellTextById(m_nCurRow, COL_SNR, m_card.m_strSnr);
+            m_mldrGrid.Invalidate();
+            return FALSE;
+        }
         cells.push_back({COL_BUS, 0, MAX_BUS, "Die Bus-Nr. muß im Bereich 1 - 999 liegen."});
         if (m_bProt3964R)
         {
@@ -571,14 +581,22 @@ BOOL CMldrDlg::SaveCard()
         return FALSE;
     CWaitCursor wait;
     RowToCard();
+    // Texts that did not come through a typed edit (pasted, or stored before): the unit would
+    // get "?" for what code page 1252 lacks.
+    if (const CString strRefusal = TextsRefusal(); !strRefusal.IsEmpty())
+    {
+        MessageBox(strRefusal + "\r\n\nSpeichern nicht möglich.", "Meldung", MB_OK | MB_ICONWARNING);
+        return FALSE;
+    }
+    // The rows in the order the user sees them, to be shown so again after the reload.
+    const std::vector<NMldr::CCard::CIo> shown = m_card.m_arrIo;
     BOOL bOk = FALSE;
     try
     {
         const WORD nCheck = g_pMldrMngr->CheckUnique(m_card);
         if (nCheck != 0)
         {
-            MessageBox(nCheck == 1 ? "Melder bereits vorhanden.\r\n\nSpeichern nicht möglich."
-                                   : "Falsche Daten.\r\n\nSpeichern nicht möglich.",
+            MessageBox(nCheck == 1 ? g_pMldrMngr->SnrTakenText(m_card) : "Falsche Daten.\r\n\nSpeichern nicht möglich.",
                        "Meldung", MB_OK);
             return FALSE;
         }
@@ -611,23 +629,20 @@ BOOL CMldrDlg::SaveCard()
             TakeMngrCard();
         if (bNew && bNoRows)
             NMldr::CMngr::FitIoToType(m_card);
+        KeepIoOrder(shown);
         CardToRow();
     }
     catch (const CDaoException& e)
     {
         ShowDbError("Der Melder konnte nicht gespeichert werden", e.GetDescription());
-        // The manager holds the module as stored again.
-        try
-        {
-            if (m_card.m_nId != 0)
-            {
-                g_pMldrMngr->OnCloseCard();
-                g_pMldrMngr->OnTakeCard(m_card.m_nId);
-            }
-        }
-        catch (const CDaoException&)
-        {
-        }
+        RetakeStored();
+        return FALSE;
+    }
+    catch (const NLib::CExcp& e)
+    {
+        // Refused by the manager (rows that links use), nothing stored.
+        MessageBox(e.GetText(), "Meldung", MB_OK | MB_ICONWARNING);
+        RetakeStored();
         return FALSE;
     }
     m_bModified = FALSE;
@@ -635,6 +650,54 @@ BOOL CMldrDlg::SaveCard()
     FocusRow(m_nCurRow);
     UpdateButtons();
     return bOk;
+}
+
+void CMldrDlg::RetakeStored()
+{
+    // The manager holds the module as stored again.
+    try
+    {
+        if (m_card.m_nId != 0)
+        {
+            g_pMldrMngr->OnCloseCard();
+            g_pMldrMngr->OnTakeCard(m_card.m_nId);
+        }
+    }
+    catch (const CDaoException&)
+    {
+    }
+}
+
+void CMldrDlg::KeepIoOrder(const std::vector<NMldr::CCard::CIo>& shown)
+{
+    std::vector<NMldr::CCard::CIo> rows = std::move(m_card.m_arrIo);
+    m_card.m_arrIo.clear();
+    for (const NMldr::CCard::CIo& old : shown)
+    {
+        // A row by its id; one stored just now by its kind and number.
+        const auto it = std::find_if(rows.begin(), rows.end(), [&](const NMldr::CCard::CIo& io) {
+            return old.m_nId != 0 ? io.m_nId == old.m_nId : io.m_cTyp == old.m_cTyp && io.m_nNr == old.m_nNr;
+        });
+        if (it == rows.end())
+            continue;
+        m_card.m_arrIo.push_back(*it);
+        rows.erase(it);
+    }
+    m_card.m_arrIo.insert(m_card.m_arrIo.end(), rows.begin(), rows.end());
+}
+
+CString CMldrDlg::TextsRefusal() const
+{
+    std::vector<const CString*> texts{&m_card.m_strOrt, &m_card.m_strGruppe};
+    for (const NMldr::CCard::CIo& io : m_card.m_arrIo)
+    {
+        texts.push_back(&io.m_strBez);
+        texts.push_back(&io.m_strNutz);
+    }
+    for (const CString* pText : texts)
+        if (CString strRefusal = NLib::Cp1252Refusal(*pText); !strRefusal.IsEmpty())
+            return strRefusal;
+    return CString();
 }
 
 BOOL CMldrDlg::CanLeaveRow()

@@ -12,6 +12,7 @@
 #include "project/mldr_card.h"
 
 #include <memory>
+#include <vector>
 
 // What the editor asks of the application: the current user's rights and levels.
 class IMldrDlgHost
@@ -162,6 +163,18 @@ class CMldrDlg : public CDialog, public IMldrUplParent
     void OnMldrNotify(const CGridNotifyRec& rec, LRESULT* pResult);
     void OnIoNotify(const CGridNotifyRec& rec);
     void OnMldrEndEdit(int nCol);
+    // A text typed into a cell that cannot be stored (a serial the unit's tables cannot carry,
+    // characters outside code page 1252): told in a box, the cell shows its text from before the
+    // edit; false when the text may stay.
+    bool RefuseTypedText(CGrid& grid, const CGridNotifyRec& rec);
+    // An identifier emptied in the I/O grid while links use the stored one: told with the links,
+    // the cell shows strBefore again; false when the identifier may go.
+    bool RefuseEmptiedIdentifier(int nRow, int nCol, const CString& strBefore);
+    // The stored identifier of an I/O grid row (by its row id); empty for a row not stored.
+    CString StoredIdentifier(int nIoRow) const;
+    // The type cell changed: the rows follow the new type, unless that drops stored rows that
+    // links use (told with the links, the cell shows the old type again).
+    void OnTypeChanged();
     void OnRowEntered(int nRow, int nCol);
     void CardToRow();
     // The text a number column (bus position, data block and word, register number) shows for
@@ -175,6 +188,13 @@ class CMldrDlg : public CDialog, public IMldrUplParent
     void CardToIoGrid();
     void RowToCard();
     BOOL SaveCard();
+    // After a refused store: the manager takes the module as stored again.
+    void RetakeStored();
+    // The card's rows, read anew, in the order of shown (the rows as the user saw them before a
+    // store); rows shown has not come after.
+    void KeepIoOrder(const std::vector<NMldr::CCard::CIo>& shown);
+    // The refusal of the card's first text that code page 1252 cannot hold; empty when none.
+    CString TextsRefusal() const;
     BOOL CanLeaveRow();
     // The manager's current card into the dialog's card; FALSE when it has none.
     BOOL TakeMngrCard();
@@ -196,7 +216,8 @@ class CMldrDlg : public CDialog, public IMldrUplParent
     IMldrDlgHost* m_pHost;
     IMldrDlgZntr* m_pZntr;
     CMenu m_menu;
-    CString m_strEditText; // the cell's text when its edit began
+    CString m_strEditText;          // the cell's text when its edit began
+    BOOL m_bModifiedAtEdit = FALSE; // the modified flag then
     BOOL m_bShowIoName2 = FALSE;
     std::unique_ptr<CWaitCursor> m_pWait;
 };

@@ -1,6 +1,8 @@
 // CMldrDlg: what the two grids tell the editor.
 #include "editors/ui/mldr_dlg.h"
 
+#include "framework/values.h"
+#include "platform/base/msgbox.h"
 #include "project/mldr_mngr.h"
 
 namespace
@@ -42,8 +44,11 @@ void CMldrDlg::OnMldrNotify(const CGridNotifyRec& rec, LRESULT* pResult)
     {
     case GRIDN_BEGINEDIT:
         m_strEditText = m_mldrGrid.GetCellText(rec.row, rec.col);
+        m_bModifiedAtEdit = m_bModified;
         break;
     case GRIDN_ENDEDIT: {
+        if (m_mldrGrid.WasEdited() && RefuseTypedText(m_mldrGrid, rec))
+            break;
         const bool bChanged = m_mldrGrid.WasEdited() ||
                               (IsComparedMldrCol(rec.col) && m_mldrGrid.GetCellText(rec.row, rec.col) != m_strEditText);
         if (bChanged)
@@ -103,9 +108,7 @@ void CMldrDlg::OnMldrEndEdit(int nGuiId)
         CardToRow();
         break;
     case COL_TYP:
-        RowToCard();
-        NMldr::CMngr::FitIoToType(m_card);
-        CardToRow();
+        OnTypeChanged();
         break;
     case COL_SPSDB:
     case COL_SPSDW:
@@ -114,6 +117,90 @@ void CMldrDlg::OnMldrEndEdit(int nGuiId)
     default:
         break;
     }
+}
+
+bool CMldrDlg::RefuseTypedText(CGrid& grid, const CGridNotifyRec& rec)
+{
+    if (rec.row < 1 || rec.row >= grid.GetRowCount())
+        return false;
+    const CString strText = grid.GetCellText(rec.row, rec.col);
+    CString strMsg;
+    UINT nFlags = MB_OK | MB_ICONWARNING;
+    CString strCaption = "Meldung";
+    if (&grid == &m_mldrGrid && rec.guiId == COL_SNR)
+    {
+        // An empty serial is given the module's record id when it is stored.
+        if (strText.IsEmpty() || NMldr::IsValidSnr(strText))
+            return false;
+        strMsg = NMldr::SnrRuleText();
+        strCaption = NPlat::GetAppName();
+        nFlags = MB_OK;
+    }
+    else if ((&grid == &m_mldrGrid && (rec.guiId == COL_ORT || rec.guiId == COL_GRUPPE)) ||
+             (&grid == &m_ioGrid && (rec.guiId == IO_BEZ || rec.guiId == IO_NUTZ)))
+        strMsg = NLib::Cp1252Refusal(strText);
+    if (strMsg.IsEmpty())
+        return false;
+    // The cell shows what it held before the edit, and the edit counts for nothing.
+    grid.SetCellText(rec.row, rec.col, m_strEditText);
+    grid.Invalidate();
+    m_bModified = m_bModifiedAtEdit;
+    MessageBox(strMsg, strCaption, nFlags);
+    return true;
+}
+
+CString CMldrDlg::StoredIdentifier(int nIoRow) const
+{
+    const auto nId = static_cast<LONG>(m_ioGrid.GetRowData(nIoRow));
+    for (const NMldr::CCard::CIo& io : StoredCard().m_arrIo)
+        if (nId != 0 && io.m_nId == nId)
+            return io.m_strBez;
+    return CString();
+}
+
+bool CMldrDlg::RefuseEmptiedIdentifier(int nRow, int nCol, const CString& strBefore)
+{
+    if (nRow < 1 || nRow >= m_ioGrid.GetRowCount() || !m_ioGrid.GetCellText(nRow, nCol).IsEmpty())
+        return false;
+    FollowCurRow();
+    RowToCard();
+    const std::vector<NMldr::CIoUse> uses = NMldr::CMngr::GetLostUses(StoredCard().m_arrIo, m_card);
+    if (uses.empty())
+        return false;
+    m_ioGrid.SetCellText(nRow, nCol, strBefore);
+    m_ioGrid.Invalidate();
+    RowToCard();
+    MessageBox("Die Kennung kann nicht geleert werden, solange sie benutzt wird:\r\n\n" + NMldr::CMngr::UsesText(uses) +
+                   "\r\n\nBitte zuerst aus der Verknüpfung entfernen.",
+               "Meldung", MB_OK | MB_ICONWARNING);
+    return true;
+}
+
+void CMldrDlg::OnTypeChanged()
+{
+    // The type before this edit: the card's, also for a new row whose cell was still empty.
+    const CString strOldTyp = m_card.m_strTyp;
+    RowToCard();
+    NMldr::CCard changed = m_card;
+    changed.m_strTyp = strOldTyp;
+    NMldr::CMngr::ChangeType(changed, m_card.m_strTyp);
+    const std::vector<NMldr::CIoUse> uses = NMldr::CMngr::GetLostUses(StoredCard().m_arrIo, changed);
+    if (!uses.empty())
+    {
+        const CString strNewTyp = m_card.m_strTyp;
+        m_card.m_strTyp = strOldTyp;
+        m_mldrGrid.SetCellTextById(m_nCurRow, COL_TYP, strOldTyp);
+        CardToRow();
+        CString strMsg;
+        strMsg.Format(
+            "Der Meldertyp kann nicht auf %s geändert werden: diese Ein-/Ausgänge entfielen, werden aber noch "
+            "benutzt:\r\n\n%s\r\n\nBitte zuerst aus den Verknüpfungen entfernen.",
+            strNewTyp.GetString(), NMldr::CMngr::UsesText(uses).GetString());
+        MessageBox(strMsg, "Meldung", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    m_card = changed;
+    CardToRow();
 }
 
 void CMldrDlg::OnRowEntered(int nRow, int nCol)
@@ -157,11 +244,16 @@ void CMldrDlg::OnIoNotify(const CGridNotifyRec& rec)
     {
     case GRIDN_BEGINEDIT:
         m_strEditText = m_ioGrid.GetCellText(rec.row, rec.col);
+        m_bModifiedAtEdit = m_bModified;
         break;
     case GRIDN_ENDEDIT: {
+        if (m_ioGrid.WasEdited() && RefuseTypedText(m_ioGrid, rec))
+            break;
         const bool bChanged = m_ioGrid.WasEdited() || ((rec.col == 4 || rec.col == 5) &&
                                                        m_ioGrid.GetCellText(rec.row, rec.col) != m_strEditText);
         if (!bChanged)
+            break;
+        if (rec.guiId == IO_BEZ && RefuseEmptiedIdentifier(rec.row, rec.col, m_strEditText))
             break;
         m_bModified = TRUE;
         if (rec.guiId != IO_USED || rec.row < 1 || rec.row >= m_ioGrid.GetRowCount())
@@ -199,6 +291,9 @@ void CMldrDlg::OnIoNotify(const CGridNotifyRec& rec)
         m_bModified = TRUE;
         break;
     case GRIDN_CELLCHANGED:
+        // The Delete key empties the cell before it tells: the stored identifier comes back.
+        if (rec.guiId == IO_BEZ && RefuseEmptiedIdentifier(rec.row, rec.col, StoredIdentifier(rec.row)))
+            break;
         m_bModified = TRUE;
         m_ioGrid.Invalidate();
         break;

@@ -1,7 +1,8 @@
 // The module editor in the running program: opened from the menu "&Melder" and logged while
 // monitoring is off; and its transfer commands chosen from its
 // own menu against the simulated central unit on a pseudo-terminal: the 3964R data-word map and
-// the MODBUS register map as the unit receives them, the 1:1 numbering, the identifier table.
+// the MODBUS register map as the unit receives them, the 1:1 numbering, the identifier table
+// with the texts and serials typed into the editor.
 #include "app/core/login.h"
 #include "app/ui/mainres.h"
 #include "app/ui/tvxdoc.h"
@@ -17,6 +18,7 @@
 #include "tests/support/filedlg_answerer.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_input.h"
 #include "tests/support/zntr/sim_zntr.h"
 
 #include <QAction>
@@ -209,6 +211,67 @@ TEST_F(TvxAppMldrUnit, DataWordsWithoutTheLevelAreNotSent)
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_STREQ(boxes.Last().text.GetString(), "Sie haben keine Berechtigung für diese Funktion !");
     EXPECT_TRUE(Received(nMark, {"upload", "3964r", "protocol"}).empty());
+}
+
+// What the unit gets of texts and serials typed into the editor: a character code page 1252
+// lacks and a serial its tables cannot carry are refused where they are typed, so that the
+// identifier table the unit receives holds the text and the serial as the user meant them, never
+// "?" or a cut number.
+TEST_F(TvxAppMldrUnit, IdentifierTableCarriesTheTextsAndSerialsAsTyped)
+{
+    CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    CFileDlgAnswerer files;
+    files.AnswerPath(Home("namen.txt").toStdString().c_str());
+    const std::size_t nBlocks = m_sim.Blocks().size();
+    RunEditor([&](QWidget* w) {
+        auto* pDlg = dynamic_cast<CMldrDlg*>(CWnd::FromWidget(w));
+        ASSERT_NE(pDlg, nullptr);
+        CGrid& mldr = pDlg->m_mldrGrid;
+        CGrid& io = pDlg->m_ioGrid;
+        ASSERT_STREQ(mldr.GetCellTextById(1, CMldrDlg::COL_SNR).GetString(), "0000001");
+        for (const char* pszTyped : {"20000000", "A1234"})
+        {
+            TypeIntoCell(mldr, 1, 1, pszTyped);
+            EXPECT_STREQ(mldr.GetCellTextById(1, CMldrDlg::COL_SNR).GetString(), "0000001") << pszTyped;
+        }
+        TypeIntoCell(mldr, 1, 1, "12345");
+        const int nRow = FindRow(io, CMldrDlg::IO_BEZ, "K1.E1");
+        ASSERT_GT(nRow, 0);
+        for (const char* pszTyped : {"Klappe Ω1", "Klappe Σ1"})
+        {
+            TypeIntoCell(io, nRow, 1, QString::fromUtf8(pszTyped));
+            EXPECT_STREQ(io.GetCellTextById(nRow, CMldrDlg::IO_BEZ).GetString(), "K1.E1") << pszTyped;
+        }
+        TypeIntoCell(io, nRow, 1, "Klappe Ä1");
+        ClickButton(w, CMldrDlg::IDC_SAVE);
+        EXPECT_FALSE(pDlg->m_bModified);
+        EXPECT_TRUE(ChooseMenuItem(w, CMldrDlg::ID_SEND_EAKENNUNG));
+        EXPECT_TRUE(PumpUntil([&] { return !w->isVisible(); }, 3000)) << "the editor closes";
+    });
+    ASSERT_EQ(boxes.Count(), 4) << "two serials and two identifiers refused";
+    EXPECT_EQ(boxes.Boxes()[0].text, NMldr::SnrRuleText());
+    EXPECT_NE(boxes.Boxes()[2].text.Find("„Ω“"), -1) << boxes.Boxes()[2].text.Str();
+    EXPECT_NE(boxes.Boxes()[3].text.Find("„Σ“"), -1) << boxes.Boxes()[3].text.Str();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return g_pZntrMngr->GetTrfState() == 1 && !g_pZntrMngr->GetTransfer() && m_sim.Blocks().size() > nBlocks;
+        },
+        30000))
+        << m_sim.TranscriptText();
+    std::string table;
+    for (std::size_t i = nBlocks; i < m_sim.Blocks().size(); ++i)
+    {
+        ASSERT_TRUE(CSimZntr::BlockCrcOk(m_sim.Blocks()[i]));
+        table += m_sim.Blocks()[i].substr(0, m_sim.Blocks()[i].size() - 2);
+    }
+    // Serial 12345 (00 30 39), input 1, used and normally on (61), nine characters, number 1,
+    // the text in code page 1252 (Ä is C4), the record's end.
+    const std::string record("\x00\x30\x39\x01\x61\x09\x01\x00Klappe \xC4"
+                             "1\x00\x0A\x05",
+                             20);
+    EXPECT_NE(table.find(record), std::string::npos);
+    EXPECT_EQ(table.find('?'), std::string::npos) << "no character replaced";
 }
 
 // The three tables from the editor's menu: each asks for its listing, is queued, closes the
