@@ -183,6 +183,7 @@ void CFlapAssign::ReadChannel(int nChannel, const CString& strText)
 {
     CFlapChannelRec& rec = m_channels[static_cast<std::size_t>(nChannel)];
     rec = CFlapChannelRec();
+    m_bad[static_cast<std::size_t>(nChannel)] = false;
     rec.m_nSnr = strText.GetLength() > 10 ? std::strtol(strText.GetString(), nullptr, 10) : 0;
     rec.m_nDispBus = m_nDispBus;
     rec.m_strDispSnr = m_strDispSnr;
@@ -191,6 +192,10 @@ void CFlapAssign::ReadChannel(int nChannel, const CString& strText)
     int nSerialEnd = 0;
     while (nSerialEnd < strText.GetLength() && strText[nSerialEnd] >= '0' && strText[nSerialEnd] <= '9')
         ++nSerialEnd;
+    // A text that is not empty stands for a module: its serial must be one the unit's tables
+    // carry, or the channel would be stored as free.
+    if (!CString(strText).Trim().IsEmpty() && (rec.m_nSnr == 0 || !NMldr::IsValidSnr(strText.Left(nSerialEnd))))
+        m_bad[static_cast<std::size_t>(nChannel)] = true;
     CString strRest = strText.Mid(nSerialEnd);
     strRest.Remove(' ');
     const int p = strRest.Find('(');
@@ -248,6 +253,14 @@ bool CFlapAssign::IsChanged() const
             return true;
     }
     return false;
+}
+
+int CFlapAssign::FirstBadChannel() const
+{
+    for (int c = 0; c < c_nChannels; ++c)
+        if (m_bad[static_cast<std::size_t>(c)])
+            return c;
+    return -1;
 }
 
 bool CFlapAssign::Store(CString& strError)

@@ -78,6 +78,9 @@ class CFlapAssign
     }
     // Whether any channel holds another module or I/O point than it was loaded with.
     bool IsChanged() const;
+    // The first channel (0 to 15) whose box text, as last read, names no serial number the
+    // unit's tables carry (NMldr::IsValidSnr), so that it would be stored as free; -1 when none.
+    int FirstBadChannel() const;
     // Writes all 16 channels in one transaction (a free channel as inactive); false with the
     // database's text when it failed, nothing stored then.
     bool Store(CString& strError);
@@ -88,6 +91,8 @@ class CFlapAssign
     std::array<CFlapChannelRec, c_nChannels> m_channels;
     // Module serial number and I/O number of each channel as loaded.
     std::array<std::pair<long, int>, c_nChannels> m_loaded{};
+    // A channel's text names no valid serial.
+    std::array<bool, c_nChannels> m_bad{};
 };
 
 // Rebuilds the module manager's display-module table: the display modules on the bus in bus

@@ -4,6 +4,7 @@
 #include "platform/db/daoexception.h"
 #include "platform/ui/dlgdata.h"
 #include "platform/ui/input.h"
+#include "project/mldr_card.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -150,6 +151,16 @@ void CFlapStatusDlg::OnOK()
 {
     CWaitCursor wait;
     ReadChannels();
+    if (const int c = m_pAssign->FirstBadChannel(); c >= 0)
+    {
+        CComboBox& combo = m_combo[static_cast<std::size_t>(c)];
+        CString strText;
+        strText.Format("Kanal %d: „%s“\r\n\n", c + 1, combo.GetWindowText().GetString());
+        MessageBox(strText + NMldr::SnrRuleText() + "\r\n\nBitte ein Modul aus der Liste wählen.", "Meldung",
+                   MB_OK | MB_ICONWARNING);
+        combo.SetFocus();
+        return;
+    }
     CString strError;
     if (!m_pAssign->Store(strError))
     {

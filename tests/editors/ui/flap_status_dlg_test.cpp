@@ -7,9 +7,11 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/ui_input.h"
 
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,51 @@ TEST_F(FlapStatusDlgTest, RefusedStoreKeepsTheDialogOpenWithTheReason)
         NTest::ClickButton(w, IDCANCEL);
     });
     EXPECT_EQ(nResult, IDCANCEL);
+    EXPECT_EQ(dlg.m_bChanged, 0);
+    EXPECT_EQ(Channels(), "1,0000011,11,1,1;");
+}
+
+// A channel naming a module whose serial the unit's tables cannot carry (stored before such
+// serials were refused) is refused with what is allowed, typed or picked with the keys; nothing
+// is stored and the dialog stays open.
+TEST_F(FlapStatusDlgTest, ChannelWithASerialTheUnitCannotCarryIsRefused)
+{
+    AddModule(6, "A1234", "Tirl", 15);
+    AddModule(7, "20000000", "Tirl", 16);
+    CFlapStatusDlg dlg;
+    dlg.m_strDispSnr = "0000900";
+    dlg.m_nDispBus = 3;
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        QComboBox* combo = Combo(w, 2);
+        ASSERT_NE(combo->lineEdit(), nullptr);
+        // The last entries of the list, reached with the arrow key.
+        NTest::Click(combo->lineEdit(), combo->lineEdit()->rect().center());
+        while (combo->currentIndex() < combo->count() - 1)
+            NTest::PressKey(combo->lineEdit(), Qt::Key_Down);
+        ASSERT_EQ(combo->currentText(), "A1234  Tirl   (E1,E2)");
+        NTest::ClickButton(w, IDOK);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Kanal 2: „A1234  Tirl   (E1,E2)“\r\n\nDie Seriennummer muß eine ganze Zahl im Bereich 1 - "
+                     "16777215 sein (nur Ziffern).\r\n\nBitte ein Modul aus der Liste wählen.");
+        EXPECT_TRUE(w->isVisible());
+        // One up: the serial too large for the unit's tables.
+        NTest::PressKey(combo->lineEdit(), Qt::Key_Up);
+        ASSERT_EQ(combo->currentText(), "20000000  Tirl   (E1,E2)");
+        NTest::ClickButton(w, IDOK);
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_NE(boxes.Last().text.Find("Kanal 2: „20000000"), -1) << boxes.Last().text.Str();
+        // Typed by hand, a text without a serial.
+        NTest::Click(combo->lineEdit(), combo->lineEdit()->rect().center());
+        NTest::PressKey(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        NTest::TypeText(combo->lineEdit(), "Tirl E1");
+        NTest::ClickButton(w, IDOK);
+        ASSERT_EQ(boxes.Count(), 3);
+        EXPECT_NE(boxes.Last().text.Find("Kanal 2: „Tirl E1“"), -1) << boxes.Last().text.Str();
+        NTest::ClickButton(w, IDCANCEL);
+    });
     EXPECT_EQ(dlg.m_bChanged, 0);
     EXPECT_EQ(Channels(), "1,0000011,11,1,1;");
 }
