@@ -208,6 +208,12 @@ BOOL CMrkrDlg::SaveCard()
         MessageBox("Bitte eine Kennung eingeben.\r\n\nSpeichern nicht möglich.", "Meldung", MB_OK);
         return FALSE;
     }
+    // The identifier goes to the central unit in code page 1252.
+    if (const CString strRefusal = NLib::Cp1252Refusal(m_card.m_strName); !strRefusal.IsEmpty())
+    {
+        MessageBox(strRefusal + "\r\n\nSpeichern nicht möglich.", "Meldung", MB_OK | MB_ICONWARNING);
+        return FALSE;
+    }
     BOOL bOk = FALSE;
     try
     {
@@ -242,6 +248,8 @@ BOOL CMrkrDlg::SaveCard()
         m_bModified = FALSE;
         EnableButton(IDC_NEW, TRUE);
         EnableButton(IDC_DELETE, TRUE);
+        // Nothing left to store, as in the other editors.
+        EnableButton(IDC_SAVE, FALSE);
     }
     return bOk;
 }
@@ -295,10 +303,17 @@ BOOL CMrkrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         {
         case GRIDN_CELLCHANGED:
             m_bModified = TRUE;
+            EnableButton(IDC_SAVE, TRUE);
+            break;
+        case GRIDN_BEGINEDIT:
+            // "&Speichern" takes the edit while it is open.
+            m_strEditText = m_grid.GetCellText(pRec->row, pRec->col);
+            m_bSaveBeforeEdit = IsSaveEnabled();
+            m_bModifiedAtEdit = m_bModified;
+            EnableButton(IDC_SAVE, TRUE);
             break;
         case GRIDN_ENDEDIT:
-            if (m_grid.WasEdited())
-                m_bModified = TRUE;
+            OnEndEdit(pRec->row, pRec->col);
             break;
         case GRIDN_ROWENTERED:
             OnRowEntered(pRec->row);
@@ -317,6 +332,30 @@ BOOL CMrkrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         return TRUE;
     }
     return CDialog::OnNotify(wParam, lParam, pResult);
+}
+
+void CMrkrDlg::OnEndEdit(int nRow, int nCol)
+{
+    if (m_grid.WasEdited() && nCol == COL_NAME && nRow >= 1 && nRow < m_grid.GetRowCount())
+        if (const CString strRefusal = NLib::Cp1252Refusal(m_grid.GetCellText(nRow, nCol)); !strRefusal.IsEmpty())
+        {
+            m_grid.SetCellText(nRow, nCol, m_strEditText);
+            m_grid.Invalidate();
+            m_bModified = m_bModifiedAtEdit;
+            EnableButton(IDC_SAVE, m_bModified || m_bSaveBeforeEdit);
+            MessageBox(strRefusal, "Meldung", MB_OK | MB_ICONWARNING);
+            return;
+        }
+    if (m_grid.WasEdited())
+        m_bModified = TRUE;
+    // An edit that changed nothing leaves "&Speichern" as it was before.
+    EnableButton(IDC_SAVE, m_bModified || m_bSaveBeforeEdit);
+}
+
+bool CMrkrDlg::IsSaveEnabled()
+{
+    CWnd* pButton = GetDlgItem(IDC_SAVE);
+    return pButton && pButton->IsWindowEnabled();
 }
 
 void CMrkrDlg::OnRowEntered(int nRow)

@@ -67,5 +67,13 @@ class CMrkrDlg : public CDialog
     void LayoutColumns();
     void ShowDbError(const CString& strWhat, const CString& strError);
 
-    bool m_bOwnMngr = false; // the manager was made by this dialog
+    // The edit of a cell ended: a typed identifier code page 1252 cannot hold is refused (the
+    // cell shows its text again); a change marks the row modified.
+    void OnEndEdit(int nRow, int nCol);
+    bool IsSaveEnabled();
+
+    bool m_bOwnMngr = false;        // the manager was made by this dialog
+    CString m_strEditText;          // the cell's text when its edit began
+    bool m_bSaveBeforeEdit = false; // "&Speichern" was enabled when the edit began
+    BOOL m_bModifiedAtEdit = FALSE; // the modified flag then
 };

@@ -234,6 +234,64 @@ TEST_F(MrkrDlgTest, LeavingAChangedRowStoresItWithoutAQuestion)
     EXPECT_STREQ(strLink.GetString(), "Lüftung");
 }
 
+// "&Speichern" greys once the marker is stored, as in the other editors, and comes back with the
+// next edit.
+TEST_F(MrkrDlgTest, SaveGreysAfterAStoreAndComesBackWithTheNextEdit)
+{
+    AddIo(510, "M", "Abluft", 1);
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_grid, 1);
+        TypeName(dlg.m_grid, "Fortluft");
+        ASSERT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        EXPECT_FALSE(dlg.m_bModified);
+        EXPECT_FALSE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE)) << "nothing left to store";
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_NEW));
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_DELETE));
+        // A new marker stored greys it as well.
+        NTest::ClickButton(w, CMrkrDlg::IDC_NEW);
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
+        TypeName(dlg.m_grid, "Zuluft");
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        EXPECT_FALSE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
+        // The next edit of the stored marker.
+        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, dlg.m_nCurRow, 3));
+        NTest::PumpFor(0);
+        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, dlg.m_nCurRow, 1));
+        NTest::PumpFor(0);
+        TypeName(dlg.m_grid, "Zuluft 2");
+        EXPECT_TRUE(dlg.m_bModified);
+        EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        EXPECT_FALSE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), "Fortluft,-1,1;Zuluft 2,-1,2;");
+}
+
+// A marker's identifier goes to the central unit in code page 1252: one with a character it lacks
+// is refused where it is typed.
+TEST_F(MrkrDlgTest, IdentifierOutsideCodePage1252IsRefusedWhereTyped)
+{
+    AddIo(510, "M", "Abluft", 1);
+    CMrkrDlg dlg;
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_grid, 1);
+        TypeName(dlg.m_grid, "Abluft Ω");
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Der Text „Abluft Ω“ enthält das Zeichen „Ω“, das die Zentrale nicht darstellen kann.\r\n\n"
+                     "Erlaubt sind nur die Zeichen des westeuropäischen Zeichensatzes (Windows-1252), ohne "
+                     "Steuerzeichen.");
+        EXPECT_STREQ(dlg.m_grid.GetCellTextById(1, CMrkrDlg::COL_NAME).GetString(), "Abluft");
+        EXPECT_FALSE(dlg.m_bModified);
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), "Abluft,-1,1;");
+}
+
 TEST_F(MrkrDlgTest, SortingByAHeadingKeepsTheEditOnItsMarker)
 {
     AddIo(510, "M", "Abluft", 1);
