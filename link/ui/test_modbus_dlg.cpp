@@ -494,8 +494,5 @@ void CModbusSetOutDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, IDC_REGISTER16, s_nKind);
     WORD wCoil = 0;
     if (pDX->m_bSaveAndValidate && s_nKind == 1 && !NModbus::CoilValue(s_nValue, wCoil))
-    {
-        AfxMessageBox("Ein Einzel-Bit wird mit dem Wert 0 (aus) oder 1 (ein) gesetzt.", MB_OK | MB_ICONWARNING);
-        pDX->Fail();
-    }
+        pDX->Refuse("Ein Einzel-Bit wird mit dem Wert 0 (aus) oder 1 (ein) gesetzt.");
 }

@@ -1,6 +1,7 @@
 #include "platform/base/ddx.h"
 
 #include "platform/base/exceptions.h"
+#include "platform/base/msgbox.h"
 
 #include <cstring>
 
@@ -18,6 +19,14 @@ void CDataExchange::Fail()
     if (m_pDlgWnd && m_hWndLastControl)
         m_pDlgWnd->SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_hWndLastControl), TRUE);
     throw CUserException();
+}
+
+void CDataExchange::Refuse(const char* pszText)
+{
+    if (m_bWhileTyping)
+        return;
+    NPlat::MessageBox(m_pDlgWnd ? m_pDlgWnd->GetSafeHwnd() : nullptr, pszText, nullptr, MB_OK | MB_ICONEXCLAMATION);
+    Fail();
 }
 
 int GetWindowTextLength(HWND hWnd)

@@ -21,8 +21,15 @@ class CDataExchange
     // After a refused check (its box shown): the focus goes back to the control last exchanged,
     // and CUserException ends the exchange.
     [[noreturn]] void Fail();
+    // A check refuses the value of the control last exchanged: the text in a warning box, then
+    // Fail. While the user types, nothing is refused and this returns: the caller leaves the
+    // value as it was and the exchange goes on; the check comes when the data is stored.
+    void Refuse(const char* pszText);
 
     BOOL m_bSaveAndValidate;
+    // Read while the user types into a control of the window (an edit's change notification):
+    // a text that is not yet a valid value is passed over (an emptied number field).
+    bool m_bWhileTyping = false;
     CMsgTarget* m_pDlgWnd;
     HWND m_hWndLastControl = nullptr;
 };

@@ -1,7 +1,6 @@
 #include "platform/ui/dlgdata.h"
 
 #include "platform/base/exceptions.h"
-#include "platform/base/msgbox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dlgres.h"
 #include "platform/ui/wnd.h"
@@ -41,17 +40,15 @@ template <class T> T* CtrlAs(CDataExchange* pDX, int nIDC)
     return w;
 }
 
-// Shows the refusal (%1 and %2 filled in) and ends the exchange at the control.
-[[noreturn]] void Refuse(CDataExchange* pDX, const char* text, const std::string& a = {}, const std::string& b = {})
+// Refuses the control's value (%1 and %2 filled in); returns only while the user types.
+void Refuse(CDataExchange* pDX, const char* text, const std::string& a = {}, const std::string& b = {})
 {
     std::string msg = text;
     if (const auto p = msg.find("%1"); p != std::string::npos)
         msg.replace(p, 2, a);
     if (const auto p = msg.find("%2"); p != std::string::npos)
         msg.replace(p, 2, b);
-    NPlat::MessageBox(pDX->m_pDlgWnd ? pDX->m_pDlgWnd->GetSafeHwnd() : nullptr, msg.c_str(), nullptr,
-                      MB_OK | MB_ICONEXCLAMATION);
-    pDX->Fail();
+    pDX->Refuse(msg.c_str());
 }
 
 // Reads a whole number as the dialogs take it: blanks around it, an optional sign, digits.
@@ -74,14 +71,20 @@ template <class T> void ExchangeNumber(CDataExchange* pDX, int nIDC, T& value)
     const std::size_t last = text.find_last_not_of(" \t");
     const std::string s = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
     if (!isSigned && !s.empty() && s[0] == '-')
+    {
         Refuse(pDX, kNotPositive);
+        return;
+    }
     char* end = nullptr;
     errno = 0;
     const long long v = std::strtoll(s.c_str(), &end, 10);
     const bool digits = !s.empty() && end == s.c_str() + s.size() && s.find_first_of("0123456789") != std::string::npos;
     if (!digits || errno != 0 || v < static_cast<long long>(std::numeric_limits<T>::min()) ||
         v > static_cast<long long>(std::numeric_limits<T>::max()))
+    {
         Refuse(pDX, isSigned ? kNotANumber : kNotPositive);
+        return;
+    }
     value = static_cast<T>(v);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/base/ddx.h"
 #include "platform/base/exceptions.h"
 #include "platform/base/msgbox.h"
+#include "platform/ui/dlgres.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/paintdc.h"
 #include "platform/ui/winapp.h"
@@ -178,6 +179,10 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     const SCurrentMsg outer = m_current;
     m_current = {msg, wParam, lParam};
     ++m_nMsgDepth;
+    const bool bTyping =
+        msg == WM_COMMAND && lParam != 0 && (HIWORD(wParam) == EN_CHANGE || HIWORD(wParam) == CBN_EDITCHANGE);
+    if (bTyping)
+        ++m_nTyping;
     LRESULT result = 0;
     if (!DispatchInput(msg, wParam, lParam, result))
         result = CMsgTarget::WindowProc(msg, wParam, lParam);
@@ -185,6 +190,8 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     {
         --m_nMsgDepth;
         m_current = outer;
+        if (bTyping)
+            --m_nTyping;
     }
     return result;
 }
@@ -547,6 +554,7 @@ int CWnd::GetScrollPos(int nBar) const
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate)
 {
     CDataExchange dx(this, bSaveAndValidate);
+    dx.m_bWhileTyping = bSaveAndValidate && m_nTyping > 0;
     try
     {
         DoDataExchange(&dx);

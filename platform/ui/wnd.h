@@ -176,6 +176,8 @@ class CWnd : public CMsgTarget
 
     // Dialog data exchange: loads the controls from the members (FALSE) or reads and checks them
     // (TRUE); FALSE when a check refused (its box was shown and the control has the focus).
+    // Read while the window handles the user's typing, a value not yet valid is passed over
+    // without a box: the checks come when the data is read to be stored.
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
 
     static CWnd* FromWidget(const QWidget* widget);
@@ -289,6 +291,9 @@ class CWnd : public CMsgTarget
     };
     SCurrentMsg m_current;
     int m_nMsgDepth = 0;
+    // Change notifications of typing (EN_CHANGE, CBN_EDITCHANGE) being handled: an exchange
+    // meanwhile refuses nothing (CDataExchange::m_bWhileTyping).
+    int m_nTyping = 0;
     // Cleared when the object dies, so that a handler may delete its own window object.
     std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

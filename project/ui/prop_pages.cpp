@@ -18,13 +18,6 @@ const char c_szTimeoutOff[] =
     "Nach Ablauf der Timeoutzeit erfolgt nun keine automatische Umschaltung in die Verknüpfungsberechnung !\r\n\r\n"
     "Wir empfehlen eine Timeoutzeit von 120 Sekunden.";
 
-[[noreturn]] void Refuse(CDataExchange* pDX, const char* pszText)
-{
-    NPlat::MessageBox(pDX->m_pDlgWnd ? pDX->m_pDlgWnd->GetSafeHwnd() : nullptr, pszText, nullptr,
-                      MB_OK | MB_ICONEXCLAMATION);
-    pDX->Fail();
-}
-
 // A time span shown as a time of day ("hh:mm:ss"); read back from "h:mm" or "h:mm:ss".
 void DDX_TimeOfDay(CDataExchange* pDX, int nIDC, COleDateTimeSpan& value)
 {
@@ -43,12 +36,18 @@ void DDX_TimeOfDay(CDataExchange* pDX, int nIDC, COleDateTimeSpan& value)
     static const std::regex re(R"(\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*)");
     std::cmatch m;
     if (!std::regex_match(sz, m, re))
-        Refuse(pDX, c_szBadTime);
+    {
+        pDX->Refuse(c_szBadTime);
+        return;
+    }
     const int h = std::stoi(m[1].str());
     const int min = std::stoi(m[2].str());
     const int s = m[3].matched ? std::stoi(m[3].str()) : 0;
     if (h > 23 || min > 59 || s > 59)
-        Refuse(pDX, c_szBadTime);
+    {
+        pDX->Refuse(c_szBadTime);
+        return;
+    }
     value = COleDateTimeSpan(0, h, min, s);
 }
 
@@ -345,7 +344,7 @@ void CPropBACnetDlg::DoDataExchange(CDataExchange* pDX)
         if (const NPropIp::CRefusal refusal = NPropIp::Check(m_nIPaddress, m_nSubnet, m_nIPgateway); refusal.pszText)
         {
             pDX->PrepareCtrl(refusal.nField == 0 ? IDC_IP_ADDRESS : refusal.nField == 1 ? IDC_SUBNET : IDC_GATEWAY);
-            Refuse(pDX, refusal.pszText);
+            pDX->Refuse(refusal.pszText);
         }
     DDX_Bool(pDX, IDC_MOTOR_ALARMING, m_bMotorAlarming);
     DDX_Bool(pDX, IDC_ALARM_BC, m_bAlarmBC);

@@ -13,6 +13,7 @@
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/grid_input.h"
 #include "tests/support/ui/texts_whole.h"
+#include "tests/support/ui/ui_input.h"
 
 #include <QApplication>
 #include <QFile>
@@ -190,6 +191,41 @@ TEST_P(WrtnGrpDlgCheck, RefusedWithItsMessageAndNothingStored)
 
 INSTANTIATE_TEST_SUITE_P(Checks, WrtnGrpDlgCheck, ::testing::ValuesIn(kChecks),
                          [](const ::testing::TestParamInfo<SCheckCase>& info) { return std::string(info.param.name); });
+
+// The start delay emptied with the keys to type a new one: no box while typing, here or in the
+// other fields; the number is checked when the group is stored.
+TEST_F(WrtnGrpDlgTest, StartDelayIsCheckedWhenStoredNotWhileTyped)
+{
+    const int nId = StoreGroup("Nord", 10, {"K-N1"});
+    CWrtnGrpDlg dlg(nId, nullptr);
+    const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
+        QWidget* delay = NTest::Control(w, CWrtnGrpDlg::IDC_START_DELAY);
+        delay->setFocus(Qt::MouseFocusReason);
+        NTest::PressKey(delay, Qt::Key_End);
+        NTest::PressKey(delay, Qt::Key_Backspace);
+        NTest::PressKey(delay, Qt::Key_Backspace);
+        EXPECT_EQ(NTest::TextOf(w, CWrtnGrpDlg::IDC_START_DELAY), "");
+        NTest::TypeInto(w, CWrtnGrpDlg::IDC_OUTS_FILTER, "H");
+        NTest::TypeInto(w, CWrtnGrpDlg::IDC_NAME, "Nordflügel");
+        EXPECT_EQ(m_boxes.Count(), 0) << "nothing refused while typing";
+        EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE));
+
+        // Stored empty: refused, the field has the focus, nothing is stored.
+        m_boxes.Answer({IDOK});
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().text, "Geben Sie eine ganze Zahl ein.");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), delay);
+        EXPECT_EQ(GroupRow(nId), "Nord,10;");
+
+        NTest::TypeText(delay, "45");
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
+    });
+    EXPECT_EQ(nResult, IDOK);
+    EXPECT_EQ(m_boxes.Count(), 1);
+    EXPECT_EQ(GroupRow(nId), "Nordflügel,45;");
+}
 
 TEST_F(WrtnGrpDlgTest, StoreTheDatabaseRefusesIsReportedAndTheEditsStay)
 {

@@ -6,6 +6,7 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/ui_input.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -71,6 +72,7 @@ class CDemoDlg : public CDialog
     int m_kind = 2;
     std::vector<std::string> m_notes;
     bool m_bEndOnTest = false;
+    bool m_bReadWhileTyping = false; // the count is read at each change, as some dialogs do
     CComboBox m_combo;
     CListBox m_list;
 
@@ -78,6 +80,7 @@ class CDemoDlg : public CDialog
     {
         MapControl(EN_CHANGE, IDC_NAME, &CDemoDlg::OnNameChange);
         MapControl(EN_KILLFOCUS, IDC_NAME, &CDemoDlg::OnNameLeft);
+        MapControl(EN_CHANGE, IDC_COUNT, &CDemoDlg::OnCountChange);
         MapCommand(IDC_TEST, &CDemoDlg::OnTest);
         MapControl(CBN_SELCHANGE, IDC_KIND, &CDemoDlg::OnKindChange);
         MapControl(LBN_SELCHANGE, IDC_LIST, &CDemoDlg::OnListChange);
@@ -119,6 +122,11 @@ class CDemoDlg : public CDialog
     void OnNameChange()
     {
         m_notes.push_back("change " + GetDlgItemText(IDC_NAME).Str());
+    }
+    void OnCountChange()
+    {
+        if (m_bReadWhileTyping)
+            m_notes.push_back(UpdateData(TRUE) ? "read " + std::to_string(m_count) : "refused");
     }
     void OnNameLeft()
     {
@@ -279,6 +287,49 @@ const SRefusal kRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, CDataRefused, ::testing::ValuesIn(kRefusals));
+
+// A dialog that reads its controls at every change: emptying a number field to type a new one,
+// or a number on its way into its range, brings no box; storing checks.
+TEST(Dialog, NumberIsCheckedWhenStoredNotWhileTyped)
+{
+    CDemoDlg dlg;
+    dlg.m_bReadWhileTyping = true;
+    NTest::CMsgBoxAnswerer boxes; // a box while typing fails the test
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        QWidget* count = NTest::Control(w, IDC_COUNT);
+        count->setFocus(Qt::TabFocusReason);
+        NTest::PressKey(count, Qt::Key_End);
+        NTest::PressKey(count, Qt::Key_Backspace);
+        EXPECT_EQ(NTest::TextOf(w, IDC_COUNT), "");
+        NTest::TypeText(count, "150");
+        NTest::TypeInto(w, IDC_NAME, "zu");
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_EQ(dlg.m_notes, (std::vector<std::string>{"left", "read 5", "read 1", "read 15", "read 150", "change Z",
+                                                         "change ZU"}))
+            << "the empty field left the value as it was";
+
+        // Stored: out of its range, then empty, each refused with the focus on the field.
+        boxes.Answer({IDOK, IDOK});
+        NTest::ClickButton(w, IDOK);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, "Geben Sie eine ganze Zahl zwischen 1 und 99 ein.");
+        EXPECT_EQ(QApplication::focusWidget(), count);
+        for (int i = 0; i < 3; ++i)
+            NTest::PressKey(count, Qt::Key_Backspace);
+        ASSERT_EQ(boxes.Count(), 1);
+        NTest::ClickButton(w, IDOK);
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_EQ(boxes.Last().text, "Geben Sie eine ganze Zahl ein.");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), count);
+        NTest::TypeText(count, "42");
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(dlg.m_count, 42);
+    EXPECT_EQ(dlg.m_name, "ZU");
+}
 
 TEST(Dialog, NotificationsTellWhatTheUserDid)
 {
