@@ -360,13 +360,16 @@ void CTvxAppCore::SetupLogs()
 
 void CTvxAppCore::ChooseProject(CString& strName, CString& strPath)
 {
+    const CString strStored = NPlat::GetProfileString(kSectionProject, "Path", "");
     strName = NPlat::GetProfileString(kSectionProject, "Name", kDefaultName);
-    strPath = NPlat::GetProfileString(kSectionProject, "Path", kDefaultFile);
-    if (g_settings.Load())
+    strPath = strStored.IsEmpty() ? CString(kDefaultFile) : strStored;
+    const bool bIni = g_settings.Load();
+    if (bIni)
     {
         strName = g_settings.m_strProjectName;
         strPath = g_settings.m_strProjectPath;
     }
+    m_bFirstStart = strStored.IsEmpty() && (!bIni || g_settings.m_strProjectPath.IsEmpty());
     // A path without a name is the project in that file: without a name it would count as none.
     if (strName.IsEmpty() && !strPath.IsEmpty())
         strName = NApp::ProjectNameOf(strPath);
@@ -389,12 +392,16 @@ void CTvxAppCore::CheckProjectFile(CString& strName, CString& strPath)
 {
     if (strPath.GetLength() > 1 && NLib::FileExists(strPath))
         return;
-    CString text;
-    text.Format("Die Projektdatenbank: %s konnte nicht gefunden werden !\n\nEs wird stattdessen die Standarddatei "
-                "%s.MDB geladen.",
-                strPath.GetString(), kDefaultName);
-    g_logUserInfo.Write(text);
-    NPlat::MessageBox(MainWndHandle(), text, NPlat::GetAppName(), MB_OK | MB_ICONEXCLAMATION);
+    // At the first start there is nothing to miss: the default project is made.
+    if (!m_bFirstStart)
+    {
+        CString text;
+        text.Format("Die Projektdatenbank: %s konnte nicht gefunden werden !\n\nEs wird stattdessen die "
+                    "Standarddatei %s.MDB geladen.",
+                    strPath.GetString(), kDefaultName);
+        g_logUserInfo.Write(text);
+        NPlat::MessageBox(MainWndHandle(), text, NPlat::GetAppName(), MB_OK | MB_ICONEXCLAMATION);
+    }
     strName = kDefaultName;
     strPath = NLib::JoinPath(NLib::CStr(g_settings.m_szWorkDir), kDefaultFile).ToCString();
     NPlat::WriteProfileString(kSectionProject, "Name", strName);

@@ -107,10 +107,12 @@ class CTvxAppCore : public IZntrHost,
     // The log writers in "LOG_Files" below the working directory.
     void SetupLogs();
     // The project of the last run: the registry, overridden by settings.ini; both kept again.
+    // When neither names a project, the program starts here for the first time.
     void ChooseProject(CString& strName, CString& strPath);
     // The start banner and the project in "UserInfo".
     void WriteStartBanner(const CString& strPath);
-    // A missing project file is reported and replaced by "TVX.MDB" in the working directory.
+    // A missing project file is replaced by "TVX.MDB" in the working directory: reported for a
+    // project that has gone missing, silently at the first start (the default project is made).
     void CheckProjectFile(CString& strName, CString& strPath);
     // The maintenance thread made ready and started; FALSE when it cannot be made ready.
     BOOL StartMaintThread();
@@ -167,4 +169,5 @@ class CTvxAppCore : public IZntrHost,
     CZntrEditors m_zntrEditors;
     CAppPropHooks m_propHooks;
     CProt_DP* m_pProt = nullptr; // the protocol engine made by CreateOwners
+    bool m_bFirstStart = false;  // no project named yet (ChooseProject)
 };

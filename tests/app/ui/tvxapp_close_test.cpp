@@ -78,7 +78,6 @@ class TvxAppClose : public CTvxAppTest
     void SetUp() override
     {
         CTvxAppTest::SetUp();
-        m_answers.AnswerAlways(IDOK); // the first start's missing default project
     }
     CMsgBoxAnswerer m_answers;
 };

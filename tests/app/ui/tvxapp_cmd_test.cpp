@@ -29,7 +29,6 @@ class TvxAppCmd : public CTvxAppTest
     void SetUp() override
     {
         CTvxAppTest::SetUp();
-        CMsgBoxAnswerer first({IDOK}); // the first start's missing default project
         ASSERT_TRUE(Start());
     }
     // A user with the rights only, logged in instead of ADMIN.

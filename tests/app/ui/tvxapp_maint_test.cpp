@@ -21,7 +21,6 @@ class TvxAppMaint : public CTvxAppTest
     void SetUp() override
     {
         CTvxAppTest::SetUp();
-        m_answers.AnswerAlways(IDOK); // the first start's missing default project
     }
     // The program started with its own scheduler, whose run dialog notes the runs it opens.
     void StartWithScheduler()

@@ -57,7 +57,6 @@ class TvxAppMldr : public CTvxAppTest
 
 TEST_F(TvxAppMldr, MenuOpensTheEditorLoggedWithMonitoringOff)
 {
-    CMsgBoxAnswerer first({IDOK});
     ASSERT_TRUE(Start());
     ASSERT_TRUE(PumpUntil([] { return TvxApp()->g_bWchnOn != FALSE; }, 3000));
     EXPECT_TRUE(MenuEnabled(ID_MLDR));
@@ -93,7 +92,6 @@ class TvxAppMldrUnit : public CTvxAppTest
     {
         CTvxAppTest::SetUp();
         ASSERT_TRUE(m_sim.IsOk());
-        CMsgBoxAnswerer first({IDOK});
         ASSERT_TRUE(Start("ADMIN", INITIAL_PASSWORD, true));
         CTvxDoc* pDoc = View()->GetDocument();
         ASSERT_TRUE(

@@ -47,7 +47,7 @@ class TvxAppStart : public CTvxAppTest
     void FirstStartThenPointAt(const char* name, const QString& file)
     {
         {
-            CMsgBoxAnswerer boxes({IDOK});
+            CMsgBoxAnswerer boxes;
             ASSERT_TRUE(Start());
             EXPECT_GE(CloseAndExit(), 0);
         }
@@ -58,14 +58,14 @@ class TvxAppStart : public CTvxAppTest
 };
 } // namespace
 
-// A fresh folder: the default project is reported missing and made; ADMIN is made with the
-// installation's password; the main window shows the status page under the project's title.
+// A fresh folder: the default project is made without a word about a missing one; ADMIN is made
+// with the installation's password; the main window shows the status page under the project's
+// title.
 TEST_F(TvxAppStart, FirstStartMakesAdminAndTheDefaultProject)
 {
-    CMsgBoxAnswerer boxes({IDOK});
+    CMsgBoxAnswerer boxes; // any box fails the test
     ASSERT_TRUE(Start());
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), MissingText("TVX.MDB"));
+    EXPECT_EQ(boxes.Count(), 0);
 
     EXPECT_STREQ(static_cast<const char*>(g_login.g_curUser.m_strName), "ADMIN");
     EXPECT_TRUE(QFile::exists(Home("TVX.MDB")));
@@ -90,6 +90,7 @@ TEST_F(TvxAppStart, FirstStartMakesAdminAndTheDefaultProject)
     const QString log = UserInfoLog();
     EXPECT_TRUE(log.contains("========== START - TVX-SOFTWARE V3.4.21 ==========")) << log.toStdString();
     EXPECT_TRUE(log.contains("Projektdatenbank: TVX.MDB"));
+    EXPECT_FALSE(log.contains("konnte nicht gefunden werden")) << log.toStdString();
 
     Frame()->GetWidget()->resize(1200, 700);
     Frame()->RecalcLayout();
@@ -146,6 +147,26 @@ TEST_F(TvxAppStart, MissingProjectFallsBackToTheDefault)
     CSettingsFile file;
     ASSERT_TRUE(file.Load(Home("settings.ini").toUtf8().constData()));
     EXPECT_EQ(QString::fromUtf8(file.m_strProjectPath.GetString()), gone);
+    EXPECT_TRUE(UserInfoLog().contains("konnte nicht gefunden werden"));
+}
+
+// The default project made at the first start and deleted since: it has gone missing, and the
+// next start says so before it makes it again.
+TEST_F(TvxAppStart, DefaultProjectGoneSinceTheFirstStartIsReported)
+{
+    {
+        CMsgBoxAnswerer boxes;
+        ASSERT_TRUE(Start());
+        EXPECT_GE(CloseAndExit(), 0);
+    }
+    qunsetenv(NUsr::kAdminPasswordVar);
+    ASSERT_TRUE(QFile::remove(Home("TVX.MDB")));
+    CMsgBoxAnswerer boxes({IDOK});
+    ASSERT_TRUE(Start("admin", INITIAL_PASSWORD));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), MissingText("TVX.MDB"));
+    EXPECT_TRUE(QFile::exists(Home("TVX.MDB")));
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
     EXPECT_TRUE(UserInfoLog().contains("konnte nicht gefunden werden"));
 }
 
@@ -216,7 +237,7 @@ TEST_F(TvxAppStart, CancelledLoginEndsTheProgram)
 // A project that fails to open keeps the database owner: the next project opens.
 TEST_F(TvxAppStart, FailedOpenKeepsTheDatabaseOwner)
 {
-    CMsgBoxAnswerer boxes({IDOK});
+    CMsgBoxAnswerer boxes;
     ASSERT_TRUE(Start());
     QFile bad(Home("KAPUTT.MDB"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -227,7 +248,7 @@ TEST_F(TvxAppStart, FailedOpenKeepsTheDatabaseOwner)
     EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt: nicht geladen !");
     boxes.Answer({IDOK});
     EXPECT_EQ(m_app->ProjectInit("KAPUTT", Home("KAPUTT.MDB").toUtf8().constData(), FALSE).Get(), -1);
-    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Count(), 1);
     EXPECT_FALSE(m_app->IsProjectLoaded());
     ASSERT_NE(g_pDbManager, nullptr);
 

@@ -31,7 +31,6 @@ class TvxAppWchn : public CTvxAppTest
     void SetUp() override
     {
         CTvxAppTest::SetUp();
-        CMsgBoxAnswerer first({IDOK}); // the first start's missing default project
         ASSERT_TRUE(Start());
         if (!m_pFakePort->IsOpen())
             m_pFakePort->Open(1);

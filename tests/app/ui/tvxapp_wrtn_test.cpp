@@ -32,7 +32,6 @@ class TvxAppWrtn : public CTvxAppTest
     void SetUp() override
     {
         CTvxAppTest::SetUp();
-        CMsgBoxAnswerer first({IDOK}); // the first start's missing default project
         ASSERT_TRUE(Start());
         AddUser(*g_pUsrMngr, "OTTO", "Geheim-1", {NUsr::RIGHT_WRTN});
         ASSERT_TRUE(g_login.CheckLogin("OTTO", "Geheim-1"));

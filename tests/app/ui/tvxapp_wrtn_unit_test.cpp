@@ -55,8 +55,7 @@ class TvxAppWrtnUnit : public CTvxAppTest
     {
         CTvxAppTest::SetUp();
         ASSERT_TRUE(m_sim.IsOk());
-        m_answers.AnswerAlways(IDOK); // the first start's missing default project
-        m_bOwnMaint = true;           // the program's own scheduler
+        m_bOwnMaint = true; // the program's own scheduler
         ASSERT_TRUE(Start("ADMIN", INITIAL_PASSWORD, true));
         CTvxDoc* pDoc = View()->GetDocument();
         ASSERT_TRUE(
