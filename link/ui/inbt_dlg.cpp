@@ -542,7 +542,7 @@ void CInbtDlg::OnStart()
     SetupGrid(eGridModules);
     m_grid.Invalidate();
     g_pProt->SetPingInterval(PING_COMMISSIONING);
-    m_nStopShown = 0;
+    m_stopsShown.clear();
     m_nSuccessTicks = 0;
     m_bFailShowing = false;
     m_pMngr->Reset();
@@ -562,7 +562,6 @@ void CInbtDlg::OnExecute()
 void CInbtDlg::OnAbort()
 {
     m_pMngr->Reset();
-    m_nStopShown = 0;
     Log("\r\nInbetriebnahme abgebrochen.");
     Enable(IDC_START, TRUE);
     Enable(IDC_CLOSE, TRUE);

@@ -10,6 +10,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 
+#include <set>
+
 class CInbtMngr;
 
 class CInbtDlg : public CDialog
@@ -152,7 +154,8 @@ class CInbtDlg : public CDialog
     int m_nSuccessTicks = 0;
     bool m_bInPhase = false;
     bool m_bFailShowing = false;
-    // The waiting step whose stop box was shown (3, 11 or 14; 0: none).
-    int m_nStopShown = 0;
+    // The waiting steps (3, 11, 14) whose stop was reported in this run: a stop that comes again
+    // (the user's decisions carried out and the modules still differ) is the same halt.
+    std::set<int> m_stopsShown;
     bool m_bTimer = false;
 };

@@ -82,12 +82,8 @@ void CInbtDlg::PhaseStopped(int nStep)
         nStop = CInbtMngr::eStepLinkSymbols;
     else if (nStep == CInbtMngr::eStepLinkRecords || nStep == 13)
         nStop = CInbtMngr::eStepLinkRecords;
-    if (nStop == 0 || (nStep != nStop))
-    {
-        if (nStop == 0)
-            m_nStopShown = 0;
+    if (nStop == 0 || nStep != nStop)
         return;
-    }
     if (nStop == CInbtMngr::eStepWaitUser)
     {
         Enable(IDC_EXECUTE, TRUE);
@@ -100,10 +96,9 @@ void CInbtDlg::PhaseStopped(int nStep)
         Enable(IDC_PRINT, TRUE);
         Enable(IDC_ABORT, TRUE);
     }
-    // The box comes once per stop, so that the user can reach the buttons.
-    if (m_nStopShown == nStop)
+    // The box comes once per stop and run, so that the user can reach the buttons.
+    if (!m_stopsShown.insert(nStop).second)
         return;
-    m_nStopShown = nStop;
     Enable(IDC_START, FALSE);
     Enable(IDC_CLOSE, FALSE);
     Box(this,
@@ -165,7 +160,6 @@ void CInbtDlg::EndOrTables()
 void CInbtDlg::PhaseFailed(int nStep)
 {
     m_pMngr->Reset();
-    m_nStopShown = 0;
     if (m_bFailShowing)
         return;
     m_bFailShowing = true;

@@ -9,6 +9,7 @@
 #include "tests/support/pdf.h"
 #include "tests/support/printdlg_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_input.h"
 
 #include <QDir>
 
@@ -136,6 +137,48 @@ TEST_F(InbtDlgTest, BusThatDiffersIsShownDecidedAndTakenOver)
     const std::vector<std::string> sent = m_sim.Received();
     EXPECT_TRUE(
         std::any_of(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("bacnet port", 0) == 0; }));
+}
+
+// The user's decision carried out and the modules still differ ("anlegen" changes nothing for a
+// new serial number): commissioning stops there again, the same halt, told once; the rows stay
+// for the next decision.
+TEST_F(InbtDlgTest, HaltThatComesAgainAfterTheDecisionIsToldOnce)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    MakeMldr("Kabo", "0000102", 2);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 109, "KABO"); // another serial where the project has 0000102
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        boxes.Answer({IDOK}); // "angehalten"
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 1; })) << LogText();
+        ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 4), "Neue Seriennr.");
+        NTest::ChooseInCell(dlg.m_grid, 2, 5, "a");
+        ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 5), "anlegen");
+        NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
+        ASSERT_FALSE(NTest::IsEnabled(w, CInbtDlg::IDC_EXECUTE));
+        ASSERT_TRUE(TickUntil(dlg, [&] { return NTest::IsEnabled(w, CInbtDlg::IDC_EXECUTE); })) << LogText();
+        TickUntil(
+            dlg, [] { return false; }, 30);
+        EXPECT_EQ(m_pInbt->GetStep(), CInbtMngr::eStepWaitUser) << "stopped there again";
+        EXPECT_EQ(boxes.Count(), 1) << BoxTexts(boxes);
+        const QString log = NTest::TextOf(w, CInbtDlg::IDC_LOG);
+        EXPECT_EQ(log.count("Inbetriebnahme angehalten."), 1) << log.toStdString();
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(2, 4), "Neue Seriennr.");
+
+        // Aborted and started again: a new run, its halt told again.
+        NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
+        boxes.Answer({IDOK});
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 2; })) << LogText();
+        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Die Inbetriebnahme wurde angehalten!"));
+        NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
+        boxes.Answer({IDYES});
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    EXPECT_EQ(boxes.Count(), 3) << BoxTexts(boxes);
 }
 
 TEST_F(InbtDlgTest, RingBusNotCorrectIsReportedAsAFailure)
