@@ -33,12 +33,10 @@ bool CProt_DP::OnAnswer()
     const bool bPending = m_nMode == MODE_WAIT && cur.bSent && !cur.bDone;
     bool bOkSeen = false;
     bool bComplete = false;
-    int nKind = 0;
     for (int n = m_nRecvPending; n > 0 && m_nRecvPending > 0; --n)
     {
         const CString sLine = m_recv[m_nRecvOut].sText;
         CString sUp(ToUpperText(sLine.Str()));
-        nKind = 0;
         // The answer to the other write of a line written twice comes before any answer to
         // the line written since: it belongs to its own line.
         const bool bLate = m_bLateExpected && m_pZntr && m_pZntr->TakeAnswer(m_nLateCode, m_sLateLine, sLine);
@@ -61,41 +59,7 @@ bool CProt_DP::OnAnswer()
         if (bTaken && (bOkWord || sUp.Find("WRONG COMMAND") >= 0))
             bOkSeen = true;
 
-        int pos = sUp.Find(" CONTROLLER VERSION");
-        if (pos < 0)
-            pos = sUp.Find(" ZENTRALE VERSION ");
-        if (pos >= 0 && pos < 8)
-        {
-            m_bLinkUp = 1;
-            m_busState.m_bPortA = 0;
-            m_busState.m_bPortB = 0;
-            if (m_pApp)
-                m_pApp->ShowStatusReport("Neustart der Zentraleneinheit !");
-            g_logUserInfo.Write("Neustart der Zentraleneinheit !!!");
-            if (m_pZntr)
-            {
-                m_pZntr->OnZntrRestart();
-                m_pZntr->SetUnitProject(CString());
-            }
-        }
-
-        pos = sUp.Find("PROJECT : ");
-        if (pos >= 0 && pos < 3)
-        {
-            m_bLinkUp = 1;
-            if (m_pZntr)
-            {
-                m_pZntr->SetUnitProject(sUp.Mid(sUp.Find(": ") + 2, 80));
-                m_pZntr->SetProjectName(m_pApp ? m_pApp->GetProjectName() : CString(), false);
-            }
-        }
-
-        if (m_pApp && m_pApp->IsOptSynch() && m_pZntr && m_pZntr->IsSyncRequested())
-        {
-            m_pApp->ShowStatusReport("Datenabgleich gestartet...");
-            g_logUserInfo.Write("Datenabgleich gestartet...");
-        }
-
+        const bool bRestart = TakeUnitTexts(sUp);
         if (m_pZntr)
         {
             m_pZntr->OnFoundModule(sUp);
@@ -106,80 +70,25 @@ bool CProt_DP::OnAnswer()
 
         m_nRecvOut = (m_nRecvOut + 1) % RECV_LINES;
         --m_nRecvPending;
-        if (bLate)
-            continue;
-        if (bOkSeen)
-            bComplete = true;
-
-        switch (cur.nReqCode)
+        // What answers the program's own requests is no message of the unit's: the answer to
+        // the line written, a late answer, the report a command asked for. The restart banner
+        // ends what was asked, but the unit tells it on its own.
+        const bool bAnswer = !bRestart && (bLate || (bPending && bTaken) || IsReportLine(sLine));
+        int nWchnFlags =
+            bAnswer ? IProtWchn::eLineAnswer : (m_nMode == MODE_WAIT ? IProtWchn::eLineAwaited : IProtWchn::eLineOther);
+        if (!bLate)
         {
-        case 0:
-            if (sUp.Find("PONG") >= 0)
-                m_bLinkUp = 1;
-            bComplete = true;
-            break;
-        case 1:
-            // Only the version itself (or the unit's refusal of the command) answers it.
-            if (cur.pResult)
-            {
-                int nVersion = 0;
-                if (bTaken && NZntrLine::ReadVersion(sUp, nVersion))
-                {
-                    *cur.pResult = nVersion;
-                    bComplete = true;
-                    if (m_pZntr)
-                        m_pZntr->SetPollCountdown(20);
-                }
-                else if (bOkSeen)
-                    *cur.pResult = 0; // refused: the unit has no version to tell
-            }
-            nKind = 8;
-            break;
-        case 2:
-            if (bTaken)
+            if (bOkSeen)
                 bComplete = true;
-            nKind = 4;
-            break;
-        case 3:
-        case 7:
-        case 8:
-        case 10:
-        case 32:
-        case 34:
-        case REQ_TERMINAL:
-            if (bTaken)
+            if (TakeByCode(cur, sUp, bTaken, bOkSeen))
                 bComplete = true;
-            break;
-        case 9:
-            bComplete = true;
-            m_bOpen = 0;
-            break;
-        case 30:
-            if (bTaken)
-            {
-                if (m_pZntr)
-                {
-                    m_pZntr->SetUnitProject(sUp);
-                    m_pZntr->SetProjectName(m_pApp ? m_pApp->GetProjectName() : CString(), false);
-                }
-                bComplete = true;
-            }
-            break;
-        case 36:
-            if (bTaken)
-            {
-                if (m_pZntr)
-                    m_pZntr->SetUnitSerial(sUp);
-                bComplete = true;
-            }
-            break;
-        default:
-            break;
+            // The firmware version and the signature keep the kinds monitoring knows them by.
+            if (bAnswer && bTaken && (cur.nReqCode == 1 || cur.nReqCode == 2))
+                nWchnFlags = cur.nReqCode == 1 ? IProtWchn::eLineVersion : IProtWchn::eLineSignature;
         }
+        if (m_pWchn)
+            m_pWchn->OnLine(sLine, nWchnFlags);
     }
-
-    if (m_pWchn)
-        m_pWchn->OnLine(m_sLastLine, nKind != 0 ? nKind : (m_nMode == MODE_WAIT ? 1 : 2));
 
     if (bComplete)
     {
@@ -196,6 +105,120 @@ bool CProt_DP::OnAnswer()
         cur.nReqCode = 0;
     }
     return bComplete;
+}
+
+bool CProt_DP::TakeUnitTexts(const CString& sUp)
+{
+    int pos = sUp.Find(" CONTROLLER VERSION");
+    if (pos < 0)
+        pos = sUp.Find(" ZENTRALE VERSION ");
+    const bool bRestart = pos >= 0 && pos < 8;
+    if (bRestart)
+    {
+        m_bLinkUp = 1;
+        m_busState.m_bPortA = 0;
+        m_busState.m_bPortB = 0;
+        if (m_pApp)
+            m_pApp->ShowStatusReport("Neustart der Zentraleneinheit !");
+        g_logUserInfo.Write("Neustart der Zentraleneinheit !!!");
+        if (m_pZntr)
+        {
+            m_pZntr->OnZntrRestart();
+            m_pZntr->SetUnitProject(CString());
+        }
+    }
+
+    pos = sUp.Find("PROJECT : ");
+    if (pos >= 0 && pos < 3)
+    {
+        m_bLinkUp = 1;
+        if (m_pZntr)
+        {
+            m_pZntr->SetUnitProject(sUp.Mid(sUp.Find(": ") + 2, 80));
+            m_pZntr->SetProjectName(m_pApp ? m_pApp->GetProjectName() : CString(), false);
+        }
+    }
+
+    if (m_pApp && m_pApp->IsOptSynch() && m_pZntr && m_pZntr->IsSyncRequested())
+    {
+        m_pApp->ShowStatusReport("Datenabgleich gestartet...");
+        g_logUserInfo.Write("Datenabgleich gestartet...");
+    }
+    return bRestart;
+}
+
+bool CProt_DP::TakeByCode(CCmdSlot& cur, const CString& sUp, bool bTaken, bool bOkSeen)
+{
+    switch (cur.nReqCode)
+    {
+    case 0:
+        if (sUp.Find("PONG") >= 0)
+            m_bLinkUp = 1;
+        return true;
+    case 1:
+        // Only the version itself (or the unit's refusal of the command) answers it.
+        if (!cur.pResult)
+            return false;
+        if (int nVersion = 0; bTaken && NZntrLine::ReadVersion(sUp, nVersion))
+        {
+            *cur.pResult = nVersion;
+            if (m_pZntr)
+                m_pZntr->SetPollCountdown(20);
+            return true;
+        }
+        if (bOkSeen)
+            *cur.pResult = 0; // refused: the unit has no version to tell
+        return false;
+    case 2:
+    case 3:
+    case 7:
+    case 8:
+    case 10:
+    case 32:
+    case 34:
+    case REQ_TERMINAL:
+        return bTaken;
+    case 9:
+        m_bOpen = 0;
+        return true;
+    case 30:
+        if (bTaken && m_pZntr)
+        {
+            m_pZntr->SetUnitProject(sUp);
+            m_pZntr->SetProjectName(m_pApp ? m_pApp->GetProjectName() : CString(), false);
+        }
+        return bTaken;
+    case 36:
+        if (bTaken && m_pZntr)
+            m_pZntr->SetUnitSerial(sUp);
+        return bTaken;
+    default:
+        return false;
+    }
+}
+
+bool CProt_DP::IsReportLine(const CString& sLine)
+{
+    if (m_sReportCmd.IsEmpty() || !m_pZntr)
+        return false;
+    const std::int64_t now = NPlat::Now();
+    if (now - m_tReport > REPORT_SECONDS || !m_pZntr->IsReportOf(m_sReportCmd, sLine))
+        return false;
+    m_tReport = now;
+    return true;
+}
+
+void CProt_DP::NoteReportCmd(const CString& sLine, std::int64_t now)
+{
+    int nArgs = 0;
+    const CString sWord = NZntrLine::CmdWord(sLine, nArgs);
+    for (const char* pszWord : {"BUILD", "SCAN", "DOWNLOAD", "UPLOAD", "UPBLOCK"})
+        if (sWord == pszWord)
+        {
+            m_sReportCmd = sLine;
+            m_tReport = now;
+            return;
+        }
 }
 
 int CProt_DP::SetProtocol(int nProtocol)

@@ -293,9 +293,10 @@ bool CProt_DP::PumpLine(std::int64_t now)
         if (!WritePort(bytes.data(), static_cast<int>(bytes.size())))
             return false;
         g_logComm.Write(CString("PC : ") + s.sLine);
+        NoteReportCmd(s.sLine, now);
         const int nLen = s.sLine.GetLength();
         if (m_pWchn && nLen > 2)
-            m_pWchn->OnLine(s.sLine.Left(nLen - 2), 16);
+            m_pWchn->OnLine(s.sLine.Left(nLen - 2), IProtWchn::eLineSent);
         s.bSent = 1;
         m_tSent = now;
         m_tDeadline = now + ANSWER_SECONDS;

@@ -31,6 +31,7 @@ class CProt_DP : public CMsgTarget
     static constexpr int READ_MAX = 255;              // bytes of one port read
     static constexpr int BLOCK_MAX = 262144;          // bytes of one raw block
     static constexpr int ANSWER_SECONDS = 4;          // answer deadline
+    static constexpr int REPORT_SECONDS = 30;         // a report's lines come at most this far apart
     static constexpr int SEQ_MODULO = 1000;           // sequence numbers 0..999
 
     // Pump modes
@@ -342,6 +343,16 @@ class CProt_DP : public CMsgTarget
   private:
     bool Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2);
     bool TakesAnswer(const CCmdSlot& cmd, const CString& sLine) const;
+    // The restart banner, the project line and the synchronisation notice; true for the banner.
+    bool TakeUnitTexts(const CString& sUp);
+    // What a received line means for the current slot by its request code; true when it
+    // completes the slot's answer.
+    bool TakeByCode(CCmdSlot& cur, const CString& sUp, bool bTaken, bool bOkSeen);
+    // A command that asks the unit for a report of several lines (bus build, scan, read-back, a
+    // block's verdict) is noted when it is written; its report lines are answers, not messages,
+    // while they come (at most REPORT_SECONDS apart).
+    void NoteReportCmd(const CString& sLine, std::int64_t now);
+    bool IsReportLine(const CString& sLine);
     bool PumpRun();
     bool PumpLine(std::int64_t now);
     void PumpWait(std::int64_t now);
@@ -426,6 +437,9 @@ class CProt_DP : public CMsgTarget
     bool m_bLateExpected = false;
     int m_nLateCode = 0;
     CString m_sLateLine;
+    // The last command written that asks for a report, and when its report last spoke.
+    CString m_sReportCmd;
+    std::int64_t m_tReport = 0;
 };
 
 extern CProt_DP* g_pProt;

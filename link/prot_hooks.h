@@ -44,6 +44,10 @@ class IProtZntr
     // request code and line; a report the unit prints on its own, a value of another kind, or
     // the answer to another request does not.
     virtual bool TakeAnswer(int nReqCode, const CString& sCmdLine, const CString& sLine) = 0;
+    // Whether a received line (as it came) belongs to what the command asks the unit to report
+    // at length (its bus build, scan, read-back, the verdict on its block) or names the command;
+    // a refusal, which may be an error the unit reports on its own, does not.
+    virtual bool IsReportOf(const CString& sCmdLine, const CString& sLine) const = 0;
     // The pending command with this request code has been answered.
     virtual void OnCmdDone(int nReqCode) = 0;
     // The queued lines are gone (missed deadlines took the link down, or the engine was
@@ -54,10 +58,21 @@ class IProtZntr
     virtual int SendLoglevel(int nLevel, bool bNotify) = 0;
 };
 
-// The monitoring manager: every line sent (flags 16) and received (1, 2, 4 or 8).
+// The monitoring manager: every line sent and received, with what it is.
 class IProtWchn
 {
   public:
+    // Flags of a line
+    enum
+    {
+        eLineAwaited = 1,   // received while an answer is awaited, not taken as the answer
+        eLineOther = 2,     // any other received line
+        eLineSignature = 4, // the answer to "signature"
+        eLineVersion = 8,   // the answer to "version"
+        eLineSent = 16,     // sent by this program
+        eLineAnswer = 32,   // the answer to another of the program's requests, or its report
+    };
+
     virtual ~IProtWchn() = default;
     virtual int OnLine(const CString& sLine, int nFlags) = 0;
 };

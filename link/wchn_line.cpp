@@ -85,8 +85,9 @@ int CWchnMngr::OnLine(const CString& sLine, int nFlags)
         return -1;
     const CPropCard::CWchn& wchn = GetLivePropCard().m_wchn;
     const int nClass = ClassifyLine(sLine);
-    bool bShow =
-        wchn.m_bLogAll || (nClass != eClassInternal && (nFlags & (eLineSent | eLineVersion | eLineSignature)) == 0);
+    // The program's own lines and the unit's answers to them are shown only with Opt_LogAll.
+    bool bShow = wchn.m_bLogAll || (nClass != eClassInternal &&
+                                    (nFlags & (eLineSent | eLineVersion | eLineSignature | eLineAnswer)) == 0);
     if (nClass == eClassPing)
         bShow = false;
     if (nClass == eClassIoChange)

@@ -45,15 +45,6 @@ class CWchnMngr : public NMr::CMngr, public IProtWchn
         eClassVersion = 6,
         eClassIoChange = 8, // always shown
     };
-    // Flags of a line
-    enum
-    {
-        eLineAwaited = 1, // received while an answer is awaited
-        eLineOther = 2,   // any other received line
-        eLineSignature = 4,
-        eLineVersion = 8,
-        eLineSent = 16,
-    };
     // The notification to the observer windows that opens the module information (data: the
     // module's state record).
     static constexpr int NOTIFY_MLDR_INFO_CODE = 100;

@@ -85,6 +85,46 @@ bool IsAnswerInWords(const CString& up, const CString& sCmdLine)
     return sWord == "CLOCK" && NZntrLine::EndsWithDateOrTime(up);
 }
 
+// The reports of the unit that answer only the command asking for them.
+enum : int
+{
+    eRepBuild = 1,    // the bus build's texts and module lines: "build"
+    eRepScan = 2,     // the modules found and the end of the scan: "scan"
+    eRepDownload = 4, // read-back data and its check line: "download"
+    eRepStatus = 8,   // the status record: "status"
+    eRepBlock = 16,   // the verdict on a block: "upload", "upblock"
+    eRepIo = 32,      // module words "I:xxxxxxxx O:xxxxxxxx" ("I:" a word of its own)
+};
+
+// The reports the line has the form of (eRep... bits).
+int ReportOf(const CString& up, const CZntrMsg& rec)
+{
+    NZntrLine::CModuleLine m;
+    int n = 0;
+    if (NZntrLine::IsBusText(up) || NZntrLine::IsModuleLine(up, m))
+        n |= eRepBuild;
+    if (rec.nKind == CZntrMsg::eModule || up.Find("ES WURDEN") >= 0 || up.Find("THERE HAS") >= 0)
+        n |= eRepScan;
+    if (NZntrLine::IsReadBack(up) || NZntrLine::IsCrcLine(up))
+        n |= eRepDownload;
+    if (NZntrLine::IsStatusRecord(up))
+        n |= eRepStatus;
+    if (NZntrLine::CrcAnswer(up) != 0)
+        n |= eRepBlock;
+    const int nIn = up.Find("I:");
+    if (nIn >= 0 && (nIn == 0 || up.GetAt(nIn - 1) == ' ') && up.Find("O:") > nIn)
+        n |= eRepIo;
+    return n;
+}
+
+// A report answers the command with this word; module words without a number answer none.
+bool ReportAnswers(int nReport, const CString& sWord)
+{
+    return ((nReport & eRepBuild) && sWord == "BUILD") || ((nReport & eRepScan) && sWord == "SCAN") ||
+           ((nReport & eRepDownload) && sWord == "DOWNLOAD") || ((nReport & eRepStatus) && sWord == "STATUS") ||
+           ((nReport & eRepBlock) && (sWord == "UPLOAD" || sWord == "UPBLOCK"));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -109,9 +149,8 @@ bool CZntrMngr::TakeAnswer(int nReqCode, const CString& sCmdLine, const CString&
         return true;
     int nArgs = 0;
     const CString sWord = NZntrLine::CmdWord(sCmdLine, nArgs);
-    // Module words "I:xxxxxxxx O:xxxxxxxx", "I:" a word of its own.
-    const int nIn = up.Find("I:");
-    const bool bIoAnswer = nIn >= 0 && (nIn == 0 || up.GetAt(nIn - 1) == ' ') && up.Find("O:") > nIn;
+    const int nReport = ReportOf(up, rec);
+    const bool bIoAnswer = (nReport & eRepIo) != 0;
     const bool bIoRead = sWord == "IO" || sWord == "UPDATE";
     const bool bMaintGet = sWord == "MAINTENANCE" && CString(ToUpperText(sCmdLine.Str())).Find("MAINTENANCE GET") >= 0;
     // A numbered answer belongs to the request with its number, and has the form of its kind:
@@ -132,16 +171,8 @@ bool CZntrMngr::TakeAnswer(int nReqCode, const CString& sCmdLine, const CString&
         return !bValue;
     const bool bRefused = rec.nKind == CZntrMsg::eError || up.Find("WRONG COMMAND") >= 0;
     // The unit's reports, and the answer to a block, answer only the command that asks for them.
-    NZntrLine::CModuleLine m;
-    const bool bBuild = NZntrLine::IsBusText(up) || NZntrLine::IsModuleLine(up, m);
-    const bool bScan = rec.nKind == CZntrMsg::eModule || up.Find("ES WURDEN") >= 0 || up.Find("THERE HAS") >= 0;
-    const bool bDownload = NZntrLine::IsReadBack(up) || NZntrLine::IsCrcLine(up);
-    const bool bStatus = NZntrLine::IsStatusRecord(up);
-    const bool bBlock = NZntrLine::CrcAnswer(up) != 0;
-    const bool bUpload = sWord == "UPLOAD" || sWord == "UPBLOCK";
-    if (bBuild || bScan || bDownload || bStatus || bIoAnswer || bBlock)
-        return (bBuild && sWord == "BUILD") || (bScan && sWord == "SCAN") || (bDownload && sWord == "DOWNLOAD") ||
-               (bStatus && sWord == "STATUS") || (bBlock && bUpload);
+    if (nReport != 0)
+        return ReportAnswers(nReport, sWord);
     // The firmware version in its form, or the unit's refusal of the command.
     if (nReqCode == 1)
     {
@@ -182,6 +213,22 @@ bool CZntrMngr::TakeAnswer(int nReqCode, const CString& sCmdLine, const CString&
     // confirmed in words.
     return nReqCode != REQ_LOGIN && nReqCode != REQ_LOGOUT && NZntrLine::CmdNumber(sCmdLine) < 0 &&
            IsAnswerInWords(up, sCmdLine);
+}
+
+bool CZntrMngr::IsReportOf(const CString& sCmdLine, const CString& sLine) const
+{
+    if (NZntrLine::IsDamaged(sLine))
+        return false;
+    const CString up(ToUpperText(sLine.Str()));
+    CZntrMsg rec;
+    MsgToRec(up, rec);
+    // What the unit reports on its own, and a refusal, which may be its own report of an error.
+    if (NZntrLine::IsRestartBanner(up) || NZntrLine::IsChangeLine(up) || NZntrLine::IsSupplyLine(up) ||
+        rec.nKind == CZntrMsg::eError || rec.nKind == CZntrMsg::ePong || rec.nKind == CZntrMsg::ePing)
+        return false;
+    int nArgs = 0;
+    const CString sWord = NZntrLine::CmdWord(sCmdLine, nArgs);
+    return ReportAnswers(ReportOf(up, rec), sWord) || (sWord.GetLength() >= 3 && NZntrLine::NamesWord(up, sWord));
 }
 
 // ---------------------------------------------------------------------------------------------

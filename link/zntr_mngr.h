@@ -365,6 +365,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     }
     void OnRequestAnswer(const CString& sLine, const CString& sCmdLine) override;
     bool TakeAnswer(int nReqCode, const CString& sCmdLine, const CString& sLine) override;
+    bool IsReportOf(const CString& sCmdLine, const CString& sLine) const override;
     void OnCmdDone(int nReqCode) override;
     void OnLinkLost() override;
 

@@ -139,7 +139,65 @@ TEST_F(ProtTest, RequestCodesDecideWhatCompletes)
         if (!c.bComplete)
             Receive("OK\r\n");
     }
-    EXPECT_EQ(m_wchn.m_lines.back().second, 1) << "a line while an answer is awaited";
+}
+
+// Monitoring learns of every line what it is: the answer to the line written (the version and
+// the signature by their own flags), a line while an answer is awaited that is none, a line of
+// the unit's own; and the report a command asked for, while it comes.
+TEST_F(ProtTest, MonitoringTellsAnswersFromTheUnitsMessages)
+{
+    using W = IProtWchn;
+    LinkUp();
+    m_zntr.m_sRefused = "SN 0000001: E001.1=1";
+    const auto flagsOf = [&](int nCode, const char* pszCmd, const std::string& line) {
+        if (nCode >= 0)
+        {
+            EXPECT_TRUE(m_prot.SendText(nCode, pszCmd));
+        }
+        m_wchn.m_lines.clear();
+        Receive(line + "\r\n");
+        return m_wchn.m_lines.size() == 1 && m_wchn.m_lines[0].first == line ? m_wchn.m_lines[0].second : -1;
+    };
+    EXPECT_EQ(flagsOf(3, "whoami", "guest"), W::eLineAnswer);
+    EXPECT_EQ(flagsOf(2, "signature", "4800123"), W::eLineSignature);
+    int nVersion = 0;
+    ASSERT_TRUE(m_prot.SendCmd(1, 0, 0, &nVersion));
+    EXPECT_EQ(flagsOf(-1, "", "5.0.40"), W::eLineVersion);
+    EXPECT_EQ(flagsOf(10, "upblock 1", "upblock 1: waiting for 514 bytes"), W::eLineAnswer);
+    // A change the unit reports while the command waits is its own message.
+    EXPECT_EQ(flagsOf(10, "loglevel 0", "SN 0000001: E001.1=1"), W::eLineAwaited);
+    EXPECT_EQ(flagsOf(-1, "", "OK"), W::eLineAnswer);
+    EXPECT_EQ(flagsOf(-1, "", "RING BUS NOT CORRECT"), W::eLineOther) << "nothing asked";
+    // The restart banner ends what was asked, yet the unit tells it on its own.
+    EXPECT_EQ(flagsOf(10, "pause 0", "QMT/S ZENTRALE VERSION 5.0.40"), W::eLineAwaited);
+
+    // A command's report: its lines after the answer, while they come.
+    m_zntr.m_sReportCmd = "build";
+    EXPECT_EQ(flagsOf(10, "build", "OK"), W::eLineAnswer);
+    EXPECT_EQ(flagsOf(-1, "", "REP BUILDING UP RING BUS"), W::eLineAnswer);
+    m_clock.Advance(CProt_DP::REPORT_SECONDS);
+    EXPECT_EQ(flagsOf(-1, "", "REP 1: 0000001.KABO"), W::eLineAnswer);
+    m_clock.Advance(CProt_DP::REPORT_SECONDS + 1);
+    EXPECT_EQ(flagsOf(-1, "", "REP RING BUS SUCCESSFULLY BUILT"), W::eLineOther) << "the report has ended";
+}
+
+// Lines that waited while a block went out reach monitoring one by one, each with its own flag.
+TEST_F(ProtTest, LinesThatWaitedReachMonitoringEach)
+{
+    LinkUp();
+    m_zntr.m_sRefused = "SN 0000001: E001.1=1";
+    m_zntr.m_sReportCmd = "upload";
+    ASSERT_TRUE(m_prot.SendText(10, "upload prg 8"));
+    Receive("OK\r\n");
+    std::vector<BYTE> block(120, 1);
+    ASSERT_TRUE(m_prot.SendBlock(block.data(), 120));
+    Receive("REP CRC ERR\r\nSN 0000001: E001.1=1\r\n");
+    m_wchn.m_lines.clear();
+    m_prot.Pump();
+    m_prot.Pump();
+    EXPECT_EQ(m_wchn.m_lines,
+              (std::vector<std::pair<std::string, int>>{{"REP CRC ERR", IProtWchn::eLineAnswer},
+                                                        {"SN 0000001: E001.1=1", IProtWchn::eLineOther}}));
 }
 
 TEST_F(ProtTest, LineTheManagerDoesNotTakeLeavesTheCommandOpen)

@@ -78,6 +78,10 @@ class CFakeZntr : public IProtZntr
     {
         return sLine != m_sRefused;
     }
+    bool IsReportOf(const CString& sCmdLine, const CString& sLine) const override
+    {
+        return sCmdLine.Left(m_sReportCmd.GetLength()) == m_sReportCmd && sLine.Left(4) == "REP ";
+    }
     void OnCmdDone(int nCode) override
     {
         m_done.push_back(nCode);
@@ -97,7 +101,8 @@ class CFakeZntr : public IProtZntr
     int m_nPollCountdown = 50;
     int m_nRestarts = 0;
     int m_nLinkLost = 0;
-    CString m_sRefused = "-"; // a line TakeAnswer does not take
+    CString m_sRefused = "-";   // a line TakeAnswer does not take
+    CString m_sReportCmd = "-"; // lines "REP ..." belong to the report of a command beginning so
     CString m_sUnitProject = "-";
     CString m_sUnitSerial;
     std::vector<std::pair<std::string, bool>> m_compared;

@@ -276,12 +276,12 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
     if (cmd == "upload" && w.size() == 3 && IsNumber(w[2]))
     {
         m_nBlockLeft = static_cast<std::size_t>(std::atol(w[2].c_str()));
-        return {"OK"};
+        return {m_bBlockPrompt ? "upload " + w[1] + ": waiting for " + w[2] + " bytes" : "OK"};
     }
     if (cmd == "upblock" && w.size() == 2 && IsNumber(w[1]))
     {
         m_nBlockLeft = 514;
-        return {"OK"};
+        return {m_bBlockPrompt ? "upblock " + w[1] + ": waiting for 514 bytes" : "OK"};
     }
     static const char* const s_ok[] = {"login",      "logout", "external", "loglevel",  "quit",    "clock",    "bacnet",
                                        "protocol",   "clear",  "build",    "scan",      "upblock", "ipconfig", "update",

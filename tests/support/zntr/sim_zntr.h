@@ -99,6 +99,13 @@ class CSimZntr
     {
         m_bInWords = b;
     }
+    // The announcement of a block ("upload iolist1 602", "upblock 2") is answered with the unit's
+    // prompt ("upload iolist1: waiting for 602 bytes", "upblock 2: waiting for 514 bytes")
+    // instead of "OK".
+    void SetBlockPrompt(bool b)
+    {
+        m_bBlockPrompt = b;
+    }
     // Maintenance markings of this module ("[n] maintenance bus v") are refused with "ERROR".
     void RefuseMarking(int nBus)
     {
@@ -295,6 +302,7 @@ class CSimZntr
     bool m_bLinksOff = false;
     bool m_bChangeLines = true;
     bool m_bInWords = false;
+    bool m_bBlockPrompt = false;
     std::array<std::uint8_t, 8> m_status{};
 
     bool m_bSilent = false;
