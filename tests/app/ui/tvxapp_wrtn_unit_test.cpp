@@ -55,7 +55,8 @@ class TvxAppWrtnUnit : public CTvxAppTest
     {
         CTvxAppTest::SetUp();
         ASSERT_TRUE(m_sim.IsOk());
-        m_bOwnMaint = true; // the program's own scheduler
+        m_answers.AnswerAlways(IDOK); // the runs' boxes, looked at by the tests that expect them
+        m_bOwnMaint = true;           // the program's own scheduler
         ASSERT_TRUE(Start("ADMIN", INITIAL_PASSWORD, true));
         CTvxDoc* pDoc = View()->GetDocument();
         ASSERT_TRUE(
