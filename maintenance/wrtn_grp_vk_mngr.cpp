@@ -2,11 +2,13 @@
 
 #include "framework/ctlggrid.h"
 #include "framework/values.h"
+#include "logic/vrkn_io_data.h"
 #include "maintenance/wrtn_db.h"
 #include "platform/db/sqlite_util.h"
 
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 
 CWrtnGrpVkMngr* g_pWrtnGrpVkMngr = nullptr;
 
@@ -318,7 +320,7 @@ BOOL CWrtnGrpVkMngr::TakeWalkRow(CWrtnGrpVkCard& card)
     return FALSE;
 }
 
-EWrtnGrpVkCheck CWrtnGrpVkMngr::CheckCard(const CWrtnGrpVkCard& card)
+EWrtnGrpVkCheck CWrtnGrpVkMngr::CheckCard(const CWrtnGrpVkCard& card, CString* pstrMarker)
 {
     if (card.m_strName.IsEmpty())
         return eWgvCheckNoName;
@@ -341,7 +343,55 @@ EWrtnGrpVkCheck CWrtnGrpVkMngr::CheckCard(const CWrtnGrpVkCard& card)
     }
     if (card.m_condition.IsEmpty())
         return eWgvCheckNoCondition;
-    return card.m_outs.empty() ? eWgvCheckNoOutput : eWgvCheckOk;
+    if (card.m_outs.empty())
+        return eWgvCheckNoOutput;
+    if (card.m_bDisabled)
+        return eWgvCheckOk;
+    // What the link and the other enabled links of its program set.
+    std::vector<CString> outputs;
+    for (const CWrtnGrpVkCard::COut& out : card.m_outs)
+        outputs.push_back(out.m_strName);
+    CDaoRecordset set(Database());
+    set.Open(dbOpenSnapshot,
+             "SELECT wgvo_OutKn FROM wgvoF_VrknAusg,wgvF_Vrkn WHERE wgvo_VkId = wgv_Id AND wgv_MdType = ? AND "
+             "wgv_MdId = ? AND wgv_Id <> ? AND NOT wgv_Disabled",
+             CDaoParams{Long(card.m_nKind), Long(card.m_nGroupId), Long(card.m_nId)});
+    for (; !set.IsEOF(); set.MoveNext())
+        outputs.push_back(set.GetFieldValue(0).ToText());
+    CVrknIoData io;
+    const CString strMarker = FindUnsetMarker(card, outputs, io);
+    if (strMarker.IsEmpty())
+        return eWgvCheckOk;
+    if (pstrMarker)
+        *pstrMarker = strMarker;
+    return eWgvCheckUnsetMarker;
+}
+
+CString CWrtnGrpVkMngr::UnsetMarkerText(const CString& strLink, const CString& strMarker)
+{
+    CString strText;
+    strText.Format("Die Verknüpfung '%s' liest den Merker '%s'. Die Zentrale meldet keine Merker, und keine "
+                   "Verknüpfung der Wartungsgruppe, die mit ihr berechnet wird, setzt ihn.",
+                   strLink.GetString(), strMarker.GetString());
+    return strText;
+}
+
+CString CWrtnGrpVkMngr::FindUnsetMarker(const CWrtnGrpVkCard& link, const std::vector<CString>& outputs,
+                                        CVrknIoData& io)
+{
+    std::unordered_set<std::string> set;
+    for (const CString& strOut : outputs)
+        set.insert(NSqlite::FoldNoCase(strOut.Str()));
+    for (const CSymbol& sym : link.m_condition)
+    {
+        if (!sym.IsOperand())
+            continue;
+        CVrknIoData::CRow row;
+        if (io.ReadIoByName(sym.GetText(), row) && row.strTyp == "M" &&
+            !set.count(NSqlite::FoldNoCase(sym.GetText().Str())))
+            return sym.GetText();
+    }
+    return CString();
 }
 
 CString CWrtnGrpVkMngr::GetFreeOutputsSql(int nGroupId)

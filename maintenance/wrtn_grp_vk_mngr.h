@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+class CVrknIoData;
+
 // The result of CWrtnGrpVkMngr::CheckCard.
 enum EWrtnGrpVkCheck
 {
@@ -24,6 +26,7 @@ enum EWrtnGrpVkCheck
     eWgvCheckOrderUsed = 4,
     eWgvCheckOrderInvalid = 5,
     eWgvCheckNoName = 6,
+    eWgvCheckUnsetMarker = 7, // the condition reads a marker that no link of its program sets
 };
 
 class CWrtnGrpVkMngr : public NMr::CMngr
@@ -89,8 +92,12 @@ class CWrtnGrpVkMngr : public NMr::CMngr
     BOOL ReadNextLink(CWrtnGrpVkCard& card);
 
     // Whether the card may be stored: name, name used by another link of the group, order
-    // number, order number used by another group link, condition, outputs; in this order.
-    EWrtnGrpVkCheck CheckCard(const CWrtnGrpVkCard& card);
+    // number, order number used by another group link, condition, outputs, and (for an enabled
+    // link) a marker its condition reads that neither it nor another enabled stored link of its
+    // kind and group sets; in this order. That marker into *pstrMarker.
+    EWrtnGrpVkCheck CheckCard(const CWrtnGrpVkCard& card, CString* pstrMarker = nullptr);
+    // Why a link that reads a marker its program does not set is refused.
+    static CString UnsetMarkerText(const CString& strLink, const CString& strMarker);
     // The pick lists of the group editor: the used outputs and markers that no link of the
     // group drives yet, and every used input, output and marker; {MelderEAID, Bez} by name.
     static CString GetFreeOutputsSql(int nGroupId);
@@ -98,8 +105,8 @@ class CWrtnGrpVkMngr : public NMr::CMngr
 
     // The enabled links of the kind and group in evaluation order, checked against the module
     // data as the logic links are (NLib::CExcp for an unknown, unused or off-module
-    // identifier): the links placed by dependency, then those with a fixed position, then the
-    // "Rest" record (id -1) of the outputs no logic link drives, unless VK_UnusedOuts is 2.
+    // identifier, and for a marker read that no link of them sets): the links placed by dependency, then those with a
+    // fixed position, then the "Rest" record (id -1) of the outputs no logic link drives, unless VK_UnusedOuts is 2.
     // FALSE when links are left that read what no link of the kind produces (without
     // Opt_Recurs): unplaced then names them. Links without outputs drive nothing and are left
     // out; a kind whose links all have none gives TRUE and nothing.
@@ -119,6 +126,10 @@ class CWrtnGrpVkMngr : public NMr::CMngr
     BOOL ExportGroupLinks(const CString& strPath, int nGroupId, const CPropCard& settings = GetLivePropCard());
 
   private:
+    // The first marker the link's condition reads that none of the outputs names; empty when
+    // there is none. The central unit does not report markers: the group's program knows only
+    // the markers its own links set.
+    static CString FindUnsetMarker(const CWrtnGrpVkCard& link, const std::vector<CString>& outputs, CVrknIoData& io);
     // The link with this id into the current card; FALSE when it does not exist.
     BOOL ReadCurrent(int nId);
     // Writes the current card into its row, outputs and symbols.

@@ -25,6 +25,16 @@ BOOL CWrtnGrpVkMngr::LoadLinks(std::vector<CWrtnGrpVkCard>& cards, std::vector<C
     }
     if (bAny && links.empty())
         return TRUE;
+    std::vector<CString> outputs;
+    for (const CWrtnGrpVkCard& link : links)
+        if (!link.m_bDisabled)
+            for (const CWrtnGrpVkCard::COut& out : link.m_outs)
+                outputs.push_back(out.m_strName);
+    CVrknIoData io;
+    for (const CWrtnGrpVkCard& link : links)
+        if (!link.m_bDisabled)
+            if (const CString strMarker = FindUnsetMarker(link, outputs, io); !strMarker.IsEmpty())
+                throw NLib::CExcp(UnsetMarkerText(link.m_strName, strMarker));
 
     std::vector<CVrknCard> all;
     for (const CWrtnGrpVkCard& link : links)

@@ -501,12 +501,16 @@ BOOL CWrtnGrpDlg::SaveLink()
     BOOL bOk = FALSE;
     try
     {
-        const EWrtnGrpVkCheck nCheck = g_pWrtnGrpVkMngr->CheckCard(m_link);
+        CString strMarker;
+        const EWrtnGrpVkCheck nCheck = g_pWrtnGrpVkMngr->CheckCard(m_link, &strMarker);
         const bool bStore = nCheck == eWgvCheckOk || nCheck == eWgvCheckNoCondition ||
                             (nCheck == eWgvCheckNoOutput && m_link.m_nKind == eWgvKindPrep);
         if (!bStore)
         {
-            MessageBox(LinkCheckText(nCheck), "Meldung", MB_OK | MB_ICONERROR);
+            MessageBox(nCheck == eWgvCheckUnsetMarker ? CWrtnGrpVkMngr::UnsetMarkerText(m_link.m_strName, strMarker) +
+                                                            "\r\n\nSpeichern nicht möglich."
+                                                      : CString(LinkCheckText(nCheck)),
+                       "Meldung", MB_OK | MB_ICONERROR);
             return FALSE;
         }
         if (m_link.m_nId != 0)

@@ -214,6 +214,50 @@ TEST_F(WrtnGrpVkMngr, CheckCardTestsInItsOrder)
     EXPECT_EQ(m_pMngr->CheckCard(own), eWgvCheckOk);
 }
 
+// The central unit does not report markers: a link may read only the markers that it or
+// another enabled link evaluated with it (same kind and group) sets.
+TEST_F(WrtnGrpVkMngr, CheckCardRefusesAMarkerThatNoLinkOfItsProgramSets)
+{
+    AddIo("Mk1", "M", 1);
+    AddIo("Mk2", "M", 2);
+    AddIo("Mk3", "M", 3);
+    AddIo("E1", "E", 1, "0000001");
+    Store(GroupLink("Setzt", eWgvKindLink, 1, {{"Mk1", false}}, "E1"));
+    CWrtnGrpVkCard off = GroupLink("Aus", eWgvKindLink, 1, {{"Mk2", false}}, "E1");
+    off.m_bDisabled = TRUE;
+    Store(off);
+    Store(GroupLink("Vorbereitung", eWgvKindPrep, 1, {{"Mk2", false}}, "1"));
+    Store(GroupLink("Fremd", eWgvKindLink, 2, {{"Mk3", false}}, "E1"));
+    CWrtnGrpVkCard offReader = GroupLink("Neu", eWgvKindLink, 1, {{"Q", false}}, "Mk2", 4);
+    offReader.m_bDisabled = TRUE;
+    struct
+    {
+        const char* pszWhat;
+        CWrtnGrpVkCard card;
+        EWrtnGrpVkCheck nExpected;
+        const char* pszMarker;
+    } cases[] = {
+        {"set by another link of the kind", GroupLink("Neu", eWgvKindLink, 1, {{"Q", false}}, "E1 AND NOT mk1", 4),
+         eWgvCheckOk, ""},
+        {"set by a disabled link and one of another kind",
+         GroupLink("Neu", eWgvKindLink, 1, {{"Q", false}}, "E1 OR Mk2", 4), eWgvCheckUnsetMarker, "Mk2"},
+        {"set in another group", GroupLink("Neu", eWgvKindLink, 1, {{"Q", false}}, "Mk3", 4), eWgvCheckUnsetMarker,
+         "Mk3"},
+        {"the condition link, which is evaluated alone",
+         GroupLink("Bedingung", eWgvKindCond, 1, {{"START", false}}, "NOT Mk1"), eWgvCheckUnsetMarker, "Mk1"},
+        {"set by the link itself", GroupLink("Neu", eWgvKindLink, 1, {{"Mk2", false}}, "NOT Mk2", 4), eWgvCheckOk, ""},
+        {"a link without output drives nothing", GroupLink("Neu", eWgvKindLink, 1, {}, "Mk3", 4), eWgvCheckNoOutput,
+         ""},
+        {"a disabled link is not evaluated", offReader, eWgvCheckOk, ""},
+    };
+    for (const auto& c : cases)
+    {
+        CString strMarker;
+        EXPECT_EQ(m_pMngr->CheckCard(c.card, &strMarker), c.nExpected) << c.pszWhat;
+        EXPECT_EQ(strMarker.Str(), c.pszMarker) << c.pszWhat;
+    }
+}
+
 TEST_F(WrtnGrpVkMngr, WalkGivesExactlyTheKindAndGroupInNameOrder)
 {
     Store(GroupLink("b", eWgvKindLink, 1, {{"Q1", false}}, "X"));

@@ -172,11 +172,40 @@ TEST_F(WrtnGrpVkText, LinksAreOrderedByWhatTheyReadWithinTheirKindAndGroup)
     // A link reading what no link of its kind drives waits for ever: FALSE, or last in name
     // order with Opt_Recurs.
     Store(GroupLink("Beta", eWgvKindLink, 3, {{"Out1", false}}, "In1 AND Out3"));
-    Store(GroupLink("Anton", eWgvKindLink, 3, {{"Out2", false}}, "M1"));
+    Store(GroupLink("Anton", eWgvKindLink, 3, {{"Out2", false}}, "Out1"));
     Store(GroupLink("Gamma", eWgvKindLink, 3, {{"Out3", false}}, "Out2"));
-    EXPECT_EQ(Loaded(eWgvKindLink, 3), "FALSE: Anton(M1) Beta(Out3) Gamma(Out2) |");
+    EXPECT_EQ(Loaded(eWgvKindLink, 3), "FALSE: Anton(Out1) Beta(Out3) Gamma(Out2) |");
     m_settings.m_opt.m_bRecurs = TRUE;
     EXPECT_EQ(Loaded(eWgvKindLink, 3), " Anton Beta Gamma");
+}
+
+// The central unit does not report markers: a marker read must be set by a link evaluated with
+// the reader, else the links are refused, naming the link and the marker, and nothing is written.
+TEST_F(WrtnGrpVkText, MarkerNoLinkOfTheProgramSetsIsRefusedByName)
+{
+    const std::string refused = "Die Verknüpfung 'Bedingung' liest den Merker 'M1'. Die Zentrale meldet keine Merker, "
+                                "und keine Verknüpfung der Wartungsgruppe, die mit ihr berechnet wird, setzt ihn.";
+    // An ordinary link setting the marker is not evaluated with the condition.
+    Store(GroupLink("Bedingung", eWgvKindCond, 1, {{"START", false}}, "In1 AND NOT M1"));
+    Store(GroupLink("Setzt", eWgvKindLink, 1, {{"M1", false}}, "In2"));
+    EXPECT_EQ(Loaded(eWgvKindCond, 1), refused);
+    m_settings.m_opt.m_bRecurs = TRUE;
+    EXPECT_EQ(Loaded(eWgvKindCond, 1), refused) << "also where recursions are allowed";
+    m_settings.m_opt.m_bRecurs = FALSE;
+    QFile::remove(QString::fromStdString(Path("g.exp")));
+    EXPECT_EQ(Text(eWgvKindCond, 1), "error: " + refused);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("g.exp"))));
+    EXPECT_EQ(Loaded(eWgvKindLink, 1), " Setzt");
+
+    // Ordinary links: a disabled link sets nothing; an enabled one of the kind does, whatever
+    // the case of the name.
+    Store(GroupLink("Liest", eWgvKindLink, 2, {{"Out1", false}}, "In1 OR M1"));
+    Store(GroupLink("Aus", eWgvKindLink, 2, {{"M1", false}}, "In2"), true);
+    EXPECT_EQ(Loaded(eWgvKindLink, 2), "Die Verknüpfung 'Liest' liest den Merker 'M1'. Die Zentrale meldet keine "
+                                       "Merker, und keine Verknüpfung der Wartungsgruppe, die mit ihr berechnet "
+                                       "wird, setzt ihn.");
+    Store(GroupLink("Ein", eWgvKindLink, 2, {{"m1", false}}, "In2"));
+    EXPECT_EQ(Loaded(eWgvKindLink, 2), " Ein Liest");
 }
 
 TEST_F(WrtnGrpVkText, KindWhoseLinksDriveNothingGivesNothing)

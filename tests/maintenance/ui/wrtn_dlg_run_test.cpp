@@ -382,4 +382,25 @@ TEST_F(WrtnDlgRun, RunNamesTheUserLoggedInWhenItStarted)
     SetPropHooks(pPrevHooks);
 }
 
+// A group's condition stored before it was checked reads a marker: the central unit does not
+// report markers, so the run does not test its dampers as if the condition held; the user is
+// told which link reads which marker.
+TEST_F(WrtnDlgRun, ConditionReadingAMarkerTheGroupDoesNotSetStopsTheRunWithItsName)
+{
+    AddIo("Mk1", "M", 1);
+    Condition(m_nGroupA, "NOT Mk1");
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        OpenAndStart(dlg, w);
+        ASSERT_TRUE(TickUntil(dlg, Idle, 20));
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    ASSERT_GE(boxes.Count(), 1);
+    const std::string text = boxes.Boxes()[0].text.Str();
+    EXPECT_NE(text.find("\"A\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Die Verknüpfung 'Bedingung' liest den Merker 'Mk1'."), std::string::npos) << text;
+    EXPECT_EQ(m_unit.Count("output"), 0) << "no damper switched";
+}
+
 } // namespace

@@ -215,6 +215,44 @@ TEST_F(WrtnGrpDlgLinks, OutputGivenBackNegationAndSperrenAreStoredAsShown)
               "Bedingung(4): START = ; Hupe(2): Horn = Taster; Melden(2)[disabled]: !Lampe !Summer = Rauchmelder; ");
 }
 
+// The central unit does not report markers: "&Speichern" refuses a link that reads a marker no
+// link evaluated with it sets, naming both; the condition link is evaluated alone, an ordinary
+// link with the other ordinary links of its group.
+TEST_F(WrtnGrpDlgLinks, MarkerReadIsRefusedUnlessALinkEvaluatedWithItSetsIt)
+{
+    CWrtnGrpDlg dlg(m_nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EnterLink(dlg, "Bedingung");
+        AddInput(dlg, w, "Brand");
+        m_boxes.Answer({IDOK});
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().text, "Die Verknüpfung 'Bedingung' liest den Merker 'Brand'. Die Zentrale meldet "
+                                       "keine Merker, und keine Verknüpfung der Wartungsgruppe, die mit ihr "
+                                       "berechnet wird, setzt ihn.\r\n\nSpeichern nicht möglich.");
+        EXPECT_EQ(m_boxes.Last().caption, "Meldung");
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK)) << "still to be stored";
+
+        // The change dropped; an ordinary link that sets the marker.
+        AnswerSave(IDCANCEL);
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_NEW_LINK);
+        NewLink(dlg, w, "Brandmeldung");
+        Pick(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, "Brand");
+        AddInput(dlg, w, "Rauchmelder");
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE_LINK);
+        EXPECT_EQ(m_boxes.Count(), 1);
+
+        // Another ordinary link reads it now.
+        EnterLink(dlg, "Hupe");
+        AddInput(dlg, w, "Brand");
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
+    });
+    EXPECT_EQ(m_boxes.Count(), 1);
+    EXPECT_EQ(StoredLinks(m_nId),
+              "Bedingung(4): START = ; Brandmeldung(2): Brand = Rauchmelder; Hupe(2): Horn = Taster AND Brand; ");
+}
+
 // ------------------------------------------------------------------------------- checks
 
 struct SLinkCheck
@@ -311,7 +349,7 @@ TEST_F(WrtnGrpDlgLinks, GroupStoredButItsLinkRefusedKeepsTheLinkToBeStored)
     NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::TypeInto(w, CWrtnGrpDlg::IDC_START_DELAY, "15");
         EnterLink(dlg, "Hupe");
-        AddInput(dlg, w, "Brand");
+        AddInput(dlg, w, "Rauchmelder");
         m_boxes.Answer({IDOK});
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
         ASSERT_EQ(m_boxes.Count(), 1);
@@ -326,7 +364,7 @@ TEST_F(WrtnGrpDlgLinks, GroupStoredButItsLinkRefusedKeepsTheLinkToBeStored)
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
     });
     EXPECT_EQ(m_boxes.Count(), 1);
-    EXPECT_EQ(StoredLinks(m_nId), "Bedingung(4): START = ; Hupe(2): Horn = Taster AND Brand; ");
+    EXPECT_EQ(StoredLinks(m_nId), "Bedingung(4): START = ; Hupe(2): Horn = Taster AND Rauchmelder; ");
 }
 
 } // namespace

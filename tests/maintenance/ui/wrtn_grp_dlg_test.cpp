@@ -85,10 +85,10 @@ TEST_F(WrtnGrpDlgTest, GroupMadeWithDampersAndLinksIsStoredAndComesBackWhole)
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_NOT);
         Pick(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, "Horn");
         AddInput(dlg, w, "Taster");
-        AddInput(dlg, w, "Brand");
+        AddInput(dlg, w, "Rauchmelder");
         TypeIntoCell(dlg.m_grCond, 2, 1, "N");
         EXPECT_EQ(OutRows(dlg), (Strings{"Horn|N"}));
-        EXPECT_EQ(CondRows(dlg), (Strings{"|Taster||UND", "N|Brand||", "|||"}));
+        EXPECT_EQ(CondRows(dlg), (Strings{"|Taster||UND", "N|Rauchmelder||", "|||"}));
 
         AnswerSave(IDOK);
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_NEW_LINK);
@@ -108,8 +108,9 @@ TEST_F(WrtnGrpDlgTest, GroupMadeWithDampersAndLinksIsStoredAndComesBackWhole)
     EXPECT_EQ(g_pWrtnGrpVkMngr, nullptr);
     EXPECT_EQ(GroupRow(nId), "Nord,30;");
     EXPECT_EQ(Members(nId), "K-F1,Nord;K-F2,Nord;K-N1,Nord;");
-    EXPECT_EQ(StoredLinks(nId), "Bedingung(4): START = Taster OR Rauchmelder; Hupe(2): !Horn = Taster AND NOT Brand; "
-                                "Melden(2): Sirene = Alarmtaste; Vorbereitung(3): Lampe = 1; ");
+    EXPECT_EQ(StoredLinks(nId),
+              "Bedingung(4): START = Taster OR Rauchmelder; Hupe(2): !Horn = Taster AND NOT Rauchmelder; "
+              "Melden(2): Sirene = Alarmtaste; Vorbereitung(3): Lampe = 1; ");
 
     CWrtnGrpDlg again(nId, nullptr);
     NTest::RunModal(again, [&](QWidget* w) {
@@ -120,7 +121,7 @@ TEST_F(WrtnGrpDlgTest, GroupMadeWithDampersAndLinksIsStoredAndComesBackWhole)
         EXPECT_EQ(CondRows(again), (Strings{"|Taster||ODER", "|Rauchmelder||"}));
         EnterLink(again, "Hupe");
         EXPECT_EQ(OutRows(again), (Strings{"Horn|N"}));
-        EXPECT_EQ(CondRows(again), (Strings{"|Taster||UND", "N|Brand||"}));
+        EXPECT_EQ(CondRows(again), (Strings{"|Taster||UND", "N|Rauchmelder||"}));
         const Strings free = Column(again.m_grFree, CWrtnGrpDlg::COL_FREE);
         for (const char* pszDriven : {"Horn", "Lampe", "Sirene"})
             EXPECT_EQ(std::count(free.begin(), free.end(), pszDriven), 0) << pszDriven;
@@ -349,7 +350,7 @@ void PrintTo(const SLeaveCase& c, std::ostream* os)
 }
 
 const SLeaveCase kNewAfterEdits[] = {
-    {"Ja", IDOK, "Bedingung(4): START = ; Hupe(2): Horn = Taster AND Brand; "},
+    {"Ja", IDOK, "Bedingung(4): START = ; Hupe(2): Horn = Taster AND Rauchmelder; "},
     {"Nein", IDCANCEL, "Bedingung(4): START = ; Hupe(2): Horn = Taster; "},
 };
 
@@ -366,7 +367,7 @@ TEST_P(WrtnGrpDlgNew, NewGroupStartsWithoutLinksAndTheOldOnesStayAsAnswered)
     CWrtnGrpDlg dlg(nA, nullptr);
     NTest::RunModal(dlg, [&](QWidget* w) {
         EnterLink(dlg, "Hupe");
-        AddInput(dlg, w, "Brand");
+        AddInput(dlg, w, "Rauchmelder");
         EXPECT_TRUE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE));
 
         AnswerSave(GetParam().nAnswer);
@@ -400,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, WrtnGrpDlgNew, ::testing::ValuesIn(kNewAfterEd
                          [](const ::testing::TestParamInfo<SLeaveCase>& info) { return std::string(info.param.name); });
 
 const SLeaveCase kEscape[] = {
-    {"Ja", IDOK, "Bedingung(4): START = ; Hupe(2): Horn = Taster AND Brand; "},
+    {"Ja", IDOK, "Bedingung(4): START = ; Hupe(2): Horn = Taster AND Rauchmelder; "},
     {"Nein", IDCANCEL, "Bedingung(4): START = ; Hupe(2): Horn = Taster; "},
 };
 
@@ -419,7 +420,7 @@ TEST_P(WrtnGrpDlgEscape, AsksThroughTheCloseCommandAndCloses)
     const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::TypeInto(w, CWrtnGrpDlg::IDC_NAME, "A2");
         EnterLink(dlg, "Hupe");
-        AddInput(dlg, w, "Brand");
+        AddInput(dlg, w, "Rauchmelder");
         AnswerSave(GetParam().nAnswer);
         NTest::PressEscape(w);
         NTest::PumpUntil([&] { return !w->isVisible(); }, 3000);
@@ -552,7 +553,7 @@ TEST_P(WrtnGrpDlgRight, WithoutTheMaintenanceRightNothingChanges)
     NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::TypeInto(w, CWrtnGrpDlg::IDC_NAME, "Süd");
         EnterLink(dlg, "Hupe");
-        AddInput(dlg, w, "Brand");
+        AddInput(dlg, w, "Rauchmelder");
         m_boxes.Answer({IDOK});
         dlg.SendMessage(WM_COMMAND, GetParam().nID, 0);
         NTest::PumpFor(0);
