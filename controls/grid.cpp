@@ -212,6 +212,8 @@ void CGrid::OnSize(UINT nType, int cx, int cy)
     if (QWidget* w = GetWidget(); w && !w->hasFocus() && w->isVisible())
         SetFocus();
     CWnd::OnSize(nType, cx, cy);
+    if (m_bStretched && cx != m_nStretchedWidth)
+        Stretch();
     UpdateScrollBars();
 }
 

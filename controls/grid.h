@@ -90,10 +90,18 @@ class CGrid : public CWnd
     {
         return m_nMargin;
     }
+    // The width the column's heading and its widest text need.
+    int TextWidth(int nCol);
     BOOL FitColumnToText(int nCol);
     BOOL FitRowToText(int nRow);
     void FitAllColumnsToText();
+    // Every data column but the last fitted to its texts; the last one takes the room left.
     void FitColumnsToText();
+    // The columns fill the window: the columns of width 0 share the room left; when none has
+    // width 0, the columns that shared it the last time, or every data column once a width was
+    // set with SetColumnWidth. No column is made narrower than its heading and widest text; what
+    // is still too wide for the window scrolls sideways. When the window's width changes later,
+    // the same columns share its room again.
     void StretchColumnsToWindow();
 
     // Cells
@@ -405,6 +413,8 @@ class CGrid : public CWnd
     SScrollState ScrollState(int nBar) const;
     int LastScrollPos(int nBar) const;
     void StepLine(int nBar, SScrollState& s, bool bForward) const;
+    // The pixels of data rows (columns) before the first one drawn at the area's start.
+    int DrawnFrom(int nBar) const;
     CRect ScrollArea(int nBar) const;
     void BeforeScroll();
     void Scroll(int nBar, UINT nSBCode);
@@ -418,6 +428,11 @@ class CGrid : public CWnd
     // The print font in bold, made in the caller's font object, selected; the font before.
     CFont* SelectBoldPrintFont(CDC* pDC, CFont& bold);
 
+    // The top-left data column, and the pixels of it scrolled out at the left (only a column
+    // wider than the data area is shown from inside).
+    int TopColumn(int* pScrolledIn) const;
+    // Stretches the columns to the client width, sharing the room among m_stretchTargets.
+    void Stretch();
     void OnSetFont(CFont* pFont);
     void ReadSysColors();
     void RemoveAll();
@@ -486,6 +501,11 @@ class CGrid : public CWnd
     int m_nDefColWidth = 30;
     int m_nDefRowHeight = 14;
     int m_nVScrollMax = 0, m_nHScrollMax = 0;
+    // The columns keep to the window's width: set by StretchColumnsToWindow, with the columns
+    // that share the room and the client width they were stretched to.
+    bool m_bStretched = false;
+    std::vector<int> m_stretchTargets;
+    int m_nStretchedWidth = 0;
     LOGFONT m_logFont;
     CGridCellFont m_cellFont; // the grid font as cells hold it
     CFont m_font;

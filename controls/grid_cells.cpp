@@ -318,6 +318,8 @@ void CGrid::RemoveAll()
     m_nRowsInLastBlock = 0;
     m_selected.clear();
     m_columns.RemoveAll();
+    m_bStretched = false;
+    m_stretchTargets.clear();
     m_focus = CGridCellPos();
     m_nRows = m_nCols = m_nFixedRows = m_nFixedCols = 0;
     UpdateScrollBars();

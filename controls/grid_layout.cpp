@@ -2,7 +2,6 @@
 #include "controls/grid.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +52,9 @@ BOOL CGrid::SetColumnWidth(int nCol, int nWidth)
     if (nCol < 0 || nCol >= m_nCols || nWidth < 0)
         return FALSE;
     m_colWidths[static_cast<std::size_t>(nCol)] = nWidth;
+    // Widths set from outside: the next stretch shares the room as they say.
+    if (nCol >= m_nFixedCols)
+        m_stretchTargets.clear();
     return TRUE;
 }
 
@@ -105,10 +107,10 @@ CSize CGrid::MeasureText(const CString& text)
     return {extent.cx + 2 * m_nMargin, extent.cy + 2 * m_nMargin};
 }
 
-BOOL CGrid::FitColumnToText(int nCol)
+int CGrid::TextWidth(int nCol)
 {
     if (nCol < 0 || nCol >= m_nCols)
-        return FALSE;
+        return 0;
     CDC* dc = MeasureDC();
     int width = 0;
     // Data cells of one font and text measure alike: each font is made once and each of its
@@ -149,7 +151,14 @@ BOOL CGrid::FitColumnToText(int nCol)
         }
         width = std::max<int>(width, it->second);
     }
-    m_colWidths[static_cast<std::size_t>(nCol)] = width;
+    return width;
+}
+
+BOOL CGrid::FitColumnToText(int nCol)
+{
+    if (nCol < 0 || nCol >= m_nCols)
+        return FALSE;
+    m_colWidths[static_cast<std::size_t>(nCol)] = TextWidth(nCol);
     UpdateScrollBars();
     return TRUE;
 }
@@ -179,11 +188,15 @@ void CGrid::FitColumnsToText()
         return;
     for (int c = 1; c < m_nCols - m_nFixedCols; ++c)
         FitColumnToText(c);
+    // The last column takes what is left, and never less than its texts need.
+    int& last = m_colWidths[static_cast<std::size_t>(m_nCols - 1)];
+    last = std::max(last, TextWidth(m_nCols - 1));
     CRect client;
     GetClientRect(&client);
     const int free = client.Width() - GetAllColumnsWidth();
     if (free > 0)
-        m_colWidths[static_cast<std::size_t>(m_nCols - 1)] += free;
+        last += free;
+    UpdateScrollBars();
     InvalidateIfPainting();
 }
 
@@ -191,29 +204,71 @@ void CGrid::StretchColumnsToWindow()
 {
     if (m_nCols <= m_nFixedCols)
         return;
-    CRect client;
-    GetClientRect(&client);
-    const int free = client.Width() - GetAllColumnsWidth();
-
-    std::vector<int> targets;
+    // The columns of width 0 share the room. When there are none, the columns that shared it the
+    // last time do so again (after new rows, say), or every data column once a width was set.
+    std::vector<int> zero;
     for (int c = m_nFixedCols; c < m_nCols; ++c)
         if (m_colWidths[static_cast<std::size_t>(c)] == 0)
+            zero.push_back(c);
+    if (!zero.empty())
+        m_stretchTargets = std::move(zero);
+    m_bStretched = true;
+    Stretch();
+}
+
+void CGrid::Stretch()
+{
+    CRect client;
+    GetClientRect(&client);
+    m_nStretchedWidth = client.Width();
+
+    // No column narrower than its heading and its widest text.
+    std::vector<int> floors(static_cast<std::size_t>(m_nCols), 0);
+    for (int c = m_nFixedCols; c < m_nCols; ++c)
+    {
+        floors[static_cast<std::size_t>(c)] = TextWidth(c);
+        int& width = m_colWidths[static_cast<std::size_t>(c)];
+        width = std::max(width, floors[static_cast<std::size_t>(c)]);
+    }
+    int free = client.Width() - GetAllColumnsWidth();
+    std::vector<int> targets;
+    for (int c : m_stretchTargets)
+        if (c >= m_nFixedCols && c < m_nCols)
             targets.push_back(c);
     if (targets.empty())
         for (int c = m_nFixedCols; c < m_nCols; ++c)
             targets.push_back(c);
-
-    const int n = static_cast<int>(targets.size());
-    const int share = free / n;
-    const int remainder = std::abs(free) % n;
-    for (int i = 0; i < n; ++i)
+    if (free > 0)
     {
-        int& width = m_colWidths[static_cast<std::size_t>(targets[static_cast<std::size_t>(i)])];
-        // The remainder goes to the shared columns too, one pixel each to the last ones (the
-        // heading column and fixed-width columns keep their width); widths never go below 0.
-        const int extra = i >= n - remainder ? (free > 0 ? 1 : -1) : 0;
-        width = std::max(0, width + share + extra);
+        // Shared out, the remainder one pixel each to the last ones (the heading column and
+        // the columns not shared keep their width).
+        const int n = static_cast<int>(targets.size());
+        const int share = free / n;
+        const int remainder = free % n;
+        for (int i = 0; i < n; ++i)
+            m_colWidths[static_cast<std::size_t>(targets[static_cast<std::size_t>(i)])] +=
+                share + (i >= n - remainder ? 1 : 0);
     }
+    // Too wide: the columns wider than their texts give back alike, as far as their texts allow;
+    // what is still too wide scrolls sideways.
+    while (free < 0)
+    {
+        std::vector<int> slack;
+        for (int c = m_nFixedCols; c < m_nCols; ++c)
+            if (m_colWidths[static_cast<std::size_t>(c)] > floors[static_cast<std::size_t>(c)])
+                slack.push_back(c);
+        if (slack.empty())
+            break;
+        const int share = std::max(1, -free / static_cast<int>(slack.size()));
+        for (auto it = slack.rbegin(); it != slack.rend() && free < 0; ++it)
+        {
+            int& width = m_colWidths[static_cast<std::size_t>(*it)];
+            const int give = std::min({share, width - floors[static_cast<std::size_t>(*it)], -free});
+            width -= give;
+            free += give;
+        }
+    }
+    UpdateScrollBars();
     InvalidateIfPainting();
 }
 
@@ -224,8 +279,32 @@ int CGrid::ScrollPos(int nBar) const
 
 CGridCellPos CGrid::GetTopLeftDataCell() const
 {
-    return CGridCellPos(FirstAtPos(m_rowHeights, m_nFixedRows, m_nRows - 1, ScrollPos(SB_VERT)),
-                        FirstAtPos(m_colWidths, m_nFixedCols, m_nCols - 1, ScrollPos(SB_HORZ)));
+    return CGridCellPos(FirstAtPos(m_rowHeights, m_nFixedRows, m_nRows - 1, ScrollPos(SB_VERT)), TopColumn(nullptr));
+}
+
+int CGrid::TopColumn(int* pScrolledIn) const
+{
+    const int pos = ScrollPos(SB_HORZ);
+    if (pScrolledIn)
+        *pScrolledIn = 0;
+    // The column that holds the position. One wider than the data area is shown from inside, so
+    // that its end can be scrolled to; any other begins at the left edge.
+    int c = m_nFixedCols, edge = 0;
+    while (c < m_nCols - 1 && edge + m_colWidths[static_cast<std::size_t>(c)] <= pos)
+        edge += m_colWidths[static_cast<std::size_t>(c++)];
+    if (c < m_nCols && pos > edge)
+    {
+        CRect client;
+        GetClientRect(&client);
+        const int over = m_colWidths[static_cast<std::size_t>(c)] - (client.Width() - GetFixedColumnsWidth());
+        if (over > 0 && pos - edge <= over)
+        {
+            if (pScrolledIn)
+                *pScrolledIn = pos - edge;
+            return c;
+        }
+    }
+    return FirstAtPos(m_colWidths, m_nFixedCols, m_nCols - 1, pos);
 }
 
 CGridCellRange CGrid::GetVisibleDataRange(bool bFullyVisible) const
@@ -233,6 +312,8 @@ CGridCellRange CGrid::GetVisibleDataRange(bool bFullyVisible) const
     CRect client;
     GetClientRect(&client);
     const CGridCellPos tl = GetTopLeftDataCell();
+    int scrolledIn = 0;
+    TopColumn(&scrolledIn);
     // The last index whose far edge first reaches the limit, capped at the last one.
     auto last = [bFullyVisible](const std::vector<int>& sizes, int first, int count, int start, int limit) {
         int i = first, edge = start;
@@ -253,14 +334,16 @@ CGridCellRange CGrid::GetVisibleDataRange(bool bFullyVisible) const
     range.minRow = tl.row;
     range.minCol = tl.col;
     range.maxRow = last(m_rowHeights, tl.row, m_nRows, GetFixedRowsHeight(), client.bottom);
-    range.maxCol = last(m_colWidths, tl.col, m_nCols, GetFixedColumnsWidth(), client.right);
+    range.maxCol = last(m_colWidths, tl.col, m_nCols, GetFixedColumnsWidth() - scrolledIn, client.right);
     return range;
 }
 
 CGridCellPos CGrid::GetCellFromPoint(CPoint point, bool bAllowFixed) const
 {
     const CGridCellPos tl = GetTopLeftDataCell();
-    auto find = [bAllowFixed](const std::vector<int>& sizes, int fixed, int count, int first, int p) {
+    int scrolledIn = 0;
+    TopColumn(&scrolledIn);
+    auto find = [bAllowFixed](const std::vector<int>& sizes, int fixed, int count, int first, int p, int in) {
         if (p < 0)
             return -1;
         const int fixedSize = Sum(sizes, 0, fixed);
@@ -273,7 +356,7 @@ CGridCellPos CGrid::GetCellFromPoint(CPoint point, bool bAllowFixed) const
                 edge += sizes[static_cast<std::size_t>(i++)];
             return i;
         }
-        int i = first, edge = fixedSize;
+        int i = first, edge = fixedSize - in;
         while (i < count)
         {
             edge += sizes[static_cast<std::size_t>(i)];
@@ -283,8 +366,8 @@ CGridCellPos CGrid::GetCellFromPoint(CPoint point, bool bAllowFixed) const
         }
         return -1;
     };
-    return CGridCellPos(find(m_rowHeights, m_nFixedRows, m_nRows, tl.row, point.y),
-                        find(m_colWidths, m_nFixedCols, m_nCols, tl.col, point.x));
+    return CGridCellPos(find(m_rowHeights, m_nFixedRows, m_nRows, tl.row, point.y, 0),
+                        find(m_colWidths, m_nFixedCols, m_nCols, tl.col, point.x, scrolledIn));
 }
 
 bool CGrid::GetCellOrigin(int nRow, int nCol, CPoint* pOrigin) const
@@ -294,8 +377,10 @@ bool CGrid::GetCellOrigin(int nRow, int nCol, CPoint* pOrigin) const
     const CGridCellPos tl = GetTopLeftDataCell();
     if ((nRow >= m_nFixedRows && nRow < tl.row) || (nCol >= m_nFixedCols && nCol < tl.col))
         return false;
-    const int x =
-        nCol < m_nFixedCols ? Sum(m_colWidths, 0, nCol) : GetFixedColumnsWidth() + Sum(m_colWidths, tl.col, nCol);
+    int scrolledIn = 0;
+    TopColumn(&scrolledIn);
+    const int x = nCol < m_nFixedCols ? Sum(m_colWidths, 0, nCol)
+                                      : GetFixedColumnsWidth() - scrolledIn + Sum(m_colWidths, tl.col, nCol);
     const int y =
         nRow < m_nFixedRows ? Sum(m_rowHeights, 0, nRow) : GetFixedRowsHeight() + Sum(m_rowHeights, tl.row, nRow);
     if (pOrigin)
@@ -332,7 +417,9 @@ void CGrid::UpdateScrollBars()
     const int fixedW = GetFixedColumnsWidth(), fixedH = GetFixedRowsHeight();
     if (client.Width() <= fixedW || client.Height() <= fixedH)
         return;
-    if (!IsValid(GetVisibleDataRange(true)))
+    // Without data rows or columns there is nothing to scroll (a data column wider than the
+    // window still scrolls).
+    if (m_nRows <= m_nFixedRows || m_nCols <= m_nFixedCols)
         return;
     const int pageW = client.Width() - fixedW, pageH = client.Height() - fixedH;
     const int rowsH = Sum(m_rowHeights, m_nFixedRows, m_nRows);

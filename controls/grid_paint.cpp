@@ -50,7 +50,9 @@ void CGrid::PaintGrid(CDC* pDC)
 
     const int fixedW = GetFixedColumnsWidth(), fixedH = GetFixedRowsHeight();
     const CGridCellRange vis = GetVisibleDataRange();
-    int right = fixedW, bottom = fixedH;
+    int scrolledIn = 0;
+    TopColumn(&scrolledIn);
+    int right = fixedW - scrolledIn, bottom = fixedH;
     for (int c = vis.minCol; c >= 0 && c <= vis.maxCol; ++c)
         right += m_colWidths[static_cast<std::size_t>(c)];
     for (int r = vis.minRow; r >= 0 && r <= vis.maxRow; ++r)
@@ -67,7 +69,7 @@ void CGrid::PaintGrid(CDC* pDC)
     {
         int index, start, size;
     };
-    auto spans = [](const std::vector<int>& sizes, int fixed, int first, int last) {
+    auto spans = [](const std::vector<int>& sizes, int fixed, int first, int last, int in) {
         std::vector<SSpan> fixedSpans, visible;
         int pos = 0;
         for (int i = 0; i < fixed; ++i)
@@ -75,6 +77,7 @@ void CGrid::PaintGrid(CDC* pDC)
             fixedSpans.push_back({i, pos, sizes[static_cast<std::size_t>(i)]});
             pos += sizes[static_cast<std::size_t>(i)];
         }
+        pos -= in;
         for (int i = first; i >= 0 && i <= last; ++i)
         {
             visible.push_back({i, pos, sizes[static_cast<std::size_t>(i)]});
@@ -82,8 +85,8 @@ void CGrid::PaintGrid(CDC* pDC)
         }
         return std::pair(fixedSpans, visible);
     };
-    const auto [fixedRows, visRows] = spans(m_rowHeights, m_nFixedRows, vis.minRow, vis.maxRow);
-    const auto [fixedCols, visCols] = spans(m_colWidths, m_nFixedCols, vis.minCol, vis.maxCol);
+    const auto [fixedRows, visRows] = spans(m_rowHeights, m_nFixedRows, vis.minRow, vis.maxRow, 0);
+    const auto [fixedCols, visCols] = spans(m_colWidths, m_nFixedCols, vis.minCol, vis.maxCol, scrolledIn);
 
     auto paint = [&](const std::vector<SSpan>& rows, const std::vector<SSpan>& cols, bool heading) {
         for (const SSpan& r : rows)
@@ -98,10 +101,13 @@ void CGrid::PaintGrid(CDC* pDC)
                     PaintDataCell(pDC, r.index, c.index, rect, false);
             }
     };
-    paint(fixedRows, fixedCols, true);
-    paint(visRows, fixedCols, true);
     paint(fixedRows, visCols, true);
     paint(visRows, visCols, false);
+    // The row headings last: what a column scrolled in at the left drew there goes under them.
+    if (scrolledIn > 0)
+        FillPart(pDC, clip, CRect(clip.left, clip.top, fixedW, bottom), m_crFixedBk);
+    paint(fixedRows, fixedCols, true);
+    paint(visRows, fixedCols, true);
 
     CPen pen;
     if (!pen.CreatePen(PS_SOLID, 0, m_crGridLine))
@@ -230,7 +236,8 @@ BOOL CGrid::RedrawCell(int nRow, int nCol, CDC* pDC)
     CRect rect;
     if (!m_bRedraw || !IsCellVisible(nRow, nCol) || !GetCellRect(nRow, nCol, &rect))
         return FALSE;
-    if (!pDC)
+    // A cell of a column scrolled in at the left is painted with the row headings over it.
+    if (!pDC || (nCol >= m_nFixedCols && rect.left < GetFixedColumnsWidth()))
     {
         // Widgets paint in their paint event: the cell is painted there.
         const CRect area = Fill(rect);

@@ -64,6 +64,18 @@ void CGrid::StepLine(int nBar, SScrollState& s, bool bForward) const
     }
 }
 
+int CGrid::DrawnFrom(int nBar) const
+{
+    if (nBar == SB_VERT)
+        return ScrollState(nBar).topOffset;
+    int scrolledIn = 0;
+    const int top = TopColumn(&scrolledIn);
+    int offset = scrolledIn;
+    for (int c = m_nFixedCols; c < top; ++c)
+        offset += m_colWidths[static_cast<std::size_t>(c)];
+    return offset;
+}
+
 CRect CGrid::ScrollArea(int nBar) const
 {
     CRect client;
@@ -90,13 +102,13 @@ void CGrid::ScrollTo(int nBar, int nPos)
         return;
     // The picture is brought up to date before its pixels move.
     UpdateWindow();
-    const SScrollState before = ScrollState(nBar);
+    const int before = DrawnFrom(nBar);
     SetScrollPos(nBar, nPos);
-    const SScrollState after = ScrollState(nBar);
-    if (after.topOffset == before.topOffset)
+    const int after = DrawnFrom(nBar);
+    if (after == before)
         return;
     // The cells move by the offset of their first row; what comes into view is painted.
-    const int shift = before.topOffset - after.topOffset;
+    const int shift = before - after;
     const CRect area = ScrollArea(nBar);
     const int extent = nBar == SB_VERT ? area.Height() : area.Width();
     if (std::abs(shift) >= extent || !CanPaint())

@@ -1,5 +1,7 @@
 #include "tests/controls/grid_fixture.h"
 
+#include <QWidget>
+
 using NTest::CGridTest;
 
 namespace
@@ -49,6 +51,8 @@ TEST_F(CGridTest, SizesOutsideTheTable)
     EXPECT_EQ(m_grid.GetFixedRowsHeight(), 38);
 }
 
+// The headings "Name", "Nr" and "Text" need 84, 62 and 84 pixels in bold (11 per character and
+// four margins of 10).
 TEST_F(CGridTest, StretchShareTheFreeWidth)
 {
     // The client is 400 wide.
@@ -56,10 +60,11 @@ TEST_F(CGridTest, StretchShareTheFreeWidth)
     {
         std::vector<int> before, after;
     } cases[] = {
-        {{16, 0, 283, 0}, {16, 50, 283, 51}},       // 101 free over the two zero-width columns
+        {{16, 0, 200, 0}, {16, 92, 200, 92}},       // 184 free over the two zero-width columns
         {{16, 100, 100, 100}, {16, 128, 128, 128}}, // no zero-width column: every data column
-        {{16, 200, 150, 101}, {16, 178, 128, 78}},  // 67 too wide: every data column gives back
-        {{16, 0, 407, 0}, {16, 0, 407, 0}},         // too wide: shared columns stay at 0
+        {{16, 200, 150, 101}, {16, 175, 125, 84}},  // 67 too wide: columns give back down to their texts
+        {{16, 0, 283, 0}, {16, 84, 216, 84}},       // shared columns as wide as their headings
+        {{16, 10, 10, 10}, {16, 135, 113, 136}},    // too narrow columns first take their headings' width
     };
     for (const auto& c : cases)
     {
@@ -68,6 +73,34 @@ TEST_F(CGridTest, StretchShareTheFreeWidth)
         m_grid.StretchColumnsToWindow();
         EXPECT_EQ(Widths(m_grid), c.after) << c.before[1] << "," << c.before[2] << "," << c.before[3];
     }
+}
+
+// Texts wider than the window keep their columns wide: the grid scrolls sideways to them, and a
+// window that grows shares its room among the same columns again.
+TEST_F(CGridTest, StretchKeepsTextsWholeAndScrollsToThem)
+{
+    Fill(3);
+    const CString strLong("Technikzentrale Nord im 3. Obergeschoss, Achse C");
+    m_grid.SetCellTextById(2, 1, strLong);
+    m_grid.SetCellTextById(1, 3, "Brandabschnitt 7 Achse C bis F");
+    m_grid.SetColumnWidth(1, 0);
+    m_grid.SetColumnWidth(3, 0);
+    m_grid.StretchColumnsToWindow();
+    // "Nr" keeps the width of its heading rather than its 50 pixels.
+    const int nName = strLong.GetLength() * 10 + 40, nText = 30 * 10 + 40;
+    EXPECT_EQ(Widths(m_grid), (std::vector<int>{16, nName, 62, nText}));
+    SCROLLINFO si;
+    ASSERT_TRUE(m_grid.GetScrollInfo(SB_HORZ, &si));
+    EXPECT_EQ(si.nMax, nName + 62 + nText - 1);
+
+    QWidget* pWidget = m_grid.GetWidget();
+    pWidget->setAttribute(Qt::WA_DontShowOnScreen);
+    pWidget->show();
+    pWidget->resize(1200, 200);
+    const int nShare = (1200 - 16 - nName - 62 - nText) / 2;
+    EXPECT_EQ(Widths(m_grid), (std::vector<int>{16, nName + nShare, 62, nText + nShare}));
+    pWidget->resize(600, 200);
+    EXPECT_EQ(Widths(m_grid), (std::vector<int>{16, nName, 62, nText}));
 }
 
 TEST_F(CGridTest, FittingMeasuresHeadingsInBoldWithMargins)

@@ -163,3 +163,42 @@ TEST_F(CGridPicture, FocusRowHeadingIsRaisedAndHeadingsKeepTheirOwnColour)
     m_grid.GetCellRect(0, 1, &heading);
     EXPECT_EQ(PixelAt(img, heading.right - 3, heading.top + 3), RGB(0, 128, 255));
 }
+
+// A text wider than the whole grid: its column is scrolled into from the left, under the row
+// headings, until its end shows at the right edge; one pixel further the next column begins.
+TEST_F(CGridPicture, ColumnWiderThanTheGridScrollsToItsEnd)
+{
+    m_grid.SetCellTextById(2, 1,
+                           "Gebäude Süd, 3. Obergeschoss, Technikzentrale Lüftung Nord-Ost, Achse C7 bis F12, "
+                           "Brandabschnitt 7 Ende");
+    m_grid.StretchColumnsToWindow();
+    CRect client;
+    m_grid.GetClientRect(&client);
+    const int nArea = client.Width() - m_grid.GetFixedColumnsWidth();
+    const int nWidth = m_grid.GetColumnWidth(1);
+    ASSERT_GT(nWidth, nArea);
+    int lo = 0, hi = 0;
+    m_grid.GetScrollRange(SB_HORZ, &lo, &hi);
+    EXPECT_EQ(hi, m_grid.GetAllColumnsWidth() - m_grid.GetFixedColumnsWidth() - 1);
+
+    m_grid.SetScrollPos(SB_HORZ, 10);
+    CRect start;
+    ASSERT_TRUE(m_grid.GetCellRect(2, 1, &start));
+    EXPECT_EQ(start.left, m_grid.GetFixedColumnsWidth() - 10);
+    m_grid.SetScrollPos(SB_HORZ, nWidth - nArea);
+    const QImage img = Render("grid_wide_end.png");
+    CRect cell;
+    ASSERT_TRUE(m_grid.GetCellRect(2, 1, &cell));
+    EXPECT_EQ(cell.right, client.right - 1);
+    EXPECT_EQ(m_grid.GetCellFromPoint(CPoint(client.right - 2, cell.top + 2)), CGridCellPos(2, 1));
+    // The end of the text in the last pixels of the cell; the row heading over the column's start.
+    int ink = 0;
+    for (int y = cell.top + 2; y < cell.bottom - 1; ++y)
+        for (int x = cell.right - 4 * m_grid.GetMargin(); x < cell.right - m_grid.GetMargin(); ++x)
+            ink += qGray(img.pixel(x, y)) < 110;
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(PixelAt(img, m_grid.GetFixedColumnsWidth() / 2, cell.top + 3), GetSysColor(COLOR_BTNFACE));
+
+    m_grid.SetScrollPos(SB_HORZ, nWidth - nArea + 1);
+    EXPECT_EQ(m_grid.GetTopLeftDataCell().col, 2);
+}
