@@ -83,13 +83,13 @@ BOOL CUserPara::OnInitDialog()
     CDialog::OnInitDialog();
     m_grid.SetupColumns(GRIDF_READONLY | GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
                         {new CGridColumnDesc(kGuiName, "Benutzername", 0, 0, GRIDCOL_READONLY), nullptr});
-    m_grid.StretchColumnsToWindow();
     if (g_pUsrMngr)
         g_pUsrMngr->OnFillCtlg(&m_grid);
     // Deleted accounts stay in the file as empty records: their rows are hidden.
     for (int row = 1; row < m_grid.GetRowCount(); ++row)
         if (m_grid.GetRowData(row) == 0)
             m_grid.SetRowHeight(row, 0);
+    m_grid.StretchColumnsToWindow();
     m_grid.SetFocus();
     return FALSE;
 }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -49,9 +50,7 @@ const NDlg::CDlgTemplate& CBACnetEventDlg::Template()
         "Alarming Events einstellen",
         {Group("EventEnable Bits", {Check(IDC_TO_OFFNORMAL, "to Off-Normal"), Check(IDC_TO_FAULT, "to Fault"),
                                     Check(IDC_TO_NORMAL, "to Normal")}),
-         Static("Änderung anwenden auf"),
-         Check(IDC_INPUTS, "alle Eingänge"),
-         Check(IDC_OUTPUTS, "alle Ausgänge"),
+         Static("Änderung anwenden auf"), Check(IDC_INPUTS, "alle Eingänge"), Check(IDC_OUTPUTS, "alle Ausgänge"),
          Check(IDC_SENSORS, "QMB/Tirl-E3 Stromsensoren"),
          Buttons({Push(IDOK, "OK", BS_DEFPUSHBUTTON), Push(IDCANCEL, "Abbrechen")})}};
     return res;
@@ -128,11 +127,8 @@ BOOL CBACnetDlg::OnInitDialog()
          new CGridColumnDesc(CBACnetMngr::eColObject, "Objekt", 8, 0, GRIDCOL_READONLY),
          new CGridColumnDesc(CBACnetMngr::eColName, "Object name", 240, 0, GRIDCOL_READONLY),
          new CGridColumnDesc(CBACnetMngr::eColDescr, "Description", 240, 0, 0),
-         new CGridColumnDesc(CBACnetMngr::eColAlarm, "AlarmValue", 0, 0, GRIDCOL_CHOICES,
-                             AlarmChoices()),
-         new CGridColumnDesc(CBACnetMngr::eColEvent, "EventEnable", 0, 0, GRIDCOL_CHOICES,
-                             EventChoices()),
-         nullptr});
+         new CGridColumnDesc(CBACnetMngr::eColAlarm, "AlarmValue", 0, 0, GRIDCOL_CHOICES, AlarmChoices()),
+         new CGridColumnDesc(CBACnetMngr::eColEvent, "EventEnable", 0, 0, GRIDCOL_CHOICES, EventChoices()), nullptr});
     Guarded([this] {
         g_pBACnetMngr->OnRefreshObjects();
         g_pBACnetMngr->OnFillCtlg(&m_grid);
@@ -146,10 +142,12 @@ BOOL CBACnetDlg::OnInitDialog()
 
 void CBACnetDlg::LayoutColumns()
 {
-    m_grid.StretchColumnsToWindow();
+    // "ID" to "Description" at least at their widths, the choices as wide as their texts; no
+    // column narrower than its texts, and the room left shared among them all.
     m_grid.FitAllColumnsToText();
     for (int nCol = 0; nCol < static_cast<int>(std::size(c_widths)); ++nCol)
-        m_grid.SetColumnWidth(nCol, c_widths[nCol]);
+        m_grid.SetColumnWidth(nCol, nCol == 0 ? c_widths[nCol] : std::max(c_widths[nCol], m_grid.GetColumnWidth(nCol)));
+    m_grid.StretchColumnsToWindow();
 }
 
 void CBACnetDlg::Guarded(const std::function<void()>& handler)
@@ -273,7 +271,7 @@ void CBACnetDlg::UpdateLiveRows(int nRow)
     COLORREF color = CBACnetMngr::c_crAlarm;
     if (!bAlarm)
         color = m_grid.GetCellTextById(nRow, CBACnetMngr::eColObject).Find("BI_") >= 0 ? CBACnetMngr::c_crInput
-                                                                                      : CBACnetMngr::c_crOutput;
+                                                                                       : CBACnetMngr::c_crOutput;
     int nCol = 0;
     if (m_grid.GetColumns().FindById(CBACnetMngr::eColObject, nCol))
         m_grid.SetCellBackColor(nRow, nCol, color);

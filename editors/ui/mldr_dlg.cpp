@@ -28,7 +28,6 @@ namespace
 constexpr int WIDTH_HEADING = 15;
 constexpr int WIDTH_SNR = 90;
 constexpr int WIDTH_TYP = 80;
-constexpr int WIDTH_IO_BEZ = 200;
 constexpr int MAX_REGNR = 999;
 constexpr int MAX_BUS = 999;
 constexpr int MAX_SPSDW = 255;
@@ -191,7 +190,7 @@ void CMldrDlg::SetupIoColumns()
     const UINT nChoices = GRIDCOL_CHOICES;
     m_ioGrid.SetupColumns(
         GRIDF_ROWSELECT | GRIDF_SELECTSORT,
-        {new CGridColumnDesc(IO_BEZ, "Objektname", 49, WIDTH_IO_BEZ, 0),
+        {new CGridColumnDesc(IO_BEZ, "Objektname", 49, 0, 0),
          new CGridColumnDesc(IO_TYP, "Typ", 0, 0, GRIDCOL_READONLY),
          new CGridColumnDesc(IO_NR, "E/A-Nr.", 0, 0, GRIDCOL_READONLY),
          new CGridColumnDesc(IO_NORM, "Sollwert", 0, 0, nChoices, NMldr::NewStateTextList().release()),
@@ -203,21 +202,15 @@ void CMldrDlg::SetupIoColumns()
 
 void CMldrDlg::LayoutColumns()
 {
-    m_mldrGrid.StretchColumnsToWindow();
-    const int nTotal = m_mldrGrid.GetAllColumnsWidth();
+    // Every column as wide as its texts, "Seriennr" and "Meldertyp" at least at their widths;
+    // "Einbauort" and "Gruppe" share what the others leave of the window.
     m_mldrGrid.FitAllColumnsToText();
     m_mldrGrid.SetColumnWidth(0, WIDTH_HEADING);
-    m_mldrGrid.SetColumnWidth(1, WIDTH_SNR);
-    m_mldrGrid.SetColumnWidth(2, WIDTH_TYP);
-    // "Einbauort" and "Gruppe" share what the other columns leave.
-    int nOthers = WIDTH_HEADING + WIDTH_SNR + WIDTH_TYP;
-    for (int c = 3; c < m_mldrGrid.GetColumnCount(); ++c)
-        if (c != 4 && c != 5)
-            nOthers += m_mldrGrid.GetColumnWidth(c);
-    const int nHalf = (nTotal - nOthers) / 2;
-    for (int c : {4, 5})
-        if (nHalf > m_mldrGrid.GetColumnWidth(c))
-            m_mldrGrid.SetColumnWidth(c, nHalf);
+    m_mldrGrid.SetColumnWidth(1, std::max(WIDTH_SNR, m_mldrGrid.GetColumnWidth(1)));
+    m_mldrGrid.SetColumnWidth(2, std::max(WIDTH_TYP, m_mldrGrid.GetColumnWidth(2)));
+    m_mldrGrid.SetColumnWidth(4, 0);
+    m_mldrGrid.SetColumnWidth(5, 0);
+    m_mldrGrid.StretchColumnsToWindow();
 }
 
 BOOL CMldrDlg::OnInitDialog()
@@ -268,7 +261,6 @@ BOOL CMldrDlg::OnInitDialog()
         const QFontMetrics metrics(NPlat::ToQFont(m_ioGrid.GetGridFont()));
         const int nMin = metrics.horizontalAdvance("Ausgang   ");
         m_ioGrid.SetColumnWidth(0, WIDTH_HEADING);
-        m_ioGrid.SetColumnWidth(1, WIDTH_IO_BEZ);
         for (int c = 2; c < m_ioGrid.GetColumnCount(); ++c)
             m_ioGrid.SetColumnWidth(
                 c, std::max(nMin, metrics.horizontalAdvance(QString::fromUtf8(m_ioGrid.GetCellText(0, c).GetString()) +
@@ -309,11 +301,8 @@ void CMldrDlg::CardToIoGrid()
         m_ioGrid.SetCellTextById(nRow, IO_GROUP, io.m_strMgCode, static_cast<int>(io.m_nMgId));
         ++nRow;
     }
-    // Stretched to the window; never narrowed below the widths the columns have.
-    CRect client;
-    m_ioGrid.GetClientRect(&client);
-    if (m_ioGrid.GetAllColumnsWidth() < client.Width())
-        m_ioGrid.StretchColumnsToWindow();
+    // The identifier takes the room the other columns leave; no column narrower than its texts.
+    m_ioGrid.StretchColumnsToWindow();
 }
 
 void CMldrDlg::CardToRow()
@@ -349,7 +338,7 @@ void CMldrDlg::CardToRow()
     }
     CardToIoGrid();
     m_bDispq = m_card.m_strTyp == "DISPQ";
-    m_mldrGrid.Invalidate();
+    m_mldrGrid.StretchColumnsToWindow();
     m_ioGrid.Invalidate();
     UpdateButtons();
 }

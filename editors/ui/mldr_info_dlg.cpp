@@ -42,8 +42,7 @@ const NDlg::CDlgTemplate& CMldrInfoDlg::Template()
              Column({Static("Eingänge"), Custom(IDC_GRID_IN, "MFCGrid").Chars(52).Lines(14)}),
              Column({Static("Ausgänge"), Custom(IDC_GRID_OUT, "MFCGrid").Chars(52).Lines(14)}),
          }),
-         Static("Bemerkung:"),
-         Edit(IDC_REMARK, ES_MULTILINE | ES_READONLY).Chars(104).Lines(3),
+         Static("Bemerkung:"), Edit(IDC_REMARK, ES_MULTILINE | ES_READONLY).Chars(104).Lines(3),
          Buttons({Push(IDOK, "&Beenden", BS_DEFPUSHBUTTON)})}};
     return res;
 }
@@ -102,12 +101,12 @@ void CMldrInfoDlg::DoDataExchange(CDataExchange* pDX)
 
 void CMldrInfoDlg::SetupGrid(CGrid& grid, int nIdBase)
 {
-    grid.SetupColumns(GRIDF_ROWSELECT | GRIDF_SELECTSORT,
-                      {new CGridColumnDesc(nIdBase, "Kennung", 0, 0, GRIDCOL_READONLY),
-                       new CGridColumnDesc(nIdBase + 1, "E/A", 0, 0, GRIDCOL_READONLY),
-                       new CGridColumnDesc(nIdBase + 2, "Sollwert", 0, 0, GRIDCOL_CHOICES,
-                                           NMldr::NewStateTextList().release()),
-                       new CGridColumnDesc(nIdBase + 3, "Istwert", 0, 0, GRIDCOL_READONLY), nullptr});
+    grid.SetupColumns(
+        GRIDF_ROWSELECT | GRIDF_SELECTSORT,
+        {new CGridColumnDesc(nIdBase, "Kennung", 0, 0, GRIDCOL_READONLY),
+         new CGridColumnDesc(nIdBase + 1, "E/A", 0, 0, GRIDCOL_READONLY),
+         new CGridColumnDesc(nIdBase + 2, "Sollwert", 0, 0, GRIDCOL_CHOICES, NMldr::NewStateTextList().release()),
+         new CGridColumnDesc(nIdBase + 3, "Istwert", 0, 0, GRIDCOL_READONLY), nullptr});
 }
 
 void CMldrInfoDlg::AddRow(CGrid& grid, int nIdBase, std::size_t nIndex, DWORD nWord)
@@ -133,18 +132,16 @@ void CMldrInfoDlg::AddRow(CGrid& grid, int nIdBase, std::size_t nIndex, DWORD nW
 
 void CMldrInfoDlg::LayoutColumns(CGrid& grid)
 {
-    grid.StretchColumnsToWindow();
-    const int nTotal = grid.GetAllColumnsWidth();
     grid.SetColumnWidth(0, WIDTH_HEADING);
-    // At least as wide as the column's heading and texts at the font in use.
-    int nFixed = WIDTH_HEADING;
+    // At least as wide as the column's heading and texts at the font in use; the identifier
+    // takes the rest of the window.
     for (const auto& [nCol, nWidth] : {std::pair{2, WIDTH_NR}, std::pair{3, WIDTH_NORM}, std::pair{4, WIDTH_LIVE}})
     {
         grid.FitColumnToText(nCol);
         grid.SetColumnWidth(nCol, std::max(grid.GetColumnWidth(nCol), nWidth));
-        nFixed += grid.GetColumnWidth(nCol);
     }
-    grid.SetColumnWidth(1, std::max(nTotal - nFixed, WIDTH_NORM));
+    grid.SetColumnWidth(1, 0);
+    grid.StretchColumnsToWindow();
 }
 
 bool CMldrInfoDlg::SupplyFailed() const

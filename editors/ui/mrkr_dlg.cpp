@@ -20,7 +20,6 @@
 namespace
 {
 constexpr int WIDTH_HEADING = 15;
-constexpr int WIDTH_NAME_MIN = 40;
 } // namespace
 
 const NDlg::CDlgTemplate& CMrkrDlg::Template()
@@ -110,14 +109,11 @@ BOOL CMrkrDlg::OnInitDialog()
 
 void CMrkrDlg::LayoutColumns()
 {
-    m_grid.StretchColumnsToWindow();
-    const int nTotal = m_grid.GetAllColumnsWidth();
+    // The number and "Benutzt" as wide as their texts, the identifier takes the rest.
     m_grid.FitAllColumnsToText();
     m_grid.SetColumnWidth(0, WIDTH_HEADING);
-    // The identifier takes the rest, also when that is less than its longest text wants (the
-    // title tip shows a cut identifier whole).
-    const int nRest = nTotal - m_grid.GetColumnWidth(COL_USED) - m_grid.GetColumnWidth(COL_NR) - WIDTH_HEADING;
-    m_grid.SetColumnWidth(COL_NAME, std::max(nRest, WIDTH_NAME_MIN));
+    m_grid.SetColumnWidth(COL_NAME, 0);
+    m_grid.StretchColumnsToWindow();
 }
 
 void CMrkrDlg::EnableButton(int nID, BOOL bEnable)
@@ -194,7 +190,7 @@ void CMrkrDlg::CardToRow()
         m_grid.SetCellTextColor(m_nCurRow, COL_NR, CLR_NR);
     }
     UpdateData(FALSE);
-    m_grid.Invalidate();
+    m_grid.StretchColumnsToWindow();
 }
 
 BOOL CMrkrDlg::SaveCard()

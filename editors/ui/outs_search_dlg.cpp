@@ -8,7 +8,6 @@
 
 #include <QWidget>
 
-#include <algorithm>
 #include <set>
 
 namespace
@@ -26,7 +25,7 @@ const NDlg::CDlgTemplate& COutsSearchDlg::Template()
         IDD,
         "Ausgänge auswählen",
         {Row({Field("Filter", Edit(IDC_FILTER, ES_AUTOHSCROLL).Chars(30)), Stretch()}),
-         Custom(IDC_GRID, "MFCGrid").Chars(90).Lines(16),
+         Custom(IDC_GRID, "MFCGrid").Chars(120).Lines(16),
          Buttons({Push(IDC_NEW, "&Neu").Hidden().Disabled(), Push(IDC_DELETE, "&Löschen").Hidden().Disabled(),
                   Push(IDOK, "&Auswählen", BS_DEFPUSHBUTTON), Push(IDCANCEL, "&Schließen")})}};
     return res;
@@ -54,7 +53,9 @@ void COutsSearchDlg::AddRow(LONG nIoId, const CString& strName, const CString& s
     const int nRow = m_grid.InsertRow(nullptr);
     m_grid.SetRowData(nRow, static_cast<DWORD>(nIoId));
     m_grid.SetCellTextById(nRow, COL_NAME, strName);
-    m_grid.SetCellTextById(nRow, COL_NUTZ, strNutz);
+    // The object's name: its maintenance name, else its identifier (as the run protocol names it).
+    m_grid.SetCellTextById(nRow, COL_NUTZ, strNutz.IsEmpty() ? strName : strNutz);
+    m_nutz[nIoId] = strNutz;
     m_grid.SetCellTextById(nRow, COL_SNR, strSnr, static_cast<int>(nMldrId));
     m_grid.SetCellTextById(nRow, COL_ORT, strOrt);
     m_mldrIds[nIoId] = nMldrId;
@@ -93,8 +94,6 @@ BOOL COutsSearchDlg::OnInitDialog()
     }
     if (QWidget* pWidget = GetWidget())
         pWidget->adjustSize();
-    m_grid.FitAllColumnsToText();
-    m_grid.SetColumnWidth(COL_SNR, std::max(WIDTH_SNR, m_grid.GetColumnWidth(COL_SNR)));
     m_pFilter =
         std::make_unique<CDataRecFilter>(&m_grid, COL_NAME, dbText, COL_NUTZ, dbText, COL_SNR, dbText, COL_ORT, dbText);
     try
@@ -187,7 +186,8 @@ COutsSearchDlg::COut COutsSearchDlg::RowOut(int nRow) const
     out.strSnr = m_grid.GetCellTextById(nRow, COL_SNR, &nExtra);
     out.nMldrId = nExtra;
     out.strName = m_grid.GetCellTextById(nRow, COL_NAME);
-    out.strNutz = m_grid.GetCellTextById(nRow, COL_NUTZ);
+    if (const auto it = m_nutz.find(out.nIoId); it != m_nutz.end())
+        out.strNutz = it->second;
     out.strOrt = m_grid.GetCellTextById(nRow, COL_ORT);
     return out;
 }
@@ -271,7 +271,7 @@ BOOL CMldrSearchDlg::OnInitDialog()
     }
     if (QWidget* pWidget = GetWidget())
         pWidget->adjustSize();
-    m_grid.FitAllColumnsToText();
+    m_grid.StretchColumnsToWindow();
     if (m_grid.GetRowCount() > 1)
         m_grid.SetFocusCell(1, 1);
     return FALSE;

@@ -84,6 +84,7 @@ class COutsSearchDlg : public CDialog
     std::vector<LONG> m_addIds;
     std::unique_ptr<CDataRecFilter> m_pFilter;
     std::map<LONG, LONG> m_mldrIds; // output id -> module record id
+    std::map<LONG, CString> m_nutz; // output id -> maintenance name
 };
 
 class CMldrSearchDlg : public CDialog

@@ -134,18 +134,13 @@ BOOL CSimDlg::OnInitDialog()
 
 void CSimDlg::LayoutColumns()
 {
-    m_grid.StretchColumnsToWindow();
-    const int nTotal = m_grid.GetAllColumnsWidth() - m_grid.GetColumnWidth(0);
     for (int nCol = 1; nCol < m_grid.GetColumnCount(); ++nCol)
         m_grid.FitColumnToText(nCol);
     m_grid.SetColumnWidth(eColBez, std::max(m_grid.GetColumnWidth(eColBez), 140));
     m_grid.SetColumnWidth(eColValue, std::max(m_grid.GetColumnWidth(eColValue), 70));
-    int nOthers = 0;
-    for (int nCol = 1; nCol < m_grid.GetColumnCount(); ++nCol)
-        if (nCol != eColOrt)
-            nOthers += m_grid.GetColumnWidth(nCol);
     // The location takes what is left of the window, at least its texts' width.
-    m_grid.SetColumnWidth(eColOrt, std::max(m_grid.GetColumnWidth(eColOrt), nTotal - nOthers - 1));
+    m_grid.SetColumnWidth(eColOrt, 0);
+    m_grid.StretchColumnsToWindow();
 }
 
 void CSimDlg::DoDataExchange(CDataExchange* pDX)

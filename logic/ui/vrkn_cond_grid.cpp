@@ -3,7 +3,6 @@
 #include "platform/base/msgbox.h"
 #include "platform/ui/wnd.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace
@@ -15,24 +14,6 @@ int ColOf(const CGrid& grid, int nGuiId)
     int nCol = -1;
     return grid.GetColumns().FindById(nGuiId, nCol) ? nCol : -1;
 }
-
-// The width of the window's columns after stretching them to it.
-int StretchedWidth(CGrid& grid)
-{
-    grid.StretchColumnsToWindow();
-    return grid.GetAllColumnsWidth();
-}
-
-// A narrow column at its width, or as wide as its heading and texts need.
-int SetNarrowWidth(CGrid& grid, int nGuiId, int nWidth)
-{
-    const int nCol = ColOf(grid, nGuiId);
-    grid.FitColumnToText(nCol);
-    const int nSet = std::max(nWidth, grid.GetColumnWidth(nCol));
-    grid.SetColumnWidth(nCol, nSet);
-    return nSet;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -46,20 +27,15 @@ void CVrknCondGrid::SetupCondColumns(const char* pszOperandTitle)
     for (int i = 0; i < pTexts->GetSize(); ++i)
         pOps->Add(pTexts->GetAt(i));
     SetupColumns(GRIDF_ROWSELECT,
-                 {new CGridColumnDesc(COL_PREFIX, "N/(..", 5, 0, 0),
+                 {new CGridColumnDesc(COL_PREFIX, "N/(..", 5, WIDTH_PREFIX, 0),
                   new CGridColumnDesc(COL_OPERAND, pszOperandTitle, 0, 0, GRIDCOL_READONLY),
-                  new CGridColumnDesc(COL_SUFFIX, "..)", 5, 0, GRIDCOL_RIGHT),
-                  new CGridColumnDesc(COL_OP, "Operand", 0, 0, GRIDCOL_CHOICES, pOps.release()), nullptr});
+                  new CGridColumnDesc(COL_SUFFIX, "..)", 5, WIDTH_SUFFIX, GRIDCOL_RIGHT),
+                  new CGridColumnDesc(COL_OP, "Operand", 0, WIDTH_OP, GRIDCOL_CHOICES, pOps.release()), nullptr});
 }
 
 void CVrknCondGrid::LayoutCondColumns()
 {
-    const int nTotal = StretchedWidth(*this);
-    const int nNarrow = SetNarrowWidth(*this, COL_PREFIX, WIDTH_PREFIX) +
-                        SetNarrowWidth(*this, COL_SUFFIX, WIDTH_SUFFIX) + SetNarrowWidth(*this, COL_OP, WIDTH_OP);
-    const int nRest = nTotal - GetColumnWidth(0) - nNarrow - WIDTH_SCROLL;
-    SetColumnWidth(ColOf(*this, COL_OPERAND), std::max(nRest, 40));
-    Invalidate();
+    StretchColumnsToWindow();
 }
 
 void CVrknCondGrid::SetCondition(const CSymbolList& condition)
@@ -73,7 +49,7 @@ void CVrknCondGrid::SetCondition(const CSymbolList& condition)
         SetCellTextById(r, COL_SUFFIX, row.strSuffix);
         SetCellTextById(r, COL_OP, row.strOp);
     }
-    Invalidate();
+    LayoutCondColumns();
 }
 
 std::vector<NVrknCond::CRow> CVrknCondGrid::GetRows() const
@@ -120,12 +96,12 @@ int CVrknCondGrid::AppendOperand(const CString& strOperand, int nOpType, bool bG
     }
     if (t >= GetRowCount() - 1)
         t = InsertRow(nullptr, t + 1);
+    LayoutCondColumns();
     if (bGoToRow)
         GoToCell(t, ColOf(*this, COL_OPERAND));
     else
         SetFocusCellQuiet(t, 0);
     EnsureCellVisible(t, 0);
-    Invalidate();
     return nWritten;
 }
 
@@ -160,7 +136,6 @@ BOOL CVrknCondGrid::IsChangeNotify(const CGridNotifyRec& rec, bool bLinkCurrent)
 
 void CVrknOutGrid::SetupOutColumns(const char* pszTitle, int nNotWidth)
 {
-    m_nNotWidth = nNotWidth;
     auto pChoices = std::make_unique<CStringArray>();
     pChoices->Add("=");
     pChoices->Add("N");
@@ -168,16 +143,12 @@ void CVrknOutGrid::SetupOutColumns(const char* pszTitle, int nNotWidth)
     strNot.Format("=/%s", "N");
     SetupColumns(GRIDF_ROWSELECT | GRIDF_SELECTSORT,
                  {new CGridColumnDesc(COL_NAME, pszTitle, 0, 0, GRIDCOL_READONLY),
-                  new CGridColumnDesc(COL_NOT, strNot, 0, 0, GRIDCOL_CHOICES, pChoices.release()), nullptr});
+                  new CGridColumnDesc(COL_NOT, strNot, 0, nNotWidth, GRIDCOL_CHOICES, pChoices.release()), nullptr});
 }
 
 void CVrknOutGrid::LayoutOutColumns()
 {
-    const int nTotal = StretchedWidth(*this);
-    const int nNot = SetNarrowWidth(*this, COL_NOT, m_nNotWidth);
-    const int nRest = nTotal - GetColumnWidth(0) - nNot - CVrknCondGrid::WIDTH_SCROLL;
-    SetColumnWidth(ColOf(*this, COL_NAME), std::max(nRest, 40));
-    Invalidate();
+    StretchColumnsToWindow();
 }
 
 void CVrknOutGrid::SetOutputs(const std::vector<COutRow>& outs)
@@ -190,7 +161,7 @@ void CVrknOutGrid::SetOutputs(const std::vector<COutRow>& outs)
         SetCellTextById(r, COL_NAME, out.strName);
         SetCellTextById(r, COL_NOT, out.bNot ? "N" : "=");
     }
-    Invalidate();
+    LayoutOutColumns();
 }
 
 std::vector<CVrknOutGrid::COutRow> CVrknOutGrid::GetOutputs() const

@@ -24,12 +24,11 @@ class CVrknCondGrid : public CGrid
     static constexpr int WIDTH_PREFIX = 35;
     static constexpr int WIDTH_SUFFIX = 22;
     static constexpr int WIDTH_OP = 50;
-    // Room kept free for the vertical scroll bar.
-    static constexpr int WIDTH_SCROLL = 17;
 
     // The columns, in row mode; pszOperandTitle heads the operand column.
     void SetupCondColumns(const char* pszOperandTitle);
-    // Prefix, suffix and operator at their widths; the operand takes the rest of the window.
+    // Prefix, suffix and operator at their widths (or their texts' when wider); the operand
+    // takes the rest of the window. Filling the grid lays it out again.
     void LayoutCondColumns();
 
     // The rows of the condition; the rows before go without notifications.
@@ -78,7 +77,8 @@ class CVrknOutGrid : public CGrid
 
     // The two columns, in row mode with sorting by a heading click; pszTitle heads the name.
     void SetupOutColumns(const char* pszTitle, int nNotWidth = WIDTH_NOT);
-    // The "=/N" column at its width, the name takes the rest of the window.
+    // The "=/N" column at its width (or its texts' when wider), the name takes the rest of the
+    // window. Filling the grid lays it out again.
     void LayoutOutColumns();
 
     // The rows of the outputs; the rows before go without notifications.
@@ -93,6 +93,5 @@ class CVrknOutGrid : public CGrid
     BOOL IsChangeNotify(const CGridNotifyRec& rec);
 
   private:
-    int m_nNotWidth = WIDTH_NOT;
     CString m_strEditNot;
 };

@@ -32,8 +32,8 @@
 namespace
 {
 
-constexpr int WIDTH_NAME_MIN = 120;
 constexpr int WIDTH_DISABLED = 60;
+constexpr int WIDTH_NUMBER = 90;
 // Identifiers shorter than this are not offered in the pick lists.
 constexpr int MIN_PICK_NAME = 2;
 
@@ -128,15 +128,15 @@ const NDlg::CDlgTemplate& CVrknDlg::Template()
         {Row({Custom(IDC_CTLG, "MFCGrid").Chars(96).Lines(9),
               ButtonColumn({Push(IDC_NEW, "&Neu"), Push(IDC_SAVE, "&Speichern"), Push(IDC_DELETE, "&Löschen"),
                             Push(IDC_PRINT, "&Drucken"), Stretch(), Push(IDC_EXIT, "&Beenden")})}),
-         Row({Custom(IDC_OUTS, "MFCGrid").Chars(52).Lines(15), Custom(IDC_COND, "MFCGrid").Chars(56).Lines(15),
-              Column({Row({Custom(IDC_FREE, "MFCGrid").Chars(32).Lines(6),
-                           Group("", {Radio(IDC_EQUAL, "="), Radio(IDC_NOT, "nicht")})}),
-                      Row({Custom(IDC_INPUTS, "MFCGrid").Chars(32).Lines(8),
-                           Group("",
-                                 {Radio(IDC_AND, "und").NewGroup(), Radio(IDC_OR, "oder"), Radio(IDC_XOR, "x-oder")})}),
+         // The pick lists beside the link's grids, each as high as they are; the choices apart.
+         Row({Custom(IDC_OUTS, "MFCGrid").Chars(52).Lines(18), Custom(IDC_COND, "MFCGrid").Chars(56).Lines(18),
+              Custom(IDC_FREE, "MFCGrid").Chars(34).Lines(18), Custom(IDC_INPUTS, "MFCGrid").Chars(34).Lines(18),
+              Column({Group("", {Radio(IDC_EQUAL, "="), Radio(IDC_NOT, "nicht")}),
+                      Group("", {Radio(IDC_AND, "und").NewGroup(), Radio(IDC_OR, "oder"), Radio(IDC_XOR, "x-oder")}),
                       Group("unbenutze Ausgänge",
                             {Radio(IDC_UNUSED0, "\"0\" setzen").NewGroup(), Radio(IDC_UNUSED1, "\"1\" setzen"),
-                             Radio(IDC_UNUSED_KEEP, "Zustand beibehalten")})})})}};
+                             Radio(IDC_UNUSED_KEEP, "Zustand beibehalten")}),
+                      Stretch()})})}};
     return res;
 }
 
@@ -324,10 +324,10 @@ bool CVrknDlg::InitGrids()
     {
         m_grCtlg.SetupColumns(GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
                               {new CGridColumnDesc(COL_NAME, "Name", 80, 0, 0),
-                               new CGridColumnDesc(COL_DISABLED, "Sperren", 0, 0, GRIDCOL_CHOICES,
+                               new CGridColumnDesc(COL_DISABLED, "Sperren", 0, WIDTH_DISABLED, GRIDCOL_CHOICES,
                                                    NLib::CYesNoStr::GetOptions().release()),
-                               new CGridColumnDesc(COL_ORDER, "Reihenfolge", 0, 0, 0),
-                               new CGridColumnDesc(COL_DELAY, "Verzögerung in Sek.", 0, 0, 0), nullptr});
+                               new CGridColumnDesc(COL_ORDER, "Reihenfolge", 0, WIDTH_NUMBER, 0),
+                               new CGridColumnDesc(COL_DELAY, "Verzögerung in Sek.", 0, WIDTH_NUMBER, 0), nullptr});
         m_grOuts.SetupOutColumns("verwendete Ausgänge u. Merker");
         m_grCond.SetupCondColumns("Eingänge und Merker");
         for (auto [pGrid, nGuiId] : {std::pair<CGrid*, int>{&m_grFree, COL_FREE}, {&m_grInputs, COL_INPUT}})
@@ -353,19 +353,10 @@ bool CVrknDlg::InitGrids()
     if (QWidget* pWidget = GetWidget())
         pWidget->adjustSize();
 
-    m_grCtlg.StretchColumnsToWindow();
-    const int nTotal = m_grCtlg.GetAllColumnsWidth() - m_grCtlg.GetColumnWidth(0);
+    // The list of links is measured character by character: it may hold thousands of names.
     static const CCharAdvanceMeasure s_measure;
     m_grCtlg.SetTextMeasure(&s_measure);
-    m_grCtlg.FitColumnToText(COL_NAME);
-    m_grCtlg.SetColumnWidth(COL_NAME, std::max(m_grCtlg.GetColumnWidth(COL_NAME), WIDTH_NAME_MIN));
-    m_grCtlg.SetColumnWidth(COL_DISABLED, WIDTH_DISABLED);
-    const int nHalf = (nTotal - m_grCtlg.GetColumnWidth(COL_NAME) - WIDTH_DISABLED) / 2;
-    // Short numbers: the headings need the room.
-    CDC measureDC(&s_measure);
-    for (int nCol : {COL_ORDER, COL_DELAY})
-        m_grCtlg.SetColumnWidth(nCol, std::max(nHalf, static_cast<int>(m_grCtlg.MeasureCell(0, nCol, &measureDC).cx)));
-    m_grCtlg.SetTextMeasure(nullptr);
+    m_grCtlg.StretchColumnsToWindow();
     m_grCtlg.SetRedraw(TRUE);
     m_grOuts.LayoutOutColumns();
     m_grCond.LayoutCondColumns();
@@ -396,7 +387,6 @@ void FillPickList(CGrid& grid, int nGuiId, const std::vector<std::pair<CString, 
         grid.SetCellTextById(r, nGuiId, strName);
     }
     grid.StretchColumnsToWindow();
-    grid.Invalidate();
 }
 
 // The rows of the module data that the pick lists offer.
@@ -657,7 +647,7 @@ void CVrknDlg::ShowCard()
         // A link never stored that was thrown away leaves its row empty.
         for (int nCol : {COL_NAME, COL_DISABLED, COL_ORDER, COL_DELAY})
             m_grCtlg.SetCellTextById(r, nCol, CString());
-    m_grCtlg.Invalidate();
+    m_grCtlg.StretchColumnsToWindow();
     std::vector<CVrknOutGrid::COutRow> outs;
     for (const CVrknCard::COut& out : m_card.m_outs)
         outs.push_back({out.m_strName, out.m_bNot, 0});

@@ -249,6 +249,7 @@ BOOL CWrtnDlg::OnInitDialog()
     }
     if (m_bMaintNameColumn)
         m_grid.SetColumnWidth(2, std::max(m_grid.GetColumnWidth(2), c_nWidthName));
+    m_grid.StretchColumnsToWindow();
     m_grpGrid.StretchColumnsToWindow();
 
     Enable(IDC_WRTN_START, m_card.m_nStatus == eWrtnStatusNew || m_card.m_nStatus == eWrtnStatusAborted ? TRUE : FALSE);

@@ -74,13 +74,13 @@ BOOL CWrtnFindDlg::OnInitDialog()
     // The window takes its size now, so that the columns share the grid's final width.
     if (QWidget* pWidget = GetWidget())
         pWidget->adjustSize();
-    m_grid.StretchColumnsToWindow();
-    const int nSum = m_grid.GetAllColumnsWidth();
+    // Name and status as wide as their texts (the status with room to spare), the date takes
+    // the rest of the window.
     for (int nCol : {0, int(COL_NAME), int(COL_STATUS)})
         m_grid.FitColumnToText(nCol);
     m_grid.SetColumnWidth(COL_STATUS, m_grid.GetColumnWidth(COL_STATUS) + 40);
-    m_grid.SetColumnWidth(COL_DATUM, nSum - m_grid.GetColumnWidth(0) - m_grid.GetColumnWidth(COL_NAME) -
-                                         m_grid.GetColumnWidth(COL_STATUS));
+    m_grid.SetColumnWidth(COL_DATUM, 0);
+    m_grid.StretchColumnsToWindow();
     m_grid.SetRedraw(TRUE);
     m_grid.SetFocus();
     if (m_grid.GetRowCount() < 2)

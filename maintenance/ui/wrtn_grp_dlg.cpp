@@ -297,7 +297,7 @@ void CWrtnGrpDlg::SetGroupGuiData()
         m_grDampers.SetCellTextById(r, COL_SNR, klappe.m_strSnr);
         m_grDampers.SetCellTextById(r, COL_ORT, klappe.m_strOrt);
     }
-    m_grDampers.Invalidate();
+    m_grDampers.StretchColumnsToWindow();
     SetLinkGuiData();
     UpdateData(FALSE);
 }
@@ -572,7 +572,7 @@ void CWrtnGrpDlg::OnInsertDampers()
         m_bGroupModified = TRUE;
         TakeDampers();
     }
-    m_grDampers.Invalidate();
+    m_grDampers.StretchColumnsToWindow();
     UpdateButtons();
 }
 

@@ -19,7 +19,7 @@
 namespace
 {
 
-constexpr int WIDTH_LINK_NAME = 120;
+constexpr int WIDTH_DISABLED = 60;
 constexpr int WIDTH_NOT = 40;
 
 // The message of the check before storing a group link.
@@ -69,8 +69,8 @@ CWrtnGrpVkCard& MngrCard()
 bool CWrtnGrpDlg::SetupLinkGrids()
 {
     m_grLinks.SetupColumns(GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
-                           {new CGridColumnDesc(COL_LINK_NAME, "Name", MAX_LINK_NAME, WIDTH_LINK_NAME, 0),
-                            new CGridColumnDesc(COL_LINK_DISABLED, "Sperren", 0, 0, GRIDCOL_CHOICES,
+                           {new CGridColumnDesc(COL_LINK_NAME, "Name", MAX_LINK_NAME, 0, 0),
+                            new CGridColumnDesc(COL_LINK_DISABLED, "Sperren", 0, WIDTH_DISABLED, GRIDCOL_CHOICES,
                                                 NLib::CYesNoStr::GetOptions().release()),
                             nullptr});
     m_grOuts.SetupOutColumns("verwendete Ausgänge", WIDTH_NOT);
@@ -80,7 +80,6 @@ bool CWrtnGrpDlg::SetupLinkGrids()
         pGrid->SetupColumns(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
                             {new CGridColumnDesc(nGuiId, pszTitle, 0, 0, GRIDCOL_READONLY), nullptr});
     m_grLinks.StretchColumnsToWindow();
-    m_grLinks.SetColumnWidth(COL_LINK_NAME, std::max(m_grLinks.GetColumnWidth(COL_LINK_NAME), WIDTH_LINK_NAME));
     m_grLinks.SetRedraw(TRUE);
     m_grOuts.LayoutOutColumns();
     m_grCond.LayoutCondColumns();
@@ -114,10 +113,9 @@ void CWrtnGrpDlg::LoadLinks()
         MessageBox("Die Verknüpfungen der Wartungsgruppe konnten nicht gelesen werden:\n" + e.GetDescription(),
                    "Fehler", MB_OK | MB_ICONERROR);
     }
-    m_grLinks.Invalidate();
+    m_grLinks.StretchColumnsToWindow();
     ApplyOutsFilter(m_strOutsFilter.IsEmpty() ? "*" : m_strOutsFilter.GetString());
     ApplyInputsFilter(m_strInputsFilter.IsEmpty() ? "*" : m_strInputsFilter.GetString());
-    m_grInputs.StretchColumnsToWindow();
 
     EnableLinkGrids(FALSE);
     const BOOL bLinks = m_grLinks.GetRowCount() > 1 ? TRUE : FALSE;
@@ -402,7 +400,7 @@ void CWrtnGrpDlg::SetLinkGuiData()
     const bool bStandard = m_link.m_nKind == eWgvKindPrep || m_link.m_nKind == eWgvKindCond;
     if (bStandard)
         m_grLinks.SetRowFlag(r, TRUE);
-    m_grLinks.Invalidate();
+    m_grLinks.StretchColumnsToWindow();
     m_grOuts.SetReadOnly(m_link.m_nKind == eWgvKindCond ? TRUE : FALSE);
     std::vector<CVrknOutGrid::COutRow> outs;
     for (const CWrtnGrpVkCard::COut& out : m_link.m_outs)

@@ -5,8 +5,10 @@
 
 #include "tests/editors/zntr_db.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/ui/columns_whole.h"
 #include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
 #include "tests/support/ui/ui_input.h"
 
 #include <QImage>
@@ -124,6 +126,34 @@ TEST_F(OutsSearchDlgTest, ChosenOutputsLeftOutAddedOnesOfferedAndFilterNarrows)
     EXPECT_EQ(chosen[1].nIoId, 101);
     EXPECT_EQ(chosen[1].nMldrId, 1);
     EXPECT_STREQ(chosen[1].strSnr.GetString(), "0000011");
+}
+
+// Outputs named alike up to their last characters, without maintenance names, at an 80-character
+// location: every column shows its heading and its texts whole (or can be scrolled to), and the
+// object name is the maintenance name or, without one, the identifier.
+TEST_F(OutsSearchDlgTest, LongTextsShowWholeAndEveryOutputHasAnObjectName)
+{
+    const char* const pszOrt = "Gebäude Süd, 3. Obergeschoss, Technikzentrale Lüftung Nord-Ost, Achse C7 bis F12";
+    Exec("UPDATE MelderS SET MelderOrt = ? WHERE MelderID = 2", {pszOrt});
+    Exec("UPDATE MelderEA SET Bez = 'Klappe Büro Süd.A1', EANutz = '' WHERE MelderEAID = 102");
+    Exec("UPDATE MelderEA SET Bez = 'Klappe Büro Süd.A2', EANutz = '' WHERE MelderEAID = 103");
+    COutsSearchDlg dlg(nullptr, 0, COutsSearchDlg::eModeAll);
+    std::vector<COutsSearchDlg::COut> chosen;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(
+            GridRows(dlg.m_grid),
+            (std::vector<std::string>{std::string("102|Klappe Büro Süd.A1|Klappe Büro Süd.A1|0000012 (2)|") + pszOrt,
+                                      std::string("103|Klappe Büro Süd.A2|Klappe Büro Süd.A2|0000012 (2)|") + pszOrt,
+                                      "101|Zuluft Klappe|Zuluft Klappe GLT|0000011 (1)|"}));
+        NTest::SavePicture(w, "outs_search_long");
+        EXPECT_EQ(NTest::CutColumns(w), std::vector<std::string>{});
+        EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
+        dlg.m_grid.SelectRange(1, 1, 1, 4);
+        chosen = dlg.GetSelectedOutputs();
+        NTest::ClickButton(w, IDCANCEL);
+    });
+    ASSERT_EQ(chosen.size(), 1U);
+    EXPECT_STREQ(chosen[0].strNutz.GetString(), "") << "the maintenance name as stored";
 }
 
 TEST_F(OutsSearchDlgTest, DoubleClickChoosesTheRow)

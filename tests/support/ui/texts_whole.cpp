@@ -3,6 +3,7 @@
 #include "platform/ui/wnd.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -96,7 +97,41 @@ bool GroupTitleFits(const QGroupBox* group)
     const QFontMetrics fm(group->font());
     return fm.horizontalAdvance(Shown(group->title())) + 2 * fm.averageCharWidth() <= group->width();
 }
+// Whether the widget lies whole inside every widget it is in, up to the window. Widgets in a
+// scrolled area's viewport are the area's content and scroll into view.
+bool InsideItsParents(const QWidget* w, const QWidget* window)
+{
+    QRect rect(QPoint(0, 0), w->size());
+    for (const QWidget* child = w; child != window && child->parentWidget(); child = child->parentWidget())
+    {
+        const QWidget* parent = child->parentWidget();
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+            area && area->viewport() == parent)
+            return true;
+        rect.translate(child->pos());
+        if (!QRect(QPoint(0, 0), parent->size()).contains(rect))
+            return false;
+    }
+    return true;
+}
+
+QString Who(const QWidget* w)
+{
+    const int id = NPlat::GetControlId(w);
+    return id > 0 ? QString::number(id) : QString::fromLatin1(w->metaObject()->className());
+}
 } // namespace
+
+std::vector<std::string> ControlsPastEdge(QWidget* window)
+{
+    std::vector<std::string> cut;
+    if (!window)
+        return cut;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (!w->isWindow() && w->isVisibleTo(window) && !InsideItsParents(w, window))
+            cut.push_back((Who(w) + ": past the edge").toStdString());
+    return cut;
+}
 
 std::vector<std::string> ClippedTexts(QWidget* window)
 {
@@ -117,10 +152,10 @@ std::vector<std::string> ClippedTexts(QWidget* window)
             fits = GroupTitleFits(group), text = group->title();
         if (fits)
             continue;
-        const int id = NPlat::GetControlId(w);
-        const QString who = id > 0 ? QString::number(id) : QString::fromLatin1(w->metaObject()->className());
-        clipped.push_back((who + ": " + text).toStdString());
+        clipped.push_back((Who(w) + ": " + text).toStdString());
     }
+    for (std::string& past : ControlsPastEdge(window))
+        clipped.push_back(std::move(past));
     return clipped;
 }
 

@@ -11,8 +11,11 @@ class QWidget;
 namespace NTest
 {
 
-// The controls of the window whose text is cut off, as "control id or class: text" (empty when
-// every text shows whole).
+// The controls of the window whose text is cut off, as "control id or class: text", and those
+// that reach past the edge of the window or of a box they are in (empty when all show whole).
 std::vector<std::string> ClippedTexts(QWidget* window);
+// The controls that reach past the edge of the window or of a box they are in, as "control id or
+// class: past the edge".
+std::vector<std::string> ControlsPastEdge(QWidget* window);
 
 } // namespace NTest

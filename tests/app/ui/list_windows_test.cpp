@@ -1,0 +1,414 @@
+// Every list window of the program as a user meets it on a large project: long locations (80
+// characters), template and group names of 32 characters, runs named by date and template, long
+// identifiers, link and marker names. Each window is opened from the menu (the BACnet list, whose
+// command needs a unit with BACnet, and the module selection, which nothing opens, directly),
+// pictured, and measured: every column shows its heading and its widest text or can be scrolled
+// to, and no control reaches past the window's edge.
+#include "app/core/cmdids.h"
+#include "app/core/login.h"
+#include "app/core/usrmngr.h"
+#include "app/ui/tvxapp.h"
+#include "controls/grid.h"
+#include "editors/bacnet_mngr.h"
+#include "editors/ui/mldr_dlg.h"
+#include "editors/ui/mrkr_dlg.h"
+#include "editors/ui/outs_search_dlg.h"
+#include "framework/dbmanager.h"
+#include "logic/ui/vrkn_dlg.h"
+#include "logic/vrkn_card.h"
+#include "logic/vrkn_mngr.h"
+#include "maintenance/ui/maint_proc_search_dlg.h"
+#include "maintenance/ui/wrtn_dlg.h"
+#include "maintenance/ui/wrtn_find_dlg.h"
+#include "maintenance/ui/wrtn_grp_dlg.h"
+#include "maintenance/ui/wrtn_grp_search_dlg.h"
+#include "maintenance/ui/wrtn_tmpl_dlg.h"
+#include "maintenance/ui/wrtn_tmpl_search_dlg.h"
+#include "maintenance/wrtn_card.h"
+#include "maintenance/wrtn_grp_mngr.h"
+#include "maintenance/wrtn_grp_vk_mngr.h"
+#include "maintenance/wrtn_mngr.h"
+#include "maintenance/wrtn_tmpl_mngr.h"
+#include "platform/db/dao.h"
+#include "project/mldr_mngr.h"
+#include "project/prop_card.h"
+#include "tests/app/core/usrfile_fixture.h"
+#include "tests/app/ui/tvxapp_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/columns_whole.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace NTest;
+
+namespace
+{
+
+// 80 characters each.
+const char* const kOrtSued = "Gebäude Süd, 3. Obergeschoss, Technikzentrale Lüftung Nord-Ost, Achse C7 bis F12";
+const char* const kOrtNord = "Verwaltungsgebäude Nord, Untergeschoss 2, Tiefgarage Zufahrt Ost, Abschnitt 9 W";
+const char* const kGruppe = "Brandabschnitt 7 Treppenhaus Nord-Ost Ebene 3 bis 5";
+// 32 characters each.
+const char* const kTmpl = "Halbjahreswartung Lüftung Südost";
+const char* const kGroup = "Brandabschnitt 7 Treppenhaus Süd";
+const char* const kLink = "Entrauchung Treppenhaus Nord bei Brandalarm im Brandabschnitt 7, Ebene 3 und 4";
+const char* const kMarker = "Merker Brandalarm Treppenhaus Nord-Ost Ebene 3";
+const char* const kUser = "INBETRIEBNAHME01";
+
+// The serials, types, locations and identifier stems of the modules on the bus.
+struct SModule
+{
+    const char* pszSnr;
+    const char* pszTyp;
+    const char* pszDev;
+    const char* pszOrt;
+    const char* pszStem;
+};
+const SModule kModules[] = {
+    {"0100001", "Tirl", "BSK", kOrtSued, "Zuluftklappe Brandabschnitt 7 Achse C Ebene 3"},
+    {"0100002", "Tirlo", "ERK", kOrtNord, "Klappe Büro Süd"},
+    {"0100003", "Rusk", "ERK", kOrtSued, "Rauchabzugsklappe Treppenhaus Nord-Ost Ebene 5"},
+    {"0100004", "Kabo", "", kOrtNord, "Brandmeldezentrale Verwaltung Nord Linie 12"},
+    {"0100005", "DISPQ", "", kOrtSued, "Anzeigetableau Feuerwehr"},
+    {"0100006", "Tirl", "BSK", kOrtNord, "Abluftklappe Tiefgarage Zufahrt Ost Abschnitt"},
+};
+// The module whose dampers are in no group (the module selection offers it).
+const char* const kFreeSnr = "0100006";
+
+class ListWindows : public CTvxAppTest
+{
+  protected:
+    void SetUp() override
+    {
+        CTvxAppTest::SetUp();
+        {
+            CMsgBoxAnswerer first({IDOK}); // the first start's missing default project
+            ASSERT_TRUE(Start());
+        }
+        AddUser(*g_pUsrMngr, kUser, "Geheim-1", {NUsr::RIGHT_WRTN, NUsr::RIGHT_INBT, NUsr::RIGHT_USR, NUsr::RIGHT_SIM});
+        AddUser(*g_pUsrMngr, "WARTUNGSFIRMA02", "Geheim-2", {NUsr::RIGHT_WRTN});
+        ASSERT_TRUE(g_login.CheckLogin(kUser, "Geheim-1"));
+        CPropCard& prop = GetLivePropCard();
+        prop.m_opt.m_bShowIOname2 = TRUE;
+        MakeModules();
+        MakeMarkersAndLinks();
+        MakeMaintenance();
+    }
+
+    void MakeModules()
+    {
+        int nBus = 0;
+        for (const SModule& m : kModules)
+        {
+            NMldr::CCard card;
+            card.m_strSnr = m.pszSnr;
+            card.m_strTyp = m.pszTyp;
+            card.m_strDevType = m.pszDev;
+            card.m_strOrt = m.pszOrt;
+            card.m_strGruppe = kGruppe;
+            card.m_nBus = static_cast<WORD>(++nBus);
+            card.m_nVdw = static_cast<WORD>(300 + nBus);
+            card.m_nRegNr = static_cast<WORD>(100 + nBus);
+            NMldr::CMngr::FitIoToType(card);
+            for (NMldr::CCard::CIo& io : card.m_arrIo)
+            {
+                io.m_strBez.Format("%s.%c%d", m.pszStem, io.m_cTyp, io.m_nNr);
+                io.m_strNutz.Format("GLT %s %c%d", m.pszStem, io.m_cTyp, io.m_nNr);
+            }
+            LONG nId = 0;
+            ASSERT_TRUE(g_pMldrMngr->OnMakeCard(&card, &nId)) << m.pszSnr;
+            g_pMldrMngr->OnCloseCard();
+        }
+        Exec("UPDATE MelderEA SET BACobjectDesc = 'Leitwarte ' || Bez || ' Süd'");
+        ASSERT_NE(g_pBACnetMngr, nullptr);
+        ASSERT_TRUE(g_pBACnetMngr->OnReassignObjects());
+    }
+
+    void MakeMarkersAndLinks()
+    {
+        for (int n = 1; n <= 3; ++n)
+        {
+            CString strName;
+            strName.Format("%s %d", kMarker, n);
+            Exec(("INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,EABenutzt,Nr) VALUES (" +
+                  std::to_string(9000 + n) + ",'','M','" + strName.Str() + "',-1," + std::to_string(n) + ")")
+                     .c_str());
+        }
+        CVrknMngr mngr;
+        CVrknCard card;
+        card.m_strName = kLink;
+        card.m_outs.emplace_back(CString(kModules[2].pszStem) + ".A1", FALSE);
+        card.m_outs.emplace_back(CString(kMarker) + " 1", TRUE);
+        card.m_condition.AddTail(CSymbol(eSymOperand, CString(kModules[3].pszStem) + ".E1", 1));
+        card.m_condition.AddTail(CSymbol(eSymAnd, "", 2));
+        card.m_condition.AddTail(CSymbol(eSymNot, "", 3));
+        card.m_condition.AddTail(CSymbol(eSymOperand, CString(kMarker) + " 2", 4));
+        card.m_nOrder = 1200;
+        card.m_nDelay = 3600;
+        int nId = 0;
+        ASSERT_TRUE(mngr.OnMakeCard(&card, &nId));
+        mngr.OnCloseCard();
+    }
+
+    void MakeMaintenance()
+    {
+        // A group of every motorised damper, a template of it and runs of that template.
+        CWrtnGrpCard group;
+        group.m_strName = kGroup;
+        group.m_nStartDelay = 30;
+        NMldr::CMotoSet set(g_pDbManager->GetDatabase());
+        ASSERT_TRUE(g_pMldrMngr->OpenMotoSet(&set, 0, 1));
+        while (set.ReadRow())
+        {
+            if (set.m_strSnr == kFreeSnr)
+                continue;
+            CWrtnGrpCard::CKlappe klappe;
+            klappe.m_nIoId = set.m_nIoId;
+            klappe.m_strBez = set.m_strBez;
+            klappe.m_strSnr = set.m_strSnr;
+            klappe.m_strOrt = set.m_strOrt;
+            group.AddKlappe(klappe);
+        }
+        int nGroupId = 0;
+        {
+            CWrtnGrpCard current;
+            CWrtnGrpMngr groups(&current);
+            ASSERT_TRUE(groups.OnMakeCard(&group, &nGroupId));
+        }
+        group.m_nId = nGroupId;
+        {
+            CWrtnGrpVkCard link;
+            CWrtnGrpVkMngr links(&link);
+            link.Reset(eWgvKindLink);
+            link.m_strName = "Meldung an Leitwarte bei Störung im Brandabschnitt 7 Treppenhaus Süd";
+            link.m_nGroupId = nGroupId;
+            link.m_outs.emplace_back(CString(kMarker) + " 3", FALSE);
+            link.m_condition.AddTail(CSymbol(eSymOperand, CString(kModules[3].pszStem) + ".E2", 1));
+            ASSERT_TRUE(links.OnMakeCard(&link, nullptr));
+        }
+        // The template manager stores the groups of its own card.
+        CWrtnTmplCard tmpl;
+        int nTmplId = 0;
+        {
+            CWrtnTmplMngr tmpls(&tmpl);
+            tmpl.m_strName = kTmpl;
+            tmpl.m_strDescriptor = "Prüfung aller Brandschutz- und Entrauchungsklappen der Lüftungsanlagen Süd und Ost";
+            tmpl.m_groups.push_back(group);
+            ASSERT_TRUE(tmpls.OnMakeCard(nullptr, &nTmplId));
+        }
+        const struct
+        {
+            int nStatus;
+            bool bAuto;
+        } kRuns[] = {
+            {eWrtnStatusNew, false}, {eWrtnStatusAborted, true}, {eWrtnStatusOk, false}, {eWrtnStatusFaulty, false}};
+        int nDay = 0;
+        for (const auto& r : kRuns)
+        {
+            CWrtnMngr runs;
+            CWrtnCard run;
+            run.m_tDatum = NLib::CDateTime(2024, 3, 5 + nDay, 14, 7, 0, -1);
+            run.m_strName.Format("2024030%d_%s", 5 + nDay++, kTmpl);
+            run.m_nMtId = nTmplId;
+            run.m_strMtCode = kTmpl;
+            run.m_nStatus = r.nStatus;
+            run.m_bAutoStart = r.bAuto ? TRUE : FALSE;
+            run.m_tNextMaintDate = NLib::CDateTime(2024, 9, 30, 6, 30, 0, -1);
+            ASSERT_TRUE(runs.BuildPosList(run, tmpl.m_groups));
+            for (CWrtnCard::CPos& pos : run.m_arrPos)
+                pos.m_nStatus = r.nStatus;
+            int nId = 0;
+            ASSERT_TRUE(runs.OnMakeCard(&run, &nId)) << run.m_strName.Str();
+        }
+    }
+
+    static void Exec(const char* pszSql)
+    {
+        g_pDbManager->GetDatabase()->Execute(pszSql);
+    }
+
+    // The window as the user sees it: pictured, every column and control measured, and the long
+    // texts it has to show there.
+    void Look(QWidget* w, const char* pszName, std::initializer_list<const char*> shown)
+    {
+        SavePicture(w, QString("list_") + pszName);
+        EXPECT_EQ(CutColumns(w), std::vector<std::string>{}) << pszName;
+        EXPECT_EQ(ClippedTexts(w), std::vector<std::string>{}) << pszName;
+        const std::set<std::string> texts = GridTexts(w);
+        for (const char* psz : shown)
+            EXPECT_EQ(texts.count(psz), 1u) << pszName << " shows no \"" << psz << "\"";
+        m_looked.push_back(pszName);
+    }
+
+    // Every text of every grid in the window.
+    static std::set<std::string> GridTexts(QWidget* w)
+    {
+        std::set<std::string> texts;
+        for (QWidget* child : w->findChildren<QWidget*>())
+            if (const auto* grid = dynamic_cast<const CGrid*>(CWnd::FromWidget(child)))
+                for (int r = 0; r < grid->GetRowCount(); ++r)
+                    for (int c = 0; c < grid->GetColumnCount(); ++c)
+                        texts.insert(grid->GetCellText(r, c).Str());
+        return texts;
+    }
+
+    // The data row of a grid in the window whose cell of that GUI-ID holds the text; 0 when none.
+    template <class TDlg> static int RowOf(QWidget* w, CGrid TDlg::*pGrid, int nGuiId, const CString& text)
+    {
+        auto* pDlg = dynamic_cast<TDlg*>(CWnd::FromWidget(w));
+        if (!pDlg)
+            return 0;
+        CGrid& grid = pDlg->*pGrid;
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+            if (grid.GetCellTextById(r, nGuiId) == text)
+                return r;
+        return 0;
+    }
+
+    // Runs the command and waits until the windows it opened are closed again.
+    void Run(UINT nID, const std::function<void(QWidget*)>& drive)
+    {
+        bool bDone = false;
+        DriveNextModal([&](QWidget* w) {
+            drive(w);
+            bDone = true;
+        });
+        // A window left open fails the test and is closed, so that the test ends.
+        QTimer watchdog;
+        watchdog.setInterval(20000);
+        QObject::connect(&watchdog, &QTimer::timeout, [nID] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            {
+                ADD_FAILURE() << "command " << nID << " left \"" << box->windowTitle().toStdString() << "\" open";
+                box->done(IDCANCEL);
+            }
+        });
+        watchdog.start();
+        Choose(nID);
+        EXPECT_TRUE(PumpUntil([&] { return bDone && !QApplication::activeModalWidget(); }, 60000)) << nID;
+        PumpFor(100);
+    }
+
+    std::vector<std::string> m_looked;
+};
+
+TEST_F(ListWindows, RunSelectionRunDialogAndProtocolFinder)
+{
+    const std::string strRun = std::string("20240306_") + kTmpl;
+    Run(ID_WRTN, [&](QWidget* w) {
+        Look(w, "maint_proc_search", {strRun.c_str(), "abgebrochen", "30.09.24 06:30:00"});
+        auto* pDlg = dynamic_cast<CMaintProcSearchDlg*>(CWnd::FromWidget(w));
+        ASSERT_NE(pDlg, nullptr);
+        const int nRow = RowOf(w, &CMaintProcSearchDlg::m_grid, CMaintProcSearchDlg::COL_NAME, strRun.c_str());
+        ASSERT_GT(nRow, 0);
+        pDlg->m_grid.SetFocusCell(nRow, 1);
+        DriveNextModal([&](QWidget* run) {
+            Look(run, "wrtn_dlg", {kOrtSued, kGroup, (std::string(kModules[1].pszStem) + ".A2").c_str()});
+            DriveNextModal("Wartungslauf auswählen", [](QWidget* again) { ClickButton(again, IDCANCEL); });
+            ClickButton(run, CWrtnDlg::IDC_WRTN_CLOSE);
+        });
+        ClickButton(w, IDOK);
+    });
+    Run(ID_WRTN_LOGS, [&](QWidget* w) {
+        Look(w, "wrtn_find", {(std::string("20240307_") + kTmpl).c_str(), "in Ordnung", "fehlerhaft"});
+        DriveNextModal([&](QWidget* run) {
+            Look(run, "wrtn_dlg_protocol", {kOrtNord});
+            DriveNextModal("Wartungsauswahl", [](QWidget* again) { ClickButton(again, IDCANCEL); });
+            ClickButton(run, CWrtnDlg::IDC_WRTN_CLOSE);
+        });
+        ClickButton(w, CWrtnFindDlg::IDC_OPEN);
+    });
+    EXPECT_EQ(m_looked.size(), 4u);
+}
+
+TEST_F(ListWindows, GroupsWithTheOutputSelectionAndTemplates)
+{
+    Run(ID_WRTN_GRP, [&](QWidget* w) {
+        Look(w, "wrtn_grp_search", {kGroup});
+        DriveNextModal([&](QWidget* grp) {
+            Look(grp, "wrtn_grp_dlg", {kOrtSued, "Bedingung", "Datenpunkt-Kennung"});
+            DriveNextModal([&](QWidget* outs) {
+                Look(outs, "outs_search", {"Objektname", kOrtNord, (std::string(kModules[5].pszStem) + ".A2").c_str()});
+                ClickButton(outs, IDCANCEL);
+            });
+            ClickButton(grp, CWrtnGrpDlg::IDC_INSERT);
+            DriveNextModal("Wartungsgruppe auswählen", [](QWidget* again) { ClickButton(again, IDCANCEL); });
+            ClickButton(grp, CWrtnGrpDlg::IDC_EXIT);
+        });
+        ClickButton(w, IDOK);
+    });
+    Run(ID_WRTN_TMPL, [&](QWidget* w) {
+        Look(w, "wrtn_tmpl_search", {kTmpl});
+        DriveNextModal([&](QWidget* tmpl) {
+            Look(tmpl, "wrtn_tmpl_dlg", {kGroup, kOrtNord});
+            DriveNextModal("Wartungsvorlage auswählen", [](QWidget* again) { ClickButton(again, IDCANCEL); });
+            ClickButton(tmpl, CWrtnTmplDlg::IDC_BEENDEN);
+        });
+        ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(m_looked.size(), 5u);
+}
+
+// The editors of modules, markers and links, the module selection, the BACnet list and the
+// user administration.
+TEST_F(ListWindows, EditorsAndTheirSelections)
+{
+    const std::string strFirstOut = std::string(kModules[0].pszStem) + ".A2";
+    Run(ID_MLDR, [&](QWidget* w) {
+        Look(w, "mldr_dlg",
+             {kOrtSued, kGruppe, strFirstOut.c_str(), ("GLT " + std::string(kModules[0].pszStem) + " A2").c_str()});
+        ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    CPropCard& prop = GetLivePropCard();
+    prop.m_prot.m_nProtId = CPropCard::eProt3964R;
+    prop.m_prot.m_nSpsDB = 10;
+    prop.m_prot.m_nSpsExtDB = 20;
+    Run(ID_MLDR, [&](QWidget* w) {
+        Look(w, "mldr_dlg_3964r", {kOrtNord, "SPS-DW", "Erweit.-DB", "045"});
+        ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    Run(ID_MRKR, [&](QWidget* w) {
+        Look(w, "mrkr_dlg", {(std::string(kMarker) + " 3").c_str()});
+        ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    Run(ID_VRKN, [&](QWidget* w) {
+        Look(w, "vrkn_dlg",
+             {kLink, "Verzögerung in Sek.", (std::string(kMarker) + " 2").c_str(),
+              (std::string(kModules[2].pszStem) + ".A1").c_str()});
+        ClickButton(w, CVrknDlg::IDC_EXIT);
+    });
+    Run(ID_USER_ADMIN, [&](QWidget* w) {
+        Look(w, "user_dlg", {kUser, "WARTUNGSFIRMA02"});
+        ClickButton(w, IDCANCEL);
+    });
+    bool bBacnet = false;
+    DriveNextModal([&](QWidget* w) {
+        Look(w, "bacnet_dlg", {(std::string("Leitwarte ") + kModules[0].pszStem + ".A2 Süd").c_str()});
+        ClickButton(w, IDCANCEL);
+        bBacnet = true;
+    });
+    m_app->Windows().bacnetDlg();
+    EXPECT_TRUE(bBacnet);
+    // Nothing in the program opens the module selection.
+    CMldrSearchDlg search(nullptr);
+    RunModal(search, [&](QWidget* w) {
+        Look(w, "mldr_search", {kFreeSnr, kOrtNord, kGruppe});
+        ClickButton(w, CMldrSearchDlg::IDC_CANCEL);
+    });
+    EXPECT_EQ(m_looked.size(), 7u);
+}
+
+} // namespace
