@@ -39,9 +39,11 @@
 #include "tests/support/ui/columns_whole.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/texts_whole.h"
+#include "tests/support/ui/ui_input.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -253,6 +255,25 @@ class ListWindows : public CTvxAppTest
         m_looked.push_back(pszName);
     }
 
+    // Clicks the right arrow of every grid's sideways bar until it ends; then the last column of
+    // each grid shows whole. The window is pictured so.
+    static void ScrollToTheRight(QWidget* w, const char* pszName)
+    {
+        for (QWidget* child : w->findChildren<QWidget*>())
+        {
+            const auto* grid = dynamic_cast<const CGrid*>(CWnd::FromWidget(child));
+            if (!grid || !child->isVisibleTo(w))
+                continue;
+            for (QScrollBar* bar : child->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+                if (bar->orientation() == Qt::Horizontal && bar->isVisibleTo(w))
+                    for (int n = 0; n < 200 && bar->value() < bar->maximum(); ++n)
+                        Click(bar, QPoint(bar->width() - 4, bar->height() / 2));
+            EXPECT_EQ(grid->GetVisibleDataRange(true).maxCol, grid->GetColumnCount() - 1)
+                << pszName << ": grid " << NPlat::GetControlId(child) << " scrolled to its end";
+        }
+        SavePicture(w, QString("list_") + pszName + "_right");
+    }
+
     // Every text of every grid in the window.
     static std::set<std::string> GridTexts(QWidget* w)
     {
@@ -342,6 +363,7 @@ TEST_F(ListWindows, GroupsWithTheOutputSelectionAndTemplates)
             Look(grp, "wrtn_grp_dlg", {kOrtSued, "Bedingung", "Datenpunkt-Kennung"});
             DriveNextModal([&](QWidget* outs) {
                 Look(outs, "outs_search", {"Objektname", kOrtNord, (std::string(kModules[5].pszStem) + ".A2").c_str()});
+                ScrollToTheRight(outs, "outs_search");
                 ClickButton(outs, IDCANCEL);
             });
             ClickButton(grp, CWrtnGrpDlg::IDC_INSERT);
@@ -378,6 +400,7 @@ TEST_F(ListWindows, EditorsAndTheirSelections)
     prop.m_prot.m_nSpsExtDB = 20;
     Run(ID_MLDR, [&](QWidget* w) {
         Look(w, "mldr_dlg_3964r", {kOrtNord, "SPS-DW", "Erweit.-DB", "045"});
+        ScrollToTheRight(w, "mldr_dlg_3964r");
         ClickButton(w, CMldrDlg::IDC_EXIT);
     });
     Run(ID_MRKR, [&](QWidget* w) {
