@@ -30,13 +30,36 @@ void AppendField(std::string& out, std::string_view text, const char* pszSpecial
 namespace
 {
 
-// The characters that end a run of plain text outside quotes.
-bool IsSpecial(char ch)
+// The separator of the text's first line that is not empty: the more frequent of ";" and ","
+// outside quotes.
+char FirstLineSeparator(std::string_view text)
 {
-    return ch == ';' || ch == ',' || ch == '"' || ch == '\r' || ch == '\n';
+    std::size_t nSemicolons = 0, nCommas = 0;
+    bool bQuoted = false, bLine = false;
+    for (char ch : text)
+    {
+        if (!bQuoted && (ch == '\r' || ch == '\n'))
+        {
+            if (bLine)
+                break;
+            continue;
+        }
+        bLine = true;
+        if (ch == '"')
+            bQuoted = !bQuoted;
+        else if (!bQuoted && ch == ';')
+            ++nSemicolons;
+        else if (!bQuoted && ch == ',')
+            ++nCommas;
+    }
+    return nCommas > nSemicolons ? ',' : ';';
 }
 
 } // namespace
+
+CReader::CReader(std::string_view text) : m_text(text), m_cSep(FirstLineSeparator(text))
+{
+}
 
 void CReader::SkipLineEnd()
 {
@@ -100,7 +123,8 @@ bool CReader::Next(TRecord& rec)
         }
         // A run of plain characters.
         std::size_t nPlain = m_nPos;
-        while (nPlain < nEnd && !IsSpecial(m_text[nPlain]))
+        while (nPlain < nEnd && m_text[nPlain] != m_cSep && m_text[nPlain] != '"' && m_text[nPlain] != '\r' &&
+               m_text[nPlain] != '\n')
             ++nPlain;
         if (nPlain > m_nPos)
         {
@@ -113,7 +137,7 @@ bool CReader::Next(TRecord& rec)
         if (ch == '\r' || ch == '\n')
             break;
         ++m_nPos;
-        if (ch == ';' || ch == ',')
+        if (ch == m_cSep)
         {
             pField = &nextField();
             bFieldStart = true;

@@ -1,7 +1,8 @@
 // Semicolon-separated text of the exports and the import: a field that holds a separator, a
 // double quote or a line end is written in double quotes with inner quotes doubled; reading
-// splits a text into records of fields, at ";" or ",", with such quoted fields (which may span
-// lines) and with plain fields as older files have them.
+// splits a text into records of fields at its separator, ";" or "," as its first line has it,
+// with such quoted fields (which may span lines) and with plain fields as older files and
+// spreadsheets write them (a ";" file leaves a text with a comma unquoted).
 #pragma once
 
 #include <cstddef>
@@ -33,8 +34,12 @@ struct TRecord
 class CReader
 {
   public:
-    explicit CReader(std::string_view text) : m_text(text)
+    // The separator is the one of ";" and "," that the text's first line holds more often
+    // outside quotes (";" when neither or both as often).
+    explicit CReader(std::string_view text);
+    char GetSeparator() const
     {
+        return m_cSep;
     }
     // The next record; false at the end of the text.
     bool Next(TRecord& rec);
@@ -47,6 +52,7 @@ class CReader
     void SkipLineEnd();
 
     std::string_view m_text;
+    char m_cSep = ';';
     std::size_t m_nPos = 0;
     std::size_t m_nLine = 1;
 };

@@ -123,9 +123,15 @@ bool CImport::Start(const CString& strPath)
         Box(Formatted("Die Datei %s ist keine Textdatei und wird nicht importiert.", strPath));
         return false;
     }
-    // A file that says it is UTF-8 is read so; any other as code page 1252.
-    m_text = bUtf8 ? QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString()
-                   : NPlat::Cp1252ToUtf8(bytes);
+    // A file that says it is UTF-8 is read so, and so is one that is UTF-8 throughout (a
+    // spreadsheet writes it without the mark); any other as code page 1252, whose umlauts are
+    // never a sequence of UTF-8.
+    if (bUtf8)
+        m_text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+    else if (NPlat::IsUtf8(bytes))
+        m_text = std::move(bytes);
+    else
+        m_text = NPlat::Cp1252ToUtf8(bytes);
     m_pReader = std::make_unique<NMldrCsv::CReader>(m_text);
     if (!ReadHeader())
     {
@@ -146,6 +152,7 @@ bool CImport::Start(const CString& strPath)
     m_moduleChanges.clear();
     m_nLinesRead = m_nInputs = m_nOutputs = m_nMarkers = m_nImported = m_nModulesUpdated = m_nSkipped = 0;
     m_skipped.clear();
+    m_strRefusal.Empty();
     m_nPhase = ePhaseImport;
     return true;
 }
@@ -162,6 +169,7 @@ bool CImport::ReadHeader()
             if (nPos[k] == 0 && rec.fields[i].find(names[k]) != std::string::npos)
                 nPos[k] = i;
     m_nObjNamePos = nPos[0];
+    m_nHeaderFields = rec.fields.size();
     return nPos[0] != 0 && nPos[1] != 0 && nPos[2] != 0;
 }
 
@@ -232,7 +240,7 @@ void CImport::Step(const TChoices& choices)
     NMldrCsv::TRecord rec;
     for (int n = 0; n < c_nLinesPerStep; ++n)
     {
-        if (!m_pReader->Next(rec))
+        if (!m_strRefusal.IsEmpty() || !m_pReader->Next(rec))
         {
             Finish();
             return;
@@ -263,6 +271,12 @@ void CImport::Skip(std::size_t nLine, const CString& strWhy)
     }
 }
 
+void CImport::Refuse(std::size_t nLine, const CString& strWhy)
+{
+    if (m_strRefusal.IsEmpty())
+        m_strRefusal.Format("Zeile %zu: %s", nLine, strWhy.GetString());
+}
+
 void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
 {
     CString strWhy;
@@ -278,6 +292,18 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
         return;
     }
     const std::vector<std::string>& f = rec.fields;
+    // A line split otherwise than its header is read wrongly from the first extra or missing
+    // separator on: its texts would land in other columns. The export writes a marker's line
+    // without the module's last three columns.
+    const bool bMarkerLine = f.size() > eFieldTyp && f[eFieldTyp] == "M" && f.size() == c_nMarkerFields;
+    if (f.size() != m_nHeaderFields && !bMarkerLine)
+    {
+        strWhy.Format("die Zeile hat %zu Felder, die Kopfzeile %zu. Trennzeichen ist \"%c\" wie in der Kopfzeile; "
+                      "ein Text, der es enthält, muss in Anführungszeichen stehen.",
+                      f.size(), m_nHeaderFields, m_pReader->GetSeparator());
+        Refuse(rec.nLine, strWhy);
+        return;
+    }
     if (f.size() <= eFieldNr)
     {
         strWhy.Format("zu wenige Felder (%zu)", f.size());
@@ -312,7 +338,8 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
     }
     if (!TakeLine(rec, choices, it->second, strWhy))
     {
-        Skip(rec.nLine, strWhy);
+        if (m_strRefusal.IsEmpty())
+            Skip(rec.nLine, strWhy);
         return;
     }
     row.nLine = rec.nLine;
@@ -336,6 +363,20 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
         return true;
     };
     const auto text = [](const std::string* pText) { return pText ? std::optional<CString>(*pText) : std::nullopt; };
+    // A text to be written that the central unit's code page cannot hold refuses the import.
+    const auto foreign = [this, &rec](const std::string* pText, const char* pszWhat) {
+        const std::size_t nPos = pText ? NPlat::FindNonCp1252(*pText) : std::string::npos;
+        if (nPos == std::string::npos)
+            return false;
+        std::size_t nLen = 1;
+        NPlat::Utf8Decode(*pText, nPos, nLen);
+        CString strWhy;
+        strWhy.Format("%s \"%s\" enthält das Zeichen \"%s\", das es in Code-Page 1252 (dem Zeichensatz der "
+                      "Zentrale und der Exportdateien) nicht gibt.",
+                      pszWhat, pText->c_str(), pText->substr(nPos, nLen).c_str());
+        Refuse(rec.nLine, strWhy);
+        return true;
+    };
 
     if ((bMarker && !choices.bMarker) || (!choices.bIoName && !choices.bIoName2 && !choices.bMarker))
     {
@@ -351,6 +392,8 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
             strWhy = "die E/A-Kennung ist leer";
             return false;
         }
+        if (foreign(&f[eFieldBez], "die E/A-Kennung"))
+            return false;
         if (HasControlChar(strBez))
         {
             strWhy = "die E/A-Kennung enthält Steuerzeichen";
@@ -370,6 +413,9 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
     // The list shows the identifier for a name shorter than 2 characters: that is no change.
     const std::string* pObjName = changed(m_nObjNamePos, row.strObjName.GetLength() < 2 ? row.strBez : row.strObjName);
     const std::string* pDescr = choices.bDescription ? changed(eFieldDescr, row.strDescr) : nullptr;
+    if (foreign(pNutz, "der Wartungsname") || foreign(pObjName, "der BACnet-Objektname") ||
+        foreign(pDescr, "die BACnet-Description"))
+        return false;
     if (tooLong(pNutz, "der Wartungsname") || tooLong(pObjName, "der BACnet-Objektname") ||
         tooLong(pDescr, "die BACnet-Description"))
         return false;
@@ -385,7 +431,8 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
         const TModule& mod = m_modules[row.nModule];
         const std::string* pOrt = changed(eFieldOrt, mod.strOrt);
         const std::string* pGruppe = changed(eFieldGruppe, mod.strGruppe);
-        if (tooLong(pOrt, "der Einbauort") || tooLong(pGruppe, "die Gruppe"))
+        if (foreign(pOrt, "der Einbauort") || foreign(pGruppe, "die Gruppe") || tooLong(pOrt, "der Einbauort") ||
+            tooLong(pGruppe, "die Gruppe"))
             return false;
         // A text of one character or none leaves the stored one; the last line of a module wins.
         if (pOrt && NPlat::Utf8Length(*pOrt) > 1)

@@ -1,16 +1,20 @@
 // The import of identifiers, maintenance names, BACnet names and descriptions, installation
 // locations and groups from a semicolon- or comma-separated file in the layout of the list
-// export (editors/mldr_export.h). A line finds its input, output or marker by serial number,
-// kind and number; identifiers that change are renamed in the logic links. The lines are read
-// a slice at a time; what they change is written when the last line is read, all in one
-// transaction, and only when no identifier would be held twice: a refused or failed import
-// leaves the project as it was. Lines that cannot be taken are reported, not dropped silently.
+// export (editors/mldr_export.h), the separator taken from the header line, the text read as
+// UTF-8 when it is that throughout and as code page 1252 otherwise. A line finds its input,
+// output or marker by serial number, kind and number; identifiers that change are renamed in
+// the links (NMldr::IVrknServices::RenameIos). The lines are read a slice at a time; what they
+// change is written when the last line is read, all in one transaction, and only when no
+// identifier would be held twice, every line has the header's fields and every text written
+// is one code page 1252 holds: a refused or failed import leaves the project as it was. Lines
+// that cannot be taken otherwise are reported, not dropped silently.
 #pragma once
 
 #include "editors/mldr_csv.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,6 +48,8 @@ enum EPhase
 inline constexpr int c_nLineMax = 4000;      // characters of one line
 inline constexpr int c_nLinesMax = 100000;   // data lines
 inline constexpr long c_nFileMax = 64 << 20; // bytes of the file
+// The fields of a marker's line in the export; any other line has as many as the header.
+inline constexpr std::size_t c_nMarkerFields = 17;
 // The longest identifier an import gives; longer ones are cut with a box.
 inline constexpr int c_nIoNameMax = 49;
 // Data lines read per slice.
@@ -62,9 +68,10 @@ class CImport
     // that cannot be read, is empty, too large, not text or has no header with "Objectname",
     // "AlarmValue" and "E/A-Kenn", or a project without inputs, outputs and markers.
     bool Start(const CString& strPath);
-    // Reads the next slice of lines with the choices as they are now. After the last line it
-    // checks and writes what the lines change, shows a box for a refusal or for the lines that
-    // were skipped, and the phase becomes ePhaseDone.
+    // Reads the next slice of lines with the choices as they are now. After the last line, or
+    // at a line that refuses the import (fields other than the header's, a text outside code
+    // page 1252), it checks and writes what the lines change, shows a box for a refusal or for
+    // the lines that were skipped, and the phase becomes ePhaseDone.
     void Step(const TChoices& choices);
     // Ends the import: phase idle. An import not yet finished writes nothing.
     void Close();
@@ -162,6 +169,8 @@ class CImport
     void ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices);
     bool TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, std::size_t nRow, CString& strWhy);
     void Skip(std::size_t nLine, const CString& strWhy);
+    // Ends the reading: the import writes nothing and tells why (the first refusal holds).
+    void Refuse(std::size_t nLine, const CString& strWhy);
     void Finish();
     bool CheckNames();
     void Write();
@@ -172,6 +181,8 @@ class CImport
     std::string m_text; // the file as UTF-8
     std::unique_ptr<NMldrCsv::CReader> m_pReader;
     std::size_t m_nObjNamePos = 0; // the field of "Objectname"
+    std::size_t m_nHeaderFields = 0;
+    CString m_strRefusal; // "Zeile %zu: ..." of a line that refuses the import
     std::vector<TRow> m_rows;
     std::unordered_map<std::string, std::size_t> m_rowByKey;
     std::vector<TModule> m_modules;

@@ -85,6 +85,12 @@ void CImport::Finish()
 {
     m_nPhase = ePhaseDone;
     m_pReader.reset();
+    if (!m_strRefusal.IsEmpty())
+    {
+        m_nImported = 0;
+        AfxMessageBox(m_strRefusal + "\n\nEs wurde nichts importiert.", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (m_nLinesRead == 0)
     {
         AfxMessageBox("Die Datei enthält nach der Kopfzeile keine Zeilen: es wurde nichts importiert.",

@@ -34,7 +34,11 @@ TEST(MldrCsvReader, SplitsRecordsAndFieldsAsTheListIsWritten)
         std::string text;
         std::string records;
     } cases[] = {
-        {"both separators, CR LF", "a;b,c\r\nd", "1/5:a|b|c 2/1:d"},
+        {"the first line's separator: a comma in a \";\" text is text", "a;b,c\r\nd", "1/5:a|b,c 2/1:d"},
+        {"a \",\" text, a semicolon in it is text", "a,b;c,d\r\ne;f,g", "1/7:a|b;c|d 2/5:e;f|g"},
+        {"the more frequent of the two on the first line that is not empty", "\r\nx;y,z,w\r\na;b,c",
+         "2/7:x;y|z|w 3/5:a;b|c"},
+        {"separators in quotes on the first line do not count", "\"a,b,c\";d\r\ne,f;g", "1/9:a,b,c|d 2/5:e,f|g"},
         {"empty fields", ";;\r\n", "1/2:||"},
         {"empty lines and CR or LF alone", "\r\n\r\na\rb\n\nc", "3/1:a 4/1:b 6/1:c"},
         {"quoted separators and doubled quotes", "\"x;y,z\";\"say \"\"hi\"\"\";\"\"", "1/23:x;y,z|say \"hi\"|"},

@@ -6,10 +6,16 @@
 #include "tests/editors/zntr_db.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -228,7 +234,48 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
         {"UTF-16", [] { return std::string("\xFF\xFEM\0e\0l\0", 8); }, "keine Textdatei"},
         {"foreign header", [] { return std::string("Name;Vorname;Ort\r\nMeier;Hans;Bonn\r\n"); }, "Kopfzeile"},
         {"header only", [&] { return strHead; }, "keine Zeilen"},
-        {"wrong column count", [&] { return strHead + "11;D0000020;Neu\r\n"; }, "Zeile 2: zu wenige Felder (3)"},
+        {"wrong column count", [&] { return strHead + "11;D0000020;Neu\r\n"; },
+         "Zeile 2: die Zeile hat 3 Felder, die Kopfzeile 20."},
+        {"a \";\" in a text without quotes, after a good line",
+         [&] {
+             return strHead + line("D0000020", "Neu", "E", "01") +
+                    Cp1252("22;D0000010;Hupe;;A;01;Ja;0;0;x;4;2;0;7;1;Flur; Süd;G1;;Kabo;\r\n");
+         },
+         "Zeile 3: die Zeile hat 21 Felder, die Kopfzeile 20. Trennzeichen ist \";\" wie in der Kopfzeile"},
+        {"a \",\" in a text of a \",\" file without quotes",
+         [&] {
+             std::string text = strHead + line("D0000010", "Hupe", "A", "01");
+             std::replace(text.begin(), text.end(), ';', ',');
+             return text.replace(text.find("Flur"), 4, "Flur, Süd");
+         },
+         "Zeile 2: die Zeile hat 21 Felder, die Kopfzeile 20. Trennzeichen ist \",\""},
+        {"a marker's line of 18 fields", [&] { return strHead + "31;;Merker 1;;M;01;Ja;0;0;;5;6;0;0;0;;;\r\n"; },
+         "Zeile 2: die Zeile hat 18 Felder, die Kopfzeile 20."},
+        {"an identifier outside code page 1252, UTF-8 with its mark",
+         [&] {
+             return "\xEF\xBB\xBF" + std::string(c_szHeader) +
+                    "\r\n1;D0000020;Klappe \u03A9;;E;01;Ja;0;0;x;3;1;0;7;2;Flur;G1;;"
+                    "Tirl;\r\n";
+         },
+         "Zeile 2: die E/A-Kennung \"Klappe \u03A9\" enthält das Zeichen \"\u03A9\", das es in Code-Page 1252"},
+        {"a description outside code page 1252 after a good line, UTF-8 without a mark",
+         [&] {
+             return std::string(c_szHeader) + "\r\n1;D0000020;Klappe Nord;;E;01;Ja;0;0;x;3;1;0;7;2;Flur;G1;;Tirl;\r\n" +
+                    "1;D0000010;Hupe;;A;01;Ja;0;0;x;3;1;0;7;1;Flur;G1;Süd-\u03A9;Kabo;\r\n";
+         },
+         "Zeile 3: die BACnet-Description \"Süd-\u03A9\" enthält das Zeichen \"\u03A9\""},
+        {"a location outside code page 1252",
+         [&] {
+             return std::string(c_szHeader) +
+                    "\r\n1;D0000020;Klappe Süd;;E;01;Ja;0;0;x;3;1;0;7;2;Flur \u2192 2;G1;;Tirl;\r\n";
+         },
+         "Zeile 2: der Einbauort \"Flur \u2192 2\" enthält das Zeichen \"\u2192\""},
+        {"a byte code page 1252 leaves undefined",
+         [&] {
+             std::string text = line("D0000020", "Neu", "E", "01");
+             return strHead + text.insert(text.find("Neu"), "\x81");
+         },
+         "Zeile 2: die E/A-Kennung \"\uFFFDNeu\" enthält das Zeichen \"\uFFFD\""},
         {"unknown serial", [&] { return strHead + line("D0099999", "Neu", "E", "01"); },
          "keinen Ein-/Ausgang oder Merker D0099999 E01"},
         {"serial no number", [&] { return strHead + line("Dx12", "Neu", "E", "01"); }, "\"Dx12\" ist keine Zahl"},
@@ -320,7 +367,7 @@ TEST_F(MldrImport, LinesPastTheLimitAreReported)
 {
     std::string text = EditedList({{"Klappe Süd;Wart", "Klappe Nord;Wart"}});
     for (int i = 0; i < NMldrImport::c_nLinesMax; ++i)
-        text += "x\r\n";
+        text += ";;;;;;;;;;;;;;;;;;;\r\n";
     NTest::CMsgBoxAnswerer boxes;
     boxes.AnswerAlways(IDOK);
     EXPECT_TRUE(Import(WriteFile("lang.csv", Cp1252(text))));
@@ -406,5 +453,147 @@ TEST_F(MldrImport, ProgressTextCountsTheLines)
               "Fortschritt  100 %\n\n\n0005  Zeilen\n\n0002  Eingänge\n0002  Ausgänge\n0001  Merker\n\n5 importiert !");
     m_import.Close();
 }
+
+// A file as Python's csv module writes it: the separator, the quoting and the encoding.
+struct TPythonCsv
+{
+    const char* pszName;
+    const char* pszDelimiter;
+    const char* pszQuoting; // "minimal": only texts that need it; "all": every field
+    const char* pszEncoding;
+};
+
+void PrintTo(const TPythonCsv& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
+
+class MldrImportPython : public MldrImport, public ::testing::WithParamInterface<TPythonCsv>
+{
+};
+
+// Texts with commas, semicolons, quotes, umlauts and the euro sign, each checked where it was
+// stored; what the file leaves as it was stays.
+TEST_P(MldrImportPython, EveryFieldArrivesAsWritten)
+{
+    const QString python = QStandardPaths::findExecutable("python3");
+    ASSERT_FALSE(python.isEmpty()) << "python3 writes the files of this test";
+    const TPythonCsv& c = GetParam();
+    const std::vector<std::vector<std::string>> rows = {
+        {"MelderID",    "S/N",       "E/A-Kennung",      "Wartungsnamen",     "E/A-Typ",    "E/A-Nr",     "benutzt",
+         "Sollwert",    "Istwert",   "BACnetObjectname", "ObjectType",        "Instance",   "AlarmValue", "EventEnable",
+         "BusPosition", "Einbauort", "Gruppe",           "BACnetDescription", "Meldertype", "Gerätetyp"},
+        {"11",
+         "D0000020",
+         "Klappe Süd, Nord",
+         "Wartung \"A\"; B",
+         "E",
+         "01",
+         "Ja",
+         "0",
+         "0",
+         "BI Süd, 1",
+         "3",
+         "1",
+         "0",
+         "7",
+         "2",
+         "Flur, Süd",
+         "Gruppe ß",
+         "Endschalter, auf €",
+         "Tirl",
+         ""},
+        {"12",   "D0000020", "Motor Süd", "Wart Motor Süd", "A",        "02",
+         "Ja",   "0",        "0",         "Obj Motor Süd",  "4",        "1",
+         "0",    "7",        "2",         "Flur, Süd",      "Gruppe ß", "Beschr Motor Süd",
+         "Tirl", ""},
+        {"21", "D0000010", "Taster", "Wart Taster",   "E",    "01", "Ja", "0", "0", "Obj Taster", "3", "2", "0", "7",
+         "1",  "Flur",     "G1",     "Beschr Taster", "Kabo", ""},
+        {"22", "D0000010", "Hupe; laut", "Wart Hupe", "A", "01",   "Ja", "0",           "0",    "Obj Hupe",
+         "4",  "2",        "0",          "7",         "1", "Flur", "G1", "Beschr Hupe", "Kabo", ""},
+        {"31", "", "Merker Ölstand", "Wart Merker 1", "M", "01", "Ja", "0", "0", "Obj Merker 1", "5", "6", "0", "0",
+         "0", "", ""},
+    };
+    QJsonArray json;
+    for (const std::vector<std::string>& row : rows)
+    {
+        QJsonArray fields;
+        for (const std::string& field : row)
+            fields.append(QString::fromStdString(field));
+        json.append(fields);
+    }
+    WriteFile("rows.json", QJsonDocument(json).toJson().toStdString());
+    QProcess process;
+    process.start(python, {"-c",
+                           "import csv, json, sys\n"
+                           "rows = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                           "quoting = {'minimal': csv.QUOTE_MINIMAL, 'all': csv.QUOTE_ALL}[sys.argv[4]]\n"
+                           "with open(sys.argv[2], 'w', encoding=sys.argv[5], newline='') as f:\n"
+                           "    csv.writer(f, delimiter=sys.argv[3], quoting=quoting).writerows(rows)\n",
+                           QString::fromStdString(InDir("rows.json")), QString::fromStdString(m_strData),
+                           c.pszDelimiter, c.pszQuoting, c.pszEncoding});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const std::string bytes = FileBytes(m_strData);
+    ASSERT_EQ(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0, std::string(c.pszEncoding) == "utf-8-sig") << "the mark";
+    ASSERT_EQ(bytes.find("S\xFC"
+                         "d") != std::string::npos,
+              std::string(c.pszEncoding) == "cp1252")
+        << "the umlauts' bytes";
+
+    ASSERT_TRUE(Import(m_strData));
+    EXPECT_EQ(m_import.GetImported(), 5);
+    EXPECT_EQ(m_import.GetSkipped(), 0);
+    const auto value = [this](const char* pszSql, LONG nId) {
+        CDaoRecordset rs(m_mngr.GetDatabase());
+        rs.Open(dbOpenSnapshot, pszSql, CDaoParams{COleVariant(nId)});
+        return rs.IsEOF() ? std::string("(no row)") : rs.GetFieldValue(0).ToText().Str();
+    };
+    const struct
+    {
+        const char* pszColumn;
+        LONG nId;
+        const char* pszValue;
+    } ios[] = {
+        {"Bez", 11, "Klappe Süd, Nord"},
+        {"EANutz", 11, "Wartung \"A\"; B"},
+        {"BACobjectName", 11, "BI Süd, 1"},
+        {"BACobjectDesc", 11, "Endschalter, auf €"},
+        {"Bez", 12, "Motor Süd"},
+        {"EANutz", 12, "Wart Motor Süd"},
+        {"BACobjectName", 12, "Obj Motor Süd"},
+        {"BACobjectDesc", 12, "Beschr Motor Süd"},
+        {"Bez", 21, "Taster"},
+        {"BACobjectDesc", 21, "Beschr Taster"},
+        {"Bez", 22, "Hupe; laut"},
+        {"EANutz", 22, "Wart Hupe"},
+        {"BACobjectName", 22, "Obj Hupe"},
+        {"Bez", 31, "Merker Ölstand"},
+        {"EANutz", 31, "Wart Merker 1"},
+        {"BACobjectDesc", 31, "Beschr Merker 1"},
+    };
+    for (const auto& io : ios)
+        EXPECT_EQ(
+            value(("SELECT " + std::string(io.pszColumn) + " FROM MelderEA WHERE MelderEAID = ?").c_str(), io.nId),
+            io.pszValue)
+            << io.pszColumn << " of " << io.nId;
+    EXPECT_EQ(value("SELECT MelderOrt FROM MelderS WHERE MelderID = ?", 1), "Flur, Süd");
+    EXPECT_EQ(value("SELECT MelderGruppe FROM MelderS WHERE MelderID = ?", 1), "Gruppe ß");
+    EXPECT_EQ(value("SELECT MelderOrt FROM MelderS WHERE MelderID = ?", 2), "Flur");
+    EXPECT_EQ(value("SELECT MelderGruppe FROM MelderS WHERE MelderID = ?", 2), "G1");
+    // The links follow the renamed identifiers.
+    EXPECT_EQ(value("SELECT vko_OutKn FROM vkoF_VrknAusg WHERE vko_VkId = ?", 1), "Hupe; laut");
+    EXPECT_EQ(value("SELECT vks_ItVal FROM vksF_VrknStack WHERE vks_Ix = ?", 2), "Klappe Süd, Nord");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MldrImportPython,
+    ::testing::Values(TPythonCsv{"semicolon_cp1252", ";", "minimal", "cp1252"},
+                      TPythonCsv{"semicolon_utf8_without_mark", ";", "minimal", "utf-8"},
+                      TPythonCsv{"comma_quoted_where_needed_utf8_with_mark", ",", "minimal", "utf-8-sig"},
+                      TPythonCsv{"comma_quoted_where_needed_utf8_without_mark", ",", "minimal", "utf-8"},
+                      TPythonCsv{"comma_all_quoted_cp1252", ",", "all", "cp1252"},
+                      TPythonCsv{"semicolon_all_quoted_utf8_with_mark", ";", "all", "utf-8-sig"}),
+    [](const ::testing::TestParamInfo<TPythonCsv>& info) { return std::string(info.param.pszName); });
 
 } // namespace
