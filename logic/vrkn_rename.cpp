@@ -1,4 +1,6 @@
-// Renaming many identifiers in the links at once.
+// Renaming identifiers in the links, one or many at once.
+#include "logic/vrkn_rename.h"
+
 #include "framework/dbmanager.h"
 #include "framework/jsonrows.h"
 #include "logic/symbol.h"
@@ -52,19 +54,54 @@ void Rename(const char* pszTable, const char* pszField, const NLib::CJsonRows& r
 
 } // namespace
 
-int CVrknMngr::RenameIos(const std::vector<std::pair<CString, CString>>& renames)
+namespace NVrknRename
+{
+
+int RenameIo(const TTables& tables, const CString& strOld, const CString& strNew)
+{
+    // A row just added has no identifier yet; links never name an empty one.
+    if (strOld.IsEmpty())
+        return 1;
+    const std::string strOuts = std::string("UPDATE ") + tables.pszOuts + " SET " + tables.pszOutName + " = ? WHERE " +
+                                tables.pszOutName + " = ? COLLATE TVX_NOCASE";
+    const std::string strOperands = std::string("UPDATE ") + tables.pszSymbols + " SET " + tables.pszSymbolText +
+                                    " = ? WHERE " + tables.pszSymbolKind + " = ? AND " + tables.pszSymbolText +
+                                    " = ? COLLATE TVX_NOCASE";
+    const bool bOutputs = g_pDbManager->Execute(strOuts.c_str(), CDaoParams{strNew, strOld}, TRUE) != FALSE;
+    const bool bOperands =
+        g_pDbManager->Execute(strOperands.c_str(),
+                              CDaoParams{strNew, COleVariant(static_cast<LONG>(eSymOperand)), strOld}, TRUE) != FALSE;
+    return bOutputs && bOperands ? 1 : 0;
+}
+
+void RenameIos(const TTables& tables, const std::vector<std::pair<CString, CString>>& renames)
 {
     // Both tables are read before either is written, so no row is renamed twice.
-    const auto outs = ReadNames("SELECT rowid,vko_OutKn FROM vkoF_VrknAusg", {});
-    const auto operands = ReadNames("SELECT rowid,vks_ItVal FROM vksF_VrknStack WHERE vks_ItTyp = ?",
+    const auto outs =
+        ReadNames((std::string("SELECT rowid,") + tables.pszOutName + " FROM " + tables.pszOuts).c_str(), {});
+    const auto operands = ReadNames((std::string("SELECT rowid,") + tables.pszSymbolText + " FROM " +
+                                     tables.pszSymbols + " WHERE " + tables.pszSymbolKind + " = ?")
+                                        .c_str(),
                                     CDaoParams{COleVariant(static_cast<LONG>(eSymOperand))});
     if (outs.empty() && operands.empty())
-        return 1;
+        return;
     std::unordered_map<std::string, CString> byOld;
     for (const auto& [strOld, strNew] : renames)
         if (!strOld.IsEmpty())
             byOld[NSqlite::FoldNoCase(strOld.Str())] = strNew;
-    Rename("vkoF_VrknAusg", "vko_OutKn", RowsToRename(outs, byOld));
-    Rename("vksF_VrknStack", "vks_ItVal", RowsToRename(operands, byOld));
+    Rename(tables.pszOuts, tables.pszOutName, RowsToRename(outs, byOld));
+    Rename(tables.pszSymbols, tables.pszSymbolText, RowsToRename(operands, byOld));
+}
+
+} // namespace NVrknRename
+
+int CVrknMngr::RenameIo(const CString& strOld, const CString& strNew)
+{
+    return NVrknRename::RenameIo(NVrknRename::c_vrknTables, strOld, strNew);
+}
+
+int CVrknMngr::RenameIos(const std::vector<std::pair<CString, CString>>& renames)
+{
+    NVrknRename::RenameIos(NVrknRename::c_vrknTables, renames);
     return 1;
 }

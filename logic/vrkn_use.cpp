@@ -135,21 +135,6 @@ std::vector<CString> CVrknMngr::FindUsers(const CString& strIo, bool bFirstOnly)
     return users;
 }
 
-int CVrknMngr::RenameIo(const CString& strOld, const CString& strNew)
-{
-    // A row just added has no identifier yet; links never name an empty one.
-    if (strOld.IsEmpty())
-        return 1;
-    const bool bOutputs =
-        g_pDbManager->Execute("UPDATE vkoF_VrknAusg SET vko_OutKn = ? WHERE vko_OutKn = ? COLLATE TVX_NOCASE",
-                              CDaoParams{strNew, strOld}, TRUE) != FALSE;
-    const bool bOperands =
-        g_pDbManager->Execute(
-            "UPDATE vksF_VrknStack SET vks_ItVal = ? WHERE vks_ItTyp = ? AND vks_ItVal = ? COLLATE TVX_NOCASE",
-            CDaoParams{strNew, COleVariant(static_cast<LONG>(eSymOperand)), strOld}, TRUE) != FALSE;
-    return bOutputs && bOperands ? 1 : 0;
-}
-
 BOOL CVrknMngr::DeleteAll()
 {
     CDbTrans trans(g_pDbManager);

@@ -1,7 +1,17 @@
 #include "maintenance/wrtn_io_services.h"
 
 #include "logic/symbol.h"
+#include "logic/vrkn_rename.h"
 #include "maintenance/wrtn_db.h"
+
+namespace
+{
+
+// The group links' tables ("wgvF_Vrkn" holds their names and kinds, which name no identifier).
+constexpr NVrknRename::TTables c_grpTables{"wgvoF_VrknAusg", "wgvo_OutKn", "wgvsF_VrknStack", "wgvs_ItTyp",
+                                           "wgvs_ItVal"};
+
+} // namespace
 
 BOOL CWrtnIoServices::IsUsed(const CString& strIo, CString& strLinkName)
 {
@@ -42,4 +52,19 @@ std::vector<CString> CWrtnIoServices::GetGroupLinkUsers(const CString& strIo)
         users.push_back(strName);
     }
     return users;
+}
+
+int CWrtnIoServices::RenameIo(const CString& strOld, const CString& strNew)
+{
+    if (CVrknIoServices::RenameIo(strOld, strNew) != 1)
+        return 0;
+    return NVrknRename::RenameIo(c_grpTables, strOld, strNew);
+}
+
+int CWrtnIoServices::RenameIos(const std::vector<std::pair<CString, CString>>& renames)
+{
+    if (CVrknIoServices::RenameIos(renames) != 1)
+        return 0;
+    NVrknRename::RenameIos(c_grpTables, renames);
+    return 1;
 }
