@@ -125,16 +125,17 @@ class CVrknMngr : public NMr::CMngr
     // written only once every link has its lines. NLib::CExcp for links that cannot be ordered
     // or written, and for a file that cannot be created. TRUE after writing. A link none of
     // whose outputs is on the bus has no statement and is left out of the file; after writing,
-    // the box "Export" names such links.
+    // the box "Export" names such links. FALSE, and no file written, when no link is left to
+    // write (none, or only disabled ones and ones left out): the import refuses such a file.
     BOOL ExportText(const CString& strFile, const CPropCard& settings = GetLivePropCard());
     // Replaces all links by those of a link text. Every line is read and every link made before
     // anything changes; then the links are replaced in one transaction. FALSE when the file
-    // cannot be read. An empty file, one whose lines do not end with CR LF, one that ends with
-    // a block's head, a line that names no operand and a bad name or link raise NLib::CExcp
-    // naming the line, a failed store NLib::CExcp; the stored links stay as they were. The
-    // block of the "Rest" pseudo-link after its mark line is not taken as a link (the ordering
-    // adds it again), nor, in a file without that mark, a last block of its form behind a
-    // link named "Rest".
+    // cannot be read. An empty file, one without a link, one whose lines do not end with CR LF,
+    // one that ends with a block's head, a line that names no operand and a bad name or link
+    // raise NLib::CExcp naming the line, a failed store NLib::CExcp; the stored links stay as
+    // they were. The block of the "Rest" pseudo-link after its mark line is not taken as a link
+    // (the ordering adds it again), nor, in a file without that mark, a last block of its form
+    // behind a link named "Rest".
     BOOL ImportText(const CString& strFile);
     // Fills the current card from one infix statement: [eSymId name] [eSymDelay] the outputs
     // ([NOT] operand =), then the condition up to eSymEnd. Raises NLib::CExcp "Expression

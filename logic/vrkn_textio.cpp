@@ -299,6 +299,7 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
     CVrknIoData io;
     CStringArray lines;
     std::vector<CString> leftOut;
+    std::size_t nWritten = 0;
     for (const CVrknCard& card : cards)
     {
         CPostfixExpression postfix;
@@ -322,7 +323,12 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
             if (card.m_nId != -1)
                 leftOut.push_back(card.m_strName);
         }
+        else if (card.m_nId != -1)
+            ++nWritten;
     }
+    // A file without a link is one the import refuses: it is not written.
+    if (nWritten == 0)
+        return FALSE;
     if (!NVrknText::WriteLines(strFile, lines))
     {
         CString strText;
@@ -394,6 +400,11 @@ BOOL CVrknMngr::ImportText(const CString& strFile)
         cards.push_back(card);
         cardLines.push_back(r.nLine);
     }
+    // Nor is a file without a link (comments and empty lines, or only the block the ordering
+    // adds): it would only delete the project's links.
+    if (cards.empty())
+        throw NLib::CExcp("Die Datei enthält keine Verknüpfung: ihr Import würde nur die Verknüpfungen des Projekts "
+                          "löschen.");
 
     CDbTrans trans(g_pDbManager);
     if (!DeleteAll())

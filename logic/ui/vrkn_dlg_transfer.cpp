@@ -82,10 +82,17 @@ void CVrknDlg::OnExport()
     if (dlg.DoModal() != IDOK)
         return;
     UpdateWindow();
-    RunVrknExport(this, [&dlg] {
-        CVrknMngr mngr;
-        mngr.ExportText(dlg.GetPathName());
-    });
+    BOOL bWritten = TRUE;
+    if (RunVrknExport(this,
+                      [&dlg, &bWritten] {
+                          CVrknMngr mngr;
+                          bWritten = mngr.ExportText(dlg.GetPathName());
+                      }) &&
+        !bWritten)
+        MessageBox("Es gibt keine Verknüpfung, die exportiert werden kann (gesperrte Verknüpfungen und solche ohne "
+                   "Ausgang auf einem Modul mit Busposition werden nicht exportiert).\n\nEs wurde keine Datei "
+                   "geschrieben.",
+                   "Export", MB_OK | MB_ICONINFORMATION);
 }
 
 void CVrknDlg::OnImport()

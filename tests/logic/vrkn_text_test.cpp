@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -337,12 +339,41 @@ TEST_F(VrknText, ImportReadsOperandCodesConstantsAndDelays)
                        "Zwei #0 : Lamp : 0 = Lamp\n");
 }
 
-TEST_F(VrknText, ImportOfAFileWithoutStatementsDeletesEveryLink)
+// One rule both ways: a project without a link to write gives no file, and a file without a
+// link is refused, the stored links staying.
+TEST_F(VrknText, NoLinkIsNeitherExportedNorImported)
 {
+    const std::string strNone = "error: Die Datei enthält keine Verknüpfung: ihr Import würde nur die Verknüpfungen "
+                                "des Projekts löschen.";
     Store(Link("Alarm", {{"Horn", false}}, "In1"));
-    EXPECT_EQ(Import("# nothing\r\n\r\n   \r\n"), "ok");
-    EXPECT_EQ(Links(), "");
+    const std::string before = AllLinkRows();
+    const std::string mark = "# Ausg\xE4nge und Merker ohne Verkn\xFCpfung\r\n";
+    for (const std::string& text : {std::string("# nothing\r\n\r\n   \r\n"), std::string("\r\n"),
+                                    mark + "# ID: 00, Rest\r\nCLEAR\r\n0\r\n=A004.02\r\n"})
+    {
+        EXPECT_EQ(Import(text), strNone) << text;
+        EXPECT_EQ(AllLinkRows(), before);
+    }
     EXPECT_EQ(ImportFile(Path("missing.exp")), "not read");
+
+    // Without links, with only a disabled one, with only one whose outputs are off the bus: the
+    // unit's outputs are all driven by the "Rest" block then, yet no file is written.
+    m_settings.m_nVkUnusedOuts = 0;
+    AddIo("Ferne", "A", 1, "0009");
+    CVrknCard off = Link("Aus", {{"Horn", false}}, "In1");
+    off.m_bDisabled = TRUE;
+    for (const std::function<void()>& links :
+         std::initializer_list<std::function<void()>>{[] {}, [&] { Store(off); },
+                                                      [&] {
+                                                          Store(Link("Fern", {{"Ferne", false}}, "In1"));
+                                                      }})
+    {
+        m_pMngr->DeleteAll();
+        links();
+        QFile::remove(QString::fromStdString(Path("VK.exp")));
+        EXPECT_FALSE(m_pMngr->ExportText(Path("VK.exp").c_str(), m_settings));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("VK.exp"))));
+    }
 }
 
 TEST_F(VrknText, ABadLineChangesNothingAndIsNamed)

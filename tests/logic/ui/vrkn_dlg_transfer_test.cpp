@@ -149,4 +149,45 @@ TEST_F(VrknDlgTransfer, AnExportThatFailsSaysSoAndWritesNothing)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(m_strFile)));
 }
 
+// A project without links has nothing to export, and a file without links, its own or one of
+// comments only, is refused: the links stay.
+TEST_F(VrknDlgTransfer, NoLinksAreNeitherExportedNorImported)
+{
+    const std::string before = AllLinkRows();
+    {
+        QFile file(QString::fromStdString(m_strFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# nothing\r\n\r\n");
+    }
+    CVrknDlg dlg(nullptr, &m_host);
+    m_choosers.AnswerPath(m_strFile.c_str());
+    NTest::RunModal(dlg, [&](QWidget*) {
+        m_boxes.Answer({IDOK});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_IMPORT);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().text,
+                  "Die Datei enthält keine Verknüpfung: ihr Import würde nur die Verknüpfungen des "
+                  "Projekts löschen.\n\nDie Verknüpfungen wurden nicht eingelesen.");
+        EXPECT_EQ(AllLinkRows(), before);
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+    });
+
+    CVrknMngr().DeleteAll();
+    QFile::remove(QString::fromStdString(m_strFile));
+    CVrknDlg empty(nullptr, &m_host);
+    m_choosers.AnswerPath(m_strFile.c_str());
+    NTest::RunModal(empty, [&](QWidget*) {
+        const int nBefore = m_boxes.Count();
+        m_boxes.Answer({IDOK});
+        MenuCommand(empty, CVrknDlg::ID_VRKN_EXPORT);
+        ASSERT_EQ(m_boxes.Count(), nBefore + 1);
+        EXPECT_EQ(m_boxes.Last().caption, "Export");
+        EXPECT_NE(m_boxes.Last().text.Find("Es gibt keine Verknüpfung, die exportiert werden kann"), -1)
+            << m_boxes.Last().text.Str();
+        EXPECT_NE(m_boxes.Last().text.Find("Es wurde keine Datei geschrieben."), -1);
+        MenuCommand(empty, CVrknDlg::ID_VRKN_EXIT);
+    });
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(m_strFile)));
+}
+
 } // namespace
