@@ -1,5 +1,6 @@
 // The module editor in the running program: opened from the menu "&Melder" and logged while
-// monitoring is off; and its transfer commands chosen from its
+// monitoring is off, a renamed identifier followed by the maintenance groups' links; and its
+// transfer commands chosen from its
 // own menu against the simulated central unit on a pseudo-terminal: the 3964R data-word map and
 // the MODBUS register map as the unit receives them, the 1:1 numbering, the identifier table
 // with the texts and serials typed into the editor.
@@ -82,6 +83,41 @@ TEST_F(TvxAppMldr, MenuOpensTheEditorLoggedWithMonitoringOff)
     PumpUntil([&] { return !caption.isEmpty(); }, 5000);
     PumpFor(50);
     EXPECT_TRUE(UserInfoLog().contains("Melderstammdaten bearbeiten..."));
+}
+
+// A damper's motor renamed in the module editor opened from the menu: the maintenance group's
+// link that drives it and reads its end switch follows, as the logic links do.
+TEST_F(TvxAppMldr, RenamedIdentifierIsFollowedByTheGroupLinks)
+{
+    CMsgBoxAnswerer first({IDOK});
+    ASSERT_TRUE(Start());
+    AddModules(1);
+    CDaoDatabase* pDb = g_pDbManager->GetDatabase();
+    pDb->Execute("INSERT INTO wgF_WrtnGrp (wg_Id,wg_Kn,wg_WtId,wg_StartDelay) VALUES (1,'Gruppe 1',0,0)");
+    pDb->Execute("INSERT INTO wgvF_Vrkn (wgv_Id,wgv_Kn,wgv_Disabled,wgv_Order,wgv_Delay,wgv_MdType,wgv_MdId) VALUES "
+                 "(1,'Auf',0,0,0,2,1)");
+    pDb->Execute("INSERT INTO wgvoF_VrknAusg (wgvo_VkId,wgvo_OutKn,wgvo_Not) VALUES (1,'K1.A2',0)");
+    pDb->Execute("INSERT INTO wgvsF_VrknStack (wgvs_VkId,wgvs_Ix,wgvs_ItTyp,wgvs_ItVal,wgvs_Not) VALUES "
+                 "(1,1,5,'K1.A2',0)");
+    bool bDone = false;
+    DriveNextModal([&](QWidget* w) {
+        auto* pDlg = dynamic_cast<CMldrDlg*>(CWnd::FromWidget(w));
+        ASSERT_NE(pDlg, nullptr);
+        const int nRow = FindRow(pDlg->m_ioGrid, CMldrDlg::IO_BEZ, "K1.A2");
+        ASSERT_GT(nRow, 0);
+        TypeIntoCell(pDlg->m_ioGrid, nRow, 1, "K1.Motor");
+        ClickButton(w, CMldrDlg::IDC_SAVE);
+        ClickButton(w, CMldrDlg::IDC_EXIT);
+        bDone = true;
+    });
+    Choose(ID_MLDR);
+    ASSERT_TRUE(PumpUntil([&] { return bDone; }, 30000));
+    CDaoRecordset rs(pDb);
+    rs.Open(dbOpenSnapshot, "SELECT wgvo_OutKn FROM wgvoF_VrknAusg UNION ALL SELECT wgvs_ItVal FROM wgvsF_VrknStack");
+    std::vector<std::string> names;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        names.push_back(rs.GetFieldValue(0).ToText().Str());
+    EXPECT_EQ(names, (std::vector<std::string>{"K1.Motor", "K1.Motor"}));
 }
 
 // The program against the simulated unit: the project's protocol and two damper modules.
