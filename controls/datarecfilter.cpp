@@ -3,6 +3,7 @@
 #include "controls/grid.h"
 #include "framework/dbmanager.h"
 #include "platform/db/dao.h"
+#include "platform/db/sqlite_util.h"
 
 #include <algorithm>
 
@@ -27,6 +28,12 @@ CDataRecFilter::CDataRecFilter(CGrid* pGrid, int nGuiId1, int nType1, int nGuiId
 }
 
 CDataRecFilter::~CDataRecFilter() = default;
+
+bool CDataRecFilter::SKeyOrder::operator()(const NLib::CStr& a, const NLib::CStr& b) const
+{
+    const int n = NSqlite::CompareNoCase(static_cast<const char*>(a), static_cast<const char*>(b));
+    return n != 0 ? n < 0 : a < b;
+}
 
 void CDataRecFilter::Forget(int nId)
 {

@@ -46,7 +46,8 @@ class CDataRecFilter
     BOOL Build(const char* pszSql = nullptr);
     BOOL Rebuild();
     // Refills the grid with every record whose key matches the pattern ("*", "?", without
-    // regard to case, matching the start of the key), in key order, and selects row 1.
+    // regard to case, matching the start of the key), in the order of the keys as names sort,
+    // and selects row 1.
     void Apply(const char* pszFilter);
 
     int GetRecordCount() const
@@ -80,7 +81,13 @@ class CDataRecFilter
     int m_nColumns;
     std::array<SColumn, 4> m_columns;
     NLib::CStr m_strSql;
+    // Keys in the order the program sorts names (the database's collation: without regard to
+    // case, umlauts with their letters); keys that differ only in case apart, in byte order.
+    struct SKeyOrder
+    {
+        bool operator()(const NLib::CStr& a, const NLib::CStr& b) const;
+    };
     // Every record under its key: records that share a key are all kept, in the order entered.
-    std::map<NLib::CStr, std::vector<int>> m_keys;
+    std::map<NLib::CStr, std::vector<int>, SKeyOrder> m_keys;
     std::map<int, CDataRecFilterRec> m_records;
 };

@@ -209,6 +209,36 @@ class CGrid : public CWnd
     {
         return nRow >= 0 && nRow < m_nRows ? TRUE : FALSE;
     }
+    // The first data row holding the record id; -1 when none does (0, no record, is never found).
+    int FindRowByData(DWORD nData) const;
+
+    // The owner's record row: the row whose record the owner shows and edits, a stored record
+    // (its id in the row data) or a new one not stored yet (row data 0); 0 while there is none.
+    // The grid keeps it on its record wherever the rows go: a sort moves it with the row, an
+    // insertion or deletion above it shifts it, the deletion of the row itself (also by a smaller
+    // row count) ends it (0). It is apart from the focus, which may leave the row and come back
+    // to it: a row entered is the owner's record again when IsRecordRow says so. With the
+    // row-leave query on, a key or a click that takes the focus into another row while no row has
+    // the focus asks to leave the record row (GRIDN_ROWLEAVEQUERY for it).
+    void SetRecordRow(int nRow);
+    int GetRecordRow() const
+    {
+        return m_nRecordRow;
+    }
+    bool IsRecordRow(int nRow) const
+    {
+        return nRow > 0 && nRow == m_nRecordRow;
+    }
+    // The record id of the record row; 0 for a new record or without a record row.
+    DWORD GetRecordRowData() const
+    {
+        return GetRowData(m_nRecordRow);
+    }
+    // The record row made the first row holding the record id (none when no row does).
+    void FollowRecord(DWORD nData)
+    {
+        SetRecordRow(FindRowByData(nData));
+    }
 
     // Editing state
     BOOL WasEdited() const
@@ -275,8 +305,11 @@ class CGrid : public CWnd
     // columns or, in row mode with sorting on, sorts by the column (a second click the other way).
     virtual void OnRowHeadingClick(CGridCellPos cell);
     virtual void OnColumnHeadingClick(CGridCellPos cell);
-    // Sorts the non-fixed rows by the column's text in byte order; rows keep their record id,
-    // flag and height, and the focus and the selection stay on their rows.
+    // Sorts the non-fixed rows by the column's text as the program compares names (the database
+    // collation TVX_NOCASE: without regard to case, umlauts with their letters); rows keep their
+    // record id, flag and height, and the focus, the selection and the record row stay on their
+    // rows. A heading click that sorts leaves the focus where it is (unlike Part 2.103, which
+    // resets it): the row shown selected stays the record the owner edits.
     BOOL SortByColumn(int nCol, BOOL bAscending);
     // The rows from first to last (-1: the last row); FALSE for a column outside the table or
     // fewer than two rows.
@@ -525,6 +558,13 @@ class CGrid : public CWnd
     std::vector<CGridCellRec*> m_freeRecords;
 
     CGridCellPos m_focus;
+    int m_nRecordRow = 0;
+    // The row a move of the focus leaves: the focus row, or while no row has the focus the record
+    // row.
+    int LeavingRow() const
+    {
+        return m_focus.row > 0 ? m_focus.row : m_nRecordRow;
+    }
     std::map<std::uint64_t, CGridCellPos> m_selected;
     std::map<std::uint64_t, CGridCellPos> m_prevSelected;
     CGridCellPos m_selStart;

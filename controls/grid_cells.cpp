@@ -262,6 +262,8 @@ BOOL CGrid::SetFixedRowCount(int nFixedRows)
         return FALSE;
     if (m_focus.row < nFixedRows)
         SetFocusCell(-1, -1);
+    if (m_nRecordRow < nFixedRows)
+        m_nRecordRow = 0;
     m_nFixedRows = nFixedRows;
     InvalidateIfPainting();
     return TRUE;
@@ -300,6 +302,11 @@ void CGrid::EraseRow(int nRow)
     m_rowData.erase(m_rowData.begin() + nRow);
     m_rowFlags.erase(m_rowFlags.begin() + nRow);
     --m_nRows;
+    // The record row goes with its row, or moves up with it.
+    if (m_nRecordRow == nRow)
+        m_nRecordRow = 0;
+    else if (m_nRecordRow > nRow)
+        --m_nRecordRow;
 }
 
 void CGrid::RemoveAll()
@@ -321,6 +328,7 @@ void CGrid::RemoveAll()
     m_bStretched = false;
     m_stretchTargets.clear();
     m_focus = CGridCellPos();
+    m_nRecordRow = 0;
     m_nRows = m_nCols = m_nFixedRows = m_nFixedCols = 0;
     UpdateScrollBars();
 }

@@ -1,6 +1,8 @@
 // CGrid: the focus cell, the selected cells, heading clicks and sorting.
 #include "controls/grid.h"
 
+#include "platform/db/sqlite_util.h"
+
 #include <algorithm>
 
 void CGrid::RedrawHeadings(int nRow, int nCol, int nOldRow, int nOldCol)
@@ -214,6 +216,9 @@ void CGrid::OnColumnHeadingClick(CGridCellPos cell)
         m_bSortAscending = true;
     }
     SortByColumn(m_nSortColumn, m_bSortAscending ? TRUE : FALSE);
+    // The focus went with its row: it stays in view.
+    if (IsValid(m_focus) && m_focus.row >= m_nFixedRows)
+        EnsureCellVisible(m_focus.row, m_focus.col);
     InvalidateIfPainting();
 }
 
@@ -231,7 +236,8 @@ BOOL CGrid::SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow)
     if (nFirstRow < 0 || nLastRow >= m_nRows || nFirstRow >= nLastRow)
         return FALSE;
 
-    // The new order of the rows, by the cell texts in byte order; equal texts keep their order.
+    // The new order of the rows, by the cell texts as the program compares names (the database's
+    // collation); texts equal that way keep their order.
     const auto first = static_cast<std::size_t>(nFirstRow);
     const std::size_t count = static_cast<std::size_t>(nLastRow - nFirstRow + 1);
     std::vector<std::pair<const std::string*, int>> keys;
@@ -242,10 +248,13 @@ BOOL CGrid::SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow)
         static const std::string empty;
         keys.emplace_back(cell ? &cell->text.Str() : &empty, r);
     }
+    const auto before = [](const std::string& a, const std::string& b) { return NSqlite::CompareNoCase(a, b) < 0; };
     if (bAscending)
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [&](const auto& a, const auto& b) { return before(*a.first, *b.first); });
     else
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return *b.first < *a.first; });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [&](const auto& a, const auto& b) { return before(*b.first, *a.first); });
 
     // Rows, heights, record ids and flags move together; positions held elsewhere follow.
     std::vector<int> newIndex(static_cast<std::size_t>(m_nRows));
@@ -285,6 +294,8 @@ BOOL CGrid::SortRange(int nCol, BOOL bAscending, int nFirstRow, int nLastRow)
         cells.swap(out);
     };
     m_focus = moved(m_focus);
+    if (m_nRecordRow > 0)
+        m_nRecordRow = moved(CGridCellPos(m_nRecordRow, 0)).row;
     m_selStart = moved(m_selStart);
     m_editCell = moved(m_editCell);
     remap(m_selected);

@@ -182,9 +182,10 @@ void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
             return;
     }
 
-    // Leaving a data row may be refused by the owner.
-    if (m_bRowLeaveQuery.Get() && next.row != m_focus.row && next.row > 0 && m_focus.row > 0 &&
-        !QueryRowLeave(m_focus.row))
+    // Leaving a data row (the focus row, or without one the owner's record row) may be refused
+    // by the owner.
+    if (m_bRowLeaveQuery.Get() && next.row != LeavingRow() && next.row > 0 && LeavingRow() > 0 &&
+        !QueryRowLeave(LeavingRow()))
         next = m_focus;
     if (next == m_focus)
         return;

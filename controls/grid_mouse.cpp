@@ -98,7 +98,7 @@ void CGrid::OnLButtonDown(UINT nFlags, CPoint point)
     m_selStart = (nFlags & MK_SHIFT) && IsValid(m_focus) ? m_focus : cell;
     SetFocus();
 
-    if (m_bRowLeaveQuery.Get() && cell.row >= m_nFixedRows && cell.row != m_focus.row && !QueryRowLeave(m_focus.row))
+    if (m_bRowLeaveQuery.Get() && cell.row >= m_nFixedRows && cell.row != LeavingRow() && !QueryRowLeave(LeavingRow()))
     {
         SetFocusCellPos(m_focus);
         return;
@@ -110,7 +110,13 @@ void CGrid::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
 
-    SetFocusCell(-1, -1);
+    // A heading click that sorts keeps the focus: it goes with its row, the record shown stays
+    // the one selected and the owner's record is not left.
+    const bool bSorts = cell.row < m_nFixedRows && cell.col >= m_nFixedCols && m_bRowMode.Get() &&
+                        m_bSortOnHeadingClick.Get() && m_nMouseMode != MOUSE_OVER_COLUMN_BORDER &&
+                        m_nMouseMode != MOUSE_OVER_ROW_BORDER;
+    if (!bSorts)
+        SetFocusCell(-1, -1);
     if (cell.row >= m_nFixedRows)
         SetFocusCellPos(cell);
 

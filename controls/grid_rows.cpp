@@ -231,6 +231,8 @@ int CGrid::InsertRow(const char* heading, int nBefore)
     m_rowData.insert(m_rowData.begin() + row, 0);
     m_rowFlags.insert(m_rowFlags.begin() + row, 0);
     ++m_nRows;
+    if (m_nRecordRow >= row && m_nRecordRow > 0)
+        ++m_nRecordRow;
 
     m_rowHeights[static_cast<std::size_t>(row)] = MeasureText(text).cy;
     UpdateScrollBars();
@@ -321,6 +323,21 @@ BOOL CGrid::SetRowFlag(int nRow, BOOL bFlag)
 BOOL CGrid::GetRowFlag(int nRow) const
 {
     return IsValidRow(nRow) && m_rowFlags[static_cast<std::size_t>(nRow)] ? TRUE : FALSE;
+}
+
+int CGrid::FindRowByData(DWORD nData) const
+{
+    if (nData == 0)
+        return -1;
+    for (int r = m_nFixedRows; r < m_nRows; ++r)
+        if (m_rowData[static_cast<std::size_t>(r)] == nData)
+            return r;
+    return -1;
+}
+
+void CGrid::SetRecordRow(int nRow)
+{
+    m_nRecordRow = nRow >= m_nFixedRows && nRow > 0 && nRow < m_nRows ? nRow : 0;
 }
 
 int CGrid::GetFocusRow() const

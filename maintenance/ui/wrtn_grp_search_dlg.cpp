@@ -50,8 +50,9 @@ BOOL CWrtnGrpSearchDlg::OnInitDialog()
                         {new CGridColumnDesc(COL_NAME, "Bezeichnung", 0, 100, 0), nullptr});
     m_pFilter = std::make_unique<CDataRecFilter>(
         &m_grid, COL_NAME,
-        (m_nMode & WGSF_FREEONLY) ? "SELECT wg_Id,wg_Kn FROM wgF_WrtnGrp WHERE wg_WtId = 0 ORDER BY wg_Kn"
-                                  : "SELECT wg_Id,wg_Kn FROM wgF_WrtnGrp ORDER BY wg_Kn");
+        (m_nMode & WGSF_FREEONLY)
+            ? "SELECT wg_Id,wg_Kn FROM wgF_WrtnGrp WHERE wg_WtId = 0 ORDER BY wg_Kn COLLATE TVX_NOCASE"
+            : "SELECT wg_Id,wg_Kn FROM wgF_WrtnGrp ORDER BY wg_Kn COLLATE TVX_NOCASE");
     try
     {
         m_pFilter->Build();

@@ -49,8 +49,9 @@ BOOL CWrtnTmplSearchDlg::OnInitDialog()
     m_grid.SetupColumns(GRIDF_READONLY | GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
                         {new CGridColumnDesc(COL_NAME, "Bezeichnung", 0, 100, 0),
                          new CGridColumnDesc(COL_DESCR, "Beschreibung", 0, 0, 0), nullptr});
-    m_pFilter = std::make_unique<CDataRecFilter>(&m_grid, COL_NAME, COL_DESCR,
-                                                 "SELECT wt_Id, wt_Kn, wt_Descriptor FROM wtF_WrtnTmpl ORDER BY wt_Kn");
+    m_pFilter = std::make_unique<CDataRecFilter>(
+        &m_grid, COL_NAME, COL_DESCR,
+        "SELECT wt_Id, wt_Kn, wt_Descriptor FROM wtF_WrtnTmpl ORDER BY wt_Kn COLLATE TVX_NOCASE");
     try
     {
         m_pFilter->Build();

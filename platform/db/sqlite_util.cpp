@@ -720,7 +720,122 @@ std::string FirstWord(std::string_view sql)
     return Upper(sql.substr(0, n));
 }
 
-int CompareNoCase(std::string_view a, std::string_view b)
+namespace
+{
+
+// The letter a small letter of code page 1252 sorts with (umlauts and accented letters with
+// their letter, as German lists sort them); up to two letters ("ß" as "ss"); the letter itself
+// otherwise.
+int SortLetters(char32_t c, char32_t out[2])
+{
+    out[0] = c;
+    switch (c)
+    {
+    case 0xE0:
+    case 0xE1:
+    case 0xE2:
+    case 0xE3:
+    case 0xE4:
+    case 0xE5:
+        out[0] = 'a';
+        break;
+    case 0xE7:
+        out[0] = 'c';
+        break;
+    case 0xE8:
+    case 0xE9:
+    case 0xEA:
+    case 0xEB:
+        out[0] = 'e';
+        break;
+    case 0xEC:
+    case 0xED:
+    case 0xEE:
+    case 0xEF:
+        out[0] = 'i';
+        break;
+    case 0xF0:
+        out[0] = 'd';
+        break;
+    case 0xF1:
+        out[0] = 'n';
+        break;
+    case 0xF2:
+    case 0xF3:
+    case 0xF4:
+    case 0xF5:
+    case 0xF6:
+    case 0xF8:
+        out[0] = 'o';
+        break;
+    case 0xF9:
+    case 0xFA:
+    case 0xFB:
+    case 0xFC:
+        out[0] = 'u';
+        break;
+    case 0xFD:
+    case 0xFF:
+        out[0] = 'y';
+        break;
+    case 0x161:
+        out[0] = 's';
+        break;
+    case 0x17E:
+        out[0] = 'z';
+        break;
+    case 0xDF:
+        out[0] = out[1] = 's';
+        return 2;
+    case 0xE6:
+        out[0] = 'a';
+        out[1] = 'e';
+        return 2;
+    case 0x153:
+        out[0] = 'o';
+        out[1] = 'e';
+        return 2;
+    default:
+        break;
+    }
+    return 1;
+}
+
+// The letters of a text one after the other as they sort: small, umlauts as their letter.
+class CSortLetters
+{
+  public:
+    explicit CSortLetters(std::string_view text) : m_text(text)
+    {
+    }
+    // False at the end of the text.
+    bool Next(char32_t& c)
+    {
+        if (m_nPending < m_nLetters)
+        {
+            c = m_letters[m_nPending++];
+            return true;
+        }
+        if (m_pos >= m_text.size())
+            return false;
+        std::size_t len = 1;
+        m_nLetters = SortLetters(NPlat::ToLowerCp1252(NPlat::Utf8Decode(m_text, m_pos, len)), m_letters);
+        m_pos += len;
+        m_nPending = 1;
+        c = m_letters[0];
+        return true;
+    }
+
+  private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    char32_t m_letters[2] = {0, 0};
+    int m_nLetters = 0;
+    int m_nPending = 0;
+};
+
+// The folded texts letter by letter: equal exactly when FoldNoCase gives the same text.
+int CompareFolded(std::string_view a, std::string_view b)
 {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size())
@@ -736,6 +851,30 @@ int CompareNoCase(std::string_view a, std::string_view b)
     if (i < a.size())
         return 1;
     return j < b.size() ? -1 : 0;
+}
+
+} // namespace
+
+int CompareNoCase(std::string_view a, std::string_view b)
+{
+    // First by the letters as they sort ("Ärzte" before "Treppe"), then, for texts alike so
+    // far, by the letters themselves ("Apfel" before "Äpfel"): equal only when equal folded.
+    CSortLetters la(a), lb(b);
+    for (;;)
+    {
+        char32_t ca = 0, cb = 0;
+        const bool bA = la.Next(ca);
+        const bool bB = lb.Next(cb);
+        if (!bA || !bB)
+        {
+            if (bA != bB)
+                return bA ? 1 : -1;
+            break;
+        }
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return CompareFolded(a, b);
 }
 
 std::string FoldNoCase(std::string_view text)

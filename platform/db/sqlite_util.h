@@ -126,7 +126,10 @@ std::string FirstWord(std::string_view sql);
 // ASCII only: table, field and index names.
 bool EqualNoCase(std::string_view a, std::string_view b);
 // Texts as Jet compares them: every letter of the code page without regard to case, umlauts
-// included (the collation dbCollateNoCase of every connection).
+// included (the collation dbCollateNoCase of every connection). In order, umlauts and accented
+// letters sort with their letter ("ß" as "ss"): "Apfel" < "Äpfel" < "Arzt" < "Ärzte" < "Treppe";
+// two texts are equal exactly when FoldNoCase gives the same text ("Äpfel" = "äPFEL" but
+// "Äpfel" != "Apfel"). The grids sort by their column texts this way, too.
 int CompareNoCase(std::string_view a, std::string_view b);
 // The text with every letter in its small form: two texts compare equal by CompareNoCase
 // exactly when their folded forms are equal.

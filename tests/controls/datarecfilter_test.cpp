@@ -26,8 +26,7 @@ class CRecFilterTest : public NTest::CGridTest
         CGridTest::SetUp();
         m_grid.SetupColumns(GRIDF_READONLY | GRIDF_SELECTSORT,
                             {new CGridColumnDesc(1, "Bezeichnung", 0, 0, 0), new CGridColumnDesc(2, "Ort", 0, 0, 0),
-                             new CGridColumnDesc(3, "Nr", 0, 0, 0), new CGridColumnDesc(4, "Aktiv", 0, 0, 0),
-                             nullptr});
+                             new CGridColumnDesc(3, "Nr", 0, 0, 0), new CGridColumnDesc(4, "Aktiv", 0, 0, 0), nullptr});
     }
     void FillGrid(const std::vector<SRow>& rows)
     {
@@ -58,13 +57,14 @@ class CRecFilterTest : public NTest::CGridTest
     {
         std::set<CGridCellPos> cells;
         m_grid.GetSelectedCells(cells);
-        return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const CGridCellPos& c) { return c.row == 1; });
+        return !cells.empty() &&
+               std::all_of(cells.begin(), cells.end(), [](const CGridCellPos& c) { return c.row == 1; });
     }
 };
 
 const std::vector<SRow> kGridRows = {
-    {11, "B", "Halle"},        {12, "a", "Dach"},   {13, "A", "Keller"},  {14, "Ölklappe 1", "Küche"},
-    {15, "BSK-01", "Flur"},    {16, "BSK-01", "Treppe"}, {17, "", "ohne Name"}, {0, "ohne Id", "neu"},
+    {11, "B", "Halle"},       {12, "a", "Dach"},        {13, "A", "Keller"},   {14, "Ölklappe 1", "Küche"},
+    {15, "BSK-01", "Flur"},   {16, "BSK-01", "Treppe"}, {17, "", "ohne Name"}, {0, "ohne Id", "neu"},
     {18, "Übergang", "Gang"}, {19, "bsk-02", "Lager"},
 };
 } // namespace
@@ -80,11 +80,13 @@ TEST_F(CRecFilterTest, PatternsOverAGridWithDuplicateKeysUmlautsAndEmptyKeys)
     struct SCase
     {
         const char* pattern;
-        std::vector<DWORD> ids; // in key order: byte order, records of one key as entered
+        // in key order: names as the program sorts them (case aside, umlauts with their letters;
+        // keys apart only in case in byte order), records of one key as entered
+        std::vector<DWORD> ids;
     };
     const SCase cases[] = {
-        {"", {17, 13, 11, 15, 16, 12, 19, 14, 18}},
-        {"*", {17, 13, 11, 15, 16, 12, 19, 14, 18}},
+        {"", {17, 13, 12, 11, 15, 16, 19, 14, 18}},
+        {"*", {17, 13, 12, 11, 15, 16, 19, 14, 18}},
         {"b", {11, 15, 16, 19}},
         {"bsk*1", {15, 16}},
         {"?sk", {15, 16, 19}},
@@ -145,7 +147,7 @@ TEST_F(CRecFilterTest, RemovingAndAddingKeepIndexAndGridInStep)
     EXPECT_EQ(filter.AddRecord(31, "Zuluft", FALSE), -1);
     filter.Apply("");
     EXPECT_EQ(ShownIds().front(), 17u);
-    EXPECT_EQ(ShownIds()[3], 30u); // "BSK-00" before "BSK-01"
+    EXPECT_EQ(ShownIds()[4], 30u); // "BSK-00" before "BSK-01"
     // An id entered again moves to its new key.
     filter.AddRecord(31, "Abluft", FALSE);
     filter.Apply("zu");
@@ -179,8 +181,8 @@ class CRecFilterDbTest : public CRecFilterTest
     void Insert(int id, const char* key, const COleDateTime& date, int nr, bool active)
     {
         ASSERT_TRUE(m_mngr.Execute("INSERT INTO R (Id, Kn, Datum, Nr, Aktiv) VALUES (?, ?, ?, ?, ?)",
-                                   CDaoParams{COleVariant(static_cast<LONG>(id)), COleVariant(key),
-                                              COleVariant(date), COleVariant(static_cast<LONG>(nr)),
+                                   CDaoParams{COleVariant(static_cast<LONG>(id)), COleVariant(key), COleVariant(date),
+                                              COleVariant(static_cast<LONG>(nr)),
                                               COleVariant(static_cast<LONG>(active), VT_BOOL)},
                                    TRUE));
     }

@@ -10,6 +10,7 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_input.h"
 #include "tests/support/ui/ui_input.h"
 
 #include <QImage>
@@ -98,6 +99,31 @@ TEST_F(WrtnGrpSearchDlgTest, FilterNarrowsTheListAndTheChoiceEndsWithItsId)
     ASSERT_EQ(dlg.m_selected.size(), 1u);
     EXPECT_EQ(dlg.m_selected[0].first, m_nNord);
     EXPECT_EQ(dlg.m_selected[0].second, CString("Nord"));
+}
+
+// Names sort as the program compares them: umlauts with their letters, in the list and after a
+// click on the heading.
+TEST_F(WrtnGrpSearchDlgTest, NamesSortWithTheirLetters)
+{
+    Group("Treppenhaus", 0);
+    Group("Ärztehaus", 0);
+    Group("aufzug", 0);
+    CWrtnGrpSearchDlg dlg(nullptr, WGSF_NEW | WGSF_DELETE);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        auto names = [&] {
+            std::vector<std::string> out;
+            for (int r = 1; r < dlg.m_grid.GetRowCount(); ++r)
+                out.push_back(dlg.m_grid.GetCellTextById(r, CWrtnGrpSearchDlg::COL_NAME).Str());
+            return out;
+        };
+        const std::vector<std::string> sorted{"Ärztehaus", "aufzug", "Nebengebäude", "Nord", "Süd", "Treppenhaus"};
+        EXPECT_EQ(names(), sorted);
+        NTest::ClickCell(dlg.m_grid, 0, 1);
+        EXPECT_EQ(names(), sorted);
+        NTest::ClickCell(dlg.m_grid, 0, 1);
+        EXPECT_EQ(names(), std::vector<std::string>(sorted.rbegin(), sorted.rend()));
+        NTest::ClickButton(w, IDCANCEL);
+    });
 }
 
 TEST_F(WrtnGrpSearchDlgTest, DoubleClickChoosesAndCloseChoosesNothing)

@@ -68,6 +68,47 @@ TEST_F(DaoCollation, LookupsAndSortedListsThatNameTheCollationFoldUmlauts)
     for (; !rs.IsEOF(); rs.MoveNext())
         order += rs.GetFieldValue(0).ToText().Str() + " ";
     EXPECT_EQ(order, "äa Äb ");
+
+    // Umlauts sort with their letters: "Ärztehaus" before "Treppenhaus", right after "Arzt".
+    m_db.Execute("INSERT INTO K (Id, Name, Grp) VALUES (5, 'Treppenhaus', 5)");
+    m_db.Execute("INSERT INTO K (Id, Name, Grp) VALUES (6, 'Ärztehaus', 6)");
+    m_db.Execute("INSERT INTO K (Id, Name, Grp) VALUES (7, 'Arzt', 7)");
+    rs.Open(dbOpenSnapshot, "SELECT Name FROM K WHERE Id > 4 ORDER BY Name COLLATE TVX_NOCASE");
+    order.clear();
+    for (; !rs.IsEOF(); rs.MoveNext())
+        order += rs.GetFieldValue(0).ToText().Str() + " ";
+    EXPECT_EQ(order, "Arzt Ärztehaus Treppenhaus ");
+}
+
+// The order of the collation, and its equality: only the case of a letter makes no difference.
+TEST(DaoCollationCompare, UmlautsSortWithTheirLettersAndStayThemselves)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        int nSign;
+    } cases[] = {
+        {"Ärztehaus", "Treppenhaus", -1},
+        {"Apfel", "Äpfel", -1},
+        {"Äpfel", "Arzt", -1},
+        {"Äpfel", "äPFEL", 0},
+        {"Straße", "Strasse", 1},
+        {"Straße", "Strat", -1},
+        {"Übergang", "Uhr", -1},
+        {"Öl", "oel", 1},
+        {"b", "B", 0},
+        {"", "a", -1},
+        {"Zelle", "zelle", 0},
+        {"Zoo", "Ärger", 1},
+    };
+    for (const auto& c : cases)
+    {
+        const int n = NSqlite::CompareNoCase(c.a, c.b);
+        EXPECT_EQ((n > 0) - (n < 0), c.nSign) << c.a << " : " << c.b;
+        EXPECT_EQ(NSqlite::CompareNoCase(c.b, c.a), -n) << c.b << " : " << c.a;
+        EXPECT_EQ(n == 0, NSqlite::FoldNoCase(c.a) == NSqlite::FoldNoCase(c.b)) << c.a << " : " << c.b;
+    }
 }
 
 TEST_F(DaoCollation, UniqueIndexesRefuseKeysThatDifferOnlyInTheCaseOfUmlauts)
