@@ -161,6 +161,10 @@ BOOL CUserPara::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             *static_cast<BOOL*>(rec->data) = AskSave();
         return TRUE;
     case GRIDN_ROWENTERED:
+        // The account shown entered again (the focus left its row and came back) stays.
+        if (rec->row >= 1 && !m_grid.IsRecordRow(rec->row))
+            EnterRow(rec->row);
+        return TRUE;
     case GRIDN_DBLCLICK:
         if (rec->row >= 1)
             EnterRow(rec->row);
@@ -175,12 +179,12 @@ void CUserPara::EnterRow(int nRow)
     if (!AskSave())
     {
         // Cancel: the account shown stays, and so does its row.
-        FocusRow(m_nCurRow);
+        FocusRow(CurRow());
         return;
     }
     // Saving put the focus back on the row that was saved.
     FocusRow(nRow);
-    m_nCurRow = nRow;
+    m_grid.SetRecordRow(nRow);
     g_pUsrMngr->OnTakeCard(static_cast<int>(m_grid.GetRowData(nRow)));
     g_pUsrMngr->GetCard(m_card);
     Settle(TRUE);
@@ -214,8 +218,8 @@ void CUserPara::OnNameChanged()
     OnChanged();
     if (!UpdateData(TRUE))
         return;
-    if (m_nCurRow > 0)
-        m_grid.SetCellStrById(m_nCurRow, kGuiName, m_card.m_strName);
+    if (CurRow() > 0)
+        m_grid.SetCellStrById(CurRow(), kGuiName, m_card.m_strName);
 }
 
 BOOL CUserPara::AskSave()
@@ -230,8 +234,8 @@ BOOL CUserPara::AskSave()
         // The stored account comes back, and with it its name in the row.
         if (m_card.m_nId != 0 && g_pUsrMngr->OnTakeCard(m_card.m_nId))
             g_pUsrMngr->GetCard(m_card);
-        if (m_nCurRow > 0)
-            m_grid.SetCellStrById(m_nCurRow, kGuiName, m_card.m_nId ? m_card.m_strName : NLib::CStr());
+        if (CurRow() > 0)
+            m_grid.SetCellStrById(CurRow(), kGuiName, m_card.m_nId ? m_card.m_strName : NLib::CStr());
         m_bEnSave = FALSE;
         m_strPassword.Empty();
         m_strConfirm.Empty();
@@ -277,13 +281,13 @@ BOOL CUserPara::Save()
         m_card.m_strPassword = m_strPassword;
     m_card.m_nLevel = 1;
 
-    if (m_nCurRow == 0)
+    if (CurRow() == 0)
     {
-        m_nCurRow = m_grid.GetRowCount();
-        m_grid.SetRowCount(m_nCurRow + 1);
+        m_grid.SetRowCount(m_grid.GetRowCount() + 1);
+        m_grid.SetRecordRow(m_grid.GetRowCount() - 1);
     }
-    m_grid.SetCellStrById(m_nCurRow, kGuiName, m_strName);
-    FocusRow(m_nCurRow);
+    m_grid.SetCellStrById(CurRow(), kGuiName, m_strName);
+    FocusRow(CurRow());
     m_grid.SetFocus();
 
     BOOL ok = FALSE;
@@ -300,7 +304,7 @@ BOOL CUserPara::Save()
         return FALSE;
     }
     g_pUsrMngr->GetCard(m_card);
-    m_grid.SetRowData(m_nCurRow, static_cast<DWORD>(m_card.m_nId));
+    m_grid.SetRowData(CurRow(), static_cast<DWORD>(m_card.m_nId));
     Settle(FALSE);
     return TRUE;
 }
@@ -321,10 +325,10 @@ void CUserPara::OnNew()
     m_bEnNew = FALSE;
     m_bEnSave = TRUE;
     m_bEnDelete = TRUE;
-    m_nCurRow = m_grid.GetRowCount();
-    m_grid.SetRowCount(m_nCurRow + 1);
-    m_grid.SetRowData(m_nCurRow, 0);
-    FocusRow(m_nCurRow);
+    m_grid.SetRowCount(m_grid.GetRowCount() + 1);
+    m_grid.SetRecordRow(m_grid.GetRowCount() - 1);
+    m_grid.SetRowData(CurRow(), 0);
+    FocusRow(CurRow());
     UpdateData(FALSE);
     GotoDlgCtrl(GetDlgItem(IDC_NAME));
 }
@@ -386,23 +390,22 @@ void CUserPara::OnDelete()
             return;
         if (g_pUsrMngr->OnTakeCard(m_card.m_nId) && g_pUsrMngr->OnDeleteCard())
         {
-            const int row = m_grid.GetFocusRow() > 0 ? m_grid.GetFocusRow() : m_nCurRow;
+            // The row of the account, wherever a sort has put it.
             m_bQuietGrid = true;
-            m_grid.DeleteRow(row);
+            if (CurRow() > 0)
+                m_grid.DeleteRow(CurRow());
             m_bQuietGrid = false;
-            m_nCurRow = 0;
             g_pUsrMngr->OnCloseCard();
             m_card.Clear();
             m_grid.SetFocus();
         }
     }
-    else if (m_nCurRow > 0 && m_grid.GetRowData(m_nCurRow) == 0)
+    else if (CurRow() > 0 && m_grid.GetRowData(CurRow()) == 0)
     {
         // A new account not stored yet: its row goes.
         m_bQuietGrid = true;
-        m_grid.DeleteRow(m_nCurRow);
+        m_grid.DeleteRow(CurRow());
         m_bQuietGrid = false;
-        m_nCurRow = 0;
         m_card.Clear();
     }
     Settle(FALSE);

@@ -37,7 +37,11 @@ class CUserPara : public CDialog
 
     NUsr::CCard m_card; // the account shown
     CGrid m_grid;
-    int m_nCurRow = 0; // the grid row of the account shown, 0: none
+    // The grid row of the account shown (0: none), wherever a sort has put it.
+    int CurRow() const
+    {
+        return m_grid.GetRecordRow();
+    }
     NLib::CStr m_strName;
     NLib::CStr m_strFullName;
     NLib::CStr m_strPassword; // what was typed; empty: the stored password stays

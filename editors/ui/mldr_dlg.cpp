@@ -220,7 +220,7 @@ BOOL CMldrDlg::OnInitDialog()
     m_bProt3964R = prop.m_prot.Is3964R();
     m_bProtModbus = prop.m_prot.IsModbus();
     m_bShowIoName2 = prop.m_opt.m_bShowIOname2;
-    m_nCurRow = 0;
+    m_mldrGrid.SetRecordRow(0);
     try
     {
         SetupMldrColumns();
@@ -273,7 +273,7 @@ BOOL CMldrDlg::OnInitDialog()
         m_mldrGrid.SelectRow(1);
         m_mldrGrid.SetFocusCell(1, 1);
         // A focus already on the row enters nothing: the first module is loaded here then.
-        if (m_nCurRow == 0)
+        if (CurRow() == 0)
             OnRowEntered(1, 1);
     }
     CardToRow();
@@ -307,12 +307,12 @@ void CMldrDlg::CardToIoGrid()
 
 void CMldrDlg::CardToRow()
 {
-    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
+    if (CurRow() <= 0 || CurRow() >= m_mldrGrid.GetRowCount())
         return;
-    const auto nRowId = static_cast<LONG>(m_mldrGrid.GetRowData(m_nCurRow));
+    const auto nRowId = static_cast<LONG>(m_mldrGrid.GetRowData(CurRow()));
     if (nRowId != 0 && nRowId != m_card.m_nId)
         return;
-    const int r = m_nCurRow;
+    const int r = CurRow();
     m_mldrGrid.SetRowData(r, static_cast<DWORD>(m_card.m_nId));
     if (m_card.m_nId != 0)
     {
@@ -370,7 +370,7 @@ CString CMldrDlg::NumberText(int nGuiId) const
 
 BOOL CMldrDlg::CheckNumberCells()
 {
-    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
+    if (CurRow() <= 0 || CurRow() >= m_mldrGrid.GetRowCount())
         return TRUE;
     struct TCell
     {
@@ -407,12 +407,12 @@ BOOL CMldrDlg::CheckNumberCells()
     for (const TCell& cell : cells)
     {
         long nValue = 0;
-        if (CellNumber(m_mldrGrid.GetCellTextById(m_nCurRow, cell.nGuiId), nValue) && nValue >= cell.nMin &&
+        if (CellNumber(m_mldrGrid.GetCellTextById(CurRow(), cell.nGuiId), nValue) && nValue >= cell.nMin &&
             nValue <= cell.nMax)
             continue;
         MessageBox(cell.strText, NPlat::GetAppName(), MB_OK);
         // The cell shows the card's number again; the row's other edits stay.
-        m_mldrGrid.SetCellTextById(m_nCurRow, cell.nGuiId, NumberText(cell.nGuiId));
+        m_mldrGrid.SetCellTextById(CurRow(), cell.nGuiId, NumberText(cell.nGuiId));
         m_mldrGrid.Invalidate();
         return FALSE;
     }
@@ -421,9 +421,9 @@ BOOL CMldrDlg::CheckNumberCells()
 
 void CMldrDlg::RowToCard()
 {
-    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
+    if (CurRow() <= 0 || CurRow() >= m_mldrGrid.GetRowCount())
         return;
-    const int r = m_nCurRow;
+    const int r = CurRow();
     // Fields the grids do not show keep what the card was loaded with.
     const NMldr::CCard loaded = m_card;
     m_card.m_nId = static_cast<LONG>(m_mldrGrid.GetRowData(r));
@@ -502,8 +502,7 @@ BOOL CMldrDlg::LoadModule(LONG nId)
 
 void CMldrDlg::ReloadCurRow()
 {
-    FollowCurRow();
-    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount() || m_card.m_nId == 0)
+    if (CurRow() <= 0 || CurRow() >= m_mldrGrid.GetRowCount() || m_card.m_nId == 0)
         return;
     LoadModule(m_card.m_nId);
     m_bModified = FALSE;
@@ -516,20 +515,6 @@ NMldr::CCard CMldrDlg::StoredCard() const
     if (m_card.m_nId != 0 && g_pMldrMngr->GetCard(&pCard) && pCard && pCard->m_nId == m_card.m_nId)
         return *pCard;
     return m_card;
-}
-
-void CMldrDlg::FollowCurRow()
-{
-    if (m_nCurRow <= 0 || m_card.m_nId == 0)
-        return;
-    if (m_nCurRow < m_mldrGrid.GetRowCount() && static_cast<LONG>(m_mldrGrid.GetRowData(m_nCurRow)) == m_card.m_nId)
-        return;
-    for (int r = 1; r < m_mldrGrid.GetRowCount(); ++r)
-        if (static_cast<LONG>(m_mldrGrid.GetRowData(r)) == m_card.m_nId)
-        {
-            m_nCurRow = r;
-            return;
-        }
 }
 
 void CMldrDlg::FocusRow(int nRow)
@@ -566,7 +551,7 @@ void CMldrDlg::ShowDbError(const CString& strWhat, const CString& strError)
 
 BOOL CMldrDlg::SaveCard()
 {
-    if (m_nCurRow <= 0 || !CheckNumberCells())
+    if (CurRow() <= 0 || !CheckNumberCells())
         return FALSE;
     CWaitCursor wait;
     RowToCard();
@@ -636,7 +621,7 @@ BOOL CMldrDlg::SaveCard()
     }
     m_bModified = FALSE;
     m_mldrGrid.SetFocus();
-    FocusRow(m_nCurRow);
+    FocusRow(CurRow());
     UpdateButtons();
     return bOk;
 }
@@ -691,8 +676,7 @@ CString CMldrDlg::TextsRefusal() const
 
 BOOL CMldrDlg::CanLeaveRow()
 {
-    FollowCurRow();
-    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
+    if (CurRow() <= 0 || CurRow() >= m_mldrGrid.GetRowCount())
         return TRUE;
     if (!CheckNumberCells())
         return FALSE;
@@ -714,7 +698,7 @@ BOOL CMldrDlg::CanLeaveRow()
             // A new row thrown away: its cells go empty.
             if (m_card.m_nId == 0)
                 for (int c = 1; c < m_mldrGrid.GetColumnCount(); ++c)
-                    m_mldrGrid.SetCellText(m_nCurRow, c, CString());
+                    m_mldrGrid.SetCellText(CurRow(), c, CString());
             CardToRow();
             m_bModified = FALSE;
         }
@@ -730,7 +714,6 @@ void CMldrDlg::OnSave()
 {
     if (!HasRight())
         return;
-    FollowCurRow();
     SaveCard();
 }
 
@@ -738,15 +721,14 @@ void CMldrDlg::OnNew()
 {
     if (!HasRight())
         return;
-    FollowCurRow();
-    if (m_nCurRow > 0 && !CanLeaveRow())
+    if (CurRow() > 0 && !CanLeaveRow())
         return;
     m_card.Clear();
     m_card.m_strTyp = "Kabo";
     m_card.m_nNorm = 1;
     m_card.m_nBenutzt = 1;
     const int nRow = m_mldrGrid.InsertRow(nullptr);
-    m_nCurRow = nRow;
+    m_mldrGrid.SetRecordRow(nRow);
     CardToRow();
     m_mldrGrid.SetFocus();
     FocusRow(nRow);
@@ -758,8 +740,7 @@ void CMldrDlg::OnDelete()
 {
     if (!HasRight())
         return;
-    FollowCurRow();
-    if (m_nCurRow <= 0 || m_nCurRow >= m_mldrGrid.GetRowCount())
+    if (CurRow() <= 0 || CurRow() >= m_mldrGrid.GetRowCount())
         return;
     if (!NAsk::ConfirmDelete(NAsk::eDeleteMldr, "Möchten Sie den Melder wirklich löschen ?", this))
         return;
@@ -789,20 +770,18 @@ void CMldrDlg::OnDelete()
         UpdateButtons();
         return;
     }
-    m_mldrGrid.DeleteRow(m_nCurRow);
+    const int nDeleted = CurRow();
+    m_mldrGrid.DeleteRow(nDeleted);
     m_card.Clear();
     m_bModified = FALSE;
     g_pMldrMngr->OnCloseCard();
-    if (m_nCurRow >= m_mldrGrid.GetRowCount())
-        m_nCurRow = m_mldrGrid.GetRowCount() - 1;
-    if (m_nCurRow > 0)
+    // The row that took the deleted one's place, or the last.
+    if (const int nRow = std::min(nDeleted, m_mldrGrid.GetRowCount() - 1); nRow > 0)
     {
-        const int nRow = m_nCurRow;
         // The focus moves without entering the row anew: the card follows here.
-        m_nCurRow = 0;
+        m_mldrGrid.SetRecordRow(nRow);
         m_mldrGrid.SetFocus();
         FocusRow(nRow);
-        m_nCurRow = nRow;
         LoadModule(static_cast<LONG>(m_mldrGrid.GetRowData(nRow)));
     }
     CardToRow();

@@ -111,8 +111,12 @@ class CMldrDlg : public CDialog, public IMldrUplParent
 
     CGrid m_mldrGrid;
     CGrid m_ioGrid;
-    NMldr::CCard m_card;        // the module of the current row
-    int m_nCurRow = 0;          // 0: none
+    NMldr::CCard m_card; // the module of the current row
+    // The row of the module edited (0: none), stored or new, wherever a sort has put it.
+    int CurRow() const
+    {
+        return m_mldrGrid.GetRecordRow();
+    }
     BOOL m_bModified = FALSE;   // the card has edits not yet stored
     BOOL m_bDispq = FALSE;      // the card is a display module: the assignment buttons show
     BYTE m_bDispqChanged = 0;   // a display module's assignment changed in this run
@@ -201,7 +205,6 @@ class CMldrDlg : public CDialog, public IMldrUplParent
     // The manager takes the module anew and the dialog's card follows it, its rows fitted to its
     // type; FALSE when it cannot be read (a database error is shown).
     BOOL LoadModule(LONG nId);
-    void FollowCurRow();
     void FocusRow(int nRow);
     void UpdateButtons();
     void EnableButton(int nID, BOOL bEnable);

@@ -140,7 +140,6 @@ void CMldrDlg::OnImportEAKennung()
         return;
     // The import may change the rows of the module shown: its edits are stored or thrown away
     // first.
-    FollowCurRow();
     if (m_bModified && !CanLeaveRow())
         return;
     CMldrImportDlg dlg(this);

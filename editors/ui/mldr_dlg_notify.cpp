@@ -54,8 +54,7 @@ void CMldrDlg::OnMldrNotify(const CGridNotifyRec& rec, LRESULT* pResult)
         if (bChanged)
         {
             m_bModified = TRUE;
-            FollowCurRow();
-            if (rec.row == m_nCurRow)
+            if (rec.row == CurRow())
                 OnMldrEndEdit(rec.guiId);
         }
         break;
@@ -90,7 +89,7 @@ void CMldrDlg::OnMldrEndEdit(int nGuiId)
             if (!g_pMldrMngr->CheckCardNotLinked(StoredCard(), strMsg))
             {
                 m_card.m_nBenutzt = 1;
-                m_mldrGrid.SetCellYesNoById(m_nCurRow, COL_USED, TRUE);
+                m_mldrGrid.SetCellYesNoById(CurRow(), COL_USED, TRUE);
                 CardToRow();
                 MessageBox(strMsg, "Meldung", MB_OK | MB_ICONWARNING);
                 return;
@@ -207,18 +206,18 @@ void CMldrDlg::OnRowEntered(int nRow, int nCol)
 {
     if (nRow < 1 || nRow >= m_mldrGrid.GetRowCount())
         return;
-    FollowCurRow();
-    if (nRow == m_nCurRow)
+    // The module edited entered again (the focus left its row and came back) goes on.
+    if (m_mldrGrid.IsRecordRow(nRow))
         return;
-    if (m_nCurRow > 0)
+    if (CurRow() > 0)
         CanLeaveRow();
-    m_nCurRow = nRow;
+    m_mldrGrid.SetRecordRow(nRow);
     const auto nId = static_cast<LONG>(m_mldrGrid.GetRowData(nRow));
     // Below a new module not yet stored no second one: back to it.
     if (nId == 0 && nRow >= 3 && m_mldrGrid.GetRowData(nRow - 1) == 0)
     {
-        m_nCurRow = nRow - 1;
-        FocusRow(m_nCurRow);
+        m_mldrGrid.SetRecordRow(nRow - 1);
+        FocusRow(CurRow());
         m_mldrGrid.Invalidate();
         return;
     }
@@ -258,7 +257,6 @@ void CMldrDlg::OnIoNotify(const CGridNotifyRec& rec)
         m_bModified = TRUE;
         if (rec.guiId != IO_USED || rec.row < 1 || rec.row >= m_ioGrid.GetRowCount())
             break;
-        FollowCurRow();
         RowToCard();
         const std::size_t i = static_cast<std::size_t>(rec.row - 1);
         if (i < m_card.m_arrIo.size() && !m_card.m_arrIo[i].m_nBenutzt)
@@ -283,7 +281,7 @@ void CMldrDlg::OnIoNotify(const CGridNotifyRec& rec)
             if (io.m_nBenutzt)
                 m_card.m_nBenutzt = 1;
         // The module's own cell follows its rows.
-        m_mldrGrid.SetCellYesNoById(m_nCurRow, COL_USED, m_card.m_nBenutzt != 0);
+        m_mldrGrid.SetCellYesNoById(CurRow(), COL_USED, m_card.m_nBenutzt != 0);
         CardToRow();
         break;
     }

@@ -66,7 +66,7 @@ void CMrkrDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CMrkrDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_nCurRow = 0;
+    m_grid.SetRecordRow(0);
     try
     {
         // The grid asks before its focus leaves a row: a changed row that cannot be left keeps
@@ -141,53 +141,36 @@ void CMrkrDlg::TakeMngrCard()
         m_card = *pCard;
 }
 
-void CMrkrDlg::FollowCurRow()
-{
-    if (m_nCurRow <= 0)
-        return;
-    // The manager holds the current row's marker; a new row has none (id 0).
-    CMrkrCard* pCard = nullptr;
-    const int nId = g_pMrkrMngr->GetCard(&pCard) && pCard ? pCard->m_nId : 0;
-    if (m_nCurRow < m_grid.GetRowCount() && static_cast<int>(m_grid.GetRowData(m_nCurRow)) == nId)
-        return;
-    for (int r = 1; r < m_grid.GetRowCount(); ++r)
-        if (static_cast<int>(m_grid.GetRowData(r)) == nId)
-        {
-            m_nCurRow = r;
-            return;
-        }
-}
-
 void CMrkrDlg::RowToCard()
 {
-    if (m_nCurRow <= 0 || m_nCurRow >= m_grid.GetRowCount())
+    if (CurRow() <= 0 || CurRow() >= m_grid.GetRowCount())
         return;
     UpdateData(TRUE);
     m_card.Clear();
-    m_card.m_nId = static_cast<int>(m_grid.GetRowData(m_nCurRow));
-    m_card.m_strName = m_grid.GetCellTextById(m_nCurRow, COL_NAME);
-    m_card.m_bUsed = NLib::CYesNoStr::IsYesText(m_grid.GetCellTextById(m_nCurRow, COL_USED));
-    m_card.m_nNr = std::atoi(m_grid.GetCellTextById(m_nCurRow, COL_NR));
+    m_card.m_nId = static_cast<int>(m_grid.GetRowData(CurRow()));
+    m_card.m_strName = m_grid.GetCellTextById(CurRow(), COL_NAME);
+    m_card.m_bUsed = NLib::CYesNoStr::IsYesText(m_grid.GetCellTextById(CurRow(), COL_USED));
+    m_card.m_nNr = std::atoi(m_grid.GetCellTextById(CurRow(), COL_NR));
 }
 
 void CMrkrDlg::CardToRow()
 {
-    if (m_nCurRow <= 0 || m_nCurRow >= m_grid.GetRowCount())
+    if (CurRow() <= 0 || CurRow() >= m_grid.GetRowCount())
         return;
-    const auto nRowId = static_cast<int>(m_grid.GetRowData(m_nCurRow));
+    const auto nRowId = static_cast<int>(m_grid.GetRowData(CurRow()));
     if (nRowId != 0 && nRowId != m_card.m_nId)
         return;
-    m_grid.SetRowData(m_nCurRow, static_cast<DWORD>(m_card.m_nId));
+    m_grid.SetRowData(CurRow(), static_cast<DWORD>(m_card.m_nId));
     if (m_card.m_nId != 0)
     {
         // A stored marker loses the mark of the new row.
-        m_grid.SetRowHeadingText(m_nCurRow, "");
-        m_grid.SetCellTextById(m_nCurRow, COL_NAME, m_card.m_strName);
-        m_grid.SetCellYesNoById(m_nCurRow, COL_USED, m_card.m_bUsed);
+        m_grid.SetRowHeadingText(CurRow(), "");
+        m_grid.SetCellTextById(CurRow(), COL_NAME, m_card.m_strName);
+        m_grid.SetCellYesNoById(CurRow(), COL_USED, m_card.m_bUsed);
         CString strNr;
         strNr.Format("%03d", m_card.m_nNr);
-        m_grid.SetCellTextById(m_nCurRow, COL_NR, strNr);
-        m_grid.SetCellTextColor(m_nCurRow, COL_NR, CLR_NR);
+        m_grid.SetCellTextById(CurRow(), COL_NR, strNr);
+        m_grid.SetCellTextColor(CurRow(), COL_NR, CLR_NR);
     }
     UpdateData(FALSE);
     m_grid.StretchColumnsToWindow();
@@ -196,7 +179,7 @@ void CMrkrDlg::CardToRow()
 BOOL CMrkrDlg::SaveCard()
 {
     CWaitCursor wait;
-    if (m_nCurRow <= 0)
+    if (CurRow() <= 0)
         return FALSE;
     RowToCard();
     if (m_card.m_strName.IsEmpty())
@@ -316,9 +299,8 @@ BOOL CMrkrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             break;
         case GRIDN_ROWLEAVEQUERY:
             // Leaving the row stores it; when that fails and the user cancels, he stays.
-            FollowCurRow();
             if (pRec->data)
-                *static_cast<BOOL*>(pRec->data) = pRec->row != m_nCurRow || CanLeaveRow();
+                *static_cast<BOOL*>(pRec->data) = pRec->row != CurRow() || CanLeaveRow();
             break;
         default:
             return CDialog::OnNotify(wParam, lParam, pResult);
@@ -356,23 +338,23 @@ bool CMrkrDlg::IsSaveEnabled()
 
 void CMrkrDlg::OnRowEntered(int nRow)
 {
-    FollowCurRow();
     BOOL bChanged = FALSE;
-    if (nRow >= 1 && nRow != m_nCurRow && nRow < m_grid.GetRowCount())
+    // The marker edited entered again (the focus left its row and came back) goes on.
+    if (nRow >= 1 && !m_grid.IsRecordRow(nRow) && nRow < m_grid.GetRowCount())
     {
-        if (m_nCurRow > 0)
+        if (CurRow() > 0)
             CanLeaveRow();
-        m_nCurRow = nRow;
+        m_grid.SetRecordRow(nRow);
         bChanged = TRUE;
     }
     // A new marker left unstored right above: back to it.
-    if (m_nCurRow >= 3 && m_grid.GetRowData(m_nCurRow - 1) == 0)
+    if (CurRow() >= 3 && m_grid.GetRowData(CurRow() - 1) == 0)
     {
-        m_nCurRow -= 1;
-        FocusRow(m_nCurRow);
+        m_grid.SetRecordRow(CurRow() - 1);
+        FocusRow(CurRow());
         try
         {
-            g_pMrkrMngr->OnTakeCard(static_cast<int>(m_grid.GetRowData(m_nCurRow)));
+            g_pMrkrMngr->OnTakeCard(static_cast<int>(m_grid.GetRowData(CurRow())));
         }
         catch (const CDaoException&)
         {
@@ -382,7 +364,7 @@ void CMrkrDlg::OnRowEntered(int nRow)
     }
     if (bChanged)
     {
-        const auto nId = static_cast<int>(m_grid.GetRowData(m_nCurRow));
+        const auto nId = static_cast<int>(m_grid.GetRowData(CurRow()));
         BOOL bTaken = TRUE;
         if (nId != 0)
         {
@@ -415,12 +397,11 @@ void CMrkrDlg::OnRowEntered(int nRow)
 
 void CMrkrDlg::OnNew()
 {
-    FollowCurRow();
     if (!CanLeaveRow())
         return;
     m_card.Clear();
     const int nRow = m_grid.InsertRow(nullptr);
-    m_nCurRow = nRow;
+    m_grid.SetRecordRow(nRow);
     CardToRow();
     m_grid.SetFocus();
     FocusRow(nRow);
@@ -431,14 +412,12 @@ void CMrkrDlg::OnNew()
 
 void CMrkrDlg::OnSave()
 {
-    FollowCurRow();
     SaveCard();
 }
 
 void CMrkrDlg::OnDelete()
 {
-    FollowCurRow();
-    if (m_nCurRow <= 0)
+    if (CurRow() <= 0)
         return;
     if (!NAsk::ConfirmDelete(NAsk::eDeleteMrkr, "Möchten Sie den Merker wirklich löschen ?", this))
         return;
@@ -468,19 +447,20 @@ void CMrkrDlg::OnDelete()
     }
     if (!bDeleted)
         return;
-    m_grid.DeleteRow(m_nCurRow);
+    const int nDeleted = CurRow();
+    m_grid.DeleteRow(nDeleted);
     m_grid.Invalidate();
     g_pMrkrMngr->OnCloseCard();
     m_card.Clear();
     m_bModified = FALSE;
-    if (m_nCurRow >= m_grid.GetRowCount())
-        m_nCurRow = m_grid.GetRowCount() - 1;
-    if (m_nCurRow > 0)
+    // The row that took the deleted one's place, or the last.
+    if (const int nRow = std::min(nDeleted, m_grid.GetRowCount() - 1); nRow > 0)
     {
-        FocusRow(m_nCurRow);
+        m_grid.SetRecordRow(nRow);
+        FocusRow(nRow);
         try
         {
-            if (g_pMrkrMngr->OnTakeCard(static_cast<int>(m_grid.GetRowData(m_nCurRow))))
+            if (g_pMrkrMngr->OnTakeCard(static_cast<int>(m_grid.GetRowData(nRow))))
                 TakeMngrCard();
         }
         catch (const CDaoException&)
@@ -492,7 +472,6 @@ void CMrkrDlg::OnDelete()
 
 void CMrkrDlg::OnExit()
 {
-    FollowCurRow();
     // "Abbrechen" on the question keeps the editor open with the edit.
     if (!CanLeaveRow())
         return;

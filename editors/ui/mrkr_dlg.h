@@ -35,8 +35,12 @@ class CMrkrDlg : public CDialog
     static const NDlg::CDlgTemplate& Template();
 
     BOOL m_bModified = FALSE; // the current row was edited since it was loaded or stored
-    int m_nCurRow = 0;        // 0: none
     CGrid m_grid;
+    // The row of the marker edited (0: none), stored or new, wherever a sort has put it.
+    int CurRow() const
+    {
+        return m_grid.GetRecordRow();
+    }
     CMrkrCard m_card; // mirrors the current row
 
   protected:
@@ -60,8 +64,6 @@ class CMrkrDlg : public CDialog
     BOOL CanLeaveRow();
     // The manager's current card into the dialog's card.
     void TakeMngrCard();
-    // After a heading click sorted the rows: the current row is where its marker went.
-    void FollowCurRow();
     void FocusRow(int nRow);
     void EnableButton(int nID, BOOL bEnable);
     void LayoutColumns();

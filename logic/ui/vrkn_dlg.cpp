@@ -157,29 +157,6 @@ const NMenu::CMenuTemplate& CVrknDlg::Menu()
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-void CVrknCtlgGrid::OnColumnHeadingClick(CGridCellPos cell)
-{
-    // The current row is marked in its heading cell's extra value while the rows move.
-    const int nCur = m_pCurRow ? *m_pCurRow : 0;
-    const bool bMark = nCur > 0 && nCur < GetRowCount();
-    if (bMark)
-        SetCellText(nCur, 0, GetCellText(nCur, 0), 1);
-    CGrid::OnColumnHeadingClick(cell);
-    if (!bMark)
-        return;
-    for (int r = 1; r < GetRowCount(); ++r)
-    {
-        int nExtra = 0;
-        const CString strHeading = GetCellText(r, 0, &nExtra);
-        if (nExtra == 1)
-        {
-            SetCellText(r, 0, strHeading, 0);
-            *m_pCurRow = r;
-            return;
-        }
-    }
-}
-
 BOOL CVrknCtlgGrid::IsChangeNotify(const CGridNotifyRec& rec)
 {
     switch (static_cast<int>(rec.hdr.code))
@@ -198,23 +175,6 @@ BOOL CVrknCtlgGrid::IsChangeNotify(const CGridNotifyRec& rec)
     }
 }
 
-void CVrknCtlgGrid::RowLeft()
-{
-    if (!m_pCurRow)
-        return;
-    m_nLeftRow = *m_pCurRow;
-    *m_pCurRow = -1;
-}
-
-bool CVrknCtlgGrid::ReEntered(int nRow)
-{
-    if (!m_pCurRow || *m_pCurRow != -1 || nRow != m_nLeftRow || nRow < 1)
-        return false;
-    *m_pCurRow = nRow;
-    m_nLeftRow = 0;
-    return true;
-}
-
 CVrknDlg::CVrknDlg(CWnd* pParent, IVrknDlgHost* pHost) : CPrevDialog(Template(), pParent), m_pHost(pHost)
 {
     if (!g_pVrknMngr)
@@ -225,7 +185,6 @@ CVrknDlg::CVrknDlg(CWnd* pParent, IVrknDlgHost* pHost) : CPrevDialog(Template(),
     NAsk::AskFlag(NAsk::eSaveVrkn) = TRUE;
     const LONG nUnused = GetLivePropCard().m_nVkUnusedOuts;
     m_nUnusedOuts = nUnused >= 0 && nUnused <= 2 ? static_cast<int>(nUnused) : 0;
-    m_grCtlg.m_pCurRow = &m_nCtlgCurRow;
     m_card.Clear();
 
     MapCommand(IDC_NEW, &CVrknDlg::OnNew);
@@ -292,7 +251,7 @@ BOOL CVrknDlg::OnInitDialog()
         SetMenu(&m_menu);
     }
     m_bModified = FALSE;
-    m_nCtlgCurRow = 0;
+    m_grCtlg.SetRecordRow(0);
     m_card.Clear();
     if (!InitGrids())
         return FALSE;
@@ -465,7 +424,7 @@ BOOL CVrknDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         if (nCode == GRIDN_ROWDELETING)
         {
             // Only the edited link's outputs go back to the free outputs.
-            if (m_nCtlgCurRow > 0 && pRec->row > 0)
+            if (CurRow() > 0 && pRec->row > 0)
                 OnOutputDeleting(pRec->row);
             else if (pAllow)
                 *pAllow = FALSE;
@@ -474,7 +433,7 @@ BOOL CVrknDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             m_bModified = TRUE;
         break;
     case IDC_COND:
-        if (m_grCond.IsChangeNotify(*pRec, m_nCtlgCurRow > 0))
+        if (m_grCond.IsChangeNotify(*pRec, CurRow() > 0))
             m_bModified = TRUE;
         break;
     case IDC_FREE:
@@ -501,19 +460,9 @@ void CVrknDlg::OnCtlgNotify(const CGridNotifyRec& rec, LRESULT*)
     {
     case GRIDN_ROWLEAVEQUERY:
         if (LeaveCard(true))
-        {
             m_bModified = FALSE;
-            m_grCtlg.ForgetLeftRow();
-        }
         else if (pAllow)
             *pAllow = FALSE;
-        break;
-    case GRIDN_ROWLEFT:
-        m_grCtlg.RowLeft();
-        break;
-    case GRIDN_ROWDELETED:
-        m_grCtlg.ForgetLeftRow();
-        m_nCtlgCurRow = -1;
         break;
     case GRIDN_ROWENTERED:
         OnRowEntered(rec.row);
@@ -531,10 +480,10 @@ void CVrknDlg::OnCtlgNotify(const CGridNotifyRec& rec, LRESULT*)
 
 void CVrknDlg::OnRowEntered(int nRow)
 {
-    if (nRow == m_nCtlgCurRow || nRow < 1 || m_grCtlg.ReEntered(nRow))
+    // The link edited entered again (the focus left its row and came back) goes on.
+    if (nRow < 1 || m_grCtlg.IsRecordRow(nRow))
         return;
-    m_grCtlg.ForgetLeftRow();
-    m_nCtlgCurRow = nRow;
+    m_grCtlg.SetRecordRow(nRow);
     if (m_card.m_outs.empty())
         LeaveCard(true);
     const auto nId = static_cast<int>(m_grCtlg.GetRowData(nRow));
@@ -572,7 +521,7 @@ void CVrknDlg::OnRowEntered(int nRow)
 
 void CVrknDlg::OnFreeDblClick(int nRow)
 {
-    if (m_nCtlgCurRow <= 0 || nRow <= 0 || nRow >= m_grFree.GetRowCount())
+    if (CurRow() <= 0 || nRow <= 0 || nRow >= m_grFree.GetRowCount())
         return;
     m_bModified = TRUE;
     UpdateData(TRUE);
@@ -597,7 +546,7 @@ void CVrknDlg::OnOutputDeleting(int nRow)
 
 void CVrknDlg::OnInputDblClick(int nRow)
 {
-    if (m_nCtlgCurRow <= 0)
+    if (CurRow() <= 0)
         return;
     UpdateData(TRUE);
     m_bModified = TRUE;
@@ -624,9 +573,9 @@ void CVrknDlg::TakeMngrCard()
 
 void CVrknDlg::SetGuiData()
 {
-    if (m_nCtlgCurRow <= 0 || m_nCtlgCurRow >= m_grCtlg.GetRowCount())
+    if (CurRow() <= 0 || CurRow() >= m_grCtlg.GetRowCount())
         return;
-    const auto nRowId = static_cast<int>(m_grCtlg.GetRowData(m_nCtlgCurRow));
+    const auto nRowId = static_cast<int>(m_grCtlg.GetRowData(CurRow()));
     if (nRowId != 0 && nRowId != m_card.m_nId)
         return;
     ShowCard();
@@ -634,7 +583,7 @@ void CVrknDlg::SetGuiData()
 
 void CVrknDlg::ShowCard()
 {
-    const int r = m_nCtlgCurRow;
+    const int r = CurRow();
     m_grCtlg.SetRowData(r, static_cast<DWORD>(m_card.m_nId));
     if (m_card.m_nId != 0)
     {
@@ -658,12 +607,12 @@ void CVrknDlg::ShowCard()
 
 BOOL CVrknDlg::GetGuiData()
 {
-    if (m_nCtlgCurRow < 1 || m_nCtlgCurRow >= m_grCtlg.GetRowCount())
+    if (CurRow() < 1 || CurRow() >= m_grCtlg.GetRowCount())
         return FALSE;
     if (!m_grCond.CheckSyntax(this))
         return FALSE;
     UpdateData(TRUE);
-    const int r = m_nCtlgCurRow;
+    const int r = CurRow();
     m_card.Clear();
     m_card.m_nId = static_cast<int>(m_grCtlg.GetRowData(r));
     m_card.m_strName = m_grCtlg.GetCellTextById(r, COL_NAME);
@@ -729,9 +678,15 @@ BOOL CVrknDlg::LeaveCard(bool bClose)
 
 BOOL CVrknDlg::SaveCard()
 {
-    if (m_nCtlgCurRow < 1 || m_nCtlgCurRow >= m_grCtlg.GetRowCount())
+    if (CurRow() < 1)
     {
-        // No link row: only the undriven-outputs setting changed, which "&Beenden" stores.
+        // A link on show without its row is not stored anywhere: that is said.
+        if (m_card.m_nId != 0 || m_grOuts.GetRowCount() > 1)
+        {
+            MessageBox("Die Verknüpfung konnte nicht gespeichert werden.", "Meldung", MB_OK);
+            return FALSE;
+        }
+        // No link: only the undriven-outputs setting changed, which "&Beenden" stores.
         m_bModified = FALSE;
         UpdateButtons();
         return TRUE;
@@ -822,7 +777,7 @@ void CVrknDlg::OnNew()
         return;
     m_card.Clear();
     const int r = m_grCtlg.InsertRow(nullptr);
-    m_nCtlgCurRow = r;
+    m_grCtlg.SetRecordRow(r);
     SetGuiData();
     EnableEditGrids(TRUE);
     FocusCtlgRow(r);
@@ -833,24 +788,30 @@ void CVrknDlg::OnDelete()
 {
     if (!CheckRight())
         return;
+    // The link edited, the row shown selected.
+    const int nRow = CurRow();
+    if (nRow <= 0)
+    {
+        MessageBox("Es ist keine Verknüpfung ausgewählt.", "Meldung", MB_OK);
+        return;
+    }
     // A row never stored holds nothing to keep: it goes without being stored first.
-    const int nFocus = m_grCtlg.GetFocusRow();
-    const bool bUnstored = nFocus > 0 && nFocus == m_nCtlgCurRow && m_grCtlg.GetRowData(nFocus) == 0;
-    if (!bUnstored && !LeaveCard(false))
+    if (m_grCtlg.GetRowData(nRow) != 0 && !LeaveCard(false))
         return;
     if (!NAsk::ConfirmDelete(NAsk::eDeleteVrkn, "Möchten Sie die Verknüpfung wirklich löschen ?", this))
         return;
-    m_nCtlgCurRow = m_grCtlg.GetFocusRow();
-    if (m_nCtlgCurRow > 0)
+    if (m_grCtlg.GetFocusRow() == CurRow())
         m_grCtlg.DeleteFocusRow();
+    else
+        m_grCtlg.DeleteRow(CurRow());
     UpdateButtons();
 }
 
 BOOL CVrknDlg::DeleteCurrentCard()
 {
-    if (m_nCtlgCurRow <= 0 || !CheckRight())
+    if (CurRow() <= 0 || !CheckRight())
         return FALSE;
-    const auto nId = static_cast<int>(m_grCtlg.GetRowData(m_nCtlgCurRow));
+    const auto nId = static_cast<int>(m_grCtlg.GetRowData(CurRow()));
     std::vector<CVrknOutGrid::COutRow> freed;
     if (nId == 0)
         // Never stored: what was moved into it is free again.
@@ -862,11 +823,17 @@ BOOL CVrknDlg::DeleteCurrentCard()
             g_pVrknMngr->OnCloseCard();
             CVrknCard* pStored = nullptr;
             if (!g_pVrknMngr->OnTakeCard(nId) || !g_pVrknMngr->GetCard(&pStored) || !pStored)
+            {
+                MessageBox("Die Verknüpfung konnte nicht gelöscht werden.", "Meldung", MB_OK);
                 return FALSE;
+            }
             for (const CVrknCard::COut& out : pStored->m_outs)
                 freed.push_back({out.m_strName, out.m_bNot, 0});
             if (!g_pVrknMngr->OnDeleteCard())
+            {
+                MessageBox("Die Verknüpfung konnte nicht gelöscht werden.", "Meldung", MB_OK);
                 return FALSE;
+            }
         }
         catch (const CDaoException& e)
         {

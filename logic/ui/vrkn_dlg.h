@@ -29,10 +29,9 @@ class IVrknDlgHost
     virtual void SwitchWchn() = 0;
 };
 
-// The link list of the link editor and of the maintenance groups' link editor. The owner's
-// current row (m_pCurRow) follows its link when a heading click sorts the rows. A row left
-// (the current row becomes -1) and entered again with no other row in between is the same edit
-// going on: a click on another cell of the current row leaves and enters it.
+// The link list of the link editor and of the maintenance groups' link editor. The link its
+// owner edits is the grid's record row, which stays on its link when a heading click sorts the
+// rows and while the focus leaves the row and comes back (a click on another cell of the row).
 class CVrknCtlgGrid : public CGrid
 {
   public:
@@ -43,29 +42,12 @@ class CVrknCtlgGrid : public CGrid
         COL_DISABLED = 2, // "Ja"/"Nein"
     };
 
-    int* m_pCurRow = nullptr;
-    void OnColumnHeadingClick(CGridCellPos cell) override;
-
     // One of this grid's notifications: TRUE when it changed the link (an edit that changed a
     // cell, another choice in "Sperren", a cell changed otherwise).
     BOOL IsChangeNotify(const CGridNotifyRec& rec);
-    // GRIDN_ROWLEFT: the current row becomes -1 and is remembered as left.
-    void RowLeft();
-    // The row left is forgotten (a granted leave query, a deleted row, another row entered).
-    void ForgetLeftRow()
-    {
-        m_nLeftRow = 0;
-    }
-    int GetLeftRow() const
-    {
-        return m_nLeftRow;
-    }
-    // GRIDN_ROWENTERED: TRUE when the row is the one just left, which is current again.
-    bool ReEntered(int nRow);
 
   private:
     CString m_strEditText; // the cell when its edit began
-    int m_nLeftRow = 0;
 };
 
 class CVrknDlg : public CPrevDialog
@@ -133,9 +115,12 @@ class CVrknDlg : public CPrevDialog
     BOOL m_bEnableNew = TRUE;
     BOOL m_bModified = FALSE; // also the enable flag of "&Speichern"
     BOOL m_bEnableDelete = TRUE;
-    // The row of the link list whose link is edited: 0 none entered yet, -1 after a row was left.
-    int m_nCtlgCurRow = 0;
     CVrknCtlgGrid m_grCtlg;
+    // The row of the link list whose link is edited (0: none), wherever a sort has put it.
+    int CurRow() const
+    {
+        return m_grCtlg.GetRecordRow();
+    }
     CVrknOutGrid m_grOuts;
     CVrknCondGrid m_grCond;
     CGrid m_grFree;

@@ -356,28 +356,55 @@ void CWrtnDlg::FillDamperGrid()
     for (std::size_t i = 0; i < m_card.m_arrPos.size(); ++i)
     {
         const int nRow = static_cast<int>(i) + 1;
-        m_grid.SetRowHeadingText(nRow, "");
+        // The position's place in the run goes with the row when a heading sorts the rows.
+        m_grid.SetCellText(nRow, 0, CString(), nRow);
         SetRow(nRow, m_card.m_arrPos[i]);
     }
     m_grid.Invalidate();
 }
 
+CWrtnCard::CPos* CWrtnDlg::PosOfRow(int nRow)
+{
+    if (nRow < 1 || nRow >= m_grid.GetRowCount())
+        return nullptr;
+    // A stored position by its id; one not stored yet by its place in the run, which the row
+    // was filled with.
+    if (const auto nId = static_cast<int>(m_grid.GetRowData(nRow)); nId != 0)
+    {
+        for (CWrtnCard::CPos& pos : m_card.m_arrPos)
+            if (pos.m_nId == nId)
+                return &pos;
+        return nullptr;
+    }
+    int nPlace = 0;
+    m_grid.GetCellText(nRow, 0, &nPlace);
+    if (nPlace < 1 || nPlace > static_cast<int>(m_card.m_arrPos.size()))
+        return nullptr;
+    return &m_card.m_arrPos[static_cast<std::size_t>(nPlace - 1)];
+}
+
+int CWrtnDlg::RowOfPos(std::size_t nIndex) const
+{
+    if (nIndex >= m_card.m_arrPos.size())
+        return -1;
+    const int nId = m_card.m_arrPos[nIndex].m_nId;
+    if (const int nRow = nId != 0 ? m_grid.FindRowByData(static_cast<DWORD>(nId)) : -1; nRow > 0)
+        return nRow;
+    for (int r = 1; r < m_grid.GetRowCount(); ++r)
+    {
+        int nPlace = 0;
+        m_grid.GetCellText(r, 0, &nPlace);
+        if (m_grid.GetRowData(r) == 0 && nPlace == static_cast<int>(nIndex) + 1)
+            return r;
+    }
+    return -1;
+}
+
 void CWrtnDlg::TakeGridChecks()
 {
     for (int r = 1; r < m_grid.GetRowCount(); ++r)
-    {
-        const auto nId = static_cast<int>(m_grid.GetRowData(r));
-        for (std::size_t i = 0; i < m_card.m_arrPos.size(); ++i)
-        {
-            CWrtnCard::CPos& pos = m_card.m_arrPos[i];
-            // Positions not stored yet have no id: they stand in the run's order.
-            if (nId != 0 ? pos.m_nId == nId : static_cast<int>(i) == r - 1)
-            {
-                pos.m_bCheck = m_grid.GetCellYesById(r, COL_CHECK);
-                break;
-            }
-        }
-    }
+        if (CWrtnCard::CPos* pPos = PosOfRow(r))
+            pPos->m_bCheck = m_grid.GetCellYesById(r, COL_CHECK);
 }
 
 BOOL CWrtnDlg::GetGuiData()
@@ -415,15 +442,16 @@ BOOL CWrtnDlg::GetGuiData()
     m_card.m_bAutoStart = m_bAutoStart;
     m_card.m_tNextMaintDate = next;
 
+    // Each row into its position, however a heading has sorted the rows.
     for (int r = 1; r < m_grid.GetRowCount(); ++r)
     {
-        const std::size_t i = static_cast<std::size_t>(r - 1);
-        if (i >= m_card.m_arrPos.size() || static_cast<int>(m_grid.GetRowData(r)) != m_card.m_arrPos[i].m_nId)
+        CWrtnCard::CPos* pPos = PosOfRow(r);
+        if (!pPos)
         {
             MessageBox("Die Tabelle ist falsch sortiert !!!", nullptr, MB_OK);
             return FALSE;
         }
-        CWrtnCard::CPos& pos = m_card.m_arrPos[i];
+        CWrtnCard::CPos& pos = *pPos;
         pos.m_nWrtnCid = m_card.m_nCid;
         pos.m_nModBusPos = static_cast<WORD>(m_grid.GetCellIntById(r, COL_BUS));
         pos.m_strKlappe = m_grid.GetCellTextById(r, COL_OBJ);
@@ -457,6 +485,10 @@ BOOL CWrtnDlg::Save()
         if (bStored)
         {
             g_pWrtnMngr->GetCard(&m_card);
+            // Positions stored for the first time: their rows carry their ids from now on.
+            for (int r = 1; r < m_grid.GetRowCount(); ++r)
+                if (const CWrtnCard::CPos* pPos = m_grid.GetRowData(r) == 0 ? PosOfRow(r) : nullptr)
+                    m_grid.SetRowData(r, static_cast<DWORD>(pPos->m_nId));
             m_nRunId = m_card.m_nCid;
             m_bModified = FALSE;
             Enable(IDC_SAVE, FALSE);
@@ -568,17 +600,7 @@ void CWrtnDlg::OnGroupChanged(int nRow)
 
 void CWrtnDlg::ShowPosInfo(int nRow)
 {
-    const auto nId = static_cast<int>(m_grid.GetRowData(nRow));
-    const CWrtnCard::CPos* pPos = nullptr;
-    for (const CWrtnCard::CPos& pos : m_card.m_arrPos)
-        if (pos.m_nId == nId)
-        {
-            pPos = &pos;
-            break;
-        }
-    // Positions not stored yet have no id: the row's own.
-    if (nId == 0 && nRow - 1 < static_cast<int>(m_card.m_arrPos.size()))
-        pPos = &m_card.m_arrPos[static_cast<std::size_t>(nRow - 1)];
+    const CWrtnCard::CPos* pPos = PosOfRow(nRow);
     if (!pPos)
         return;
     CWrtnPosInfo info(this);

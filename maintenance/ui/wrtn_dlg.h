@@ -183,6 +183,10 @@ class CWrtnDlg : public CPrevDialog
     void FillDamperGrid();
     // The grid's "Wart." choices into the run's positions.
     void TakeGridChecks();
+    // The position a row of the damper grid shows, and the row of a position (-1: none), matched
+    // by the position's id (one not stored yet by its place in the run) wherever the rows stand.
+    CWrtnCard::CPos* PosOfRow(int nRow);
+    int RowOfPos(std::size_t nIndex) const;
     // Printing: 1 to go on, 0 when the user cancelled the choice of results. Without asking:
     // the grid filtered for the results chosen last.
     int PreparePrint(bool bAsk = true);

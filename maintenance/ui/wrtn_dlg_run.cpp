@@ -413,12 +413,8 @@ void CWrtnDlg::OnPosNotify(int nCode, const void* pData)
     if (IsPrintOpen())
         return;
     // The position's row, also after the rows were sorted by a heading.
-    int nRow = pEntry->nIndex + 1;
-    if (pos.m_nId != 0 && (nRow >= m_grid.GetRowCount() || static_cast<int>(m_grid.GetRowData(nRow)) != pos.m_nId))
-        for (int r = 1; r < m_grid.GetRowCount(); ++r)
-            if (static_cast<int>(m_grid.GetRowData(r)) == pos.m_nId)
-                nRow = r;
-    if (nRow >= m_grid.GetRowCount())
+    const int nRow = RowOfPos(static_cast<std::size_t>(pEntry->nIndex));
+    if (nRow < 1)
         return;
     if (nGuiId != 0)
     {

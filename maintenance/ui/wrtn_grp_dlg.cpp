@@ -152,7 +152,6 @@ CWrtnGrpDlg::CWrtnGrpDlg(int nGrpId, CWnd* pParent)
     const LONG nUnused = GetLivePropCard().m_nVkUnusedOuts;
     m_nUnusedOuts = nUnused >= 0 && nUnused <= 2 ? static_cast<int>(nUnused) : 0;
     m_link.Reset(eWgvKindNone);
-    m_grLinks.m_pCurRow = &m_nCurLinkRow;
 
     MapCommand(IDC_NEW, &CWrtnGrpDlg::OnNew);
     MapCommand(IDC_SAVE, &CWrtnGrpDlg::OnSave);
@@ -458,7 +457,7 @@ BOOL CWrtnGrpDlg::SaveGroup()
         LoadLinks();
         return TRUE;
     }
-    if (IsLinkRow(m_nCurLinkRow) && m_bLinkModified)
+    if (IsLinkRow(CurLinkRow()) && m_bLinkModified)
         return SaveLink();
     return TRUE;
 }

@@ -89,13 +89,16 @@ class CWrtnGrpDlg : public CPrevDialog
     int m_nStartDelay = 0;
     CString m_strInputsFilter;
     CString m_strOutsFilter;
-    // The row of the link list whose link is edited: 0 none, -1 after a row was left.
-    int m_nCurLinkRow = 0;
 
     CGrid m_grDampers;
     // The dampers taken out with "&Entfernen" in this dialog, in the order of removal.
     std::vector<LONG> m_removedIds;
     CVrknCtlgGrid m_grLinks;
+    // The row of the link list whose link is edited (0: none), wherever a sort has put it.
+    int CurLinkRow() const
+    {
+        return m_grLinks.GetRecordRow();
+    }
     CVrknOutGrid m_grOuts;
     CVrknCondGrid m_grCond;
     CGrid m_grFree;

@@ -89,8 +89,7 @@ bool CWrtnGrpDlg::SetupLinkGrids()
 void CWrtnGrpDlg::LoadLinks()
 {
     const int nGroupId = m_group.m_nId;
-    m_nCurLinkRow = 0;
-    m_grLinks.ForgetLeftRow();
+    m_grLinks.SetRecordRow(0);
     m_link.Reset(eWgvKindNone);
     m_grLinks.SetRowCount(1);
     SetLinkModified(FALSE);
@@ -125,7 +124,7 @@ void CWrtnGrpDlg::LoadLinks()
     {
         // Entering row 1 loads its link.
         m_grLinks.GoToCell(1, COL_LINK_NAME);
-        if (m_nCurLinkRow == 1)
+        if (CurLinkRow() == 1)
             EnableLinkGrids(TRUE);
     }
     SetLinkGuiData();
@@ -248,7 +247,7 @@ BOOL CWrtnGrpDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             SetLinkModified(TRUE);
         break;
     case IDC_COND:
-        if (m_grCond.IsChangeNotify(*pRec, m_nCurLinkRow > 0))
+        if (m_grCond.IsChangeNotify(*pRec, CurLinkRow() > 0))
             SetLinkModified(TRUE);
         break;
     case IDC_FREE:
@@ -283,20 +282,9 @@ void CWrtnGrpDlg::OnLinksNotify(const CGridNotifyRec& rec)
     {
     case GRIDN_ROWLEAVEQUERY:
         if (LeaveLink())
-        {
             SetLinkModified(FALSE);
-            m_grLinks.ForgetLeftRow();
-        }
         else if (pAllow)
             *pAllow = FALSE;
-        break;
-    case GRIDN_ROWLEFT:
-        // The edit stays until another row is entered.
-        m_grLinks.RowLeft();
-        break;
-    case GRIDN_ROWDELETED:
-        m_grLinks.ForgetLeftRow();
-        m_nCurLinkRow = -1;
         break;
     case GRIDN_ROWENTERED:
         OnLinkRowEntered(rec.row);
@@ -318,22 +306,21 @@ void CWrtnGrpDlg::OnLinksNotify(const CGridNotifyRec& rec)
 
 void CWrtnGrpDlg::OnLinkRowEntered(int nRow)
 {
-    if (nRow == m_nCurLinkRow || nRow < 1 || m_grLinks.ReEntered(nRow))
+    // The link edited entered again (the focus left its row and came back) goes on.
+    if (nRow < 1 || m_grLinks.IsRecordRow(nRow))
         return;
-    if (m_bLinkModified && IsLinkRow(m_grLinks.GetLeftRow()))
+    if (m_bLinkModified && IsLinkRow(CurLinkRow()))
     {
-        // Another row entered without the leave question (the focus went away first): the
+        // Another row entered without the leave question (the program moved the focus): the
         // changed link is left now, or the focus goes back to it.
-        m_nCurLinkRow = m_grLinks.GetLeftRow();
         if (!LeaveLink() && m_bLinkModified)
         {
-            m_grLinks.SetFocusCellQuiet(m_nCurLinkRow, COL_LINK_NAME);
+            m_grLinks.SetFocusCellQuiet(CurLinkRow(), COL_LINK_NAME);
             m_grLinks.Invalidate();
             return;
         }
     }
-    m_grLinks.ForgetLeftRow();
-    m_nCurLinkRow = nRow;
+    m_grLinks.SetRecordRow(nRow);
     SetLinkModified(FALSE);
     const auto nId = static_cast<int>(m_grLinks.GetRowData(nRow));
     if (nId == 0)
@@ -388,9 +375,9 @@ void CWrtnGrpDlg::SetLinkGuiData()
 {
     m_grOuts.SetOutputs({});
     m_grCond.SetCondition(CSymbolList());
-    if (!IsLinkRow(m_nCurLinkRow))
+    if (!IsLinkRow(CurLinkRow()))
         return;
-    const int r = m_nCurLinkRow;
+    const int r = CurLinkRow();
     const auto nRowId = static_cast<int>(m_grLinks.GetRowData(r));
     if (nRowId != 0 && nRowId != m_link.m_nId)
         return;
@@ -411,11 +398,11 @@ void CWrtnGrpDlg::SetLinkGuiData()
 
 BOOL CWrtnGrpDlg::GetLinkGuiData()
 {
-    if (!IsLinkRow(m_nCurLinkRow))
+    if (!IsLinkRow(CurLinkRow()))
         return TRUE;
     if (!m_grCond.CheckSyntax(this))
         return FALSE;
-    const int r = m_nCurLinkRow;
+    const int r = CurLinkRow();
     m_link.Reset(eWgvKindNone);
     m_link.m_nId = static_cast<int>(m_grLinks.GetRowData(r));
     m_link.m_nGroupId = m_group.m_nId;
@@ -461,7 +448,7 @@ void CWrtnGrpDlg::ReloadLink()
         m_link = MngrCard();
     else
     {
-        const int nKind = IsLinkRow(m_nCurLinkRow) ? RowKind(m_nCurLinkRow) : static_cast<int>(eWgvKindNone);
+        const int nKind = IsLinkRow(CurLinkRow()) ? RowKind(CurLinkRow()) : static_cast<int>(eWgvKindNone);
         m_link.Reset(nKind);
         m_link.m_nGroupId = m_group.m_nId;
     }
@@ -568,14 +555,13 @@ void CWrtnGrpDlg::OnNewLink()
     m_link.m_nGroupId = m_group.m_nId;
     const int r = m_grLinks.InsertRow(nullptr);
     m_grLinks.SetCellTextById(r, COL_LINK_NAME, CString(), eWgvKindLink);
-    m_nCurLinkRow = r;
+    m_grLinks.SetRecordRow(r);
     SetLinkGuiData();
     m_grLinks.EnableWindow(TRUE);
     EnableLinkGrids(TRUE);
     m_grLinks.SetFocus();
     m_grLinks.EnsureCellVisible(r, COL_LINK_NAME);
     m_grLinks.ResetSelection();
-    m_nCurLinkRow = r;
     m_grLinks.GoToCell(r, COL_LINK_NAME);
     m_grLinks.Invalidate();
     UpdateButtons();
@@ -586,21 +572,26 @@ void CWrtnGrpDlg::OnDeleteLink()
 {
     if (!CheckRight())
         return;
+    // The link edited, the row shown selected.
+    const int nRow = CurLinkRow();
+    if (!IsLinkRow(nRow))
+    {
+        MessageBox("Es ist keine Verknüpfung ausgewählt.", "Meldung", MB_OK);
+        return;
+    }
     if (!NAsk::ConfirmDelete(NAsk::eDeleteVrkn, "Möchten Sie die Verknüpfung wirklich löschen ?", this))
         return;
-    const int nFocus = m_grLinks.GetFocusRow();
-    if (nFocus <= 0)
-        return;
-    m_nCurLinkRow = nFocus;
-    m_grLinks.ForgetLeftRow();
-    m_grLinks.DeleteFocusRow();
+    if (m_grLinks.GetFocusRow() == CurLinkRow())
+        m_grLinks.DeleteFocusRow();
+    else
+        m_grLinks.DeleteRow(CurLinkRow());
     UpdateButtons();
     UpdateLinkButtons();
 }
 
 BOOL CWrtnGrpDlg::CanDeleteLink()
 {
-    if (RowKind(m_nCurLinkRow) == eWgvKindLink)
+    if (RowKind(CurLinkRow()) == eWgvKindLink)
         return TRUE;
     NLib::InfoBoxWnd("Die Standardverknüpfung darf nicht gelöscht werden.", this);
     return FALSE;
@@ -608,16 +599,19 @@ BOOL CWrtnGrpDlg::CanDeleteLink()
 
 BOOL CWrtnGrpDlg::DeleteLink()
 {
-    if (!IsLinkRow(m_nCurLinkRow) || !CheckRight())
+    if (!IsLinkRow(CurLinkRow()) || !CheckRight())
         return FALSE;
-    const auto nId = static_cast<int>(m_grLinks.GetRowData(m_nCurLinkRow));
+    const auto nId = static_cast<int>(m_grLinks.GetRowData(CurLinkRow()));
     if (nId != 0)
     {
         try
         {
             g_pWrtnGrpVkMngr->CloseSets(TRUE);
             if (!g_pWrtnGrpVkMngr->OnTakeCard(nId) || !g_pWrtnGrpVkMngr->OnDeleteCard())
+            {
+                MessageBox("Die Verknüpfung konnte nicht gelöscht werden.", "Meldung", MB_OK);
                 return FALSE;
+            }
         }
         catch (const CDaoException& e)
         {
@@ -645,7 +639,7 @@ BOOL CWrtnGrpDlg::AddOutput(int nRow)
         NLib::InfoBox("Der Ausgang der Standardverknüpfung darf nicht geändert werden.", GetSafeHwnd());
         return FALSE;
     }
-    if (m_nCurLinkRow <= 0 || nRow <= 0 || nRow >= m_grFree.GetRowCount() || !m_pOutsFilter)
+    if (CurLinkRow() <= 0 || nRow <= 0 || nRow >= m_grFree.GetRowCount() || !m_pOutsFilter)
         return FALSE;
     SetLinkModified(TRUE);
     UpdateData(TRUE);
@@ -663,7 +657,7 @@ BOOL CWrtnGrpDlg::AddOutput(int nRow)
 void CWrtnGrpDlg::OnOutputDeleting(int nRow, BOOL* pAllow)
 {
     // Only the edited link's outputs go back to the free outputs; the condition link keeps START.
-    if (m_nCurLinkRow <= 0 || nRow <= 0 || m_grOuts.IsReadOnly())
+    if (CurLinkRow() <= 0 || nRow <= 0 || m_grOuts.IsReadOnly())
     {
         if (pAllow)
             *pAllow = FALSE;
@@ -683,7 +677,7 @@ void CWrtnGrpDlg::OnOutputDeleting(int nRow, BOOL* pAllow)
 
 void CWrtnGrpDlg::AddOperand(int nRow)
 {
-    if (m_nCurLinkRow < 0)
+    if (CurLinkRow() <= 0)
         return;
     UpdateData(TRUE);
     SetLinkModified(TRUE);

@@ -109,7 +109,7 @@ TEST_F(CUserParaTest, NewAccountIsStoredInUpperCaseWithLevelOneAndHashedPassword
         EXPECT_EQ(QApplication::focusWidget(), NTest::Control(w, D::IDC_NAME));
         NTest::TypeInto(w, D::IDC_NAME, "krause");
         EXPECT_EQ(NTest::TextOf(w, D::IDC_NAME), "KRAUSE");
-        EXPECT_EQ(dlg.m_grid.GetCellTextById(dlg.m_nCurRow, 1), "KRAUSE");
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(dlg.CurRow(), 1), "KRAUSE");
         NTest::TypeInto(w, D::IDC_FULLNAME, "Karl Krause");
         NTest::TypeInto(w, D::IDC_PASSWORD, "k1");
         NTest::TypeInto(w, D::IDC_CONFIRM, "k1");
@@ -221,7 +221,7 @@ TEST_P(CAskSave, DecidesWhatHappensToTheChanges)
     NTest::CMsgBoxAnswerer boxes({GetParam().answer});
     NTest::RunModal(dlg, [&](QWidget* w) {
         Choose(dlg, "MEIER");
-        const int row = dlg.m_nCurRow;
+        const int row = dlg.CurRow();
         NTest::TypeInto(w, D::IDC_NAME, "maier");
         dlg.m_grid.SetFocusCell(RowOf(dlg, "SCHULZ"), 1);
         ASSERT_EQ(boxes.Count(), 1);
@@ -231,7 +231,7 @@ TEST_P(CAskSave, DecidesWhatHappensToTheChanges)
         EXPECT_EQ(NTest::TextOf(w, D::IDC_NAME), GetParam().shownRow);
         if (GetParam().answer == IDCANCEL)
         {
-            EXPECT_EQ(dlg.m_nCurRow, row);
+            EXPECT_EQ(dlg.CurRow(), row);
             EXPECT_EQ(dlg.m_grid.GetFocusRow(), row);
             EXPECT_EQ(dlg.m_grid.GetCellTextById(row, 1), "MAIER");
             EXPECT_TRUE(NTest::IsEnabled(w, D::IDC_SAVE));

@@ -153,7 +153,7 @@ TEST_F(MldrDlgTest, NewModuleOfEachTypeIsStoredWithTheRowsOfItsType)
         {
             NTest::ClickButton(w, CMldrDlg::IDC_NEW);
             const int nRow = dlg.m_mldrGrid.GetRowCount() - 1;
-            ASSERT_EQ(dlg.m_nCurRow, nRow);
+            ASSERT_EQ(dlg.CurRow(), nRow);
             CString strSnr;
             strSnr.Format("00001%02d", ++n);
             TypeIntoCell(dlg.m_mldrGrid, nRow, 1, strSnr.GetString());
@@ -246,7 +246,7 @@ TEST_F(MldrDlgTest, RenamedIdentifierIsFollowedByItsLinkAndStoredOnLeavingTheRow
         // Leaving the row stores it without a question once the question is switched off.
         NAsk::AskFlag(NAsk::eSaveMldr) = FALSE;
         ClickRow(dlg.m_mldrGrid, 2);
-        EXPECT_EQ(dlg.m_nCurRow, 2);
+        EXPECT_EQ(dlg.CurRow(), 2);
         EXPECT_FALSE(dlg.m_bModified);
         NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
     });
@@ -280,7 +280,7 @@ TEST_F(MldrDlgTest, DeleteAsksAndALinkedModuleIsRefused)
         AnswerDeleteBox(IDOK);
         NTest::ClickButton(w, CMldrDlg::IDC_DELETE);
         EXPECT_EQ(dlg.m_mldrGrid.GetRowCount(), 2);
-        EXPECT_EQ(dlg.m_nCurRow, 1);
+        EXPECT_EQ(dlg.CurRow(), 1);
         EXPECT_EQ(dlg.m_card.m_strSnr, CString("0000011")) << "the remaining module is the card";
         NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
     });
@@ -345,12 +345,12 @@ TEST_F(MldrDlgTest, RegisterNumberAboveTheRangeKeepsTheRow)
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_STREQ(boxes.Last().text.GetString(), "Die Register Number muß im Bereich 1 - 999 liegen.");
         EXPECT_EQ(dlg.m_mldrGrid.GetFocusCell().row, 1) << "the row is kept";
-        EXPECT_EQ(dlg.m_nCurRow, 1);
+        EXPECT_EQ(dlg.CurRow(), 1);
         // An empty cell (0) is taken.
         TypeIntoCell(dlg.m_mldrGrid, 1, 9, "");
         NAsk::AskFlag(NAsk::eSaveMldr) = FALSE;
         ClickRow(dlg.m_mldrGrid, 2);
-        EXPECT_EQ(dlg.m_nCurRow, 2);
+        EXPECT_EQ(dlg.CurRow(), 2);
         NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
     });
     EXPECT_EQ(boxes.Count(), 1);
@@ -396,7 +396,7 @@ TEST_F(MldrDlgTest, WrongNumbersAreRefusedAndTheRowKeepsItsOtherEdits)
             ASSERT_EQ(boxes.Count(), 1) << c.typed;
             EXPECT_STREQ(boxes.Last().text.GetString(), c.text);
             EXPECT_STREQ(boxes.Last().caption.GetString(), NPlat::GetAppName().GetString());
-            EXPECT_EQ(dlg.m_nCurRow, 1) << "the row is kept";
+            EXPECT_EQ(dlg.CurRow(), 1) << "the row is kept";
             EXPECT_EQ(dlg.m_mldrGrid.GetFocusCell().row, 1);
             EXPECT_EQ(dlg.m_mldrGrid.GetCellText(1, c.nCol).Str(), c.shown);
             EXPECT_STREQ(dlg.m_mldrGrid.GetCellTextById(1, CMldrDlg::COL_ORT).GetString(), "Keller")

@@ -224,7 +224,7 @@ TEST_F(MrkrDlgTest, LeavingAChangedRowStoresItWithoutAQuestion)
         EXPECT_TRUE(dlg.m_bModified);
         ClickRow(dlg.m_grid, 2);
         EXPECT_FALSE(dlg.m_bModified);
-        EXPECT_EQ(dlg.m_nCurRow, 2);
+        EXPECT_EQ(dlg.CurRow(), 2);
         EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"510|Fortluft|Ja|001", "511|Zuluft|Ja|002"}));
         NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
     });
@@ -358,7 +358,7 @@ TEST_F(MrkrDlgTest, CancelOnTheQuestionStaysOnTheChangedRow)
             EXPECT_STREQ(boxes.Last().text.GetString(), "Sollen die Änderungen gespeichert werden ?");
             EXPECT_TRUE(w->isVisible());
             EXPECT_EQ(grid.GetRowCount(), 4);
-            EXPECT_EQ(dlg.m_nCurRow, 1);
+            EXPECT_EQ(dlg.CurRow(), 1);
             EXPECT_EQ(grid.GetFocusCell().row, 1);
             const CGridCellRange sel = grid.GetSelectionBounds();
             EXPECT_EQ(sel.minRow, 1);
@@ -456,7 +456,7 @@ TEST_F(MrkrDlgTest, DeleteAsksUntilConfirmedWithTheCheckBox)
         NTest::ClickButton(w, CMrkrDlg::IDC_DELETE);
         EXPECT_FALSE(NAsk::AskFlag(NAsk::eDeleteMrkr));
         EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"511|B|Ja|002", "512|C|Ja|003"}));
-        EXPECT_EQ(dlg.m_nCurRow, 1);
+        EXPECT_EQ(dlg.CurRow(), 1);
         NTest::ClickButton(w, CMrkrDlg::IDC_DELETE);
         EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"512|C|Ja|003"}));
         NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);

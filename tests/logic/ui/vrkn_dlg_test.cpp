@@ -69,7 +69,7 @@ TEST_F(VrknDlgTest, ALinkBuiltFromThePickListsIsStored)
 
         NTest::ClickButton(w, CVrknDlg::IDC_NEW);
         ASSERT_EQ(dlg.m_grCtlg.GetRowCount(), 2);
-        EXPECT_EQ(dlg.m_nCtlgCurRow, 1);
+        EXPECT_EQ(dlg.CurRow(), 1);
         EXPECT_TRUE(dlg.m_grCond.IsWindowEnabled());
         TypeIntoCell(dlg.m_grCtlg, 1, CVrknDlg::COL_NAME, "Entrauchung");
         TypeIntoCell(dlg.m_grCtlg, 1, CVrknDlg::COL_DELAY, "300", false);
@@ -130,7 +130,7 @@ TEST_F(VrknDlgTest, WrongLinksAreRefusedWithTheirMessages)
     CVrknDlg dlg(nullptr, &m_host);
     NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::ClickButton(w, CVrknDlg::IDC_NEW);
-        const int r = dlg.m_nCtlgCurRow;
+        const int r = dlg.CurRow();
         ASSERT_EQ(r, 2);
         const auto save = [&](const char* pszText, const char* pszCaption) {
             const int nBefore = m_boxes.Count();
@@ -181,7 +181,7 @@ TEST_F(VrknDlgTest, LeavingAChangedLinkAsksAndStoresOrThrowsTheEditsAway)
     StoreLink(Link("Beta", {{"Lampe", true}}, "Rauchmelder"));
     CVrknDlg dlg(nullptr, &m_host);
     NTest::RunModal(dlg, [&](QWidget* w) {
-        EXPECT_EQ(dlg.m_nCtlgCurRow, 1) << "the first link is loaded";
+        EXPECT_EQ(dlg.CurRow(), 1) << "the first link is loaded";
         EXPECT_EQ(CondRows(dlg.m_grCond), (Strings{"|Taster||UND", "|Brand||"}));
 
         // A changed operator, then a click on the other link: "&Nein" throws the edit away.
@@ -192,7 +192,7 @@ TEST_F(VrknDlgTest, LeavingAChangedLinkAsksAndStoresOrThrowsTheEditsAway)
         AnswerSave(IDCANCEL, &strText);
         ClickCell(dlg.m_grCtlg, 2, CVrknDlg::COL_ORDER);
         EXPECT_EQ(strText, "Sollen die Änderungen gespeichert werden ?");
-        EXPECT_EQ(dlg.m_nCtlgCurRow, 2);
+        EXPECT_EQ(dlg.CurRow(), 2);
         EXPECT_EQ(OutRows(dlg.m_grOuts), (Strings{"Lampe|N"}));
         EXPECT_NE(FindRow(dlg.m_grFree, CVrknDlg::COL_FREE, "Klappe"), -1) << "free again";
 
@@ -201,7 +201,7 @@ TEST_F(VrknDlgTest, LeavingAChangedLinkAsksAndStoresOrThrowsTheEditsAway)
         TypeIntoCell(dlg.m_grCtlg, 2, CVrknDlg::COL_NAME, "Beta 2");
         AnswerSave(IDOK);
         ClickCell(dlg.m_grCtlg, 1, CVrknDlg::COL_ORDER);
-        EXPECT_EQ(dlg.m_nCtlgCurRow, 1);
+        EXPECT_EQ(dlg.CurRow(), 1);
         EXPECT_FALSE(dlg.m_bModified);
         ExitWithoutSending(dlg, w);
     });
@@ -249,7 +249,7 @@ TEST_F(VrknDlgTest, DeletingAsksAndGivesTheOutputsBack)
         const Strings free = Column(dlg.m_grFree, CVrknDlg::COL_FREE);
         ASSERT_GE(free.size(), 2U);
         EXPECT_EQ(Strings(free.end() - 2, free.end()), (Strings{"Brand", "Lampe"})) << "at the end";
-        EXPECT_EQ(dlg.m_nCtlgCurRow, 1) << "the focus went to the link above";
+        EXPECT_EQ(dlg.CurRow(), 1) << "the focus went to the link above";
         EXPECT_EQ(OutRows(dlg.m_grOuts), (Strings{"Horn|="}));
 
         // A new link never stored is only a row: deleting it frees what was moved into it,

@@ -87,7 +87,7 @@ TEST_F(VrknDlgTransfer, ExportThenImportGivesTheSameLinksAndProgram)
         EXPECT_EQ(m_boxes.Last().text, "Die Verknüpfungen wurden eingelesen.");
         // The whole editor is set up again on the imported links.
         EXPECT_EQ(Column(dlg.m_grCtlg, CVrknDlg::COL_NAME), (Strings{"Extern", "Merker", "Zuluft"}));
-        EXPECT_EQ(dlg.m_nCtlgCurRow, 1);
+        EXPECT_EQ(dlg.CurRow(), 1);
         EXPECT_EQ(OutRows(dlg.m_grOuts), (Strings{"EXTERNAL|="}));
         EXPECT_EQ(Column(dlg.m_grFree, CVrknDlg::COL_FREE), (Strings{"Brand", "Lampe"}));
         ExitWithoutSending(dlg, w);

@@ -13,6 +13,7 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_input.h"
 #include "tests/support/ui/texts_whole.h"
 
 #include "controls/grid_ctlg.h"
@@ -236,11 +237,22 @@ TEST_F(WrtnDlgRun, StopWaitsForTheDampersAndTheRunIsStoredAborted)
                   (std::vector<std::string>{"K11|Aus|abgebrochen", "K12|?|abgebrochen"}))
             << "K12 was never switched";
         EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_START)) << "an aborted run can go on";
+        // Sorted the other way round, the rows are still each their own damper's when stored.
+        NTest::ClickCell(dlg.m_grid, 0, 1);
+        NTest::ClickCell(dlg.m_grid, 0, 1);
+        ASSERT_EQ(dlg.m_grid.GetCellTextById(1, C::COL_OBJ), "K12");
+        int nCheckCol = 0;
+        ASSERT_TRUE(dlg.m_grid.GetColumns().FindById(C::COL_CHECK, nCheckCol));
+        NTest::ChooseInCell(dlg.m_grid, 1, nCheckCol, "n");
+        NTest::ClickButton(w, C::IDC_SAVE);
         NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
     });
-    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() > 0 ? boxes.Last().text : "");
     EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusAborted);
     EXPECT_EQ(StoredPositions(RunId())["K11"].substr(0, 4), "9 3 ");
+    EXPECT_EQ(Rows("SELECT Klappe,[Check] FROM Wartungspos WHERE WrtnCid = ? ORDER BY Klappe",
+                   {COleVariant(static_cast<LONG>(RunId()))}),
+              "K11,-1;K12,0;");
 }
 
 TEST_F(WrtnDlgRun, RunThatTimedOutIsStartedAgainForTheDampersThatFailed)

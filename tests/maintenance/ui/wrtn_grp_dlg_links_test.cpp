@@ -89,14 +89,14 @@ TEST_F(WrtnGrpDlgLinks, ChangedLinkLeftWithNeinStaysAsStoredAndTheNextMoveGoes)
         EnterLink(dlg, "Bedingung");
         EXPECT_EQ(question.isEmpty(), false);
         EXPECT_EQ(dlg.m_grLinks.GetFocusRow(), 2) << "the focus stays on the changed row";
-        EXPECT_EQ(dlg.m_nCurLinkRow, 2);
+        EXPECT_EQ(dlg.CurLinkRow(), 2);
         EXPECT_EQ(OutRows(dlg), (Strings{"Horn|="})) << "the link as stored";
         EXPECT_EQ(CondRows(dlg), (Strings{"|Taster||"}));
         EXPECT_GT(FindRow(dlg.m_grFree, CWrtnGrpDlg::COL_FREE, "Lampe"), 0) << "free again";
         EXPECT_FALSE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK));
 
         EnterLink(dlg, "Bedingung");
-        EXPECT_EQ(dlg.m_nCurLinkRow, 1);
+        EXPECT_EQ(dlg.CurLinkRow(), 1);
         EXPECT_EQ(OutRows(dlg), (Strings{"START|="}));
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
     });
@@ -108,7 +108,7 @@ TEST_F(WrtnGrpDlgLinks, ConditionLinkKeepsItsOutput)
 {
     CWrtnGrpDlg dlg(m_nId, nullptr);
     NTest::RunModal(dlg, [&](QWidget* w) {
-        ASSERT_EQ(dlg.m_nCurLinkRow, 1);
+        ASSERT_EQ(dlg.CurLinkRow(), 1);
         ASSERT_EQ(OutRows(dlg), (Strings{"START|="}));
         const Strings free = Column(dlg.m_grFree, CWrtnGrpDlg::COL_FREE);
         m_boxes.Answer({IDOK});

@@ -1,0 +1,866 @@
+// Every window whose list sorts on a heading click and edits, stores or deletes its records,
+// driven as a user drives it: a record opened, the list sorted by each sortable column, another
+// row entered by a click and by a key, records changed, stored, left, deleted, the window
+// closed. The record stored or deleted is always the one shown selected, a changed record is
+// asked for before it is left, and the links written end up driving their outputs.
+#include "editors/ask_flags.h"
+#include "editors/ui/mldr_dlg.h"
+#include "editors/ui/mrkr_dlg.h"
+#include "framework/excp.h"
+#include "link/wrtn_hooks.h"
+#include "link/zntr_mngr.h"
+#include "logic/ui/vrkn_dlg.h"
+#include "logic/vk_prg.h"
+#include "logic/vrkn_io_data.h"
+#include "logic/vrkn_io_services.h"
+#include "logic/vrkn_mngr.h"
+#include "logic/vrkn_zntr_prg.h"
+#include "maintenance/ui/wrtn_dlg.h"
+#include "maintenance/ui/wrtn_grp_dlg.h"
+#include "maintenance/wrtn_grp_vk_prg.h"
+#include "project/vrkn_services.h"
+#include "tests/logic/symbol_text.h"
+#include "tests/maintenance/ui/wrtn_grp_dlg_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_input.h"
+#include "tests/support/ui/ui_input.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace
+{
+
+using NTest::ClickCell;
+using Records = std::map<std::string, std::string>;
+
+// One window of the table and one column of its list to sort by.
+struct SSortCase
+{
+    const char* pszWindow;
+    int nCol;         // the heading clicked
+    bool bDescending; // clicked twice
+};
+
+void PrintTo(const SSortCase& c, std::ostream* os)
+{
+    *os << c.pszWindow << "_column_" << c.nCol << (c.bDescending ? "_descending" : "");
+}
+
+// The keys whose records differ between two readings (gone or new included).
+std::set<std::string> Changed(const Records& before, const Records& after)
+{
+    std::set<std::string> keys;
+    for (const auto& [key, value] : before)
+        if (!after.count(key) || after.at(key) != value)
+            keys.insert(key);
+    for (const auto& [key, value] : after)
+        if (!before.count(key))
+            keys.insert(key);
+    return keys;
+}
+
+// The central unit as the group links' program sees it: the input words and the outputs sent.
+class CUnitWords : public IZntrWrtn
+{
+  public:
+    DWORD GetSlotInputs(int nBus) const override
+    {
+        return m_inputs.count(nBus) ? m_inputs.at(nBus) : 0;
+    }
+    DWORD GetSlotOutputs(int) const override
+    {
+        return 0;
+    }
+    int SetOutput(int nBus, int nOutput, int nValue) override
+    {
+        m_sent += std::to_string(nBus) + "." + std::to_string(nOutput) + "=" + std::to_string(nValue) + " ";
+        return 1;
+    }
+    int SendUpdate(int) override
+    {
+        return 1;
+    }
+    std::map<int, DWORD> m_inputs;
+    std::string m_sent;
+};
+
+class CLinkHost : public IVrknDlgHost
+{
+  public:
+    bool HasUserRight(int) const override
+    {
+        return true;
+    }
+    bool IsWchnOn() const override
+    {
+        return false;
+    }
+    void SwitchWchn() override
+    {
+    }
+};
+
+class CModuleHost : public IMldrDlgHost
+{
+  public:
+    bool HasRight(int) const override
+    {
+        return true;
+    }
+    bool CheckUserLevel(int) override
+    {
+        return true;
+    }
+};
+
+class SortFollow : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParamInterface<SSortCase>
+{
+  protected:
+    // What the scenario needs of one window.
+    class CWindow
+    {
+      public:
+        explicit CWindow(SortFollow& t) : m_t(t)
+        {
+        }
+        virtual ~CWindow() = default;
+        CWindow(const CWindow&) = delete;
+        CWindow& operator=(const CWindow&) = delete;
+
+        // Runs the window; drive runs while it shows.
+        virtual void Run(const std::function<void(QWidget*)>& drive) = 0;
+        virtual CGrid& Grid() = 0;
+        virtual int KeyId() const = 0;
+        std::string Key(int nRow)
+        {
+            return nRow > 0 ? Grid().GetCellTextById(nRow, KeyId()).Str() : std::string();
+        }
+        // The record whose data the window shows for editing.
+        virtual std::string Edited() = 0;
+        // "&Neu" and a new record typed and shown ready to store; its key. Empty: no new ones.
+        virtual std::string New(QWidget*)
+        {
+            return {};
+        }
+        // Changes the record in the row (the row is the one selected).
+        virtual void Change(QWidget* w, int nRow) = 0;
+        virtual void Store(QWidget* w) = 0;
+        // What leaving a changed record for another row does.
+        enum class ELeave
+        {
+            eAsks,   // asks first ("Eintrag speichern")
+            eStores, // stores it
+            eKeeps,  // the change stays with the window until it is stored
+        };
+        virtual ELeave Leave() const
+        {
+            return ELeave::eAsks;
+        }
+        // Whether a change of the record makes a stored record (a preparation link without
+        // outputs stays without one).
+        virtual bool Stores(const std::string&) const
+        {
+            return true;
+        }
+        // Deletes the record selected (key) with the question answered "&Ja"; false when the
+        // window refuses it, having said so or offering no delete for it.
+        virtual bool Delete(QWidget* w, const std::string& key) = 0;
+        virtual void Exit(QWidget* w) = 0;
+        // Every stored record by its key.
+        virtual Records Stored() = 0;
+        // After the window closed.
+        virtual void CheckProgram()
+        {
+        }
+
+        // How often each record was changed (the links' conditions grow an operand each time).
+        std::map<std::string, int> m_changes;
+
+      protected:
+        SortFollow& m_t;
+    };
+
+    class CLinkEditor;
+    class CGroupLinks;
+    class CModuleEditor;
+    class CMarkerEditor;
+    class CRunDialog;
+
+    std::unique_ptr<CWindow> MakeWindow(const std::string& name);
+    void TearDown() override
+    {
+        SetZntrWrtn(nullptr);
+        CWrtnGrpDlgFixture::TearDown();
+    }
+};
+
+// The links: Alpha drives Horn from Taster, Beta Lampe from Rauchmelder, Gamma Sirene from
+// Alarmtaste, with orders and delays that sort apart; a new one, Delta, drives Summer.
+const std::map<std::string, std::pair<std::string, std::string>> c_links = {
+    {"Alpha", {"Horn", "Taster"}},
+    {"Beta", {"Lampe", "Rauchmelder"}},
+    {"Gamma", {"Sirene", "Alarmtaste"}},
+    {"Delta", {"Summer", "Taster"}},
+};
+
+// The link whose output the driven-outputs grid shows first.
+std::string LinkOfOutputs(const CGrid& outs)
+{
+    const std::string out = outs.GetRowCount() > 1 ? outs.GetCellTextById(1, CVrknOutGrid::COL_NAME).Str() : "";
+    for (const auto& [name, link] : c_links)
+        if (link.first == out)
+            return name;
+    return out;
+}
+
+// A change of a link: one more input, joined with "oder".
+const char* const c_szAdded = "Alarmtaste";
+
+// The condition written for the link in postfix form: its input, and the added input for every
+// change.
+std::string Postfix(const std::string& input, int nChanges)
+{
+    std::string text = input;
+    for (int i = 0; i < nChanges; ++i)
+        text += std::string(" ") + c_szAdded + " OR";
+    return text;
+}
+
+class SortFollow::CLinkEditor : public CWindow
+{
+  public:
+    explicit CLinkEditor(SortFollow& t) : CWindow(t)
+    {
+        GetVrknZntrPrg() = CVrknZntrPrg();
+        CVrknMngr mngr;
+        const struct
+        {
+            const char* pszName;
+            int nOrder, nDelay;
+        } links[] = {{"Alpha", 3, 0}, {"Beta", 1, 20}, {"Gamma", 2, 10}};
+        for (const auto& l : links)
+        {
+            CVrknCard card = Link(l.pszName, {{c_links.at(l.pszName).first.c_str(), false}},
+                                  c_links.at(l.pszName).second.c_str(), l.nOrder, l.nDelay);
+            int nId = 0;
+            EXPECT_TRUE(mngr.OnMakeCard(&card, &nId));
+            mngr.OnCloseCard();
+        }
+    }
+    ~CLinkEditor() override
+    {
+        GetVrknZntrPrg() = CVrknZntrPrg();
+    }
+    static CVrknCard Link(const char* pszName, std::initializer_list<std::pair<const char*, bool>> outs,
+                          const char* pszCondition, int nOrder, int nDelay)
+    {
+        CVrknCard card;
+        card.m_strName = pszName;
+        for (const auto& [name, bNot] : outs)
+            card.m_outs.emplace_back(name, bNot);
+        card.m_condition = NTest::Syms(pszCondition);
+        card.m_nOrder = nOrder;
+        card.m_nDelay = nDelay;
+        return card;
+    }
+
+    void Run(const std::function<void(QWidget*)>& drive) override
+    {
+        CVrknDlg dlg(nullptr, &m_host);
+        m_pDlg = &dlg;
+        NTest::RunModal(dlg, drive);
+        m_pDlg = nullptr;
+    }
+    CGrid& Grid() override
+    {
+        return m_pDlg->m_grCtlg;
+    }
+    int KeyId() const override
+    {
+        return CVrknDlg::COL_NAME;
+    }
+    std::string Edited() override
+    {
+        return LinkOfOutputs(m_pDlg->m_grOuts);
+    }
+    std::string New(QWidget* w) override
+    {
+        NTest::ClickButton(w, CVrknDlg::IDC_NEW);
+        NTest::TypeIntoCell(m_pDlg->m_grCtlg, Grid().GetFocusRow(), CVrknDlg::COL_NAME, "Delta");
+        NTest::Pick(m_pDlg->m_grFree, CVrknDlg::COL_FREE, "Summer");
+        NTest::Pick(m_pDlg->m_grInputs, CVrknDlg::COL_INPUT, "Taster");
+        return "Delta";
+    }
+    void Change(QWidget* w, int) override
+    {
+        NTest::ClickButton(w, CVrknDlg::IDC_OR);
+        NTest::Pick(m_pDlg->m_grInputs, CVrknDlg::COL_INPUT, c_szAdded);
+    }
+    void Store(QWidget* w) override
+    {
+        NTest::ClickButton(w, CVrknDlg::IDC_SAVE);
+    }
+    bool Delete(QWidget* w, const std::string&) override
+    {
+        NTest::AnswerDelete(IDOK);
+        NTest::ClickButton(w, CVrknDlg::IDC_DELETE);
+        return true;
+    }
+    void Exit(QWidget* w) override
+    {
+        // The links changed: "&Nein" to sending them now.
+        m_t.m_boxes.Answer({IDNO});
+        NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+    }
+    Records Stored() override
+    {
+        CVrknMngr mngr;
+        std::vector<CVrknCard> cards;
+        mngr.ReadAllCards(cards);
+        Records records;
+        for (const CVrknCard& card : cards)
+            records[card.m_strName.Str()] = std::to_string(card.m_nOrder) + "+" + std::to_string(card.m_nDelay) + ": " +
+                                            NTest::Text(card.GetInfix());
+        return records;
+    }
+    // The program for the unit: each output is assigned once, by the statement of the link
+    // written for it.
+    void CheckProgram() override
+    {
+        CVrknMngr mngr;
+        CPostfixExpressionList statements;
+        try
+        {
+            mngr.MakeStatements(statements);
+        }
+        catch (const NLib::CExcp& e)
+        {
+            FAIL() << e.GetText();
+        }
+        CVkPrg prg;
+        CVrknIoData io;
+        EXPECT_GT(NVkPrg::BuildVrknPrg(prg, statements, io), 0);
+        std::map<std::string, std::string> byOutput;
+        for (int i = 0; i < statements.GetCount(); ++i)
+        {
+            const std::string text = NTest::Text(statements.GetAt(i));
+            const std::size_t eq = text.rfind(" = ");
+            if (eq != std::string::npos)
+            {
+                EXPECT_TRUE(byOutput.emplace(text.substr(eq + 3), text.substr(0, eq)).second) << text;
+            }
+        }
+        std::map<std::string, std::string> expected;
+        const Records stored = Stored();
+        for (const auto& [name, link] : c_links)
+            if (stored.count(name))
+            {
+                const std::string delay = name == "Beta" ? "DELAY:20 " : name == "Gamma" ? "DELAY:10 " : "";
+                expected[link.first] = delay + Postfix(link.second, m_changes[name]);
+            }
+        for (const auto& [out, statement] : expected)
+            EXPECT_EQ(byOutput[out], statement) << out;
+    }
+
+  private:
+    CLinkHost m_host;
+    CVrknDlg* m_pDlg = nullptr;
+};
+
+class SortFollow::CGroupLinks : public CWindow
+{
+  public:
+    explicit CGroupLinks(SortFollow& t) : CWindow(t)
+    {
+        m_nGroup = m_t.StoreGroup("Nord", 0, {"K-N1"});
+        for (const char* pszName : {"Alpha", "Beta", "Gamma"})
+            m_t.StoreLink(GroupLink(pszName, eWgvKindLink, m_nGroup, {{c_links.at(pszName).first.c_str(), false}},
+                                    c_links.at(pszName).second.c_str()));
+    }
+    void Run(const std::function<void(QWidget*)>& drive) override
+    {
+        CWrtnGrpDlg dlg(m_nGroup, nullptr);
+        m_pDlg = &dlg;
+        NTest::RunModal(dlg, drive);
+        m_pDlg = nullptr;
+    }
+    CGrid& Grid() override
+    {
+        return m_pDlg->m_grLinks;
+    }
+    int KeyId() const override
+    {
+        return CWrtnGrpDlg::COL_LINK_NAME;
+    }
+    std::string Edited() override
+    {
+        const std::string name = LinkOfOutputs(m_pDlg->m_grOuts);
+        if (name == "START")
+            return "Bedingung";
+        return name.empty() ? "Vorbereitung" : name;
+    }
+    std::string New(QWidget* w) override
+    {
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_NEW_LINK);
+        NTest::PumpFor(10);
+        NTest::TypeIntoCell(m_pDlg->m_grLinks, Grid().GetFocusRow(), CWrtnGrpDlg::COL_LINK_NAME, "Delta");
+        NTest::Pick(m_pDlg->m_grFree, CWrtnGrpDlg::COL_FREE, "Summer");
+        NTest::AddInput(*m_pDlg, w, "Taster");
+        return "Delta";
+    }
+    void Change(QWidget* w, int) override
+    {
+        NTest::AddInput(*m_pDlg, w, c_szAdded, 1);
+    }
+    bool Stores(const std::string& key) const override
+    {
+        return key != "Vorbereitung";
+    }
+    void Store(QWidget* w) override
+    {
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE_LINK);
+    }
+    bool Delete(QWidget* w, const std::string& key) override
+    {
+        // The standard links cannot be deleted: their button is greyed.
+        if (key == "Bedingung" || key == "Vorbereitung")
+        {
+            EXPECT_FALSE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_DELETE_LINK)) << key;
+            return false;
+        }
+        NTest::AnswerDelete(IDOK);
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_DELETE_LINK);
+        return true;
+    }
+    void Exit(QWidget* w) override
+    {
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    }
+    Records Stored() override
+    {
+        // "name(kind): OUT = condition; " each.
+        Records records;
+        const std::string all = m_t.StoredLinks(m_nGroup);
+        for (std::size_t pos = 0; pos < all.size();)
+        {
+            const std::size_t end = all.find("; ", pos);
+            const std::string one = all.substr(pos, end - pos);
+            const std::size_t paren = one.find('(');
+            records[one.substr(0, paren)] = one.substr(paren);
+            pos = end == std::string::npos ? all.size() : end + 2;
+        }
+        return records;
+    }
+    // The group's program evaluated with one input on at a time: the output of the link written
+    // for that input goes on, and no other.
+    void CheckProgram() override
+    {
+        CUnitWords unit;
+        SetZntrWrtn(&unit);
+        CWrtnGrpVkPrg prg;
+        ASSERT_TRUE(prg.Build(eWgvKindLink, m_nGroup));
+        const Records stored = Stored();
+        const std::map<std::string, int> bits = {{"Taster", 1}, {"Rauchmelder", 2}, {"Alarmtaste", 4}};
+        const std::map<std::string, int> outputs = {{"Horn", 1}, {"Lampe", 2}, {"Sirene", 3}, {"Summer", 4}};
+        for (const auto& [input, bit] : bits)
+        {
+            std::string expected;
+            // A link changed here reads the added input as well.
+            for (const auto& [name, link] : c_links)
+                if (stored.count(name) && (link.second == input || (m_changes[name] > 0 && input == c_szAdded)))
+                    expected += "5." + std::to_string(outputs.at(link.first)) + "=1 ";
+            unit.m_inputs = {{5, static_cast<DWORD>(bit)}};
+            unit.m_sent.clear();
+            CWrtnGrpVkPrg run = prg;
+            run.Run();
+            EXPECT_EQ(unit.m_sent, expected) << input;
+        }
+        SetZntrWrtn(nullptr);
+    }
+
+  private:
+    int m_nGroup = 0;
+    CWrtnGrpDlg* m_pDlg = nullptr;
+};
+
+class SortFollow::CModuleEditor : public CWindow
+{
+  public:
+    explicit CModuleEditor(SortFollow& t) : CWindow(t), m_pPrevLinks(NMldr::GetVrknServices())
+    {
+        g_pZntrMngr = &m_zntr;
+        NMldr::SetVrknServices(&m_links);
+        NAsk::AskFlag(NAsk::eSaveMldr) = TRUE;
+        NAsk::AskFlag(NAsk::eDeleteMldr) = TRUE;
+    }
+    ~CModuleEditor() override
+    {
+        NMldr::SetVrknServices(m_pPrevLinks);
+        g_pZntrMngr = nullptr;
+    }
+    void Run(const std::function<void(QWidget*)>& drive) override
+    {
+        CMldrDlg dlg(nullptr, &m_host);
+        m_pDlg = &dlg;
+        NTest::RunModal(dlg, drive);
+        m_pDlg = nullptr;
+    }
+    CGrid& Grid() override
+    {
+        return m_pDlg->m_mldrGrid;
+    }
+    int KeyId() const override
+    {
+        return CMldrDlg::COL_SNR;
+    }
+    std::string Edited() override
+    {
+        return m_pDlg->m_card.m_strSnr.Str();
+    }
+    std::string New(QWidget* w) override
+    {
+        NTest::ClickButton(w, CMldrDlg::IDC_NEW);
+        NTest::TypeIntoCell(m_pDlg->m_mldrGrid, Grid().GetFocusRow(), CMldrDlg::COL_SNR, "0000009");
+        return "0000009";
+    }
+    void Change(QWidget*, int nRow) override
+    {
+        NTest::TypeIntoCell(m_pDlg->m_mldrGrid, nRow, CMldrDlg::COL_ORT, "Ort " + QString::number(++m_nChange));
+    }
+    void Store(QWidget* w) override
+    {
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+    }
+    bool Delete(QWidget* w, const std::string&) override
+    {
+        NTest::AnswerDelete(IDOK);
+        NTest::ClickButton(w, CMldrDlg::IDC_DELETE);
+        return true;
+    }
+    void Exit(QWidget* w) override
+    {
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    }
+    Records Stored() override
+    {
+        Records records;
+        CDaoRecordset rs(&m_t.Db());
+        rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderOrt,MelderTyp,MelderBus FROM MelderS");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            records[rs.GetFieldValue(0).ToText().Str()] = rs.GetFieldValue(1).ToText().Str() + "|" +
+                                                          rs.GetFieldValue(2).ToText().Str() + "|" +
+                                                          rs.GetFieldValue(3).ToText().Str();
+        return records;
+    }
+
+  private:
+    CZntrMngr m_zntr;
+    CVrknIoServices m_links;
+    NMldr::IVrknServices* m_pPrevLinks;
+    CModuleHost m_host;
+    CMldrDlg* m_pDlg = nullptr;
+    int m_nChange = 0;
+};
+
+class SortFollow::CMarkerEditor : public CWindow
+{
+  public:
+    explicit CMarkerEditor(SortFollow& t) : CWindow(t)
+    {
+        m_t.AddIo("Alarm", "M", 2);
+        m_t.AddIo("Zuluft", "M", 3);
+        NAsk::AskFlag(NAsk::eDeleteMrkr) = TRUE;
+    }
+    void Run(const std::function<void(QWidget*)>& drive) override
+    {
+        CMrkrDlg dlg;
+        m_pDlg = &dlg;
+        NTest::RunModal(dlg, drive);
+        m_pDlg = nullptr;
+    }
+    CGrid& Grid() override
+    {
+        return m_pDlg->m_grid;
+    }
+    int KeyId() const override
+    {
+        return CMrkrDlg::COL_NAME;
+    }
+    std::string Edited() override
+    {
+        return m_pDlg->m_card.m_strName.Str();
+    }
+    std::string New(QWidget* w) override
+    {
+        NTest::ClickButton(w, CMrkrDlg::IDC_NEW);
+        NTest::TypeIntoCell(m_pDlg->m_grid, Grid().GetFocusRow(), CMrkrDlg::COL_NAME, "Abluft");
+        return "Abluft";
+    }
+    void Change(QWidget*, int nRow) override
+    {
+        const bool bUsed = m_pDlg->m_grid.GetCellYesById(nRow, CMrkrDlg::COL_USED);
+        NTest::ChooseInCell(m_pDlg->m_grid, nRow, 2, bUsed ? "n" : "j");
+    }
+    void Store(QWidget* w) override
+    {
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+    }
+    ELeave Leave() const override
+    {
+        return ELeave::eStores;
+    }
+    bool Delete(QWidget* w, const std::string&) override
+    {
+        NTest::AnswerDelete(IDOK);
+        NTest::ClickButton(w, CMrkrDlg::IDC_DELETE);
+        return true;
+    }
+    void Exit(QWidget* w) override
+    {
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    }
+    Records Stored() override
+    {
+        Records records;
+        CDaoRecordset rs(&m_t.Db());
+        rs.Open(dbOpenSnapshot, "SELECT Bez,EABenutzt,Nr FROM MelderEA WHERE Typ = 'M'");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            records[rs.GetFieldValue(0).ToText().Str()] =
+                rs.GetFieldValue(1).ToText().Str() + "|" + rs.GetFieldValue(2).ToText().Str();
+        return records;
+    }
+
+  private:
+    CMrkrDlg* m_pDlg = nullptr;
+};
+
+// A new run of a template of three groups: its dampers are checked or left out and stored.
+class SortFollow::CRunDialog : public CWindow
+{
+  public:
+    explicit CRunDialog(SortFollow& t) : CWindow(t)
+    {
+        const int nNord = m_t.StoreGroup("Nord", 0, {"K-N1"});
+        const int nSued = m_t.StoreGroup("Süd", 0, {"K-S1"});
+        const int nFlur = m_t.StoreGroup("Flur", 0, {"K-F1", "K-F2"});
+        m_t.Exec("INSERT INTO wtF_WrtnTmpl (wt_Id,wt_Kn,wt_Descriptor) VALUES (7,'Quartal','')");
+        for (const int nId : {nNord, nSued, nFlur})
+            m_t.Exec("UPDATE wgF_WrtnGrp SET wg_WtId = 7, wg_WtKn = 'Quartal' WHERE wg_Id = ?",
+                     {COleVariant(static_cast<LONG>(nId))});
+    }
+    void Run(const std::function<void(QWidget*)>& drive) override
+    {
+        CWrtnDlg dlg(eWrtnDlgRun, 0, 7, nullptr);
+        m_pDlg = &dlg;
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            // As after "Sto&p" (the run itself: the run tests): the rows may be sorted. The run
+            // is stored first, as "S&tart" does.
+            dlg.m_grid.SetSortOnHeadingClick(TRUE);
+            NTest::TypeInto(w, CWrtnDlg::IDC_NAME, "Quartal 1");
+            Store(w);
+            ASSERT_EQ(Stored().size(), 4U);
+            drive(w);
+        });
+        m_pDlg = nullptr;
+    }
+    CGrid& Grid() override
+    {
+        return m_pDlg->m_grid;
+    }
+    int KeyId() const override
+    {
+        return CWrtnDlg::COL_OBJ;
+    }
+    // A damper has no edit of its own: its row is all there is.
+    std::string Edited() override
+    {
+        return Key(Grid().GetFocusRow());
+    }
+    void Change(QWidget*, int nRow) override
+    {
+        const bool bCheck = m_pDlg->m_grid.GetCellYesById(nRow, CWrtnDlg::COL_CHECK);
+        int nCol = 0;
+        m_pDlg->m_grid.GetColumns().FindById(CWrtnDlg::COL_CHECK, nCol);
+        NTest::ChooseInCell(m_pDlg->m_grid, nRow, nCol, bCheck ? "n" : "j");
+    }
+    void Store(QWidget* w) override
+    {
+        NTest::ClickButton(w, CWrtnDlg::IDC_SAVE);
+    }
+    ELeave Leave() const override
+    {
+        return ELeave::eKeeps;
+    }
+    bool Delete(QWidget*, const std::string&) override
+    {
+        return false;
+    }
+    void Exit(QWidget* w) override
+    {
+        NTest::ClickButton(w, CWrtnDlg::IDC_WRTN_CLOSE);
+    }
+    Records Stored() override
+    {
+        Records records;
+        CDaoRecordset rs(&m_t.Db());
+        rs.Open(dbOpenSnapshot, "SELECT Klappe,[Check] FROM Wartungspos");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            records[rs.GetFieldValue(0).ToText().Str()] = rs.GetFieldValue(1).ToText().Str();
+        return records;
+    }
+
+  private:
+    CWrtnDlg* m_pDlg = nullptr;
+};
+
+std::unique_ptr<SortFollow::CWindow> SortFollow::MakeWindow(const std::string& name)
+{
+    if (name == "link_editor")
+        return std::make_unique<CLinkEditor>(*this);
+    if (name == "group_links")
+        return std::make_unique<CGroupLinks>(*this);
+    if (name == "module_editor")
+        return std::make_unique<CModuleEditor>(*this);
+    if (name == "marker_editor")
+        return std::make_unique<CMarkerEditor>(*this);
+    return std::make_unique<CRunDialog>(*this);
+}
+
+TEST_P(SortFollow, TheRecordActedOnIsTheOneShownSelected)
+{
+    const SSortCase& param = GetParam();
+    const std::unique_ptr<CWindow> pWindow = MakeWindow(param.pszWindow);
+    CWindow& win = *pWindow;
+    win.Run([&](QWidget* w) {
+        CGrid& grid = win.Grid();
+        const auto sort = [&] {
+            ClickCell(grid, 0, param.nCol);
+            if (param.bDescending)
+                ClickCell(grid, 0, param.nCol);
+        };
+        const auto shown = [&] { return win.Key(grid.GetFocusRow()); };
+        // The row shown selected is the record the window edits.
+        const auto same = [&](const char* pszStep) {
+            ASSERT_GT(grid.GetFocusRow(), 0) << pszStep;
+            EXPECT_EQ(win.Edited(), shown()) << pszStep;
+            std::set<CGridCellPos> cells;
+            grid.GetSelectedCells(cells);
+            for (const CGridCellPos& cell : cells)
+                EXPECT_EQ(cell.row, grid.GetFocusRow()) << pszStep;
+        };
+        const auto store = [&](const std::string& key, const char* pszStep) {
+            const Records before = win.Stored();
+            win.Store(w);
+            EXPECT_EQ(Changed(before, win.Stored()), std::set<std::string>{key}) << pszStep;
+        };
+
+        // A new record, the list sorted before it is stored: it is stored as itself.
+        if (const std::string added = win.New(w); !added.empty())
+        {
+            sort();
+            EXPECT_EQ(shown(), added) << "the new record stays selected";
+            store(added, "new record stored after a sort");
+        }
+
+        // A record opened, the list sorted: the record stays selected and edited.
+        ClickCell(grid, 1, 0);
+        const std::string first = shown();
+        ASSERT_FALSE(first.empty());
+        const int nOld = grid.GetFocusRow();
+        sort();
+        EXPECT_EQ(shown(), first) << "the selection goes with its record";
+        same("after the sort");
+        win.Change(w, grid.GetFocusRow());
+        ++win.m_changes[first];
+        if (win.Stores(first))
+            store(first, "changed after the sort");
+        else
+            win.Store(w);
+
+        // Another row by a click: the one now where the first stood, or its neighbour.
+        int nRow = nOld;
+        if (win.Key(nRow) == first)
+            nRow = nRow + 1 < grid.GetRowCount() ? nRow + 1 : nRow - 1;
+        ClickCell(grid, nRow, 0);
+        EXPECT_EQ(grid.GetFocusRow(), nRow);
+        same("after a click");
+
+        // And by a key.
+        const bool bDown = grid.GetFocusRow() + 1 < grid.GetRowCount();
+        NTest::PressKey(grid.GetWidget(), bDown ? Qt::Key_Down : Qt::Key_Up);
+        NTest::PumpFor(0);
+        same("after a key");
+
+        // Changed, sorted, left by a click into another row: asked for (or stored) first.
+        const std::string second = shown();
+        win.Change(w, grid.GetFocusRow());
+        ++win.m_changes[second];
+        sort();
+        EXPECT_EQ(shown(), second);
+        const Records before = win.Stored();
+        const std::set<std::string> stored =
+            win.Stores(second) ? std::set<std::string>{second} : std::set<std::string>{};
+        const int nOther = grid.GetFocusRow() > 1 ? 1 : 2;
+        QString question;
+        if (win.Leave() == CWindow::ELeave::eAsks)
+            NTest::AnswerSave(IDOK, &question);
+        ClickCell(grid, nOther, 0);
+        if (win.Leave() == CWindow::ELeave::eAsks)
+        {
+            EXPECT_FALSE(question.isEmpty()) << "the changed record is asked for before it is left";
+        }
+        same("after leaving");
+        if (win.Leave() == CWindow::ELeave::eKeeps)
+        {
+            EXPECT_EQ(win.Stored(), before);
+            win.Store(w);
+        }
+        EXPECT_EQ(Changed(before, win.Stored()), stored) << "stored on leaving";
+
+        // Deleted after a sort: the record selected goes, no other.
+        sort();
+        const std::string doomed = shown();
+        const Records kept = win.Stored();
+        const int nBoxes = m_boxes.Count();
+        if (win.Delete(w, doomed))
+        {
+            EXPECT_EQ(Changed(kept, win.Stored()), std::set<std::string>{doomed}) << "deleted";
+        }
+        else
+        {
+            EXPECT_EQ(win.Stored(), kept);
+        }
+        EXPECT_EQ(m_boxes.Count(), nBoxes) << (nBoxes < m_boxes.Count() ? m_boxes.Last().text : "");
+        if (grid.GetFocusRow() > 0)
+            same("after the delete");
+
+        // Nothing left to store: closing asks nothing.
+        win.Exit(w);
+    });
+    win.CheckProgram();
+}
+
+// The sortable columns of each window, each in turn, one also the other way round.
+const SSortCase c_cases[] = {
+    {"link_editor", 1, false},   {"link_editor", 1, true},    {"link_editor", 2, false},   {"link_editor", 3, false},
+    {"link_editor", 4, true},    {"group_links", 1, false},   {"group_links", 1, true},    {"group_links", 2, false},
+    {"module_editor", 1, true},  {"module_editor", 2, false}, {"module_editor", 3, false}, {"module_editor", 4, true},
+    {"module_editor", 5, false}, {"module_editor", 6, false}, {"module_editor", 7, false}, {"module_editor", 8, true},
+    {"marker_editor", 1, true},  {"marker_editor", 2, false}, {"marker_editor", 3, true},  {"run_dialog", 1, true},
+    {"run_dialog", 2, false},    {"run_dialog", 3, false},    {"run_dialog", 4, true},     {"run_dialog", 5, false},
+    {"run_dialog", 6, true},     {"run_dialog", 7, false},    {"run_dialog", 8, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, SortFollow, ::testing::ValuesIn(c_cases));
+
+} // namespace
