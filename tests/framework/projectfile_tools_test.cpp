@@ -61,7 +61,8 @@ TEST_F(ProjectFileTools, TheShellFindsTheFileSoundAndItsVacuumKeepsTheProgramsRu
     m_mngr.Open(m_path.c_str());
     EXPECT_EQ(FindSerial("ä1"), "2 ");
     EXPECT_EQ(FindSerial("öü"), "5 ");
-    EXPECT_EQ(Rows("SELECT MelderSNr FROM MelderS ORDER BY MelderSNr COLLATE TVX_NOCASE"), "b;Ä1;Äa;äb;ÖÜ;");
+    // Umlauts sort with their letters.
+    EXPECT_EQ(Rows("SELECT MelderSNr FROM MelderS ORDER BY MelderSNr COLLATE TVX_NOCASE"), "Ä1;Äa;äb;b;ÖÜ;");
     EXPECT_FALSE(m_mngr.Execute("INSERT INTO MelderS (MelderID, MelderSNr) VALUES (9, 'ÄB')", FALSE));
     EXPECT_FALSE(m_mngr.Execute("UPDATE MelderS SET MelderSNr = 'öü' WHERE MelderID = 1", FALSE));
     EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE Bez = 'TÜR SÜD' COLLATE TVX_NOCASE"), "Tür Süd;");

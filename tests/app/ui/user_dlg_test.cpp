@@ -249,6 +249,43 @@ INSTANTIATE_TEST_SUITE_P(Answers, CAskSave,
                          ::testing::Values(SAskCase{IDYES, "MAIER", "SCHULZ"}, SAskCase{IDNO, "MEIER", "SCHULZ"},
                                            SAskCase{IDCANCEL, "MEIER", "MAIER"}));
 
+// After a click on the heading sorts the accounts, the account shown keeps its row: its new
+// name goes into that row, is stored under its own record, and "&Löschen" deletes it alone.
+TEST_F(CUserParaTest, SortedListKeepsTheAccountShownOnItsRow)
+{
+    CUserPara dlg;
+    NTest::CMsgBoxAnswerer boxes;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg, "SCHULZ");
+        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
+        NTest::PumpFor(0);
+        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
+        NTest::PumpFor(0);
+        ASSERT_EQ(dlg.m_grid.GetCellTextById(1, 1), "SCHULZ") << "sorted the other way round";
+        EXPECT_EQ(dlg.m_grid.GetFocusRow(), 1);
+        NTest::TypeInto(w, D::IDC_NAME, "schultz");
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(1, 1), "SCHULTZ");
+        EXPECT_EQ(RowOf(dlg, "MEIER"), 2);
+        NTest::ClickButton(w, D::IDC_SAVE);
+        EXPECT_EQ(dlg.m_grid.GetRowData(1), static_cast<DWORD>(m_nSchulz));
+
+        ClickRow(dlg, "MEIER");
+        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
+        NTest::PumpFor(0);
+        NTest::ClickButton(w, D::IDC_DELETE);
+        EXPECT_EQ(RowOf(dlg, "MEIER"), -1);
+        EXPECT_GT(RowOf(dlg, "ADMIN"), 0);
+        EXPECT_GT(RowOf(dlg, "SCHULTZ"), 0);
+        NTest::ClickButton(w, IDCANCEL);
+    });
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() > 0 ? boxes.Last().text : "");
+    ASSERT_NE(Stored("SCHULTZ"), nullptr);
+    EXPECT_EQ(Stored("SCHULTZ")->m_nId, m_nSchulz);
+    EXPECT_EQ(Stored("MEIER"), nullptr);
+    ASSERT_NE(Stored("ADMIN"), nullptr);
+    EXPECT_EQ(Stored("ADMIN")->m_nId, m_nAdmin);
+}
+
 TEST_F(CUserParaTest, DeletedAccountIsGoneAndHiddenNextTime)
 {
     {
