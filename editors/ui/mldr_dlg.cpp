@@ -385,11 +385,11 @@ BOOL CMldrDlg::CheckNumberCells()
     if (m_bModified)
     {
         // A serial that is no number the unit's tables carry; an empty one is given the record id.
-        if (const CString strSnr = m_mldrGrid.GetCellTextById(m_nCurRow, COL_SNR);
+        if (const CString strSnr = m_mldrGrid.GetCellTextById(CurRow(), COL_SNR);
             !strSnr.IsEmpty() && !NMldr::IsValidSnr(strSnr))
         {
             MessageBox(NMldr::SnrRuleText(), NPlat::GetAppName(), MB_OK);
-            m_mldrGrid.SetCellTextById(m_nCurRow, COL_SNR, m_card.m_strSnr);
+            m_mldrGrid.SetCellTextById(CurRow(), COL_SNR, m_card.m_strSnr);
             m_mldrGrid.Invalidate();
             return FALSE;
         }

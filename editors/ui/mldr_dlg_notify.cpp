@@ -161,7 +161,6 @@ bool CMldrDlg::RefuseEmptiedIdentifier(int nRow, int nCol, const CString& strBef
 {
     if (nRow < 1 || nRow >= m_ioGrid.GetRowCount() || !m_ioGrid.GetCellText(nRow, nCol).IsEmpty())
         return false;
-    FollowCurRow();
     RowToCard();
     const std::vector<NMldr::CIoUse> uses = NMldr::CMngr::GetLostUses(StoredCard().m_arrIo, m_card);
     if (uses.empty())
@@ -188,7 +187,7 @@ void CMldrDlg::OnTypeChanged()
     {
         const CString strNewTyp = m_card.m_strTyp;
         m_card.m_strTyp = strOldTyp;
-        m_mldrGrid.SetCellTextById(m_nCurRow, COL_TYP, strOldTyp);
+        m_mldrGrid.SetCellTextById(CurRow(), COL_TYP, strOldTyp);
         CardToRow();
         CString strMsg;
         strMsg.Format(

@@ -256,9 +256,9 @@ TEST_F(MrkrDlgTest, SaveGreysAfterAStoreAndComesBackWithTheNextEdit)
         NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
         EXPECT_FALSE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
         // The next edit of the stored marker.
-        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, dlg.m_nCurRow, 3));
+        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, dlg.CurRow(), 3));
         NTest::PumpFor(0);
-        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, dlg.m_nCurRow, 1));
+        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, dlg.CurRow(), 1));
         NTest::PumpFor(0);
         TypeName(dlg.m_grid, "Zuluft 2");
         EXPECT_TRUE(dlg.m_bModified);
