@@ -308,8 +308,8 @@ class CGrid : public CWnd
     // Sorts the non-fixed rows by the column's text as the program compares names (the database
     // collation TVX_NOCASE: without regard to case, umlauts with their letters); rows keep their
     // record id, flag and height, and the focus, the selection and the record row stay on their
-    // rows. A heading click that sorts leaves the focus where it is (unlike Part 2.103, which
-    // resets it): the row shown selected stays the record the owner edits.
+    // rows. A heading click that sorts leaves the focus where it is rather than resetting it: the
+    // row shown selected stays the record the owner edits.
     BOOL SortByColumn(int nCol, BOOL bAscending);
     // The rows from first to last (-1: the last row); FALSE for a column outside the table or
     // fewer than two rows.

@@ -149,8 +149,8 @@ TEST_F(WrtnGrpDlgLinks, SelectedFreeOutputsAreTakenInTheirOrderAndInputsByFilter
         EXPECT_TRUE(Column(dlg.m_grInputs, CWrtnGrpDlg::COL_INPUT).empty());
         EXPECT_FALSE(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_INPUTS_OK));
         NTest::TypeInto(w, CWrtnGrpDlg::IDC_INPUTS_FILTER, "t*");
-        EXPECT_EQ(Column(dlg.m_grInputs, CWrtnGrpDlg::COL_INPUT), (Strings{"TRUE", "Taster"}))
-            << "the constants among the identifiers";
+        EXPECT_EQ(Column(dlg.m_grInputs, CWrtnGrpDlg::COL_INPUT), (Strings{"Taster", "TRUE"}))
+            << "the constants among the identifiers, in letter order";
 
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
     });
