@@ -4,6 +4,8 @@
 // closed. The record stored or deleted is always the one shown selected, a changed record is
 // asked for before it is left, and the links written end up driving their outputs.
 #include "editors/ask_flags.h"
+#include "editors/bacnet_mngr.h"
+#include "editors/ui/bacnet_dlg.h"
 #include "editors/ui/mldr_dlg.h"
 #include "editors/ui/mrkr_dlg.h"
 #include "framework/excp.h"
@@ -17,6 +19,7 @@
 #include "logic/vrkn_zntr_prg.h"
 #include "maintenance/ui/wrtn_dlg.h"
 #include "maintenance/ui/wrtn_grp_dlg.h"
+#include "maintenance/ui/wrtn_tmpl_dlg.h"
 #include "maintenance/wrtn_grp_vk_prg.h"
 #include "project/vrkn_services.h"
 #include "tests/logic/symbol_text.h"
@@ -145,8 +148,17 @@ class SortFollow : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParam
         {
             return nRow > 0 ? Grid().GetCellTextById(nRow, KeyId()).Str() : std::string();
         }
-        // The record whose data the window shows for editing.
-        virtual std::string Edited() = 0;
+        // The record whose data the window shows for editing; a window without an edit of its
+        // own edits the row.
+        virtual std::string Edited()
+        {
+            return Key(Grid().GetFocusRow());
+        }
+        // The row opened first.
+        virtual int Opened()
+        {
+            return 1;
+        }
         // "&Neu" and a new record typed and shown ready to store; its key. Empty: no new ones.
         virtual std::string New(QWidget*)
         {
@@ -195,6 +207,7 @@ class SortFollow : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParam
     class CModuleEditor;
     class CMarkerEditor;
     class CRunDialog;
+    class CBACnetList;
 
     std::unique_ptr<CWindow> MakeWindow(const std::string& name);
     void TearDown() override
@@ -681,11 +694,6 @@ class SortFollow::CRunDialog : public CWindow
     {
         return CWrtnDlg::COL_OBJ;
     }
-    // A damper has no edit of its own: its row is all there is.
-    std::string Edited() override
-    {
-        return Key(Grid().GetFocusRow());
-    }
     void Change(QWidget*, int nRow) override
     {
         const bool bCheck = m_pDlg->m_grid.GetCellYesById(nRow, CWrtnDlg::COL_CHECK);
@@ -723,6 +731,97 @@ class SortFollow::CRunDialog : public CWindow
     CWrtnDlg* m_pDlg = nullptr;
 };
 
+// The BACnet object list: a description typed into a row, saved by "Objektliste an Zentrale
+// senden"; the list has no new or deleted objects of its own.
+class SortFollow::CBACnetList : public CWindow
+{
+  public:
+    explicit CBACnetList(SortFollow& t) : CWindow(t)
+    {
+        CBACnetMngr mngr;
+        EXPECT_TRUE(mngr.OnReassignObjects());
+        // Descriptions long enough to be kept, the same in both tables: a save changes only
+        // what was typed.
+        m_t.Exec("UPDATE MelderEA SET BACobjectDesc = 'Objekt ' || Bez");
+        m_t.Exec("UPDATE BACnet_Objekte SET bac_Description = 'Objekt ' || bac_Name");
+        CDaoRecordset rs(&m_t.Db());
+        rs.Open(dbOpenSnapshot, "SELECT printf('%03d', bac_Id) FROM BACnet_Objekte WHERE bac_Type = ?",
+                CDaoParams{COleVariant(static_cast<LONG>(CBACnetMngr::eDevice))});
+        for (; !rs.IsEOF(); rs.MoveNext())
+            m_devices.insert(rs.GetFieldValue(0).ToText().Str());
+    }
+    ~CBACnetList() override
+    {
+        delete g_pBACnetMngr;
+        g_pBACnetMngr = nullptr;
+    }
+    void Run(const std::function<void(QWidget*)>& drive) override
+    {
+        CBACnetDlg dlg;
+        m_pDlg = &dlg;
+        NTest::RunModal(dlg, drive);
+        m_pDlg = nullptr;
+    }
+    CGrid& Grid() override
+    {
+        return m_pDlg->m_grid;
+    }
+    int KeyId() const override
+    {
+        return CBACnetMngr::eColId;
+    }
+    void Change(QWidget*, int nRow) override
+    {
+        int nCol = 0;
+        Grid().GetColumns().FindById(CBACnetMngr::eColDescr, nCol);
+        NTest::TypeIntoCell(Grid(), nRow, nCol, "Geändert " + QString::number(++m_nChange));
+    }
+    // An input in the middle of the list.
+    int Opened() override
+    {
+        return Grid().GetRowCount() / 2;
+    }
+    // The device's name and description are the project's: every save takes them from there.
+    bool Stores(const std::string& key) const override
+    {
+        return !m_devices.count(key);
+    }
+    void Store(QWidget* w) override
+    {
+        NTest::ClickButton(w, CBACnetDlg::IDC_SEND);
+    }
+    ELeave Leave() const override
+    {
+        return ELeave::eKeeps;
+    }
+    bool Delete(QWidget*, const std::string&) override
+    {
+        return false;
+    }
+    void Exit(QWidget* w) override
+    {
+        NTest::ClickButton(w, IDCANCEL);
+    }
+    // By the object's id, as the list shows it (the device has no name).
+    Records Stored() override
+    {
+        Records records;
+        CDaoRecordset rs(&m_t.Db());
+        rs.Open(dbOpenSnapshot, "SELECT printf('%03d', bac_Id),bac_Description,"
+                                "(SELECT BACobjectDesc FROM MelderEA WHERE Bez = bac_Name LIMIT 1) "
+                                "FROM BACnet_Objekte");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            records[rs.GetFieldValue(0).ToText().Str()] =
+                rs.GetFieldValue(1).ToText().Str() + "|" + rs.GetFieldValue(2).ToText().Str();
+        return records;
+    }
+
+  private:
+    CBACnetDlg* m_pDlg = nullptr;
+    std::set<std::string> m_devices;
+    int m_nChange = 0;
+};
+
 std::unique_ptr<SortFollow::CWindow> SortFollow::MakeWindow(const std::string& name)
 {
     if (name == "link_editor")
@@ -733,6 +832,8 @@ std::unique_ptr<SortFollow::CWindow> SortFollow::MakeWindow(const std::string& n
         return std::make_unique<CModuleEditor>(*this);
     if (name == "marker_editor")
         return std::make_unique<CMarkerEditor>(*this);
+    if (name == "bacnet_list")
+        return std::make_unique<CBACnetList>(*this);
     return std::make_unique<CRunDialog>(*this);
 }
 
@@ -773,7 +874,7 @@ TEST_P(SortFollow, TheRecordActedOnIsTheOneShownSelected)
         }
 
         // A record opened, the list sorted: the record stays selected and edited.
-        ClickCell(grid, 1, 0);
+        ClickCell(grid, win.Opened(), 0);
         const std::string first = shown();
         ASSERT_FALSE(first.empty());
         const int nOld = grid.GetFocusRow();
@@ -858,9 +959,107 @@ const SSortCase c_cases[] = {
     {"module_editor", 5, false}, {"module_editor", 6, false}, {"module_editor", 7, false}, {"module_editor", 8, true},
     {"marker_editor", 1, true},  {"marker_editor", 2, false}, {"marker_editor", 3, true},  {"run_dialog", 1, true},
     {"run_dialog", 2, false},    {"run_dialog", 3, false},    {"run_dialog", 4, true},     {"run_dialog", 5, false},
-    {"run_dialog", 6, true},     {"run_dialog", 7, false},    {"run_dialog", 8, false},
+    {"run_dialog", 6, true},     {"run_dialog", 7, false},    {"run_dialog", 8, false},    {"bacnet_list", 1, true},
+    {"bacnet_list", 2, false},   {"bacnet_list", 3, false},   {"bacnet_list", 3, true},    {"bacnet_list", 4, false},
+    {"bacnet_list", 5, false},   {"bacnet_list", 6, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, SortFollow, ::testing::ValuesIn(c_cases));
+
+// The template editor's groups: sorted by their heading, a group chosen by a click or a key and
+// "Ent&fernen": the group shown selected leaves the template, no other, and the dampers shown
+// are those of the groups left.
+struct STmplCase
+{
+    bool bDescending;
+    bool bByKey;
+};
+
+void PrintTo(const STmplCase& c, std::ostream* os)
+{
+    *os << (c.bDescending ? "descending" : "ascending") << (c.bByKey ? "_by_key" : "_by_click");
+}
+
+class SortFollowTemplate : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParamInterface<STmplCase>
+{
+  protected:
+    std::set<std::string> Groups()
+    {
+        std::set<std::string> names;
+        CDaoRecordset rs(&Db());
+        rs.Open(dbOpenSnapshot, "SELECT wg_Kn FROM wgF_WrtnGrp WHERE wg_WtId = 7");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            names.insert(rs.GetFieldValue(0).ToText().Str());
+        return names;
+    }
+};
+
+TEST_P(SortFollowTemplate, RemovesTheGroupShownSelected)
+{
+    const STmplCase& param = GetParam();
+    const std::map<std::string, std::set<std::string>> dampers = {
+        {"Nord", {"K-N1"}}, {"Süd", {"K-S1"}}, {"Flur", {"K-F1", "K-F2"}}};
+    StoreGroup("Nord", 0, {"K-N1"});
+    StoreGroup("Süd", 0, {"K-S1"});
+    StoreGroup("Flur", 0, {"K-F1", "K-F2"});
+    Exec("INSERT INTO wtF_WrtnTmpl (wt_Id,wt_Kn,wt_Descriptor) VALUES (7,'Quartal','')");
+    Exec("UPDATE wgF_WrtnGrp SET wg_WtId = 7, wg_WtKn = 'Quartal'");
+    ASSERT_EQ(Groups().size(), 3U);
+
+    CWrtnTmplDlg dlg(7, nullptr);
+    std::string removed;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grpGrid;
+        const auto shown = [&] {
+            return grid.GetFocusRow() > 0 ? grid.GetCellTextById(grid.GetFocusRow(), CWrtnTmplDlg::COL_GROUP).Str()
+                                          : std::string();
+        };
+        ClickCell(grid, 1, 0);
+        const std::string first = shown();
+        ClickCell(grid, 0, 1);
+        if (param.bDescending)
+            ClickCell(grid, 0, 1);
+        EXPECT_EQ(shown(), first) << "the selection goes with its group";
+        if (param.bByKey)
+        {
+            NTest::PressKey(grid.GetWidget(), grid.GetFocusRow() > 1 ? Qt::Key_Up : Qt::Key_Down);
+            NTest::PumpFor(0);
+        }
+        else
+        {
+            ClickCell(grid, grid.GetFocusRow() > 1 ? 1 : 2, 0);
+        }
+        removed = shown();
+        ASSERT_FALSE(removed.empty());
+        EXPECT_NE(removed, first);
+        std::set<CGridCellPos> cells;
+        grid.GetSelectedCells(cells);
+        for (const CGridCellPos& cell : cells)
+            EXPECT_EQ(cell.row, grid.GetFocusRow());
+        const int nBoxes = m_boxes.Count();
+        NTest::ClickButton(w, CWrtnTmplDlg::IDC_REMOVE);
+        EXPECT_EQ(m_boxes.Count(), nBoxes) << (nBoxes < m_boxes.Count() ? m_boxes.Last().text : "");
+
+        std::set<std::string> left;
+        for (const auto& [name, ids] : dampers)
+            if (name != removed)
+                left.insert(name);
+        EXPECT_EQ(Groups(), left);
+        std::set<std::string> shownDampers, expected;
+        for (int r = 1; r < dlg.m_mldrGrid.GetRowCount(); ++r)
+            shownDampers.insert(dlg.m_mldrGrid.GetCellTextById(r, CWrtnTmplDlg::COL_OBJ).Str());
+        for (const std::string& name : left)
+            expected.insert(dampers.at(name).begin(), dampers.at(name).end());
+        EXPECT_EQ(shownDampers, expected);
+        // Stored: leaving asks nothing.
+        NTest::ClickButton(w, CWrtnTmplDlg::IDC_BEENDEN);
+        EXPECT_EQ(m_boxes.Count(), nBoxes);
+    });
+    EXPECT_FALSE(removed.empty());
+}
+
+const STmplCase c_tmplCases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+
+INSTANTIATE_TEST_SUITE_P(TemplateEditor, SortFollowTemplate, ::testing::ValuesIn(c_tmplCases));
 
 } // namespace
