@@ -19,7 +19,9 @@
 #include "logic/vrkn_zntr_prg.h"
 #include "maintenance/ui/wrtn_dlg.h"
 #include "maintenance/ui/wrtn_grp_dlg.h"
+#include "maintenance/ui/wrtn_grp_search_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_dlg.h"
+#include "maintenance/ui/wrtn_tmpl_search_dlg.h"
 #include "maintenance/wrtn_grp_vk_prg.h"
 #include "project/vrkn_services.h"
 #include "tests/logic/symbol_text.h"
@@ -966,6 +968,33 @@ const SSortCase c_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, SortFollow, ::testing::ValuesIn(c_cases));
 
+// Opens the first row, sorts by the heading of the name column (twice: descending) and goes to
+// another row by a key or a click; the name then shown selected. The row opened stays selected
+// through the sort.
+std::string SortAndMove(CGrid& grid, int nNameId, bool bDescending, bool bByKey)
+{
+    const auto shown = [&] {
+        return grid.GetFocusRow() > 0 ? grid.GetCellTextById(grid.GetFocusRow(), nNameId).Str() : std::string();
+    };
+    ClickCell(grid, 1, 0);
+    const std::string first = shown();
+    ClickCell(grid, 0, 1);
+    if (bDescending)
+        ClickCell(grid, 0, 1);
+    EXPECT_EQ(shown(), first) << "the selection goes with its row";
+    if (bByKey)
+    {
+        NTest::PressKey(grid.GetWidget(), grid.GetFocusRow() > 1 ? Qt::Key_Up : Qt::Key_Down);
+        NTest::PumpFor(0);
+    }
+    else
+    {
+        ClickCell(grid, grid.GetFocusRow() > 1 ? 1 : 2, 0);
+    }
+    EXPECT_NE(shown(), first);
+    return shown();
+}
+
 // The template editor's groups: sorted by their heading, a group chosen by a click or a key and
 // "Ent&fernen": the group shown selected leaves the template, no other, and the dampers shown
 // are those of the groups left.
@@ -1010,28 +1039,8 @@ TEST_P(SortFollowTemplate, RemovesTheGroupShownSelected)
     std::string removed;
     NTest::RunModal(dlg, [&](QWidget* w) {
         CGrid& grid = dlg.m_grpGrid;
-        const auto shown = [&] {
-            return grid.GetFocusRow() > 0 ? grid.GetCellTextById(grid.GetFocusRow(), CWrtnTmplDlg::COL_GROUP).Str()
-                                          : std::string();
-        };
-        ClickCell(grid, 1, 0);
-        const std::string first = shown();
-        ClickCell(grid, 0, 1);
-        if (param.bDescending)
-            ClickCell(grid, 0, 1);
-        EXPECT_EQ(shown(), first) << "the selection goes with its group";
-        if (param.bByKey)
-        {
-            NTest::PressKey(grid.GetWidget(), grid.GetFocusRow() > 1 ? Qt::Key_Up : Qt::Key_Down);
-            NTest::PumpFor(0);
-        }
-        else
-        {
-            ClickCell(grid, grid.GetFocusRow() > 1 ? 1 : 2, 0);
-        }
-        removed = shown();
+        removed = SortAndMove(grid, CWrtnTmplDlg::COL_GROUP, param.bDescending, param.bByKey);
         ASSERT_FALSE(removed.empty());
-        EXPECT_NE(removed, first);
         std::set<CGridCellPos> cells;
         grid.GetSelectedCells(cells);
         for (const CGridCellPos& cell : cells)
@@ -1061,5 +1070,102 @@ TEST_P(SortFollowTemplate, RemovesTheGroupShownSelected)
 const STmplCase c_tmplCases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
 
 INSTANTIATE_TEST_SUITE_P(TemplateEditor, SortFollowTemplate, ::testing::ValuesIn(c_tmplCases));
+
+// The group and template selections: sorted by the name heading, another row taken by a key,
+// then deleted or chosen ("&Auswählen"): the one deleted or chosen is the one shown selected.
+struct SSelectCase
+{
+    const char* pszWindow;
+    bool bDescending;
+    bool bDelete;
+};
+
+void PrintTo(const SSelectCase& c, std::ostream* os)
+{
+    *os << c.pszWindow << (c.bDescending ? "_descending" : "") << (c.bDelete ? "_delete" : "_choose");
+}
+
+class SortFollowSelection : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParamInterface<SSelectCase>
+{
+  protected:
+    // name -> id of the stored rows.
+    std::map<std::string, int> Stored(const char* pszSql)
+    {
+        std::map<std::string, int> rows;
+        CDaoRecordset rs(&Db());
+        rs.Open(dbOpenSnapshot, pszSql);
+        for (; !rs.IsEOF(); rs.MoveNext())
+            rows[rs.GetFieldValue(1).ToText().Str()] = static_cast<int>(rs.GetFieldValue(0).ToLong());
+        return rows;
+    }
+
+    // Runs the selection; the name shown selected when it was acted on.
+    template <class TDlg> std::string Drive(TDlg& dlg, const char* pszSql)
+    {
+        const SSelectCase& param = GetParam();
+        std::string acted;
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            CGrid& grid = dlg.m_grid;
+            acted = SortAndMove(grid, TDlg::COL_NAME, param.bDescending, true);
+            if (!param.bDelete)
+            {
+                NTest::ClickButton(w, IDOK);
+                return;
+            }
+            auto expected = Stored(pszSql);
+            expected.erase(acted);
+            const int nBoxes = m_boxes.Count();
+            NTest::AnswerDelete(IDOK);
+            NTest::ClickButton(w, TDlg::IDC_DELETE);
+            EXPECT_EQ(Stored(pszSql), expected);
+            EXPECT_EQ(m_boxes.Count(), nBoxes) << (nBoxes < m_boxes.Count() ? m_boxes.Last().text : "");
+            for (int r = 1; r < grid.GetRowCount(); ++r)
+                EXPECT_NE(grid.GetCellTextById(r, TDlg::COL_NAME).Str(), acted) << "the row deleted is gone";
+            NTest::ClickButton(w, IDCANCEL);
+        });
+        return acted;
+    }
+};
+
+TEST_P(SortFollowSelection, ActsOnTheRowShownSelected)
+{
+    const SSelectCase& param = GetParam();
+    for (const char* pszName : {"Nord", "Süd", "Flur", "Ost"})
+        StoreGroup(pszName, 0, {});
+    const char* const pszTemplates[] = {"Quartal", "Jahr", "Monat", "Woche"};
+    for (int n = 0; n < 4; ++n)
+        Exec("INSERT INTO wtF_WrtnTmpl (wt_Id,wt_Kn,wt_Descriptor) VALUES (?,?,'')",
+             {COleVariant(static_cast<LONG>(7 + n)), CString(pszTemplates[n])});
+    NAsk::AskFlag(NAsk::eDeleteWrtn) = TRUE;
+    if (std::string(param.pszWindow) == "group_selection")
+    {
+        const char* pszSql = "SELECT wg_Id,wg_Kn FROM wgF_WrtnGrp";
+        const auto groups = Stored(pszSql);
+        CWrtnGrpSearchDlg dlg(nullptr, WGSF_DELETE);
+        const std::string acted = Drive(dlg, pszSql);
+        if (!param.bDelete)
+        {
+            EXPECT_EQ(dlg.m_nGrpId, groups.at(acted));
+        }
+    }
+    else
+    {
+        const char* pszSql = "SELECT wt_Id,wt_Kn FROM wtF_WrtnTmpl";
+        const auto templates = Stored(pszSql);
+        CWrtnTmplSearchDlg dlg(nullptr, WTSF_DELETE);
+        const std::string acted = Drive(dlg, pszSql);
+        if (!param.bDelete)
+        {
+            EXPECT_EQ(dlg.m_nTmplId, templates.at(acted));
+        }
+    }
+}
+
+const SSelectCase c_selectCases[] = {
+    {"group_selection", false, true},    {"group_selection", true, true},    {"group_selection", true, false},
+    {"template_selection", false, true}, {"template_selection", true, true}, {"template_selection", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Selections, SortFollowSelection, ::testing::ValuesIn(c_selectCases));
 
 } // namespace
