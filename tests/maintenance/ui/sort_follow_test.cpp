@@ -8,6 +8,7 @@
 #include "editors/ui/bacnet_dlg.h"
 #include "editors/ui/mldr_dlg.h"
 #include "editors/ui/mrkr_dlg.h"
+#include "editors/ui/outs_search_dlg.h"
 #include "framework/excp.h"
 #include "link/wrtn_hooks.h"
 #include "link/zntr_mngr.h"
@@ -17,12 +18,14 @@
 #include "logic/vrkn_io_services.h"
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_zntr_prg.h"
+#include "maintenance/ui/maint_proc_search_dlg.h"
 #include "maintenance/ui/wrtn_dlg.h"
 #include "maintenance/ui/wrtn_grp_dlg.h"
 #include "maintenance/ui/wrtn_grp_search_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_search_dlg.h"
 #include "maintenance/wrtn_grp_vk_prg.h"
+#include "maintenance/wrtn_mngr.h"
 #include "project/vrkn_services.h"
 #include "tests/logic/symbol_text.h"
 #include "tests/maintenance/ui/wrtn_grp_dlg_fixture.h"
@@ -968,19 +971,19 @@ const SSortCase c_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Windows, SortFollow, ::testing::ValuesIn(c_cases));
 
-// Opens the first row, sorts by the heading of the name column (twice: descending) and goes to
+// Opens the first row, sorts by the heading of column nSortCol (twice: descending) and goes to
 // another row by a key or a click; the name then shown selected. The row opened stays selected
 // through the sort.
-std::string SortAndMove(CGrid& grid, int nNameId, bool bDescending, bool bByKey)
+std::string SortAndMove(CGrid& grid, int nNameId, bool bDescending, bool bByKey, int nSortCol = 1)
 {
     const auto shown = [&] {
         return grid.GetFocusRow() > 0 ? grid.GetCellTextById(grid.GetFocusRow(), nNameId).Str() : std::string();
     };
     ClickCell(grid, 1, 0);
     const std::string first = shown();
-    ClickCell(grid, 0, 1);
+    ClickCell(grid, 0, nSortCol);
     if (bDescending)
-        ClickCell(grid, 0, 1);
+        ClickCell(grid, 0, nSortCol);
     EXPECT_EQ(shown(), first) << "the selection goes with its row";
     if (bByKey)
     {
@@ -1071,18 +1074,21 @@ const STmplCase c_tmplCases[] = {{false, false}, {false, true}, {true, false}, {
 
 INSTANTIATE_TEST_SUITE_P(TemplateEditor, SortFollowTemplate, ::testing::ValuesIn(c_tmplCases));
 
-// The group and template selections: sorted by the name heading, another row taken by a key,
-// then deleted or chosen ("&Auswählen"): the one deleted or chosen is the one shown selected.
+// The selections: sorted by a heading, another row taken by a key or a click, then deleted
+// (the question answered "&Ja") or chosen: the one deleted or chosen is the one shown selected.
 struct SSelectCase
 {
     const char* pszWindow;
     bool bDescending;
     bool bDelete;
+    int nSortCol = 1;
+    bool bByKey = true;
 };
 
 void PrintTo(const SSelectCase& c, std::ostream* os)
 {
-    *os << c.pszWindow << (c.bDescending ? "_descending" : "") << (c.bDelete ? "_delete" : "_choose");
+    *os << c.pszWindow << "_column_" << c.nSortCol << (c.bDescending ? "_descending" : "")
+        << (c.bByKey ? "_by_key" : "_by_click") << (c.bDelete ? "_delete" : "_choose");
 }
 
 class SortFollowSelection : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParamInterface<SSelectCase>
@@ -1099,37 +1105,81 @@ class SortFollowSelection : public NTest::CWrtnGrpDlgFixture, public ::testing::
         return rows;
     }
 
+    // One selection as the case drives it.
+    struct SWindow
+    {
+        CDialog& dlg;
+        CGrid& grid;
+        int nNameId;
+        int nChooseId;
+        int nDeleteId; // 0: it deletes nothing
+        const char* pszSql;
+    };
+
     // Runs the selection; the name shown selected when it was acted on.
-    template <class TDlg> std::string Drive(TDlg& dlg, const char* pszSql)
+    std::string Drive(const SWindow& win)
     {
         const SSelectCase& param = GetParam();
         std::string acted;
-        NTest::RunModal(dlg, [&](QWidget* w) {
-            CGrid& grid = dlg.m_grid;
-            acted = SortAndMove(grid, TDlg::COL_NAME, param.bDescending, true);
+        NTest::RunModal(win.dlg, [&](QWidget* w) {
+            CGrid& grid = win.grid;
+            acted = SortAndMove(grid, win.nNameId, param.bDescending, param.bByKey, param.nSortCol);
+            std::set<CGridCellPos> cells;
+            grid.GetSelectedCells(cells);
+            for (const CGridCellPos& cell : cells)
+                EXPECT_EQ(cell.row, grid.GetFocusRow());
             if (!param.bDelete)
             {
-                NTest::ClickButton(w, IDOK);
+                NTest::ClickButton(w, win.nChooseId);
                 return;
             }
-            auto expected = Stored(pszSql);
+            auto expected = Stored(win.pszSql);
             expected.erase(acted);
             const int nBoxes = m_boxes.Count();
             NTest::AnswerDelete(IDOK);
-            NTest::ClickButton(w, TDlg::IDC_DELETE);
-            EXPECT_EQ(Stored(pszSql), expected);
+            NTest::ClickButton(w, win.nDeleteId);
+            EXPECT_EQ(Stored(win.pszSql), expected);
             EXPECT_EQ(m_boxes.Count(), nBoxes) << (nBoxes < m_boxes.Count() ? m_boxes.Last().text : "");
             for (int r = 1; r < grid.GetRowCount(); ++r)
-                EXPECT_NE(grid.GetCellTextById(r, TDlg::COL_NAME).Str(), acted) << "the row deleted is gone";
+                EXPECT_NE(grid.GetCellTextById(r, win.nNameId).Str(), acted) << "the row deleted is gone";
             NTest::ClickButton(w, IDCANCEL);
         });
         return acted;
+    }
+
+    // Runs that sort apart by name, date, status and automatic start; one finished, not listed.
+    void StoreRuns()
+    {
+        const struct
+        {
+            const char* pszName;
+            int nStatus, nMinute, nDay; // nDay: of the automatic start, 0 none
+        } runs[] = {{"Quartal Nord", eWrtnStatusNew, 9, 0},
+                    {"Jahr Süd", eWrtnStatusAborted, 7, 3},
+                    {"Monat Flur", eWrtnStatusNew, 8, 12},
+                    {"Woche Ost", eWrtnStatusAborted, 6, 0},
+                    {"Erledigt", eWrtnStatusOk, 5, 0}};
+        for (const auto& r : runs)
+        {
+            CWrtnCard run;
+            run.m_strName = r.pszName;
+            run.m_nStatus = r.nStatus;
+            run.m_tDatum = NLib::CDateTime(2024, 3, 5, 14, r.nMinute, 0, -1);
+            run.m_bAutoStart = r.nDay != 0;
+            run.m_tNextMaintDate = NLib::CDateTime(2024, 4, r.nDay ? r.nDay : 1, 6, 30, 0, -1);
+            run.m_arrPos.emplace_back();
+            run.m_arrPos.back().m_strKlappe = "K-N1";
+            CWrtnMngr mngr;
+            int nId = 0;
+            EXPECT_TRUE(mngr.OnMakeCard(&run, &nId));
+        }
     }
 };
 
 TEST_P(SortFollowSelection, ActsOnTheRowShownSelected)
 {
     const SSelectCase& param = GetParam();
+    const std::string window = param.pszWindow;
     for (const char* pszName : {"Nord", "Süd", "Flur", "Ost"})
         StoreGroup(pszName, 0, {});
     const char* const pszTemplates[] = {"Quartal", "Jahr", "Monat", "Woche"};
@@ -1137,33 +1187,87 @@ TEST_P(SortFollowSelection, ActsOnTheRowShownSelected)
         Exec("INSERT INTO wtF_WrtnTmpl (wt_Id,wt_Kn,wt_Descriptor) VALUES (?,?,'')",
              {COleVariant(static_cast<LONG>(7 + n)), CString(pszTemplates[n])});
     NAsk::AskFlag(NAsk::eDeleteWrtn) = TRUE;
-    if (std::string(param.pszWindow) == "group_selection")
+    std::string acted;
+    int nChosen = 0;
+    const char* pszSql = "";
+    if (window == "group_selection")
     {
-        const char* pszSql = "SELECT wg_Id,wg_Kn FROM wgF_WrtnGrp";
-        const auto groups = Stored(pszSql);
+        pszSql = "SELECT wg_Id,wg_Kn FROM wgF_WrtnGrp";
         CWrtnGrpSearchDlg dlg(nullptr, WGSF_DELETE);
-        const std::string acted = Drive(dlg, pszSql);
-        if (!param.bDelete)
+        acted = Drive({dlg, dlg.m_grid, CWrtnGrpSearchDlg::COL_NAME, IDOK, CWrtnGrpSearchDlg::IDC_DELETE, pszSql});
+        nChosen = dlg.m_nGrpId;
+    }
+    else if (window == "template_selection")
+    {
+        pszSql = "SELECT wt_Id,wt_Kn FROM wtF_WrtnTmpl";
+        CWrtnTmplSearchDlg dlg(nullptr, WTSF_DELETE);
+        acted = Drive({dlg, dlg.m_grid, CWrtnTmplSearchDlg::COL_NAME, IDOK, CWrtnTmplSearchDlg::IDC_DELETE, pszSql});
+        nChosen = dlg.m_nTmplId;
+    }
+    else if (window == "run_selection")
+    {
+        StoreRuns();
+        pszSql = "SELECT Cid,Name FROM Wartung";
+        CMaintProcSearchDlg dlg(nullptr);
+        int nReloads = 0;
+        dlg.m_onRunsChanged = [&] { ++nReloads; };
+        acted = Drive({dlg, dlg.m_grid, CMaintProcSearchDlg::COL_NAME, IDOK, CMaintProcSearchDlg::IDC_DELETE, pszSql});
+        nChosen = dlg.m_nRunId;
+        EXPECT_EQ(nReloads, param.bDelete ? 1 : 0);
+        if (param.bDelete)
         {
-            EXPECT_EQ(dlg.m_nGrpId, groups.at(acted));
+            EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartungspos"), "4;") << "the run's positions go with it";
         }
+    }
+    else if (window == "module_selection")
+    {
+        pszSql = "SELECT MelderID,MelderSNr FROM MelderS";
+        CMldrSearchDlg dlg(nullptr);
+        acted = Drive({dlg, dlg.m_grid, 1, CMldrSearchDlg::IDC_OK, 0, pszSql});
+        nChosen = dlg.m_nResult;
+        EXPECT_EQ(dlg.m_strSnr.Str(), acted);
     }
     else
     {
-        const char* pszSql = "SELECT wt_Id,wt_Kn FROM wtF_WrtnTmpl";
-        const auto templates = Stored(pszSql);
-        CWrtnTmplSearchDlg dlg(nullptr, WTSF_DELETE);
-        const std::string acted = Drive(dlg, pszSql);
-        if (!param.bDelete)
-        {
-            EXPECT_EQ(dlg.m_nTmplId, templates.at(acted));
-        }
+        pszSql = "SELECT MelderEAID,Bez FROM MelderEA";
+        COutsSearchDlg dlg(nullptr, 0, COutsSearchDlg::eModeAll);
+        acted = Drive({dlg, dlg.m_grid, COutsSearchDlg::COL_NAME, IDOK, 0, pszSql});
+        nChosen = dlg.m_nResult;
+        const auto outs = dlg.GetSelectedOutputs();
+        ASSERT_EQ(outs.size(), 1U);
+        EXPECT_EQ(outs[0].strName.Str(), acted);
+    }
+    ASSERT_FALSE(acted.empty());
+    if (!param.bDelete)
+    {
+        EXPECT_EQ(nChosen, Stored(pszSql).at(acted));
     }
 }
 
 const SSelectCase c_selectCases[] = {
-    {"group_selection", false, true},    {"group_selection", true, true},    {"group_selection", true, false},
-    {"template_selection", false, true}, {"template_selection", true, true}, {"template_selection", false, false},
+    {"group_selection", false, true},
+    {"group_selection", true, true},
+    {"group_selection", true, false},
+    {"template_selection", false, true},
+    {"template_selection", true, true},
+    {"template_selection", false, false},
+    {"run_selection", false, true, 1},
+    {"run_selection", true, true, 1, false},
+    {"run_selection", false, false, 1},
+    {"run_selection", true, true, 2},
+    {"run_selection", false, false, 2, false},
+    {"run_selection", false, true, 3, false},
+    {"run_selection", true, false, 3},
+    {"run_selection", true, true, 4},
+    {"run_selection", false, false, 4, false},
+    {"module_selection", false, false, 1},
+    {"module_selection", true, false, 1, false},
+    {"module_selection", true, false, 3},
+    {"module_selection", false, false, 7, false},
+    {"output_selection", true, false, 1},
+    {"output_selection", false, false, 2, false},
+    {"output_selection", true, false, 3},
+    {"output_selection", false, false, 4, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Selections, SortFollowSelection, ::testing::ValuesIn(c_selectCases));
