@@ -423,6 +423,9 @@ class CGrid : public CWnd
     void ApplySelectionMode(CGridCellPos cell);
     // Keys
     bool MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrapped);
+    // The first data row from nRow on in the direction nStep that has a height (rows of
+    // height 0 are hidden), or -1.
+    int ShownRowFrom(int nRow, int nStep) const;
     bool DeleteKey(CGridCellPos& next);
     int AppendNewRecordRow();
     // Mouse: the border under a point in the headings (MOUSE_OVER_... or MOUSE_NONE), and the

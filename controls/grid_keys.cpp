@@ -29,11 +29,26 @@ int CGrid::AppendNewRecordRow()
     return row;
 }
 
+int CGrid::ShownRowFrom(int nRow, int nStep) const
+{
+    for (int row = nRow; row >= m_nFixedRows && row < m_nRows; row += nStep)
+        if (GetRowHeight(row) > 0)
+            return row;
+    return -1;
+}
+
 bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrapped)
 {
     const int firstRow = m_nFixedRows, firstCol = m_nFixedCols;
     const int lastRow = m_nRows - 1, lastCol = m_nCols - 1;
     const bool canAppend = m_bEditable.Get() && GetCellText(lastRow, 0) != kNewRow;
+    // A shown row from nRow on in the direction nStep, else the other way, else nRow itself.
+    const auto shownRowOr = [this](int nRow, int nStep) {
+        if (const int row = ShownRowFrom(nRow, nStep); row >= 0)
+            return row;
+        const int row = ShownRowFrom(nRow, -nStep);
+        return row >= 0 ? row : nRow;
+    };
     switch (nChar)
     {
     case VK_TAB:
@@ -41,8 +56,8 @@ bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrappe
         {
             if (next.col < lastCol)
                 ++next.col;
-            else if (next.row < lastRow)
-                next = CGridCellPos(next.row + 1, firstCol), bWrapped = true;
+            else if (const int row = ShownRowFrom(next.row + 1, 1); row >= 0)
+                next = CGridCellPos(row, firstCol), bWrapped = true;
             else if (canAppend)
                 next = CGridCellPos(AppendNewRecordRow(), firstCol), bWrapped = true;
             else
@@ -52,8 +67,8 @@ bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrappe
         {
             if (next.col > firstCol)
                 --next.col;
-            else if (next.row > firstRow)
-                next = CGridCellPos(next.row - 1, lastCol), bWrapped = true;
+            else if (const int row = ShownRowFrom(next.row - 1, -1); row >= 0)
+                next = CGridCellPos(row, lastCol), bWrapped = true;
             else
                 return false;
         }
@@ -64,6 +79,7 @@ bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrappe
         const int moved = top - GetTopLeftDataCell().row;
         next.row = moved ? next.row - moved : firstRow;
         next.row = std::max(next.row, firstRow);
+        next.row = shownRowOr(next.row, -1);
         return true;
     }
     case VK_NEXT: {
@@ -72,31 +88,32 @@ bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrappe
         const int moved = GetTopLeftDataCell().row - top;
         next.row = moved ? next.row + moved : lastRow;
         next.row = std::min(next.row, lastRow);
+        next.row = shownRowOr(next.row, 1);
         return true;
     }
     case VK_END:
         SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
-        next.row = lastRow;
+        next.row = shownRowOr(lastRow, -1);
         return true;
     case VK_HOME:
         SendMessage(WM_VSCROLL, SB_TOP, 0);
-        next.row = firstRow;
+        next.row = shownRowOr(firstRow, 1);
         return true;
     case VK_LEFT:
         if (next.col > firstCol)
             --next.col;
         return true;
     case VK_UP:
-        if (next.row > firstRow)
-            --next.row;
+        if (const int row = ShownRowFrom(next.row - 1, -1); row >= 0)
+            next.row = row;
         return true;
     case VK_RIGHT:
         if (next.col < lastCol)
             ++next.col;
         return true;
     case VK_DOWN:
-        if (next.row < lastRow)
-            ++next.row;
+        if (const int row = ShownRowFrom(next.row + 1, 1); row >= 0)
+            next.row = row;
         else if (canAppend)
             next = CGridCellPos(AppendNewRecordRow(), firstCol), bWrapped = true;
         return true;

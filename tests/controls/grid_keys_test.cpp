@@ -43,9 +43,14 @@ QScrollBar* Bar(CShownGrid& g, Qt::Orientation o)
 }
 
 const SSequence kSequences[] = {
-    {"Down without focus enters the row heading of row 1", 0, [](CShownGrid& g) { g.Key(Qt::Key_Down); }, {1, 0},
-     kNone, 1},
-    {"arrows", kSel,
+    {"Down without focus enters the row heading of row 1",
+     0,
+     [](CShownGrid& g) { g.Key(Qt::Key_Down); },
+     {1, 0},
+     kNone,
+     1},
+    {"arrows",
+     kSel,
      [](CShownGrid& g) {
          g.Click(2, 2);
          g.Key(Qt::Key_Right);
@@ -53,146 +58,217 @@ const SSequence kSequences[] = {
          g.Key(Qt::Key_Down);
          g.Key(Qt::Key_Left);
      },
-     {3, 3}, {3, 3, 3, 3}, 1},
-    {"Left and Up stop at the first data cell", kSel,
+     {3, 3},
+     {3, 3, 3, 3},
+     1},
+    {"Left and Up stop at the first data cell",
+     kSel,
      [](CShownGrid& g) {
          g.Click(1, 1);
          g.Key(Qt::Key_Left);
          g.Key(Qt::Key_Up);
      },
-     {1, 1}, {1, 1, 1, 1}, 1},
-    {"Down at the bottom scrolls the next row in and one more", kSel,
+     {1, 1},
+     {1, 1, 1, 1},
+     1},
+    {"Down at the bottom scrolls the next row in and one more",
+     kSel,
      [](CShownGrid& g) {
          g.Click(8, 1);
          g.Key(Qt::Key_Down);
      },
-     {9, 1}, {9, 1, 9, 1}, 3},
-    {"Page Down moves by the rows scrolled", kSel,
+     {9, 1},
+     {9, 1, 9, 1},
+     3},
+    {"Page Down moves by the rows scrolled",
+     kSel,
      [](CShownGrid& g) {
          g.Click(2, 1);
          g.Key(Qt::Key_PageDown);
      },
-     {10, 1}, {10, 1, 10, 1}, 9},
-    {"Page Up at the top goes to the first row", kSel,
+     {10, 1},
+     {10, 1, 10, 1},
+     9},
+    {"Page Up at the top goes to the first row",
+     kSel,
      [](CShownGrid& g) {
          g.Click(5, 1);
          g.Key(Qt::Key_PageUp);
      },
-     {1, 1}, {1, 1, 1, 1}, 1},
-    {"Page Down at the bottom goes to the last row", kSel,
+     {1, 1},
+     {1, 1, 1, 1},
+     1},
+    {"Page Down at the bottom goes to the last row",
+     kSel,
      [](CShownGrid& g) {
          g.Click(2, 1);
          g.Key(Qt::Key_End);
          g.Key(Qt::Key_Up);
          g.Key(Qt::Key_PageDown);
      },
-     {50, 1}, {50, 1, 50, 1}, 43},
-    {"End", kSel,
+     {50, 1},
+     {50, 1, 50, 1},
+     43},
+    {"End",
+     kSel,
      [](CShownGrid& g) {
          g.Click(2, 3);
          g.Key(Qt::Key_End);
      },
-     {50, 3}, {50, 3, 50, 3}, 43},
-    {"Home after End", kSel,
+     {50, 3},
+     {50, 3, 50, 3},
+     43},
+    {"Home after End",
+     kSel,
      [](CShownGrid& g) {
          g.Click(2, 3);
          g.Key(Qt::Key_End);
          g.Key(Qt::Key_Home);
      },
-     {1, 3}, {1, 3, 1, 3}, 1},
-    {"Ctrl+End and Ctrl+Home move like End and Home", kSel,
+     {1, 3},
+     {1, 3, 1, 3},
+     1},
+    {"Ctrl+End and Ctrl+Home move like End and Home",
+     kSel,
      [](CShownGrid& g) {
          g.Click(2, 3);
          g.Key(Qt::Key_End, kCtrl);
          g.Key(Qt::Key_Home, kCtrl);
          g.Key(Qt::Key_End, kCtrl);
      },
-     {50, 3}, {50, 3, 50, 3}, 43},
-    {"Tab onto a column that starts inside the window does not scroll", kSel,
+     {50, 3},
+     {50, 3, 50, 3},
+     43},
+    {"Tab onto a column that starts inside the window does not scroll",
+     kSel,
      [](CShownGrid& g) {
          g.Click(1, 1);
          for (int i = 0; i < 3; ++i)
              g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
      },
-     {1, 4}, {1, 4, 1, 4}, 1, 1},
-    {"Tab onto a hidden column scrolls it in", kSel,
+     {1, 4},
+     {1, 4, 1, 4},
+     1,
+     1},
+    {"Tab onto a hidden column scrolls it in",
+     kSel,
      [](CShownGrid& g) {
          g.Click(1, 1);
          for (int i = 0; i < 4; ++i)
              g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
      },
-     {1, 5}, {1, 5, 1, 5}, 1, 3},
-    {"Tab on the last column wraps to the next row and scrolls back left", kSel,
+     {1, 5},
+     {1, 5, 1, 5},
+     1,
+     3},
+    {"Tab on the last column wraps to the next row and scrolls back left",
+     kSel,
      [](CShownGrid& g) {
          g.Click(1, 1);
          for (int i = 0; i < 5; ++i)
              g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
      },
-     {2, 1}, {2, 1, 2, 1}, 2, 1},
-    {"Shift+Tab on the first column wraps to the end of the row above", kSel,
+     {2, 1},
+     {2, 1, 2, 1},
+     2,
+     1},
+    {"Shift+Tab on the first column wraps to the end of the row above",
+     kSel,
      [](CShownGrid& g) {
          g.Click(3, 1);
          g.Key(Qt::Key_Backtab, kShift);
      },
-     {2, 5}, {2, 5, 2, 5}, 1, 3},
-    {"Shift+Down selects cells from the start", kSel,
+     {2, 5},
+     {2, 5, 2, 5},
+     1,
+     3},
+    {"Shift+Down selects cells from the start",
+     kSel,
      [](CShownGrid& g) {
          g.Click(2, 2);
          g.Key(Qt::Key_Down, kShift);
          g.Key(Qt::Key_Right, kShift);
          g.Key(Qt::Key_Down, kShift);
      },
-     {4, 3}, {2, 2, 4, 3}, 1},
-    {"Shift+Down in row mode selects rows 2 to 5", GRIDF_ROWSELECT,
+     {4, 3},
+     {2, 2, 4, 3},
+     1},
+    {"Shift+Down in row mode selects rows 2 to 5",
+     GRIDF_ROWSELECT,
      [](CShownGrid& g) {
          g.Click(2, 2);
          for (int i = 0; i < 3; ++i)
              g.Key(Qt::Key_Down, kShift);
      },
-     {5, 2}, {2, 1, 5, 5}, 1},
-    {"a plain arrow drops the Shift selection", kSel,
+     {5, 2},
+     {2, 1, 5, 5},
+     1},
+    {"a plain arrow drops the Shift selection",
+     kSel,
      [](CShownGrid& g) {
          g.Click(2, 2);
          g.Key(Qt::Key_Down, kShift);
          g.Key(Qt::Key_Down);
      },
-     {4, 2}, {4, 2, 4, 2}, 1},
-    {"Shift+click spans from the focus", kSel,
+     {4, 2},
+     {4, 2, 4, 2},
+     1},
+    {"Shift+click spans from the focus",
+     kSel,
      [](CShownGrid& g) {
          g.Click(2, 2);
          g.Click(4, 3, kShift);
      },
-     {4, 3}, {2, 2, 4, 3}, 1},
+     {4, 3},
+     {2, 2, 4, 3},
+     1},
     {"column heading selects the column", kSel, [](CShownGrid& g) { g.Click(0, 2); }, {-1, -1}, {1, 2, 50, 2}, 1},
-    {"row heading selects the row and takes the focus", kSel, [](CShownGrid& g) { g.Click(3, 0); }, {3, 0},
-     {3, 1, 3, 5}, 1},
+    {"row heading selects the row and takes the focus",
+     kSel,
+     [](CShownGrid& g) { g.Click(3, 0); },
+     {3, 0},
+     {3, 1, 3, 5},
+     1},
     {"corner selects everything", kSel, [](CShownGrid& g) { g.Click(0, 0); }, {-1, -1}, {1, 1, 50, 5}, 1},
-    {"Ctrl+A selects everything", kSel,
+    {"Ctrl+A selects everything",
+     kSel,
      [](CShownGrid& g) {
          g.Click(2, 2);
          g.Key(Qt::Key_A, kCtrl);
      },
-     {2, 2}, {1, 1, 50, 5}, 1},
-    {"wheel notch down scrolls three rows", 0,
+     {2, 2},
+     {1, 1, 50, 5},
+     1},
+    {"wheel notch down scrolls three rows",
+     0,
      [](CShownGrid& g) {
          NTest::Wheel(g.W(), g.At(2, 2), -120);
          NTest::PumpFor(20);
      },
-     {-1, -1}, kNone, 4},
-    {"two half notches make one", 0,
+     {-1, -1},
+     kNone,
+     4},
+    {"two half notches make one",
+     0,
      [](CShownGrid& g) {
          NTest::Wheel(g.W(), g.At(2, 2), -60);
          NTest::Wheel(g.W(), g.At(2, 2), -60);
          NTest::PumpFor(20);
      },
-     {-1, -1}, kNone, 4},
-    {"scroll-bar page", 0,
+     {-1, -1},
+     kNone,
+     4},
+    {"scroll-bar page",
+     0,
      [](CShownGrid& g) {
          Bar(g, Qt::Vertical)->triggerAction(QAbstractSlider::SliderPageStepAdd);
          NTest::PumpFor(0);
      },
-     {-1, -1}, kNone, 9},
-    {"scroll-bar thumb dragged to row 11", 0,
+     {-1, -1},
+     kNone,
+     9},
+    {"scroll-bar thumb dragged to row 11",
+     0,
      [](CShownGrid& g) {
          QScrollBar* bar = Bar(g, Qt::Vertical);
          bar->setSliderDown(true);
@@ -200,13 +276,19 @@ const SSequence kSequences[] = {
          bar->setSliderDown(false);
          NTest::PumpFor(0);
      },
-     {-1, -1}, kNone, 11},
-    {"horizontal scroll-bar line", 0,
+     {-1, -1},
+     kNone,
+     11},
+    {"horizontal scroll-bar line",
+     0,
      [](CShownGrid& g) {
          Bar(g, Qt::Horizontal)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
          NTest::PumpFor(0);
      },
-     {-1, -1}, kNone, 1, 2},
+     {-1, -1},
+     kNone,
+     1,
+     2},
 };
 
 class CGridSequence : public ::testing::TestWithParam<SSequence>
@@ -218,8 +300,7 @@ TEST_P(CGridSequence, EndsWhereTheUserExpects)
     const SSequence& s = GetParam();
     CShownGrid g(s.flags);
     s.act(g);
-    EXPECT_EQ(g.m_grid.GetFocusCell(), s.focus)
-        << g.m_grid.GetFocusCell().row << "," << g.m_grid.GetFocusCell().col;
+    EXPECT_EQ(g.m_grid.GetFocusCell(), s.focus) << g.m_grid.GetFocusCell().row << "," << g.m_grid.GetFocusCell().col;
     const CGridCellRange sel = g.m_grid.GetSelectionBounds();
     if (s.selection.minRow < 0)
         EXPECT_FALSE(g.m_grid.IsValid(sel));
@@ -232,8 +313,7 @@ TEST_P(CGridSequence, EndsWhereTheUserExpects)
         // Exactly the cells of the range are selected.
         std::set<CGridCellPos> cells;
         g.m_grid.GetSelectedCells(cells);
-        EXPECT_EQ(static_cast<int>(cells.size()),
-                  (sel.maxRow - sel.minRow + 1) * (sel.maxCol - sel.minCol + 1));
+        EXPECT_EQ(static_cast<int>(cells.size()), (sel.maxRow - sel.minRow + 1) * (sel.maxCol - sel.minCol + 1));
     }
     EXPECT_EQ(g.TopRow(), s.topRow);
     EXPECT_EQ(g.LeftCol(), s.leftCol);
@@ -408,3 +488,32 @@ TEST(GridKeys, TabStaysInTheGridCtrlTabGoesOn)
     EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(1, 2));
 }
 } // namespace
+
+// Rows of height 0 are hidden (the user administration hides deleted accounts so): no key puts
+// the focus on one, whether it stands among the rows or at an end.
+TEST(GridKeys, KeysPassOverHiddenRows)
+{
+    CShownGrid g(GRIDF_READONLY, 6);
+    for (const int row : {1, 3, 4, 6})
+        g.m_grid.SetRowHeight(row, 0);
+    g.Click(2, 2);
+    const struct
+    {
+        Qt::Key key;
+        int row;
+    } steps[] = {
+        {Qt::Key_Up, 2},  {Qt::Key_Down, 5}, {Qt::Key_Down, 5},     {Qt::Key_Up, 2},
+        {Qt::Key_End, 5}, {Qt::Key_Home, 2}, {Qt::Key_PageDown, 5}, {Qt::Key_PageUp, 2},
+    };
+    for (const auto& step : steps)
+    {
+        g.Key(step.key);
+        EXPECT_EQ(g.m_grid.GetFocusCell().row, step.row) << "after key " << step.key;
+    }
+    g.Click(5, 5);
+    g.Key(Qt::Key_Tab);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(5, 5)) << "Tab at the last shown cell stays";
+    g.Click(5, 1);
+    g.Key(Qt::Key_Tab, kShift);
+    EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 5)) << "Shift+Tab wraps to the shown row above";
+}

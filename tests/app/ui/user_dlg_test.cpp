@@ -286,6 +286,30 @@ TEST_F(CUserParaTest, SortedListKeepsTheAccountShownOnItsRow)
     EXPECT_EQ(Stored("ADMIN")->m_nId, m_nAdmin);
 }
 
+// The deleted account's hidden row sorts to the top: Up from the first account shown stays on
+// it, and "&Löschen" goes on acting on that account.
+TEST_F(CUserParaTest, KeysNeverChooseTheHiddenRowOfADeletedAccount)
+{
+    CUserPara dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
+        NTest::PumpFor(0);
+        ASSERT_EQ(dlg.m_grid.GetRowHeight(1), 0) << "the deleted account's empty name sorts first";
+        ClickRow(dlg, "ADMIN");
+        for (const int key : {Qt::Key_Up, Qt::Key_Home, Qt::Key_PageUp})
+        {
+            NTest::PressKey(dlg.m_grid.GetWidget(), key);
+            NTest::PumpFor(0);
+            EXPECT_EQ(dlg.m_grid.GetFocusRow(), RowOf(dlg, "ADMIN")) << key;
+            EXPECT_EQ(NTest::TextOf(w, D::IDC_NAME), "ADMIN") << key;
+        }
+        NTest::PressKey(dlg.m_grid.GetWidget(), Qt::Key_Down);
+        NTest::PumpFor(0);
+        EXPECT_EQ(NTest::TextOf(w, D::IDC_NAME), "MEIER");
+        NTest::ClickButton(w, IDOK);
+    });
+}
+
 TEST_F(CUserParaTest, DeletedAccountIsGoneAndHiddenNextTime)
 {
     {
