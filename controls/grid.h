@@ -234,11 +234,6 @@ class CGrid : public CWnd
     {
         return GetRowData(m_nRecordRow);
     }
-    // The record row made the first row holding the record id (none when no row does).
-    void FollowRecord(DWORD nData)
-    {
-        SetRecordRow(FindRowByData(nData));
-    }
 
     // Editing state
     BOOL WasEdited() const

@@ -101,9 +101,9 @@ TEST_F(CGridTest, RecordRowFollowsItsRecord)
     EXPECT_EQ(m_grid.GetRecordRowData(), 0u);
 
     // By its id; a row count that drops it ends it; a new record (row data 0) is its row.
-    m_grid.FollowRecord(105);
+    m_grid.SetRecordRow(m_grid.FindRowByData(105));
     EXPECT_EQ(m_grid.GetRecordRowData(), 105u);
-    m_grid.FollowRecord(0);
+    m_grid.SetRecordRow(m_grid.FindRowByData(0));
     EXPECT_EQ(m_grid.GetRecordRow(), 0);
     const int nNew = m_grid.InsertRow(nullptr);
     m_grid.SetRecordRow(nNew);
