@@ -145,6 +145,14 @@ class SortFollow : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParam
         CWindow(const CWindow&) = delete;
         CWindow& operator=(const CWindow&) = delete;
 
+        // Runs the dialog modally with pShown pointing at it while it shows.
+        template <class TDlg> static void RunShown(TDlg& dlg, TDlg*& pShown, const std::function<void(QWidget*)>& drive)
+        {
+            pShown = &dlg;
+            NTest::RunModal(dlg, drive);
+            pShown = nullptr;
+        }
+
         // Runs the window; drive runs while it shows.
         virtual void Run(const std::function<void(QWidget*)>& drive) = 0;
         virtual CGrid& Grid() = 0;
@@ -295,9 +303,7 @@ class SortFollow::CLinkEditor : public CWindow
     void Run(const std::function<void(QWidget*)>& drive) override
     {
         CVrknDlg dlg(nullptr, &m_host);
-        m_pDlg = &dlg;
-        NTest::RunModal(dlg, drive);
-        m_pDlg = nullptr;
+        RunShown(dlg, m_pDlg, drive);
     }
     CGrid& Grid() override
     {
@@ -408,9 +414,7 @@ class SortFollow::CGroupLinks : public CWindow
     void Run(const std::function<void(QWidget*)>& drive) override
     {
         CWrtnGrpDlg dlg(m_nGroup, nullptr);
-        m_pDlg = &dlg;
-        NTest::RunModal(dlg, drive);
-        m_pDlg = nullptr;
+        RunShown(dlg, m_pDlg, drive);
     }
     CGrid& Grid() override
     {
@@ -529,9 +533,7 @@ class SortFollow::CModuleEditor : public CWindow
     void Run(const std::function<void(QWidget*)>& drive) override
     {
         CMldrDlg dlg(nullptr, &m_host);
-        m_pDlg = &dlg;
-        NTest::RunModal(dlg, drive);
-        m_pDlg = nullptr;
+        RunShown(dlg, m_pDlg, drive);
     }
     CGrid& Grid() override
     {
@@ -602,9 +604,7 @@ class SortFollow::CMarkerEditor : public CWindow
     void Run(const std::function<void(QWidget*)>& drive) override
     {
         CMrkrDlg dlg;
-        m_pDlg = &dlg;
-        NTest::RunModal(dlg, drive);
-        m_pDlg = nullptr;
+        RunShown(dlg, m_pDlg, drive);
     }
     CGrid& Grid() override
     {
@@ -679,8 +679,7 @@ class SortFollow::CRunDialog : public CWindow
     void Run(const std::function<void(QWidget*)>& drive) override
     {
         CWrtnDlg dlg(eWrtnDlgRun, 0, 7, nullptr);
-        m_pDlg = &dlg;
-        NTest::RunModal(dlg, [&](QWidget* w) {
+        RunShown(dlg, m_pDlg, [&](QWidget* w) {
             // As after "Sto&p" (the run itself: the run tests): the rows may be sorted. The run
             // is stored first, as "S&tart" does.
             dlg.m_grid.SetSortOnHeadingClick(TRUE);
@@ -689,7 +688,6 @@ class SortFollow::CRunDialog : public CWindow
             ASSERT_EQ(Stored().size(), 4U);
             drive(w);
         });
-        m_pDlg = nullptr;
     }
     CGrid& Grid() override
     {
@@ -763,9 +761,7 @@ class SortFollow::CBACnetList : public CWindow
     void Run(const std::function<void(QWidget*)>& drive) override
     {
         CBACnetDlg dlg;
-        m_pDlg = &dlg;
-        NTest::RunModal(dlg, drive);
-        m_pDlg = nullptr;
+        RunShown(dlg, m_pDlg, drive);
     }
     CGrid& Grid() override
     {
