@@ -10,6 +10,7 @@
 #include "platform/base/clock.h"
 #include "platform/db/daoexception.h"
 #include "platform/db/sqlite_util.h"
+#include "project/mldr_sets.h"
 
 #include <algorithm>
 #include <exception>
@@ -29,15 +30,6 @@ bool IsFinished(int nState)
 bool IsTirlo(const CWrtnCard::CPos& pos)
 {
     return pos.m_strModType.CompareNoCase("Tirlo") == 0;
-}
-
-// The outputs that drive motorised dampers: output 2 of a Tirl or Rusk, outputs 1 and 2 of a
-// Tirlo (as the positions of a run are built).
-bool IsDamperOutput(const CString& strModType, int nOutput)
-{
-    if (strModType == "Tirlo")
-        return nOutput == 1 || nOutput == 2;
-    return (strModType == "Tirl" || strModType == "Rusk") && nOutput == 2;
 }
 
 // The step result of an end that still waits for the plant to be put back.
@@ -274,25 +266,38 @@ void CWrtnMngr::CheckDampers()
     // A position names its damper; the damper's output decides what is switched, wherever its
     // module stands on the bus now. A name that is no damper output any more, or a module off the
     // bus, gives the position its result at once: nothing is switched for it.
-    NWrtnDb::CMldrAccess mldr;
-    const std::unordered_map<std::string, NMldr::CCard::CIo> ios = mldr->ReadIosByName();
+    // The damper outputs of the project (the ones a run is built from) by identifier.
+    struct CDamper
+    {
+        int nBus;
+        int nNr;
+        CString strTyp;
+        CString strSnr;
+    };
+    std::unordered_map<std::string, CDamper> dampers;
+    {
+        NWrtnDb::CMldrAccess mldr;
+        NMldr::CMotoSet set(NWrtnDb::Database());
+        if (mldr->OpenMotoSet(&set, 0, 1))
+            while (set.ReadRow())
+                dampers.emplace(NSqlite::FoldNoCase(set.m_strBez.Str()),
+                                CDamper{set.m_nBus, set.m_nNr, set.m_strTyp, set.m_strSnr});
+    }
     for (CWrtnCard::CPos& pos : m_card.m_arrPos)
     {
         if (!pos.m_bCheck || pos.m_nState != ePosIdle)
             continue;
-        const auto io = ios.find(NSqlite::FoldNoCase(pos.m_strKlappe.Str()));
-        NMldr::CCard module;
-        if (io == ios.end() || io->second.m_cTyp != 'A' || !mldr->ReadCardBySnr(io->second.m_strSnr, module) ||
-            !IsDamperOutput(module.m_strTyp, io->second.m_nNr))
+        const auto damper = dampers.find(NSqlite::FoldNoCase(pos.m_strKlappe.Str()));
+        if (damper == dampers.end())
         {
             pos.m_nState = ePosError;
             pos.m_nStatus = eWrtnStatusGone;
             continue;
         }
-        pos.m_nModBusPos = module.m_nBus;
-        pos.m_nIOnum = io->second.m_nNr;
-        pos.m_strModType = module.m_strTyp;
-        pos.m_strModSerNr = module.m_strSnr;
+        pos.m_nModBusPos = static_cast<WORD>(damper->second.nBus);
+        pos.m_nIOnum = damper->second.nNr;
+        pos.m_strModType = damper->second.strTyp;
+        pos.m_strModSerNr = damper->second.strSnr;
         if (!IsBusPosition(pos.m_nModBusPos))
         {
             pos.m_nState = ePosError;
