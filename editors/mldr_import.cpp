@@ -27,18 +27,28 @@ namespace
 
 // The right to change the project's modules.
 constexpr int c_nRightStore = 2;
-// Field positions of a data line.
-enum EField
+// The columns by the export's headings. A heading that holds pszPart is taken when none is
+// the export's own; the import needs the columns marked always, the others when a choice
+// writes them.
+struct TColumnDesc
 {
-    eFieldSnr = 1,
-    eFieldBez = 2,
-    eFieldNutz = 3,
-    eFieldTyp = 4,
-    eFieldNr = 5,
-    eFieldBus = 14,
-    eFieldOrt = 15,
-    eFieldGruppe = 16,
-    eFieldDescr = 17,
+    const char* pszHeading;
+    const char* pszPart;
+    const char* pszWhat; // the field in a message
+    bool bAlways;
+};
+constexpr TColumnDesc c_columns[] = {
+    {"S/N", nullptr, "die Seriennummer", true},
+    {"E/A-Kennung", "E/A-Kenn", "die E/A-Kennung", true},
+    {"Wartungsnamen", nullptr, "der Wartungsname", false},
+    {"E/A-Typ", nullptr, "der E/A-Typ", true},
+    {"E/A-Nr", nullptr, "die E/A-Nr.", true},
+    {"BACnetObjectname", "Objectname", "der BACnet-Objektname", true},
+    {"AlarmValue", "AlarmValue", "der AlarmValue", true},
+    {"BusPosition", nullptr, "die Busposition", false},
+    {"Einbauort", nullptr, "der Einbauort", false},
+    {"Gruppe", nullptr, "die Gruppe", false},
+    {"BACnetDescription", nullptr, "die BACnet-Description", false},
 };
 // The longest text of the other columns.
 constexpr int c_nTextMax = 80;
@@ -69,10 +79,45 @@ bool ParseNumber(const std::string& text, long& nValue, bool bEmptyIsZero)
     return true;
 }
 
-bool HasControlChar(const CString& strText)
+// The first control character of the text (a line break among them), npos when none.
+std::size_t FindControlChar(const std::string& text)
 {
-    return std::any_of(strText.Str().begin(), strText.Str().end(),
-                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+    const auto it = std::find_if(text.begin(), text.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b < 0x20 || b == 0x7F;
+    });
+    return it == text.end() ? std::string::npos : static_cast<std::size_t>(it - text.begin());
+}
+
+// The line, from 1, of the byte at nPos: CR LF, LF and CR alone end a line, as the reader has it.
+std::size_t LineOf(std::string_view bytes, std::size_t nPos)
+{
+    std::size_t nLine = 1;
+    for (std::size_t i = 0; i < nPos && i < bytes.size(); ++i)
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
+            ++nLine;
+    return nLine;
+}
+
+// The offset of the first well-formed UTF-8 sequence of more than one byte, npos when none.
+std::size_t FindUtf8Sequence(std::string_view bytes)
+{
+    for (std::size_t pos = 0; pos < bytes.size(); ++pos)
+        if (static_cast<unsigned char>(bytes[pos]) >= 0x80)
+        {
+            std::size_t nLen = 1;
+            NPlat::Utf8Decode(bytes, pos, nLen);
+            if (nLen > 1)
+                return pos;
+        }
+    return std::string_view::npos;
+}
+
+// A line of separators only, as a spreadsheet writes an empty row.
+bool IsEmptyRecord(const NMldrCsv::TRecord& rec)
+{
+    return !rec.bOpenQuote &&
+           std::all_of(rec.fields.begin(), rec.fields.end(), [](const std::string& field) { return field.empty(); });
 }
 
 } // namespace
@@ -109,11 +154,9 @@ bool CImport::Start(const CString& strPath)
         Box(Formatted("Die Datei %s kann nicht gelesen werden.", strPath));
         return false;
     }
-    const std::string_view bom = "\xEF\xBB\xBF";
-    const bool bUtf8 = bytes.compare(0, bom.size(), bom) == 0;
-    if (bUtf8)
-        bytes.erase(0, bom.size());
-    if (bytes.find_first_not_of("\r\n \t;,") == std::string::npos)
+    // Line ends, separators and blanks only, behind a UTF-8 mark or not.
+    const std::size_t nText = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (bytes.find_first_not_of("\r\n \t;,\"", nText) == std::string::npos)
     {
         Box(Formatted("Die Datei %s ist leer.", strPath));
         return false;
@@ -123,21 +166,17 @@ bool CImport::Start(const CString& strPath)
         Box(Formatted("Die Datei %s ist keine Textdatei und wird nicht importiert.", strPath));
         return false;
     }
-    // A file that says it is UTF-8 is read so, and so is one that is UTF-8 throughout (a
-    // spreadsheet writes it without the mark); any other as code page 1252, whose umlauts are
-    // never a sequence of UTF-8.
-    if (bUtf8)
-        m_text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
-    else if (NPlat::IsUtf8(bytes))
-        m_text = std::move(bytes);
-    else
-        m_text = NPlat::Cp1252ToUtf8(bytes);
-    m_pReader = std::make_unique<NMldrCsv::CReader>(m_text);
-    if (!ReadHeader())
+    CString strWhy;
+    if (!Decode(std::move(bytes), strWhy))
     {
-        Box(Formatted("Die erste Zeile der Datei %s ist nicht die Kopfzeile eines E/A-Exports: es fehlen die "
-                      "Spalten \"Objectname\", \"AlarmValue\" oder \"E/A-Kenn\".\n\nEs wurde nichts importiert.",
-                      strPath));
+        Box(Formatted("Die Datei %s ", strPath) + strWhy + "\n\nEs wurde nichts importiert.");
+        return false;
+    }
+    m_pReader = std::make_unique<NMldrCsv::CReader>(m_text);
+    if (!ReadHeader(strWhy))
+    {
+        Box(Formatted("Die erste Zeile der Datei %s ist nicht die Kopfzeile eines E/A-Exports: ", strPath) + strWhy +
+            "\n\nEs wurde nichts importiert.");
         Close();
         return false;
     }
@@ -157,20 +196,143 @@ bool CImport::Start(const CString& strPath)
     return true;
 }
 
-bool CImport::ReadHeader()
+bool CImport::Decode(std::string bytes, CString& strWhy)
+{
+    // A file that says it is UTF-8 is read so, and so is one that is UTF-8 throughout (a
+    // spreadsheet writes it without the mark); one without a UTF-8 sequence as code page 1252,
+    // whose umlauts are never one. A file with both would be read wrongly either way: its
+    // umlauts garbled as two characters each, or its stray byte as a character it is not.
+    const std::string_view bom = "\xEF\xBB\xBF";
+    const bool bMark = bytes.compare(0, bom.size(), bom) == 0;
+    const std::size_t nStray = NPlat::FindNonUtf8(bytes);
+    const std::size_t nUtf8 = bMark ? 0 : FindUtf8Sequence(bytes);
+    if (nStray == std::string::npos || nUtf8 == std::string::npos)
+    {
+        if (bMark)
+            bytes.erase(0, bom.size());
+        m_text = nStray == std::string::npos ? std::move(bytes) : NPlat::Cp1252ToUtf8(bytes);
+        return true;
+    }
+    const std::size_t nStrayLine = LineOf(bytes, nStray);
+    if (bMark)
+        strWhy.Format("ist als UTF-8 gekennzeichnet, enthält aber in Zeile %zu das Byte 0x%02X, das kein UTF-8 ist.",
+                      nStrayLine, static_cast<unsigned char>(bytes[nStray]));
+    else
+        strWhy.Format("enthält UTF-8-Zeichen (zuerst in Zeile %zu) und in Zeile %zu das Byte 0x%02X, das kein UTF-8 "
+                      "ist: sie ist weder ganz in UTF-8 noch ganz in Code-Page 1252 geschrieben. Speichern Sie sie "
+                      "in einer der beiden Kodierungen.",
+                      LineOf(bytes, nUtf8), nStrayLine, static_cast<unsigned char>(bytes[nStray]));
+    return false;
+}
+
+bool CImport::ReadHeader(CString& strWhy)
 {
     NMldrCsv::TRecord rec;
-    if (!m_pReader->Next(rec))
-        return false;
-    std::size_t nPos[3] = {0, 0, 0};
-    const char* const names[3] = {"Objectname", "AlarmValue", "E/A-Kenn"};
-    for (std::size_t i = 1; i < rec.fields.size(); ++i)
-        for (int k = 0; k < 3; ++k)
-            if (nPos[k] == 0 && rec.fields[i].find(names[k]) != std::string::npos)
-                nPos[k] = i;
-    m_nObjNamePos = nPos[0];
+    do
+        if (!m_pReader->Next(rec))
+        {
+            strWhy = "sie hat keine Spalten.";
+            return false;
+        }
+    while (IsEmptyRecord(rec));
+    m_nHeaderLine = rec.nLine;
     m_nHeaderFields = rec.fields.size();
-    return nPos[0] != 0 && nPos[1] != 0 && nPos[2] != 0;
+    std::vector<CString> headings;
+    for (const std::string& field : rec.fields)
+        headings.push_back(CString(field).Trim());
+    CString strMissing;
+    for (int nCol = 0; nCol < eColCount; ++nCol)
+    {
+        const TColumnDesc& desc = c_columns[nCol];
+        std::size_t& nPos = m_cols[nCol];
+        nPos = c_nNoColumn;
+        for (std::size_t i = 0; i < headings.size(); ++i)
+        {
+            if (headings[i] != desc.pszHeading)
+                continue;
+            if (nPos != c_nNoColumn)
+            {
+                strWhy.Format("die Spalte \"%s\" steht zweimal darin (Spalten %zu und %zu).", desc.pszHeading, nPos + 1,
+                              i + 1);
+                return false;
+            }
+            nPos = i;
+        }
+        for (std::size_t i = 0; nPos == c_nNoColumn && desc.pszPart && i < headings.size(); ++i)
+            if (headings[i].Find(desc.pszPart) >= 0)
+                nPos = i;
+        if (nPos == c_nNoColumn && desc.bAlways)
+            strMissing.AppendFormat("%s\"%s\"", strMissing.IsEmpty() ? "" : ", ", desc.pszHeading);
+    }
+    if (strMissing.IsEmpty())
+        return true;
+    strWhy = (strMissing.Find(',') >= 0 ? "es fehlen die Spalten " : "es fehlt die Spalte ") + strMissing + ".";
+    return false;
+}
+
+bool CImport::CheckColumns(const TChoices& choices)
+{
+    // What TakeLine writes with these choices.
+    const bool bWrites = choices.bIoName || choices.bIoName2 || choices.bMarker;
+    const struct
+    {
+        EColumn nCol;
+        BOOL bChoice;
+        const char* pszChoice;
+    } needs[] = {
+        {eColNutz, choices.bIoName2, "E/A Bezeichnung auf GLT"}, {eColBus, choices.bLocation, "Einbauort / Gruppe"},
+        {eColOrt, choices.bLocation, "Einbauort / Gruppe"},      {eColGruppe, choices.bLocation, "Einbauort / Gruppe"},
+        {eColDescr, choices.bDescription, "BACnet Description"},
+    };
+    for (const auto& need : needs)
+        if (bWrites && need.bChoice && m_cols[need.nCol] == c_nNoColumn)
+        {
+            CString strWhy;
+            strWhy.Format("der Kopfzeile fehlt die Spalte \"%s\", die mit \"%s\" importiert wird.",
+                          c_columns[need.nCol].pszHeading, need.pszChoice);
+            Refuse(m_nHeaderLine, strWhy);
+            return false;
+        }
+    return true;
+}
+
+const std::string* CImport::Field(const NMldrCsv::TRecord& rec, EColumn nCol) const
+{
+    const std::size_t nPos = m_cols[nCol];
+    return nPos < rec.fields.size() ? &rec.fields[nPos] : nullptr;
+}
+
+bool CImport::RefuseText(std::size_t nLine, EColumn nCol, const std::string* pText)
+{
+    if (!pText)
+        return false;
+    const TColumnDesc& desc = c_columns[nCol];
+    CString strWhy;
+    if (const std::size_t nPos = NPlat::FindNonCp1252(*pText); nPos != std::string::npos)
+    {
+        std::size_t nLen = 1;
+        NPlat::Utf8Decode(*pText, nPos, nLen);
+        strWhy.Format("%s \"%s\" enthält das Zeichen \"%s\", das es in Code-Page 1252 (dem Zeichensatz der "
+                      "Zentrale und der Exportdateien) nicht gibt.",
+                      desc.pszWhat, pText->c_str(), pText->substr(nPos, nLen).c_str());
+    }
+    else if (const std::size_t nCtl = FindControlChar(*pText); nCtl != std::string::npos)
+    {
+        // Shown up to the character: a line break would break the box's text as well.
+        const std::string strBefore = pText->substr(0, nCtl);
+        const char ch = (*pText)[nCtl];
+        if (ch == '\r' || ch == '\n')
+            strWhy.Format("%s \"%s...\" (Spalte \"%s\") enthält einen Zeilenumbruch. In den Tabellen der Zentrale, "
+                          "den Exporten und den Ausdrucken muss er in einer Zeile stehen.",
+                          desc.pszWhat, strBefore.c_str(), desc.pszHeading);
+        else
+            strWhy.Format("%s \"%s...\" (Spalte \"%s\") enthält das Steuerzeichen 0x%02X.", desc.pszWhat,
+                          strBefore.c_str(), desc.pszHeading, static_cast<unsigned char>(ch));
+    }
+    else
+        return false;
+    Refuse(nLine, strWhy);
+    return true;
 }
 
 std::string CImport::Key(long nSnr, const std::string& strTyp, long nNr)
@@ -237,6 +399,11 @@ void CImport::Step(const TChoices& choices)
 {
     if (m_nPhase != ePhaseImport)
         return;
+    if (!CheckColumns(choices))
+    {
+        Finish();
+        return;
+    }
     NMldrCsv::TRecord rec;
     for (int n = 0; n < c_nLinesPerStep; ++n)
     {
@@ -245,6 +412,8 @@ void CImport::Step(const TChoices& choices)
             Finish();
             return;
         }
+        if (IsEmptyRecord(rec))
+            continue;
         if (m_nLinesRead >= c_nLinesMax)
         {
             CString text;
@@ -295,7 +464,8 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
     // A line split otherwise than its header is read wrongly from the first extra or missing
     // separator on: its texts would land in other columns. The export writes a marker's line
     // without the module's last three columns.
-    const bool bMarkerLine = f.size() > eFieldTyp && f[eFieldTyp] == "M" && f.size() == c_nMarkerFields;
+    const std::string* pTyp = Field(rec, eColTyp);
+    const bool bMarkerLine = pTyp && *pTyp == "M" && f.size() + c_nMarkerFieldsLess == m_nHeaderFields;
     if (f.size() != m_nHeaderFields && !bMarkerLine)
     {
         strWhy.Format("die Zeile hat %zu Felder, die Kopfzeile %zu. Trennzeichen ist \"%c\" wie in der Kopfzeile; "
@@ -304,28 +474,30 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
         Refuse(rec.nLine, strWhy);
         return;
     }
-    if (f.size() <= eFieldNr)
+    const std::string* pSnr = Field(rec, eColSnr);
+    const std::string* pNr = Field(rec, eColNr);
+    if (!pSnr || !pTyp || !pNr)
     {
         strWhy.Format("zu wenige Felder (%zu)", f.size());
         Skip(rec.nLine, strWhy);
         return;
     }
     long nSnr = 0, nNr = 0;
-    if (!ParseNumber(f[eFieldSnr].empty() ? f[eFieldSnr] : f[eFieldSnr].substr(1), nSnr, true))
+    if (!ParseNumber(pSnr->empty() ? *pSnr : pSnr->substr(1), nSnr, true))
     {
-        Skip(rec.nLine, Formatted("die Seriennummer \"%s\" ist keine Zahl", CString(f[eFieldSnr])));
+        Skip(rec.nLine, Formatted("die Seriennummer \"%s\" ist keine Zahl", CString(*pSnr)));
         return;
     }
-    if (!ParseNumber(f[eFieldNr], nNr, false))
+    if (!ParseNumber(*pNr, nNr, false))
     {
-        Skip(rec.nLine, Formatted("die E/A-Nr. \"%s\" ist keine Zahl", CString(f[eFieldNr])));
+        Skip(rec.nLine, Formatted("die E/A-Nr. \"%s\" ist keine Zahl", CString(*pNr)));
         return;
     }
-    const auto it = m_rowByKey.find(Key(nSnr, f[eFieldTyp], nNr));
+    const auto it = m_rowByKey.find(Key(nSnr, *pTyp, nNr));
     if (it == m_rowByKey.end())
     {
         CString strKey;
-        strKey.Format("D%07ld %s%02ld", nSnr, f[eFieldTyp].c_str(), nNr);
+        strKey.Format("D%07ld %s%02ld", nSnr, pTyp->c_str(), nNr);
         Skip(rec.nLine, Formatted("das Projekt hat keinen Ein-/Ausgang oder Merker %s", strKey));
         return;
     }
@@ -347,35 +519,26 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
 
 bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, std::size_t nRow, CString& strWhy)
 {
-    const std::vector<std::string>& f = rec.fields;
     const TRow& row = m_rows[nRow];
     const bool bMarker = row.strTyp == "M";
     // The field's text when the line has the field and the text differs from the stored one: a
     // field the line does not have changes nothing.
-    const auto changed = [&f](std::size_t n, const CString& strStored) -> const std::string* {
-        return n < f.size() && f[n] != strStored.Str() ? &f[n] : nullptr;
+    const auto changed = [this, &rec](EColumn nCol, const CString& strStored) -> const std::string* {
+        const std::string* pText = Field(rec, nCol);
+        return pText && *pText != strStored.Str() ? pText : nullptr;
     };
     // A stored text fits its field: only a changed one can be too long.
-    const auto tooLong = [&strWhy](const std::string* pText, const char* pszWhat) {
+    const auto tooLong = [&strWhy](const std::string* pText, EColumn nCol) {
         if (!pText || NPlat::Utf8Length(*pText) <= static_cast<std::size_t>(c_nTextMax))
             return false;
-        strWhy.Format("%s länger als %d Zeichen", pszWhat, c_nTextMax);
+        strWhy.Format("%s länger als %d Zeichen", c_columns[nCol].pszWhat, c_nTextMax);
         return true;
     };
     const auto text = [](const std::string* pText) { return pText ? std::optional<CString>(*pText) : std::nullopt; };
-    // A text to be written that the central unit's code page cannot hold refuses the import.
-    const auto foreign = [this, &rec](const std::string* pText, const char* pszWhat) {
-        const std::size_t nPos = pText ? NPlat::FindNonCp1252(*pText) : std::string::npos;
-        if (nPos == std::string::npos)
-            return false;
-        std::size_t nLen = 1;
-        NPlat::Utf8Decode(*pText, nPos, nLen);
-        CString strWhy;
-        strWhy.Format("%s \"%s\" enthält das Zeichen \"%s\", das es in Code-Page 1252 (dem Zeichensatz der "
-                      "Zentrale und der Exportdateien) nicht gibt.",
-                      pszWhat, pText->c_str(), pText->substr(nPos, nLen).c_str());
-        Refuse(rec.nLine, strWhy);
-        return true;
+    // A text to be written that the central unit's code page cannot hold, or that would not
+    // stay on one line, refuses the import.
+    const auto refused = [this, &rec](const std::string* pText, EColumn nCol) {
+        return RefuseText(rec.nLine, nCol, pText);
     };
 
     if ((bMarker && !choices.bMarker) || (!choices.bIoName && !choices.bIoName2 && !choices.bMarker))
@@ -384,21 +547,16 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
         return true;
     }
     TChange change;
-    if ((choices.bIoName || choices.bMarker) && f[eFieldBez] != row.strBez.Str())
+    if (const std::string* pBez = changed(eColBez, row.strBez); pBez && (choices.bIoName || choices.bMarker))
     {
-        CString strBez = f[eFieldBez];
+        CString strBez = *pBez;
         if (strBez.IsEmpty())
         {
             strWhy = "die E/A-Kennung ist leer";
             return false;
         }
-        if (foreign(&f[eFieldBez], "die E/A-Kennung"))
+        if (refused(pBez, eColBez))
             return false;
-        if (HasControlChar(strBez))
-        {
-            strWhy = "die E/A-Kennung enthält Steuerzeichen";
-            return false;
-        }
         if (strBez.GetLength() > c_nIoNameMax)
         {
             CString text;
@@ -409,15 +567,13 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
         if (strBez != row.strBez)
             change.bez = std::move(strBez);
     }
-    const std::string* pNutz = choices.bIoName2 ? changed(eFieldNutz, row.strNutz) : nullptr;
+    const std::string* pNutz = choices.bIoName2 ? changed(eColNutz, row.strNutz) : nullptr;
     // The list shows the identifier for a name shorter than 2 characters: that is no change.
-    const std::string* pObjName = changed(m_nObjNamePos, row.strObjName.GetLength() < 2 ? row.strBez : row.strObjName);
-    const std::string* pDescr = choices.bDescription ? changed(eFieldDescr, row.strDescr) : nullptr;
-    if (foreign(pNutz, "der Wartungsname") || foreign(pObjName, "der BACnet-Objektname") ||
-        foreign(pDescr, "die BACnet-Description"))
+    const std::string* pObjName = changed(eColObjName, row.strObjName.GetLength() < 2 ? row.strBez : row.strObjName);
+    const std::string* pDescr = choices.bDescription ? changed(eColDescr, row.strDescr) : nullptr;
+    if (refused(pNutz, eColNutz) || refused(pObjName, eColObjName) || refused(pDescr, eColDescr))
         return false;
-    if (tooLong(pNutz, "der Wartungsname") || tooLong(pObjName, "der BACnet-Objektname") ||
-        tooLong(pDescr, "die BACnet-Description"))
+    if (tooLong(pNutz, eColNutz) || tooLong(pObjName, eColObjName) || tooLong(pDescr, eColDescr))
         return false;
     change.nutz = text(pNutz);
     change.objName = text(pObjName);
@@ -425,14 +581,15 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
 
     // The module's location and group, for a line of a module on the bus.
     long nBus = 0;
-    if (choices.bLocation && eFieldBus < f.size() && ParseNumber(f[eFieldBus], nBus, false) && nBus >= 1 &&
-        nBus <= 999 && row.nModule != TRow::c_nNone)
+    const std::string* pBus = Field(rec, eColBus);
+    if (choices.bLocation && pBus && ParseNumber(*pBus, nBus, false) && nBus >= 1 && nBus <= 999 &&
+        row.nModule != TRow::c_nNone)
     {
         const TModule& mod = m_modules[row.nModule];
-        const std::string* pOrt = changed(eFieldOrt, mod.strOrt);
-        const std::string* pGruppe = changed(eFieldGruppe, mod.strGruppe);
-        if (foreign(pOrt, "der Einbauort") || foreign(pGruppe, "die Gruppe") || tooLong(pOrt, "der Einbauort") ||
-            tooLong(pGruppe, "die Gruppe"))
+        const std::string* pOrt = changed(eColOrt, mod.strOrt);
+        const std::string* pGruppe = changed(eColGruppe, mod.strGruppe);
+        if (refused(pOrt, eColOrt) || refused(pGruppe, eColGruppe) || tooLong(pOrt, eColOrt) ||
+            tooLong(pGruppe, eColGruppe))
             return false;
         // A text of one character or none leaves the stored one; the last line of a module wins.
         if (pOrt && NPlat::Utf8Length(*pOrt) > 1)

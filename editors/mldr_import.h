@@ -1,13 +1,15 @@
 // The import of identifiers, maintenance names, BACnet names and descriptions, installation
 // locations and groups from a semicolon- or comma-separated file in the layout of the list
-// export (editors/mldr_export.h), the separator taken from the header line, the text read as
-// UTF-8 when it is that throughout and as code page 1252 otherwise. A line finds its input,
-// output or marker by serial number, kind and number; identifiers that change are renamed in
-// the links (NMldr::IVrknServices::RenameIos). The lines are read a slice at a time; what they
-// change is written when the last line is read, all in one transaction, and only when no
-// identifier would be held twice, every line has the header's fields and every text written
-// is one code page 1252 holds: a refused or failed import leaves the project as it was. Lines
-// that cannot be taken otherwise are reported, not dropped silently.
+// export (editors/mldr_export.h), the separator taken from the header line, each field from
+// the column its heading names (the export's headings), the text read as UTF-8 when it is that
+// throughout and as code page 1252 when it holds no UTF-8 sequence; a file with both is
+// refused. A line finds its input, output or marker by serial number, kind and number;
+// identifiers that change are renamed in the links (NMldr::IVrknServices::RenameIos). The
+// lines are read a slice at a time; what they change is written when the last line is read,
+// all in one transaction, and only when no identifier would be held twice, every line has the
+// header's fields and every text written is one line that code page 1252 holds: a refused or
+// failed import leaves the project as it was. Lines that cannot be taken otherwise are
+// reported, not dropped silently; a line of separators only is passed over like an empty one.
 #pragma once
 
 #include "editors/mldr_csv.h"
@@ -48,8 +50,9 @@ enum EPhase
 inline constexpr int c_nLineMax = 4000;      // characters of one line
 inline constexpr int c_nLinesMax = 100000;   // data lines
 inline constexpr long c_nFileMax = 64 << 20; // bytes of the file
-// The fields of a marker's line in the export; any other line has as many as the header.
-inline constexpr std::size_t c_nMarkerFields = 17;
+// A marker's line in the export lacks the last three columns of a module's line; any other
+// line has as many fields as the header.
+inline constexpr std::size_t c_nMarkerFieldsLess = 3;
 // The longest identifier an import gives; longer ones are cut with a box.
 inline constexpr int c_nIoNameMax = 49;
 // Data lines read per slice.
@@ -65,13 +68,15 @@ class CImport
 
     // Reads the file and the project's rows and checks the header line. False, with a box
     // saying why, when the import cannot start: no right 2, an import already running, a file
-    // that cannot be read, is empty, too large, not text or has no header with "Objectname",
-    // "AlarmValue" and "E/A-Kenn", or a project without inputs, outputs and markers.
+    // that cannot be read, is empty, too large, not text, mixes UTF-8 with other bytes, or has
+    // no header with the columns every import reads (serial number, kind, number, identifier,
+    // object name, "AlarmValue"), or a project without inputs, outputs and markers.
     bool Start(const CString& strPath);
     // Reads the next slice of lines with the choices as they are now. After the last line, or
     // at a line that refuses the import (fields other than the header's, a text outside code
-    // page 1252), it checks and writes what the lines change, shows a box for a refusal or for
-    // the lines that were skipped, and the phase becomes ePhaseDone.
+    // page 1252 or of more than one line, a column a choice writes missing in the header), it
+    // checks and writes what the lines change, shows a box for a refusal or for the lines that
+    // were skipped, and the phase becomes ePhaseDone.
     void Step(const TChoices& choices);
     // Ends the import: phase idle. An import not yet finished writes nothing.
     void Close();
@@ -123,6 +128,22 @@ class CImport
     CString GetProgressText() const;
 
   private:
+    // The columns an import reads, found by their headings.
+    enum EColumn
+    {
+        eColSnr,
+        eColBez,
+        eColNutz,
+        eColTyp,
+        eColNr,
+        eColObjName,
+        eColAlarm,
+        eColBus,
+        eColOrt,
+        eColGruppe,
+        eColDescr,
+        eColCount,
+    };
     // An input, output or marker as stored, and the line that found it (0: none yet).
     struct TRow
     {
@@ -165,7 +186,18 @@ class CImport
     static constexpr std::size_t c_nSkippedShown = 20;
 
     bool LoadRows();
-    bool ReadHeader();
+    // The decoded text of the file's bytes; false, with strWhy, for a file that mixes UTF-8
+    // with bytes that are not.
+    bool Decode(std::string bytes, CString& strWhy);
+    // The column of each heading; strWhy names what is missing or ambiguous.
+    bool ReadHeader(CString& strWhy);
+    // Refuses the import when a column the choices write is missing in the header.
+    bool CheckColumns(const TChoices& choices);
+    // The field of the column in the line; nullptr when the header or the line lacks it.
+    const std::string* Field(const NMldrCsv::TRecord& rec, EColumn nCol) const;
+    // Refuses the import for a text that code page 1252 cannot hold or that would not stay on
+    // one line (a line break, a control character); true when it did.
+    bool RefuseText(std::size_t nLine, EColumn nCol, const std::string* pText);
     void ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices);
     bool TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, std::size_t nRow, CString& strWhy);
     void Skip(std::size_t nLine, const CString& strWhy);
@@ -180,8 +212,10 @@ class CImport
     EPhase m_nPhase = ePhaseIdle;
     std::string m_text; // the file as UTF-8
     std::unique_ptr<NMldrCsv::CReader> m_pReader;
-    std::size_t m_nObjNamePos = 0; // the field of "Objectname"
+    static constexpr std::size_t c_nNoColumn = static_cast<std::size_t>(-1);
+    std::size_t m_cols[eColCount] = {}; // the field of each column, c_nNoColumn when absent
     std::size_t m_nHeaderFields = 0;
+    std::size_t m_nHeaderLine = 0;
     CString m_strRefusal; // "Zeile %zu: ..." of a line that refuses the import
     std::vector<TRow> m_rows;
     std::unordered_map<std::string, std::size_t> m_rowByKey;

@@ -91,7 +91,7 @@ std::size_t FindNonCp1252(std::string_view utf8)
     return std::string_view::npos;
 }
 
-bool IsUtf8(std::string_view bytes)
+std::size_t FindNonUtf8(std::string_view bytes)
 {
     for (std::size_t pos = 0, len = 1; pos < bytes.size(); pos += len)
     {
@@ -100,10 +100,15 @@ bool IsUtf8(std::string_view bytes)
         {
             Utf8Decode(bytes, pos, len);
             if (len == 1)
-                return false;
+                return pos;
         }
     }
-    return true;
+    return std::string_view::npos;
+}
+
+bool IsUtf8(std::string_view bytes)
+{
+    return FindNonUtf8(bytes) == std::string_view::npos;
 }
 
 void Utf8Append(std::string& out, char32_t cp)

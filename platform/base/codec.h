@@ -22,6 +22,9 @@ char32_t Cp1252ToCodePoint(unsigned char b);
 // sequence included), npos when it holds every one: the check of every text that goes into a
 // file of the program or to the central unit.
 std::size_t FindNonCp1252(std::string_view utf8);
+// The byte offset of the first byte that is not part of a well-formed UTF-8 sequence, npos
+// when the bytes are UTF-8 throughout.
+std::size_t FindNonUtf8(std::string_view bytes);
 // Whether the bytes are well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view bytes);
 

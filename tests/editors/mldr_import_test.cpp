@@ -1,15 +1,4 @@
-#include "editors/mldr_export.h"
-#include "editors/mldr_import.h"
-#include "logic/vrkn_io_services.h"
-#include "project/vrkn_services.h"
-#include "tests/editors/prop_hooks_fake.h"
-#include "tests/editors/zntr_db.h"
-
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
-#include <QStandardPaths>
+#include "tests/editors/mldr_import_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,106 +11,16 @@
 namespace
 {
 
-using NMldrImport::CImport;
 using NMldrImport::TChoices;
-
-const char c_szHeader[] = "MelderID;S/N;E/A-Kennung;Wartungsnamen;E/A-Typ;E/A-Nr;benutzt;Sollwert;Istwert;"
-                          "BACnetObjectname;ObjectType;Instance;AlarmValue;EventEnable;BusPosition;Einbauort;"
-                          "Gruppe;BACnetDescription;Meldertype;Gerätetyp";
+using NTest::c_szImportHeader;
 
 TChoices AllChoices()
 {
-    TChoices choices;
-    choices.bIoName = choices.bIoName2 = choices.bMarker = choices.bLocation = choices.bDescription = TRUE;
-    return choices;
+    return NTest::AllImportChoices();
 }
 
-// Two modules, a marker and two links over their identifiers.
-class MldrImport : public NTest::CZntrDb
+class MldrImport : public NTest::CMldrImportDb
 {
-  protected:
-    void SetUp() override
-    {
-        CZntrDb::SetUp();
-        SetPropHooks(&m_hooks);
-        NMldr::SetVrknServices(&m_links);
-        AddModule(1, "0000020", "Tirl", 2);
-        AddModule(2, "0000010", "Kabo", 1);
-        Exec("UPDATE MelderS SET MelderOrt = 'Flur', MelderGruppe = 'G1'");
-        AddRow(11, "0000020", "E", "Klappe Süd", 1);
-        AddRow(12, "0000020", "A", "Motor Süd", 2);
-        AddRow(21, "0000010", "E", "Taster", 1);
-        AddRow(22, "0000010", "A", "Hupe", 1);
-        AddRow(31, "", "M", "Merker 1", 1);
-        Exec("UPDATE MelderEA SET BACobjectName = 'Obj ' || Bez, BACobjectDesc = 'Beschr ' || Bez, "
-             "EANutz = 'Wart ' || Bez");
-        // Link 1: "Hupe" = "Klappe Süd" AND "Taster", its name item has the text "Taster".
-        Exec("INSERT INTO vkF_Vrkn (vk_Id,vk_Kn) VALUES (1,'Taster')");
-        Exec("INSERT INTO vkoF_VrknAusg (vko_VkId,vko_OutKn,vko_Not) VALUES (1,'Hupe',0)");
-        AddSymbol(1, 1, 13, "Taster");
-        AddSymbol(1, 2, 5, "KLAPPE SÜD");
-        AddSymbol(1, 3, 7, "");
-        AddSymbol(1, 4, 5, "Taster");
-        m_strList = InDir("liste.csv");
-        m_strData = InDir("daten.csv");
-    }
-    void TearDown() override
-    {
-        NMldr::SetVrknServices(nullptr);
-        SetPropHooks(nullptr);
-        CZntrDb::TearDown();
-    }
-
-    void AddSymbol(int nLink, int nIx, int nKind, const char* pszValue)
-    {
-        Exec("INSERT INTO vksF_VrknStack (vks_VkId,vks_Ix,vks_ItTyp,vks_ItVal,vks_Not) VALUES (?,?,?,?,0)",
-             {COleVariant(LONG(nLink)), COleVariant(LONG(nIx)), COleVariant(LONG(nKind)), pszValue});
-    }
-
-    // Writes the bytes as a file in the test's folder; its path.
-    std::string WriteFile(const std::string& strName, const std::string& bytes)
-    {
-        const std::string strPath = InDir(strName);
-        QFile f(QString::fromStdString(strPath));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        return strPath;
-    }
-    // The export as UTF-8 text with "from" replaced by "to" in each pair.
-    std::string EditedList(const std::vector<std::pair<std::string, std::string>>& edits)
-    {
-        EXPECT_TRUE(WriteEAKennungFile(m_strList.c_str()));
-        std::string text = NPlat::Cp1252ToUtf8(FileBytes(m_strList));
-        for (const auto& [from, to] : edits)
-        {
-            const std::size_t n = text.find(from);
-            EXPECT_NE(n, std::string::npos) << from;
-            if (n != std::string::npos)
-                text.replace(n, from.size(), to);
-        }
-        return text;
-    }
-    // Runs an import of the file to its end; false when it did not start.
-    bool Import(const std::string& strPath, const TChoices& choices = AllChoices())
-    {
-        if (!m_import.Start(strPath.c_str()))
-            return false;
-        for (int n = 0; n < 100000 && m_import.GetPhase() == NMldrImport::ePhaseImport; ++n)
-            m_import.Step(choices);
-        EXPECT_EQ(m_import.GetPhase(), NMldrImport::ePhaseDone);
-        m_import.Close();
-        return true;
-    }
-    std::string Cp1252(const std::string& text)
-    {
-        return NPlat::Utf8ToCp1252(text);
-    }
-
-    NTest::CPropHooksFake m_hooks;
-    CVrknIoServices m_links;
-    CImport m_import;
-    std::string m_strList;
-    std::string m_strData;
 };
 
 TEST_F(MldrImport, UnchangedExportChangesNothingAndFindsEveryRow)
@@ -221,7 +120,7 @@ struct TBadFile
 TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
 {
     // Texts in code page 1252, as the export writes them.
-    const std::string strHead = Cp1252(std::string(c_szHeader) + "\r\n");
+    const std::string strHead = Cp1252(std::string(c_szImportHeader) + "\r\n");
     const auto line = [this](const std::string& strSnr, const std::string& strBez, const std::string& strTyp,
                              const std::string& strNr) {
         return Cp1252("1;" + strSnr + ";" + strBez + ";;" + strTyp + ";" + strNr + ";Ja;0;0;" + strBez +
@@ -246,27 +145,28 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
          [&] {
              std::string text = strHead + line("D0000010", "Hupe", "A", "01");
              std::replace(text.begin(), text.end(), ';', ',');
-             return text.replace(text.find("Flur"), 4, "Flur, Süd");
+             return text.replace(text.find("Flur"), 4, Cp1252("Flur, Süd"));
          },
          "Zeile 2: die Zeile hat 21 Felder, die Kopfzeile 20. Trennzeichen ist \",\""},
         {"a marker's line of 18 fields", [&] { return strHead + "31;;Merker 1;;M;01;Ja;0;0;;5;6;0;0;0;;;\r\n"; },
          "Zeile 2: die Zeile hat 18 Felder, die Kopfzeile 20."},
         {"an identifier outside code page 1252, UTF-8 with its mark",
          [&] {
-             return "\xEF\xBB\xBF" + std::string(c_szHeader) +
+             return "\xEF\xBB\xBF" + std::string(c_szImportHeader) +
                     "\r\n1;D0000020;Klappe \u03A9;;E;01;Ja;0;0;x;3;1;0;7;2;Flur;G1;;"
                     "Tirl;\r\n";
          },
          "Zeile 2: die E/A-Kennung \"Klappe \u03A9\" enthält das Zeichen \"\u03A9\", das es in Code-Page 1252"},
         {"a description outside code page 1252 after a good line, UTF-8 without a mark",
          [&] {
-             return std::string(c_szHeader) + "\r\n1;D0000020;Klappe Nord;;E;01;Ja;0;0;x;3;1;0;7;2;Flur;G1;;Tirl;\r\n" +
+             return std::string(c_szImportHeader) +
+                    "\r\n1;D0000020;Klappe Nord;;E;01;Ja;0;0;x;3;1;0;7;2;Flur;G1;;Tirl;\r\n" +
                     "1;D0000010;Hupe;;A;01;Ja;0;0;x;3;1;0;7;1;Flur;G1;Süd-\u03A9;Kabo;\r\n";
          },
          "Zeile 3: die BACnet-Description \"Süd-\u03A9\" enthält das Zeichen \"\u03A9\""},
         {"a location outside code page 1252",
          [&] {
-             return std::string(c_szHeader) +
+             return std::string(c_szImportHeader) +
                     "\r\n1;D0000020;Klappe Süd;;E;01;Ja;0;0;x;3;1;0;7;2;Flur \u2192 2;G1;;Tirl;\r\n";
          },
          "Zeile 2: der Einbauort \"Flur \u2192 2\" enthält das Zeichen \"\u2192\""},
@@ -352,7 +252,7 @@ TEST_F(MldrImport, CrLineEndsUtf8AndLongFilesAreReadWhole)
     Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 11999) "
          "INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,Nr) SELECT 1000 + i, printf('%07d', 1001 + i / 24), "
          "'E', printf('E%05d', i), i % 24 + 1 FROM n");
-    std::string big = std::string(c_szHeader) + "\r\n";
+    std::string big = std::string(c_szImportHeader) + "\r\n";
     for (int i = 0; i < 12000; ++i)
         big += std::to_string(1000 + i) + ";D" + std::string(7 - std::to_string(1001 + i / 24).size(), '0') +
                std::to_string(1001 + i / 24) + ";Neu " + std::to_string(i) + ";;E;" + std::to_string(i % 24 + 1) +
@@ -366,15 +266,17 @@ TEST_F(MldrImport, CrLineEndsUtf8AndLongFilesAreReadWhole)
 TEST_F(MldrImport, LinesPastTheLimitAreReported)
 {
     std::string text = EditedList({{"Klappe Süd;Wart", "Klappe Nord;Wart"}});
+    // Lines of a module the project lacks, each followed by one of separators only, which is no
+    // data line: the 100,001st data line is the 99,996th added, on line 1 + 5 + 2 * 99,996 - 1.
     for (int i = 0; i < NMldrImport::c_nLinesMax; ++i)
-        text += ";;;;;;;;;;;;;;;;;;;\r\n";
+        text += "0;D0099999;x;;E;01;Ja;0;0;x;3;1;0;7;1;;;;Kabo;\r\n;;;;;;;;;;;;;;;;;;;\r\n";
     NTest::CMsgBoxAnswerer boxes;
     boxes.AnswerAlways(IDOK);
     EXPECT_TRUE(Import(WriteFile("lang.csv", Cp1252(text))));
     std::string texts;
     for (const NPlat::MsgBoxArgs& box : boxes.Boxes())
         texts += box.text.Str();
-    EXPECT_NE(texts.find("mehr als 100000 Datenzeilen: die Zeilen ab Zeile 100002 wurden nicht gelesen"),
+    EXPECT_NE(texts.find("mehr als 100000 Datenzeilen: die Zeilen ab Zeile 199997 wurden nicht gelesen"),
               std::string::npos)
         << texts.substr(0, 400);
     EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 11"), "Klappe Nord;") << "the lines before arrive";
@@ -476,10 +378,8 @@ class MldrImportPython : public MldrImport, public ::testing::WithParamInterface
 // stored; what the file leaves as it was stays.
 TEST_P(MldrImportPython, EveryFieldArrivesAsWritten)
 {
-    const QString python = QStandardPaths::findExecutable("python3");
-    ASSERT_FALSE(python.isEmpty()) << "python3 writes the files of this test";
     const TPythonCsv& c = GetParam();
-    const std::vector<std::vector<std::string>> rows = {
+    const NTest::TCsvRows rows = {
         {"MelderID",    "S/N",       "E/A-Kennung",      "Wartungsnamen",     "E/A-Typ",    "E/A-Nr",     "benutzt",
          "Sollwert",    "Istwert",   "BACnetObjectname", "ObjectType",        "Instance",   "AlarmValue", "EventEnable",
          "BusPosition", "Einbauort", "Gruppe",           "BACnetDescription", "Meldertype", "Gerätetyp"},
@@ -514,26 +414,7 @@ TEST_P(MldrImportPython, EveryFieldArrivesAsWritten)
         {"31", "", "Merker Ölstand", "Wart Merker 1", "M", "01", "Ja", "0", "0", "Obj Merker 1", "5", "6", "0", "0",
          "0", "", ""},
     };
-    QJsonArray json;
-    for (const std::vector<std::string>& row : rows)
-    {
-        QJsonArray fields;
-        for (const std::string& field : row)
-            fields.append(QString::fromStdString(field));
-        json.append(fields);
-    }
-    WriteFile("rows.json", QJsonDocument(json).toJson().toStdString());
-    QProcess process;
-    process.start(python, {"-c",
-                           "import csv, json, sys\n"
-                           "rows = json.load(open(sys.argv[1], encoding='utf-8'))\n"
-                           "quoting = {'minimal': csv.QUOTE_MINIMAL, 'all': csv.QUOTE_ALL}[sys.argv[4]]\n"
-                           "with open(sys.argv[2], 'w', encoding=sys.argv[5], newline='') as f:\n"
-                           "    csv.writer(f, delimiter=sys.argv[3], quoting=quoting).writerows(rows)\n",
-                           QString::fromStdString(InDir("rows.json")), QString::fromStdString(m_strData),
-                           c.pszDelimiter, c.pszQuoting, c.pszEncoding});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(WritePythonCsv({{m_strData, rows, c.pszDelimiter, c.pszQuoting, {c.pszEncoding}}}));
     const std::string bytes = FileBytes(m_strData);
     ASSERT_EQ(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0, std::string(c.pszEncoding) == "utf-8-sig") << "the mark";
     ASSERT_EQ(bytes.find("S\xFC"

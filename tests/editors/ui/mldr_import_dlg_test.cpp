@@ -1,12 +1,8 @@
 // The import dialog on a project with two modules and a marker, driven through its controls:
 // the choices and the file, the progress on its timer and the result, the file chooser, a
 // refused file and the end while an import runs.
-#include "editors/mldr_export.h"
 #include "editors/ui/mldr_import_dlg.h"
-#include "logic/vrkn_io_services.h"
-#include "project/vrkn_services.h"
-#include "tests/editors/prop_hooks_fake.h"
-#include "tests/editors/zntr_db.h"
+#include "tests/editors/mldr_import_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/filedlg_answerer.h"
 #include "tests/support/msgbox_answerer.h"
@@ -26,52 +22,23 @@ namespace
 
 using D = CMldrImportDlg;
 
-class MldrImportDlgTest : public NTest::CZntrDb
+class MldrImportDlgTest : public NTest::CMldrImportDb
 {
   protected:
     void SetUp() override
     {
-        NTest::CZntrDb::SetUp();
-        SetPropHooks(&m_hooks);
-        NMldr::SetVrknServices(&m_links);
-        AddModule(1, "0000020", "Tirl", 2);
-        AddModule(2, "0000010", "Kabo", 1);
-        Exec("UPDATE MelderS SET MelderOrt = 'Flur', MelderGruppe = 'G1'");
-        AddRow(11, "0000020", "E", "Klappe Süd", 1);
-        AddRow(12, "0000020", "A", "Motor Süd", 2);
-        AddRow(21, "0000010", "E", "Taster", 1);
-        AddRow(22, "0000010", "A", "Hupe", 1);
-        AddRow(31, "", "M", "Merker 1", 1);
-        Exec("INSERT INTO vkF_Vrkn (vk_Id,vk_Kn) VALUES (1,'Alarm')");
-        Exec("INSERT INTO vkoF_VrknAusg (vko_VkId,vko_OutKn,vko_Not) VALUES (1,'Hupe',0)");
+        NTest::CMldrImportDb::SetUp();
         // The exported list with a new identifier, a new location and a new marker name.
-        const std::string strList = InDir("liste.csv");
-        EXPECT_TRUE(WriteEAKennungFile(strList.c_str()));
-        std::string text = FileBytes(strList);
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"Hupe;", "Sirene;"},
-                                       {"Flur;G1", "Halle;G2"},
-                                       {"Merker 1;", "Merker Ost;"}})
-            text.replace(text.find(from), from.size(), to);
-        m_strFile = InDir("import.csv");
-        QFile f(QString::fromStdString(m_strFile));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text.data(), static_cast<qint64>(text.size()));
+        m_strFile = WriteFile(
+            "import.csv",
+            Cp1252(EditedList({{"Hupe;", "Sirene;"}, {"Flur;G1", "Halle;G2"}, {"Merker 1;", "Merker Ost;"}})));
     }
-    void TearDown() override
-    {
-        NMldr::SetVrknServices(nullptr);
-        SetPropHooks(nullptr);
-        NTest::CZntrDb::TearDown();
-    }
-
     // The choices the module editor passes at first.
     static void Preset(CMldrImportDlg& dlg)
     {
         dlg.m_bIoName = dlg.m_bIoName2 = dlg.m_bMarker = dlg.m_bLocation = dlg.m_bDescription = TRUE;
     }
 
-    NTest::CPropHooksFake m_hooks;
-    CVrknIoServices m_links;
     std::string m_strFile;
 };
 

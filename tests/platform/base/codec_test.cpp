@@ -80,4 +80,11 @@ TEST(Codec, WellFormedUtf8)
         << "code page 1252";
     EXPECT_FALSE(NPlat::IsUtf8("ok\xC3")) << "cut at the end";
     EXPECT_FALSE(NPlat::IsUtf8("\xED\xA0\x80")) << "a surrogate";
+    // Where the first stray byte stands, after well-formed sequences.
+    EXPECT_EQ(NPlat::FindNonUtf8("S\xC3\xBC"
+                                 "d;Gr\xFC"
+                                 "n"),
+              7u);
+    EXPECT_EQ(NPlat::FindNonUtf8("ok\xC3"), 2u);
+    EXPECT_EQ(NPlat::FindNonUtf8("\xE2\x82\xAC 5"), std::string_view::npos);
 }
