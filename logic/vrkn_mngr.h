@@ -124,9 +124,10 @@ class CVrknMngr : public NMr::CMngr
     // block of the "Rest" pseudo-link follows the line NVrknText::c_pszRestMark. The file is
     // written only once every link has its lines. NLib::CExcp for links that cannot be ordered
     // or written, and for a file that cannot be created. TRUE after writing. A link none of
-    // whose outputs is on the bus has no statement and is left out of the file; after writing,
-    // the box "Export" names such links. FALSE, and no file written, when no link is left to
-    // write (none, or only disabled ones and ones left out): the import refuses such a file.
+    // whose outputs is on the bus has no statement and is left out of the file, as are the
+    // disabled links; after writing, the box "Export" names both kinds, since an import of the
+    // file deletes them. FALSE, and no file written, when no link is left to write (none, or
+    // only disabled ones and ones left out): the import refuses such a file.
     BOOL ExportText(const CString& strFile, const CPropCard& settings = GetLivePropCard());
     // Replaces all links by those of a link text. Every line is read and every link made before
     // anything changes; then the links are replaced in one transaction. FALSE when the file

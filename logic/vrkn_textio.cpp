@@ -273,16 +273,26 @@ bool IsRestBlock(const CVrknCard& card)
     return true;
 }
 
-// The message on links an export left out, with the names of the first 20.
-CString LeftOutText(const std::vector<CString>& leftOut)
+// The message on links an export left out, each kind with the names of its first 20.
+CString LeftOutText(const std::vector<CString>& disabled, const std::vector<CString>& offBus)
 {
     constexpr std::size_t c_nShown = 20;
-    CString strText = "Diese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer Ausgänge auf einem Modul "
-                      "mit Busposition liegt (in der Zentrale steuern sie nichts):\n";
-    for (std::size_t i = 0; i < leftOut.size() && i < c_nShown; ++i)
-        strText += "\n" + leftOut[i];
-    if (leftOut.size() > c_nShown)
-        strText.AppendFormat("\n... und %zu weitere", leftOut.size() - c_nShown);
+    CString strText;
+    const auto list = [&strText](const char* pszWhy, const std::vector<CString>& names) {
+        if (names.empty())
+            return;
+        if (!strText.IsEmpty())
+            strText += "\n\n";
+        strText += pszWhy;
+        for (std::size_t i = 0; i < names.size() && i < c_nShown; ++i)
+            strText += "\n" + names[i];
+        if (names.size() > c_nShown)
+            strText.AppendFormat("\n... und %zu weitere", names.size() - c_nShown);
+    };
+    list("Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n", disabled);
+    list("Diese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer Ausgänge auf einem Modul mit Busposition "
+         "liegt (in der Zentrale steuern sie nichts):\n",
+         offBus);
     strText += "\n\nEin Import dieser Datei löscht sie.";
     return strText;
 }
@@ -291,10 +301,16 @@ CString LeftOutText(const std::vector<CString>& leftOut)
 
 BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
 {
-    std::vector<CVrknCard> cards;
+    std::vector<CVrknCard> all, cards;
     std::vector<CVk> unplaced;
-    if (!OrderVrkn(cards, unplaced, settings))
+    ReadAllCards(all);
+    if (!OrderCards(all, cards, unplaced, settings))
         throw NLib::CExcp(GetUnplacedText(unplaced));
+    // The ordering leaves the disabled links out, and so does the file.
+    std::vector<CString> disabled;
+    for (const CVrknCard& card : all)
+        if (card.m_bDisabled)
+            disabled.push_back(card.m_strName);
     CMrkrMngr::RenumberMarkers();
     CVrknIoData io;
     CStringArray lines;
@@ -335,8 +351,8 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
         strText.Format("Die Datei '%s' konnte nicht geschrieben werden.", strFile.GetString());
         throw NLib::CExcp(strText);
     }
-    if (!leftOut.empty())
-        NPlat::MessageBox(nullptr, LeftOutText(leftOut), "Export", MB_OK | MB_ICONEXCLAMATION);
+    if (!disabled.empty() || !leftOut.empty())
+        NPlat::MessageBox(nullptr, LeftOutText(disabled, leftOut), "Export", MB_OK | MB_ICONEXCLAMATION);
     return TRUE;
 }
 

@@ -215,6 +215,48 @@ TEST_F(VrknText, LinksDrivingOnlyOutputsOffTheBusAreLeftOutAndNamed)
     EXPECT_EQ(boxes.Count(), 1);
 }
 
+// Disabled links are left out of the file as well: the box names them beside those whose
+// outputs are off the bus, since an import of the file deletes both.
+TEST_F(VrknText, DisabledLinksAreNamedWithTheLinksOffTheBus)
+{
+    AddIo("FarOut", "A", 1, "0009");
+    Store(Link("Alarm", {{"Horn", false}}, "In1"));
+    Store(Link("Fern", {{"FarOut", false}}, "Door"));
+    for (const char* pszName : {"Wartung Süd", "Aus"})
+    {
+        CVrknCard card = Link(pszName, {{"Lamp", false}}, "Door");
+        card.m_bDisabled = TRUE;
+        Store(card);
+    }
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    const std::string file = Export();
+    EXPECT_EQ(file, c_strSep + "# ID: 00, Alarm\r\n" + c_strSep + "CLEAR\r\nE003.02 " + c_strGap + "# In1\r\n=A004.01" +
+                        c_strGap + "# Horn\r\n");
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, "Export");
+    EXPECT_EQ(boxes.Last().text, "Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n\nAus\n"
+                                 "Wartung Süd\n\nDiese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer "
+                                 "Ausgänge auf einem Modul mit Busposition liegt (in der Zentrale steuern sie "
+                                 "nichts):\n\nFern\n\nEin Import dieser Datei löscht sie.");
+
+    // As the box says: the import leaves only the link of the file.
+    EXPECT_EQ(ImportFile(Path("VK.exp")), "ok");
+    EXPECT_EQ(Links(), "Alarm #0 : Horn : In1 = Horn\n");
+    EXPECT_EQ(Export(), file);
+    EXPECT_EQ(boxes.Count(), 1) << "nothing left out, no box";
+
+    // Only disabled links beside one written: the box names them alone.
+    CVrknCard card = Link("Gesperrt", {{"Lamp", false}}, "Door");
+    card.m_bDisabled = TRUE;
+    Store(card);
+    boxes.AnswerAlways(IDOK);
+    EXPECT_EQ(Export(), file);
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Last().text,
+              "Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n\nGesperrt\n\n"
+              "Ein Import dieser Datei löscht sie.");
+}
+
 TEST_F(VrknText, ExportEndsWithTheRestBlockNumberedAnewMarkersAndCp1252)
 {
     Exec("UPDATE MelderEA SET Nr = Nr + 10 WHERE Typ = 'M'");
