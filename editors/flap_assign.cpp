@@ -213,16 +213,12 @@ void CFlapAssign::ReadChannel(int nChannel, const CString& strText)
     {
         // The module by its serial as the table keeps it, else by the serial's number (a serial
         // stored with another number of digits).
+        CDaoParams params;
+        std::string strSql = "SELECT MelderSNr,MelderBus,MelderTyp,MelderBenutzt FROM MelderS WHERE " +
+                             SnrIs("MelderSNr", rec.m_strMldrSnr, params);
+        strSql += SnrTextFirst("MelderSNr", rec.m_strMldrSnr, params);
         CDaoRecordset rs(Db());
-        rs.Open(dbOpenSnapshot,
-                ("SELECT MelderSNr,MelderBus,MelderTyp,MelderBenutzt FROM MelderS WHERE MelderSNr = ?" + c_strNoCase)
-                    .c_str(),
-                {rec.m_strMldrSnr});
-        if (rs.IsEOF() && rec.m_nSnr > 0)
-            rs.Open(dbOpenSnapshot,
-                    "SELECT MelderSNr,MelderBus,MelderTyp,MelderBenutzt FROM MelderS WHERE MelderSNr <> '' AND "
-                    "MelderSNr NOT GLOB '*[^0-9]*' AND CAST(MelderSNr AS INTEGER) = ? ORDER BY MelderID",
-                    {COleVariant(static_cast<LONG>(rec.m_nSnr))});
+        rs.Open(dbOpenSnapshot, strSql.c_str(), params);
         if (!rs.IsEOF())
             rec.m_nMldrBus = static_cast<int>(Value(rs, "MelderBus"));
     }

@@ -367,7 +367,7 @@ bool CInbtMngr::ClearStalePositions()
             const int nBus = static_cast<int>(rs.GetFieldValue(2).ToLong());
             if (nBus < 1 || nBus > n)
                 continue;
-            if (rs.GetFieldValue(1).ToText() != m_found[static_cast<std::size_t>(nBus - 1)].sSerial)
+            if (!NMldr::SameSnr(rs.GetFieldValue(1).ToText(), m_found[static_cast<std::size_t>(nBus - 1)].sSerial))
                 stale.push_back(rs.GetFieldValue(0).ToLong());
         }
     }

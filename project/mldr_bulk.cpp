@@ -30,7 +30,10 @@ BOOL CMngr::SetTypeBySnr(const CString& strSnr, int nTyp)
 
 BOOL CMngr::SetBusBySnr(const CString& strSnr, int nBus)
 {
-    return Execute("UPDATE MelderS SET MelderBus = ? WHERE MelderSNr = ?" + c_strNoCase, {Number(nBus), strSnr});
+    const LONG nId = FindIdBySnr(strSnr);
+    if (nId == 0)
+        return TRUE;
+    return Execute("UPDATE MelderS SET MelderBus = ? WHERE MelderID = ?", {Number(nBus), COleVariant(nId)});
 }
 
 BOOL CMngr::ClearBusPositions(int nFirst, int nLast)
@@ -52,15 +55,13 @@ BOOL CMngr::SetSnrAtBus(int nBus, const CString& strSnr)
             {Number(nBus)});
     if (rs.IsEOF())
         return FALSE;
-    const LONG nId = Long(rs, "MelderID");
+    CCard module;
+    module.m_nId = Long(rs, "MelderID");
+    module.m_strSnr = strSnr;
     const CString strOld = Text(rs, "MelderSNr");
     rs.Close();
-    rs.Open(dbOpenSnapshot,
-            ("SELECT MelderID FROM MelderS WHERE MelderSNr = ?" + c_strNoCase + " AND MelderID <> ?").c_str(),
-            {strSnr, COleVariant(nId)});
-    const bool bTaken = !rs.IsEOF();
-    rs.Close();
-    if (bTaken)
+    CCard owner;
+    if (FindSnrOwner(module, owner))
         return FALSE;
 
     CDbTrans trans(g_pDbManager);

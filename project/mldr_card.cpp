@@ -1,5 +1,6 @@
 #include "project/mldr_card.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -55,6 +56,19 @@ CString SnrRuleText()
     CString text;
     text.Format("Die Seriennummer muß eine ganze Zahl im Bereich 1 - %ld sein (nur Ziffern).", c_nSnrMax);
     return text;
+}
+
+bool SameSnr(const CString& strA, const CString& strB)
+{
+    const auto digits = [](const std::string& s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const auto number = [](const std::string& s) { return s.substr(std::min(s.find_first_not_of('0'), s.size())); };
+    const std::string& a = strA.Str();
+    const std::string& b = strB.Str();
+    if (digits(a) && digits(b))
+        return number(a) == number(b);
+    return strA.CompareNoCase(strB) == 0;
 }
 
 bool CCard::CIo::operator==(const CIo& other) const

@@ -34,6 +34,9 @@ inline constexpr long c_nSnrMax = 0xFFFFFF;
 bool IsValidSnr(const CString& strSnr);
 // The refusal of any other serial, saying what is allowed.
 CString SnrRuleText();
+// Whether two serial texts name the same module: the same text (letter case aside), or digits of
+// the same number ("2", "002", "0000002").
+bool SameSnr(const CString& strA, const CString& strB);
 
 class CCard : public NMr::CCard
 {

@@ -275,26 +275,32 @@ CString StoredSnr(LONG nId)
 
 } // namespace
 
+namespace
+{
+
+// The first module other than nExceptId that has the serial, the one with the very text first.
+bool OpenSnrOwner(CDaoRecordset& rs, const CString& strSnr, LONG nExceptId)
+{
+    CDaoParams params{COleVariant(nExceptId)};
+    std::string strSql = "SELECT * FROM MelderS WHERE MelderID <> ? AND " + SnrIs("MelderSNr", strSnr, params);
+    strSql += SnrTextFirst("MelderSNr", strSnr, params);
+    return OpenFirst(rs, strSql, params);
+}
+
+} // namespace
+
+LONG CMngr::FindIdBySnr(const CString& strSnr)
+{
+    CDaoRecordset rs(Db());
+    if (strSnr.IsEmpty() || !OpenSnrOwner(rs, strSnr, 0))
+        return 0;
+    return Long(rs, "MelderID");
+}
+
 BOOL CMngr::FindSnrOwner(const CCard& card, CCard& owner)
 {
-    if (card.m_strSnr.IsEmpty())
-        return FALSE;
-    // The same text, or the same number: the unit knows a module by the number alone.
-    const std::string& text = card.m_strSnr.Str();
-    const bool bNumber = text.find_first_not_of("0123456789") == std::string::npos;
     CDaoRecordset rs(Db());
-    const bool bFound =
-        bNumber ? OpenFirst(rs,
-                            "SELECT * FROM MelderS WHERE MelderID <> ? AND (MelderSNr = ?" + c_strNoCase +
-                                " OR (MelderSNr <> '' AND MelderSNr NOT GLOB '*[^0-9]*' AND CAST(MelderSNr AS "
-                                "INTEGER) = ?)) ORDER BY MelderID",
-                            {COleVariant(card.m_nId), card.m_strSnr,
-                             COleVariant(static_cast<LONG>(SnrNumber(card.m_strSnr)))})
-                : OpenFirst(rs,
-                            "SELECT * FROM MelderS WHERE MelderSNr = ?" + c_strNoCase +
-                                " AND MelderID <> ? ORDER BY MelderID",
-                            {card.m_strSnr, COleVariant(card.m_nId)});
-    if (!bFound)
+    if (card.m_strSnr.IsEmpty() || !OpenSnrOwner(rs, card.m_strSnr, card.m_nId))
         return FALSE;
     owner.Clear();
     GetCardFields(rs, owner);

@@ -4,6 +4,9 @@
 #include "project/mldr_sql.h"
 #include "project/vrkn_services.h"
 
+#include <cstdlib>
+#include <set>
+
 NMldr::CMngr* g_pMldrMngr = nullptr;
 
 namespace NMldr
@@ -31,13 +34,24 @@ void PutIoFields(const CCard::CIo& io, const CString& strSnr, CDaoRecordset& rs)
     rs.SetFieldValue("Value", COleVariant(static_cast<LONG>(io.m_nValue)));
 }
 
-// A module stored without serial gets its id as "%03d", and identifiers made before it had one
-// ("-E1") get the serial in front.
+// A module stored without serial gets its id as "%03d", or the next number above it that no other
+// module has (the unit knows a module by its number alone: "0000002" is "002"); identifiers made
+// before it had a serial ("-E1") get it in front.
 void FillEmptySnr(CCard& card)
 {
     if (!card.m_strSnr.IsEmpty())
         return;
-    card.m_strSnr.Format("%03d", static_cast<int>(card.m_nId));
+    std::set<long long> taken;
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot,
+            "SELECT MelderSNr FROM MelderS WHERE MelderID <> ? AND MelderSNr <> '' AND MelderSNr NOT GLOB '*[^0-9]*'",
+            {COleVariant(card.m_nId)});
+    for (; !rs.IsEOF(); rs.MoveNext())
+        taken.insert(std::strtoll(Text(rs, "MelderSNr").GetString(), nullptr, 10));
+    long long nSnr = card.m_nId;
+    while (taken.count(nSnr) != 0)
+        ++nSnr;
+    card.m_strSnr.Format("%03lld", nSnr);
     for (CCard::CIo& io : card.m_arrIo)
         if (io.m_strBez.Left(1) == "-")
             io.m_strBez = card.m_strSnr + io.m_strBez;
@@ -84,7 +98,8 @@ BOOL CMngr::OnTakeCardBySnr(const CString& strSnr)
 {
     if (m_card.m_nId != 0 || strSnr.IsEmpty())
         return FALSE;
-    return LoadCard("SELECT * FROM MelderS WHERE MelderSNr = ?" + c_strNoCase, {strSnr});
+    const LONG nId = FindIdBySnr(strSnr);
+    return nId != 0 && LoadCard(c_szById, {COleVariant(nId)});
 }
 
 BOOL CMngr::TakeCardByBus(int nBus)
@@ -245,11 +260,12 @@ BOOL CMngr::StoreCard(CCard& card)
     const CCard before = m_card;
     m_card = card;
     m_card.m_nId = before.m_nId;
-    FillEmptySnr(m_card);
     std::vector<LONG> newIds;
     BOOL bOk = FALSE;
     try
     {
+        FillEmptySnr(m_card);
+        RefuseTakenSnr(m_card);
         CDbTrans trans(g_pDbManager);
         bOk = WriteCard(before.m_strSnr, newIds);
         if (bOk)
@@ -275,6 +291,13 @@ BOOL CMngr::StoreCard(CCard& card)
     card.m_nId = m_card.m_nId;
     ReopenCard();
     return TRUE;
+}
+
+void CMngr::RefuseTakenSnr(const CCard& card)
+{
+    CCard owner;
+    if (FindSnrOwner(card, owner))
+        throw NLib::CExcp(SnrTakenText(card));
 }
 
 BOOL CMngr::WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds)
@@ -365,6 +388,16 @@ BOOL CMngr::OnMakeCard(CCard* pCard, LONG* pnNewId)
     int nId = 0;
     if (!g_pDbManager->GetNewId(c_szTable, "MelderID", &nId))
         return FALSE;
+    // The serial the card will be stored with, so that the row never collides with another row
+    // still without serial; one another module has is refused before anything is written.
+    CCard named;
+    if (pCard)
+    {
+        named = *pCard;
+        named.m_nId = nId;
+        FillEmptySnr(named);
+        RefuseTakenSnr(named);
+    }
     try
     {
         m_pCardSet->Open(dbOpenDynaset, c_szById, {COleVariant(static_cast<LONG>(nId))});
@@ -379,14 +412,7 @@ BOOL CMngr::OnMakeCard(CCard* pCard, LONG* pnNewId)
         m_pCardSet->AddNew();
         m_pCardSet->SetFieldValue("MelderID", COleVariant(static_cast<LONG>(nId)));
         if (pCard)
-        {
-            // The serial the card will be stored with, so that the row never collides with
-            // another row still without serial.
-            CCard named(*pCard);
-            named.m_nId = nId;
-            FillEmptySnr(named);
             m_pCardSet->SetFieldValue("MelderSNr", named.m_strSnr);
-        }
         m_pCardSet->Update();
         m_pCardSet->Requery();
         if (pCard)

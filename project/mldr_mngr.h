@@ -70,7 +70,8 @@ class CMngr : public NMr::CMngr
     // condition of program text, its values given as extraParams, used only with pTypes.
     virtual BOOL FillCtlg(CGrid* pGrid, const CStringArray* pTypes, const char* pszExtra,
                           const CDaoParams& extraParams = CDaoParams());
-    // As OnTakeCard, by serial number; 0 for an empty serial.
+    // As OnTakeCard, by serial number: the module with the same text, else with the same number
+    // ("0000002" finds "002"); 0 for an empty serial.
     virtual BOOL OnTakeCardBySnr(const CString& strSnr);
     // Writes the card over the current module in one transaction: the module's fields, the
     // stored rows the card still has, new rows for the card's rows without a stored row, and the
@@ -78,8 +79,10 @@ class CMngr : public NMr::CMngr
     // in the logic links first. Rows with number 0 are not written. On success the card gets the
     // module's id and its new rows their ids, and the observers are told. On failure the module
     // stays as it was; a database exception reaches the caller, and so does CIoUsedExcp when the
-    // card drops a stored row, or empties its identifier, that links use (GetLostUses). 0 for a
-    // null card, without a current card, or for a card of another module.
+    // card drops a stored row, or empties its identifier, that links use (GetLostUses), and
+    // NLib::CExcp with SnrTakenText when another module has the card's serial (as text or as
+    // number). A card without serial gets its id as "%03d", or the next number no module has.
+    // 0 for a null card, without a current card, or for a card of another module.
     virtual BOOL OnModifyCard(CCard* pCard);
     // Stores a new module with a new id, and the card into it as OnModifyCard does (pCard may be
     // null: a module row with only its id). The new module becomes the current card. 0 while a
@@ -144,6 +147,9 @@ class CMngr : public NMr::CMngr
     // The other module that has the card's serial (as CheckUnique finds it), without rows;
     // FALSE when none has.
     BOOL FindSnrOwner(const CCard& card, CCard& owner);
+    // The id of the module that has the serial: the same text, else the same number; 0 when
+    // none has.
+    LONG FindIdBySnr(const CString& strSnr);
     // "Melder bereits vorhanden." with the module that has the serial, for the refusal of a
     // store.
     CString SnrTakenText(const CCard& card);
@@ -159,7 +165,8 @@ class CMngr : public NMr::CMngr
     // One line per use: "P21.E24 in der Verknüpfung 'Lüftung'", "... in den Verknüpfungen 'A', 'B'".
     static CString UsesText(const std::vector<CIoUse>& uses);
 
-    // Bulk updates for commissioning; TRUE when the statement ran.
+    // Bulk updates for commissioning; TRUE when the statement ran. The module is found by its
+    // serial as FindIdBySnr finds it; TRUE and nothing changed when none has it.
     BOOL SetTypeBySnr(const CString& strSnr, int nTyp);
     BOOL SetBusBySnr(const CString& strSnr, int nBus);
     // Takes the modules from positions nFirst to nLast off the bus (nLast 0: to the end).
@@ -247,6 +254,8 @@ class CMngr : public NMr::CMngr
     // The current card back to before, after a failed save.
     void RestoreCard(const CCard& before);
     BOOL StoreCard(CCard& card);
+    // Throws SnrTakenText when another module has the card's serial, as text or as number.
+    void RefuseTakenSnr(const CCard& card);
     BOOL WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds);
     BOOL FirstCard(const std::string& strSql, const CDaoParams& params, CCard& card, bool bCount);
     BOOL TakeCtlgRow(CCard& card);

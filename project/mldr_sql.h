@@ -5,6 +5,7 @@
 #include "framework/dbmanager.h"
 #include "platform/db/dao.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -41,6 +42,29 @@ inline int Flag(CDaoRecordset& rs, const char* pszField)
 inline int SnrNumber(const CString& strSnr)
 {
     return static_cast<int>(std::strtol(strSnr.GetString(), nullptr, 10));
+}
+
+// The condition that the column holds the serial: the same text, or for a serial of digits the
+// same number ("2", "002" and "0000002" are one module to the central unit, which knows a module
+// by its number alone). Its values are appended to params.
+inline std::string SnrIs(const char* pszColumn, const CString& strSnr, CDaoParams& params)
+{
+    const std::string col(pszColumn);
+    params.Add(strSnr);
+    const std::string& text = strSnr.Str();
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return col + " = ?" + c_strNoCase;
+    params.Add(CString(text.substr(std::min(text.find_first_not_of('0'), text.size())).c_str()));
+    return "(" + col + " = ?" + c_strNoCase + " OR (" + col + " <> '' AND " + col + " NOT GLOB '*[^0-9]*' AND ltrim(" +
+           col + ", '0') = ?))";
+}
+
+// An order that puts the module whose serial is the very text first, then by id. Its value is
+// appended to params.
+inline std::string SnrTextFirst(const char* pszColumn, const CString& strSnr, CDaoParams& params)
+{
+    params.Add(strSnr);
+    return std::string(" ORDER BY ") + pszColumn + " = ?" + c_strNoCase + " DESC, MelderID";
 }
 
 // A serial number as "DISPQ_Zuordnung" stores it: seven digits.

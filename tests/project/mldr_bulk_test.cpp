@@ -1,8 +1,11 @@
 // Bulk updates for commissioning and the iteration over all modules.
 #include "tests/project/mldr_fixture.h"
 
+#include "platform/db/daoexception.h"
+
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -54,6 +57,38 @@ TEST_F(MldrBulk, TypeAndBusBySerial)
     // A serial with a quote is only a value.
     EXPECT_TRUE(Mngr().SetBusBySnr("x' OR 'a'='a", 1));
     EXPECT_EQ(Rows("SELECT MelderBus FROM MelderS"), "9;");
+}
+
+// The unit reports seven digits; a module stored with fewer is the same module. Where two
+// modules of old have one number, the one with the very text is meant.
+TEST_F(MldrBulk, SerialOfTheUnitFindsTheModuleByItsNumber)
+{
+    const LONG nShort = Make(NTest::TypedCard("Kabo", "21", 3));
+    Exec("INSERT INTO MelderS (MelderID,MelderSNr,MelderTyp,MelderBus) VALUES (900,'0000022',"
+         "'Kabo',4), (901,'22','Kabo',5)");
+    const struct
+    {
+        const char* pszSnr;
+        LONG nId;
+    } cases[] = {{"0000021", nShort}, {"021", nShort}, {"0000022", 900}, {"22", 901}, {"022", 900}, {"0000023", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszSnr);
+        EXPECT_EQ(Mngr().FindIdBySnr(c.pszSnr), c.nId);
+        Mngr().OnCloseCard();
+        EXPECT_EQ(Mngr().OnTakeCardBySnr(c.pszSnr) != FALSE, c.nId != 0);
+        NMldr::CCard* pCard = nullptr;
+        Mngr().GetCard(&pCard);
+        EXPECT_EQ(pCard->m_nId, c.nId);
+    }
+    Mngr().OnCloseCard();
+    EXPECT_TRUE(Mngr().SetBusBySnr("0000021", 9));
+    EXPECT_TRUE(Mngr().SetBusBySnr("0000023", 7)) << "no module: nothing to change";
+    EXPECT_EQ(Rows("SELECT MelderSNr,MelderBus FROM MelderS ORDER BY MelderID"), "21,9;0000022,4;22,5;");
+    // A new serial at a bus position that another module has as a number is refused.
+    EXPECT_FALSE(Mngr().SetSnrAtBus(9, "0000022"));
+    EXPECT_FALSE(Mngr().SetSnrAtBus(9, "022"));
+    EXPECT_TRUE(Mngr().SetSnrAtBus(9, "0000021")) << "its own number";
 }
 
 TEST_F(MldrBulk, NewSerialAtABusPositionGoesEverywhereOrNowhere)

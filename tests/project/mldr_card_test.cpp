@@ -310,3 +310,24 @@ TEST(MldrSnr, OnlyNumbersTheUnitsTablesCarry)
     EXPECT_STREQ(NMldr::SnrRuleText().GetString(),
                  "Die Seriennummer muß eine ganze Zahl im Bereich 1 - 16777215 sein (nur Ziffern).");
 }
+
+// Two serials name one module when they are the same number, whatever the leading zeros; a text
+// that is no number only as the same text.
+TEST(MldrSnr, SameModuleBySerialNumber)
+{
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool bSame;
+    } cases[] = {{"0000002", "2", true},   {"002", "0000002", true},
+                 {"0", "0000000", true},   {"12", "120", false},
+                 {"12", "0000021", false}, {"A12", "a12", true},
+                 {"A12", "A012", false},   {"", "0", false},
+                 {"", "", true},           {"99999999999", "099999999999", true}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(NMldr::SameSnr(c.a, c.b), c.bSame) << c.a << " " << c.b;
+        EXPECT_EQ(NMldr::SameSnr(c.b, c.a), c.bSame) << c.b << " " << c.a;
+    }
+}

@@ -1,10 +1,12 @@
 #include "tests/project/mldr_fixture.h"
 
+#include "framework/excp.h"
 #include "framework/mr.h"
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -146,6 +148,92 @@ TEST_F(MldrMngr, ModuleWithoutSerialGetsItsIdAsSerial)
         names.push_back(io.m_strBez.Str());
     const std::string s(snr);
     EXPECT_EQ(names, (std::vector<std::string>{s + "-E1", s + "-E2", s + "-E3", s + "-E4"}));
+}
+
+// The number the id gives is held by another module, as the same text ("%03d") or with other
+// digits: the new module takes the next number no module has, never the other's number (the unit
+// knows modules by number alone) and never the database's refusal of a second equal text.
+TEST_F(MldrMngr, ModuleWithoutSerialNeverTakesAnotherModulesNumber)
+{
+    LONG nNext = Make(NTest::TypedCard("Kabo", "")) + 1;
+    const auto text = [](const char* pszFormat, LONG n) {
+        char sz[16];
+        std::snprintf(sz, sizeof sz, pszFormat, static_cast<int>(n));
+        return std::string(sz);
+    };
+    const struct
+    {
+        std::vector<std::pair<const char*, int>> held; // format and offset from the new id
+        int nTaken;                                    // offset of the number the module gets
+    } cases[] = {
+        {{{"%07d", 0}}, 1}, {{{"%03d", 0}}, 1}, {{{"%d", 0}}, 1}, {{{"%03d", 0}, {"%07d", 1}, {"%d", 2}}, 3},
+        {{{"%07d", 1}}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Exec("DELETE FROM MelderS");
+        Exec("DELETE FROM MelderEA");
+        LONG nHolder = 900;
+        for (const auto& [pszFormat, nOffset] : c.held)
+            Exec("INSERT INTO MelderS (MelderID,MelderSNr,MelderTyp) VALUES (?,?,'Kabo')",
+                 {COleVariant(nHolder++), CString(text(pszFormat, nNext + nOffset).c_str())});
+        const std::string expected = text("%03d", nNext + c.nTaken);
+        SCOPED_TRACE(expected);
+        const LONG nId = Make(NTest::TypedCard("Kabo", ""));
+        ASSERT_EQ(nId, nNext);
+        const CCard loaded = Load(nId);
+        EXPECT_EQ(loaded.m_strSnr, expected.c_str());
+        EXPECT_EQ(loaded.m_arrIo.front().m_strBez, (expected + "-E1").c_str());
+        Mngr().OnCloseCard();
+        ++nNext;
+    }
+}
+
+// A serial another module has, as text or as number, is refused before anything is written, in
+// German and naming that module; with the serial of a module of its own it stores.
+TEST_F(MldrMngr, SerialAnotherModuleHasIsRefusedNamingIt)
+{
+    CCard holder = NTest::TypedCard("Tirl", "0000011", 3);
+    holder.m_strOrt = "Keller";
+    Make(holder);
+    const LONG nOther = Make(NTest::TypedCard("Kabo", "0000012"));
+    const std::string stored = Stored();
+    for (const char* pszSnr : {"0000011", "11", "011"})
+    {
+        SCOPED_TRACE(pszSnr);
+        const std::string refusal = std::string("Melder bereits vorhanden.\r\n\nDie Seriennummer ") + pszSnr +
+                                    " hat schon der Melder D0000011 (Tirl, Bus-Nr. 003, Einbauort Keller).\r\n\n"
+                                    "Speichern nicht möglich.";
+        CCard made = NTest::TypedCard("Kabo", pszSnr);
+        Mngr().OnCloseCard();
+        try
+        {
+            Mngr().OnMakeCard(&made, nullptr);
+            ADD_FAILURE() << "made";
+        }
+        catch (const NLib::CExcp& e)
+        {
+            EXPECT_STREQ(e.GetText(), refusal.c_str());
+        }
+        CCard changed = Load(nOther);
+        changed.m_strSnr = pszSnr;
+        try
+        {
+            Mngr().OnModifyCard(&changed);
+            ADD_FAILURE() << "modified";
+        }
+        catch (const NLib::CExcp& e)
+        {
+            EXPECT_STREQ(e.GetText(), refusal.c_str());
+        }
+        EXPECT_EQ(Stored(), stored);
+        NMldr::CCard* pCard = nullptr;
+        Mngr().GetCard(&pCard);
+        EXPECT_EQ(pCard->m_strSnr, "0000012") << "the manager holds the module as stored";
+    }
+    CCard changed = Load(nOther);
+    changed.m_strSnr = "12";
+    EXPECT_TRUE(Mngr().OnModifyCard(&changed));
 }
 
 TEST_F(MldrMngr, RefusesWhatItCannotDoAndChangesNothing)

@@ -3,7 +3,8 @@
 // naming what no row has is refused with the links named; texts outside code page 1252 and
 // serials the unit's tables cannot carry are refused where they are typed; a Tirl becomes a
 // Tirlo with its rows named by the rule; a serial another module has is refused naming that
-// module; the I/O rows keep the order the user saw after "&Speichern".
+// module, and a new module without one takes a number no module has; the I/O rows keep the order the user saw after
+// "&Speichern".
 #include "editors/ui/mldr_dlg.h"
 
 #include "maintenance/wrtn_grp_vk_mngr.h"
@@ -265,6 +266,28 @@ TEST_F(MldrDlgRulesTest, SerialsTheUnitCannotCarryAreRefused)
 
 // A module stored without serial and given the serial of another module: the box names that
 // module; the same number written with other zeros counts as the same serial.
+// A new module stored without a serial: the number its id gives (2, then 3) is held by another
+// module, once with other digits and once as the very text; it takes the next number no module
+// has, without a word.
+TEST_F(MldrDlgRulesTest, NewModuleWithoutSerialTakesANumberNoModuleHas)
+{
+    MakeModule("Tirl", "0000002", 3);
+    MakeModule("Kabo", "003", 4);
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CMldrDlg::IDC_NEW);
+        const int nRow = dlg.m_mldrGrid.GetRowCount() - 1;
+        TypeIntoCell(dlg.m_mldrGrid, nRow, 4, "Keller");
+        // Stored without a word: the test main fails any box.
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        EXPECT_FALSE(dlg.m_bModified);
+        EXPECT_STREQ(dlg.m_mldrGrid.GetCellTextById(nRow, CMldrDlg::COL_SNR).GetString(), "004");
+        EXPECT_STREQ(dlg.m_ioGrid.GetCellTextById(1, CMldrDlg::IO_BEZ).GetString(), "004-E1");
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT MelderSNr,MelderOrt FROM MelderS ORDER BY MelderID"), "0000002,Flur;003,Flur;004,Keller;");
+}
+
 TEST_F(MldrDlgRulesTest, SerialOfAnotherModuleNamesThatModule)
 {
     MakeModule("Tirl", "0000011", 3);
