@@ -341,9 +341,18 @@ bool CInbtMngr::UpdateEntry(const CMldrRec& rec)
             return mldr.SetSnrAtBus(rec.nBus, rec.sSerial) != FALSE;
         return true;
     case eChkOtherType:
-        if (rec.nAction == eActUpdate || bAuto)
-            return mldr.SetTypeBySnr(rec.sSerial, rec.nType) != FALSE;
-        return true;
+        if (rec.nAction != eActUpdate && !bAuto)
+            return true;
+        if (rec.nType == NMldr::eTypNone)
+        {
+            // No type to give it rows of: the module stays as it is.
+            CString s;
+            s.Format("Bus-Nr. %03d: Melder %s meldet einen unbekannten Melder-Typ und bleibt unverändert.", rec.nBus,
+                     rec.sSerial.GetString());
+            Log(s);
+            return true;
+        }
+        return mldr.SetTypeBySnr(rec.sSerial, rec.nType) != FALSE;
     case eChkNewMldr:
     case eChkInserted:
         if (rec.nAction == eActCreate || bAuto)

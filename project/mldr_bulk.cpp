@@ -24,8 +24,45 @@ BOOL Execute(const std::string& strSql, const CDaoParams& params)
 
 BOOL CMngr::SetTypeBySnr(const CString& strSnr, int nTyp)
 {
-    return Execute("UPDATE MelderS SET MelderTyp = ? WHERE MelderSNr = ?" + c_strNoCase,
-                   {CTyp::NameFromCode(nTyp), strSnr});
+    const CString strTyp = CTyp::NameFromCode(nTyp);
+    if (strTyp.IsEmpty())
+        return FALSE;
+    const LONG nId = FindIdBySnr(strSnr);
+    if (nId == 0)
+        return TRUE;
+    // The module takes the rows of its new type as the module editor's type change gives them,
+    // and is stored with them; the current card is the one before afterwards.
+    const LONG nCurrent = m_card.m_nId;
+    const auto takeBack = [&] {
+        OnCloseCard();
+        if (nCurrent != 0)
+            OnTakeCard(nCurrent);
+    };
+    BOOL bOk = FALSE;
+    try
+    {
+        OnCloseCard();
+        if (OnTakeCard(nId))
+        {
+            CCard card = m_card;
+            ChangeType(card, strTyp);
+            bOk = OnModifyCard(&card);
+        }
+    }
+    catch (...)
+    {
+        try
+        {
+            takeBack();
+        }
+        catch (const CDaoException&)
+        {
+            // The first failure is the one to tell.
+        }
+        throw;
+    }
+    takeBack();
+    return bOk;
 }
 
 BOOL CMngr::SetBusBySnr(const CString& strSnr, int nBus)

@@ -167,6 +167,9 @@ class CMngr : public NMr::CMngr
 
     // Bulk updates for commissioning; TRUE when the statement ran. The module is found by its
     // serial as FindIdBySnr finds it; TRUE and nothing changed when none has it.
+    // A type change as the module editor's (ChangeType), stored with OnModifyCard: the rows of
+    // the new type, the links following renamed rows; its refusals and database exceptions reach
+    // the caller. FALSE for a code that names no type. The current card is kept.
     BOOL SetTypeBySnr(const CString& strSnr, int nTyp);
     BOOL SetBusBySnr(const CString& strSnr, int nBus);
     // Takes the modules from positions nFirst to nLast off the bus (nLast 0: to the end).

@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 using NTest::CSimZntr;
 using ::testing::HasSubstr;
@@ -141,6 +144,56 @@ TEST_F(InbtTest, SwappedModuleKeepsItsRecordWithTheNewSerial)
     EXPECT_EQ(Load(nId).m_strSnr, "0000202");
 }
 
+// The unit reports a Tirl of the project as a Tirlo: the update gives it the rows of a Tirlo
+// named by the rule, the links following its output 2 to its new name, and the module is as the
+// module editor's own type change leaves it (storable again). A serial the project keeps with
+// fewer digits is the same module.
+TEST_F(InbtTest, TypeUpdateGivesTheRowsOfTheNewType)
+{
+    Make(NTest::TypedCard("Kabo", "101", 1));
+    const LONG nId = Make(NTest::TypedCard("Tirl", "0000102", 2));
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 102, "TIRLO");
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() != CInbtMngr::eStepScan && m_rec.m_checked.size() == 2; }))
+        << LogText();
+    EXPECT_EQ(m_rec.m_checked[0].nResult, CInbtMngr::eChkOk);
+    EXPECT_EQ(m_rec.m_checked[1].nResult, CInbtMngr::eChkOtherType);
+    EXPECT_EQ(m_rec.m_checked[1].nAction, CInbtMngr::eActUpdate);
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+    m_pInbt->ConfirmMldrChanges();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() != CInbtMngr::eResIdle; })) << LogText();
+    EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+    EXPECT_EQ(BusTable(), "0000102:Tirlo@2 101:Kabo@1");
+    EXPECT_EQ(m_links.m_renames, (std::vector<std::pair<std::string, std::string>>{{"0000102-A1", "0000102-A2"}}));
+    EXPECT_EQ(Rows("SELECT Typ,Nr,Bez FROM MelderEA WHERE MelderSnr = '0000102' ORDER BY Typ,Nr"),
+              "A,1,0000102-A1;A,2,0000102-A2;E,1,0000102-E1;E,2,0000102-E2;E,3,0000102-E3;E,4,0000102-E4;");
+    NMldr::CCard card = Load(nId);
+    NMldr::CMngr::FitIoToType(card);
+    EXPECT_EQ(card.m_arrIo.size(), 6u);
+    EXPECT_EQ(Mngr().CheckUnique(card), 0);
+}
+
+// A type the program does not know gives no rows to take: the module stays as it is, and the
+// check stops at it again for the user.
+TEST_F(InbtTest, UnknownTypeReportedLeavesTheModuleAsItIs)
+{
+    MakeMldr("Tirl", "0000102", 2);
+    m_sim.SetModule(2, 102, "QXY");
+    const std::string before = Stored();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+    ASSERT_EQ(m_rec.m_checked.size(), 1u);
+    EXPECT_EQ(m_rec.m_checked[0].nResult, CInbtMngr::eChkOtherType);
+    m_pInbt->ConfirmMldrChanges();
+    ASSERT_TRUE(StepUntil([&] { return m_rec.m_checked.size() == 2u; })) << LogText();
+    StepUntil([] { return false; }, 5);
+    EXPECT_EQ(m_pInbt->GetStep(), CInbtMngr::eStepWaitUser);
+    EXPECT_THAT(LogText(),
+                HasSubstr("Bus-Nr. 002: Melder 0000102 meldet einen unbekannten Melder-Typ und bleibt unverändert."));
+    EXPECT_EQ(Stored(), before);
+}
+
 TEST_F(InbtTest, SkippedModuleLeavesTheProjectAsItWas)
 {
     MakeMldr("Kabo", "0000101", 1);
@@ -161,8 +214,8 @@ TEST_F(InbtTest, SkippedModuleLeavesTheProjectAsItWas)
 TEST_F(InbtTest, ScanLinesWithoutASevenDigitSerialAreNotTaken)
 {
     MakeMldr("Kabo", "0000101", 1);
-    m_sim.ScriptAnswer("scan a", {CSimZntr::ScanLine(1, 101, "KABO"), "002: 12AB567 KABO    ",
-                                  "003: 000010 KABO    ", "Es wurden 3 Module gefunden"});
+    m_sim.ScriptAnswer("scan a", {CSimZntr::ScanLine(1, 101, "KABO"), "002: 12AB567 KABO    ", "003: 000010 KABO    ",
+                                  "Es wurden 3 Module gefunden"});
     Start();
     ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == 28 || m_pInbt->GetResult() == 3; })) << LogText();
     ASSERT_EQ(m_rec.m_found.size(), 1u);

@@ -91,6 +91,63 @@ TEST_F(MldrBulk, SerialOfTheUnitFindsTheModuleByItsNumber)
     EXPECT_TRUE(Mngr().SetSnrAtBus(9, "0000021")) << "its own number";
 }
 
+// Commissioning's type update is the module editor's type change: the rows of the new type named
+// by the rule, the links following the renamed row, and the module storable as the editor
+// loads it; the current card stays.
+TEST_F(MldrBulk, TypeUpdateGivesTheRowsOfTheNewTypeAsTheEditorDoes)
+{
+    const LONG nTirl = Make(NTest::TypedCard("Tirl", "0000031", 3));
+    const LONG nKabo = Make(NTest::TypedCard("Kabo", "0000032", 4));
+    ASSERT_TRUE(Mngr().OnTakeCard(nKabo));
+    EXPECT_TRUE(Mngr().SetTypeBySnr("31", NMldr::eTypTirlo));
+    NMldr::CCard* pCard = nullptr;
+    Mngr().GetCard(&pCard);
+    EXPECT_EQ(pCard->m_nId, nKabo) << "the current card stays";
+    EXPECT_EQ(m_links.m_renames, (std::vector<std::pair<std::string, std::string>>{{"0000031-A1", "0000031-A2"}}));
+    EXPECT_EQ(Rows("SELECT Typ,Nr,Bez FROM MelderEA WHERE MelderSnr = '0000031' ORDER BY Typ,Nr"),
+              "A,1,0000031-A1;A,2,0000031-A2;E,1,0000031-E1;E,2,0000031-E2;E,3,0000031-E3;E,4,0000031-E4;");
+    // As the module editor loads it: fitted to its type, unique, stored again.
+    NMldr::CCard loaded = Load(nTirl);
+    EXPECT_EQ(loaded.m_strTyp, "Tirlo");
+    NMldr::CMngr::FitIoToType(loaded);
+    EXPECT_EQ(loaded.m_arrIo.size(), 6U);
+    EXPECT_EQ(Mngr().CheckUnique(loaded), 0);
+    loaded.m_strOrt = "Schacht 2";
+    EXPECT_TRUE(Mngr().OnModifyCard(&loaded));
+    Mngr().OnCloseCard();
+
+    // Back to a Tirl: output 1 goes, output 2 takes the rule's name again.
+    m_links.m_renames.clear();
+    EXPECT_TRUE(Mngr().SetTypeBySnr("0000031", NMldr::eTypTirl));
+    EXPECT_EQ(m_links.m_renames, (std::vector<std::pair<std::string, std::string>>{{"0000031-A2", "0000031-A1"}}));
+    EXPECT_EQ(Rows("SELECT Typ,Nr,Bez FROM MelderEA WHERE MelderSnr = '0000031' ORDER BY Typ,Nr"),
+              "A,2,0000031-A1;E,1,0000031-E1;E,2,0000031-E2;E,3,0000031-E3;");
+    EXPECT_FALSE(Mngr().SetTypeBySnr("0000031", NMldr::eTypNone)) << "no type to give it";
+    EXPECT_EQ(Rows("SELECT MelderTyp FROM MelderS ORDER BY MelderID"), "Tirl;Kabo;");
+}
+
+// A type update that would drop a row links read, or whose store fails, changes nothing; the
+// refusal and the database's failure reach the caller, and the current card stays.
+TEST_F(MldrBulk, TypeUpdateThatCannotBeStoredChangesNothing)
+{
+    Make(NTest::TypedCard("Tirlo", "0000041", 3));
+    const LONG nKabo = Make(NTest::TypedCard("Kabo", "0000042", 4));
+    const std::string stored = Stored();
+    ASSERT_TRUE(Mngr().OnTakeCard(nKabo));
+    NMldr::CCard* pCard = nullptr;
+    m_links.m_used["0000041-A1"] = "Klappe auf";
+    EXPECT_THROW(Mngr().SetTypeBySnr("0000041", NMldr::eTypTirl), NMldr::CIoUsedExcp);
+    Mngr().GetCard(&pCard);
+    EXPECT_EQ(pCard->m_nId, nKabo);
+    m_links.m_used.clear();
+    Exec("CREATE TRIGGER fail BEFORE DELETE ON MelderEA BEGIN SELECT RAISE(ABORT, 'fail'); END");
+    EXPECT_THROW(Mngr().SetTypeBySnr("0000041", NMldr::eTypTirl), CDaoException);
+    Mngr().GetCard(&pCard);
+    EXPECT_EQ(pCard->m_nId, nKabo);
+    Exec("DROP TRIGGER fail");
+    EXPECT_EQ(Stored(), stored);
+}
+
 TEST_F(MldrBulk, NewSerialAtABusPositionGoesEverywhereOrNowhere)
 {
     Make(NTest::TypedCard("Tirl", "0000001", 3));
