@@ -313,7 +313,9 @@ bool CInbtMngr::MakeMldr(const CMldrRec& rec)
     card.m_strTyp = NMldr::CTyp::NameFromCode(rec.nType);
     card.m_nBus = static_cast<WORD>(rec.nBus);
     card.m_nBenutzt = 1;
-    if (rec.nResult == eChkNewMldr && IsDamperType(rec.nType))
+    // A module found where the project has none, or one that takes over the bus position of a
+    // module of its type ("anlegen" for a new serial); one inserted before another type has none.
+    if (rec.nResult != eChkInserted && IsDamperType(rec.nType))
         card.m_strDevType = "BSK";
     if (!mldr.ClearBusPositions(rec.nBus, rec.nBus))
         return false;
@@ -339,6 +341,9 @@ bool CInbtMngr::UpdateEntry(const CMldrRec& rec)
     case eChkNewSerial:
         if (rec.nAction == eActReplace || bAuto)
             return mldr.SetSnrAtBus(rec.nBus, rec.sSerial) != FALSE;
+        // The module found is made anew; the one that held its bus position loses it.
+        if (rec.nAction == eActCreate)
+            return MakeMldr(rec);
         return true;
     case eChkOtherType:
         if (rec.nAction != eActUpdate && !bAuto)

@@ -125,23 +125,54 @@ TEST_F(InbtTest, BusThatDiffersFromTheProjectIsTakenOverAfterTheUsersConfirmatio
     EXPECT_THAT(LogText(), HasSubstr("Ringbusprüfung: erfolgreich abgeschlossen !"));
 }
 
-TEST_F(InbtTest, SwappedModuleKeepsItsRecordWithTheNewSerial)
+// Another serial where the project has a module of that type: "ersetzen" gives the project's
+// module the new serial; "anlegen" makes the module found as a new module is made (its serial and
+// type, the bus position taken from the module that held it, the rows of its type, a damper's
+// device type). Either way commissioning goes on to its end.
+TEST_F(InbtTest, NewSerialIsReplacedOrCreatedAsChosen)
 {
-    const LONG nId = MakeMldr("Tirl", "0000102", 2);
-    MakeMldr("Kabo", "0000101", 1);
+    const struct
+    {
+        int nAction;
+        const char* bus;
+        const char* oldSnr; // of the project's module at 2 before
+        const char* rows;   // of the module with the new serial
+    } cases[] = {
+        {CInbtMngr::eActReplace, "0000101:Kabo@1 0000202:Tirl@2", "0000202",
+         "A,2,0000102.A2;E,1,0000102.E1;E,2,0000102.E2;E,3,0000102.E3;"},
+        {CInbtMngr::eActCreate, "0000101:Kabo@1 0000102:Tirl@0 0000202:Tirl@2", "0000102",
+         "A,2,0000202-A1;E,1,0000202-E1;E,2,0000202-E2;E,3,0000202-E3;"},
+    };
     m_sim.SetModule(1, 101, "KABO");
     m_sim.SetModule(2, 202, "TIRL");
-
-    Start();
-    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
-    ASSERT_EQ(m_rec.m_checked.size(), 2u);
-    EXPECT_EQ(m_rec.m_checked[1].nResult, CInbtMngr::eChkNewSerial);
-    EXPECT_EQ(m_rec.m_checked[1].nAction, CInbtMngr::eActReplace);
-    m_pInbt->ConfirmMldrChanges();
-    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() != CInbtMngr::eResIdle; })) << LogText();
-    EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
-    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000202:Tirl@2");
-    EXPECT_EQ(Load(nId).m_strSnr, "0000202");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(CInbtMngr::GetActionText(c.nAction).Str());
+        Exec("DELETE FROM MelderS");
+        Exec("DELETE FROM MelderEA");
+        m_rec.m_checked.clear();
+        const LONG nId = MakeMldr("Tirl", "0000102", 2);
+        MakeMldr("Kabo", "0000101", 1);
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+        ASSERT_EQ(m_rec.m_checked.size(), 2u);
+        EXPECT_EQ(m_rec.m_checked[1].nResult, CInbtMngr::eChkNewSerial);
+        EXPECT_EQ(m_rec.m_checked[1].nAction, CInbtMngr::eActReplace);
+        m_pInbt->SetMldrAction(2, c.nAction);
+        m_pInbt->ConfirmMldrChanges();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() != CInbtMngr::eResIdle; })) << LogText();
+        EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+        EXPECT_EQ(BusTable(), c.bus);
+        EXPECT_EQ(Load(nId).m_strSnr, c.oldSnr);
+        Mngr().OnCloseCard();
+        EXPECT_EQ(Rows("SELECT Typ,Nr,Bez FROM MelderEA WHERE MelderSnr = '0000202' ORDER BY Typ,Nr"), c.rows);
+        EXPECT_EQ(Rows("SELECT MelderDevType FROM MelderS WHERE MelderSNr = '0000202'"),
+                  c.nAction == CInbtMngr::eActCreate ? "BSK;" : ";");
+        // The second check found the bus as the project has it.
+        ASSERT_EQ(m_rec.m_checked.size(), 4u);
+        EXPECT_EQ(m_rec.m_checked.back().nResult, CInbtMngr::eChkOk);
+        m_pInbt->Reset();
+    }
 }
 
 // The unit reports a Tirl of the project as a Tirlo: the update gives it the rows of a Tirlo

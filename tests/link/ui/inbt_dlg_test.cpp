@@ -62,6 +62,15 @@ class InbtDlgTest : public NTest::InbtTest
         }
         return rows;
     }
+    // "&Start" clicked, ticks until commissioning halts for the user's decision (its box answered).
+    void StartUntilHalt(CInbtDlg& dlg, QWidget* w, NTest::CMsgBoxAnswerer& boxes)
+    {
+        boxes.Answer({IDOK});
+        const int nBoxes = boxes.Count();
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == nBoxes + 1; })) << LogText();
+        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Die Inbetriebnahme wurde angehalten!"));
+    }
     std::string BoxTexts(const NTest::CMsgBoxAnswerer& boxes) const
     {
         std::string s;
@@ -139,24 +148,48 @@ TEST_F(InbtDlgTest, BusThatDiffersIsShownDecidedAndTakenOver)
         std::any_of(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("bacnet port", 0) == 0; }));
 }
 
-// The user's decision carried out and the modules still differ ("anlegen" changes nothing for a
-// new serial number): commissioning stops there again, the same halt, told once; the rows stay
-// for the next decision.
-TEST_F(InbtDlgTest, HaltThatComesAgainAfterTheDecisionIsToldOnce)
+// "anlegen" chosen in the grid for a module with a new serial: the module is made, the one that
+// held its bus position leaves it, and commissioning runs to its end.
+TEST_F(InbtDlgTest, NewSerialChosenToBeCreatedRunsToTheEnd)
 {
     MakeMldr("Kabo", "0000101", 1);
     MakeMldr("Kabo", "0000102", 2);
     m_sim.SetModule(1, 101, "KABO");
-    m_sim.SetModule(2, 109, "KABO"); // another serial where the project has 0000102
+    m_sim.SetModule(2, 109, "KABO");
     NTest::CMsgBoxAnswerer boxes;
     CInbtDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
-        boxes.Answer({IDOK}); // "angehalten"
-        NTest::ClickButton(w, CInbtDlg::IDC_START);
-        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 1; })) << LogText();
+        ASSERT_NO_FATAL_FAILURE(StartUntilHalt(dlg, w, boxes));
         ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 4), "Neue Seriennr.");
+        ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 5), "ersetzen");
         NTest::ChooseInCell(dlg.m_grid, 2, 5, "a");
         ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 5), "anlegen");
+        boxes.Answer({IDOK, IDOK, IDOK}); // success, ring-bus question, ring-bus success
+        NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return m_pInbt->GetResult() == CInbtDlg::ePhaseComplete; }))
+            << LogText() << BoxTexts(boxes);
+        EXPECT_THAT(boxes.Boxes()[1].text.Str(), HasSubstr("erfolgreich durchgeführt"));
+        EXPECT_THAT(NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString(), HasSubstr("Inbetriebnahme beendet !"));
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Kabo@0 0000109:Kabo@2");
+    EXPECT_EQ(NTest::InbtTest::Rows("SELECT COUNT(*) FROM MelderEA WHERE MelderSnr = '0000109'"), "4;");
+}
+
+// The user's decision carried out and the modules still differ (a new module whose type the
+// project does not know: "updaten" has no type to give it): commissioning stops there again, the
+// same halt, told once; the rows stay for the next decision.
+TEST_F(InbtDlgTest, HaltThatComesAgainAfterTheDecisionIsToldOnce)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 109, "QXY");
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ASSERT_NO_FATAL_FAILURE(StartUntilHalt(dlg, w, boxes));
+        ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 4), "Neuer Melder");
+        ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 5), "updaten");
         NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
         ASSERT_FALSE(NTest::IsEnabled(w, CInbtDlg::IDC_EXECUTE));
         ASSERT_TRUE(TickUntil(dlg, [&] { return NTest::IsEnabled(w, CInbtDlg::IDC_EXECUTE); })) << LogText();
@@ -166,14 +199,11 @@ TEST_F(InbtDlgTest, HaltThatComesAgainAfterTheDecisionIsToldOnce)
         EXPECT_EQ(boxes.Count(), 1) << BoxTexts(boxes);
         const QString log = NTest::TextOf(w, CInbtDlg::IDC_LOG);
         EXPECT_EQ(log.count("Inbetriebnahme angehalten."), 1) << log.toStdString();
-        EXPECT_EQ(dlg.m_grid.GetCellTextById(2, 4), "Neue Seriennr.");
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(2, 4), "Neuer Melder");
 
         // Aborted and started again: a new run, its halt told again.
         NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
-        boxes.Answer({IDOK});
-        NTest::ClickButton(w, CInbtDlg::IDC_START);
-        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 2; })) << LogText();
-        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Die Inbetriebnahme wurde angehalten!"));
+        ASSERT_NO_FATAL_FAILURE(StartUntilHalt(dlg, w, boxes));
         NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
         boxes.Answer({IDYES});
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
