@@ -117,7 +117,8 @@ CChannelList ReadChannelList(int nFilter)
         const CString strSnr = Text(rs, "MelderSNr");
         const CString strTyp = Text(rs, "MelderTyp");
         const std::vector<int> ios = ListedIos(strTyp, nFilter);
-        if (ios.empty())
+        // A module whose serial the unit's tables cannot carry cannot be chosen: not offered.
+        if (ios.empty() || !NMldr::IsValidSnr(strSnr))
             continue;
         ++list.nModules;
         for (int nIo : ios)

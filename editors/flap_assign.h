@@ -48,7 +48,8 @@ std::vector<int> ListedIos(const CString& strTyp, int nFilter);
 // The lowest filter that lists a stored assignment of this type.
 int FilterFor(const CString& strTyp);
 
-// The entries of every listed module (ordered by serial number) and the number of modules.
+// The entries of every listed module whose serial the unit's tables carry (NMldr::IsValidSnr: the
+// others could not be stored), ordered by serial number, and the number of modules.
 struct CChannelList
 {
     std::vector<CString> entries;

@@ -125,6 +125,10 @@ TEST_F(FlapAssign, ListsFollowTheFilter)
     AddModule(2, "0000001", "Tirlo", 1);
     AddModule(3, "0000002", "DISPQ", 2);
     AddModule(4, "0000004", "Pelwen", 4);
+    // Serials the unit's tables cannot carry: never offered, whatever the filter.
+    AddModule(5, "A0005", "Tirl", 5);
+    AddModule(6, "0000000", "Tirlo", 6);
+    AddModule(7, "20000000", "Kabo", 7);
     const NFlap::CChannelList dampers = NFlap::ReadChannelList(NFlap::eFilterDampers);
     EXPECT_EQ(dampers.nModules, 1);
     ASSERT_EQ(dampers.entries.size(), 2U);

@@ -122,10 +122,10 @@ TEST_F(FlapStatusDlgTest, RefusedStoreKeepsTheDialogOpenWithTheReason)
     EXPECT_EQ(Channels(), "1,0000011,11,1,1;");
 }
 
-// A channel naming a module whose serial the unit's tables cannot carry (stored before such
-// serials were refused) is refused with what is allowed, typed or picked with the keys; nothing
-// is stored and the dialog stays open.
-TEST_F(FlapStatusDlgTest, ChannelWithASerialTheUnitCannotCarryIsRefused)
+// Modules whose serial the unit's tables cannot carry (stored before such serials were refused)
+// are not offered: the keys reach the last damper of the list and no other. A text naming one,
+// typed by hand, is refused with what is allowed; nothing is stored and the dialog stays open.
+TEST_F(FlapStatusDlgTest, ModuleWithASerialTheUnitCannotCarryIsNotOfferedAndRefusedWhenTyped)
 {
     AddModule(6, "A1234", "Tirl", 15);
     AddModule(7, "20000000", "Tirl", 16);
@@ -135,32 +135,40 @@ TEST_F(FlapStatusDlgTest, ChannelWithASerialTheUnitCannotCarryIsRefused)
     NTest::CMsgBoxAnswerer boxes;
     boxes.AnswerAlways(IDOK);
     NTest::RunModal(dlg, [&](QWidget* w) {
+        EXPECT_EQ(NTest::TextOf(w, CFlapStatusDlg::IDC_GROUP), "Modulauswahl (2)");
+        NTest::ClickButton(w, CFlapStatusDlg::IDC_ALL);
+        EXPECT_EQ(NTest::TextOf(w, CFlapStatusDlg::IDC_GROUP), "Modulauswahl (4)");
         QComboBox* combo = Combo(w, 2);
         ASSERT_NE(combo->lineEdit(), nullptr);
-        // The last entries of the list, reached with the arrow key.
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_TRUE(combo->itemText(i).isEmpty() || combo->itemText(i).startsWith("00000"))
+                << combo->itemText(i).toStdString();
+        // The last entry of the list, reached with the arrow key.
         NTest::Click(combo->lineEdit(), combo->lineEdit()->rect().center());
         while (combo->currentIndex() < combo->count() - 1)
             NTest::PressKey(combo->lineEdit(), Qt::Key_Down);
-        ASSERT_EQ(combo->currentText(), "A1234  Tirl   (E1,E2)");
-        NTest::ClickButton(w, IDOK);
-        ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_STREQ(boxes.Last().text.GetString(),
-                     "Kanal 2: „A1234  Tirl   (E1,E2)“\r\n\nDie Seriennummer muß eine ganze Zahl im Bereich 1 - "
-                     "16777215 sein (nur Ziffern).\r\n\nBitte ein Modul aus der Liste wählen.");
-        EXPECT_TRUE(w->isVisible());
-        // One up: the serial too large for the unit's tables.
-        NTest::PressKey(combo->lineEdit(), Qt::Key_Up);
-        ASSERT_EQ(combo->currentText(), "20000000  Tirl   (E1,E2)");
-        NTest::ClickButton(w, IDOK);
-        ASSERT_EQ(boxes.Count(), 2);
-        EXPECT_NE(boxes.Last().text.Find("Kanal 2: „20000000"), -1) << boxes.Last().text.Str();
-        // Typed by hand, a text without a serial.
-        NTest::Click(combo->lineEdit(), combo->lineEdit()->rect().center());
-        NTest::PressKey(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-        NTest::TypeText(combo->lineEdit(), "Tirl E1");
-        NTest::ClickButton(w, IDOK);
-        ASSERT_EQ(boxes.Count(), 3);
-        EXPECT_NE(boxes.Last().text.Find("Kanal 2: „Tirl E1“"), -1) << boxes.Last().text.Str();
+        EXPECT_EQ(combo->currentText(), "0000014  Duvo   (A2)");
+        // Typed by hand: the module not offered, then a text without a serial.
+        const struct
+        {
+            const char* text;
+            const char* shown;
+        } typed[] = {{"A1234  Tirl   (E1,E2)", "„A1234  Tirl   (E1,E2)“"}, {"Tirl E1", "„Tirl E1“"}};
+        for (const auto& t : typed)
+        {
+            const int nBoxes = boxes.Count();
+            NTest::Click(combo->lineEdit(), combo->lineEdit()->rect().center());
+            NTest::PressKey(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            NTest::TypeText(combo->lineEdit(), t.text);
+            NTest::ClickButton(w, IDOK);
+            ASSERT_EQ(boxes.Count(), nBoxes + 1) << t.text;
+            EXPECT_STREQ(boxes.Last().text.GetString(),
+                         (std::string("Kanal 2: ") + t.shown +
+                          "\r\n\nDie Seriennummer muß eine ganze Zahl im Bereich 1 - 16777215 sein (nur "
+                          "Ziffern).\r\n\nBitte ein Modul aus der Liste wählen.")
+                             .c_str());
+            EXPECT_TRUE(w->isVisible());
+        }
         NTest::ClickButton(w, IDCANCEL);
     });
     EXPECT_EQ(dlg.m_bChanged, 0);
