@@ -201,6 +201,12 @@ BOOL CMrkrDlg::SaveCard()
             MessageBox("Merker bereits vorhanden.\r\n\nSpeichern nicht möglich.", "Meldung", MB_OK);
             return FALSE;
         }
+        // "Nein" that came another way than the choice list (pasted, the cell emptied).
+        if (const CString strRefusal = UnusedRefusal(); !strRefusal.IsEmpty())
+        {
+            MessageBox(strRefusal + "\r\n\nSpeichern nicht möglich.", "Meldung", MB_OK | MB_ICONWARNING);
+            return FALSE;
+        }
         if (m_card.m_nId != 0)
             bOk = g_pMrkrMngr->OnModifyCard(&m_card);
         else
@@ -312,8 +318,47 @@ BOOL CMrkrDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     return CDialog::OnNotify(wParam, lParam, pResult);
 }
 
+CString CMrkrDlg::StoredUseText()
+{
+    // The links know the marker by its stored identifier, not by an edit not yet stored.
+    CString strName = m_card.m_strName;
+    CMrkrCard* pStored = nullptr;
+    if (g_pMrkrMngr->GetCard(&pStored) && pStored && pStored->m_nId != 0 && pStored->m_nId == m_card.m_nId)
+        strName = pStored->m_strName;
+    CString strLink;
+    NMldr::IVrknServices* pLinks = NMldr::GetVrknServices();
+    if (!pLinks || !pLinks->IsUsed(strName, strLink))
+        return CString();
+    CString strText;
+    strText.Format("Merker ist benutzt. Bitte zuerst Merker aus der Verknüpfung %s entfernen.", strLink.GetString());
+    return strText;
+}
+
+CString CMrkrDlg::UnusedRefusal()
+{
+    CMrkrCard* pStored = nullptr;
+    if (m_card.m_bUsed || m_card.m_nId == 0 || !g_pMrkrMngr->GetCard(&pStored) || !pStored ||
+        pStored->m_nId != m_card.m_nId || !pStored->m_bUsed)
+        return CString();
+    return StoredUseText();
+}
+
 void CMrkrDlg::OnEndEdit(int nRow, int nCol)
 {
+    if (nCol == COL_USED && nRow == CurRow() && m_grid.GetCellText(nRow, nCol) != m_strEditText)
+    {
+        RowToCard();
+        if (const CString strRefusal = UnusedRefusal(); !strRefusal.IsEmpty())
+        {
+            m_grid.SetCellText(nRow, nCol, m_strEditText);
+            m_grid.Invalidate();
+            RowToCard();
+            m_bModified = m_bModifiedAtEdit;
+            EnableButton(IDC_SAVE, m_bModified || m_bSaveBeforeEdit);
+            MessageBox(strRefusal, "Meldung", MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
     if (m_grid.WasEdited() && nCol == COL_NAME && nRow >= 1 && nRow < m_grid.GetRowCount())
         if (const CString strRefusal = NLib::Cp1252Refusal(m_grid.GetCellText(nRow, nCol)); !strRefusal.IsEmpty())
         {
@@ -422,17 +467,8 @@ void CMrkrDlg::OnDelete()
     if (!NAsk::ConfirmDelete(NAsk::eDeleteMrkr, "Möchten Sie den Merker wirklich löschen ?", this))
         return;
     RowToCard();
-    // The links know the marker by its stored identifier, not by an edit not yet stored.
-    CString strName = m_card.m_strName;
-    CMrkrCard* pStored = nullptr;
-    if (g_pMrkrMngr->GetCard(&pStored) && pStored && pStored->m_nId != 0 && pStored->m_nId == m_card.m_nId)
-        strName = pStored->m_strName;
-    CString strLink;
-    if (NMldr::IVrknServices* pLinks = NMldr::GetVrknServices(); pLinks && pLinks->IsUsed(strName, strLink))
+    if (const CString strText = StoredUseText(); !strText.IsEmpty())
     {
-        CString strText;
-        strText.Format("Merker ist benutzt. Bitte zuerst Merker aus der Verknüpfung %s entfernen.",
-                       strLink.GetString());
         MessageBox(strText, "Meldung", MB_OK | MB_ICONWARNING);
         return;
     }

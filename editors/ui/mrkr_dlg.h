@@ -1,6 +1,6 @@
 // CMrkrDlg ("Merkerstammdaten"): the markers of the open project in a grid; add a marker,
-// change its identifier and used flag, store it (also by leaving its row), delete it when no
-// link uses it.
+// change its identifier and used flag, store it (also by leaving its row), delete it or mark it
+// not used when no link uses it.
 #pragma once
 
 #include "controls/grid.h"
@@ -69,9 +69,16 @@ class CMrkrDlg : public CDialog
     void LayoutColumns();
     void ShowDbError(const CString& strWhat, const CString& strError);
 
-    // The edit of a cell ended: a typed identifier code page 1252 cannot hold is refused (the
-    // cell shows its text again); a change marks the row modified.
+    // The edit of a cell ended: a typed identifier code page 1252 cannot hold, and "Nein" for a
+    // marker that a link uses, are refused (the cell shows its text again); a change marks the
+    // row modified.
     void OnEndEdit(int nRow, int nCol);
+    // The refusal while a logic link or a maintenance group's link reads or drives the stored
+    // marker (by its stored identifier): it names the link; empty when none does.
+    CString StoredUseText();
+    // The refusal of "Benutzt" off for the marker of the card, as stored; empty when it may be
+    // stored so (not stored yet, not used before, or no link uses it).
+    CString UnusedRefusal();
     bool IsSaveEnabled();
 
     bool m_bOwnMngr = false;        // the manager was made by this dialog

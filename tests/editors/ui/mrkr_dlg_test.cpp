@@ -1,7 +1,7 @@
 // The marker editor on a project database, driven through its controls: a new marker stored with
 // the next number and as used, a duplicate identifier refused, a changed row stored on leaving it
 // (and the question when it cannot be), deleting with the confirmation and its ask flag, a marker
-// in use kept with its link named, and Escape and the close box ending as "&Beenden" does.
+// in use kept (and kept used) with its link named, and Escape and the close box ending as "&Beenden" does.
 #include "editors/ui/mrkr_dlg.h"
 
 #include "controls/grid_ctlg.h"
@@ -10,6 +10,8 @@
 #include "editors/ui/confirm_boxes.h"
 #include "logic/vrkn_io_services.h"
 #include "logic/vrkn_mngr.h"
+#include "maintenance/wrtn_grp_vk_mngr.h"
+#include "maintenance/wrtn_io_services.h"
 #include "platform/gdi/font.h"
 #include "project/prop_card.h"
 #include "tests/editors/mrkr_db.h"
@@ -17,6 +19,7 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_input.h"
 #include "tests/support/ui/texts_whole.h"
 #include "tests/support/ui/ui_input.h"
 
@@ -435,6 +438,80 @@ TEST_F(MrkrDlgTest, MarkerUsedByALinkIsKeptWithTheLinkNamed)
         NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
     });
     EXPECT_EQ(Markers(), "Abluft,-1,1;");
+}
+
+// "Benutzt" off for a marker that a maintenance group's link or a logic link reads is refused
+// naming the link (and the group), the cell showing "Ja" again; a marker no link reads is stored
+// as not used. A "Benutzt" emptied with the Delete key is refused when the row is stored.
+TEST_F(MrkrDlgTest, MarkerThatLinksReadCannotBeMarkedNotUsed)
+{
+    AddIo(510, "M", "Abluft", 1);
+    AddIo(511, "M", "Frei", 2);
+    AddIo(512, "M", "Zuluft", 3);
+    Exec("INSERT INTO wgF_WrtnGrp (wg_Id,wg_Kn,wg_WtId,wg_WtKn,wg_StartDelay) VALUES (7,'WG Nord',0,'',0)");
+    CWrtnGrpVkCard groupLink;
+    groupLink.Reset(eWgvKindPrep);
+    groupLink.m_nGroupId = 7;
+    groupLink.m_outs.emplace_back("Lüfter", FALSE);
+    groupLink.m_condition.RemoveAll();
+    groupLink.m_condition.AddTail(CSymbol(CString("Abluft")));
+    CWrtnGrpVkCard current;
+    CWrtnGrpVkMngr groupLinks(&current);
+    int nLinkId = 0;
+    ASSERT_TRUE(groupLinks.OnMakeCard(&groupLink, &nLinkId));
+    StoreLink("Lüftung Süd", "Zuluft");
+    CWrtnIoServices allLinks;
+    NMldr::SetVrknServices(&allLinks);
+    CMrkrDlg dlg;
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        const struct
+        {
+            int nRow;
+            const char* refusal; // empty: stored as not used
+        } cases[] = {
+            {1, "Merker ist benutzt. Bitte zuerst Merker aus der Verknüpfung Vorbereitung (Wartungsgruppe WG Nord) "
+                "entfernen."},
+            {3, "Merker ist benutzt. Bitte zuerst Merker aus der Verknüpfung Lüftung Süd entfernen."},
+            {2, ""},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.nRow);
+            const int nBoxes = boxes.Count();
+            ClickRow(dlg.m_grid, c.nRow);
+            NTest::ChooseInCell(dlg.m_grid, c.nRow, CMrkrDlg::COL_USED, "n");
+            if (*c.refusal)
+            {
+                ASSERT_EQ(boxes.Count(), nBoxes + 1);
+                EXPECT_STREQ(boxes.Last().text.GetString(), c.refusal);
+                EXPECT_EQ(boxes.Last().caption, "Meldung");
+                EXPECT_EQ(dlg.m_grid.GetCellTextById(c.nRow, CMrkrDlg::COL_USED), "Ja");
+                EXPECT_FALSE(dlg.m_bModified);
+            }
+            else
+            {
+                EXPECT_EQ(boxes.Count(), nBoxes);
+                EXPECT_EQ(dlg.m_grid.GetCellTextById(c.nRow, CMrkrDlg::COL_USED), "Nein");
+                NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+                EXPECT_EQ(boxes.Count(), nBoxes);
+            }
+        }
+        // Emptied with the Delete key: refused when stored, the stored marker taken back.
+        ClickRow(dlg.m_grid, 1);
+        NTest::PressDelete(dlg.m_grid, 1, CMrkrDlg::COL_USED);
+        const int nBoxes = boxes.Count();
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        ASSERT_EQ(boxes.Count(), nBoxes + 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Merker ist benutzt. Bitte zuerst Merker aus der Verknüpfung Vorbereitung (Wartungsgruppe WG "
+                     "Nord) entfernen.\r\n\nSpeichern nicht möglich.");
+        boxes.Answer({IDOK, IDNO}); // the refusal again, then "Nein": the stored marker back
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    NMldr::SetVrknServices(&m_links);
+    EXPECT_EQ(Markers(), "Abluft,-1,1;Frei,0,2;Zuluft,-1,3;");
 }
 
 // The delete confirmation: its answer, its check box and the ask flag shared for the program run.
