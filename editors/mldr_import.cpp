@@ -571,6 +571,10 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
     // The list shows the identifier for a name shorter than 2 characters: that is no change.
     const std::string* pObjName = changed(eColObjName, row.strObjName.GetLength() < 2 ? row.strBez : row.strObjName);
     const std::string* pDescr = choices.bDescription ? changed(eColDescr, row.strDescr) : nullptr;
+    // The export writes no description for a marker: an empty field in its line (a spreadsheet
+    // fills every line to the header's width) is no text given.
+    if (bMarker && pDescr && pDescr->empty())
+        pDescr = nullptr;
     if (refused(pNutz, eColNutz) || refused(pObjName, eColObjName) || refused(pDescr, eColDescr))
         return false;
     if (tooLong(pNutz, eColNutz) || tooLong(pObjName, eColObjName) || tooLong(pDescr, eColDescr))

@@ -118,23 +118,14 @@ TEST_F(MldrImportLayout, ColumnsAreReadByTheirHeadings)
     {
         const char* pszName;
         TCsvFile file;
-        // The marker's line has the description column: empty, it clears the stored one.
-        bool bMarkerDescr;
     };
     std::vector<TCase> cases;
     const auto add = [&](const char* pszName, const std::function<void(TCsvRows&)>& edit, const char* pszDelimiter,
                          const char* pszQuoting, const char* pszEncoding) {
         TCsvRows rows = NewRows();
         edit(rows);
-        const auto marker = std::find_if(rows.begin(), rows.end(), [](const std::vector<std::string>& row) {
-            return std::find(row.begin(), row.end(), "Merker Öl") != row.end();
-        });
-        const bool bMarkerDescr = std::all_of(rows.begin(), rows.end(), [&marker](const std::vector<std::string>& row) {
-            return row.size() <= marker->size();
-        });
-        cases.push_back({pszName,
-                         {InDir(std::string(pszName) + ".csv"), rows, pszDelimiter, pszQuoting, {pszEncoding}},
-                         bMarkerDescr});
+        cases.push_back(
+            {pszName, {InDir(std::string(pszName) + ".csv"), rows, pszDelimiter, pszQuoting, {pszEncoding}}});
     };
     add(
         "inserted",
@@ -189,9 +180,8 @@ TEST_F(MldrImportLayout, ColumnsAreReadByTheirHeadings)
     for (const TCase& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        std::map<std::string, std::string> expected = expectedFields;
-        if (c.bMarkerDescr)
-            expected["MelderEA 31 BACobjectDesc"] = "";
+        // A marker's line padded to the header's width (an empty description) keeps its text.
+        const std::map<std::string, std::string>& expected = expectedFields;
         NTest::CMsgBoxAnswerer boxes;
         const std::map<std::string, std::string> fields = ImportIntoCopy(c.file.strPath, "KOPIE.MDB");
         EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
