@@ -1,8 +1,8 @@
-// The grid: filling 24,000 rows of 8 columns by GUI-ID against a QTableView over a minimal
-// table model (time, and heap bytes per data cell), painting one screen of rows, sorting against
-// Qt's sorting proxy model, and moving the focus one row down at the bottom of the window against
-// painting the window anew. The "ratio" counters give the grid's time over the other's (both run
-// in each iteration).
+// The grid: filling 24,000 rows of 8 columns by GUI-ID, in a shown window as the list windows
+// fill theirs, against a shown QTableView over a minimal table model (time, and heap bytes per
+// data cell), painting one screen of rows, sorting against Qt's sorting proxy model, and moving
+// the focus one row down at the bottom of the window against painting the window anew. The
+// "ratio" counters give the grid's time over the other's (both run in each iteration).
 #include "bench/compare.h"
 #include "bench/offscreen_app.h"
 #include "controls/grid.h"
@@ -149,14 +149,41 @@ class CTableModel final : public QAbstractTableModel
     std::vector<std::uint32_t> m_rowData;
 };
 
+// A shown window of 800 x 600 pixels filled as the list windows fill theirs: the columns set
+// up, the rows filled with painting off, the columns stretched to the window (each as wide as
+// its heading and widest text at least) and the picture brought up to date.
+struct SShownGrid
+{
+    CGrid grid;
+    SShownGrid()
+    {
+        grid.Create(CRect(0, 0, 800, 600), nullptr, 1);
+        grid.GetWidget()->show();
+        Setup(grid);
+    }
+    void Fill()
+    {
+        ::Fill(grid);
+        grid.StretchColumnsToWindow();
+        QCoreApplication::processEvents();
+    }
+};
+
+// The peer: a shown QTableView of the same size over the model, filled and painted alike.
 struct STableView
 {
     CTableModel model;
     QTableView view;
     STableView()
     {
+        view.resize(800, 600);
         view.setModel(&model);
+        view.show();
+    }
+    void Fill()
+    {
         model.Fill();
+        QCoreApplication::processEvents();
     }
 };
 
@@ -178,29 +205,26 @@ template <class T, class Fill> double BytesPerCell(Fill fill)
     return static_cast<double>(after - before) / (static_cast<double>(kRows) * kCols);
 }
 
-// The fill above (grid made, filled and gone) against the QTableView over its model (the same);
+// The shown grid made, filled and gone against the shown QTableView over its model (the same);
 // "program_B_per_cell" and "peer_B_per_cell" are the heap bytes per data cell of each filled
-// table, "memory_ratio" the grid's over the peer's.
+// window, "memory_ratio" the grid's over the peer's.
 void BM_FillOverTableView(benchmark::State& state)
 {
     App();
     NBench::Compare(
         state,
         [] {
-            CGrid grid;
-            Setup(grid);
-            Fill(grid);
-            benchmark::DoNotOptimize(grid.GetRowCount());
+            SShownGrid shown;
+            shown.Fill();
+            benchmark::DoNotOptimize(shown.grid.GetRowCount());
         },
         [] {
             STableView table;
+            table.Fill();
             benchmark::DoNotOptimize(table.model.rowCount(QModelIndex()));
         });
-    const double grid = BytesPerCell<CGrid>([](CGrid& g) {
-        Setup(g);
-        Fill(g);
-    });
-    const double peer = BytesPerCell<STableView>([](STableView&) {});
+    const double grid = BytesPerCell<SShownGrid>([](SShownGrid& g) { g.Fill(); });
+    const double peer = BytesPerCell<STableView>([](STableView& t) { t.Fill(); });
     state.counters["program_B_per_cell"] = grid;
     state.counters["peer_B_per_cell"] = peer;
     state.counters["memory_ratio"] = grid / peer;

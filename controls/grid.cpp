@@ -119,6 +119,7 @@ void CGrid::SetTextMeasure(const CTextMeasure* pMeasure)
 {
     m_pMeasure = pMeasure;
     m_measureDC.reset();
+    MeasureChanged();
 }
 
 CDC* CGrid::MeasureDC()
@@ -166,6 +167,7 @@ void CGrid::OnSetFont(CFont* pFont)
         for (CGridCellRec& cell : cells)
             cell.font = m_cellFont;
     m_font.CreateFontIndirect(&m_logFont);
+    MeasureChanged();
 
     CDC* dc = MeasureDC();
     CFont* old = dc->SelectObject(&m_font);

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 class CDataExchange;
@@ -90,7 +91,8 @@ class CGrid : public CWnd
     {
         return m_nMargin;
     }
-    // The width the column's heading and its widest text need.
+    // The width the column's heading and its widest text need. Kept until a text, a font or a
+    // row of the column changes, so that layouts measure nothing new.
     int TextWidth(int nCol);
     BOOL FitColumnToText(int nCol);
     BOOL FitRowToText(int nRow);
@@ -493,6 +495,23 @@ class CGrid : public CWnd
     void MoveRowsUp(int nDeleted);
     CDC* MeasureDC();
     CSize MeasureText(const CString& text);
+    // Fitting: the width a cell's text needs (a heading measured whole, a data cell as the sum
+    // of its characters' widths in its font), the characters' widths of a font, and what makes
+    // the widths kept for TextWidth stale (a column, -1 every column; the measure or the fonts).
+    // The widths of the characters of one font (in bold for the row headings), each measured
+    // when first met.
+    struct SCharWidths
+    {
+        CGridCellFont cellFont;
+        bool bBold = false;
+        CFont font;
+        int low[256]; // below 256 by code point, -1 until measured
+        std::unordered_map<char32_t, int> high;
+    };
+    int CellTextWidth(int nRow, int nCol, const CGridCellRec& cell);
+    SCharWidths& CharWidths(const CGridCellFont& cellFont, bool bBold);
+    void ColumnTextsChanged(int nCol);
+    void MeasureChanged();
     void RedrawHeadings(int nRow, int nCol, int nOldRow, int nOldCol);
     bool CanPaint() const
     {
@@ -608,6 +627,9 @@ class CGrid : public CWnd
 
     const CTextMeasure* m_pMeasure = nullptr;
     std::unique_ptr<CDC> m_measureDC;
+    std::vector<std::unique_ptr<SCharWidths>> m_charWidths;
+    // Per column the width TextWidth answered; -1 (or no entry) when it is to be measured.
+    std::vector<int> m_colTextWidths;
 };
 
 // In a dialog's data exchange: the grid takes the place of the dialog's custom control with this

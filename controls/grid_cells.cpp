@@ -47,8 +47,11 @@ void CGrid::FreeCell(CGridCellRec* pCell, int nRow, int nCol)
 
 CGridCellRec* CGrid::GetCellRec(int nRow, int nCol) const
 {
-    // The grid hands out its own cells for change also from its const side.
-    return const_cast<CGrid*>(this)->StoredCell(nRow, nCol);
+    // The grid hands out its own cells for change also from its const side; what the caller
+    // writes into the text or the font is measured anew.
+    auto* self = const_cast<CGrid*>(this);
+    self->ColumnTextsChanged(nCol);
+    return self->StoredCell(nRow, nCol);
 }
 
 CGridCellRec* CGrid::StoredCell(int nRow, int nCol)
@@ -153,6 +156,7 @@ BOOL CGrid::SetRowCount(int nRows)
         return FALSE;
     if (nRows == m_nRows)
         return TRUE;
+    ColumnTextsChanged(-1);
     if (nRows < m_nFixedRows)
         m_nFixedRows = nRows;
     if (m_focus.row >= nRows)
@@ -195,6 +199,7 @@ BOOL CGrid::SetColumnCount(int nCols)
         return FALSE;
     if (nCols == m_nCols)
         return TRUE;
+    ColumnTextsChanged(-1);
     if (nCols < m_nFixedCols)
         m_nFixedCols = nCols;
     if (m_focus.col >= nCols)
@@ -264,6 +269,8 @@ BOOL CGrid::SetFixedRowCount(int nFixedRows)
         SetFocusCell(-1, -1);
     if (m_nRecordRow < nFixedRows)
         m_nRecordRow = 0;
+    // Headings and data are measured apart.
+    ColumnTextsChanged(-1);
     m_nFixedRows = nFixedRows;
     InvalidateIfPainting();
     return TRUE;
@@ -277,6 +284,7 @@ BOOL CGrid::SetFixedColumnCount(int nFixedCols)
         return FALSE;
     if (m_focus.col < nFixedCols)
         SetFocusCell(-1, -1);
+    ColumnTextsChanged(-1);
     m_nFixedCols = nFixedCols;
     InvalidateIfPainting();
     return TRUE;
@@ -302,6 +310,7 @@ void CGrid::EraseRow(int nRow)
     m_rowData.erase(m_rowData.begin() + nRow);
     m_rowFlags.erase(m_rowFlags.begin() + nRow);
     --m_nRows;
+    ColumnTextsChanged(-1);
     // The record row goes with its row, or moves up with it.
     if (m_nRecordRow == nRow)
         m_nRecordRow = 0;
@@ -415,7 +424,10 @@ BOOL CGrid::SetCellFont(int nRow, int nCol, const LOGFONT& font)
         return FALSE;
     const CGridCellFont shared(font);
     if (!(cell->font == shared))
+    {
         StoredCell(nRow, nCol)->font = shared;
+        ColumnTextsChanged(nCol);
+    }
     return TRUE;
 }
 
@@ -450,6 +462,8 @@ BOOL CGrid::SetItem(const CGridItemRec* pItem)
     if (!(mask & (GVIF_TEXT | GVIF_BKCLR | GVIF_FGCLR | GVIF_FORMAT | GVIF_FONT)))
         return TRUE;
     CGridCellRec* cell = StoredCell(pItem->row, pItem->col);
+    if (mask & (GVIF_TEXT | GVIF_FONT))
+        ColumnTextsChanged(pItem->col);
     if (mask & GVIF_TEXT)
         cell->text = pItem->text;
     if (mask & GVIF_BKCLR)

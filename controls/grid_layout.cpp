@@ -2,6 +2,7 @@
 #include "controls/grid.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,50 +108,107 @@ CSize CGrid::MeasureText(const CString& text)
     return {extent.cx + 2 * m_nMargin, extent.cy + 2 * m_nMargin};
 }
 
+CGrid::SCharWidths& CGrid::CharWidths(const CGridCellFont& cellFont, bool bBold)
+{
+    for (const auto& pWidths : m_charWidths)
+        if (pWidths->cellFont == cellFont && pWidths->bBold == bBold)
+            return *pWidths;
+    auto pWidths = std::make_unique<SCharWidths>();
+    pWidths->cellFont = cellFont;
+    pWidths->bBold = bBold;
+    LOGFONT lf = cellFont.Get();
+    if (bBold)
+        lf.lfWeight = FW_SEMIBOLD;
+    pWidths->font.CreateFontIndirect(&lf);
+    std::fill(std::begin(pWidths->low), std::end(pWidths->low), -1);
+    return *m_charWidths.emplace_back(std::move(pWidths));
+}
+
+namespace
+{
+// The code point of the UTF-8 sequence at text[i] and its length in bytes; length 0 for a
+// sequence that is not UTF-8.
+std::pair<char32_t, std::size_t> NextChar(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80)
+        return {lead, 1};
+    const std::size_t n = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > text.size())
+        return {0, 0};
+    char32_t ch = lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k)
+    {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return {0, 0};
+        ch = (ch << 6) | (next & 0x3F);
+    }
+    return {ch, n};
+}
+} // namespace
+
+int CGrid::CellTextWidth(int nRow, int nCol, const CGridCellRec& cell)
+{
+    CDC* dc = MeasureDC();
+    // Headings are few: measured whole.
+    if (nRow < m_nFixedRows)
+        return MeasureCell(nRow, nCol, dc).cx;
+    // A text as wide as its characters: as GDI measures, without kerning, so never narrower than
+    // it is drawn. Each character is measured once per font, not each text in each layout.
+    SCharWidths& widths = CharWidths(cell.font, nCol < m_nFixedCols);
+    const std::string_view text = cell.text.Str();
+    int width = 0;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const auto [ch, n] = NextChar(text, i);
+        if (n == 0)
+            return MeasureCell(nRow, nCol, dc).cx;
+        int* known = ch < 256 ? &widths.low[ch] : nullptr;
+        if (!known)
+            if (auto it = widths.high.find(ch); it != widths.high.end())
+                known = &it->second;
+        if (!known || *known < 0)
+        {
+            CFont* old = dc->SelectObject(&widths.font);
+            const int measured = static_cast<int>(dc->GetTextExtent(CString(text.substr(i, n))).cx);
+            dc->SelectObject(old);
+            if (!known)
+                known = &widths.high.emplace(ch, measured).first->second;
+            *known = measured;
+        }
+        width += *known;
+        i += n;
+    }
+    return width + 4 * m_nMargin;
+}
+
+void CGrid::ColumnTextsChanged(int nCol)
+{
+    if (nCol < 0)
+        m_colTextWidths.clear();
+    else if (nCol < static_cast<int>(m_colTextWidths.size()))
+        m_colTextWidths[static_cast<std::size_t>(nCol)] = -1;
+}
+
+void CGrid::MeasureChanged()
+{
+    m_charWidths.clear();
+    ColumnTextsChanged(-1);
+}
+
 int CGrid::TextWidth(int nCol)
 {
     if (nCol < 0 || nCol >= m_nCols)
         return 0;
-    CDC* dc = MeasureDC();
+    m_colTextWidths.resize(static_cast<std::size_t>(m_nCols), -1);
+    int& known = m_colTextWidths[static_cast<std::size_t>(nCol)];
+    if (known >= 0)
+        return known;
     int width = 0;
-    // Data cells of one font and text measure alike: each font is made once and each of its
-    // texts measured once (a column of a thousand rows holds few different texts). The texts
-    // are looked up where the cells keep them.
-    struct CFontTexts
-    {
-        CGridCellFont cellFont;
-        CFont font;
-        std::unordered_map<std::string_view, int> widths;
-    };
-    std::vector<std::unique_ptr<CFontTexts>> measured;
     for (int r = 0; r < m_nRows; ++r)
-    {
-        const CGridCellRec* cell = Cell(r, nCol);
-        if (!cell || r < m_nFixedRows || nCol < m_nFixedCols)
-        {
-            width = std::max<int>(width, MeasureCell(r, nCol, dc).cx);
-            continue;
-        }
-        auto texts = std::find_if(measured.begin(), measured.end(),
-                                  [&](const auto& pTexts) { return pTexts->cellFont == cell->font; });
-        if (texts == measured.end())
-        {
-            auto pTexts = std::make_unique<CFontTexts>();
-            pTexts->cellFont = cell->font;
-            const LOGFONT lf = cell->font.Get();
-            pTexts->font.CreateFontIndirect(&lf);
-            texts = measured.insert(measured.end(), std::move(pTexts));
-        }
-        const auto [it, bNew] = (*texts)->widths.try_emplace(cell->text.Str(), 0);
-        if (bNew)
-        {
-            // As MeasureCell measures a data cell.
-            CFont* old = dc->SelectObject(&(*texts)->font);
-            it->second = static_cast<int>(dc->GetTextExtent(cell->text).cx) + 4 * m_nMargin;
-            dc->SelectObject(old);
-        }
-        width = std::max<int>(width, it->second);
-    }
+        width = std::max(width, CellTextWidth(r, nCol, *Cell(r, nCol)));
+    known = width;
     return width;
 }
 

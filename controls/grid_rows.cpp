@@ -161,6 +161,8 @@ BOOL CGrid::SetCellText(int nRow, int nCol, const CString& text, int nExtra)
         return FALSE;
     SRow& row = m_rows[static_cast<std::size_t>(nRow)];
     // A row keeps sharing its cells while nothing changes in them.
+    if (Cell(nRow, nCol)->text != text)
+        ColumnTextsChanged(nCol);
     if (row.cells)
     {
         CGridCellRec& cell = row.cells[nCol];
@@ -177,7 +179,10 @@ BOOL CGrid::SetCellText(int nRow, int nCol, const CString& text, int nExtra)
     // A row that receives data stops being a new-record row.
     if (nRow >= m_nFixedRows && nCol > 0)
         if (const CGridCellRec* heading = Cell(nRow, 0); heading && heading->text == kNewRow)
+        {
             StoredCell(nRow, 0)->text.Empty();
+            ColumnTextsChanged(0);
+        }
     return TRUE;
 }
 
@@ -231,6 +236,7 @@ int CGrid::InsertRow(const char* heading, int nBefore)
     m_rowData.insert(m_rowData.begin() + row, 0);
     m_rowFlags.insert(m_rowFlags.begin() + row, 0);
     ++m_nRows;
+    ColumnTextsChanged(-1);
     if (m_nRecordRow >= row && m_nRecordRow > 0)
         ++m_nRecordRow;
 

@@ -59,8 +59,11 @@ QFont BuildFont(const LOGFONT& lf)
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
-    // Whole-pixel advances, as GDI measures.
+    // Whole-pixel advances and no kerning, as GDI measures and draws: a text is as wide as its
+    // characters, and Latin text is laid out without the shaper.
     font.setHintingPreference(QFont::PreferFullHinting);
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
 
     if (lf.lfHeight < 0)
         font.setPixelSize(-lf.lfHeight);

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <functional>
+
 using NTest::CGridTest;
 
 namespace
@@ -198,4 +201,92 @@ TEST_F(CGridTest, HeadingOnlyGridKeepsItsScrollRange)
     m_grid.SetRowCount(1);
     m_grid.GetScrollRange(SB_VERT, &lo, &hi);
     EXPECT_EQ(hi, before);
+}
+
+// Every character 12 pixels wide.
+class CWideMeasure : public NTest::CFixedMeasure
+{
+  public:
+    CSize GetTextExtent(const LOGFONT& lf, const CString& text) const override
+    {
+        return {12 * text.GetLength(), NTest::CFixedMeasure::GetTextExtent(lf, text).cy};
+    }
+};
+
+// A column's texts are measured once and kept; every change that can widen or narrow the column
+// is measured anew at the next fit. Row 2 holds the widest text "Name 222" (8 x 10 + 40).
+TEST_F(CGridTest, FittingFollowsEveryChangeOfTheColumnsTexts)
+{
+    struct SChange
+    {
+        const char* what;
+        std::function<void(CGrid&)> change;
+        int nWidth;
+    };
+    LOGFONT bold = m_grid.GetGridFont();
+    bold.lfWeight = FW_BOLD;
+    const SChange cases[] = {
+        {"nothing", [](CGrid&) {}, 120},
+        {"a wider text", [](CGrid& g) { g.SetCellTextById(1, 1, "Name 11111"); }, 140},
+        {"the widest text shorter", [](CGrid& g) { g.SetCellTextById(2, 1, "N"); }, 100},
+        {"the widest text through the item",
+         [](CGrid& g) {
+             CGridItemRec item;
+             item.row = 2;
+             item.col = 1;
+             item.mask = GVIF_TEXT;
+             item.text = "Nummer 2222";
+             g.SetItem(&item);
+         },
+         150},
+        {"the widest text through its record", [](CGrid& g) { g.GetCellRec(2, 1)->text = "N 2"; }, 100},
+        {"a cell in bold", [&bold](CGrid& g) { g.SetCellFont(2, 1, bold); }, 8 * 11 + 40},
+        {"the widest row deleted", [](CGrid& g) { g.DeleteRow(2); }, 100},
+        {"the rows cut before the widest", [](CGrid& g) { g.SetRowCount(2); }, 100},
+        {"a row inserted", [](CGrid& g) { g.SetCellTextById(g.InsertRow("", 1), 1, "Name 123456"); }, 150},
+        {"another measure",
+         [](CGrid& g) {
+             static const CWideMeasure wider;
+             g.SetTextMeasure(&wider);
+         },
+         8 * 12 + 40},
+    };
+    for (const SChange& c : cases)
+    {
+        Fill(3); // "Name 1", "Name 222", "Name 3"
+        m_grid.SetCellTextById(2, 1, "Name 222");
+        m_grid.SetTextMeasure(&m_measure);
+        ASSERT_TRUE(m_grid.FitColumnToText(1));
+        ASSERT_EQ(m_grid.GetColumnWidth(1), 120);
+        c.change(m_grid);
+        ASSERT_TRUE(m_grid.FitColumnToText(1));
+        EXPECT_EQ(m_grid.GetColumnWidth(1), c.nWidth) << c.what;
+        m_grid.SetRowCount(1);
+    }
+}
+
+// In the program's fonts a text is as wide as its characters: fitting measures each character
+// once and comes out at the width of the whole text, umlauts, pairs that other programs kern and
+// the bold row headings included.
+TEST(GridFitting, TextsAreAsWideAsTheirCharacters)
+{
+    CGrid grid;
+    grid.SetupColumns(0, {new CGridColumnDesc(1, "Kennung", 0, 0, 0), nullptr});
+    const char* const texts[] = {"Übergabe Tür Süd", "AVATAR Toilette LT",   "Wärmeübertrager Ölkessel",
+                                 "«Brandabschnitt»", "€ 1.000,– „Zentrale“", "ff fi fl"};
+    CDC measure(&CTextMeasure::FontMetrics());
+    for (const char* text : texts)
+    {
+        grid.SetRowCount(1);
+        grid.SetRowCount(2);
+        grid.SetCellText(1, 1, text);
+        grid.SetCellText(1, 0, text);
+        for (int c = 0; c < 2; ++c)
+        {
+            ASSERT_TRUE(grid.FitColumnToText(c));
+            EXPECT_EQ(grid.GetColumnWidth(c),
+                      std::max<int>(grid.MeasureCell(0, c, &measure).cx, grid.MeasureCell(1, c, &measure).cx))
+                << text << ", column " << c;
+        }
+    }
 }
