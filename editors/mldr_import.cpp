@@ -10,6 +10,7 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 #include "project/prop_hooks.h"
 
 #include <QString>
@@ -547,9 +548,12 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
         return true;
     }
     TChange change;
-    if (const std::string* pBez = changed(eColBez, row.strBez); pBez && (choices.bIoName || choices.bMarker))
+    // The blanks around an identifier are no part of it.
+    const std::string* pBez = Field(rec, eColBez);
+    const CString strFileBez = pBez ? NMldr::IoName(*pBez) : row.strBez;
+    if ((choices.bIoName || choices.bMarker) && strFileBez != row.strBez)
     {
-        CString strBez = *pBez;
+        CString strBez = strFileBez;
         if (strBez.IsEmpty())
         {
             strWhy = "die E/A-Kennung ist leer";
@@ -562,7 +566,13 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
             CString text;
             text.Format("E/A Name %s hat mehr wie 49 Zeichen !", strBez.GetString());
             AfxMessageBox(text, MB_OK);
-            strBez = strBez.Left(c_nIoNameMax);
+            strBez = NMldr::IoName(strBez.Left(c_nIoNameMax));
+        }
+        // A word of the link language refuses the import: the links would read the word.
+        if (const CString strRefusal = NMldr::IoNameRefusal(strBez); !strRefusal.IsEmpty())
+        {
+            Refuse(rec.nLine, strRefusal);
+            return false;
         }
         if (strBez != row.strBez)
             change.bez = std::move(strBez);

@@ -4,7 +4,7 @@
 // the column its heading names (the export's headings), the text read as UTF-8 when it is that
 // throughout and as code page 1252 when it holds no UTF-8 sequence; a file with both is
 // refused. A line finds its input, output or marker by serial number, kind and number;
-// identifiers that change are renamed in the links (NMldr::IVrknServices::RenameIos). The
+// identifiers that change are renamed in the links (NMldr::RenameIos). The
 // lines are read a slice at a time; what they change is written when the last line is read,
 // all in one transaction, and only when no identifier would be held twice, every line has the
 // header's fields and every text written is one line that code page 1252 holds: a refused or

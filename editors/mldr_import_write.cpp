@@ -7,7 +7,7 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
-#include "project/vrkn_services.h"
+#include "project/io_rename.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -199,9 +199,7 @@ void CImport::Write()
     CDbTrans trans(g_pDbManager);
     rows.Write(pDb);
     modules.Write(pDb);
-    NMldr::IVrknServices* pLinks = NMldr::GetVrknServices();
-    if (pLinks && !renames.empty() && pLinks->RenameIos(renames) != 1)
-        throw NLib::CExcp("Die E/A-Kennungen konnten in den Verknüpfungen nicht umbenannt werden.");
+    NMldr::RenameIos(renames);
     trans.Commit();
 }
 

@@ -2,9 +2,10 @@
 
 #include "framework/ctlggrid.h"
 #include "framework/dbmanager.h"
+#include "framework/excp.h"
 #include "framework/values.h"
 #include "platform/db/dao.h"
-#include "project/vrkn_services.h"
+#include "project/io_rename.h"
 
 CMrkrMngr* g_pMrkrMngr = nullptr;
 
@@ -138,18 +139,20 @@ BOOL CMrkrMngr::OnModifyCard(const CMrkrCard* pCard)
     const CMrkrCard previous = m_card;
     m_card = *pCard;
     m_card.m_nId = previous.m_nId;
+    m_card.m_strName = NMldr::IoName(m_card.m_strName);
     try
     {
         CDbTrans trans(g_pDbManager);
-        // The links follow a new identifier; a marker just added has none that they could name.
+        // The links follow a new identifier; a marker just added has none that they could name,
+        // but its identifier is checked as every new one is.
         const CString strStored = m_pCardSet->GetFieldValue(c_nFieldName).ToText();
-        NMldr::IVrknServices* pLinks = NMldr::GetVrknServices();
-        if (strStored != m_card.m_strName && !strStored.IsEmpty() && pLinks &&
-            pLinks->RenameIo(strStored, m_card.m_strName) != 1)
+        try
         {
-            // The links would name a marker that no longer exists: nothing is saved.
-            m_card = previous;
-            return FALSE;
+            NMldr::RenameIos({{strStored, m_card.m_strName}});
+        }
+        catch (const NLib::CExcp& e)
+        {
+            throw NLib::CExcp(e.GetText().ToCString() + "\r\n\nDer Merker wurde nicht gespeichert.");
         }
         m_pCardSet->Edit();
         m_pCardSet->SetFieldValue(c_nFieldName, m_card.m_strName);

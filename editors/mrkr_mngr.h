@@ -29,11 +29,12 @@ class CMrkrMngr : public NMr::CMngr
     // reaches the caller; the marker stays current.
     BOOL OnDeleteCard() override;
 
-    // Stores the card into the current marker (the card's id must be 0 or the current one); a
-    // changed identifier (letter case included) is renamed in the links within the same
-    // transaction. A database error rolls everything back, leaves the current card as it was
-    // and reaches the caller; a rename the links refuse (shown by them) does the same and
-    // gives FALSE.
+    // Stores the card into the current marker (the card's id must be 0 or the current one); the
+    // identifier loses the blanks around it (NMldr::IoName), and a changed one (letter case
+    // included) goes to the links within the same transaction (NMldr::RenameIos). A database
+    // error rolls everything back, leaves the current card as it was and reaches the caller;
+    // so does the NLib::CExcp of a rename refused or failed, its text ending with "Der Merker
+    // wurde nicht gespeichert.".
     virtual BOOL OnModifyCard(const CMrkrCard* pCard);
     // Adds a marker with a new id and the next number, stored as used; the card gets number
     // and used flag and is stored into it. Refused while a card is current. *pnId gets the new

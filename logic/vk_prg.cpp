@@ -2,6 +2,7 @@
 
 #include "framework/crc16.h"
 #include "framework/excp.h"
+#include "platform/db/sqlite_util.h"
 
 #include <utility>
 
@@ -20,6 +21,8 @@ struct CName
 constexpr CName c_keywords[] = {
     {"EXTERNAL", 1, true}, {"SIMULATION", 2, false}, {"MANUAL", 3, false}, {"START", 4, false}};
 constexpr CName c_functions[] = {{"DELAY", 1, true}};
+// The operators and the constants a condition is written with.
+constexpr const char* c_szWords[] = {"NOT", "AND", "OR", "XOR", "TRUE", "FALSE"};
 
 template <std::size_t N> const CName* ByName(const CName (&table)[N], const CString& strName)
 {
@@ -89,6 +92,21 @@ int GetFunctionCode(const CString& strName)
 {
     const CName* p = ByName(c_functions, strName);
     return p ? p->nCode : -1;
+}
+
+CString GetLinkWord(const CString& strText)
+{
+    const auto is = [&strText](const char* pszWord) { return NSqlite::CompareNoCase(strText.Str(), pszWord) == 0; };
+    for (const CName& entry : c_keywords)
+        if (is(entry.pszName))
+            return entry.pszName;
+    for (const CName& entry : c_functions)
+        if (is(entry.pszName))
+            return entry.pszName;
+    for (const char* pszWord : c_szWords)
+        if (is(pszWord))
+            return pszWord;
+    return CString();
 }
 
 BOOL MakeOperand(const CString& strName, const CIoPos& pos, CVkInstr& instr)

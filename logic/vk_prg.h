@@ -91,6 +91,10 @@ BOOL IsKeywordOutput(const CString& strName);
 BOOL IsFunction(const CString& strName);
 CString GetFunctionName(int nCode);
 int GetFunctionCode(const CString& strName);
+// The word of the link language that the text is, compared without regard to case as
+// identifiers compare: a keyword, a function, an operator (NOT, AND, OR, XOR) or a constant of
+// the conditions (TRUE, FALSE). Empty for any other text.
+CString GetLinkWord(const CString& strText);
 
 // Where the program finds an identifier: its kind letter ('E' input, 'A' output, 'M' marker),
 // its number and, for an input or output, the bus position of its module (0 = not on the bus).

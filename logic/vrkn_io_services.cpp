@@ -1,6 +1,8 @@
 #include "logic/vrkn_io_services.h"
 
+#include "logic/vk_prg.h"
 #include "logic/vrkn_mngr.h"
+#include "logic/vrkn_rename.h"
 
 namespace
 {
@@ -25,12 +27,12 @@ std::vector<CString> CVrknIoServices::GetUsers(const CString& strIo)
     return OnLinkManager([&](CVrknMngr& mngr) { return mngr.GetUsers(strIo); });
 }
 
-int CVrknIoServices::RenameIo(const CString& strOld, const CString& strNew)
+CString CVrknIoServices::RenameIos(const NMldr::TIoRenames& renames)
 {
-    return OnLinkManager([&](CVrknMngr& mngr) { return mngr.RenameIo(strOld, strNew); });
+    return NVrknRename::RenameIos({&NVrknRename::c_vrknTables}, renames);
 }
 
-int CVrknIoServices::RenameIos(const std::vector<std::pair<CString, CString>>& renames)
+CString CVrknIoServices::GetLinkWord(const CString& strText)
 {
-    return OnLinkManager([&](CVrknMngr& mngr) { return mngr.RenameIos(renames); });
+    return NVkPrg::GetLinkWord(strText);
 }

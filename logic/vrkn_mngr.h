@@ -163,10 +163,6 @@ class CVrknMngr : public NMr::CMngr
     // the other table is still updated. An empty old identifier changes nothing. Returns 1, or 0
     // when a table could not be updated: the caller rolls its save back.
     int RenameIo(const CString& strOld, const CString& strNew);
-    // Renames several identifiers (old, new; compared without regard to case) in every link
-    // output and operand in one pass, as if at the same moment: a swap of two comes out right.
-    // A database error raises CDaoException. Returns 1.
-    int RenameIos(const std::vector<std::pair<CString, CString>>& renames);
     // Deletes every link with its outputs and symbols, all or nothing; a database error is
     // shown and gives FALSE.
     BOOL DeleteAll();

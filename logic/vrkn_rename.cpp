@@ -4,52 +4,99 @@
 #include "framework/dbmanager.h"
 #include "framework/jsonrows.h"
 #include "logic/symbol.h"
+#include "logic/vk_prg.h"
 #include "logic/vrkn_mngr.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace
 {
 
-// Every row of the query: its row id and identifier.
-std::vector<std::pair<long long, CString>> ReadNames(const char* pszSql, const CDaoParams& params)
+// Rows of a table: row id and identifier.
+using TRows = std::vector<std::pair<long long, CString>>;
+// The new identifier of each old one, the old one folded as NSqlite::FoldNoCase folds it.
+using TByOld = std::unordered_map<std::string, CString>;
+
+TRows ReadNames(const std::string& strSql, const CDaoParams& params)
 {
-    std::vector<std::pair<long long, CString>> names;
+    TRows names;
     CDaoRecordset rs(g_pDbManager->GetDatabase());
-    rs.Open(dbOpenSnapshot, pszSql, params);
+    rs.Open(dbOpenSnapshot, strSql.c_str(), params);
     for (; !rs.IsEOF(); rs.MoveNext())
         names.emplace_back(rs.GetFieldValue(0).ToLong(), rs.GetFieldValue(1).ToText());
     return names;
 }
 
-// The rows whose identifier is to be renamed, with the new one.
-NLib::CJsonRows RowsToRename(const std::vector<std::pair<long long, CString>>& names,
-                             const std::unordered_map<std::string, CString>& renames)
+TByOld ByOld(const NMldr::TIoRenames& renames, bool bKeepLinkWords)
 {
-    NLib::CJsonRows rows;
+    TByOld byOld;
+    for (const auto& [strOld, strNew] : renames)
+        if (!strOld.IsEmpty() && !(bKeepLinkWords && !NVkPrg::GetLinkWord(strOld).IsEmpty()))
+            byOld[NSqlite::FoldNoCase(strOld.Str())] = strNew;
+    return byOld;
+}
+
+// The rows whose identifier changes, with the new one.
+TRows ToRename(const TRows& names, const TByOld& byOld)
+{
+    TRows rows;
     for (const auto& [nRowId, strName] : names)
     {
-        const auto it = renames.find(NSqlite::FoldNoCase(strName.Str()));
-        if (it != renames.end() && it->second != strName)
-            rows.Row().Add(nRowId).Add(it->second);
+        const auto it = byOld.find(NSqlite::FoldNoCase(strName.Str()));
+        if (it != byOld.end() && it->second != strName)
+            rows.emplace_back(nRowId, it->second);
     }
     return rows;
 }
 
-void Rename(const char* pszTable, const char* pszField, const NLib::CJsonRows& rows)
+void Update(const char* pszTable, const char* pszField, const NLib::CJsonRows& rows)
 {
-    if (rows.IsEmpty())
-        return;
     const std::string sql = std::string("UPDATE ") + pszTable + " SET " + pszField +
                             " = j.v FROM (SELECT json_extract(value,'$[0]') AS r,json_extract(value,'$[1]') AS v "
                             "FROM json_each(?)) AS j WHERE " +
                             pszTable + ".rowid = j.r";
     g_pDbManager->GetDatabase()->Execute(sql.c_str(), CDaoParams{rows.Param()});
+}
+
+// The new identifiers written in two statements: first every row takes a name of its own that
+// no identifier has, then its new one. A unique index over a link's outputs thus never sees
+// two alike, whatever order the rows are written in.
+void Write(const char* pszTable, const char* pszField, const TRows& rows)
+{
+    if (rows.empty())
+        return;
+    NLib::CJsonRows passage;
+    NLib::CJsonRows names;
+    for (const auto& [nRowId, strName] : rows)
+    {
+        const std::string strPassage = "\x01" + std::to_string(nRowId);
+        passage.Row().Add(nRowId).Add(std::string_view(strPassage));
+        names.Row().Add(nRowId).Add(strName);
+    }
+    Update(pszTable, pszField, passage);
+    Update(pszTable, pszField, names);
+}
+
+// The rows of one kind of links that name identifiers.
+struct TNamed
+{
+    const NVrknRename::TTables* pTables;
+    TRows outs;
+    TRows operands;
+};
+
+TNamed ReadNamed(const NVrknRename::TTables& t)
+{
+    return {&t, ReadNames(std::string("SELECT rowid,") + t.pszOutName + " FROM " + t.pszOuts, {}),
+            ReadNames(std::string("SELECT rowid,") + t.pszSymbolText + " FROM " + t.pszSymbols + " WHERE " +
+                          t.pszSymbolKind + " = ?",
+                      CDaoParams{COleVariant(static_cast<LONG>(eSymOperand))})};
 }
 
 } // namespace
@@ -74,23 +121,41 @@ int RenameIo(const TTables& tables, const CString& strOld, const CString& strNew
     return bOutputs && bOperands ? 1 : 0;
 }
 
-void RenameIos(const TTables& tables, const std::vector<std::pair<CString, CString>>& renames)
+CString RenameIos(std::initializer_list<const TTables*> kinds, const NMldr::TIoRenames& renames)
 {
-    // Both tables are read before either is written, so no row is renamed twice.
-    const auto outs =
-        ReadNames((std::string("SELECT rowid,") + tables.pszOutName + " FROM " + tables.pszOuts).c_str(), {});
-    const auto operands = ReadNames((std::string("SELECT rowid,") + tables.pszSymbolText + " FROM " +
-                                     tables.pszSymbols + " WHERE " + tables.pszSymbolKind + " = ?")
-                                        .c_str(),
-                                    CDaoParams{COleVariant(static_cast<LONG>(eSymOperand))});
-    if (outs.empty() && operands.empty())
-        return;
-    std::unordered_map<std::string, CString> byOld;
+    const TByOld byOld = ByOld(renames, true);
+    // Every kind is read before any is written.
+    std::vector<TNamed> named;
+    std::unordered_set<std::string> names;
+    for (const TTables* pTables : kinds)
+    {
+        named.push_back(ReadNamed(*pTables));
+        for (const TRows* pRows : {&named.back().outs, &named.back().operands})
+            for (const auto& row : *pRows)
+                names.insert(NSqlite::FoldNoCase(row.second.Str()));
+    }
     for (const auto& [strOld, strNew] : renames)
-        if (!strOld.IsEmpty())
-            byOld[NSqlite::FoldNoCase(strOld.Str())] = strNew;
-    Rename(tables.pszOuts, tables.pszOutName, RowsToRename(outs, byOld));
-    Rename(tables.pszSymbols, tables.pszSymbolText, RowsToRename(operands, byOld));
+    {
+        const std::string folded = NSqlite::FoldNoCase(strNew.Str());
+        if (!strNew.IsEmpty() && byOld.count(folded) == 0 && names.count(folded) != 0)
+            return strNew;
+    }
+    for (const TNamed& kind : named)
+    {
+        Write(kind.pTables->pszOuts, kind.pTables->pszOutName, ToRename(kind.outs, byOld));
+        Write(kind.pTables->pszSymbols, kind.pTables->pszSymbolText, ToRename(kind.operands, byOld));
+    }
+    return CString();
+}
+
+void RenameColumn(const char* pszTable, const char* pszField, const char* pszWhere, const CDaoParams& params,
+                  const NMldr::TIoRenames& renames)
+{
+    const TByOld byOld = ByOld(renames, false);
+    if (byOld.empty())
+        return;
+    const std::string sql = std::string("SELECT rowid,") + pszField + " FROM " + pszTable + " WHERE " + pszWhere;
+    Write(pszTable, pszField, ToRename(ReadNames(sql, params), byOld));
 }
 
 } // namespace NVrknRename
@@ -98,10 +163,4 @@ void RenameIos(const TTables& tables, const std::vector<std::pair<CString, CStri
 int CVrknMngr::RenameIo(const CString& strOld, const CString& strNew)
 {
     return NVrknRename::RenameIo(NVrknRename::c_vrknTables, strOld, strNew);
-}
-
-int CVrknMngr::RenameIos(const std::vector<std::pair<CString, CString>>& renames)
-{
-    NVrknRename::RenameIos(NVrknRename::c_vrknTables, renames);
-    return 1;
 }

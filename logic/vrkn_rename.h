@@ -4,9 +4,10 @@
 #pragma once
 
 #include "platform/base/cstring.h"
+#include "platform/db/variant.h"
+#include "project/vrkn_services.h"
 
-#include <utility>
-#include <vector>
+#include <initializer_list>
 
 namespace NVrknRename
 {
@@ -29,8 +30,20 @@ inline constexpr TTables c_vrknTables{"vkoF_VrknAusg", "vko_OutKn", "vksF_VrknSt
 // database error is shown and the other table is still updated. An empty old identifier
 // changes nothing. 1, or 0 when a table could not be updated: the caller rolls its save back.
 int RenameIo(const TTables& tables, const CString& strOld, const CString& strNew);
-// Renames several identifiers (old, new) in one pass, as if at the same moment: a swap of two
-// comes out right. A database error raises CDaoException.
-void RenameIos(const TTables& tables, const std::vector<std::pair<CString, CString>>& renames);
+
+// Renames the identifiers (old, new; old compared without regard to case, an empty old one
+// renames nothing) in every output and operand of the kinds of links, as if at the same
+// moment: every row of the tables is read before any is written, so a swap, shift, chain or
+// cycle comes out right, and the rows pass through names of their own, so no statement makes
+// two outputs of one link alike in between. A word of the link language is never renamed: the
+// links that name it mean the word. When the links name a new identifier already while no old
+// one is it, nothing is written and the result is that identifier; empty when done. A
+// database error raises CDaoException.
+CString RenameIos(std::initializer_list<const TTables*> kinds, const NMldr::TIoRenames& renames);
+
+// Renames the identifiers as RenameIos does in one text column of a table, over the rows that
+// the condition (program text, its values in params) selects.
+void RenameColumn(const char* pszTable, const char* pszField, const char* pszWhere, const CDaoParams& params,
+                  const NMldr::TIoRenames& renames);
 
 } // namespace NVrknRename

@@ -2,6 +2,7 @@
 
 #include "logic/symbol.h"
 #include "logic/vrkn_rename.h"
+#include "maintenance/wrtn_card.h"
 #include "maintenance/wrtn_db.h"
 
 namespace
@@ -54,17 +55,12 @@ std::vector<CString> CWrtnIoServices::GetGroupLinkUsers(const CString& strIo)
     return users;
 }
 
-int CWrtnIoServices::RenameIo(const CString& strOld, const CString& strNew)
+CString CWrtnIoServices::RenameIos(const NMldr::TIoRenames& renames)
 {
-    if (CVrknIoServices::RenameIo(strOld, strNew) != 1)
-        return 0;
-    return NVrknRename::RenameIo(c_grpTables, strOld, strNew);
-}
-
-int CWrtnIoServices::RenameIos(const std::vector<std::pair<CString, CString>>& renames)
-{
-    if (CVrknIoServices::RenameIos(renames) != 1)
-        return 0;
-    NVrknRename::RenameIos(c_grpTables, renames);
-    return 1;
+    const CString strJoined = NVrknRename::RenameIos({&NVrknRename::c_vrknTables, &c_grpTables}, renames);
+    if (strJoined.IsEmpty())
+        NVrknRename::RenameColumn(
+            "Wartungspos", "Klappe", "WrtnCid IN (SELECT Cid FROM Wartung WHERE Status = ? OR Status = ?)",
+            CDaoParams{NWrtnDb::Long(eWrtnStatusNew), NWrtnDb::Long(eWrtnStatusAborted)}, renames);
+    return strJoined;
 }

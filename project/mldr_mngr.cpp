@@ -1,9 +1,11 @@
 #include "project/mldr_mngr.h"
 
 #include "framework/excp.h"
+#include "project/io_rename.h"
 #include "project/mldr_sql.h"
 #include "project/vrkn_services.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 
@@ -55,6 +57,25 @@ void FillEmptySnr(CCard& card)
     for (CCard::CIo& io : card.m_arrIo)
         if (io.m_strBez.Left(1) == "-")
             io.m_strBez = card.m_strSnr + io.m_strBez;
+}
+
+// The identifiers a store of the card over the stored rows changes: a stored row's by the card's
+// row of its kind and number, and the card's rows that no stored row has.
+TIoRenames IoRenames(const CMngr::TIoArray& stored, const CCard& card)
+{
+    TIoRenames renames;
+    for (const CCard::CIo& io : stored)
+    {
+        CCard::CIo same;
+        if (card.FindIo(io.m_cTyp, io.m_nNr, same) && same.m_strBez != io.m_strBez)
+            renames.emplace_back(io.m_strBez, same.m_strBez);
+    }
+    for (const CCard::CIo& io : card.m_arrIo)
+        if (io.m_nNr != 0 && !io.m_strBez.IsEmpty() &&
+            std::none_of(stored.begin(), stored.end(),
+                         [&io](const CCard::CIo& s) { return s.m_cTyp == io.m_cTyp && s.m_nNr == io.m_nNr; }))
+            renames.emplace_back(CString(), io.m_strBez);
+    return renames;
 }
 
 } // namespace
@@ -257,6 +278,8 @@ BOOL CMngr::OnModifyCard(CCard* pCard)
 
 BOOL CMngr::StoreCard(CCard& card)
 {
+    for (CCard::CIo& io : card.m_arrIo)
+        io.m_strBez = IoName(io.m_strBez);
     const CCard before = m_card;
     m_card = card;
     m_card.m_nId = before.m_nId;
@@ -318,34 +341,32 @@ BOOL CMngr::WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds)
                           "Kennung, werden aber noch benutzt:\r\n\n" +
                           UsesText(uses) + "\r\n\nBitte zuerst aus den Verknüpfungen entfernen.");
 
+    // Every identifier the store changes goes to the links at once: a swap, shift or chain of
+    // the module's rows keeps each link on its row.
+    try
+    {
+        RenameIos(IoRenames(stored, m_card));
+    }
+    catch (const NLib::CExcp& e)
+    {
+        throw NLib::CExcp(e.GetText().ToCString() + "\r\n\nDer Melder wurde nicht gespeichert.");
+    }
+
     m_pCardSet->Edit();
     PutCardFields(m_card, *m_pCardSet);
     m_pCardSet->Update();
 
-    // The stored rows: renamed in the links where the card's row of that kind and number has
-    // another identifier, then written from the card's row of the same id, or deleted.
+    // The stored rows: written from the card's row of the same id, or deleted.
     std::vector<bool> written(rows.size(), false);
-    IVrknServices* pLinks = GetVrknServices();
     OpenIoSet(strStoredSnr);
     for (; m_pIoSet->IsOpen() && !m_pIoSet->IsEOF(); m_pIoSet->MoveNext())
     {
-        CCard::CIo stored;
-        GetIoFields(*m_pIoSet, stored);
-        CCard::CIo same;
-        if (pLinks && m_card.FindIo(stored.m_cTyp, stored.m_nNr, same) && same.m_strBez != stored.m_strBez &&
-            pLinks->RenameIo(stored.m_strBez, same.m_strBez) != 1)
-        {
-            // Links naming a vanished identifier would be stored with the module.
-            CString strText;
-            strText.Format("Der Bezeichner '%s' konnte in den Verknüpfungen nicht in '%s' umbenannt werden.\n"
-                           "Der Melder wurde nicht gespeichert.",
-                           stored.m_strBez.GetString(), same.m_strBez.GetString());
-            throw NLib::CExcp(strText);
-        }
+        CCard::CIo io;
+        GetIoFields(*m_pIoSet, io);
         bool bKept = false;
         for (std::size_t i = 0; i < rows.size(); ++i)
         {
-            if (rows[i].m_nId != stored.m_nId)
+            if (rows[i].m_nId != io.m_nId)
                 continue;
             bKept = true;
             if (rows[i].m_nNr == 0 || written[i])

@@ -75,11 +75,13 @@ class CMngr : public NMr::CMngr
     virtual BOOL OnTakeCardBySnr(const CString& strSnr);
     // Writes the card over the current module in one transaction: the module's fields, the
     // stored rows the card still has, new rows for the card's rows without a stored row, and the
-    // stored rows the card no longer has are deleted; an identifier changed on a row is renamed
-    // in the logic links first. Rows with number 0 are not written. On success the card gets the
-    // module's id and its new rows their ids, and the observers are told. On failure the module
-    // stays as it was; a database exception reaches the caller, and so does CIoUsedExcp when the
-    // card drops a stored row, or empties its identifier, that links use (GetLostUses), and
+    // stored rows the card no longer has are deleted. The card's identifiers lose the blanks
+    // around them (IoName); every identifier the store changes on a row (by kind and number) or
+    // gives a new row goes to the links first, all at once (NMldr::RenameIos). Rows with number 0
+    // are not written. On success the card gets the module's id and its new rows their ids, and
+    // the observers are told. On failure the module stays as it was; a database exception
+    // reaches the caller, and so does CIoUsedExcp when the card drops a stored row, or empties
+    // its identifier, that links use (GetLostUses), NLib::CExcp when RenameIos refuses, and
     // NLib::CExcp with SnrTakenText when another module has the card's serial (as text or as
     // number). A card without serial gets its id as "%03d", or the next number no module has.
     // 0 for a null card, without a current card, or for a card of another module.

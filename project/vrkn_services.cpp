@@ -21,21 +21,9 @@ std::vector<CString> IVrknServices::GetUsers(const CString& strIo)
     return {strLink};
 }
 
-int IVrknServices::RenameIos(const std::vector<std::pair<CString, CString>>& renames)
+CString IVrknServices::GetLinkWord(const CString&)
 {
-    std::vector<CString> between;
-    for (std::size_t i = 0; i < renames.size(); ++i)
-    {
-        CString strBetween;
-        strBetween.Format("\x01%zu", i);
-        between.push_back(strBetween);
-        if (RenameIo(renames[i].first, strBetween) != 1)
-            return 0;
-    }
-    for (std::size_t i = 0; i < renames.size(); ++i)
-        if (RenameIo(between[i], renames[i].second) != 1)
-            return 0;
-    return 1;
+    return CString();
 }
 
 IVrknServices* GetVrknServices()

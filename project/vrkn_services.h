@@ -12,6 +12,10 @@
 namespace NMldr
 {
 
+// The identifiers one store changes: (stored identifier, new identifier), the stored one empty
+// for a row the store adds.
+using TIoRenames = std::vector<std::pair<CString, CString>>;
+
 class IVrknServices
 {
   public:
@@ -22,13 +26,16 @@ class IVrknServices
     // The names of every stored link that drives or reads the identifier, each once, in the
     // order IsUsed looks; empty when none. This one gives the link IsUsed names.
     virtual std::vector<CString> GetUsers(const CString& strIo);
-    // Replaces the identifier in every link output and operand; 1 when done, 0 when the links
-    // could not all be changed.
-    virtual int RenameIo(const CString& strOld, const CString& strNew) = 0;
-    // Renames several identifiers (old, new) as if at the same moment, so that a swap of two
-    // comes out right; 1 when done. This one goes through names no identifier has, one rename at
-    // a time.
-    virtual int RenameIos(const std::vector<std::pair<CString, CString>>& renames);
+    // Renames the stored identifiers (compared without regard to case) in every place that
+    // names an input, output or marker, all as if at the same moment, so that a swap, shift,
+    // chain or cycle keeps every link on its row; in the caller's transaction. Empty when done.
+    // Otherwise nothing is written and the result is a new identifier that links name already
+    // while no stored identifier of the renames is it: renaming would join those links to the
+    // row. A database error raises CDaoException.
+    virtual CString RenameIos(const TIoRenames& renames) = 0;
+    // The word of the link language that the text is, compared without regard to case
+    // ("START" for "Start"); empty when it is none. This one knows no words.
+    virtual CString GetLinkWord(const CString& strText);
 };
 
 void SetVrknServices(IVrknServices* pServices);

@@ -8,6 +8,7 @@
 #include "platform/db/daoexception.h"
 #include "platform/gdi/font.h"
 #include "platform/ui/dlgdata.h"
+#include "project/io_rename.h"
 #include "project/mldr_mngr.h"
 #include "project/mldr_typ.h"
 #include "project/prop_card.h"
@@ -462,7 +463,7 @@ void CMldrDlg::RowToCard()
                 break;
             }
         io.m_strSnr = m_card.m_strSnr;
-        io.m_strBez = m_ioGrid.GetCellTextById(nRow, IO_BEZ);
+        io.m_strBez = NMldr::IoName(m_ioGrid.GetCellTextById(nRow, IO_BEZ));
         if (m_bShowIoName2)
             io.m_strNutz = m_ioGrid.GetCellTextById(nRow, IO_NUTZ);
         int nMgId = 0;

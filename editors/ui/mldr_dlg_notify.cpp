@@ -3,6 +3,7 @@
 
 #include "framework/values.h"
 #include "platform/base/msgbox.h"
+#include "project/io_rename.h"
 #include "project/mldr_mngr.h"
 
 namespace
@@ -159,7 +160,7 @@ CString CMldrDlg::StoredIdentifier(int nIoRow) const
 
 bool CMldrDlg::RefuseEmptiedIdentifier(int nRow, int nCol, const CString& strBefore)
 {
-    if (nRow < 1 || nRow >= m_ioGrid.GetRowCount() || !m_ioGrid.GetCellText(nRow, nCol).IsEmpty())
+    if (nRow < 1 || nRow >= m_ioGrid.GetRowCount() || !NMldr::IoName(m_ioGrid.GetCellText(nRow, nCol)).IsEmpty())
         return false;
     RowToCard();
     const std::vector<NMldr::CIoUse> uses = NMldr::CMngr::GetLostUses(StoredCard().m_arrIo, m_card);

@@ -9,6 +9,7 @@
 #include "platform/db/daoexception.h"
 #include "platform/ui/dlgdata.h"
 #include "platform/ui/input.h"
+#include "project/io_rename.h"
 #include "project/vrkn_services.h"
 
 #include <QWidget>
@@ -148,7 +149,7 @@ void CMrkrDlg::RowToCard()
     UpdateData(TRUE);
     m_card.Clear();
     m_card.m_nId = static_cast<int>(m_grid.GetRowData(CurRow()));
-    m_card.m_strName = m_grid.GetCellTextById(CurRow(), COL_NAME);
+    m_card.m_strName = NMldr::IoName(m_grid.GetCellTextById(CurRow(), COL_NAME));
     m_card.m_bUsed = NLib::CYesNoStr::IsYesText(m_grid.GetCellTextById(CurRow(), COL_USED));
     m_card.m_nNr = std::atoi(m_grid.GetCellTextById(CurRow(), COL_NR));
 }
@@ -226,6 +227,12 @@ BOOL CMrkrDlg::SaveCard()
     catch (const CDaoException& e)
     {
         ShowDbError("Der Merker konnte nicht gespeichert werden", e.GetDescription());
+        bOk = FALSE;
+    }
+    catch (const NLib::CExcp& e)
+    {
+        // Refused by the manager (a word of the link language, links that name the identifier).
+        MessageBox(e.GetText(), "Meldung", MB_OK | MB_ICONWARNING);
         bOk = FALSE;
     }
     if (bOk)

@@ -20,10 +20,13 @@ class CRecordingLinks : public NMldr::IVrknServices
     {
         return FALSE;
     }
-    int RenameIo(const CString& strOld, const CString& strNew) override
+    // The renames of identifiers the links could name; a new identifier renames nothing.
+    CString RenameIos(const NMldr::TIoRenames& renames) override
     {
-        m_renames.emplace_back(strOld.Str(), strNew.Str());
-        return 1;
+        for (const auto& [strOld, strNew] : renames)
+            if (!strOld.IsEmpty())
+                m_renames.emplace_back(strOld.Str(), strNew.Str());
+        return CString();
     }
     std::vector<std::pair<std::string, std::string>> m_renames;
 };

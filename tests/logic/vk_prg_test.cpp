@@ -260,4 +260,33 @@ TEST(VkPrg, KeywordAndFunctionNamesCompareWholeAndWithCase)
     EXPECT_EQ(NVkPrg::GetFunctionName(2), "");
 }
 
+// The words an identifier may not be: compared as identifiers compare, without regard to case.
+TEST(VkPrg, WordsOfTheLinkLanguageAreFoundInAnyCase)
+{
+    const struct
+    {
+        const char* pszText;
+        const char* pszWord;
+    } cases[] = {{"START", "START"},
+                 {"start", "START"},
+                 {"External", "EXTERNAL"},
+                 {"simulation", "SIMULATION"},
+                 {"Manual", "MANUAL"},
+                 {"Delay", "DELAY"},
+                 {"true", "TRUE"},
+                 {"FALSE", "FALSE"},
+                 {"And", "AND"},
+                 {"or", "OR"},
+                 {"xOr", "XOR"},
+                 {"Not", "NOT"},
+                 {"Startknopf", ""},
+                 {"START ", ""},
+                 {"K.E1", ""},
+                 {"", ""},
+                 {"UND", ""},
+                 {"CLEAR", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NVkPrg::GetLinkWord(c.pszText), c.pszWord) << c.pszText;
+}
+
 } // namespace

@@ -120,10 +120,10 @@ TEST_F(VrknRename, ModuleSaveFollowsTheRenameOrKeepsEverything)
         const std::string before = Stored();
         NTest::CMsgBoxAnswerer boxes{IDOK};
         const std::string error = SaveModule({{"Tür Süd", "Tür Nord"}, {"K.A1", "Horn"}});
-        EXPECT_NE(error.find("konnte in den Verknüpfungen nicht in"), std::string::npos) << error;
+        EXPECT_NE(error.find("konnten in den Verknüpfungen nicht umbenannt werden"), std::string::npos) << error;
+        EXPECT_NE(error.find("Verknüpfung gesperrt"), std::string::npos) << error << ": the database's reason";
         EXPECT_NE(error.find("Der Melder wurde nicht gespeichert."), std::string::npos) << error;
-        ASSERT_EQ(boxes.Count(), 1) << "the database's reason";
-        EXPECT_NE(boxes.Last().text.Find("Verknüpfung gesperrt"), -1) << boxes.Last().text.Str();
+        EXPECT_EQ(boxes.Count(), 0) << "the caller shows the one text";
         EXPECT_EQ(Stored(), before);
         Exec("DROP TRIGGER fail");
     }
@@ -142,7 +142,14 @@ TEST_F(VrknRename, MarkerSaveFollowsTheRenameOrKeepsEverything)
         markers.GetCard(&pCard);
         CMrkrCard card = *pCard;
         card.m_strName = pszName;
-        return markers.OnModifyCard(&card);
+        try
+        {
+            return markers.OnModifyCard(&card) ? std::string("saved") : std::string("refused");
+        }
+        catch (const NLib::CExcp& e)
+        {
+            return std::string(e.GetText());
+        }
     };
     for (const char* pszTable : c_failingTables)
     {
@@ -150,15 +157,17 @@ TEST_F(VrknRename, MarkerSaveFollowsTheRenameOrKeepsEverything)
         FailUpdatesOf(pszTable);
         const std::string before = Stored();
         NTest::CMsgBoxAnswerer boxes{IDOK};
-        EXPECT_FALSE(save("Merker Nord"));
-        EXPECT_EQ(boxes.Count(), 1);
+        const std::string error = save("Merker Nord");
+        EXPECT_NE(error.find("Verknüpfung gesperrt"), std::string::npos) << error;
+        EXPECT_NE(error.find("Der Merker wurde nicht gespeichert."), std::string::npos) << error;
+        EXPECT_EQ(boxes.Count(), 0);
         EXPECT_EQ(Stored(), before);
         CMrkrCard* pCurrent = nullptr;
         markers.GetCard(&pCurrent);
         EXPECT_EQ(pCurrent->m_strName, "Mk1");
         Exec("DROP TRIGGER fail");
     }
-    EXPECT_TRUE(save("Merker Nord"));
+    EXPECT_EQ(save("Merker Nord"), "saved");
     EXPECT_EQ(Links(), "K.A1 = NOT Merker Nord = K.E1 AND NOT Merker Nord;");
 }
 

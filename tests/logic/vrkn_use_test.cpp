@@ -123,7 +123,7 @@ TEST_F(VrknUse, ServicesUseTheEditorsManagerOrTheirOwn)
     CVrknMngr editor;
     ASSERT_TRUE(editor.OnTakeCard(m_ids[1]));
     g_pVrknMngr = &editor;
-    EXPECT_EQ(services.RenameIo("Horn", "Sirene"), 1);
+    EXPECT_EQ(services.RenameIos({{"Horn", "Sirene"}}), "");
     CVrknCard* pTaken = nullptr;
     editor.GetCard(&pTaken);
     EXPECT_EQ(pTaken->m_nId, m_ids[1]) << "the editor's link stays taken";

@@ -5,17 +5,18 @@
 #include "editors/mrkr_card.h"
 #include "editors/mrkr_mngr.h"
 #include "framework/excp.h"
-#include "logic/vk_prg.h"
 #include "logic/vrkn_card.h"
-#include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
+#include "maintenance/wrtn_card.h"
 #include "maintenance/wrtn_grp_vk_mngr.h"
-#include "maintenance/wrtn_grp_vk_prg.h"
 #include "maintenance/wrtn_io_services.h"
+#include "platform/db/daoexception.h"
+#include "project/io_rename.h"
 #include "project/mldr_mngr.h"
 #include "project/prop_card.h"
 #include "project/vrkn_services.h"
 #include "tests/editors/prop_hooks_fake.h"
+#include "tests/maintenance/compiled_programs.h"
 #include "tests/maintenance/maint_db.h"
 
 #include <QFile>
@@ -91,41 +92,9 @@ class WrtnIoRename : public NTest::CMaintDb
         ASSERT_TRUE(mngr.OnMakeCard(&card, nullptr));
     }
 
-    // The compiled logic link program and the group's three programs, one instruction as
-    // opcode:module.point (or the operand) after the other.
     std::string Programs()
     {
-        try
-        {
-            return CompiledPrograms();
-        }
-        catch (const NLib::CExcp& e)
-        {
-            ADD_FAILURE() << e.GetText();
-            return std::string();
-        }
-    }
-    std::string CompiledPrograms()
-    {
-        const auto text = [](const CVkPrg& prg) {
-            std::string out;
-            for (const CVkInstr& instr : prg)
-                out += std::to_string(instr.m_nOpcode) + ":" + std::to_string(instr.m_nOperand) + " ";
-            return out;
-        };
-        CPostfixExpressionList statements;
-        CVrknMngr().MakeStatements(statements);
-        CVrknIoData io;
-        CVkPrg prg;
-        NVkPrg::BuildVrknPrg(prg, statements, io);
-        std::string out = "links: " + text(prg);
-        for (const int nKind : {eWgvKindPrep, eWgvKindCond, eWgvKindLink})
-        {
-            CWrtnGrpVkPrg group;
-            EXPECT_TRUE(group.Build(nKind, m_nGroup)) << nKind;
-            out += "\ngroup kind " + std::to_string(nKind) + ": " + text(group.GetInstructions());
-        }
-        return out;
+        return NTest::CompiledPrograms(m_nGroup);
     }
     // The names every group link drives and reads.
     std::string GroupNames()
@@ -226,14 +195,96 @@ TEST_F(WrtnIoRename, AGroupLinkThatCannotBeRenamedUndoesTheStore)
     const std::string before = Rows("SELECT * FROM MelderEA ORDER BY MelderEAID") + AllGroupLinkRows() +
                                Rows("SELECT * FROM vkoF_VrknAusg ORDER BY vko_VkId, vko_OutKn");
     Exec("CREATE TRIGGER fail BEFORE UPDATE ON wgvoF_VrknAusg BEGIN SELECT RAISE(ABORT, 'Datenträger voll'); END");
-    NTest::CMsgBoxAnswerer boxes;
-    boxes.AnswerAlways(IDOK);
-    EXPECT_FALSE(RenameMarker("MerkerA", "MerkerC"));
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_NE(boxes.Last().text.Find("Datenträger voll"), -1) << boxes.Last().text.Str();
+    try
+    {
+        RenameMarker("MerkerA", "MerkerC");
+        ADD_FAILURE() << "stored";
+    }
+    catch (const NLib::CExcp& e)
+    {
+        EXPECT_NE(e.GetText().ToCString().Find("Datenträger voll"), -1) << e.GetText();
+    }
     EXPECT_EQ(Rows("SELECT * FROM MelderEA ORDER BY MelderEAID") + AllGroupLinkRows() +
                   Rows("SELECT * FROM vkoF_VrknAusg ORDER BY vko_VkId, vko_OutKn"),
               before);
+}
+
+// The store's text when it was refused, else "stored".
+template <class F> std::string Refusal(F store)
+{
+    try
+    {
+        store();
+        return "stored";
+    }
+    catch (const NLib::CExcp& e)
+    {
+        return std::string(e.GetText());
+    }
+}
+
+// Links that name an identifier no row has would follow the row renamed to it: the rename is
+// refused with their names, nothing stored.
+TEST_F(WrtnIoRename, ANameLinksAlreadyNameForNoRowIsNotGiven)
+{
+    Store(GroupLink("Geist", eWgvKindLink, m_nGroup, {{"Gespenst", false}}, "EndA"));
+    const std::string before = Rows("SELECT * FROM MelderEA ORDER BY MelderEAID") + AllGroupLinkRows() +
+                               Rows("SELECT * FROM vkoF_VrknAusg ORDER BY vko_VkId, vko_OutKn");
+    const std::string text = Refusal([this] { RenameInModule("0000001", 'A', 1, "gespenst"); });
+    EXPECT_NE(text.find("\"gespenst\" kann nicht vergeben werden"), std::string::npos) << text;
+    EXPECT_NE(text.find("'Geist (Wartungsgruppe Gruppe 1)'"), std::string::npos) << text;
+    EXPECT_NE(text.find("Der Melder wurde nicht gespeichert."), std::string::npos) << text;
+    EXPECT_EQ(Rows("SELECT * FROM MelderEA ORDER BY MelderEAID") + AllGroupLinkRows() +
+                  Rows("SELECT * FROM vkoF_VrknAusg ORDER BY vko_VkId, vko_OutKn"),
+              before);
+}
+
+// A row a project holds under a word of the link language (stored before such names were
+// refused) is renamed alone: the links that name the word go on meaning the word.
+TEST_F(WrtnIoRename, ARowNamedLikeAKeywordIsRenamedWithoutTheKeyword)
+{
+    Exec("INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,EABenutzt,Nr) VALUES (90,'','M','start',-1,3)");
+    EXPECT_EQ(Refusal([this] { EXPECT_TRUE(RenameMarker("start", "MerkerS")); }), "stored");
+    EXPECT_EQ(Rows("SELECT wgvo_OutKn FROM wgvoF_VrknAusg WHERE wgvo_OutKn LIKE 'start'"), "START;");
+    EXPECT_EQ(Programs(), m_before);
+}
+
+// An identifier emptied while links use it, and two rows given one identifier, are refused
+// whoever stores them.
+TEST_F(WrtnIoRename, EmptiedAndDoubledIdentifiersAreRefused)
+{
+    const std::string before = Rows("SELECT * FROM MelderEA ORDER BY MelderEAID") + AllGroupLinkRows();
+    std::string text = Refusal([this] { RenameMarker("MerkerA", ""); });
+    EXPECT_NE(text.find("kann nicht geleert werden"), std::string::npos) << text;
+    EXPECT_NE(text.find("MerkerA in den Verknüpfungen"), std::string::npos) << text;
+    text = Refusal([] { NMldr::RenameIos({{"KlappeA", "Neu"}, {"KlappeB", "NEU"}}); });
+    EXPECT_NE(text.find("\"NEU\" wäre doppelt vergeben"), std::string::npos) << text;
+    EXPECT_EQ(Rows("SELECT * FROM MelderEA ORDER BY MelderEAID") + AllGroupLinkRows(), before);
+}
+
+// The positions of the runs that may still be executed ("neu", "abgebrochen") follow a
+// renamed damper in the store's transaction; the runs that finished keep the name they ran with.
+TEST_F(WrtnIoRename, RunsNotYetFinishedFollowTheRenamedDamper)
+{
+    const int statuses[] = {eWrtnStatusNew, eWrtnStatusAborted, eWrtnStatusOk, eWrtnStatusFaulty};
+    for (int i = 0; i < 4; ++i)
+    {
+        Exec("INSERT INTO Wartung (Cid,Datum,Status,Name) VALUES (?,?,?,'Lauf')",
+             {COleVariant(static_cast<LONG>(i + 1)), COleVariant(45000.0 + i),
+              COleVariant(static_cast<LONG>(statuses[i]))});
+        for (const char* pszDamper : {"KlappeA", "KlappeB"})
+            Exec("INSERT INTO Wartungspos (Id,WrtnCid,Klappe) VALUES (?,?,?)",
+                 {COleVariant(static_cast<LONG>(10 * i + (pszDamper[6] == 'A' ? 1 : 2))),
+                  COleVariant(static_cast<LONG>(i + 1)), CString(pszDamper)});
+    }
+    RenameInModule("0000001", 'A', 1, "KlappeC");
+    EXPECT_EQ(Rows("SELECT Klappe FROM Wartungspos ORDER BY Id"),
+              "KlappeC;KlappeB;KlappeC;KlappeB;KlappeA;KlappeB;KlappeA;KlappeB;");
+    // The renames of a store that fails reach no run.
+    Exec("CREATE TRIGGER fail BEFORE UPDATE ON MelderEA BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+    EXPECT_THROW(RenameInModule("0000001", 'A', 1, "KlappeD"), CDaoException);
+    EXPECT_EQ(Rows("SELECT Klappe FROM Wartungspos ORDER BY Id"),
+              "KlappeC;KlappeB;KlappeC;KlappeB;KlappeA;KlappeB;KlappeA;KlappeB;");
 }
 
 } // namespace

@@ -33,12 +33,18 @@ class CFakeVrkn : public NMldr::IVrknServices
         strLinkName = it->second.c_str();
         return TRUE;
     }
-    int RenameIo(const CString& strOld, const CString& strNew) override
+    // Each rename of an identifier the links could name; a new identifier renames nothing.
+    CString RenameIos(const NMldr::TIoRenames& renames) override
     {
-        m_renames.emplace_back(strOld.Str(), strNew.Str());
-        if (m_onRename)
-            m_onRename(strOld, strNew);
-        return 1;
+        for (const auto& [strOld, strNew] : renames)
+        {
+            if (strOld.IsEmpty())
+                continue;
+            m_renames.emplace_back(strOld.Str(), strNew.Str());
+            if (m_onRename)
+                m_onRename(strOld, strNew);
+        }
+        return CString();
     }
 
     std::map<std::string, std::string> m_used;

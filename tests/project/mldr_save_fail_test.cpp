@@ -73,7 +73,10 @@ TEST_F(MldrSaveFail, ModuleStaysExactlyAsItWas)
         };
         const std::string stored = Stored();
 
-        if (c.bThrows)
+        // The links' failure comes with the German text of the rename.
+        if (c.bRenameThrows)
+            EXPECT_THROW(Mngr().OnModifyCard(&card), NLib::CExcp);
+        else if (c.bThrows)
             EXPECT_THROW(Mngr().OnModifyCard(&card), CDaoException);
         else
             EXPECT_FALSE(Mngr().OnModifyCard(&card));

@@ -118,19 +118,6 @@ class CLinkHost : public IVrknDlgHost
     }
 };
 
-class CModuleHost : public IMldrDlgHost
-{
-  public:
-    bool HasRight(int) const override
-    {
-        return true;
-    }
-    bool CheckUserLevel(int) override
-    {
-        return true;
-    }
-};
-
 class SortFollow : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParamInterface<SSortCase>
 {
   protected:
@@ -587,7 +574,7 @@ class SortFollow::CModuleEditor : public CWindow
     CZntrMngr m_zntr;
     CVrknIoServices m_links;
     NMldr::IVrknServices* m_pPrevLinks;
-    CModuleHost m_host;
+    NTest::CMldrHostWithRights m_host;
     CMldrDlg* m_pDlg = nullptr;
     int m_nChange = 0;
 };

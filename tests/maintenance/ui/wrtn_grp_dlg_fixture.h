@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/grid_ctlg.h"
+#include "editors/ui/mldr_dlg.h"
 #include "maintenance/ui/wrtn_grp_dlg.h"
 #include "project/mldr_mngr.h"
 #include "project/prop_card.h"
@@ -40,6 +41,20 @@ class CGrpDlgEnv
     NMr::ICtlgGrid* m_pPrevAccess = nullptr;
     IPropHooks* m_pPrevHooks = nullptr;
     std::unique_ptr<NMldr::CMngr> m_pMldr;
+};
+
+// The module editor's host of a user who holds every right.
+class CMldrHostWithRights : public IMldrDlgHost
+{
+  public:
+    bool HasRight(int) const override
+    {
+        return true;
+    }
+    bool CheckUserLevel(int) override
+    {
+        return true;
+    }
 };
 
 // --- a user's input to the group dialog ---

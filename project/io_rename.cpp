@@ -1,0 +1,86 @@
+#include "project/io_rename.h"
+
+#include "framework/excp.h"
+#include "platform/db/daoexception.h"
+#include "platform/db/sqlite_util.h"
+#include "project/mldr_mngr.h"
+
+#include <string>
+#include <unordered_set>
+
+namespace NMldr
+{
+
+namespace
+{
+
+CString Uses(const CString& strBez, std::vector<CString> links)
+{
+    return CMngr::UsesText({CIoUse{strBez, std::move(links)}});
+}
+
+} // namespace
+
+CString IoName(const CString& strText)
+{
+    CString strName = strText;
+    return strName.Trim();
+}
+
+CString IoNameRefusal(const CString& strName)
+{
+    IVrknServices* pLinks = GetVrknServices();
+    const CString strWord = pLinks && !strName.IsEmpty() ? pLinks->GetLinkWord(strName) : CString();
+    if (strWord.IsEmpty())
+        return CString();
+    CString text;
+    text.Format("Die Kennung \"%s\" kann nicht vergeben werden: %s ist ein Schlüsselwort der Verknüpfungen.",
+                strName.GetString(), strWord.GetString());
+    return text;
+}
+
+void RenameIos(const TIoRenames& renames)
+{
+    TIoRenames changes;
+    std::unordered_set<std::string> taken; // the new identifiers, folded
+    for (const auto& [strOld, strNew] : renames)
+    {
+        if (strOld == strNew)
+            continue;
+        if (const CString strRefusal = IoNameRefusal(strNew); !strRefusal.IsEmpty())
+            throw NLib::CExcp(strRefusal);
+        if (!strNew.IsEmpty() && !taken.insert(NSqlite::FoldNoCase(strNew.Str())).second)
+        {
+            CString text;
+            text.Format("Die Kennung \"%s\" wäre doppelt vergeben.", strNew.GetString());
+            throw NLib::CExcp(text);
+        }
+        changes.emplace_back(strOld, strNew);
+    }
+    IVrknServices* pLinks = GetVrknServices();
+    if (!pLinks || changes.empty())
+        return;
+    for (const auto& [strOld, strNew] : changes)
+        if (strNew.IsEmpty() && !strOld.IsEmpty())
+            if (std::vector<CString> users = pLinks->GetUsers(strOld); !users.empty())
+                throw NLib::CExcp("Die Kennung kann nicht geleert werden, solange sie benutzt wird:\r\n\n" +
+                                  Uses(strOld, std::move(users)) + "\r\n\nBitte zuerst aus der Verknüpfung entfernen.");
+    CString strJoined;
+    try
+    {
+        strJoined = pLinks->RenameIos(changes);
+    }
+    catch (const CDaoException& e)
+    {
+        throw NLib::CExcp("Die Kennungen konnten in den Verknüpfungen nicht umbenannt werden:\r\n" +
+                          e.GetDescription());
+    }
+    if (!strJoined.IsEmpty())
+        throw NLib::CExcp("Die Kennung \"" + strJoined +
+                          "\" kann nicht vergeben werden: Verknüpfungen nennen sie schon, ohne dass ein Ein-/Ausgang "
+                          "oder Merker so heißt:\r\n\n" +
+                          Uses(strJoined, pLinks->GetUsers(strJoined)) +
+                          "\r\n\nSie würden sonst den umbenannten Ein-/Ausgang lesen oder schalten.");
+}
+
+} // namespace NMldr

@@ -1,0 +1,29 @@
+// Identifiers of inputs, outputs and markers as they are given and changed. Every store that
+// changes identifiers (the module editor's, the marker editor's, the import's) goes through
+// RenameIos with all its changes at once, so that what holds for one holds for all.
+#pragma once
+
+#include "platform/base/cstring.h"
+#include "project/vrkn_services.h"
+
+namespace NMldr
+{
+
+// The identifier of a typed or read text: the blanks around it are no part of it, so a text of
+// blanks gives the empty identifier.
+CString IoName(const CString& strText);
+
+// Why the identifier may not be given to an input, output or marker: it is a word of the link
+// language, which the links would read as that word. Empty when it may be given.
+CString IoNameRefusal(const CString& strName);
+
+// The changes of one store (stored identifier, new identifier; the stored one empty for a row
+// the store adds), taken into the links at once in the caller's transaction, before or after it
+// writes the rows: every link and maintenance-group link, and every run not yet finished,
+// stays on the row it named. Refused with NLib::CExcp and a German text, nothing renamed: a
+// new identifier that IoNameRefusal refuses, two rows given one identifier, an identifier
+// emptied while links use it, and a new identifier that links name already for no row. A
+// database error is raised as NLib::CExcp too; the caller rolls its transaction back.
+void RenameIos(const TIoRenames& renames);
+
+} // namespace NMldr
