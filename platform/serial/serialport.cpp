@@ -8,6 +8,7 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -139,6 +140,18 @@ struct CSerialPort::Impl
     void NoteError()
     {
         sError = CString(port.errorString().toStdString());
+    }
+
+    // Waits until the device takes more bytes; false when the deadline passed first.
+    bool WaitWritable(const QDeadlineTimer& deadline)
+    {
+#if defined(Q_OS_UNIX)
+        pollfd pfd{static_cast<int>(port.handle()), POLLOUT, 0};
+        const int n = ::poll(&pfd, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
+        return n > 0 && (pfd.revents & POLLOUT) != 0;
+#else
+        return port.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+#endif
     }
 
     // A read that failed because the device has gone (hung up) rather than for a moment.
@@ -283,10 +296,16 @@ bool CSerialPort::Write(const void* pData, int nLen, int nTimeoutMs)
         m_p->NoteError();
         return false;
     }
+    // The bytes go out without a read on the way: a read here would take what the event loop
+    // has just been woken for, and its own read would then find nothing and report the device
+    // as gone.
     QDeadlineTimer deadline(nTimeoutMs);
     while (p.isOpen() && p.bytesToWrite() > 0)
     {
-        if (!p.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) || deadline.hasExpired())
+        p.flush();
+        if (p.bytesToWrite() == 0)
+            break;
+        if (deadline.hasExpired() || !m_p->WaitWritable(deadline))
         {
             if (p.bytesToWrite() == 0)
                 break;

@@ -149,6 +149,33 @@ TEST_F(SerialPortPty, WritesReachTheDeviceAndArrivalsAreDelivered)
     EXPECT_EQ(reader.m_data, "PONG\r\n");
 }
 
+// A write takes nothing of what arrives meanwhile: the arrival comes as its event, read once.
+// (A write that read on its way left the event loop a wake-up for bytes already taken; its read
+// then found nothing, and the port was taken as lost.)
+TEST_F(SerialPortPty, WriteLeavesArrivalsToTheirEvent)
+{
+    CSerialPort port;
+    ASSERT_EQ(port.Open(7), EOpenResult::Ok);
+    ASSERT_TRUE(port.Setup(9600, 8, EParity::None, 1));
+    CReader reader(port);
+    port.SetEventTarget(reader.GetSafeHwnd());
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_TRUE(m_pty.Send("OK\r\n"));
+        ::usleep(10000); // the answer has arrived at the device
+        ASSERT_TRUE(port.Write("update 1\r\n", 10));
+        char buf[16];
+        EXPECT_EQ(port.Read(buf, sizeof buf), 0) << "read by the write";
+        ASSERT_TRUE(NTest::PumpUntil([&] { return reader.m_data.size() >= 4u * (i + 1); }, WAIT_MS));
+    }
+    NTest::PumpFor(20);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(reader.m_nErrors, 0);
+    std::string sent;
+    NTest::PumpUntil([&] { return (sent += m_pty.ReadAvailable()).size() >= 200; }, WAIT_MS);
+    EXPECT_EQ(sent.size(), 200u);
+}
+
 TEST_F(SerialPortPty, MoreThanOneReadWorthKeepsEventsComing)
 {
     CSerialPort port;
