@@ -143,6 +143,9 @@ bool CProt_DP::Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1
     s.nTryLimit = 2;
     s.bDone = 0;
     s.bSent = 0;
+    s.nSentMs = -1;
+    s.nFaultsAtWrite = 0;
+    s.nEpoch = m_nEpoch;
     s.nSeq = m_nSeq;
     m_nLastQueued = m_nSeq;
     m_nLastSlot = m_nCmdIn;
@@ -298,6 +301,11 @@ bool CProt_DP::PumpLine(std::int64_t now)
         if (m_pWchn && nLen > 2)
             m_pWchn->OnLine(s.sLine.Left(nLen - 2), IProtWchn::eLineSent);
         s.bSent = 1;
+        if (s.nSentMs < 0)
+        {
+            s.nSentMs = NPlat::TickMs();
+            s.nFaultsAtWrite = m_nFaults;
+        }
         m_tSent = now;
         m_tDeadline = now + ANSWER_SECONDS;
         m_nMode = MODE_WAIT;
@@ -410,6 +418,7 @@ void CProt_DP::SetStatus(const CString& sText, int nIcon)
 
 void CProt_DP::OnTimeout()
 {
+    ++m_nFaults;
     if (++m_nTimeouts > 1)
     {
         m_nTimeouts = 0;
@@ -553,13 +562,25 @@ CProt_DP::ELineFate CProt_DP::GetFate(const CLineTicket& ticket) const
     if (ticket.nSlot < 0 || ticket.nSlot >= CMD_SLOTS)
         return LINE_DROPPED;
     const CCmdSlot& s = m_cmd[ticket.nSlot];
-    if (s.nSeq != ticket.nSeq)
+    if (s.nSeq != ticket.nSeq || s.nEpoch != ticket.nEpoch)
         return LINE_DROPPED; // the slot has been taken by a later line
     if (s.bDone)
         return LINE_ANSWERED;
     const int nAhead = (ticket.nSlot - m_nCmdOut + CMD_SLOTS) % CMD_SLOTS;
     const int nQueued = (m_nCmdIn - m_nCmdOut + CMD_SLOTS) % CMD_SLOTS;
     return nAhead < nQueued ? LINE_PENDING : LINE_DROPPED;
+}
+
+bool CProt_DP::GetWritten(const CLineTicket& ticket, std::int64_t& nSentMs, unsigned& nFaults) const
+{
+    if (ticket.nSlot < 0 || ticket.nSlot >= CMD_SLOTS)
+        return false;
+    const CCmdSlot& s = m_cmd[ticket.nSlot];
+    if (s.nSeq != ticket.nSeq || s.nEpoch != ticket.nEpoch || s.nSentMs < 0)
+        return false;
+    nSentMs = s.nSentMs;
+    nFaults = s.nFaultsAtWrite;
+    return true;
 }
 
 bool CProt_DP::IsAnswerPending() const
@@ -570,6 +591,10 @@ bool CProt_DP::IsAnswerPending() const
 void CProt_DP::Reset()
 {
     const bool bDropped = m_nCmdIn != m_nCmdOut || (m_nMode == MODE_WAIT && !m_cmd[m_nCurSlot].bDone);
+    // The lines queued so far belong to the queue that ends here.
+    ++m_nEpoch;
+    if (bDropped)
+        ++m_nFaults;
     // A block cut off here is not on its way any more: what waits for the ring to be free
     // (the next transfer) must not wait for it.
     m_bBlockPending = 0;

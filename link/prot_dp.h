@@ -63,8 +63,11 @@ class CProt_DP : public CMsgTarget
         int nTryLimit = 2;
         CString sLine; // with CR LF
         unsigned nSeq = 0;
+        unsigned nEpoch = 0; // the engine's generation when it was queued (Reset starts a new one)
         BYTE bDone = 0;
         BYTE bSent = 0;
+        std::int64_t nSentMs = -1;   // when it was first written (millisecond clock), -1 never
+        unsigned nFaultsAtWrite = 0; // the line faults counted by then
     };
 
     // One received line (without CR or LF).
@@ -172,13 +175,24 @@ class CProt_DP : public CMsgTarget
     {
         int nSlot = -1;
         unsigned nSeq = 0;
+        unsigned nEpoch = 0;
     };
     // The line queued last (ask right after queueing it).
     CLineTicket LastQueued() const
     {
-        return CLineTicket{m_nLastSlot, m_nLastQueued};
+        return CLineTicket{m_nLastSlot, m_nLastQueued, m_nEpoch};
     }
     ELineFate GetFate(const CLineTicket& ticket) const;
+    // Whether the line has been written to the port: when it was first written (millisecond
+    // clock) and the line faults counted by then. False while it waits in the queue, and for a
+    // line that was never written or whose slot a later line has taken.
+    bool GetWritten(const CLineTicket& ticket, std::int64_t& nSentMs, unsigned& nFaults) const;
+    // The line faults since the program started: answer deadlines missed and queued lines
+    // dropped. A look at the unit's words across a change of it may have waited on the line.
+    unsigned GetLineFaults() const
+    {
+        return m_nFaults;
+    }
 
     // --- answers, protocol switch, disconnect, 3964R ---
     bool OnAnswer();
@@ -414,6 +428,8 @@ class CProt_DP : public CMsgTarget
     unsigned m_nSeq = 0;        // sequence counter, shared by queued commands and stored lines
     unsigned m_nLastQueued = 0; // number taken by the last queued command
     int m_nLastSlot = -1;       // its slot
+    unsigned m_nEpoch = 0;      // generation of the queue, counted up by Reset
+    unsigned m_nFaults = 0;     // line faults: missed deadlines, dropped lines
     int m_nTimeouts = 0;        // consecutive missed deadlines
     int m_nDiscCount = 0;       // disconnect countdown
     std::int64_t m_tDiscStart = 0;

@@ -150,6 +150,61 @@ TEST_F(ProtTest, FateOfAQueuedLine)
     EXPECT_EQ(m_prot.GetFate(again), CProt_DP::LINE_DROPPED);
 }
 
+// When a line went out, and the line faults counted by then: a line that waits in the queue goes
+// out when the one before it is answered; a missed deadline and lines dropped with the link are
+// faults; what a line's slot tells survives a reset until a later line takes the slot.
+TEST_F(ProtTest, WhenALineWentOutAndTheFaultsBeforeIt)
+{
+    LinkUp();
+    ASSERT_TRUE(m_prot.SendText(10, "clear"));
+    const CProt_DP::CLineTicket clear = m_prot.LastQueued();
+    ASSERT_TRUE(m_prot.SendText(10, "pause 10"));
+    const CProt_DP::CLineTicket pause = m_prot.LastQueued();
+    const std::int64_t nClearMs = NPlat::TickMs();
+    std::int64_t nMs = -1;
+    unsigned nFaults = 99;
+    ASSERT_TRUE(m_prot.GetWritten(clear, nMs, nFaults));
+    EXPECT_EQ(nMs, nClearMs);
+    EXPECT_EQ(nFaults, 0u);
+    EXPECT_FALSE(m_prot.GetWritten(pause, nMs, nFaults)) << "waits behind clear";
+
+    PumpAfter(5); // no answer: clear goes again
+    m_prot.Pump();
+    EXPECT_EQ(m_prot.GetLineFaults(), 1u);
+    m_clock.Advance(1);
+    Receive("OK\r\n");
+    ASSERT_TRUE(m_prot.GetWritten(pause, nMs, nFaults));
+    EXPECT_EQ(nMs, NPlat::TickMs());
+    EXPECT_EQ(nFaults, 1u) << "the miss came before it went out";
+    ASSERT_TRUE(m_prot.GetWritten(clear, nMs, nFaults));
+    EXPECT_EQ(nMs, nClearMs) << "its first write";
+
+    ASSERT_TRUE(m_prot.SendText(10, "pause 20"));
+    const CProt_DP::CLineTicket dropped = m_prot.LastQueued();
+    PumpAfter(5);
+    m_prot.Pump();
+    PumpAfter(5); // two misses: the link drops with the queue
+    ASSERT_EQ(m_prot.GetLinkUp(), 0);
+    EXPECT_EQ(m_prot.GetLineFaults(), 3u);
+    EXPECT_FALSE(m_prot.GetWritten(dropped, nMs, nFaults)) << "never went out";
+    EXPECT_EQ(m_prot.GetFate(dropped), CProt_DP::LINE_DROPPED);
+
+    LinkUp();
+    ASSERT_TRUE(m_prot.SendText(10, "clear"));
+    m_prot.Reset(); // a line dropped unanswered
+    EXPECT_EQ(m_prot.GetLineFaults(), 4u);
+    EXPECT_TRUE(m_prot.GetWritten(pause, nMs, nFaults)) << "its slot still tells";
+    LinkUp();
+    for (int i = 0; i <= pause.nSlot; ++i)
+    {
+        ASSERT_TRUE(m_prot.SendText(10, "clear"));
+        Receive("OK\r\n");
+    }
+    EXPECT_FALSE(m_prot.GetWritten(pause, nMs, nFaults)) << "its slot went to a later line";
+    EXPECT_EQ(m_prot.GetFate(pause), CProt_DP::LINE_DROPPED);
+    EXPECT_EQ(m_prot.GetLineFaults(), 4u);
+}
+
 TEST_F(ProtTest, AnswerBetweenMissesKeepsTheLinkUp)
 {
     LinkUp();
