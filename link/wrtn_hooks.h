@@ -9,11 +9,28 @@
 
 #include "platform/base/wintypes.h"
 
+#include <cstdint>
+
 // A bus position the unit has modules at: 1 to 1000.
 inline bool IsBusPosition(int nBus)
 {
     return nBus >= 1 && nBus <= 1000;
 }
+
+// A line a command put into the queue to the unit, to follow it on its way.
+struct CWrtnLine
+{
+    int nSlot = -1; // none: the unit does not tell
+    unsigned nSeq = 0;
+    unsigned nEpoch = 0;
+};
+// How far a line got.
+enum EWrtnLineFate
+{
+    eWrtnLineQueued = 0,  // still waiting in the queue
+    eWrtnLineWritten = 1, // written to the unit
+    eWrtnLineUnsent = 2,  // gone without having been written (the link dropped, the queue emptied)
+};
 
 class IZntrWrtn
 {
@@ -85,6 +102,29 @@ class IZntrWrtn
     virtual bool HasMaintMarking() const
     {
         return false;
+    }
+    // The line queued by the last command that answered 1 (ask right after it).
+    virtual CWrtnLine LastLine() const
+    {
+        return {};
+    }
+    // How far that line got (EWrtnLineFate); written: nSentMs when it was first written (the
+    // program's millisecond clock) and nFaults the line faults counted by then. A unit that does
+    // not tell takes every line as written when it was queued, and leaves both as they are.
+    virtual int GetLineFate(const CWrtnLine& /*line*/, std::int64_t& /*nSentMs*/, unsigned& /*nFaults*/) const
+    {
+        return eWrtnLineWritten;
+    }
+    // The unit answers on the line.
+    virtual bool IsLinkUp() const
+    {
+        return true;
+    }
+    // Answer deadlines missed and queued lines dropped since the program started: a look at the
+    // module words after a change of it may have waited on the line for seconds.
+    virtual unsigned GetLineFaults() const
+    {
+        return 0;
     }
     // Rounds in which the manager has read every module's words since the states were last
     // reset; RequestStateQuery has them read anew (the openers of a run dialog ask for it).

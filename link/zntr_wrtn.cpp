@@ -110,3 +110,31 @@ void CZntrWrtn::RequestStateQuery()
 {
     m_z.SetStateQuery(1);
 }
+
+CWrtnLine CZntrWrtn::LastLine() const
+{
+    if (!g_pProt)
+        return {};
+    const CProt_DP::CLineTicket ticket = g_pProt->LastQueued();
+    return CWrtnLine{ticket.nSlot, ticket.nSeq, ticket.nEpoch};
+}
+
+int CZntrWrtn::GetLineFate(const CWrtnLine& line, std::int64_t& nSentMs, unsigned& nFaults) const
+{
+    if (!g_pProt || line.nSlot < 0)
+        return eWrtnLineWritten;
+    const CProt_DP::CLineTicket ticket{line.nSlot, line.nSeq, line.nEpoch};
+    if (g_pProt->GetWritten(ticket, nSentMs, nFaults))
+        return eWrtnLineWritten;
+    return g_pProt->GetFate(ticket) == CProt_DP::LINE_PENDING ? eWrtnLineQueued : eWrtnLineUnsent;
+}
+
+bool CZntrWrtn::IsLinkUp() const
+{
+    return g_pProt && g_pProt->GetLinkUp() != 0;
+}
+
+unsigned CZntrWrtn::GetLineFaults() const
+{
+    return g_pProt ? g_pProt->GetLineFaults() : 0;
+}

@@ -30,6 +30,10 @@ class CZntrWrtn : public IZntrWrtn
     int SendLogout() override;
     bool HasMaintMarking() const override;
     int GetPlantReadCount() const override;
+    CWrtnLine LastLine() const override;
+    int GetLineFate(const CWrtnLine& line, std::int64_t& nSentMs, unsigned& nFaults) const override;
+    bool IsLinkUp() const override;
+    unsigned GetLineFaults() const override;
     void RequestStateQuery() override;
 
   private:

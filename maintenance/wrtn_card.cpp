@@ -19,7 +19,8 @@ constexpr CText c_status[] = {{eWrtnStatusNew, "neu"},
                               {eWrtnStatusExtTimeout, "Externer Zugriff-Timeout"},
                               {eWrtnStatusCheckError, "Prüfungsfehler"},
                               {eWrtnStatusNoBus, "Modul ohne Busposition"},
-                              {eWrtnStatusGone, "Klappe nicht mehr im Projekt"}};
+                              {eWrtnStatusGone, "Klappe nicht mehr im Projekt"},
+                              {eWrtnStatusLinkLost, "Verbindung unterbrochen"}};
 
 constexpr CText c_states[] = {{ePosIdle, "Leergang"},
                               {ePosPrepare, "Vorbereitung der Anlage"},

@@ -23,6 +23,7 @@ enum EWrtnStatus
     eWrtnStatusExtTimeout = 7, // "Externer Zugriff-Timeout"
     eWrtnStatusNoBus = 8,      // "Modul ohne Busposition": the damper's module is not on the bus
     eWrtnStatusGone = 9,       // "Klappe nicht mehr im Projekt": no damper output has its name now
+    eWrtnStatusLinkLost = 10,  // "Verbindung unterbrochen": the line to the unit failed during the test
     eWrtnStatusUnknown = 99,   // a text that is none of these
 };
 

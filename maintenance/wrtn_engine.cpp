@@ -45,6 +45,18 @@ bool IsWatched(int nState)
            nState == ePosLz2Moved || nState == ePosLz2First;
 }
 
+// The states of run time 1 from its output command on (run time 2's are the others watched).
+bool IsRunTime1(int nState)
+{
+    return nState == ePosReadStart || nState == ePosLz1Moved || nState == ePosLz1First;
+}
+
+void SetPosState(CWrtnCard::CPos& pos, int nState)
+{
+    pos.m_nPrevState = pos.m_nState;
+    pos.m_nState = nState;
+}
+
 // The run's state operations by run state.
 struct CRunRow
 {
@@ -153,6 +165,7 @@ int CWrtnMngr::Step()
     const int nState = m_nRunState;
     const auto it =
         std::find_if(std::begin(s_rows), std::end(s_rows), [nState](const CRunRow& r) { return r.nState == nState; });
+    NoteLink();
     if (it == std::end(s_rows))
     {
         m_nRunState = eWrtnIdle;
@@ -381,11 +394,91 @@ void CWrtnMngr::StateRun()
         m_nStepResult = 2;
         return;
     }
+    FollowLines();
     Watch();
     CActive& a = *ChooseEntry();
     ServeEntry(a);
+    if (m_nStepResult == 0 && m_nRunState == eWrtnRun)
+        ResumeAfterOutage();
     UpdateWatched();
     PayOwed();
+}
+
+void CWrtnMngr::NoteLink()
+{
+    if (GetZntrWrtn().IsLinkUp())
+        m_nDownSinceMs = 0;
+    else if (m_nDownSinceMs == 0)
+        m_nDownSinceMs = std::max<std::int64_t>(NPlat::TickMs(), 1);
+}
+
+void CWrtnMngr::FollowLines()
+{
+    IZntrWrtn& unit = GetZntrWrtn();
+    for (const std::unique_ptr<CActive>& p : m_active)
+    {
+        CActive& a = *p;
+        if (!IsWatched(a.pPos->m_nState) || a.bCmdWritten)
+            continue;
+        std::int64_t nSentMs = a.nCmdMs;
+        unsigned nFaults = a.nCmdFaults;
+        const int nFate = unit.GetLineFate(a.cmdLine, nSentMs, nFaults);
+        if (nFate == eWrtnLineUnsent)
+        {
+            SendAgain(a);
+            continue;
+        }
+        if (nFate != eWrtnLineWritten)
+            continue;
+        a.bCmdWritten = true;
+        a.nCmdFaults = nFaults;
+        if (nSentMs == a.nCmdMs)
+            continue;
+        // The command waited in the queue: its run time starts when it went out.
+        a.nCmdMs = nSentMs;
+        const NLib::CDateTime sent(NPlat::Now() - std::max<std::int64_t>(NPlat::TickMs() - nSentMs, 0) / 1000);
+        CWrtnCard::CPos& pos = *a.pPos;
+        if (IsRunTime1(pos.m_nState))
+            pos.m_tRt1Start = sent;
+        else
+            pos.m_tRt2Start = sent;
+    }
+}
+
+void CWrtnMngr::SendAgain(CActive& a)
+{
+    // The command never reached the unit: the damper has not moved. It is sent again when the
+    // link allows; nothing was measured.
+    CWrtnCard::CPos& pos = *a.pPos;
+    a.seen.clear();
+    if (IsRunTime1(pos.m_nState))
+    {
+        a.bSwitched = false;
+        pos.m_tsRuntime1 = NLib::CDuration();
+        SetPosState(pos, ePosOutputSet);
+    }
+    else
+    {
+        // Run time 1 was measured; the output still stands switched.
+        pos.m_tsRuntime2 = NLib::CDuration();
+        SetPosState(pos, ePosLz1Second);
+        a.bLinkWait = true;
+    }
+    NotifyEntry(eWrtnNtfPos, a);
+}
+
+void CWrtnMngr::ResumeAfterOutage()
+{
+    if (!GetZntrWrtn().IsLinkUp())
+        return;
+    for (std::size_t i = 0; i < m_active.size(); ++i)
+    {
+        CActive& a = *m_active[i];
+        if (!a.bLinkWait || a.pPos->m_nState != ePosLz1Second)
+            continue;
+        CTick t = MakeTick(a);
+        StepLz1Second(t);
+    }
 }
 
 void CWrtnMngr::Watch()
@@ -395,17 +488,31 @@ void CWrtnMngr::Watch()
     IZntrWrtn& unit = GetZntrWrtn();
     const NLib::CDateTime now = NLib::CDateTime::Now();
     const std::int64_t nMs = NPlat::TickMs();
+    const unsigned nFaults = unit.GetLineFaults();
+    const bool bLinkUp = unit.IsLinkUp();
     for (const std::unique_ptr<CActive>& p : m_active)
     {
-        const CWrtnCard::CPos& pos = *p->pPos;
+        CActive& a = *p;
+        const CWrtnCard::CPos& pos = *a.pPos;
         if (!IsWatched(pos.m_nState))
             continue;
         const DWORD nInputs = unit.GetSlotInputs(pos.m_nModBusPos);
         const DWORD nSwitches = nInputs & InputMask(pos);
-        if (nSwitches == p->nSeen)
-            continue;
-        p->seen.push_back({nInputs, nMs, now});
-        p->nSeen = nSwitches;
+        if (nSwitches != a.nSeen)
+        {
+            a.seen.push_back({nInputs, nMs, now, nFaults, bLinkUp});
+            a.nSeen = nSwitches;
+        }
+        // The line failed while the damper runs: no later look measures it. Unless a look before
+        // the failure may end its run time, its output goes back at once; the damper gets its
+        // result when it is served.
+        const auto valid = [&a](const CSeen& s) { return s.nFaults == a.nCmdFaults && s.bLinkUp; };
+        if (a.bCmdWritten && a.bSwitched && (nFaults != a.nCmdFaults || !bLinkUp) &&
+            std::none_of(a.seen.begin(), a.seen.end(), valid))
+        {
+            Owe(pos.m_nModBusPos, OutputOf(pos), pos.m_nAnfangswert, pos.m_strKlappe);
+            a.bSwitched = false;
+        }
     }
 }
 
@@ -588,7 +695,10 @@ CString CWrtnMngr::NotPutBackText() const
 {
     CString strDampers;
     CString strModules;
-    for (const COwed& o : m_owed)
+    // By bus position, whatever the order they were owed in.
+    std::vector<COwed> owed = m_owed;
+    std::stable_sort(owed.begin(), owed.end(), [](const COwed& a, const COwed& b) { return a.nBus < b.nBus; });
+    for (const COwed& o : owed)
     {
         CString strLine;
         if (o.nOutput != 0)
@@ -619,22 +729,19 @@ void CWrtnMngr::StorePos(int nIndex)
 
 int CWrtnMngr::RunStatus() const
 {
-    int nCount[eWrtnStatusGone + 1] = {};
+    int nCount[eWrtnStatusLinkLost + 1] = {};
     for (const CWrtnCard::CPos& pos : m_card.m_arrPos)
-        if (pos.m_nStatus >= 0 && pos.m_nStatus <= eWrtnStatusGone)
+        if (pos.m_nStatus >= 0 && pos.m_nStatus <= eWrtnStatusLinkLost)
             ++nCount[pos.m_nStatus];
     // The first that applies; a damper whose output could not be switched is a failure too, and
-    // so is one that could not be tested at all.
+    // so is one that could not be tested at all. A damper whose test the line cut short is
+    // tested when the run is started again, as an aborted one is.
     static const std::pair<int, int> s_rules[] = {
-        {eWrtnStatusAborted, eWrtnStatusAborted},
-        {eWrtnStatusCheckError, eWrtnStatusCheckError},
-        {eWrtnStatusNoBus, eWrtnStatusCheckError},
-        {eWrtnStatusGone, eWrtnStatusCheckError},
-        {eWrtnStatusExtTimeout, eWrtnStatusExtTimeout},
-        {eWrtnStatusTimeout, eWrtnStatusTimeout},
-        {eWrtnStatusFaulty, eWrtnStatusFaulty},
-        {eWrtnStatusRunning, eWrtnStatusCheckError},
-        {eWrtnStatusNew, eWrtnStatusNew},
+        {eWrtnStatusAborted, eWrtnStatusAborted},       {eWrtnStatusLinkLost, eWrtnStatusAborted},
+        {eWrtnStatusCheckError, eWrtnStatusCheckError}, {eWrtnStatusNoBus, eWrtnStatusCheckError},
+        {eWrtnStatusGone, eWrtnStatusCheckError},       {eWrtnStatusExtTimeout, eWrtnStatusExtTimeout},
+        {eWrtnStatusTimeout, eWrtnStatusTimeout},       {eWrtnStatusFaulty, eWrtnStatusFaulty},
+        {eWrtnStatusRunning, eWrtnStatusCheckError},    {eWrtnStatusNew, eWrtnStatusNew},
     };
     for (const auto& [nFound, nStatus] : s_rules)
         if (nCount[nFound] > 0)

@@ -36,6 +36,11 @@ bool IsMeasuring(int nState)
     return nState == ePosLz1Moved || nState == ePosLz1First || nState == ePosLz2Moved || nState == ePosLz2First;
 }
 
+bool IsRunTime1State(int nState)
+{
+    return nState == ePosLz1Moved || nState == ePosLz1First;
+}
+
 void SetState(CWrtnCard::CPos& pos, int nState)
 {
     pos.m_nPrevState = pos.m_nState;
@@ -55,19 +60,27 @@ const CWrtnMngr::CPosStepRow CWrtnMngr::s_posSteps[] = {
     {ePosLz2Second, &CWrtnMngr::StepLz2Second}, {ePosUnmarked, &CWrtnMngr::StepUnmarked},
 };
 
-void CWrtnMngr::ServeEntry(CActive& a)
+CWrtnMngr::CTick CWrtnMngr::MakeTick(CActive& a)
 {
     CWrtnCard::CPos& pos = *a.pPos;
     IZntrWrtn& unit = GetZntrWrtn();
     const int nBus = pos.m_nModBusPos;
-    CTick t{a,
-            pos,
-            nBus ? unit.GetSlotInputs(nBus) : 0,
-            nBus ? unit.GetSlotOutputs(nBus) : 0,
-            OutputOf(pos),
-            InputMask(pos),
-            NLib::CDateTime::Now(),
-            NPlat::TickMs()};
+    return CTick{a,
+                 pos,
+                 nBus ? unit.GetSlotInputs(nBus) : 0,
+                 nBus ? unit.GetSlotOutputs(nBus) : 0,
+                 OutputOf(pos),
+                 InputMask(pos),
+                 NLib::CDateTime::Now(),
+                 NPlat::TickMs(),
+                 unit.GetLineFaults(),
+                 unit.IsLinkUp()};
+}
+
+void CWrtnMngr::ServeEntry(CActive& a)
+{
+    CWrtnCard::CPos& pos = *a.pPos;
+    CTick t = MakeTick(a);
     // Once the damper is past its preparation the group's condition must hold on every tick.
     if (pos.m_nState != ePosIdle && pos.m_nState != ePosPrepare && pos.m_nState != ePosWaitCond)
     {
@@ -80,15 +93,15 @@ void CWrtnMngr::ServeEntry(CActive& a)
     }
     // The changes of the end switches seen since the damper was last served are taken in their
     // order, each at the time it was seen; without one, the words as last reported, now.
-    const DWORD nLiveIn = t.nIn;
-    const NLib::CDateTime live = t.now;
-    const std::int64_t nLiveMs = t.nMs;
+    const CTick live = t;
     do
     {
         const bool bSeen = IsMeasuring(pos.m_nState) && !a.seen.empty();
-        t.nIn = bSeen ? a.seen.front().nInputs : nLiveIn;
-        t.now = bSeen ? a.seen.front().t : live;
-        t.nMs = bSeen ? a.seen.front().nMs : nLiveMs;
+        t.nIn = bSeen ? a.seen.front().nInputs : live.nIn;
+        t.now = bSeen ? a.seen.front().t : live.now;
+        t.nMs = bSeen ? a.seen.front().nMs : live.nMs;
+        t.nFaults = bSeen ? a.seen.front().nFaults : live.nFaults;
+        t.bLinkUp = bSeen ? a.seen.front().bLinkUp : live.bLinkUp;
         if (bSeen)
             a.seen.erase(a.seen.begin());
         const int nState = pos.m_nState;
@@ -140,6 +153,54 @@ void CWrtnMngr::Fail(CTick& t, int nResult)
     t.pos.m_nStatus = nResult;
 }
 
+bool CWrtnMngr::LookCounts(CTick& t)
+{
+    CWrtnCard::CPos& pos = t.pos;
+    if (!t.a.bCmdWritten)
+    {
+        // The command waits in the queue: the damper has not been told yet.
+        Update(pos.m_nModBusPos);
+        return false;
+    }
+    if (t.nFaults == t.a.nCmdFaults && t.bLinkUp)
+        return true;
+    // The line failed since the command went out: what this look sees may be seconds old. The
+    // time is not the damper's; neither a time-out nor a fault is judged on it.
+    if (IsRunTime1State(pos.m_nState))
+        pos.m_tsRuntime1 = NLib::CDuration();
+    else
+        pos.m_tsRuntime2 = NLib::CDuration();
+    Fail(t, eWrtnStatusLinkLost);
+    return false;
+}
+
+bool CWrtnMngr::WaitsForLink(CTick& t)
+{
+    if (t.bLinkUp)
+    {
+        t.a.bLinkWait = false;
+        return false;
+    }
+    // Nothing is switched while the unit cannot hear it; a link that stays down longer than the
+    // run's time-out ends the damper's test.
+    t.a.bLinkWait = true;
+    if (m_nDownSinceMs != 0 && t.nMs - m_nDownSinceMs > m_card.m_tsTimeout.GetSeconds() * 1000)
+        Fail(t, eWrtnStatusLinkLost);
+    return true;
+}
+
+void CWrtnMngr::CommandQueued(CTick& t)
+{
+    // The run time counts from the command; when it goes out on the line later, from then.
+    IZntrWrtn& unit = GetZntrWrtn();
+    t.a.nCmdMs = t.nMs;
+    t.a.cmdLine = unit.LastLine();
+    t.a.bCmdWritten = false;
+    t.a.nCmdFaults = unit.GetLineFaults();
+    t.a.bLinkWait = false;
+    t.a.seen.clear();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Preparation, condition, start delay, marking
 
@@ -151,7 +212,13 @@ CWrtnMngr::EPosStep CWrtnMngr::StepIdle(CTick& t)
         Fail(t, eWrtnStatusNoBus);
         return ePosGoOn;
     }
-    if (!GetZntrWrtn().ReadIo(t.pos.m_nModBusPos))
+    if (WaitsForLink(t))
+        return ePosGoOn;
+    // The module's words are read for the damper's start: its output is switched once they came.
+    IZntrWrtn& unit = GetZntrWrtn();
+    t.a.nIoRequest = unit.ReadModuleIo(t.pos.m_nModBusPos);
+    t.a.tIoAsked = t.now;
+    if (t.a.nIoRequest == 0 && !unit.ReadIo(t.pos.m_nModBusPos))
     {
         Fail(t, eWrtnStatusExtTimeout);
         return ePosGoOn;
@@ -212,6 +279,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepStartDelay(CTick& t)
 
 CWrtnMngr::EPosStep CWrtnMngr::StepMark(CTick& t)
 {
+    if (WaitsForLink(t))
+        return ePosGoOn;
     t.pos.m_nPrevState = t.pos.m_nState;
     // Its marking is the damper's now, whatever was owed the module from before.
     Forgive(t.pos.m_nModBusPos, 0);
@@ -232,6 +301,13 @@ CWrtnMngr::EPosStep CWrtnMngr::StepVerifyMark(CTick& t)
         NotifyEntry(eWrtnNtfPos, t.a);
         t.pos.m_nState = ePosOutputSet;
     }
+    else if (nResult == 5)
+    {
+        // The line was lost on its way: the module is marked again when the link allows (it may
+        // be marked already).
+        t.pos.m_nState = ePosMark;
+        NotifyEntry(eWrtnNtfPos, t.a);
+    }
     else if (nResult != 2)
     {
         // Refused by the unit: the module was not marked; a line lost on its way may have
@@ -247,8 +323,34 @@ CWrtnMngr::EPosStep CWrtnMngr::StepVerifyMark(CTick& t)
 // ---------------------------------------------------------------------------------------------
 // Run time 1
 
+bool CWrtnMngr::HasStartWords(CTick& t)
+{
+    CActive& a = t.a;
+    if (a.nIoRequest == 0)
+        return true;
+    IZntrWrtn& unit = GetZntrWrtn();
+    DWORD nInputs = 0;
+    DWORD nOutputs = 0;
+    const int nResult = unit.GetModuleIoResult(a.nIoRequest, t.pos.m_nModBusPos, nInputs, nOutputs);
+    if ((nResult == 2 || nResult == 5) && t.now - a.tIoAsked <= m_card.m_tsTimeout)
+    {
+        // Not answered yet, or lost with the link: a damper measured from words the unit never
+        // reported would be judged on them.
+        if (nResult == 5)
+            a.nIoRequest = unit.ReadModuleIo(t.pos.m_nModBusPos);
+        return false;
+    }
+    // The words as reported now, the answer's or later ones (without an answer, the last).
+    a.nIoRequest = 0;
+    if (nResult == 0)
+        t.pos.m_nAnfangswert = (t.nOut & DWORD(t.nOutput)) == DWORD(t.nOutput) ? 1 : 0;
+    return true;
+}
+
 CWrtnMngr::EPosStep CWrtnMngr::StepOutputSet(CTick& t)
 {
+    if (WaitsForLink(t) || !HasStartWords(t))
+        return ePosGoOn;
     t.pos.m_nPrevState = t.pos.m_nState;
     if (!GetZntrWrtn().SetOutput(t.pos.m_nModBusPos, t.nOutput, 1 - t.pos.m_nAnfangswert))
     {
@@ -257,9 +359,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepOutputSet(CTick& t)
     }
     // Run time 1 counts from this command; the end switches are watched from here on.
     t.a.bSwitched = true;
-    t.a.nCmdMs = t.nMs;
+    CommandQueued(t);
     t.a.nSeen = t.nIn & t.nInMask;
-    t.a.seen.clear();
     t.pos.m_tRt1Start = t.now;
     t.pos.m_nRt1StInVect = t.nIn;
     NotifyEntry(eWrtnNtfOutputSet, t.a);
@@ -278,6 +379,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepReadStart(CTick& t)
 CWrtnMngr::EPosStep CWrtnMngr::StepLz1Moved(CTick& t)
 {
     CWrtnCard::CPos& pos = t.pos;
+    if (!LookCounts(t))
+        return ePosGoOn;
     pos.m_tsRuntime1 = RunTime(t);
     // A refused update changes nothing here: the words are the last reported either way, and
     // the time-out still counts.
@@ -310,6 +413,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz1Moved(CTick& t)
 CWrtnMngr::EPosStep CWrtnMngr::StepLz1First(CTick& t)
 {
     CWrtnCard::CPos& pos = t.pos;
+    if (!LookCounts(t))
+        return ePosGoOn;
     pos.m_tsRuntime1 = RunTime(t);
     Update(pos.m_nModBusPos);
     const int n = DiffCount(t.nIn, pos.m_nRt1FcInVect, t.nInMask);
@@ -342,6 +447,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz1Second(CTick& t)
     const double dWait = static_cast<double>(pos.m_tsRuntime1.GetSeconds()) * m_card.m_nRt1EndWait / 100.0;
     if (static_cast<double>((t.now - pos.m_tRt1Sc).GetSeconds()) < dWait)
         return ePosGoOn;
+    if (WaitsForLink(t))
+        return ePosGoOn;
     if (!GetZntrWrtn().SetOutput(pos.m_nModBusPos, t.nOutput, pos.m_nAnfangswert))
     {
         Fail(t, eWrtnStatusExtTimeout);
@@ -349,9 +456,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz1Second(CTick& t)
     }
     // Run time 2 counts from this command. The output is owed back until run time 2 has seen
     // the damper come back: the command may be lost on its way.
-    t.a.nCmdMs = t.nMs;
+    CommandQueued(t);
     t.a.nSeen = pos.m_nRt1ScInVect & t.nInMask;
-    t.a.seen.clear();
     pos.m_tRt2Start = t.now;
     pos.m_nRt2StInVect = pos.m_nRt1ScInVect;
     SetState(pos, ePosLz1WaitStop);
@@ -372,6 +478,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz1WaitStop(CTick& t)
 CWrtnMngr::EPosStep CWrtnMngr::StepLz2Moved(CTick& t)
 {
     CWrtnCard::CPos& pos = t.pos;
+    if (!LookCounts(t))
+        return ePosGoOn;
     Update(pos.m_nModBusPos);
     pos.m_tsRuntime2 = RunTime(t);
     const int n = DiffCount(t.nIn, pos.m_nRt2StInVect, t.nInMask);
@@ -402,6 +510,8 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz2Moved(CTick& t)
 CWrtnMngr::EPosStep CWrtnMngr::StepLz2First(CTick& t)
 {
     CWrtnCard::CPos& pos = t.pos;
+    if (!LookCounts(t))
+        return ePosGoOn;
     Update(pos.m_nModBusPos);
     pos.m_tsRuntime2 = RunTime(t);
     const int n = DiffCount(t.nIn, pos.m_nRt2FcInVect, t.nInMask);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/mr.h"
+#include "link/wrtn_hooks.h"
 #include "maintenance/wrtn_card.h"
 #include "maintenance/wrtn_grp_card.h"
 #include "maintenance/wrtn_grp_vk_prg.h"
@@ -75,6 +76,8 @@ class CWrtnMngr : public NMr::CMngr
         DWORD nInputs = 0;
         std::int64_t nMs = 0; // the program's millisecond clock
         NLib::CDateTime t;
+        unsigned nFaults = 0; // the unit's line faults counted by then
+        bool bLinkUp = true;
     };
     // One damper under test: an entry of the engine's window.
     struct CActive
@@ -87,6 +90,12 @@ class CWrtnMngr : public NMr::CMngr
                                          // command that switched it until run time 2 saw the damper back
         NLib::CDateTime tAsked;          // when the marking was sent
         std::int64_t nCmdMs = 0;         // when the output command of the run time being measured went
+        CWrtnLine cmdLine;               // that command's line
+        bool bCmdWritten = false;        // it has gone out on the line: the run time counts from then
+        unsigned nCmdFaults = 0;         // the line faults counted when it went out
+        bool bLinkWait = false;          // the damper waits for the link to switch its output
+        int nIoRequest = 0;              // the read of the module's words its switch waits for
+        NLib::CDateTime tIoAsked;        // when it was first asked
         DWORD nSeen = 0;                 // the end switches as last seen
         std::vector<CSeen> seen;         // their changes seen since the damper was last served
     };
@@ -162,6 +171,18 @@ class CWrtnMngr : public NMr::CMngr
     void EndWithoutWaiting()
     {
         m_bNoWait = true;
+    }
+    // The link to the unit is down (as the last step found it): the dampers that must switch
+    // wait for it.
+    bool IsLinkDown() const
+    {
+        return m_nDownSinceMs != 0;
+    }
+    // The last run's results could not be stored: the run card holds them (GetRunCard), and
+    // GetStoreError says why.
+    bool IsResultUnsaved() const
+    {
+        return m_bPosUnsaved;
     }
     // What the last run could not put back (outputs still switched, modules still marked), in
     // words; empty when the plant is as the run found it.
@@ -241,6 +262,8 @@ class CWrtnMngr : public NMr::CMngr
         DWORD nInMask; // the two end-switch inputs
         NLib::CDateTime now;
         std::int64_t nMs; // now on the millisecond clock
+        unsigned nFaults; // the unit's line faults counted at the look
+        bool bLinkUp;     // the link was up at the look
     };
     // What the run owes the plant: an output to be put back to its initial value (nOutput 1 or
     // 2), or a module's maintenance marking to be cleared (nOutput 0); asked until the unit
@@ -312,6 +335,29 @@ class CWrtnMngr : public NMr::CMngr
     void UpdateWatched();
     // "[%d] update %d" once a tick for a module.
     void Update(int nBus);
+    // The link as the step finds it: since when it is down.
+    void NoteLink();
+    // The output commands of the dampers being measured followed on their way: the run time
+    // counts from when one went out on the line; one the link dropped before it went out is
+    // sent again.
+    void FollowLines();
+    void SendAgain(CActive& a);
+    // The dampers that waited for the link to switch their outputs back do so as soon as it is
+    // up again, whichever is served.
+    void ResumeAfterOutage();
+    // What one tick knows of an entry, with the module's words as last reported.
+    CTick MakeTick(CActive& a);
+    // Whether the tick's look measures the damper: its command has gone out and the line has not
+    // failed since. A look across a failure of the line ends the test with its own result.
+    bool LookCounts(CTick& t);
+    // Whether the link is down for a damper that must switch: it waits (true), and gets its
+    // result when the link stays down longer than the run's time-out.
+    bool WaitsForLink(CTick& t);
+    // The output command of the run time about to be measured has been queued.
+    void CommandQueued(CTick& t);
+    // Whether the module's words read for the damper's start have come (or will not come); the
+    // damper's initial value is taken from them.
+    bool HasStartWords(CTick& t);
     // Run time of the tick's look: from the output command to the look, in whole seconds never
     // shorter than the time between them.
     static NLib::CDuration RunTime(const CTick& t);
@@ -356,9 +402,10 @@ class CWrtnMngr : public NMr::CMngr
     bool m_bNoWait = false;                              // it waits no longer
     std::int64_t m_nEndMs = 0;                           // since when
     CString m_strNotPutBack;
-    bool m_bPosUnsaved = false; // a position's row could not be written
-    CString m_strStoreError;    // why the last store failed
-    bool m_bSilent = false;     // the manager is going: no notifications
+    bool m_bPosUnsaved = false;      // a position's row could not be written
+    CString m_strStoreError;         // why the last store failed
+    bool m_bSilent = false;          // the manager is going: no notifications
+    std::int64_t m_nDownSinceMs = 0; // the link is down since (millisecond clock), 0 while it is up
     // The positions on each bus position, in run order (for IsModuleDone).
     std::map<int, std::vector<int>> m_byBus;
 };

@@ -23,6 +23,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -308,18 +309,19 @@ TEST_F(WrtnEnginePtyCut, AbortWithTheExternalAccessReleasedInWords)
     EXPECT_EQ(StoredStatus(m_run.m_nCid), eWrtnStatusAborted);
 }
 
-// The unit stops answering in the middle: the run still ends, no damper counts as in order, the
-// measured ones by their time-out and the rest because their outputs could not be switched.
+// The unit stops answering in the middle: the run still ends, and no damper is judged on the
+// silence: the measured ones and those that waited for the link get the outage result, and the
+// run is stored as aborted, to be started again for them.
 TEST_F(WrtnEnginePtyCut, UnitStopsAnswering)
 {
     m_sim.SetSilent(true);
     const int nTicks = RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 600, true);
     ASSERT_LT(nTicks, 600) << "the run ends";
-    EXPECT_EQ(StoredStatus(m_run.m_nCid), eWrtnStatusExtTimeout);
+    EXPECT_EQ(StoredStatus(m_run.m_nCid), eWrtnStatusAborted);
     std::set<std::string> results;
     for (const auto& [name, row] : StoredPositions(m_run.m_nCid))
-        results.insert(row.substr(0, 4));
-    EXPECT_EQ(results, (std::set<std::string>{"10 4", "10 7"}));
+        results.insert(row.substr(0, row.find(' ', 3)));
+    EXPECT_EQ(results, (std::set<std::string>{"10 10"}));
 }
 
 } // namespace
@@ -389,27 +391,88 @@ class WrtnEnginePtyPlant : public WrtnEnginePty
     CWrtnCard m_run;
 };
 
-// The link drops while the first damper is in one of its test's states and comes back: what the
-// run switched and marked is put back, on the run's ticks or at its end, and nothing is
-// reported as left.
-class WrtnEnginePtyPulled : public WrtnEnginePtyPlant, public ::testing::WithParamInterface<int>
+// The cable pulled for 5 s or 12 s while the first damper is in one of its test's states, then
+// plugged in again. Both dampers are healthy: each ends "in Ordnung" or with the outage result,
+// never judged on the outage ("Timeout", "fehlerhaft"); an output the outage left switched is back
+// within 2 s of the link's return (unless its damper's test started anew after it); a run time
+// stored is never shorter than the damper took (8 s) and at most two ticks longer; what the run
+// switched and marked is put back, and nothing is reported as left.
+class WrtnEnginePtyPulled : public WrtnEnginePtyPlant, public ::testing::WithParamInterface<std::tuple<int, int>>
 {
 };
 
 INSTANTIATE_TEST_SUITE_P(State, WrtnEnginePtyPulled,
-                         ::testing::Values(ePosPrepare, ePosWaitCond, ePosMark, ePosVerifyMark, ePosOutputSet,
-                                           ePosReadStart, ePosLz1Moved, ePosLz1First, ePosLz1Second, ePosLz1WaitStop,
-                                           ePosLz2Moved, ePosLz2First, ePosLz2Second),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+                         ::testing::Combine(::testing::Values(ePosPrepare, ePosWaitCond, ePosMark, ePosVerifyMark,
+                                                              ePosOutputSet, ePosReadStart, ePosLz1Moved, ePosLz1First,
+                                                              ePosLz1Second, ePosLz1WaitStop, ePosLz2Moved,
+                                                              ePosLz2First, ePosLz2Second),
+                                            ::testing::Values(5, 12)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "s";
+                         });
 
-TEST_P(WrtnEnginePtyPulled, PlantIsPutBackWhenTheLinkReturns)
+TEST_P(WrtnEnginePtyPulled, HealthyDampersAreNotJudgedOnTheOutage)
 {
-    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunCard().m_arrPos.at(0).m_nState == GetParam(); }, 200), 200)
+    const auto [nState, nSeconds] = GetParam();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunCard().m_arrPos.at(0).m_nState == nState; }, 200), 200)
         << m_sim.TranscriptText();
-    PullUntilTheLinkDrops();
-    PlugInAgain();
-    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    m_sim.SetPulled(true);
+    RunUntil([] { return false; }, nSeconds, true);
+    m_sim.SetPulled(false);
+    const std::int64_t nPluggedMs = NPlat::TickMs();
+    // The run to its end, a tick at a time: when the link was up, and the dampers' outputs.
+    struct CLook
+    {
+        std::int64_t nMs;
+        bool bLinkUp;
+        DWORD nOut[2];
+    };
+    std::vector<CLook> looks;
+    for (int i = 0; i < 300 && m_mngr.GetRunState() != eWrtnIdle; ++i)
+    {
+        Tick();
+        looks.push_back({NPlat::TickMs(), m_prot.GetLinkUp() != 0, {m_sim.Outputs(1), m_sim.Outputs(2)}});
+    }
+    ASSERT_EQ(m_mngr.GetRunState(), eWrtnIdle) << m_sim.TranscriptText();
     EXPECT_FALSE(m_sim.LostLines().empty());
+
+    // The link is back when the program has it up for good (a line lost on the cable may still
+    // bring it down after the cable is plugged in).
+    std::int64_t nBackMs = nPluggedMs;
+    for (const CLook& look : looks)
+        if (!look.bLinkUp)
+            nBackMs = look.nMs + 1000;
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i == 0 ? "K01" : "K02");
+        const auto late =
+            std::find_if(looks.begin(), looks.end(), [&](const CLook& l) { return l.nMs >= nBackMs + 2000; });
+        ASSERT_NE(late, looks.end());
+        // Switched 2 s after the link's return: only by a test begun after it.
+        const bool bStartedAfter =
+            std::any_of(m_log.m_ntfs.begin(), m_log.m_ntfs.end(), [&](const NTest::CNtfLog::CNtf& n) {
+                return n.nIndex == i && n.nCode == eWrtnNtfOutputSet && n.t * 1000 >= nBackMs - 1000;
+            });
+        EXPECT_TRUE(late->nOut[i] == 0 || bStartedAfter) << "output still switched";
+    }
+    const CWrtnCard& end = m_mngr.GetRunCard();
+    ASSERT_EQ(end.m_arrPos.size(), 2u);
+    for (const CWrtnCard::CPos& p : end.m_arrPos)
+    {
+        SCOPED_TRACE(p.m_strKlappe.Str());
+        EXPECT_TRUE(p.m_nStatus == eWrtnStatusOk || p.m_nStatus == eWrtnStatusLinkLost)
+            << CWrtnCard::GetStatusText(p.m_nStatus).Str();
+        if (p.m_nStatus != eWrtnStatusOk)
+            continue;
+        for (const NLib::CDuration& rt : {p.m_tsRuntime1, p.m_tsRuntime2})
+        {
+            EXPECT_GE(rt.GetSeconds(), 8);
+            EXPECT_LE(rt.GetSeconds(), 10);
+        }
+    }
+    const int nRunStatus = StoredStatus(m_run.m_nCid);
+    EXPECT_TRUE(nRunStatus == eWrtnStatusOk || nRunStatus == eWrtnStatusAborted) << nRunStatus;
     EXPECT_TRUE(PlantAsItWas()) << m_sim.TranscriptText();
     EXPECT_TRUE(m_mngr.GetNotPutBack().IsEmpty()) << m_mngr.GetNotPutBack().Str();
     for (const std::string& text : Messages())
@@ -439,11 +502,14 @@ TEST_F(WrtnEnginePtyPlant, StopWhileTheLinkIsDownPutsThePlantBackWhenItReturns)
 TEST_F(WrtnEnginePtyPlant, StopWhileTheLinkStaysDownSaysWhatWasNotPutBack)
 {
     ASSERT_LT(RunUntil([&] { return m_mngr.GetRunCard().m_arrPos.at(1).m_nState == ePosLz1First; }, 200), 200);
+    const std::int64_t nPulled = NPlat::Now();
     PullUntilTheLinkDrops();
     m_mngr.RequestAbort();
-    const int nTicks = RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 200, true);
-    EXPECT_GE(nTicks, CWrtnMngr::PUT_BACK_WAIT_SECONDS - 2);
-    EXPECT_LT(nTicks, CWrtnMngr::PUT_BACK_WAIT_SECONDS + 10);
+    RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 200, true);
+    EXPECT_EQ(m_mngr.GetRunState(), eWrtnIdle);
+    // The link fails within 10 s of the pull; the end waits a minute for the plant after that.
+    EXPECT_GE(NPlat::Now() - nPulled, CWrtnMngr::PUT_BACK_WAIT_SECONDS);
+    EXPECT_LT(NPlat::Now() - nPulled, CWrtnMngr::PUT_BACK_WAIT_SECONDS + 20);
     EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 2u) << "the unit never heard of it";
     const std::string text = m_mngr.GetNotPutBack().Str();
     for (const char* pszPart :

@@ -52,7 +52,12 @@ bool CWrtnPtyRig::Answered(int nMaxMs)
     return PumpUntil(
         [&] {
             m_prot.Pump();
-            return ticket.nSlot < 0 || m_prot.GetFate(ticket) != CProt_DP::LINE_PENDING;
+            if (ticket.nSlot < 0 || m_prot.GetFate(ticket) != CProt_DP::LINE_PENDING)
+                return true;
+            // A line written on an earlier tick still waits for its answer: lost on its way, it
+            // waits for its deadline on the program's clock, not for the real time here.
+            const CProt_DP::CCmdSlot& cur = m_prot.GetCmd(m_prot.GetCmdOut());
+            return m_prot.GetMode() == CProt_DP::MODE_WAIT && cur.nSentMs >= 0 && cur.nSentMs < NPlat::TickMs();
         },
         nMaxMs);
 }

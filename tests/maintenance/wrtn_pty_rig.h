@@ -26,7 +26,7 @@ class CWrtnPtyRig
     void OpenRig(CWrtnMngr& mngr, NPlat::CFakeClock& clock, const std::string& logDir);
     void CloseRig();
 
-    // The lines queued so far are answered (or given up).
+    // The lines queued so far are answered (or given up, or lost on a pulled cable).
     bool Answered(int nMaxMs = 5000);
     // The link up and the unit's version read, as the program does once connected.
     void Connect();

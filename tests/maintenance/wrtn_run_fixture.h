@@ -52,6 +52,14 @@ class CRunUnit : public IZntrWrtn
     {
         return m_nPlantReads;
     }
+    bool IsLinkUp() const override
+    {
+        return !m_bLinkDown;
+    }
+    unsigned GetLineFaults() const override
+    {
+        return m_nLineFaults;
+    }
 
     void SetDamper(int nBus, const CSimDamper::CConfig& cfg);
     // The lines sent since the last call.
@@ -67,6 +75,7 @@ class CRunUnit : public IZntrWrtn
     // The link is down: lines are refused (a numbered request is taken and lost at once), the
     // words stand as last reported.
     bool m_bLinkDown = false;
+    unsigned m_nLineFaults = 0;  // missed answers and dropped lines, as the protocol engine counts them
     int m_nMarkAnswer = 0;       // what GetMaintResult gives for every marking ("maintenance b 1")
     std::map<int, int> m_marked; // the modules' maintenance values as the unit keeps them
     int m_nPlantReads = 0;       // rounds of module states read

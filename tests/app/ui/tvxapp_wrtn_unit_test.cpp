@@ -375,8 +375,8 @@ TEST_F(TvxAppWrtnUnit, UnitUnpluggedMidRunEndsTheRunWithItsFailuresStored)
             ASSERT_NE(box, m_answers.Boxes().end()) << "the user told";
             EXPECT_GE(box->text.Find(pDlg->m_grid.GetCellTextById(1, C::COL_OBJ) + " (Bus-Nr. "), 0)
                 << box->text.GetString();
-            EXPECT_EQ(pDlg->m_grid.GetCellTextById(1, C::COL_STATUS), CString("Timeout"));
-            EXPECT_EQ(pDlg->m_grid.GetCellTextById(2, C::COL_STATUS), CString("Externer Zugriff-Timeout"));
+            EXPECT_EQ(pDlg->m_grid.GetCellTextById(1, C::COL_STATUS), CString("Verbindung unterbrochen"));
+            EXPECT_EQ(pDlg->m_grid.GetCellTextById(2, C::COL_STATUS), CString("Verbindung unterbrochen"));
             SavePicture(w, "wrtn_dlg_unplugged");
             int nCol = 0;
             ASSERT_TRUE(pDlg->m_grid.GetColumns().FindById(C::COL_STATUS, nCol));
@@ -396,9 +396,8 @@ TEST_F(TvxAppWrtnUnit, UnitUnpluggedMidRunEndsTheRunWithItsFailuresStored)
     ASSERT_TRUE(PumpUntil([&] { return bClosed && !m_app->m_bWrtnDlgOpen; }, 60000));
     PumpFor(100);
     EXPECT_GE(nStatusWidth, nFittedWidth) << "a status text cut off";
-    EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Jetzt'"), eWrtnStatusExtTimeout);
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartungspos WHERE Status = 4"), 1);
-    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartungspos WHERE Status = 7"), 1);
+    EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Jetzt'"), eWrtnStatusAborted);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartungspos WHERE Status = 10"), 2);
 }
 
 } // namespace
