@@ -12,12 +12,18 @@ namespace NMaint
 enum EMaintMsg
 {
     eMaintMsgQueryDone = 1,  // the run dialog (hWnd) has read the plant's states once
-    eMaintMsgRunIdle = 2,    // the run dialog's run went idle (nId the run, hWnd, nParam 1)
+    eMaintMsgRunIdle = 2,    // the run dialog's run went idle (nId the run, hWnd, nParam 1, or
+                             // MAINT_RUN_UNREACHED)
     eMaintMsgRunClosed = 3,  // the main window's run dialog closed (nId, nParam 2 aborted, else 1)
     eMaintMsgReload = 4,     // the runs were changed: load them again
     eMaintMsgRunsLoaded = 5, // the main window handed the runs over (answer to ID_WRTN_LOAD_RUNS)
     eMaintMsgStop = 6,       // end the thread
+    eMaintMsgLink = 7,       // the link to the central unit went up (nParam 1) or down (0)
 };
+
+// nParam of eMaintMsgRunIdle: the run could not reach the central unit (its login failed); the
+// scheduler tries it again once the link is up.
+inline constexpr int MAINT_RUN_UNREACHED = 3;
 
 struct CMaintMsg
 {

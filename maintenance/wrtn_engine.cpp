@@ -215,7 +215,9 @@ void CWrtnMngr::RunFailure(const CString& strText)
 
 void CWrtnMngr::StateStart()
 {
-    if (GetZntrWrtn().ChkConnect(4) < 0)
+    // A login the link cannot carry is no login.
+    IZntrWrtn& unit = GetZntrWrtn();
+    if (unit.ChkConnect(4) < 0 || !unit.IsLinkUp())
     {
         m_nStepResult = 3;
         CString strText = "Fehler bei der Anmeldung an Zentrale.";
@@ -784,26 +786,29 @@ void CWrtnMngr::StateEnd()
         m_card.m_strUserCode = card.m_strUserCode;
     };
     const CWrtnCard ran = m_card;
-    // The status comes from the stored positions; when they cannot be read, from the engine's.
-    const bool bRead = OnTakeCard(nCid) != FALSE;
+    // The status comes from the stored positions when they hold every result; otherwise, and when
+    // they cannot be read, from the engine's.
+    const bool bRead = !m_bPosUnsaved && OnTakeCard(nCid) != FALSE;
     if (!bRead)
         keep(ran);
     IZntrWrtn& unit = GetZntrWrtn();
     unit.SendLogout();
     m_card.m_nStatus = RunStatus();
     // A run never stored (it ended before its preparation, a refused login) has nothing to store.
-    const bool bStored = nCid == 0 || OnModifyCard(nullptr) != FALSE;
     // The engine's card, stored whole, carries every result.
-    if (!bRead && bStored)
-        m_bPosUnsaved = false;
-    if (!bStored)
-        m_bPosUnsaved = true;
+    const bool bStored = nCid == 0 || OnModifyCard(nullptr) != FALSE;
+    m_bPosUnsaved = !bStored;
     OnCloseCard();
+    // What the run measured stays with the window when it could not be stored.
     const CWrtnCard judged = m_card;
-    if (!OnTakeCard(nCid))
+    if (!bStored || !OnTakeCard(nCid))
         keep(judged);
     if (m_bPosUnsaved)
-        RunFailure("Das Ergebnis des Wartungslaufs konnte nicht gespeichert werden.");
+        RunFailure(
+            "Das Ergebnis des Wartungslaufs konnte nicht gespeichert werden:\n" +
+            (m_strStoreError.IsEmpty() ? CString("Die Projektdatei nimmt keine Änderung an.") : m_strStoreError) +
+            "\nDie Messwerte bleiben im Fenster: drucken Sie sie, und speichern Sie sie, sobald die Projektdatei "
+            "wieder beschreibbar ist.");
     // What could not be put back is told plainly.
     if (!m_owed.empty())
     {

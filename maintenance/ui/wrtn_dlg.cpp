@@ -491,6 +491,7 @@ BOOL CWrtnDlg::Save()
                     m_grid.SetRowData(r, static_cast<DWORD>(pPos->m_nId));
             m_nRunId = m_card.m_nCid;
             m_bModified = FALSE;
+            m_bResultUnsaved = false;
             Enable(IDC_SAVE, FALSE);
             UpdateData(FALSE);
             return TRUE;
@@ -544,6 +545,9 @@ void CWrtnDlg::OnSave()
         MessageBox("Datensatz konnte nicht gespeichert werden.\n" + e.GetDescription(), "Wartung", MB_OK);
         return;
     }
+    // The results of a run whose store failed are the run's own: they are stored as they are.
+    if (nCheck == 3 && m_bResultUnsaved)
+        nCheck = 0;
     if (nCheck >= 1 && nCheck <= 3)
     {
         MessageBox(c_texts[nCheck], "Meldung", MB_OK);

@@ -193,8 +193,18 @@ class CWrtnDlg : public CPrevDialog
     void PrintPageFrame(CDC* pDC, CPrintInfo* pInfo);
     void PrintCover(CDC* pDC, CPrintInfo* pInfo);
 
+    // The window's status line while a run waits for the link, and the run's status again.
+    void ShowLink();
+    // The run times of position nIndex as the engine has them, into the damper grid.
+    void ShowRunTimes(int nIndex, const CWrtnCard::CPos& from);
+
     CMenu m_menu;
     bool m_bMaintNameColumn = false;
     bool m_bQueryDone = false; // the scheduler was told that the plant's states are read
     bool m_bInTick = false;
+    bool m_bLinkShown = false;     // the status line says that the link is down
+    bool m_bUnitUnreached = false; // the run ended without reaching the unit (its login failed)
+    bool m_bResultUnsaved = false; // the run's results could not be stored: they wait in the window
+    bool m_bClosing = false;       // the window closes when the aborted run has ended
+    int m_nCloseTicks = 0;
 };

@@ -20,6 +20,10 @@ namespace
 
 constexpr UINT_PTR TIMER_RUN = 1;
 constexpr UINT_PTR TIMER_QUERY = 2;
+// Closing during a run: the run's end is stepped this often and waits this many ticks at most
+// for the unit to confirm what it puts back.
+constexpr UINT CLOSE_TICK_MS = 100;
+constexpr int CLOSE_TICKS = 30;
 
 // The timers and the steps of the state query; one run dialog exists at a time.
 UINT_PTR l_nQueryTimer = 0;
@@ -123,6 +127,9 @@ void CWrtnDlg::OnRunTick()
     // A box shown by a notification must not let the next tick step the engine inside it.
     if (m_bInTick || !g_pWrtnMngr)
         return;
+    // A window that closes waits no longer than a few seconds for the unit.
+    if (m_bClosing && ++m_nCloseTicks > CLOSE_TICKS)
+        g_pWrtnMngr->EndWithoutWaiting();
     m_bInTick = true;
     int nState = eWrtnIdle;
     CString strError;
@@ -158,6 +165,31 @@ void CWrtnDlg::OnRunTick()
     }
     if (nState == eWrtnIdle)
         RunIdle();
+    else
+        ShowLink();
+}
+
+void CWrtnDlg::ShowRunTimes(int nIndex, const CWrtnCard::CPos& from)
+{
+    CWrtnCard::CPos& pos = m_card.m_arrPos[static_cast<std::size_t>(nIndex)];
+    pos.m_tsRuntime1 = from.m_tsRuntime1;
+    pos.m_tsRuntime2 = from.m_tsRuntime2;
+    const int nRow = IsPrintOpen() ? -1 : RowOfPos(static_cast<std::size_t>(nIndex));
+    if (nRow < 1)
+        return;
+    m_grid.SetCellTextById(nRow, COL_RT1, NWrtnTime::FormatClock(pos.m_tsRuntime1));
+    m_grid.SetCellTextById(nRow, COL_RT2, NWrtnTime::FormatClock(pos.m_tsRuntime2));
+    m_grid.RedrawCellById(nRow, COL_RT1);
+    m_grid.RedrawCellById(nRow, COL_RT2);
+}
+
+void CWrtnDlg::ShowLink()
+{
+    const bool bDown = g_pWrtnMngr && IsRunning() && g_pWrtnMngr->IsLinkDown();
+    if (bDown == m_bLinkShown)
+        return;
+    m_bLinkShown = bDown;
+    SetStatusText(bDown ? CString("Zentrale antwortet nicht !") : m_card.GetStatusText());
 }
 
 void CWrtnDlg::RunIdle()
@@ -169,12 +201,21 @@ void CWrtnDlg::RunIdle()
     Enable(IDC_WRTN_START, TRUE);
     Enable(IDC_WRTN_CLOSE, TRUE);
     Enable(IDC_WRTN_STOP, FALSE);
+    // The end of the run has shown its own status.
+    m_bLinkShown = false;
     NMaint::CMaintMsg msg;
     msg.nType = NMaint::eMaintMsgRunIdle;
     msg.nId = m_card.m_nCid;
     msg.hWnd = GetSafeHwnd();
-    msg.nParam = 1;
+    // A run that could not reach the unit is tried again by the scheduler when the link is up.
+    msg.nParam = m_bUnitUnreached ? NMaint::MAINT_RUN_UNREACHED : 1;
     NMaint::SendToMaintThread(msg);
+    // The window was asked to close while the run ended.
+    if (m_bClosing)
+    {
+        m_bClosing = false;
+        PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(IDC_WRTN_CLOSE), BN_CLICKED), 0);
+    }
 }
 
 void CWrtnDlg::OnStart()
@@ -194,6 +235,7 @@ void CWrtnDlg::OnStart()
         return;
     }
     m_card.m_strUserCode = StartingUser();
+    m_bUnitUnreached = false;
     if (!g_pWrtnMngr->Start(m_card))
     {
         MessageBox("Wartung konnte nicht gestartet werden.", nullptr, MB_OK);
@@ -228,17 +270,25 @@ bool CWrtnDlg::AbortRunForClose()
 {
     if (!IsRunning())
         return true;
+    // The run ends already; the window closes with it.
+    if (m_bClosing)
+        return false;
     if (MessageBox("Die Wartung läuft noch.\r\n\nSoll sie abgebrochen werden ?", "Wartung",
                    MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     OnStop();
-    // What the timer has not done yet: the abort and the end of the run, which waits no longer
-    // for the plant to be put back: what is not is reported.
-    if (g_pWrtnMngr)
+    if (!IsRunning())
+        return true;
+    // The abort and the end of the run on the timer, quickly, with the unit's answers let in:
+    // what the run puts back is judged by the unit's confirmations, a few seconds at most. With
+    // the link down no confirmation can come: what is not put back is reported at once.
+    m_bClosing = true;
+    m_nCloseTicks = 0;
+    if (g_pWrtnMngr && g_pWrtnMngr->IsLinkDown())
         g_pWrtnMngr->EndWithoutWaiting();
-    for (int i = 0; i < 10 && IsRunning(); ++i)
-        OnRunTick();
-    return !IsRunning();
+    KillTimer(TIMER_RUN);
+    l_nRunTimer = SetTimer(TIMER_RUN, CLOSE_TICK_MS);
+    return false;
 }
 
 void CWrtnDlg::OnExit()
@@ -311,17 +361,29 @@ void CWrtnDlg::OnRunNotify(const NMr::CNotifyRec& rec)
             // A run that could not put the plant back says so in its status.
             if (rec.nCode == eWrtnNtfDone && g_pWrtnMngr && !g_pWrtnMngr->GetNotPutBack().IsEmpty())
                 SetStatusText("Anlage nicht zurückgestellt!");
+            // Results the project file refused stay here, to be printed and stored again.
+            if (rec.nCode == eWrtnNtfDone && g_pWrtnMngr && g_pWrtnMngr->IsResultUnsaved())
+            {
+                m_bResultUnsaved = true;
+                m_bModified = TRUE;
+                Enable(IDC_SAVE, TRUE);
+            }
             Invalidate();
         }
         break;
     case eWrtnNtfText:
         if ((rec.nCode == eWrtnNtfLoginError || rec.nCode == eWrtnNtfRunError) && rec.pData)
         {
+            if (rec.nCode == eWrtnNtfLoginError)
+                m_bUnitUnreached = true;
             const bool bTimer = l_nRunTimer != 0;
             KillTimer(TIMER_RUN);
-            MessageBox(*static_cast<const CString*>(rec.pData), nullptr, MB_OK);
+            // The box names the run: a run the scheduler started shows it without the user.
+            CString strRun;
+            strRun.Format("\n\nWartungslauf \"%s\"", m_sName.GetString());
+            MessageBox(*static_cast<const CString*>(rec.pData) + strRun, nullptr, MB_OK);
             if (bTimer)
-                l_nRunTimer = SetTimer(TIMER_RUN, 1000);
+                l_nRunTimer = SetTimer(TIMER_RUN, m_bClosing ? CLOSE_TICK_MS : 1000);
         }
         break;
     case eWrtnNtfEntry:
@@ -405,6 +467,9 @@ void CWrtnDlg::OnPosNotify(int nCode, const void* pData)
         pos.m_nStatus = from.m_nStatus;
         nGuiId = COL_STATUS;
         strCell = CWrtnCard::GetStatusText(from.m_nStatus);
+        // A time the outage cut short is not the damper's: it is not shown as one.
+        if (from.m_nStatus == eWrtnStatusLinkLost)
+            ShowRunTimes(pEntry->nIndex, from);
         break;
     default:
         return;

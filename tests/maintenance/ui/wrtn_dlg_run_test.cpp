@@ -5,6 +5,7 @@
 #include "maintenance/maint_services.h"
 #include "maintenance/ui/count_down_dlg.h"
 #include "maintenance/ui/wrtn_dlg.h"
+#include "maintenance/ui/wrtn_print_dlg.h"
 #include "maintenance/wrtn_mngr.h"
 #include "maintenance/wrtn_time.h"
 #include "tests/editors/prop_hooks_fake.h"
@@ -12,12 +13,16 @@
 #include "tests/maintenance/wrtn_run_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/pdf.h"
+#include "tests/support/printdlg_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/grid_input.h"
 #include "tests/support/ui/texts_whole.h"
 
 #include "controls/grid_ctlg.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -301,12 +306,72 @@ TEST_F(WrtnDlgRun, ClosingDuringARunAsksAndAbortsBeforeTheDialogGoes)
         boxes.Answer({IDYES});
         NTest::DriveNextModal([](QWidget* box) { NTest::ClickButton(box, IDOK); });
         NTest::CloseBox(w);
-        NTest::PumpFor(50);
+        EXPECT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }, 5000)) << "closed when the run ended";
     });
     EXPECT_EQ(nResult, IDOK);
     EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusAborted);
     EXPECT_EQ(m_unit.Count("output 11 2 0"), 1) << "the damper back before the window went";
     EXPECT_EQ(m_scheduler.Count(NMaint::eMaintMsgRunIdle), 1);
+}
+
+// The project file refuses the run's final store (a trigger on the real file): the box says why,
+// the window keeps the measured results, prints them, and stores them once the file takes
+// writes again.
+TEST_F(WrtnDlgRun, ResultsTheFileRefusedStayToBePrintedAndStored)
+{
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("Protokoll.pdf");
+    NTest::CPrintDlgAnswerer printer;
+    printer.AnswerPdf(pdf.toUtf8().constData());
+    CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        OpenAndStart(dlg, w);
+        // The second group's damper runs; the first one's result is stored.
+        ASSERT_TRUE(TickUntil(dlg, [] { return g_pWrtnMngr->GetRunCard().m_arrPos[1].m_nState == ePosLz2Moved; }));
+        for (const char* pszTable : {"Wartung", "Wartungspos"})
+            Exec((std::string("CREATE TRIGGER voll_") + pszTable + " BEFORE UPDATE ON " + pszTable +
+                  " BEGIN SELECT RAISE(ABORT, 'Datenträger voll'); END")
+                     .c_str());
+        ASSERT_TRUE(TickUntil(dlg, Idle));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_NE(boxes.Last().text.Find("Das Ergebnis des Wartungslaufs konnte nicht gespeichert werden:\n"), -1);
+        EXPECT_NE(boxes.Last().text.Find("Datenträger voll"), -1) << "the reason";
+        const std::vector<std::string> results{"K11|Ja|Aus|00:10|00:10|in Ordnung",
+                                               "K12|Ja|Aus|00:10|00:10|in Ordnung"};
+        const auto rows = [&] {
+            return GridRows(dlg.m_grid,
+                            {C::COL_OBJ, C::COL_CHECK, C::COL_ANFANG, C::COL_RT1, C::COL_RT2, C::COL_STATUS});
+        };
+        EXPECT_EQ(rows(), results) << "as measured";
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "in Ordnung");
+        EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusAborted) << "as stored while it ran";
+
+        NTest::DriveNextModal("Wartungsprotokoll drucken", [](QWidget* choice) {
+            // Every result (the choice is kept from the protocols printed before).
+            for (int i = 0; i < CWrtnPrintDlg::RESULTS; ++i)
+                if (!NTest::IsChecked(choice, CWrtnPrintDlg::IDC_FIRST + i))
+                    NTest::ClickButton(choice, CWrtnPrintDlg::IDC_FIRST + i);
+            NTest::ClickButton(choice, IDOK);
+        });
+        NTest::ClickButton(w, C::IDC_PRINT);
+        EXPECT_EQ(rows(), results) << "after printing";
+
+        Exec("DROP TRIGGER voll_Wartung");
+        Exec("DROP TRIGGER voll_Wartungspos");
+        ASSERT_TRUE(NTest::IsEnabled(w, C::IDC_SAVE));
+        NTest::ClickButton(w, C::IDC_SAVE);
+        EXPECT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }, 5000)) << "stored and closed";
+    });
+    EXPECT_EQ(boxes.Count(), 1) << boxes.Last().text.GetString();
+    ASSERT_GE(NTest::PdfPageCount(pdf), 2);
+    const QString list = NTest::PdfText(pdf, 2).simplified();
+    EXPECT_TRUE(list.contains(QRegularExpression("K11 .*00:10 00:10 in Ordnung"))) << list.toStdString();
+    EXPECT_TRUE(list.contains(QRegularExpression("K12 .*00:10 00:10 in Ordnung"))) << list.toStdString();
+    EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusOk);
+    EXPECT_EQ(StoredPositions(RunId()),
+              (std::map<std::string, std::string>{{"K11", "8 1 10 10"}, {"K12", "8 1 10 10"}}));
 }
 
 TEST_F(WrtnDlgRun, RefusedLoginIsShownAndTheRunEnds)
@@ -318,7 +383,9 @@ TEST_F(WrtnDlgRun, RefusedLoginIsShownAndTheRunEnds)
         OpenAndStart(dlg, w);
         ASSERT_TRUE(TickUntil(dlg, Idle, 5));
         ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_STREQ(boxes.Last().text.GetString(), "Fehler bei der Anmeldung an Zentrale.");
+        // The box names the run: a run the scheduler started is shown without the user.
+        EXPECT_EQ(boxes.Last().text, "Fehler bei der Anmeldung an Zentrale.\n\nWartungslauf \"" + dlg.m_sName + "\"");
+        EXPECT_NE(dlg.m_sName.Find("_Quartal"), -1) << dlg.m_sName.GetString();
         EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_START));
         EXPECT_TRUE(NTest::IsEnabled(w, C::IDC_WRTN_CLOSE));
         NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
