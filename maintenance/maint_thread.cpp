@@ -128,6 +128,9 @@ bool CMaintThread::Dispatch(const CMaintMsg& msg)
     case eMaintMsgStop:
         Stop(0);
         break;
+    case eMaintMsgLink:
+        m_bLinkUp = msg.nParam != 0;
+        break;
     default:
         break;
     }
@@ -163,7 +166,7 @@ void CMaintThread::Schedule()
     {
         if (nDate > nNow)
             return;
-        if (run.nState != eRunWaiting)
+        if (!IsReady(run))
             continue;
         // While another activity holds the lock the run waits; it is tried again next step.
         if (!m_pHost->TryLockActivity())
@@ -180,6 +183,12 @@ void CMaintThread::Schedule()
     }
 }
 
+bool CMaintThread::IsReady(const CRun& run) const
+{
+    // A run that could not reach the unit waits for the link, as long as it is due.
+    return run.nState == eRunWaiting || (run.nState == eRunUnreached && m_bLinkUp);
+}
+
 void CMaintThread::OnQueryDone(const CMaintMsg& msg)
 {
     if (m_nActive == 0)
@@ -194,13 +203,14 @@ void CMaintThread::OnRunIdle(const CMaintMsg& msg)
     if (m_nActive == 0)
         return;
     if (CRun* pRun = ActiveRun())
-        pRun->nState = msg.nParam == 1 ? eRunDone : eRunFailed;
+        pRun->nState = msg.nParam == 1 ? eRunDone : msg.nParam == MAINT_RUN_UNREACHED ? eRunUnreached : eRunFailed;
     ::PostMessage(msg.hWnd, WM_COMMAND, IDC_WRTN_CLOSE, 0);
 }
 
 void CMaintThread::OnRunClosed(const CMaintMsg& msg)
 {
-    if (CRun* pRun = ActiveRun())
+    // A run that could not reach the unit stays to be tried again.
+    if (CRun* pRun = ActiveRun(); pRun && pRun->nState != eRunUnreached)
         pRun->nState = msg.nParam == 1 ? eRunDone : eRunFailed;
     m_nActive = 0;
     // Only the lock this thread took is released.

@@ -23,7 +23,8 @@ class CMaintThread : public NAsb::CThread
         eRunOpened = 1,  // the run dialog was asked for
         eRunStarted = 2, // the dialog was told to start the run
         eRunDone = 3,
-        eRunFailed = 4, // aborted or failed
+        eRunFailed = 4,    // aborted or failed
+        eRunUnreached = 5, // its run could not reach the unit: tried again once the link is up
     };
     static constexpr int RING_SIZE = 100;
     static constexpr int STEP_WAIT_MS = 1000;
@@ -69,7 +70,11 @@ class CMaintThread : public NAsb::CThread
     // The entry of the active run; nullptr when none is active.
     CRun* ActiveRun();
 
+    // Whether an entry may be opened now.
+    bool IsReady(const CRun& run) const;
+
     NMaint::IMaintHost* m_pHost = nullptr;
+    bool m_bLinkUp = false; // as the application last told
     // The thread's own: the table, the active run (0 none), whether it holds the activity lock,
     // the number of the last load request.
     CWrtnAutoRunTable m_runs;

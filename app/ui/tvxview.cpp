@@ -333,6 +333,7 @@ void CTvxView::OnTimerSecond()
     if (!*alive)
         return;
     m_bInSecond = false;
+    TellSchedulerTheLink();
     GetLivePropCard().m_opt.m_bServiceFunc = g_login.HasRight(NUsr::RIGHT_INBT);
     if (m_nReportSecs != 0 && --m_nReportSecs == 0)
         Invalidate();
@@ -344,6 +345,23 @@ void CTvxView::OnTimerSecond()
         if (CMainFrame* pFrame = TvxApp() ? TvxApp()->GetMainFrame() : nullptr)
             pFrame->CloseWhenIdle();
     }
+}
+
+void CTvxView::TellSchedulerTheLink()
+{
+    // The scheduler tries a due run that could not reach the unit again once the link is up.
+    CTvxApp* pApp = TvxApp();
+    const CTvxDoc* pDoc = GetDocument();
+    if (!pApp || !pDoc || !pApp->IsMaintThreadRunning())
+        return;
+    const int nUp = pDoc->m_nLinkState == CTvxDoc::eLinkUp ? 1 : 0;
+    if (nUp == m_nLinkTold)
+        return;
+    m_nLinkTold = nUp;
+    NMaint::CMaintMsg msg;
+    msg.nType = NMaint::eMaintMsgLink;
+    msg.nParam = nUp;
+    pApp->SendToMaintThread(msg);
 }
 
 void CTvxView::OnTimerWchn()

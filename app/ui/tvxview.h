@@ -186,6 +186,8 @@ class CTvxView : public CView, public IMldrStateHost
   private:
     void OnTimerPump();
     void OnTimerSecond();
+    // Tells the maintenance scheduler when the link to the central unit goes up or down.
+    void TellSchedulerTheLink();
     void OnTimerWchn();
     // The part of the 750 ms tick for the state display (with Opt_StateView on).
     void OnTimerStateView();
@@ -205,12 +207,13 @@ class CTvxView : public CView, public IMldrStateHost
 
     CString m_strReport;
     int m_nReportSecs = 0;
-    int m_nStatusGap = 0; // room OnSize leaves beside the monitoring status line
-    int m_nWchnTicks = 0; // 750 ms ticks since the monitoring text was set
-    int m_nStat1213 = 89; // the ring-bus status word last shown
+    int m_nStatusGap = 0;  // room OnSize leaves beside the monitoring status line
+    int m_nWchnTicks = 0;  // 750 ms ticks since the monitoring text was set
+    int m_nStat1213 = 89;  // the ring-bus status word last shown
     int m_nStateTicks = 0; // 750 ms ticks for the state display's ring-bus check
     CRect m_rcSyncText;
     CRect m_rcSyncResult;
     bool m_bInSecond = false; // the 1 s tick runs (a box of it may be open)
+    int m_nLinkTold = -1;     // the link state the maintenance scheduler was told last (1 up)
     bool m_bTakenUp = false;
 };

@@ -350,10 +350,63 @@ TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
     EXPECT_TRUE(UserInfoLog().contains("Wartungsmodus gestartet..."));
 }
 
-// The unit unplugged while the first damper runs: the run ends by itself, the damper that was
-// running times out, the one whose output could not be switched fails, the run is stored with
-// that failure and the dialog closes. The damper left switched is named in a box and in the
-// status. The status column holds its texts whole.
+// A run comes due while the cable to the unit is pulled: its dialog opens, the login fails and
+// the box names the run; once the cable is back and the link up, the scheduler tries the run
+// again while it is still due, and it runs.
+TEST_F(TvxAppWrtnUnit, DueRunThatMetADeadLinkIsTriedAgainWhenTheLinkReturns)
+{
+    CTvxDoc* pDoc = View()->GetDocument();
+    m_sim.SetPulled(true);
+    ASSERT_TRUE(PumpWithClock([&] { return pDoc->m_nLinkState == CTvxDoc::eLinkDown; }, 30000));
+    StoreRun("Nachts", true, NPlat::Now() - 10);
+    NMaint::CMaintMsg reload;
+    reload.nType = NMaint::eMaintMsgReload;
+    m_app->SendToMaintThread(reload);
+    m_app->Maintenance().Thread().WaitOrWake(0);
+
+    // The first attempt: the dialog opens and its run ends at the login.
+    bool bFirst = false;
+    DriveNextModal(
+        "Wartung von motorischen Klappen",
+        [&](QWidget* w) {
+            bFirst = true;
+            EXPECT_TRUE(PumpWithClock([&] { return !w->isVisible(); }, 30000)) << "closed by the scheduler";
+        },
+        30000);
+    ASSERT_TRUE(PumpUntil([&] { return bFirst && !m_app->m_bWrtnDlgOpen; }, 40000));
+    const auto login = std::find_if(m_answers.Boxes().begin(), m_answers.Boxes().end(), [](const auto& b) {
+        return b.text.Find("Fehler bei der Anmeldung an Zentrale.") == 0;
+    });
+    ASSERT_NE(login, m_answers.Boxes().end());
+    EXPECT_NE(login->text.Find("Wartungslauf \"Nachts\""), -1) << login->text.GetString();
+    // Not again while the link is down.
+    bool bAgain = false;
+    PumpWithClock([&] { return m_app->m_bWrtnDlgOpen; }, 3000);
+    EXPECT_FALSE(m_app->m_bWrtnDlgOpen) << "not while the link is down";
+
+    // The cable back: the run is tried again and runs.
+    m_sim.SetPulled(false);
+    DriveNextModal(
+        "Wartung von motorischen Klappen",
+        [&](QWidget* w) {
+            bAgain = true;
+            CWrtnDlg* pDlg = RunDlg(w);
+            ASSERT_NE(pDlg, nullptr);
+            ASSERT_TRUE(PumpWithClock([] { return !Idle(); }, 30000));
+            ASSERT_TRUE(TickUntil(*pDlg, Idle));
+            EXPECT_TRUE(PumpUntil([&] { return !w->isVisible(); }, 10000)) << "closed by the scheduler";
+        },
+        60000);
+    ASSERT_TRUE(PumpWithClock([&] { return bAgain && !m_app->m_bWrtnDlgOpen; }, 60000));
+    EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'"), eWrtnStatusOk);
+    EXPECT_TRUE(m_app->TryLockActivity()) << "the scheduler let go of the lock";
+    m_app->UnlockActivity();
+}
+
+// The unit unplugged while the first damper runs: the run ends by itself, neither damper is
+// judged on the lost link: the one that was running and the one that waited for the link get the
+// outage result, and the run is stored as aborted, to be started again. The damper left switched
+// is named in a box and in the status. The status column holds its texts whole.
 TEST_F(TvxAppWrtnUnit, UnitUnpluggedMidRunEndsTheRunWithItsFailuresStored)
 {
     StoreRun("Jetzt", false, NPlat::Now() + 86400);
