@@ -84,6 +84,8 @@ void DDX_Grid(CDataExchange* pDX, int nIDC, CGrid& grid)
     if (layout && place->parentWidget() == widget->parentWidget())
     {
         widget->setMinimumSize(place->minimumSize());
+        if (auto* own = dynamic_cast<CWndWidget*>(widget))
+            own->SetSizeHint(place->sizeHint());
         widget->setSizePolicy(place->sizePolicy());
         delete layout->replaceWidget(place, widget);
     }

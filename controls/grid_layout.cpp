@@ -475,26 +475,28 @@ void CGrid::UpdateScrollBars()
     const int fixedW = GetFixedColumnsWidth(), fixedH = GetFixedRowsHeight();
     if (client.Width() <= fixedW || client.Height() <= fixedH)
         return;
-    // Without data rows or columns there is nothing to scroll (a data column wider than the
-    // window still scrolls).
-    if (m_nRows <= m_nFixedRows || m_nCols <= m_nFixedCols)
+    // Without data columns there is nothing to scroll. Without data rows the rows keep their
+    // range; the headings of columns wider than the window still scroll sideways.
+    if (m_nCols <= m_nFixedCols)
         return;
     const int pageW = client.Width() - fixedW, pageH = client.Height() - fixedH;
-    const int rowsH = Sum(m_rowHeights, m_nFixedRows, m_nRows);
     const int colsW = Sum(m_colWidths, m_nFixedCols, m_nCols);
-    m_nVScrollMax = rowsH > pageH ? rowsH - 1 : 0;
-    m_nHScrollMax = colsW > pageW ? colsW - 1 : 0;
-
     SCROLLINFO si;
     si.fMask = SIF_RANGE | SIF_PAGE;
-    si.nPage = static_cast<UINT>(pageH);
-    si.nMax = m_nVScrollMax;
-    SetScrollInfo(SB_VERT, &si, TRUE);
-    // A bar that came or went changed the client area, and the update ran again for it.
-    CRect now;
-    GetClientRect(&now);
-    if (now != client)
-        return;
+    if (m_nRows > m_nFixedRows)
+    {
+        const int rowsH = Sum(m_rowHeights, m_nFixedRows, m_nRows);
+        m_nVScrollMax = rowsH > pageH ? rowsH - 1 : 0;
+        si.nPage = static_cast<UINT>(pageH);
+        si.nMax = m_nVScrollMax;
+        SetScrollInfo(SB_VERT, &si, TRUE);
+        // A bar that came or went changed the client area, and the update ran again for it.
+        CRect now;
+        GetClientRect(&now);
+        if (now != client)
+            return;
+    }
+    m_nHScrollMax = colsW > pageW ? colsW - 1 : 0;
     si.nPage = static_cast<UINT>(pageW);
     si.nMax = m_nHScrollMax;
     SetScrollInfo(SB_HORZ, &si, TRUE);

@@ -133,8 +133,7 @@ BOOL CBACnetDlg::OnInitDialog()
         g_pBACnetMngr->OnRefreshObjects();
         g_pBACnetMngr->OnFillCtlg(&m_grid);
     });
-    if (QWidget* pWidget = GetWidget())
-        pWidget->adjustSize();
+    SizeToContents();
     LayoutColumns();
     SetTimer(c_nTimer, c_nTimerMs);
     return TRUE;

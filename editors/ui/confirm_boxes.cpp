@@ -51,7 +51,7 @@ BOOL CConfirmBox::OnInitDialog()
     {
         for (QLayout* pLayout : pWidget->findChildren<QLayout*>())
             pLayout->invalidate();
-        pWidget->adjustSize();
+        SizeToContents();
     }
     return bFocus;
 }

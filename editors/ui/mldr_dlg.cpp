@@ -253,8 +253,7 @@ BOOL CMldrDlg::OnInitDialog()
             policy.setRetainSizeWhenHidden(true);
             pButton->GetWidget()->setSizePolicy(policy);
         }
-    if (QWidget* pWidget = GetWidget())
-        pWidget->adjustSize();
+    SizeToContents();
     if (bFilled)
         LayoutColumns();
     // The texts of the columns are known: "Eingang", two digits, "An", "Ja", a group name.

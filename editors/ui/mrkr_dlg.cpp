@@ -95,8 +95,7 @@ BOOL CMrkrDlg::OnInitDialog()
     for (int r = 1; r < m_grid.GetRowCount(); ++r)
         m_grid.SetCellTextColor(r, COL_NR, CLR_NR);
     // The window takes its size now, so that the columns share the grid's final width.
-    if (QWidget* pWidget = GetWidget())
-        pWidget->adjustSize();
+    SizeToContents();
     LayoutColumns();
     m_grid.SetFocus();
     const int nLast = m_grid.GetRowCount() - 1;

@@ -92,8 +92,7 @@ BOOL COutsSearchDlg::OnInitDialog()
     {
         MessageBox("Die Ausgänge konnten nicht gelesen werden:\n" + e.GetDescription(), "Fehler", MB_OK | MB_ICONERROR);
     }
-    if (QWidget* pWidget = GetWidget())
-        pWidget->adjustSize();
+    SizeToContents();
     m_pFilter =
         std::make_unique<CDataRecFilter>(&m_grid, COL_NAME, dbText, COL_NUTZ, dbText, COL_SNR, dbText, COL_ORT, dbText);
     try
@@ -269,8 +268,7 @@ BOOL CMldrSearchDlg::OnInitDialog()
     {
         MessageBox("Die Melder konnten nicht gelesen werden:\n" + e.GetDescription(), "Fehler", MB_OK | MB_ICONERROR);
     }
-    if (QWidget* pWidget = GetWidget())
-        pWidget->adjustSize();
+    SizeToContents();
     m_grid.StretchColumnsToWindow();
     if (m_grid.GetRowCount() > 1)
         m_grid.SetFocusCell(1, 1);

@@ -309,8 +309,7 @@ bool CVrknDlg::InitGrids()
                    MB_OK | MB_ICONERROR);
     }
     // The window takes its size now, so that the columns share the grids' final widths.
-    if (QWidget* pWidget = GetWidget())
-        pWidget->adjustSize();
+    SizeToContents();
 
     // The list of links is measured character by character: it may hold thousands of names.
     static const CCharAdvanceMeasure s_measure;

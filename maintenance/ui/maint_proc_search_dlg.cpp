@@ -59,8 +59,7 @@ BOOL CMaintProcSearchDlg::OnInitDialog()
     m_pFilter = std::make_unique<CDataRecFilter>(&m_grid, COL_NAME, dbText, COL_DATUM, dbDate, COL_STATUS, dbLong,
                                                  COL_AUTO, dbBoolean);
     // The window takes its size now, so that the columns share the grid's final width.
-    if (QWidget* pWidget = GetWidget())
-        pWidget->adjustSize();
+    SizeToContents();
     Fill();
     return TRUE;
 }

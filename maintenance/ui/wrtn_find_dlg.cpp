@@ -72,8 +72,7 @@ BOOL CWrtnFindDlg::OnInitDialog()
                    MB_OK | MB_ICONERROR);
     }
     // The window takes its size now, so that the columns share the grid's final width.
-    if (QWidget* pWidget = GetWidget())
-        pWidget->adjustSize();
+    SizeToContents();
     // Name and status as wide as their texts (the status with room to spare), the date takes
     // the rest of the window.
     for (int nCol : {0, int(COL_NAME), int(COL_STATUS)})

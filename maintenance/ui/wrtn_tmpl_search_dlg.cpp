@@ -64,8 +64,7 @@ BOOL CWrtnTmplSearchDlg::OnInitDialog()
         return FALSE;
     }
     // The window takes its size now, so that the columns share the grid's final width.
-    if (QWidget* pWidget = GetWidget())
-        pWidget->adjustSize();
+    SizeToContents();
     ApplyFilter("*");
     UpdateControls();
     return TRUE;

@@ -87,7 +87,7 @@ BOOL CDialog::CreateDlg(CWnd* pParentWnd, bool bModal)
     for (QPushButton* push : widget->findChildren<QPushButton*>())
         if (push->isDefault())
             m_nDefId = NPlat::GetControlId(push);
-    widget->adjustSize();
+    SizeToContents();
     if (!OnInitDialog() && !m_bEnded)
         return TRUE;
     // TRUE: the focus goes to the first control that takes it.

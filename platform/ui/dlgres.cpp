@@ -282,6 +282,74 @@ class CFocusNotifier : public QObject
     UINT m_killCode;
 };
 
+// A control that holds more than it shows (a grid, a list, a text of many lines): the characters
+// and lines of its resource are the size it asks for, and it may be made smaller down to a few
+// of them, what it holds then scrolling inside it. A window so never needs more room than the
+// screen has for its lists.
+class IScroller
+{
+  public:
+    virtual void SetPreferred(int nWidth, int nHeight) = 0;
+
+  protected:
+    ~IScroller() = default;
+};
+
+template <class TBase> class CScroller : public TBase, public IScroller
+{
+  public:
+    using TBase::TBase;
+    void SetPreferred(int nWidth, int nHeight) override
+    {
+        if (nWidth > 0)
+            m_preferred.setWidth(nWidth);
+        if (nHeight > 0)
+            m_preferred.setHeight(nHeight);
+        this->updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize own = TBase::sizeHint();
+        return {m_preferred.width() >= 0 ? m_preferred.width() : own.width(),
+                m_preferred.height() >= 0 ? m_preferred.height() : own.height()};
+    }
+
+  private:
+    QSize m_preferred{-1, -1};
+};
+
+// A text whose resource gives it a width in characters: at least that wide, and never narrower
+// than the text it shows (which the dialog may set later).
+class CLabel : public QLabel
+{
+  public:
+    using QLabel::QLabel;
+    void SetMinimumChars(int nWidth)
+    {
+        m_nMinWidth = nWidth;
+        updateGeometry();
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QLabel::minimumSizeHint();
+        size.setWidth(std::max(size.width(), m_nMinWidth));
+        return size;
+    }
+    QSize sizeHint() const override
+    {
+        QSize size = QLabel::sizeHint();
+        size.setWidth(std::max(size.width(), m_nMinWidth));
+        return size;
+    }
+
+  private:
+    int m_nMinWidth = 0;
+};
+
+// The characters and lines a scrolling control keeps at the least.
+constexpr int kScrollerMinChars = 12;
+constexpr int kScrollerMinLines = 3;
+
 bool HasStretch(const CDlgItem& item)
 {
     return std::any_of(item.children.begin(), item.children.end(),
@@ -426,7 +494,7 @@ QWidget* CBuilder::MakeControl(const CDlgItem& item, QWidget* parent)
     case EItem::Edit:
         if (item.style & ES_MULTILINE)
         {
-            auto* edit = new QPlainTextEdit(parent);
+            auto* edit = new CScroller<QPlainTextEdit>(parent);
             edit->setReadOnly(item.style & ES_READONLY);
             edit->setTabChangesFocus(true);
             edit->setLineWrapMode((item.style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
@@ -448,7 +516,7 @@ QWidget* CBuilder::MakeControl(const CDlgItem& item, QWidget* parent)
         }
         break;
     case EItem::Static:
-        w = new QLabel(text, parent);
+        w = new CLabel(text, parent);
         break;
     case EItem::Picture: {
         auto* label = new QLabel(parent);
@@ -493,7 +561,7 @@ QWidget* CBuilder::MakeControl(const CDlgItem& item, QWidget* parent)
         break;
     }
     case EItem::List: {
-        auto* list = new QListWidget(parent);
+        auto* list = new CScroller<QListWidget>(parent);
         list->setProperty("tvxSorted", static_cast<bool>(item.style & LBS_SORT));
         w = list;
         break;
@@ -514,7 +582,8 @@ QWidget* CBuilder::MakeControl(const CDlgItem& item, QWidget* parent)
         w = new NPlat::CIpAddressWidget(parent, m_hOwner, item.id);
         break;
     default: {
-        w = new QWidget(parent);
+        // The place of a custom control (a grid): its window takes the place and its sizes.
+        w = new CScroller<QWidget>(parent);
         w->setProperty("tvxClass", text);
         w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         break;
@@ -526,7 +595,16 @@ QWidget* CBuilder::MakeControl(const CDlgItem& item, QWidget* parent)
         w->setEnabled(false);
     if (item.hidden)
         w->setHidden(true);
-    if (item.chars > 0)
+    if (auto* scroller = dynamic_cast<IScroller*>(w))
+    {
+        scroller->SetPreferred(item.chars > 0 ? CharWidth(item.chars) : -1,
+                               item.lines > 0 ? LineHeight(item.lines) + 8 : -1);
+        if (item.chars > 0)
+            w->setMinimumWidth(CharWidth(std::min(item.chars, kScrollerMinChars)));
+        if (item.lines > 0)
+            w->setMinimumHeight(LineHeight(std::min(item.lines, kScrollerMinLines)) + 8);
+    }
+    else if (item.chars > 0)
     {
         if (auto* combo = qobject_cast<QComboBox*>(w))
         {
@@ -535,10 +613,13 @@ QWidget* CBuilder::MakeControl(const CDlgItem& item, QWidget* parent)
         }
         else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QSpinBox*>(w))
             w->setFixedWidth(CharWidth(item.chars) + 12);
+        else if (auto* label = dynamic_cast<CLabel*>(w))
+            label->SetMinimumChars(CharWidth(item.chars));
         else
-            w->setMinimumWidth(CharWidth(item.chars));
+            // Never narrower than its own text.
+            w->setMinimumWidth(std::max(CharWidth(item.chars), w->minimumSizeHint().width()));
     }
-    if (item.lines > 0)
+    if (item.lines > 0 && !dynamic_cast<IScroller*>(w))
         w->setMinimumHeight(LineHeight(item.lines) + 8);
     Wire(item, w);
     return w;

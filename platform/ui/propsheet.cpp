@@ -13,8 +13,10 @@ constexpr int kTabsId = 0x3020;
 const NDlg::CDlgTemplate& SheetTemplate()
 {
     using namespace NDlg;
-    static const CDlgTemplate res{0, "", {Custom(kTabsId, "SysTabControl32"),
-                                          Buttons({Push(IDOK, "OK", BS_DEFPUSHBUTTON), Push(IDCANCEL, "Abbrechen")})}};
+    static const CDlgTemplate res{0,
+                                  "",
+                                  {Custom(kTabsId, "SysTabControl32"),
+                                   Buttons({Push(IDOK, "OK", BS_DEFPUSHBUTTON), Push(IDCANCEL, "Abbrechen")})}};
     return res;
 }
 } // namespace
@@ -129,8 +131,9 @@ BOOL CPropertySheet::OnInitDialog()
         m_pTabs->setUsesScrollButtons(false);
         largest.setWidth(std::max(largest.width(), m_pTabs->tabBar()->sizeHint().width()));
         const QMargins frame = m_pTabs->widget(0)->layout()->contentsMargins();
-        m_pTabs->setMinimumSize(largest + QSize(frame.left() + frame.right() + 8, frame.top() + frame.bottom() +
-                                                                                     m_pTabs->tabBar()->sizeHint().height() + 8));
+        m_pTabs->setMinimumSize(largest +
+                                QSize(frame.left() + frame.right() + 8,
+                                      frame.top() + frame.bottom() + m_pTabs->tabBar()->sizeHint().height() + 8));
     }
     const int start = m_nStartPage < m_pages.size() ? static_cast<int>(m_nStartPage) : 0;
     {
@@ -140,7 +143,7 @@ BOOL CPropertySheet::OnInitDialog()
     }
     ShowPage(start);
     QObject::connect(m_pTabs, &QTabWidget::currentChanged, m_pTabs, [this](int i) { OnTabChanged(i); });
-    GetWidget()->adjustSize();
+    SizeToContents();
     return CDialog::OnInitDialog();
 }
 

@@ -363,6 +363,20 @@ BOOL CWnd::IsWindowEnabled() const
     return m_pWidget && m_pWidget->isEnabled() ? TRUE : FALSE;
 }
 
+void CWnd::SizeToContents()
+{
+    QWidget* widget = GetWidget();
+    if (!widget)
+        return;
+    // Laid out first; Qt's own adjustment would keep a window to two thirds of the screen, and
+    // a window's lists may be made smaller than they ask to be. The window manager keeps a window
+    // on a smaller screen, down to its smallest size.
+    widget->adjustSize();
+    const QSize size = widget->sizeHint();
+    if (size.isValid())
+        widget->resize(size.expandedTo(widget->minimumSizeHint()).expandedTo(widget->minimumSize()));
+}
+
 BOOL CWnd::ShowWindow(int nCmdShow)
 {
     if (!m_pWidget)

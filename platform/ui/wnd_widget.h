@@ -108,6 +108,18 @@ class CWndWidget : public QWidget
     void LayoutScrollBars();
     // Sends the bar's scroll message to the window.
     void SendScroll(int nBar, int nCode, int nPos);
+    // The size the window asks a layout for; a negative width or height: QWidget's.
+    void SetSizeHint(const QSize& size)
+    {
+        m_sizeHint = size;
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize own = QWidget::sizeHint();
+        return {m_sizeHint.width() >= 0 ? m_sizeHint.width() : own.width(),
+                m_sizeHint.height() >= 0 ? m_sizeHint.height() : own.height()};
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -121,4 +133,5 @@ class CWndWidget : public QWidget
     const QPaintEvent* m_pPaintEvent = nullptr;
     QScrollBar* m_bars[2] = {nullptr, nullptr};
     SCROLLINFO m_info[2];
+    QSize m_sizeHint{-1, -1};
 };

@@ -192,13 +192,24 @@ TEST_F(CGridTest, GeometryAndHitTesting)
     EXPECT_LE(m_grid.GetVisibleDataRange(true).maxRow, vis.maxRow);
 }
 
-TEST_F(CGridTest, HeadingOnlyGridKeepsItsScrollRange)
+TEST_F(CGridTest, HeadingOnlyGridKeepsItsRowsRangeAndScrollsToItsHeadings)
 {
     Fill(20);
     int lo = 0, hi = 0;
     m_grid.GetScrollRange(SB_VERT, &lo, &hi);
     const int before = hi;
     m_grid.SetRowCount(1);
+    m_grid.GetScrollRange(SB_VERT, &lo, &hi);
+    EXPECT_EQ(hi, before);
+
+    // Headings wider than the window still scroll sideways to the last one.
+    for (int c = 1; c <= 3; ++c)
+        m_grid.SetColumnWidth(c, 300);
+    m_grid.UpdateScrollBars();
+    m_grid.GetScrollRange(SB_HORZ, &lo, &hi);
+    EXPECT_EQ(hi, 3 * 300 - 1);
+    m_grid.SendMessage(WM_HSCROLL, SB_RIGHT, 0);
+    EXPECT_EQ(m_grid.GetVisibleDataRange().maxCol, 3);
     m_grid.GetScrollRange(SB_VERT, &lo, &hi);
     EXPECT_EQ(hi, before);
 }

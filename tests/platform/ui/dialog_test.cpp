@@ -6,6 +6,7 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/texts_whole.h"
 #include "tests/support/ui/ui_input.h"
 
 #include <QApplication>
@@ -49,9 +50,8 @@ const NDlg::CDlgTemplate& DemoTemplate()
             Field("&Benutzername", Edit(IDC_NAME, ES_UPPERCASE | ES_AUTOHSCROLL).Chars(12)),
             Field("Anzahl der Melder", Edit(IDC_COUNT).Chars(5)),
             Field("Kanal", Edit(IDC_BYTE).Chars(4)),
-            Group("Auflösung der Messung",
-                  {Check(IDC_ACTIVE, "Überwachung aktiv"),
-                   Row({Radio(IDC_ONE, "1s"), Radio(IDC_TWO, "3s"), Radio(IDC_THREE, "5s")})}),
+            Group("Auflösung der Messung", {Check(IDC_ACTIVE, "Überwachung aktiv"),
+                                            Row({Radio(IDC_ONE, "1s"), Radio(IDC_TWO, "3s"), Radio(IDC_THREE, "5s")})}),
             Field("Modultyp", Combo(IDC_KIND)),
             List(IDC_LIST).Lines(3),
             Edit(IDC_NOTE, ES_MULTILINE | ES_READONLY).Lines(2),
@@ -187,7 +187,8 @@ const SEndCase kEndCases[] = {
     {"Escape", [](QWidget* w) { NTest::PressEscape(w); }, IDCANCEL, false},
     {"close_box", [](QWidget* w) { NTest::CloseBox(w); }, IDCANCEL, false},
     {"Cancel", [](QWidget* w) { NTest::ClickButton(w, IDCANCEL); }, IDCANCEL, false},
-    {"EndDialog_with_an_id", [](QWidget* w) {
+    {"EndDialog_with_an_id",
+     [](QWidget* w) {
          auto* dlg = dynamic_cast<CDemoDlg*>(CWnd::FromWidget(w));
          dlg->m_bEndOnTest = true;
          NTest::ClickButton(w, IDC_TEST);
@@ -347,8 +348,8 @@ TEST(Dialog, NotificationsTellWhatTheUserDid)
         dlg.m_list.SetCurSel(0);
         NTest::ClickButton(w, IDCANCEL);
     });
-    EXPECT_EQ(dlg.m_notes, (std::vector<std::string>{"change A", "change AB", "left", "clicked 1003",
-                                                     "clicked 1006", "kind 1", "list 1"}));
+    EXPECT_EQ(dlg.m_notes, (std::vector<std::string>{"change A", "change AB", "left", "clicked 1003", "clicked 1006",
+                                                     "kind 1", "list 1"}));
 }
 
 TEST(Dialog, DisabledDefaultButtonIgnoresEnter)
@@ -403,9 +404,56 @@ TEST(Dialog, LayoutFitsItsTexts)
         {
             const QRect a(shown[i]->mapTo(w, QPoint()), shown[i]->size());
             const QRect b(shown[j]->mapTo(w, QPoint()), shown[j]->size());
-            EXPECT_FALSE(a.intersects(b)) << NPlat::GetWidgetText(shown[i]).GetString() << " / "
-                                          << NPlat::GetWidgetText(shown[j]).GetString();
+            EXPECT_FALSE(a.intersects(b))
+                << NPlat::GetWidgetText(shown[i]).GetString() << " / " << NPlat::GetWidgetText(shown[j]).GetString();
         }
+    dlg.DestroyWindow();
+}
+
+// A list, a text of many lines and a grid's place ask for their characters and lines, and may be
+// made smaller down to a few of them (what they hold scrolls inside): the window opens at the size
+// they ask for and can be made much smaller, its texts whole even then.
+TEST(Dialog, ListsAskForTheirSizeAndMayBeMadeSmaller)
+{
+    enum
+    {
+        IDC_PLACE = 1020,
+        IDC_LABEL = 1021,
+        IDC_PUSH = 1022,
+    };
+    using namespace NDlg;
+    static const CDlgTemplate res{
+        501,
+        "Listen",
+        {Row({Custom(IDC_PLACE, "MFCGrid").Chars(120).Lines(30), List(IDC_LIST).Chars(60).Lines(30),
+              Edit(IDC_NOTE, ES_MULTILINE).Chars(80).Lines(30)}),
+         Row({Static(IDC_LABEL, "Übertragung der Datenbanktabellen").Chars(4),
+              Push(IDC_PUSH, "Übernehmen").Chars(2)})}};
+    CDialog dlg(res, nullptr);
+    ASSERT_TRUE(dlg.Create());
+    QWidget* w = dlg.GetWidget();
+    const int nChar = w->fontMetrics().averageCharWidth();
+    const struct
+    {
+        int nId, nChars, nLines;
+    } lists[] = {{IDC_PLACE, 120, 30}, {IDC_LIST, 60, 30}, {IDC_NOTE, 80, 30}};
+    for (const auto& l : lists)
+    {
+        QWidget* c = NTest::Control(w, l.nId);
+        ASSERT_NE(c, nullptr) << l.nId;
+        EXPECT_EQ(c->sizeHint().width(), l.nChars * nChar) << l.nId;
+        EXPECT_EQ(c->minimumWidth(), 12 * nChar) << l.nId;
+        EXPECT_EQ(c->minimumHeight(), 3 * w->fontMetrics().lineSpacing() + 8) << l.nId;
+        EXPECT_GE(c->width(), l.nChars * nChar) << l.nId << " opens at the size it asks for";
+    }
+    NTest::PumpFor(5);
+    const QSize smallest = w->minimumSize().expandedTo(w->minimumSizeHint());
+    EXPECT_LT(smallest.width(), (120 + 60 + 80) * nChar / 2);
+    EXPECT_LT(smallest.height(), 30 * w->fontMetrics().lineSpacing() / 2);
+    w->resize(smallest);
+    NTest::PumpFor(5);
+    NTest::SavePicture(w, "dialog_lists_smallest");
+    EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
     dlg.DestroyWindow();
 }
 
