@@ -98,27 +98,30 @@ const NDlg::CDlgTemplate& CWrtnGrpDlg::Template()
                            Row({Edit(IDC_START_DELAY, ES_NUMBER | ES_RIGHT).Chars(6), Static("Sekunden"), Stretch()})),
                      Static("Motorische Klappen"), Custom(IDC_DAMPERS, "MFCGrid").Chars(50).Lines(20),
                      Row({Push(IDC_INSERT, "&Einfügen"), Push(IDC_REMOVE, "&Entfernen"), Stretch()})}),
-              Group(
-                  "Wartungsverknüpfungen",
-                  {Row({Column({Static("Liste"), Custom(IDC_LINKS, "MFCGrid").Chars(36).Lines(8)}),
-                        ButtonColumn({Push(IDC_NEW_LINK, "Neue &Verknüpfung"), Push(IDC_SAVE_LINK, "Verkn. S&peichern"),
-                                      Push(IDC_DELETE_LINK, "Verkn. L&öschen"),
-                                      Push(IDC_PRINT_LINKS, "Verkn. Drucken").Disabled()}),
-                        Column({Static("Freie Ausgänge"),
-                                Row({Edit(IDC_OUTS_FILTER, ES_AUTOHSCROLL).Chars(20), Push(IDC_OUTS_OK, "OK")}),
-                                Custom(IDC_FREE, "MFCGrid").Chars(28).Lines(6)}),
-                        Column({Group("", {Radio(IDC_EQUAL, "="), Radio(IDC_NOT, "nicht")}), Stretch()})}),
-                   Row({Column({Static("Ergebnis"), Custom(IDC_OUTS, "MFCGrid").Chars(42).Lines(11)}),
-                        Column({Static("Bedingungen"), Custom(IDC_COND, "MFCGrid").Chars(48).Lines(11)}),
-                        Column({Static("Eingänge"),
-                                Row({Edit(IDC_INPUTS_FILTER, ES_AUTOHSCROLL).Chars(20), Push(IDC_INPUTS_OK, "OK")}),
-                                Custom(IDC_INPUTS, "MFCGrid").Chars(28).Lines(9)}),
-                        Column({Group("", {Radio(IDC_AND, "und").NewGroup(), Radio(IDC_OR, "oder"),
-                                           Radio(IDC_XOR, "x-oder")}),
-                                Group("unbenutze Ausgänge", {Radio(IDC_UNUSED0, "\"0\" setzen").NewGroup(),
-                                                             Radio(IDC_UNUSED1, "\"1\" setzen"),
-                                                             Radio(IDC_UNUSED_KEEP, "Zustand beibehalten")}),
-                                Stretch()})})})}),
+              // The link's grids beside its list; the pick lists beside them as high as the box, each
+              // under its filter; the choices apart.
+              Group("Wartungsverknüpfungen",
+                    {Row({Column({Row({Column({Static("Liste"), Custom(IDC_LINKS, "MFCGrid").Chars(36).Lines(8)}),
+                                       ButtonColumn({Push(IDC_NEW_LINK, "Neue &Verknüpfung"),
+                                                     Push(IDC_SAVE_LINK, "Verkn. S&peichern"),
+                                                     Push(IDC_DELETE_LINK, "Verkn. L&öschen"),
+                                                     Push(IDC_PRINT_LINKS, "Verkn. Drucken").Disabled()})}),
+                                  Row({Column({Static("Ergebnis"), Custom(IDC_OUTS, "MFCGrid").Chars(42).Lines(11)}),
+                                       Column({Static("Bedingungen"),
+                                               Custom(IDC_COND, "MFCGrid").Chars(48).Lines(11)})})}),
+                          Column({Static("Freie Ausgänge"),
+                                  Row({Edit(IDC_OUTS_FILTER, ES_AUTOHSCROLL).Chars(14), Push(IDC_OUTS_OK, "OK")}),
+                                  Custom(IDC_FREE, "MFCGrid").Chars(28).Lines(20)}),
+                          Column({Static("Eingänge"),
+                                  Row({Edit(IDC_INPUTS_FILTER, ES_AUTOHSCROLL).Chars(14), Push(IDC_INPUTS_OK, "OK")}),
+                                  Custom(IDC_INPUTS, "MFCGrid").Chars(28).Lines(20)}),
+                          Column({Group("", {Radio(IDC_EQUAL, "="), Radio(IDC_NOT, "nicht")}),
+                                  Group("", {Radio(IDC_AND, "und").NewGroup(), Radio(IDC_OR, "oder"),
+                                             Radio(IDC_XOR, "x-oder")}),
+                                  Group("unbenutze Ausgänge", {Radio(IDC_UNUSED0, "\"0\" setzen").NewGroup(),
+                                                               Radio(IDC_UNUSED1, "\"1\" setzen"),
+                                                               Radio(IDC_UNUSED_KEEP, "Zustand beibehalten")}),
+                                  Stretch()})})})}),
          Buttons({Push(IDC_NEW, "&Neu"), Push(IDC_SAVE, "&Speichern"), Push(IDC_DELETE, "&Löschen"),
                   Push(IDC_PRINT, "&Drucken").Disabled(), Push(IDC_EXIT, "&Beenden", BS_DEFPUSHBUTTON)})}};
     return res;
@@ -246,7 +249,7 @@ BOOL CWrtnGrpDlg::OnInitDialog()
     // final widths.
     if (QWidget* pWidget = GetWidget())
     {
-        pWidget->adjustSize();
+        SizeToContents();
         for (QWidget* pChild : pWidget->findChildren<QWidget*>())
             if (QLayout* pLayout = pChild->layout())
                 pLayout->activate();

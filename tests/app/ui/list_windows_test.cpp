@@ -3,25 +3,40 @@
 // identifiers, link and marker names. Each window is opened from the menu (the BACnet list, whose
 // command needs a unit with BACnet, and the module selection, which nothing opens, directly),
 // pictured, and measured: every column shows its heading and its widest text or can be scrolled
-// to, and no control reaches past the window's edge.
+// to, and no control reaches past the window's edge. Every window of the program, and every
+// dialog it opens, fits the smallest screen (1280 x 800) at its smallest size.
 #include "app/core/cmdids.h"
 #include "app/core/login.h"
 #include "app/core/usrmngr.h"
+#include "app/ui/about_dlg.h"
+#include "app/ui/login_dlg.h"
 #include "app/ui/tvxapp.h"
 #include "controls/grid.h"
 #include "editors/bacnet_mngr.h"
+#include "editors/ui/bacnet_dlg.h"
+#include "editors/ui/confirm_boxes.h"
+#include "editors/ui/flap_status_dlg.h"
 #include "editors/ui/mldr_dlg.h"
+#include "editors/ui/mldr_import_dlg.h"
 #include "editors/ui/mrkr_dlg.h"
 #include "editors/ui/outs_search_dlg.h"
 #include "framework/dbmanager.h"
+#include "link/prot_dp.h"
+#include "link/ui/inbt_dlg.h"
+#include "link/ui/sim_dlg.h"
+#include "link/ui/test_dp_dlg.h"
+#include "link/ui/test_modbus_dlg.h"
 #include "logic/ui/vrkn_dlg.h"
 #include "logic/vrkn_card.h"
 #include "logic/vrkn_mngr.h"
+#include "maintenance/ui/count_down_dlg.h"
 #include "maintenance/ui/maint_proc_search_dlg.h"
 #include "maintenance/ui/wrtn_dlg.h"
 #include "maintenance/ui/wrtn_find_dlg.h"
 #include "maintenance/ui/wrtn_grp_dlg.h"
 #include "maintenance/ui/wrtn_grp_search_dlg.h"
+#include "maintenance/ui/wrtn_pos_info.h"
+#include "maintenance/ui/wrtn_print_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_dlg.h"
 #include "maintenance/ui/wrtn_tmpl_search_dlg.h"
 #include "maintenance/wrtn_card.h"
@@ -36,6 +51,7 @@
 #include "tests/app/ui/tvxapp_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/serial/fake_serial_port.h"
 #include "tests/support/ui/columns_whole.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/texts_whole.h"
@@ -43,12 +59,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLayout>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -191,6 +209,7 @@ class ListWindows : public CTvxAppTest
             ASSERT_TRUE(groups.OnMakeCard(&group, &nGroupId));
         }
         group.m_nId = nGroupId;
+        m_nGroupId = nGroupId;
         {
             CWrtnGrpVkCard link;
             CWrtnGrpVkMngr links(&link);
@@ -234,6 +253,10 @@ class ListWindows : public CTvxAppTest
                 pos.m_nStatus = r.nStatus;
             int nId = 0;
             ASSERT_TRUE(runs.OnMakeCard(&run, &nId)) << run.m_strName.Str();
+            if (r.nStatus == eWrtnStatusOk)
+                m_nRunId = nId;
+            else if (r.nStatus == eWrtnStatusNew)
+                m_nNewRunId = nId;
         }
     }
 
@@ -324,6 +347,85 @@ class ListWindows : public CTvxAppTest
     }
 
     std::vector<std::string> m_looked;
+
+    // The smallest screen the program is used on; a title bar takes 32 pixels of its height.
+    static constexpr int kScreenWidth = 1280;
+    static constexpr int kScreenHeight = 800 - 32;
+
+    // The window at the smallest size its layout lets it take: it fits the smallest screen, and
+    // every text in it shows whole. The window goes back to its size afterwards.
+    void Fits(QWidget* w)
+    {
+        const std::string title = w->windowTitle().toStdString();
+        if (QLayout* pLayout = w->layout())
+            pLayout->activate();
+        const QSize smallest = w->minimumSize().expandedTo(w->minimumSizeHint());
+        EXPECT_LE(smallest.width(), kScreenWidth) << title;
+        EXPECT_LE(smallest.height(), kScreenHeight) << title;
+        const QSize before = w->size();
+        w->resize(smallest);
+        PumpFor(20);
+        EXPECT_EQ(ClippedTexts(w), std::vector<std::string>{})
+            << title << " at " << smallest.width() << " x " << smallest.height();
+        w->resize(before);
+        PumpFor(20);
+        m_fitted.insert(title);
+    }
+
+    // A dialog of the program run modally over its parent: measured and ended.
+    void FitsModal(CDialog& dlg)
+    {
+        RunModal(dlg, [&](QWidget* w) {
+            Fits(w);
+            dlg.EndDialog(IDCANCEL);
+        });
+    }
+
+    // The dialogs a window opens, each run modally over it and measured.
+    template <class... TDlgs> std::function<void(QWidget*)> Opens()
+    {
+        return [this](QWidget* w) { (FitsOver<TDlgs>(w), ...); };
+    }
+    template <class TDlg> void FitsOver(QWidget* w)
+    {
+        TDlg dlg(CWnd::FromWidget(w));
+        FitsModal(dlg);
+    }
+
+    // Ends the modal dialog shown in w, whatever its buttons would ask first.
+    static void End(QWidget* w)
+    {
+        if (auto* pDlg = dynamic_cast<CDialog*>(CWnd::FromWidget(w)))
+            pDlg->EndDialog(IDCANCEL);
+    }
+
+    std::set<std::string> m_fitted;
+    int m_nGroupId = 0;
+    int m_nRunId = 0;    // a run tested without fault
+    int m_nNewRunId = 0; // a run not started yet
+};
+
+// Notes the title of every window of the program that shows.
+class CShownWindows : public QObject
+{
+  public:
+    CShownWindows()
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CShownWindows() override
+    {
+        qApp->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* pObj, QEvent* pEvent) override
+    {
+        auto* w = qobject_cast<QWidget*>(pObj);
+        if (pEvent->type() == QEvent::Show && w && w->isWindow() && w->windowType() != Qt::ToolTip &&
+            w->windowType() != Qt::Popup && CWnd::FromWidget(w))
+            m_titles.insert(w->windowTitle().toStdString());
+        return false;
+    }
+    std::set<std::string> m_titles;
 };
 
 TEST_F(ListWindows, RunSelectionRunDialogAndProtocolFinder)
@@ -432,6 +534,159 @@ TEST_F(ListWindows, EditorsAndTheirSelections)
         ClickButton(w, CMldrSearchDlg::IDC_CANCEL);
     });
     EXPECT_EQ(m_looked.size(), 7u);
+}
+
+// Every window of the program, opened from the menu or from the window that opens it, fits the
+// smallest screen at its smallest size (its lists scroll inside) and shows its texts whole there.
+TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
+{
+    CShownWindows shown;
+    NApp::CAppWindows& windows = m_app->Windows();
+    auto modal = [&](const std::function<void()>& open, const std::function<void(QWidget*)>& inside) {
+        bool bDone = false;
+        DriveNextModal([&](QWidget* w) {
+            Fits(w);
+            if (inside)
+                inside(w);
+            End(w);
+            bDone = true;
+        });
+        open();
+        EXPECT_TRUE(bDone);
+        PumpFor(20);
+    };
+
+    {
+        CLoginDlg login;
+        FitsModal(login);
+        CAboutDlg about;
+        FitsModal(about);
+    }
+    modal([&] { Choose(ID_USER_ADMIN); }, nullptr);
+    modal([&] { windows.projectInfoDlg(); }, nullptr);
+    modal([&] { windows.propDlg(m_app->m_pMainWnd->GetSafeHwnd()); }, nullptr);
+    modal([&] { windows.mldrDlg(); }, Opens<CFlapStatusDlg, CMldrImportDlg, CAskSaving, CDeleteBox>());
+    modal([&] { windows.mldrInfoDlg(m_app->m_pMainWnd->GetSafeHwnd(), kModules[0].pszSnr, 0x5, 0x3); }, nullptr);
+    {
+        CMldrSearchDlg search(nullptr);
+        FitsModal(search);
+    }
+    modal([&] { windows.vrknDlg(); }, nullptr);
+    modal([&] { windows.mrkrDlg(); }, nullptr);
+    modal([&] { windows.bacnetDlg(); }, Opens<CBACnetEventDlg>());
+    const HWND hMain = m_app->m_pMainWnd->GetSafeHwnd();
+    int nId = 0, nTmplId = 0;
+    modal([&] { windows.wrtnGrpSearch(hMain, nId); }, nullptr);
+    modal([&] { windows.wrtnGrpDlg(hMain, m_nGroupId); },
+          [&](QWidget* w) {
+              DriveNextModal([&](QWidget* outs) {
+                  Fits(outs);
+                  End(outs);
+              });
+              ClickButton(w, CWrtnGrpDlg::IDC_INSERT);
+              PumpFor(20);
+          });
+    modal([&] { windows.wrtnTmplSearch(hMain, nId); }, nullptr);
+    modal([&] { windows.wrtnTmplDlg(hMain, 0); }, nullptr);
+    modal([&] { windows.wrtnFind(hMain, nId); }, nullptr);
+    modal([&] { windows.wrtnProcSearch(hMain, nId, nTmplId); }, nullptr);
+    modal([&] { windows.wrtnDlg(hMain, 0, m_nNewRunId, 0); }, nullptr);
+    modal([&] { windows.wrtnDlg(hMain, 1, m_nRunId, 0); }, Opens<CWrtnPosInfo, CWrtnPrintDlg, CCountDownDlg>());
+    modal([&] { windows.testPcDlg(); }, Opens<CTrmlDlg>());
+    modal([&] { windows.test3964Dlg(); }, nullptr);
+    modal([&] { windows.testModbusDlg(); }, Opens<CModbusSetOutDlg>());
+
+    // Commissioning and the simulation need the unit linked.
+    if (!m_pFakePort->IsOpen())
+        m_pFakePort->Open(1);
+    g_pProt->SetLinkUp(1);
+    modal([&] { windows.inbtDlg(); }, nullptr);
+    {
+        CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDOK);
+        Choose(ID_SIMULATION);
+        ASSERT_NE(CSimDlg::GetOpen(), nullptr);
+        Fits(CSimDlg::GetOpen()->GetWidget());
+        CSimDlg::CloseOpen();
+        PumpFor(50);
+        Choose(ID_WCHN); // the simulation switched monitoring on
+    }
+
+    const std::set<std::string> expected = {"Anmeldung zur TVX4800 Quarnel",
+                                            "Info über TVX4800",
+                                            "Benutzerverwaltung",
+                                            "Projektinformationen",
+                                            "Einstellungen",
+                                            "Stammdaten der Melder",
+                                            "Zuordnung Klappenanzeige",
+                                            "Import von Melderdaten",
+                                            "Eintrag speichern",
+                                            "Eintrag löschen",
+                                            "Melder - Information",
+                                            "Melderauswahl",
+                                            "Verknüpfungen",
+                                            "Merkerstammdaten",
+                                            "BACnet Objekte",
+                                            "Alarming Events einstellen",
+                                            "Wartungsgruppe auswählen",
+                                            "Wartungsgruppen",
+                                            "Ausgänge auswählen",
+                                            "Wartungsvorlage auswählen",
+                                            "Wartungsvorlage für motorische Klappen",
+                                            "Wartungsauswahl",
+                                            "Wartungslauf auswählen",
+                                            "Wartung von motorischen Klappen",
+                                            "Protokoll der Wartung von motorischen Klappen",
+                                            "Wartung - Prüfungsdaten",
+                                            "Wartungsprotokoll drucken",
+                                            "Wartungsabbruch",
+                                            "PC-Protokoll (9600,N,8,1)",
+                                            "ASCII - Terminal",
+                                            "Protokolltest 3964R (9600,Even,8,1)",
+                                            "MODBUS-RTU-Protokoll (9600 Baud,N,8,1) ",
+                                            "MODBUS: Ausgänge setzen",
+                                            "Inbetriebnahme",
+                                            "Simulation"};
+    // Some windows add what they show to their title.
+    for (const std::string& title : expected)
+        EXPECT_TRUE(std::any_of(m_fitted.begin(), m_fitted.end(),
+                                [&](const std::string& fitted) { return fitted.rfind(title, 0) == 0; }))
+            << "\"" << title << "\" was not measured";
+    for (const std::string& title : shown.m_titles)
+        EXPECT_EQ(m_fitted.count(title), 1u) << "\"" << title << "\" showed and was not measured";
+}
+
+// The group dialog on the smallest screen: its texts and columns whole, its pick lists as high as
+// the window.
+TEST_F(ListWindows, GroupDialogOnTheSmallestScreen)
+{
+    const HWND hMain = m_app->m_pMainWnd->GetSafeHwnd();
+    bool bDone = false;
+    DriveNextModal([&](QWidget* w) {
+        w->resize(kScreenWidth, kScreenHeight);
+        PumpFor(50);
+        ASSERT_EQ(w->size(), QSize(kScreenWidth, kScreenHeight));
+        Look(w, "wrtn_grp_dlg_1280x800", {kOrtSued, "Bedingung", "Datenpunkt-Kennung"});
+        // The pick lists reach down to the box's lower part, as the link's grids do.
+        QWidget* pFree = Control(w, CWrtnGrpDlg::IDC_FREE);
+        QWidget* pInputs = Control(w, CWrtnGrpDlg::IDC_INPUTS);
+        QWidget* pCond = Control(w, CWrtnGrpDlg::IDC_COND);
+        ASSERT_TRUE(pFree && pInputs && pCond);
+        const int nCondBottom = pCond->mapTo(w, QPoint(0, pCond->height())).y();
+        for (QWidget* pList : {pFree, pInputs})
+        {
+            EXPECT_EQ(pList->mapTo(w, QPoint(0, pList->height())).y(), nCondBottom);
+            EXPECT_GT(pList->height(), w->height() / 2);
+        }
+        const QSize smallest = w->minimumSize();
+        w->resize(smallest);
+        PumpFor(50);
+        Look(w, "wrtn_grp_dlg_smallest", {});
+        ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+        bDone = true;
+    });
+    m_app->Windows().wrtnGrpDlg(hMain, m_nGroupId);
+    EXPECT_TRUE(bDone);
 }
 
 } // namespace
