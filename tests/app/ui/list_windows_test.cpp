@@ -45,11 +45,13 @@
 #include "maintenance/wrtn_mngr.h"
 #include "maintenance/wrtn_tmpl_mngr.h"
 #include "platform/db/dao.h"
+#include "platform/print/printpreview.h"
 #include "project/mldr_mngr.h"
 #include "project/prop_card.h"
 #include "tests/app/core/usrfile_fixture.h"
 #include "tests/app/ui/tvxapp_fixture.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/filedlg_answerer.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/serial/fake_serial_port.h"
 #include "tests/support/ui/columns_whole.h"
@@ -59,7 +61,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLayout>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -354,8 +358,9 @@ class ListWindows : public CTvxAppTest
 
     // The window at the smallest size its layout lets it take: it fits the smallest screen, and
     // every text in it shows whole. The window goes back to its size afterwards.
-    void Fits(QWidget* w)
+    void Fits(QWidget* w, const std::function<void(QWidget*)>& close = {})
     {
+        ASSERT_NE(w, nullptr);
         const std::string title = w->windowTitle().toStdString();
         if (QLayout* pLayout = w->layout())
             pLayout->activate();
@@ -370,6 +375,36 @@ class ListWindows : public CTvxAppTest
         w->resize(before);
         PumpFor(20);
         m_fitted.insert(title);
+        if (close)
+        {
+            const QPointer<QWidget> gone(w);
+            close(w);
+            EXPECT_TRUE(PumpUntil([&] { return gone.isNull() || !gone->isVisible(); }, 5000)) << title;
+        }
+    }
+
+    // A window whose view shows what it holds however small it is made: it fits the smallest
+    // screen at its smallest size.
+    void FitsWithoutTexts(QWidget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        const std::string title = w->windowTitle().toStdString();
+        const QSize smallest = w->minimumSize().expandedTo(w->minimumSizeHint());
+        EXPECT_LE(smallest.width(), kScreenWidth) << title;
+        EXPECT_LE(smallest.height(), kScreenHeight) << title;
+        m_fitted.insert(title);
+    }
+
+    // The window that the action opened and that stays open on its own.
+    static QWidget* Shown(const std::function<void()>& open)
+    {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        open();
+        PumpFor(50);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible())
+                return w;
+        return nullptr;
     }
 
     // A dialog of the program run modally over its parent: measured and ended.
@@ -556,6 +591,20 @@ TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
         PumpFor(20);
     };
 
+    // The main window and the log viewer show what they hold in their own views.
+    FitsWithoutTexts(m_app->m_pMainWnd->GetWidget());
+    {
+        const QString strLog = Home("Dp240305.log");
+        QFile log(strLog);
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("05.03.2024 14:07:00: Meldung der Zentrale\r\n");
+        log.close();
+        CFileDlgAnswerer chooser;
+        chooser.AnswerPath(strLog.toUtf8().constData());
+        QWidget* pViewer = Shown([&] { Choose(ID_LOGFILE); });
+        FitsWithoutTexts(pViewer);
+        CloseBox(pViewer);
+    }
     {
         CLoginDlg login;
         FitsModal(login);
@@ -571,7 +620,15 @@ TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
         CMldrSearchDlg search(nullptr);
         FitsModal(search);
     }
-    modal([&] { windows.vrknDlg(); }, nullptr);
+    modal([&] { windows.vrknDlg(); },
+          [&](QWidget* w) {
+              auto* pDlg = dynamic_cast<CVrknDlg*>(CWnd::FromWidget(w));
+              ASSERT_NE(pDlg, nullptr);
+              pDlg->SendMessage(WM_COMMAND, CVrknDlg::ID_VRKN_PREVIEW, 0);
+              ASSERT_NE(pDlg->GetPreviewWnd(), nullptr);
+              Fits(pDlg->GetPreviewWnd()->GetWidget(),
+                   [](QWidget* preview) { ClickButton(preview, AFX_ID_PREVIEW_CLOSE); });
+          });
     modal([&] { windows.mrkrDlg(); }, nullptr);
     modal([&] { windows.bacnetDlg(); }, Opens<CBACnetEventDlg>());
     const HWND hMain = m_app->m_pMainWnd->GetSafeHwnd();
@@ -646,7 +703,10 @@ TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
                                             "MODBUS-RTU-Protokoll (9600 Baud,N,8,1) ",
                                             "MODBUS: Ausgänge setzen",
                                             "Inbetriebnahme",
-                                            "Simulation"};
+                                            "Simulation",
+                                            "TVX4800-Projekt:  ",
+                                            "TVX4800-Projekt:TVX-Logdatei : Dp240305",
+                                            "Tvx-Verknüpfungen (Seitenansicht)"};
     // Some windows add what they show to their title.
     for (const std::string& title : expected)
         EXPECT_TRUE(std::any_of(m_fitted.begin(), m_fitted.end(),
