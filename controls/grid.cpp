@@ -213,7 +213,10 @@ void CGrid::OnSysColorChange()
 
 void CGrid::OnSize(UINT nType, int cx, int cy)
 {
-    if (QWidget* w = GetWidget(); w && !w->hasFocus() && w->isVisible())
+    // A new size ends an edit of this grid (the box would lie elsewhere); the keyboard focus of
+    // another window stays where the user put it (a grid that gets or loses a scroll bar while
+    // another one is clicked does not take the typing).
+    if (QWidget* w = GetWidget(); w && w->isVisible() && IsEditing())
         SetFocus();
     CWnd::OnSize(nType, cx, cy);
     if (m_bStretched && cx != m_nStretchedWidth)

@@ -199,6 +199,9 @@ BOOL CGrid::IsCellReadOnly(int nRow, int nCol) const
 
 BOOL CGrid::IsCellEditable(int nRow, int nCol) const
 {
+    // Headings are never edited.
+    if (nRow < m_nFixedRows || nCol < m_nFixedCols)
+        return FALSE;
     return m_bEditable.Get() && !GetRowFlag(nRow) && !(GetCellState(nRow, nCol) & GVIS_READONLY) ? TRUE : FALSE;
 }
 

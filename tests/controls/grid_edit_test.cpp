@@ -327,3 +327,75 @@ TEST(GridEdit, EditorsLieOverTheirCell)
     g.m_dlg.GetWidget()->grab().save(list);
     NTest::KeepOutput(list);
 }
+
+// Typing and Delete with the focus on a heading cell (the corner after a key with no focus,
+// a column heading, a row heading) change no heading and open no editor.
+TEST(GridEdit, HeadingsAreNeverEdited)
+{
+    const struct
+    {
+        const char* pszCase;
+        int row, col; // the focus; -1: none
+        int key;
+    } cases[] = {
+        {"no focus, typed", -1, -1, 0},
+        {"column heading, typed", 0, 2, 0},
+        {"column heading, Delete", 0, 2, Qt::Key_Delete},
+        {"corner, Delete", 0, 0, Qt::Key_Delete},
+    };
+    for (const auto& c : cases)
+    {
+        CShownGrid g(GRIDF_SELECTSORT, 4);
+        g.m_grid.SetFocusCellQuiet(c.row, c.col);
+        g.m_dlg.m_notes.clear();
+        if (c.key)
+            g.Key(c.key);
+        else
+            g.Type("Ab");
+        EXPECT_EQ(EditBox(), nullptr) << c.pszCase;
+        EXPECT_FALSE(g.m_grid.IsEditing()) << c.pszCase;
+        const char* titles[] = {"", "Kennung", "Typ", "Ort"};
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(g.m_grid.GetCellText(0, col), titles[col]) << c.pszCase << ", column " << col;
+        EXPECT_EQ(g.m_grid.GetRowCount(), 5) << c.pszCase;
+        for (const SNote& n : g.m_dlg.m_notes)
+            EXPECT_TRUE(n.code != GRIDN_BEGINEDIT && n.code != GRIDN_CELLCHANGED) << c.pszCase;
+    }
+}
+
+// A grid that gets or loses a scroll bar (its client area changes size) while the user works
+// in another grid of the window leaves the keyboard focus there: the typing edits the cell
+// clicked. Its own edit ends when its size changes.
+TEST(GridEdit, AGridThatChangesSizeTakesNoFocusFromAnother)
+{
+    CEditGrid g;
+    CGrid other;
+    other.Create(CRect(10, 220, 300, 300), &g.m_dlg, 78);
+    other.SetupColumns(0, {new CGridColumnDesc(1, "E/A", 0, 80, 0), nullptr});
+    other.SetRowCount(2);
+    other.GetWidget()->show();
+    NTest::PumpFor(10);
+    g.Click(3, 2);
+    ASSERT_TRUE(g.W()->hasFocus());
+    // Enough rows for a vertical scroll bar, then few enough to lose it again.
+    for (const int nRows : {40, 2})
+    {
+        other.SetRowCount(nRows);
+        NTest::PumpFor(10);
+        EXPECT_EQ(QApplication::focusWidget(), g.W()) << nRows << " rows";
+    }
+    g.Type("Pforte");
+    g.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    NTest::PumpFor(10);
+    EXPECT_EQ(g.m_grid.GetCellText(3, 2), "Pforte");
+    EXPECT_EQ(other.GetCellText(0, 1), "E/A");
+
+    // An open edit of the grid resized ends, its text stored.
+    g.Click(4, 2);
+    g.Type("Flur");
+    ASSERT_TRUE(g.m_grid.IsEditing());
+    g.W()->resize(g.W()->width() - 40, g.W()->height());
+    NTest::PumpFor(10);
+    EXPECT_FALSE(g.m_grid.IsEditing());
+    EXPECT_EQ(g.m_grid.GetCellText(4, 2), "Flur");
+}

@@ -460,6 +460,45 @@ TEST_F(MldrDlgTest, PicturesOfADamperModuleAndADisplayModule)
     });
 }
 
+// The display module's row brings 18 I/O rows (the I/O grid gets a scroll bar) and the
+// assignment buttons; a click on its location and the keys typed after it edit that cell, and
+// so on leaving it for a damper module's row. The keys go where the keyboard focus is, as a
+// keyboard sends them.
+TEST_F(MldrDlgTest, ClickAndTypingEditTheLocationOfADisplayModuleRow)
+{
+    MakeModule("Tirlo", "0000011", 3);
+    MakeModule("DISPQ", "0000012", 4);
+    MakeModule("Kabo", "0000013", 5);
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_mldrGrid;
+        const std::vector<std::string> headings = Titles(dlg.m_ioGrid);
+        for (const auto& [nRow, text] : {std::pair<int, const char*>{2, "Pforte"}, {3, "Keller"}, {2, "Foyer"}})
+        {
+            NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, nRow, 4));
+            NTest::PumpFor(0);
+            ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(nRow, 4));
+            for (const QChar c : QString(text))
+            {
+                NTest::TypeText(QApplication::focusWidget(), QString(c));
+                NTest::PumpFor(0);
+            }
+            NTest::PressKey(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+            NTest::PumpFor(10);
+            EXPECT_EQ(grid.GetCellText(nRow, 4).Str(), text);
+            EXPECT_EQ(Titles(dlg.m_ioGrid), headings);
+            EXPECT_EQ(dlg.m_ioGrid.GetCellText(0, 0).Str(), "");
+            EXPECT_TRUE(dlg.m_bModified) << text;
+            EXPECT_EQ(NTest::Control(w, CMldrDlg::IDC_ASSIGN)->isVisible(), nRow == 2) << text;
+            NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+            EXPECT_FALSE(dlg.m_bModified) << text;
+        }
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT MelderSNr,MelderOrt FROM MelderS ORDER BY MelderSNr"),
+              "0000011,Flur;0000012,Foyer;0000013,Keller;");
+}
+
 TEST_F(MldrDlgTest, WithoutTheRightNothingIsStored)
 {
     MakeModule("Tirl", "0000011", 3);
