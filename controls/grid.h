@@ -450,6 +450,8 @@ class CGrid : public CWnd
     int DrawnFrom(int nBar) const;
     CRect ScrollArea(int nBar) const;
     void BeforeScroll();
+    // Scrolls the row (SB_VERT) or column (SB_HORZ) into view.
+    void EnsureVisible(int nBar, int nIndex);
     void Scroll(int nBar, UINT nSBCode);
     void ScrollTo(int nBar, int nPos);
     // Editing

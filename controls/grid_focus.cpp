@@ -216,9 +216,10 @@ void CGrid::OnColumnHeadingClick(CGridCellPos cell)
         m_bSortAscending = true;
     }
     SortByColumn(m_nSortColumn, m_bSortAscending ? TRUE : FALSE);
-    // The focus went with its row: it stays in view.
-    if (IsValid(m_focus) && m_focus.row >= m_nFixedRows)
-        EnsureCellVisible(m_focus.row, m_focus.col);
+    // The focus went with its row: the row stays in view; the columns stay where the user sees
+    // the heading just clicked.
+    if (IsValid(m_focus) && m_focus.row >= m_nFixedRows && GetWidget())
+        EnsureVisible(SB_VERT, m_focus.row);
     InvalidateIfPainting();
 }
 

@@ -190,36 +190,41 @@ void CGrid::EnsureCellVisible(int nRow, int nCol)
 {
     if (!IsValid(nRow, nCol) || !GetWidget())
         return;
-    const CGridCellRange vis = GetVisibleDataRange();
-    CRect client;
-    GetClientRect(&client);
+    EnsureVisible(SB_HORZ, nCol);
+    EnsureVisible(SB_VERT, nRow);
+}
 
+void CGrid::EnsureVisible(int nBar, int nIndex)
+{
+    const bool bVert = nBar == SB_VERT;
+    const int fixed = bVert ? m_nFixedRows : m_nFixedCols;
+    if (nIndex < fixed)
+        return;
+    const CGridCellRange vis = GetVisibleDataRange();
+    const CRect area = ScrollArea(nBar);
+    const int limit = bVert ? area.bottom : area.right;
+    const int extent = bVert ? area.Height() : area.Width();
+    const std::vector<int>& sizes = Sizes(nBar);
     // As many line steps as the cell lies beyond the visible cells, and one more when it still
-    // sticks out at the right or the bottom.
-    auto ensure = [&](int nBar, int index, int fixed, int minIndex, int maxIndex, int fixedSize, int limit) {
-        if (index < fixed)
-            return;
-        const std::vector<int>& sizes = Sizes(nBar);
-        SScrollState s = ScrollState(nBar);
-        const int start = s.pos;
-        for (int i = maxIndex; i < index; ++i)
+    // sticks out at the right or the bottom and fits the area: a cell larger than the area is
+    // shown from its start (a list's first column keeps its first letters in view).
+    SScrollState s = ScrollState(nBar);
+    const int start = s.pos;
+    for (int i = bVert ? vis.maxRow : vis.maxCol; i < nIndex; ++i)
+        StepLine(nBar, s, true);
+    for (int i = nIndex; i < (bVert ? vis.minRow : vis.minCol); ++i)
+        StepLine(nBar, s, false);
+    if (nIndex >= s.top && sizes[static_cast<std::size_t>(nIndex)] <= extent)
+    {
+        int end = bVert ? GetFixedRowsHeight() : GetFixedColumnsWidth();
+        for (int i = s.top; i <= nIndex; ++i)
+            end += sizes[static_cast<std::size_t>(i)];
+        if (end - 1 >= limit)
             StepLine(nBar, s, true);
-        for (int i = index; i < minIndex; ++i)
-            StepLine(nBar, s, false);
-        if (index >= s.top)
-        {
-            int end = fixedSize;
-            for (int i = s.top; i <= index; ++i)
-                end += sizes[static_cast<std::size_t>(i)];
-            if (end - 1 >= limit)
-                StepLine(nBar, s, true);
-        }
-        if (s.pos != start)
-        {
-            BeforeScroll();
-            ScrollTo(nBar, s.pos);
-        }
-    };
-    ensure(SB_HORZ, nCol, m_nFixedCols, vis.minCol, vis.maxCol, GetFixedColumnsWidth(), client.right);
-    ensure(SB_VERT, nRow, m_nFixedRows, vis.minRow, vis.maxRow, GetFixedRowsHeight(), client.bottom);
+    }
+    if (s.pos != start)
+    {
+        BeforeScroll();
+        ScrollTo(nBar, s.pos);
+    }
 }

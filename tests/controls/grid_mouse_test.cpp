@@ -284,3 +284,33 @@ TEST(GridMouse, ScrolledPictureEqualsAFreshOne)
     NTest::PumpFor(30);
     Compare(g, "grid_scrolled.png");
 }
+
+// A column wider than the grid (a pick list with one long entry) stays shown from its start when
+// a row is double-clicked or clicked and typed into, and a heading click that sorts leaves the
+// columns where they are: the first letters stay in view.
+TEST(GridMouse, AColumnWiderThanTheGridStaysShownFromItsStart)
+{
+    for (const int nOver : {3, 150})
+    {
+        CShownGrid g(GRIDF_ROWSELECT | GRIDF_SELECTSORT, 12);
+        CRect client;
+        g.m_grid.GetClientRect(&client);
+        const int area = client.Width() - g.m_grid.GetFixedColumnsWidth();
+        g.m_grid.SetColumnWidth(1, area + nOver);
+        g.m_grid.UpdateScrollBars();
+        g.m_grid.SetCellTextById(5, 1, "Zuluftklappe Treppenhaus Nord");
+        NTest::DoubleClick(g.W(), g.At(5, 1));
+        NTest::PumpFor(0);
+        EXPECT_EQ(g.m_grid.GetScrollPos(SB_HORZ), 0) << nOver;
+        CRect cell;
+        ASSERT_TRUE(g.m_grid.GetCellRect(5, 1, &cell));
+        EXPECT_EQ(cell.left, g.m_grid.GetFixedColumnsWidth()) << nOver;
+        // Typed into: the edit opens over the cell shown.
+        g.Type("A");
+        EXPECT_TRUE(g.m_grid.IsEditing()) << nOver;
+        EXPECT_EQ(g.m_grid.GetScrollPos(SB_HORZ), 0) << nOver;
+        g.Key(Qt::Key_Escape);
+        g.Click(0, 1);
+        EXPECT_EQ(g.m_grid.GetScrollPos(SB_HORZ), 0) << nOver;
+    }
+}

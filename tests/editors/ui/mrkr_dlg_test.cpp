@@ -398,6 +398,12 @@ TEST_F(MrkrDlgTest, LongIdentifiersKeepUsedAndNumberInView)
         CGrid& grid = dlg.m_grid;
         CRect client;
         grid.GetClientRect(&client);
+        // The identifiers show from their first letter; "Benutzt" and "Nummer" lie to the right.
+        CRect name;
+        ASSERT_TRUE(grid.GetCellRect(30, CMrkrDlg::COL_NAME, &name));
+        EXPECT_EQ(name.left, grid.GetFixedColumnsWidth());
+        NTest::SavePicture(w, "mrkr_dlg_long_names");
+        grid.SendMessage(WM_HSCROLL, SB_RIGHT, 0);
         CRect nr;
         ASSERT_TRUE(grid.GetCellRect(0, CMrkrDlg::COL_NR, &nr));
         EXPECT_LE(nr.right, client.right) << "\"Nummer\" ends inside the grid";
@@ -410,9 +416,55 @@ TEST_F(MrkrDlgTest, LongIdentifiersKeepUsedAndNumberInView)
         }
         EXPECT_GT(grid.GetColumnWidth(CMrkrDlg::COL_NAME), grid.GetColumnWidth(CMrkrDlg::COL_NR));
         EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
-        NTest::SavePicture(w, "mrkr_dlg_long_names");
+        NTest::SavePicture(w, "mrkr_dlg_long_names_right");
         NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
     });
+}
+
+// A 47-character identifier stored, then a heading clicked: the list stays where it was, and a
+// click on another marker's identifier with the keys typed after it renames that marker.
+TEST_F(MrkrDlgTest, AfterAStoreAHeadingClickKeepsTheListAndTypingEditsTheCellClicked)
+{
+    AddIo(510, "M", "Abluft", 1);
+    AddIo(511, "M", "Zuluft", 2);
+    const QString strLong = "Brandfallsteuerung_Treppenhaus_Nord_Abschnitt_1";
+    ASSERT_EQ(strLong.size(), 47);
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grid;
+        const auto type = [](const QString& text) {
+            for (const QChar c : text)
+            {
+                NTest::TypeText(QApplication::focusWidget(), QString(c));
+                NTest::PumpFor(0);
+            }
+            NTest::PressKey(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
+            NTest::PumpFor(10);
+        };
+        ClickRow(grid, 1);
+        type(strLong);
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        ASSERT_FALSE(dlg.m_bModified);
+        const int nPos = grid.GetScrollPos(SB_HORZ);
+        const CGridCellPos topLeft = grid.GetTopLeftDataCell();
+        for (const int nCol : {CMrkrDlg::COL_NR, CMrkrDlg::COL_NAME})
+        {
+            NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, 0, nCol));
+            NTest::PumpFor(0);
+            EXPECT_EQ(grid.GetScrollPos(SB_HORZ), nPos) << nCol;
+            EXPECT_EQ(grid.GetTopLeftDataCell().col, topLeft.col) << nCol;
+        }
+        const int nRow = NTest::FindRow(grid, CMrkrDlg::COL_NAME, "Zuluft");
+        ASSERT_GT(nRow, 0);
+        NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, nRow, CMrkrDlg::COL_NAME));
+        NTest::PumpFor(0);
+        ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(nRow, CMrkrDlg::COL_NAME));
+        type("Zuluft Ost");
+        EXPECT_TRUE(dlg.m_bModified);
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), strLong.toStdString() + ",-1,1;Zuluft Ost,-1,2;");
 }
 
 TEST_F(MrkrDlgTest, MarkerUsedByALinkIsKeptWithTheLinkNamed)

@@ -390,4 +390,38 @@ TEST_F(VrknDlgTest, TheLinkListIsWideEnoughForEveryText)
     });
 }
 
+// An identifier wider than the pick lists: picking an entry by a double click leaves each list
+// where it was, every entry shown from its first letter.
+TEST_F(VrknDlgTest, PickListsKeepTheirFirstLettersInView)
+{
+    const char* const pszLong = "Zuluftklappe_Treppenhaus_Nord_Abschnitt_West_1";
+    AddIo(pszLong, "E", 3, "0000003");
+    AddIo("Zuluftklappe_Treppenhaus_Nord_Abschnitt_West_2", "A", 4, "0000004");
+    CVrknDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CVrknDlg::IDC_NEW);
+        for (CGrid* pGrid : {&dlg.m_grInputs, &dlg.m_grFree})
+        {
+            CRect client;
+            pGrid->GetClientRect(&client);
+            ASSERT_GT(pGrid->GetColumnWidth(1), client.Width() - pGrid->GetColumnWidth(0)) << "wider than the list";
+        }
+        Pick(dlg.m_grInputs, CVrknDlg::COL_INPUT, pszLong);
+        Pick(dlg.m_grInputs, CVrknDlg::COL_INPUT, "Taster");
+        Pick(dlg.m_grFree, CVrknDlg::COL_FREE, "Horn");
+        EXPECT_EQ(CondRows(dlg.m_grCond), (Strings{std::string("|") + pszLong + "||UND", "|Taster||", "|||"}));
+        EXPECT_EQ(OutRows(dlg.m_grOuts), (Strings{"Horn|="}));
+        for (CGrid* pGrid : {&dlg.m_grInputs, &dlg.m_grFree})
+        {
+            EXPECT_EQ(pGrid->GetScrollPos(SB_HORZ), 0);
+            CRect heading;
+            ASSERT_TRUE(pGrid->GetCellRect(0, 1, &heading));
+            EXPECT_EQ(heading.left, pGrid->GetColumnWidth(0)) << "the heading shown from its start";
+        }
+        NTest::SavePicture(w, "vrkn_dlg_pick_lists");
+        AnswerModal("Eintrag speichern", IDCANCEL);
+        NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+    });
+}
+
 } // namespace
