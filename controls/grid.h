@@ -284,11 +284,27 @@ class CGrid : public CWnd
     void SelectRow(int nRow);
     void GetSelectedCells(std::set<CGridCellPos>& cells) const;
     CGridCellRange GetSelectionBounds() const;
+    // The data rows shown selected (a selected cell in them; hidden rows, of height 0, left out),
+    // top to bottom as the user sees them. Never a range from the first to the last: rows left
+    // out by Ctrl+click or moved apart by a sort are not among them.
+    std::vector<int> GetSelectedRows() const;
+    // The record ids (row data) of those rows, in the same order: what a command on several rows
+    // acts on, as they stay valid while it moves rows or fills the list anew.
+    std::vector<DWORD> GetSelectedRowData() const;
+    // The rows a command on one row (a double click) acts on: the rows shown selected when the
+    // row is one of them, else the row alone; none for a row outside the data rows.
+    std::vector<int> GetSelectedRowsWith(int nRow) const;
     // Every non-fixed cell.
     void SelectAllCells();
     // Ctrl+A.
     virtual void SelectAllCommand();
     void EnableSelection(BOOL bEnable);
+    // One row at a time: Ctrl+click and Shift+click (and Shift with a key) select only the row
+    // they reach, for a window that acts on one row; what it shows selected is what it takes.
+    void SetSingleSelection(bool bSingle)
+    {
+        m_bSingleSelection = bSingle;
+    }
     BOOL IsSelectionEnabled() const
     {
         return m_bSelectionEnabled.Get();
@@ -590,6 +606,7 @@ class CGrid : public CWnd
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
     bool m_bWantsTab = true;
+    bool m_bSingleSelection = false;
 
     // Mouse
     int m_nMouseMode = MOUSE_NONE;

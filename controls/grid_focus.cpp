@@ -108,6 +108,33 @@ void CGrid::GetSelectedCells(std::set<CGridCellPos>& cells) const
         cells.insert(cell);
 }
 
+std::vector<int> CGrid::GetSelectedRows() const
+{
+    std::set<int> rows;
+    for (const auto& [key, cell] : m_selected)
+        if (cell.row >= m_nFixedRows && cell.row < m_nRows && GetRowHeight(cell.row) > 0)
+            rows.insert(cell.row);
+    return {rows.begin(), rows.end()};
+}
+
+std::vector<DWORD> CGrid::GetSelectedRowData() const
+{
+    std::vector<DWORD> data;
+    for (const int nRow : GetSelectedRows())
+        data.push_back(GetRowData(nRow));
+    return data;
+}
+
+std::vector<int> CGrid::GetSelectedRowsWith(int nRow) const
+{
+    if (nRow < m_nFixedRows || nRow >= m_nRows)
+        return {};
+    std::vector<int> rows = GetSelectedRows();
+    if (std::find(rows.begin(), rows.end(), nRow) == rows.end())
+        rows = {nRow};
+    return rows;
+}
+
 CGridCellRange CGrid::GetSelectionBounds() const
 {
     CGridCellRange range{m_nRows, m_nCols, -1, -1};
@@ -128,7 +155,8 @@ void CGrid::SelectAllCells()
 
 void CGrid::SelectAllCommand()
 {
-    SelectAllCells();
+    if (!m_bSingleSelection)
+        SelectAllCells();
 }
 
 void CGrid::EnableSelection(BOOL bEnable)

@@ -213,7 +213,7 @@ void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         const int hover = m_nMouseMode;
         m_prevSelected.clear();
         m_nMouseMode = m_bRowMode.Get() ? MOUSE_SELECT_ROWS : MOUSE_SELECT_CELLS;
-        if (!shift || nChar == VK_TAB)
+        if (!shift || nChar == VK_TAB || m_bSingleSelection)
             m_selStart = next;
         else if (!IsValid(m_selStart))
             m_selStart = m_focus;

@@ -193,16 +193,11 @@ COutsSearchDlg::COut COutsSearchDlg::RowOut(int nRow) const
 
 std::vector<COutsSearchDlg::COut> COutsSearchDlg::GetSelectedOutputs() const
 {
-    std::set<CGridCellPos> cells;
-    m_grid.GetSelectedCells(cells);
-    std::set<int> rows;
-    for (const CGridCellPos& cell : cells)
-        if (cell.row >= 1)
-            rows.insert(cell.row);
+    std::vector<int> rows = m_grid.GetSelectedRows();
     if (rows.empty() && m_grid.GetFocusCell().row >= 1)
-        rows.insert(m_grid.GetFocusCell().row);
+        rows.push_back(m_grid.GetFocusCell().row);
     std::vector<COut> outs;
-    for (int nRow : rows)
+    for (const int nRow : rows)
         if (nRow < m_grid.GetRowCount() && m_grid.GetRowData(nRow) != 0)
             outs.push_back(RowOut(nRow));
     return outs;
@@ -242,6 +237,8 @@ BOOL CMldrSearchDlg::OnInitDialog()
                          new CGridColumnDesc(4, "Einbauort", 0, 0, 0), new CGridColumnDesc(5, "Gruppe", 0, 0, 0),
                          new CGridColumnDesc(6, "Normal", 0, 0, 0), new CGridColumnDesc(7, "Benutzt", 0, 0, 0),
                          new CGridColumnDesc(8, "Bus-Nr.", 0, 0, 0), nullptr});
+    // One module is chosen: the one row shown selected.
+    m_grid.SetSingleSelection(true);
     CStringArray types;
     types.Add("Tirl");
     types.Add("Tirlo");

@@ -176,18 +176,24 @@ std::vector<CVrknOutGrid::COutRow> CVrknOutGrid::GetOutputs() const
     return outs;
 }
 
-int CVrknOutGrid::InsertOutput(const CString& strName, BOOL bNot, DWORD nData)
+int CVrknOutGrid::InsertOutputs(const std::vector<COutRow>& outs)
 {
     int t = GetFocusRowIndex();
     if (t < 1)
         t = GetRowCount();
-    t = InsertRow(nullptr, t);
-    SetRowData(t, nData);
-    SetCellTextById(t, COL_NAME, strName);
-    SetCellTextById(t, COL_NOT, bNot ? "N" : "=");
+    int nLast = -1;
+    for (const COutRow& out : outs)
+    {
+        // Each one below the one before (an insertion resets the focus).
+        nLast = InsertRow(nullptr, nLast < 0 ? t : nLast + 1);
+        SetRowData(nLast, out.nData);
+        SetCellTextById(nLast, COL_NAME, out.strName);
+        SetCellTextById(nLast, COL_NOT, out.bNot ? "N" : "=");
+    }
     LayoutOutColumns();
-    EnsureCellVisible(t, 0);
-    return t;
+    if (nLast > 0)
+        EnsureCellVisible(nLast, 0);
+    return nLast;
 }
 
 BOOL CVrknOutGrid::IsChangeNotify(const CGridNotifyRec& rec)

@@ -85,8 +85,8 @@ class CVrknOutGrid : public CGrid
     void SetOutputs(const std::vector<COutRow>& outs);
     // The data rows that name an output, in row order.
     std::vector<COutRow> GetOutputs() const;
-    // A new row at the focus row (at the end without one); the row.
-    int InsertOutput(const CString& strName, BOOL bNot, DWORD nData = 0);
+    // New rows at the focus row (at the end without one), in the order given; the last one.
+    int InsertOutputs(const std::vector<COutRow>& outs);
 
     // One of this grid's notifications: TRUE when it changed the outputs (an edit that changed
     // a cell or the "=/N" choice, the Delete key).

@@ -524,10 +524,14 @@ void CVrknDlg::OnFreeDblClick(int nRow)
         return;
     m_bModified = TRUE;
     UpdateData(TRUE);
-    const CString strName = m_grFree.GetCellTextById(nRow, COL_FREE);
-    const DWORD nData = m_grFree.GetRowData(nRow);
-    m_grFree.DeleteRow(nRow);
-    m_grOuts.InsertOutput(strName, m_nNot == 1, nData);
+    // The outputs shown selected, read before any row goes, in the order shown.
+    const std::vector<int> rows = m_grFree.GetSelectedRowsWith(nRow);
+    std::vector<CVrknOutGrid::COutRow> outs;
+    for (const int r : rows)
+        outs.push_back({m_grFree.GetCellTextById(r, COL_FREE), m_nNot == 1 ? TRUE : FALSE, m_grFree.GetRowData(r)});
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        m_grFree.DeleteRow(*it);
+    m_grOuts.InsertOutputs(outs);
     m_grOuts.Invalidate();
     m_grFree.StretchColumnsToWindow();
     m_grFree.Invalidate();
@@ -549,9 +553,8 @@ void CVrknDlg::OnInputDblClick(int nRow)
         return;
     UpdateData(TRUE);
     m_bModified = TRUE;
-    if (nRow < 1 || nRow >= m_grInputs.GetRowCount())
-        return;
-    m_grCond.AppendOperand(m_grInputs.GetCellTextById(nRow, COL_INPUT), m_nOp + 1);
+    for (const int r : m_grInputs.GetSelectedRowsWith(nRow))
+        m_grCond.AppendOperand(m_grInputs.GetCellTextById(r, COL_INPUT), m_nOp + 1);
 }
 
 void CVrknDlg::OnUnusedOuts()

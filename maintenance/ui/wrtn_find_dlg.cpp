@@ -55,6 +55,8 @@ BOOL CWrtnFindDlg::OnInitDialog()
                             {new CGridColumnDesc(COL_NAME, "Name", 0, 0, 0),
                              new CGridColumnDesc(COL_DATUM, "Datum", 0, 0, 0),
                              new CGridColumnDesc(COL_STATUS, "Status", 0, 0, 0), nullptr});
+        // One protocol is chosen: the one row shown selected.
+        m_grid.SetSingleSelection(true);
     }
     catch (const std::bad_alloc&)
     {

@@ -582,12 +582,9 @@ void CWrtnGrpDlg::OnRemoveDampers()
 {
     if (m_grDampers.GetFocusRow() <= 0)
         return;
-    const CGridCellRange range = m_grDampers.GetSelectionBounds();
-    std::vector<DWORD> ids;
-    if (m_grDampers.IsValid(range))
-        for (int r = std::max(range.minRow, 1); r <= range.maxRow; ++r)
-            ids.push_back(m_grDampers.GetRowData(r));
-    else
+    // The dampers shown selected, by their records (a deletion moves the rows below it).
+    std::vector<DWORD> ids = m_grDampers.GetSelectedRowData();
+    if (ids.empty())
         ids.push_back(m_grDampers.GetFocusRowData());
     for (const DWORD nId : ids)
         for (int r = 1; r < m_grDampers.GetRowCount(); ++r)

@@ -177,9 +177,10 @@ class CWrtnGrpDlg : public CPrevDialog
     void OnDeleteLink();
     BOOL CanDeleteLink();
     BOOL DeleteLink();
-    // TRUE when an output was moved into the edited link.
-    BOOL AddOutput(int nRow);
-    void AddOperand(int nRow);
+    // Moves the free outputs of the record ids into the edited link, in the order given.
+    void AddOutputs(const std::vector<DWORD>& ids);
+    // Appends the inputs of the rows to the condition, in the order given.
+    void AddOperands(const std::vector<int>& rows);
     void OnOutsOk();
     void OnInputsOk();
     void OnUnusedOuts();

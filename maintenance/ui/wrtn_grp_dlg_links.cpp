@@ -13,7 +13,6 @@
 #include "platform/ui/input.h"
 
 #include <algorithm>
-#include <set>
 #include <tuple>
 
 namespace
@@ -40,18 +39,6 @@ const char* LinkCheckText(int nCheck)
     default:
         return "Falsche Daten.\r\n\nSpeichern nicht möglich.";
     }
-}
-
-// The rows with a selected cell, in ascending order.
-std::set<int> SelectedRows(const CGrid& grid)
-{
-    std::set<CGridCellPos> cells;
-    grid.GetSelectedCells(cells);
-    std::set<int> rows;
-    for (const CGridCellPos& cell : cells)
-        if (cell.row > 0 && cell.row < grid.GetRowCount())
-            rows.insert(cell.row);
-    return rows;
 }
 
 CWrtnGrpVkCard& MngrCard()
@@ -255,7 +242,10 @@ BOOL CWrtnGrpDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
             SetDefID(IDC_OUTS_OK);
         else if (nCode == GRIDN_DBLCLICK)
         {
-            AddOutput(pRec->row);
+            std::vector<DWORD> ids;
+            for (const int r : m_grFree.GetSelectedRowsWith(pRec->row))
+                ids.push_back(m_grFree.GetRowData(r));
+            AddOutputs(ids);
             UpdateOutsFilterButtons();
         }
         break;
@@ -263,7 +253,7 @@ BOOL CWrtnGrpDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         if (nCode == GRIDN_ROWENTERED)
             SetDefID(IDC_INPUTS_OK);
         else if (nCode == GRIDN_DBLCLICK)
-            AddOperand(pRec->row);
+            AddOperands(m_grInputs.GetSelectedRowsWith(pRec->row));
         break;
     default:
         return CPrevDialog::OnNotify(wParam, lParam, pResult);
@@ -632,26 +622,30 @@ BOOL CWrtnGrpDlg::DeleteLink()
 // ---------------------------------------------------------------------------------------------
 // Moving outputs and operands
 
-BOOL CWrtnGrpDlg::AddOutput(int nRow)
+void CWrtnGrpDlg::AddOutputs(const std::vector<DWORD>& ids)
 {
     if (m_grOuts.IsReadOnly())
     {
         NLib::InfoBox("Der Ausgang der Standardverknüpfung darf nicht geändert werden.", GetSafeHwnd());
-        return FALSE;
+        return;
     }
-    if (CurLinkRow() <= 0 || nRow <= 0 || nRow >= m_grFree.GetRowCount() || !m_pOutsFilter)
-        return FALSE;
+    if (CurLinkRow() <= 0 || ids.empty() || !m_pOutsFilter)
+        return;
     SetLinkModified(TRUE);
     UpdateData(TRUE);
-    NLib::CStr strName;
-    const int nId = m_pOutsFilter->RemoveRow(nRow, strName);
-    if (nId == 0)
-        return FALSE;
+    // Each output by its record: the list is filled anew once they are gone.
+    std::vector<CVrknOutGrid::COutRow> outs;
+    for (const DWORD nId : ids)
+    {
+        NLib::CStr strName;
+        const int nRow = m_grFree.FindRowByData(nId);
+        if (nRow > 0 && m_pOutsFilter->RemoveRow(nRow, strName) != 0)
+            outs.push_back({strName.ToCString(), m_nNot == 1 ? TRUE : FALSE, nId});
+    }
     ApplyOutsFilter(m_strOutsFilter.IsEmpty() ? "*" : m_strOutsFilter.GetString());
-    m_grOuts.InsertOutput(strName.ToCString(), m_nNot == 1, static_cast<DWORD>(nId));
+    m_grOuts.InsertOutputs(outs);
     m_grOuts.Invalidate();
     m_grFree.Invalidate();
-    return TRUE;
 }
 
 void CWrtnGrpDlg::OnOutputDeleting(int nRow, BOOL* pAllow)
@@ -675,46 +669,40 @@ void CWrtnGrpDlg::OnOutputDeleting(int nRow, BOOL* pAllow)
     m_grFree.Invalidate();
 }
 
-void CWrtnGrpDlg::AddOperand(int nRow)
+void CWrtnGrpDlg::AddOperands(const std::vector<int>& rows)
 {
     if (CurLinkRow() <= 0)
         return;
     UpdateData(TRUE);
     SetLinkModified(TRUE);
-    if (nRow < 1 || nRow >= m_grInputs.GetRowCount())
-        return;
-    m_grCond.AppendOperand(m_grInputs.GetCellTextById(nRow, COL_INPUT), m_nOp + 1, true);
+    // The operands as the rows show them, read before the first one is appended.
+    std::vector<CString> operands;
+    for (const int r : rows)
+        if (r >= 1 && r < m_grInputs.GetRowCount())
+            operands.push_back(m_grInputs.GetCellTextById(r, COL_INPUT));
+    for (const CString& strOperand : operands)
+        m_grCond.AppendOperand(strOperand, m_nOp + 1, true);
 }
 
 void CWrtnGrpDlg::OnOutsOk()
 {
-    const std::set<int> rows = SelectedRows(m_grFree);
-    if (rows.empty())
-        AddOutput(1);
-    else
-    {
-        // Every output moved away takes its row from above the next.
-        int nMoved = 0;
-        for (const int r : rows)
-            if (AddOutput(r - nMoved))
-                ++nMoved;
-        m_grFree.ResetSelection();
-    }
+    // The outputs shown selected, by their records; without a selection the first one.
+    std::vector<DWORD> ids = m_grFree.GetSelectedRowData();
+    if (ids.empty() && m_grFree.GetRowCount() > 1)
+        ids.push_back(m_grFree.GetRowData(1));
+    AddOutputs(ids);
+    m_grFree.ResetSelection();
     UpdateOutsFilterButtons();
     UpdateButtons();
 }
 
 void CWrtnGrpDlg::OnInputsOk()
 {
-    const std::set<int> rows = SelectedRows(m_grInputs);
+    std::vector<int> rows = m_grInputs.GetSelectedRows();
     if (rows.empty())
-        AddOperand(1);
-    else
-    {
-        for (const int r : rows)
-            AddOperand(r);
-        m_grInputs.ResetSelection();
-    }
+        rows.push_back(1);
+    AddOperands(rows);
+    m_grInputs.ResetSelection();
     UpdateInputsFilterButtons();
     UpdateButtons();
 }

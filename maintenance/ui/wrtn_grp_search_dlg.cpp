@@ -6,8 +6,6 @@
 #include "platform/db/daoexception.h"
 #include "platform/ui/dlgdata.h"
 
-#include <set>
-
 const NDlg::CDlgTemplate& CWrtnGrpSearchDlg::Template()
 {
     using namespace NDlg;
@@ -48,6 +46,9 @@ BOOL CWrtnGrpSearchDlg::OnInitDialog()
     CDialog::OnInitDialog();
     m_grid.SetupColumns(GRIDF_READONLY | GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
                         {new CGridColumnDesc(COL_NAME, "Bezeichnung", 0, 100, 0), nullptr});
+    // Several groups are taken only into a template; otherwise one is chosen or deleted, the
+    // one row shown selected.
+    m_grid.SetSingleSelection((m_nMode & WGSF_FREEONLY) == 0);
     m_pFilter = std::make_unique<CDataRecFilter>(
         &m_grid, COL_NAME,
         (m_nMode & WGSF_FREEONLY)
@@ -146,13 +147,7 @@ void CWrtnGrpSearchDlg::EndWith(int nGrpId)
 {
     m_nGrpId = nGrpId;
     m_selected.clear();
-    std::set<CGridCellPos> cells;
-    m_grid.GetSelectedCells(cells);
-    std::set<int> rows;
-    for (const CGridCellPos& cell : cells)
-        if (cell.row > 0 && cell.row < m_grid.GetRowCount())
-            rows.insert(cell.row);
-    for (int nRow : rows)
+    for (const int nRow : m_grid.GetSelectedRows())
         m_selected.emplace_back(static_cast<int>(m_grid.GetRowData(nRow)), m_grid.GetCellTextById(nRow, COL_NAME));
     EndDialog(IDOK);
 }

@@ -8,8 +8,6 @@
 #include "platform/db/daoexception.h"
 #include "platform/ui/dlgdata.h"
 
-#include <set>
-
 namespace
 {
 
@@ -207,12 +205,7 @@ void CWrtnTmplDlg::OnInsertGrp()
 
 void CWrtnTmplDlg::OnRemoveGrp()
 {
-    std::set<CGridCellPos> cells;
-    m_grpGrid.GetSelectedCells(cells);
-    std::set<int> rows;
-    for (const CGridCellPos& cell : cells)
-        if (cell.row > 0 && cell.row < m_grpGrid.GetRowCount())
-            rows.insert(cell.row);
+    const std::vector<int> rows = m_grpGrid.GetSelectedRows();
     bool bRemoved = false;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         bRemoved = m_grpGrid.DeleteRow(*it) || bRemoved;

@@ -217,3 +217,53 @@ TEST(GridSort, LeavingTheRecordRowWithoutFocusIsAsked)
     const std::vector<int> codes = g.Codes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), GRIDN_ROWLEAVEQUERY), 0);
 }
+
+// The rows shown selected after Ctrl+click, Shift+click and a sort: exactly those rows, top to
+// bottom, with their record ids; never the range from the first to the last.
+TEST(GridSort, SelectedRowsAreTheRowsShownSelected)
+{
+    CShownGrid g(GRIDF_ROWSELECT | GRIDF_SELECTSORT, 6);
+    const char* types[] = {"Kabo", "Duvo", "Tirl", "Rusk", "Abo", "Pelwen"};
+    for (int r = 1; r <= 6; ++r)
+        g.m_grid.SetCellTextById(r, 2, types[r - 1]);
+    g.Click(2, 1);
+    g.Click(5, 1, Qt::ControlModifier);
+    EXPECT_EQ(g.m_grid.GetSelectedRows(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(g.m_grid.GetSelectedRowData(), (std::vector<DWORD>{102, 105}));
+    // Sorted by "Typ": Abo (105), Duvo (102), Kabo, Pelwen, Rusk, Tirl.
+    g.Click(0, 2);
+    EXPECT_EQ(g.m_grid.GetSelectedRows(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(g.m_grid.GetSelectedRowData(), (std::vector<DWORD>{105, 102}));
+    // Descending: ..., Duvo (row 5), Abo (row 6); the row between the two first is not taken.
+    g.Click(0, 2);
+    EXPECT_EQ(g.m_grid.GetSelectedRowData(), (std::vector<DWORD>{102, 105}));
+    g.Click(3, 1);
+    g.Click(5, 1, Qt::ShiftModifier);
+    EXPECT_EQ(g.m_grid.GetSelectedRows(), (std::vector<int>{3, 4, 5}));
+    // A row of height 0 is not shown, so not shown selected.
+    g.m_grid.SetRowHeight(4, 0);
+    EXPECT_EQ(g.m_grid.GetSelectedRows(), (std::vector<int>{3, 5}));
+    // A command on one row takes the selection when the row is in it, else the row alone.
+    EXPECT_EQ(g.m_grid.GetSelectedRowsWith(5), (std::vector<int>{3, 5}));
+    EXPECT_EQ(g.m_grid.GetSelectedRowsWith(1), (std::vector<int>{1}));
+    EXPECT_TRUE(g.m_grid.GetSelectedRowsWith(0).empty());
+    EXPECT_TRUE(g.m_grid.GetSelectedRowsWith(7).empty());
+}
+
+// A window that acts on one row: Ctrl+click, Shift+click, Shift+Down and Ctrl+A select only the
+// row they reach.
+TEST(GridSort, SingleSelectionShowsOneRowSelected)
+{
+    CShownGrid g(GRIDF_READONLY | GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT, 6);
+    g.m_grid.SetSingleSelection(true);
+    g.Click(2, 1);
+    g.Click(4, 1, Qt::ControlModifier);
+    EXPECT_EQ(g.m_grid.GetSelectedRows(), (std::vector<int>{4}));
+    g.Click(6, 1, Qt::ShiftModifier);
+    EXPECT_EQ(g.m_grid.GetSelectedRows(), (std::vector<int>{6}));
+    g.Key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(g.m_grid.GetSelectedRows(), (std::vector<int>{5}));
+    g.Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(g.m_grid.GetSelectedRows(), (std::vector<int>{5}));
+    EXPECT_EQ(g.m_grid.GetFocusRow(), 5);
+}

@@ -28,6 +28,7 @@
 #include "maintenance/wrtn_mngr.h"
 #include "project/vrkn_services.h"
 #include "tests/logic/symbol_text.h"
+#include "tests/maintenance/ui/dlg_hosts.h"
 #include "tests/maintenance/ui/wrtn_grp_dlg_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/ui/dialog_driver.h"
@@ -47,6 +48,8 @@
 
 namespace
 {
+
+using NTest::CLinkHost;
 
 using NTest::ClickCell;
 using Records = std::map<std::string, std::string>;
@@ -100,22 +103,6 @@ class CUnitWords : public IZntrWrtn
     }
     std::map<int, DWORD> m_inputs;
     std::string m_sent;
-};
-
-class CLinkHost : public IVrknDlgHost
-{
-  public:
-    bool HasUserRight(int) const override
-    {
-        return true;
-    }
-    bool IsWchnOn() const override
-    {
-        return false;
-    }
-    void SwitchWchn() override
-    {
-    }
 };
 
 class SortFollow : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParamInterface<SSortCase>
