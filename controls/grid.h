@@ -237,6 +237,21 @@ class CGrid : public CWnd
         return GetRowData(m_nRecordRow);
     }
 
+    // The Delete key on a row heading or, in row mode, on a read-only cell removes the row (the
+    // owner asked with GRIDN_ROWDELETING). A window whose rows are what it stores or runs gives
+    // instead its own delete command, sent to the owner as the button of that id sends it
+    // (nothing while the button is disabled), or DELETE_KEY_KEEPS_ROW: the key removes no row.
+    static constexpr UINT DELETE_KEY_REMOVES_ROW = 0xFFFFFFFF;
+    static constexpr UINT DELETE_KEY_KEEPS_ROW = 0;
+    void SetDeleteKeyCommand(UINT nCmd)
+    {
+        m_nDeleteKeyCmd = nCmd;
+    }
+    UINT GetDeleteKeyCommand() const
+    {
+        return m_nDeleteKeyCmd;
+    }
+
     // Editing state
     BOOL WasEdited() const
     {
@@ -639,6 +654,7 @@ class CGrid : public CWnd
     int m_nPageRowsHeight = 0;
 
     bool m_bWasEdited = false;
+    UINT m_nDeleteKeyCmd = DELETE_KEY_REMOVES_ROW;
     std::vector<DWORD> m_rowData;
     std::vector<DWORD> m_rowFlags;
     NLib::CBool m_bRowLeaveQuery{0};

@@ -137,6 +137,16 @@ bool CGrid::DeleteKey(CGridCellPos& next)
     const bool onReadOnlyRow = m_bRowMode.Get() && m_bEditable.Get() && IsCellReadOnly(focus.row, focus.col);
     if (!onRowHeading && !onReadOnlyRow)
         return true;
+    if (m_nDeleteKeyCmd != DELETE_KEY_REMOVES_ROW)
+    {
+        // The window deletes its records itself, with its question and checks; the key handling
+        // ends here, whatever the command did to the grid.
+        CWnd* owner = GetOwner();
+        const CWnd* button = owner ? owner->GetDlgItem(static_cast<int>(m_nDeleteKeyCmd)) : nullptr;
+        if (owner && m_nDeleteKeyCmd != DELETE_KEY_KEEPS_ROW && (!button || button->IsWindowEnabled()))
+            owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_nDeleteKeyCmd), 0), 0);
+        return false;
+    }
     if (!DeleteRow(focus.row))
         return false;
     if (focus.row == m_nRows)

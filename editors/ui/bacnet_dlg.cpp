@@ -129,6 +129,8 @@ BOOL CBACnetDlg::OnInitDialog()
          new CGridColumnDesc(CBACnetMngr::eColDescr, "Description", 240, 0, 0),
          new CGridColumnDesc(CBACnetMngr::eColAlarm, "AlarmValue", 0, 0, GRIDCOL_CHOICES, AlarmChoices()),
          new CGridColumnDesc(CBACnetMngr::eColEvent, "EventEnable", 0, 0, GRIDCOL_CHOICES, EventChoices()), nullptr});
+    // The objects follow the modules: no key takes one away.
+    m_grid.SetDeleteKeyCommand(CGrid::DELETE_KEY_KEEPS_ROW);
     Guarded([this] {
         g_pBACnetMngr->OnRefreshObjects();
         g_pBACnetMngr->OnFillCtlg(&m_grid);

@@ -176,6 +176,8 @@ void CMldrDlg::SetupMldrColumns()
          new CGridColumnDesc(COL_NORM, "Normal", 0, 0, nChoices, NMldr::NewStateTextList().release()),
          new CGridColumnDesc(COL_USED, "Benutzt", 0, 0, nChoices, NLib::CYesNoStr::GetOptions().release()),
          new CGridColumnDesc(COL_BUS, "Bus-Nr.", 3, 0, 0), nullptr});
+    // The Delete key on a module's row asks as "&Löschen" does.
+    m_mldrGrid.SetDeleteKeyCommand(IDC_DELETE);
     if (m_bProt3964R)
     {
         m_mldrGrid.AddColumn(COL_SPSDB, "SPS-DB", 2, 0, 0);
@@ -199,6 +201,8 @@ void CMldrDlg::SetupIoColumns()
          new CGridColumnDesc(IO_GROUP, "Wart.-gruppe", 0, 0, GRIDCOL_READONLY), nullptr});
     if (m_bShowIoName2)
         m_ioGrid.AddColumn(IO_NUTZ, "Wartungsname", 49, 0, 0);
+    // A module has the inputs and outputs of its type: no key takes one away.
+    m_ioGrid.SetDeleteKeyCommand(CGrid::DELETE_KEY_KEEPS_ROW);
 }
 
 void CMldrDlg::LayoutColumns()

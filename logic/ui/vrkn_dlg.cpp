@@ -287,6 +287,8 @@ bool CVrknDlg::InitGrids()
                                                    NLib::CYesNoStr::GetOptions().release()),
                                new CGridColumnDesc(COL_ORDER, "Reihenfolge", 0, WIDTH_NUMBER, 0),
                                new CGridColumnDesc(COL_DELAY, "Verzögerung in Sek.", 0, WIDTH_NUMBER, 0), nullptr});
+        // The Delete key on a link's row asks as "&Löschen" does.
+        m_grCtlg.SetDeleteKeyCommand(IDC_DELETE);
         m_grOuts.SetupOutColumns("verwendete Ausgänge u. Merker");
         m_grCond.SetupCondColumns("Eingänge und Merker");
         for (auto [pGrid, nGuiId] : {std::pair<CGrid*, int>{&m_grFree, COL_FREE}, {&m_grInputs, COL_INPUT}})

@@ -260,6 +260,8 @@ BOOL CWrtnGrpDlg::OnInitDialog()
                                  {new CGridColumnDesc(COL_OBJ, "Objektname", MAX_NAME, 0, GRIDCOL_READONLY),
                                   new CGridColumnDesc(COL_SNR, "Seriennr.", MAX_NAME, 0, GRIDCOL_READONLY),
                                   new CGridColumnDesc(COL_ORT, "Einbauort", MAX_NAME, 0, GRIDCOL_READONLY), nullptr});
+        // The Delete key takes the dampers shown selected out as "&Entfernen" does.
+        m_grDampers.SetDeleteKeyCommand(IDC_REMOVE);
         if (!SetupLinkGrids())
             return FALSE;
     }

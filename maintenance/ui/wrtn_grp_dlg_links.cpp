@@ -60,6 +60,8 @@ bool CWrtnGrpDlg::SetupLinkGrids()
                             new CGridColumnDesc(COL_LINK_DISABLED, "Sperren", 0, WIDTH_DISABLED, GRIDCOL_CHOICES,
                                                 NLib::CYesNoStr::GetOptions().release()),
                             nullptr});
+    // The Delete key on a link's row asks as "Verkn. L&öschen" does.
+    m_grLinks.SetDeleteKeyCommand(IDC_DELETE_LINK);
     m_grOuts.SetupOutColumns("verwendete Ausgänge", WIDTH_NOT);
     m_grCond.SetupCondColumns("Eingänge");
     for (auto [pGrid, nGuiId, pszTitle] : {std::tuple<CGrid*, int, const char*>{&m_grFree, COL_FREE, "Datenpunkt"},

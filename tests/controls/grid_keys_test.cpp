@@ -1,5 +1,6 @@
 // The grid operated with keys and the mouse on a shown window: where the focus goes, what is
 // selected and where the grid scrolls, case by case.
+#include "platform/ui/controls.h"
 #include "tests/controls/grid_shown_fixture.h"
 
 #include <QScrollBar>
@@ -454,6 +455,57 @@ TEST(GridKeys, DeleteOnAReadOnlyCellOfARowModeGridDeletesTheRow)
     r.Key(Qt::Key_Delete);
     EXPECT_EQ(r.m_grid.GetRowCount(), 4);
     EXPECT_EQ(r.m_grid.GetCellText(2, 2), "r2c2");
+}
+
+// A window that deletes its records itself gets the Delete key on a row as its delete command
+// (nothing while that command's button is disabled); one whose rows are fixed keeps them. An
+// editable cell is still emptied.
+TEST(GridKeys, DeleteOnARowIsTheWindowsCommandOrNothing)
+{
+    constexpr UINT kCmd = 1037;
+    const struct
+    {
+        const char* pszCase;
+        UINT nCmd;
+        int nButton; // -1 no button, 0 disabled, 1 enabled
+        size_t nCommands;
+    } cases[] = {
+        {"command without a button", kCmd, -1, 1},
+        {"command of an enabled button", kCmd, 1, 1},
+        {"command of a disabled button", kCmd, 0, 0},
+        {"rows kept", CGrid::DELETE_KEY_KEEPS_ROW, -1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        CShownGrid g(GRIDF_ROWSELECT, 4);
+        g.m_grid.SetCellReadOnly(2, 2);
+        g.m_grid.SetDeleteKeyCommand(c.nCmd);
+        CButton button;
+        if (c.nButton >= 0)
+        {
+            button.Create("&Löschen", 0, CRect(450, 10, 530, 40), &g.m_dlg, kCmd);
+            button.EnableWindow(c.nButton ? TRUE : FALSE);
+        }
+        for (const CGridCellPos cell : {CGridCellPos(2, 0), CGridCellPos(2, 2)})
+        {
+            g.Click(cell.row, cell.col);
+            g.m_dlg.m_commands.clear();
+            g.m_dlg.m_notes.clear();
+            g.Key(Qt::Key_Delete);
+            EXPECT_EQ(g.m_grid.GetRowCount(), 5) << c.pszCase;
+            EXPECT_EQ(g.m_grid.GetRowData(2), 102u) << c.pszCase;
+            EXPECT_EQ(g.m_grid.GetCellText(2, 2), "r2c2") << c.pszCase;
+            EXPECT_TRUE(g.m_dlg.m_notes.empty()) << c.pszCase;
+            ASSERT_EQ(g.m_dlg.m_commands.size(), c.nCommands) << c.pszCase;
+            if (c.nCommands)
+            {
+                EXPECT_EQ(g.m_dlg.m_commands[0].first, static_cast<int>(kCmd)) << c.pszCase;
+            }
+        }
+        g.Click(3, 3);
+        g.Key(Qt::Key_Delete);
+        EXPECT_EQ(g.m_grid.GetCellText(3, 3), "") << c.pszCase;
+    }
 }
 
 TEST(GridKeys, FocusCellIsMarkedOnlyWhileTheGridHasTheKeyboardFocus)

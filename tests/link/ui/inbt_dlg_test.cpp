@@ -162,6 +162,12 @@ TEST_F(InbtDlgTest, NewSerialChosenToBeCreatedRunsToTheEnd)
         ASSERT_NO_FATAL_FAILURE(StartUntilHalt(dlg, w, boxes));
         ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 4), "Neue Seriennr.");
         ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 5), "ersetzen");
+        // The Delete key on the module's row heading or a read-only cell takes no module away
+        // from what the decision acts on.
+        const std::vector<std::string> shown = Rows(dlg.m_grid, {1, 2, 3, 4, 5});
+        for (const int nCol : {0, 1})
+            NTest::PressDelete(dlg.m_grid, 2, nCol);
+        EXPECT_EQ(Rows(dlg.m_grid, {1, 2, 3, 4, 5}), shown);
         NTest::ChooseInCell(dlg.m_grid, 2, 5, "a");
         ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 5), "anlegen");
         boxes.Answer({IDOK, IDOK, IDOK}); // success, ring-bus question, ring-bus success
