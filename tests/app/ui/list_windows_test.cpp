@@ -11,6 +11,7 @@
 #include "app/ui/about_dlg.h"
 #include "app/ui/login_dlg.h"
 #include "app/ui/tvxapp.h"
+#include "app/ui/tvxview.h"
 #include "controls/grid.h"
 #include "editors/bacnet_mngr.h"
 #include "editors/ui/bacnet_dlg.h"
@@ -594,6 +595,14 @@ TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
     // The main window and the log viewer show what they hold in their own views.
     FitsWithoutTexts(m_app->m_pMainWnd->GetWidget());
     {
+        // The preview of the main window's messages.
+        View()->AddMessage("05.03.2024 14:07:00: Störung Zuluftklappe Brandabschnitt 7 Achse C Ebene 3");
+        QWidget* pPreview = Shown([&] { Choose(ID_FILE_PRINT_PREVIEW); });
+        ASSERT_NE(pPreview, nullptr) << "the messages' preview did not open";
+        EXPECT_NE(dynamic_cast<CPrintPreviewWnd*>(CWnd::FromWidget(pPreview)), nullptr);
+        Fits(pPreview, [](QWidget* preview) { ClickButton(preview, AFX_ID_PREVIEW_CLOSE); });
+    }
+    {
         const QString strLog = Home("Dp240305.log");
         QFile log(strLog);
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
@@ -648,7 +657,18 @@ TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
     modal([&] { windows.wrtnFind(hMain, nId); }, nullptr);
     modal([&] { windows.wrtnProcSearch(hMain, nId, nTmplId); }, nullptr);
     modal([&] { windows.wrtnDlg(hMain, 0, m_nNewRunId, 0); }, nullptr);
-    modal([&] { windows.wrtnDlg(hMain, 1, m_nRunId, 0); }, Opens<CWrtnPosInfo, CWrtnPrintDlg, CCountDownDlg>());
+    modal([&] { windows.wrtnDlg(hMain, 1, m_nRunId, 0); },
+          [&](QWidget* w) {
+              Opens<CWrtnPosInfo, CWrtnPrintDlg, CCountDownDlg>()(w);
+              // The protocol's preview, its results chosen as they stand.
+              auto* pDlg = dynamic_cast<CWrtnDlg*>(CWnd::FromWidget(w));
+              ASSERT_NE(pDlg, nullptr);
+              DriveNextModal([](QWidget* choice) { ClickButton(choice, IDOK); });
+              pDlg->SendMessage(WM_COMMAND, CWrtnDlg::ID_WRTN_PREVIEW, 0);
+              ASSERT_NE(pDlg->GetPreviewWnd(), nullptr);
+              Fits(pDlg->GetPreviewWnd()->GetWidget(),
+                   [](QWidget* preview) { ClickButton(preview, AFX_ID_PREVIEW_CLOSE); });
+          });
     modal([&] { windows.testPcDlg(); }, Opens<CTrmlDlg>());
     modal([&] { windows.test3964Dlg(); }, nullptr);
     modal([&] { windows.testModbusDlg(); }, Opens<CModbusSetOutDlg>());
@@ -706,7 +726,8 @@ TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
                                             "Simulation",
                                             "TVX4800-Projekt:  ",
                                             "TVX4800-Projekt:TVX-Logdatei : Dp240305",
-                                            "Tvx-Verknüpfungen (Seitenansicht)"};
+                                            "Tvx-Verknüpfungen (Seitenansicht)",
+                                            "Tvx-Wartung (Seitenansicht)"};
     // Some windows add what they show to their title.
     for (const std::string& title : expected)
         EXPECT_TRUE(std::any_of(m_fitted.begin(), m_fitted.end(),
