@@ -320,6 +320,7 @@ bool CInbtMngr::MakeMldr(const CMldrRec& rec)
     if (!mldr.ClearBusPositions(rec.nBus, rec.nBus))
         return false;
     NMldr::CMngr::FitIoToType(card);
+    mldr.FreeNewIoNames(card);
     mldr.OnCloseCard();
     LONG nId = 0;
     const BOOL bMade = mldr.OnMakeCard(&card, &nId);

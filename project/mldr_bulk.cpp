@@ -46,6 +46,7 @@ BOOL CMngr::SetTypeBySnr(const CString& strSnr, int nTyp)
         {
             CCard card = m_card;
             ChangeType(card, strTyp);
+            FreeNewIoNames(card);
             bOk = OnModifyCard(&card);
         }
     }

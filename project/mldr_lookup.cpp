@@ -1,5 +1,6 @@
 // Lookups, lists and checks over the modules and their rows.
 #include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 #include "project/mldr_mngr.h"
 #include "project/mldr_sql.h"
 #include "project/vrkn_services.h"
@@ -263,6 +264,17 @@ std::unordered_map<std::string, LONG> CMngr::ReadIoIdsByName()
 namespace
 {
 
+// Whether the store gives the row its identifier anew: the row is not stored yet, or stored
+// under another one.
+bool IsGivenName(const CCard::CIo& io)
+{
+    if (io.m_nId == 0)
+        return true;
+    CDaoRecordset rs(Db());
+    return !OpenFirst(rs, "SELECT MelderEAID FROM MelderEA WHERE MelderEAID = ? AND " + c_strBezIs,
+                      {COleVariant(io.m_nId), IoName(io.m_strBez)});
+}
+
 // The serial of a module as stored; empty for a module not stored.
 CString StoredSnr(LONG nId)
 {
@@ -329,29 +341,117 @@ WORD CMngr::CheckUnique(const CCard& card)
     CCard owner;
     if (FindSnrOwner(card, owner))
         return 1;
-    // The module's own stored rows are rewritten or deleted by the store.
-    const CString strOwnSnr = StoredSnr(card.m_nId);
+    CString strBez;
+    CCard::CIo io;
+    return FindIoNameClash(card, StoredSnr(card.m_nId), nullptr, strBez, io) ? 2 : 0;
+}
+
+BOOL CMngr::FindIoNameClash(const CCard& card, const CString& strOwnSnr, const std::unordered_set<std::string>* pJudged,
+                            CString& strBez, CCard::CIo& owner)
+{
+    // Identifiers as the store takes them, without the blanks around them.
+    std::vector<std::string> folded;
+    for (const CCard::CIo& io : card.m_arrIo)
+        folded.push_back(NSqlite::FoldNoCase(IoName(io.m_strBez).Str()));
     const std::vector<CCard::CIo>& rows = card.m_arrIo;
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
-        const CString& strBez = rows[i].m_strBez;
-        if (strBez.IsEmpty())
+        if (folded[i].empty() || (pJudged && pJudged->count(folded[i]) == 0))
             continue;
-        CDaoRecordset rs(Db());
-        const bool bTaken = strOwnSnr.IsEmpty() ? IsIoNameTaken(strBez, rows[i].m_nId) != FALSE
-                                                : OpenFirst(rs,
-                                                            "SELECT MelderEAID FROM MelderEA WHERE " + c_strBezIs +
-                                                                " AND MelderEAID <> ? AND NOT (MelderSnr = ?" +
-                                                                c_strNoCase + " AND Typ <> 'M')",
-                                                            {strBez, COleVariant(rows[i].m_nId), strOwnSnr});
-        if (bTaken)
-            return 2;
+        strBez = IoName(rows[i].m_strBez);
+        // The module's own stored rows are rewritten or deleted by the store and do not count.
+        if (FindIoNameOwner(strBez, rows[i].m_nId, strOwnSnr, owner))
+            return TRUE;
         // Two rows of the card itself would be stored with one identifier as well.
-        for (std::size_t j = 0; j < i; ++j)
-            if (NSqlite::CompareNoCase(rows[j].m_strBez.Str(), strBez.Str()) == 0)
-                return 2;
+        for (std::size_t j = 0; j < rows.size(); ++j)
+            if (j != i && folded[j] == folded[i])
+            {
+                owner = rows[j];
+                owner.m_strSnr = card.m_strSnr;
+                return TRUE;
+            }
     }
-    return 0;
+    return FALSE;
+}
+
+BOOL CMngr::FindIoNameOwner(const CString& strBez, LONG nId, const CString& strOwnSnr, CCard::CIo& owner)
+{
+    CDaoRecordset rs(Db());
+    const std::string strSql =
+        "SELECT * FROM MelderEA WHERE " + c_strBezIs + " AND MelderEAID <> ?" +
+        (strOwnSnr.IsEmpty() ? "" : " AND NOT (MelderSnr = ?" + c_strNoCase + " AND Typ <> 'M')") +
+        " ORDER BY MelderEAID";
+    CDaoParams params{strBez, COleVariant(nId)};
+    if (!strOwnSnr.IsEmpty())
+        params.Add(strOwnSnr);
+    if (!OpenFirst(rs, strSql, params))
+        return FALSE;
+    GetIoFields(rs, owner);
+    return TRUE;
+}
+
+CString CMngr::IoNameOwnerText(const CString& strBez, const CCard::CIo& owner)
+{
+    CString strRow;
+    if (owner.m_cTyp == 'M')
+        strRow.Format("Merker %03d", static_cast<int>(owner.m_nNr));
+    else
+    {
+        strRow.Format("%s %02d ", owner.m_cTyp == 'A' ? "Ausgang" : "Eingang", static_cast<int>(owner.m_nNr));
+        strRow += owner.m_strSnr.IsEmpty() ? CString("ohne Melder") : "von Melder D" + owner.m_strSnr;
+    }
+    CString text;
+    text.Format("Die Kennung \"%s\" ist schon vergeben (%s).", strBez.GetString(), strRow.GetString());
+    return text;
+}
+
+CString CMngr::IoNameTakenText(const CCard& card)
+{
+    // An identifier the user gave is named before one the module had already.
+    std::unordered_set<std::string> given;
+    for (const CCard::CIo& io : card.m_arrIo)
+        if (const CString strName = IoName(io.m_strBez); !strName.IsEmpty() && IsGivenName(io))
+            given.insert(NSqlite::FoldNoCase(strName.Str()));
+    const CString strOwnSnr = StoredSnr(card.m_nId);
+    CString strBez;
+    CCard::CIo owner;
+    CString strOwner;
+    if ((!given.empty() && FindIoNameClash(card, strOwnSnr, &given, strBez, owner)) ||
+        FindIoNameClash(card, strOwnSnr, nullptr, strBez, owner))
+        strOwner = IoNameOwnerText(strBez, owner) + "\r\n\n";
+    return "Falsche Daten.\r\n\n" + strOwner + "Speichern nicht möglich.";
+}
+
+void CMngr::FreeNewIoNames(CCard& card)
+{
+    const CString strOwnSnr = StoredSnr(card.m_nId);
+    std::vector<CCard::CIo>& rows = card.m_arrIo;
+    const auto taken = [&](const CString& strBez, std::size_t nRow) {
+        CCard::CIo owner;
+        if (FindIoNameOwner(strBez, 0, strOwnSnr, owner))
+            return true;
+        const std::string strFolded = NSqlite::FoldNoCase(strBez.Str());
+        for (std::size_t j = 0; j < rows.size(); ++j)
+            if (j != nRow && NSqlite::FoldNoCase(IoName(rows[j].m_strBez).Str()) == strFolded)
+                return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        if (rows[i].m_strBez.IsEmpty() || !IsGivenName(rows[i]) || !taken(rows[i].m_strBez, i))
+            continue;
+        const CString strBase = rows[i].m_strBez;
+        for (int n = 2;; ++n)
+        {
+            CString strFree;
+            strFree.Format("%s_%d", strBase.GetString(), n);
+            if (!taken(strFree, i))
+            {
+                rows[i].m_strBez = strFree;
+                break;
+            }
+        }
+    }
 }
 
 BOOL CMngr::IsIoNameTaken(const CString& strBez, LONG nId)

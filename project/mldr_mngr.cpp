@@ -1,6 +1,7 @@
 #include "project/mldr_mngr.h"
 
 #include "framework/excp.h"
+#include "platform/db/sqlite_util.h"
 #include "project/io_rename.h"
 #include "project/mldr_sql.h"
 #include "project/vrkn_services.h"
@@ -342,10 +343,20 @@ BOOL CMngr::WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds)
                           UsesText(uses) + "\r\n\nBitte zuerst aus den Verknüpfungen entfernen.");
 
     // Every identifier the store changes goes to the links at once: a swap, shift or chain of
-    // the module's rows keeps each link on its row.
+    // the module's rows keeps each link on its row. One that another row has already is
+    // refused: the links and the unit's tables would not tell the two rows apart.
+    const TIoRenames renames = IoRenames(stored, m_card);
+    std::unordered_set<std::string> given;
+    for (const auto& [strOld, strNew] : renames)
+        if (!strNew.IsEmpty())
+            given.insert(NSqlite::FoldNoCase(strNew.Str()));
+    CString strBez;
+    CCard::CIo owner;
+    if (!given.empty() && FindIoNameClash(m_card, strStoredSnr, &given, strBez, owner))
+        throw NLib::CExcp(IoNameOwnerText(strBez, owner) + "\r\n\nDer Melder wurde nicht gespeichert.");
     try
     {
-        RenameIos(IoRenames(stored, m_card));
+        RenameIos(renames);
     }
     catch (const NLib::CExcp& e)
     {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CDaoRecordset;
@@ -157,6 +158,26 @@ class CMngr : public NMr::CMngr
     CString SnrTakenText(const CCard& card);
     // Whether a row other than nId has the identifier.
     BOOL IsIoNameTaken(const CString& strBez, LONG nId);
+    // The row other than nId, and other than the rows stored under strOwnSnr unless that is
+    // empty (a module's own rows, which its store rewrites), that has the identifier; FALSE
+    // when none has.
+    BOOL FindIoNameOwner(const CString& strBez, LONG nId, const CString& strOwnSnr, CCard::CIo& owner);
+    // The first identifier of the card's rows (of those pJudged holds, folded, unless it is
+    // null) that another row has: a row of the project other than those stored under
+    // strOwnSnr, or another row of the card (its serial given as the card's); FALSE when none.
+    BOOL FindIoNameClash(const CCard& card, const CString& strOwnSnr, const std::unordered_set<std::string>* pJudged,
+                         CString& strBez, CCard::CIo& owner);
+    // The row that has an identifier already: "Die Kennung ... ist schon vergeben (Eingang 01
+    // von Melder D0000202)."
+    static CString IoNameOwnerText(const CString& strBez, const CCard::CIo& owner);
+    // "Falsche Daten." with the row that has one of the card's identifiers, for the refusal of a
+    // store (CheckUnique 2).
+    CString IoNameTakenText(const CCard& card);
+    // The card's rows that its store would name anew (not stored yet, or stored under another
+    // identifier) and whose identifier another row has (as CheckUnique judges) get the first
+    // free one of "<identifier>_2", "_3", ...: for rows commissioning names by the naming rule,
+    // which the rows of a module whose serial was replaced may still carry.
+    void FreeNewIoNames(CCard& card);
     // FALSE with the refusal text when a logic link uses the row (or a row of the card).
     BOOL CheckIoNotLinked(const CCard::CIo& io, CString& strMsg);
     BOOL CheckCardNotLinked(const CCard& card, CString& strMsg);

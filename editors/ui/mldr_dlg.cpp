@@ -574,7 +574,7 @@ BOOL CMldrDlg::SaveCard()
         const WORD nCheck = g_pMldrMngr->CheckUnique(m_card);
         if (nCheck != 0)
         {
-            MessageBox(nCheck == 1 ? g_pMldrMngr->SnrTakenText(m_card) : "Falsche Daten.\r\n\nSpeichern nicht möglich.",
+            MessageBox(nCheck == 1 ? g_pMldrMngr->SnrTakenText(m_card) : g_pMldrMngr->IoNameTakenText(m_card),
                        "Meldung", MB_OK);
             return FALSE;
         }

@@ -476,3 +476,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, InbtUpload,
                                            CUploadCase{"TableCrcErr", true, false},
                                            CUploadCase{"ProgramCrcErr", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// After "ersetzen" the project's module keeps the rows named by its old serial. A module then
+// made for the old serial ("anlegen" for a new serial at its position, or a new module at a
+// free one) gets the rows of its type under names no other row has.
+TEST_F(InbtTest, ModuleMadeForAReplacedSerialTakesFreeIdentifiers)
+{
+    const struct
+    {
+        const char* pszCase;
+        int nBus;        // where the unit reports 0000102 in the second run
+        int nResult;     // what the check makes of it
+        const char* bus; // the modules afterwards
+    } cases[] = {
+        {"Neue Seriennr.", 2, CInbtMngr::eChkNewSerial, "0000101:Kabo@1 0000102:Tirl@2 0000202:Tirl@0"},
+        {"Neuer Melder", 3, CInbtMngr::eChkNewMldr, "0000101:Kabo@1 0000102:Tirl@3 0000202:Tirl@2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        Exec("DELETE FROM MelderS");
+        Exec("DELETE FROM MelderEA");
+        MakeMldr("Kabo", "0000101", 1);
+        Make(NTest::TypedCard("Tirl", "0000102", 2));
+        m_sim.SetModule(1, 101, "KABO");
+        m_sim.SetModule(2, 202, "TIRL");
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+        m_pInbt->ConfirmMldrChanges(); // "ersetzen"
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() != CInbtMngr::eResIdle; })) << LogText();
+        ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+        const std::string replaced =
+            Rows("SELECT Typ,Nr,Bez FROM MelderEA WHERE MelderSnr = '0000202' ORDER BY Typ,Nr");
+        EXPECT_EQ(replaced, "A,2,0000102-A1;E,1,0000102-E1;E,2,0000102-E2;E,3,0000102-E3;");
+
+        m_pInbt->Reset();
+        m_rec.m_checked.clear();
+        m_sim.SetModule(c.nBus, 102, "TIRL");
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+        ASSERT_FALSE(m_rec.m_checked.empty());
+        EXPECT_EQ(m_rec.m_checked.back().nResult, c.nResult);
+        m_pInbt->SetMldrAction(c.nBus, CInbtMngr::eActCreate);
+        m_pInbt->ConfirmMldrChanges();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() != CInbtMngr::eResIdle; })) << LogText();
+        EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+        EXPECT_EQ(BusTable(), c.bus);
+        EXPECT_EQ(Rows("SELECT Typ,Nr,Bez FROM MelderEA WHERE MelderSnr = '0000102' ORDER BY Typ,Nr"),
+                  "A,2,0000102-A1_2;E,1,0000102-E1_2;E,2,0000102-E2_2;E,3,0000102-E3_2;");
+        EXPECT_EQ(Rows("SELECT Typ,Nr,Bez FROM MelderEA WHERE MelderSnr = '0000202' ORDER BY Typ,Nr"), replaced);
+        EXPECT_EQ(Rows("SELECT Bez FROM MelderEA GROUP BY Bez COLLATE TVX_NOCASE HAVING COUNT(*) > 1"), "");
+        m_pInbt->Reset();
+    }
+}

@@ -3,6 +3,8 @@
 #include "framework/excp.h"
 #include "framework/mr.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -234,6 +236,125 @@ TEST_F(MldrMngr, SerialAnotherModuleHasIsRefusedNamingIt)
     CCard changed = Load(nOther);
     changed.m_strSnr = "12";
     EXPECT_TRUE(Mngr().OnModifyCard(&changed));
+}
+
+// An identifier the store gives that another module's row, a marker or another row of the card
+// has is refused naming that row, nothing stored: the links and the unit's tables would not tell
+// the two apart. The module editor's check finds the same row for its box. An identifier the
+// store keeps is not its business, nor one its own rows pass among themselves.
+TEST_F(MldrMngr, IdentifierAnotherRowHasIsRefusedNamingIt)
+{
+    // The module that was 0000102 before its serial was replaced keeps rows named by the old one.
+    CCard replaced = NTest::TypedCard("Tirl", "0000202", 2);
+    for (CCard::CIo& io : replaced.m_arrIo)
+        io.m_strBez.Format("0000102-%c%d", io.m_cTyp, io.m_nNr);
+    Make(replaced);
+    Exec("INSERT INTO MelderEA (MelderEAID, MelderSnr, Typ, Bez, Nr, EABenutzt) VALUES (900, '', 'M', 'Merker 1', 3, "
+         "1)");
+    const LONG nOther = Make(NTest::TypedCard("Kabo", "0000012"));
+    Exec("UPDATE MelderEA SET Bez = 'Alt doppelt' WHERE Bez IN ('0000012-E4', '0000202-E9')");
+    Exec("INSERT INTO MelderEA (MelderEAID, MelderSnr, Typ, Bez, Nr) VALUES (901, '', 'E', 'Alt doppelt', 1)");
+    const std::string stored = Stored();
+
+    CCard made = NTest::TypedCard("Tirl", "0000102", 3);
+    EXPECT_EQ(Mngr().CheckUnique(made), 2);
+    EXPECT_STREQ(Mngr().IoNameTakenText(made),
+                 "Falsche Daten.\r\n\nDie Kennung \"0000102-E1\" ist schon vergeben (Eingang 01 von Melder D0000202)."
+                 "\r\n\nSpeichern nicht möglich.");
+    try
+    {
+        Mngr().OnMakeCard(&made, nullptr);
+        ADD_FAILURE() << "made";
+    }
+    catch (const NLib::CExcp& e)
+    {
+        EXPECT_STREQ(e.GetText(), "Die Kennung \"0000102-E1\" ist schon vergeben (Eingang 01 von Melder D0000202)."
+                                  "\r\n\nDer Melder wurde nicht gespeichert.");
+    }
+    Mngr().OnCloseCard();
+    EXPECT_EQ(Stored(), stored);
+
+    const struct
+    {
+        const char* pszBez;
+        const char* pszOwner;
+    } cases[] = {{"merker 1", "Merker 003"},
+                 {" 0000102-A2 ", "Ausgang 02 von Melder D0000202"},
+                 {"Alt doppelt ", "Eingang 01 ohne Melder"},
+                 {"0000012-e2", "Eingang 02 von Melder D0000012"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszBez);
+        CCard changed = Load(nOther);
+        for (CCard::CIo& io : changed.m_arrIo)
+            if (io.m_nNr == 1)
+                io.m_strBez = c.pszBez;
+        EXPECT_EQ(Mngr().CheckUnique(changed), 2);
+        // The identifier given is named before the one the module had already.
+        EXPECT_THAT(Mngr().IoNameTakenText(changed).Str(),
+                    ::testing::HasSubstr(std::string("ist schon vergeben (") + c.pszOwner + ")."));
+        try
+        {
+            Mngr().OnModifyCard(&changed);
+            ADD_FAILURE() << "modified";
+        }
+        catch (const NLib::CExcp& e)
+        {
+            EXPECT_THAT(e.GetText().ToCString().Str(),
+                        ::testing::HasSubstr(std::string("ist schon vergeben (") + c.pszOwner + ")."));
+        }
+        EXPECT_EQ(Stored(), stored);
+    }
+
+    // Its own rows may swap and pass on their names, and a name it keeps that another row has as
+    // well is left.
+    const struct
+    {
+        const char* pszChange;
+        int nFrom[3]; // row 1, 2, 3 takes the name rule of this position
+        const char* pszRows;
+    } moves[] = {{"swap", {2, 1, 3}, "1,0000012-E2;2,0000012-E1;3,0000012-E3;4,Alt doppelt;"},
+                 {"chain", {2, 3, 1}, "1,0000012-E2;2,0000012-E3;3,0000012-E1;4,Alt doppelt;"}};
+    for (const auto& m : moves)
+    {
+        SCOPED_TRACE(m.pszChange);
+        CCard moved = Load(nOther);
+        for (CCard::CIo& io : moved.m_arrIo)
+            if (io.m_nNr >= 1 && io.m_nNr <= 3)
+                io.m_strBez.Format("0000012-E%d", m.nFrom[io.m_nNr - 1]);
+        EXPECT_EQ(Mngr().CheckUnique(moved), 2) << "the name it keeps";
+        EXPECT_TRUE(Mngr().OnModifyCard(&moved));
+        EXPECT_EQ(Rows("SELECT Nr,Bez FROM MelderEA WHERE MelderSnr = '0000012' ORDER BY Nr"), m.pszRows);
+        Exec("UPDATE MelderEA SET Bez = '0000012-E' || Nr WHERE MelderSnr = '0000012' AND Nr < 4");
+    }
+}
+
+// Rows commissioning adds by the naming rule take the first free "_n" after the name when
+// another row has it; stored rows and free names stay as they are.
+TEST_F(MldrMngr, NewRowsTakeAFreeNameBesideAReplacedModule)
+{
+    CCard replaced = NTest::TypedCard("Tirl", "0000202", 2);
+    for (CCard::CIo& io : replaced.m_arrIo)
+        io.m_strBez.Format("0000102-%c%d", io.m_cTyp, io.m_nNr);
+    Make(replaced);
+    Exec("INSERT INTO MelderEA (MelderEAID, MelderSnr, Typ, Bez, Nr) VALUES (901, '', 'M', '0000102-E2_2', 1)");
+
+    CCard made = NTest::TypedCard("Tirl", "0000102", 3);
+    made.m_arrIo[2].m_strBez = "0000102-E2_3"; // a name the user gave, free
+    Mngr().FreeNewIoNames(made);
+    std::string names;
+    for (const CCard::CIo& io : made.m_arrIo)
+        names += std::string(1, io.m_cTyp) + std::to_string(io.m_nNr) + ":" + io.m_strBez.Str() + " ";
+    EXPECT_EQ(names, "E1:0000102-E1_2 E2:0000102-E2_4 E3:0000102-E2_3 A2:0000102-A1 ");
+    EXPECT_EQ(Mngr().CheckUnique(made), 0);
+
+    // A type change adds rows by the rule beside the module's own stored ones: only the new
+    // rows whose name another module has move aside.
+    Make(made);
+    ASSERT_TRUE(Mngr().SetTypeBySnr("0000102", NMldr::eTypTirlo));
+    EXPECT_EQ(Rows("SELECT Typ,Nr,Bez FROM MelderEA WHERE MelderSnr = '0000102' ORDER BY Typ,Nr"),
+              "A,1,0000102-A1;A,2,0000102-A2_2;E,1,0000102-E1_2;E,2,0000102-E2_4;E,3,0000102-E2_3;E,4,0000102-E4;");
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA GROUP BY Bez COLLATE TVX_NOCASE HAVING COUNT(*) > 1"), "");
 }
 
 TEST_F(MldrMngr, RefusesWhatItCannotDoAndChangesNothing)

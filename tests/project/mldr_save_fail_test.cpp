@@ -57,11 +57,11 @@ TEST_F(MldrSaveFail, ModuleStaysExactlyAsItWas)
         const LONG nId = Make(NTest::TypedCard("Tirl", "0012345", 3));
         const CCard before = Load(nId);
 
-        // Tirl to Duvo: input 3 goes, output 1 comes, input 1 is renamed, the module moves.
+        // Tirl to Duvo: input 3 goes, output 1 comes (output 2 takes the rule's name of its
+        // position), input 1 is renamed, the module moves.
         CCard card = before;
-        card.m_strTyp = "Duvo";
         card.m_nBus = 4;
-        NMldr::CMngr::FitIoToType(card);
+        NMldr::CMngr::ChangeType(card, "Duvo");
         for (CCard::CIo& io : card.m_arrIo)
             if (io.m_cTyp == 'E' && io.m_nNr == 1)
                 io.m_strBez = "Neu E1";
@@ -91,7 +91,7 @@ TEST_F(MldrSaveFail, ModuleStaysExactlyAsItWas)
         m_links.m_onRename = nullptr;
         EXPECT_TRUE(Mngr().OnModifyCard(&card));
         EXPECT_EQ(Rows("SELECT Typ,Nr,Bez FROM MelderEA ORDER BY Typ,Nr"),
-                  "A,1,0012345-A1;A,2,0012345-A1;E,1,Neu E1;E,2,0012345-E2;");
+                  "A,1,0012345-A1;A,2,0012345-A2;E,1,Neu E1;E,2,0012345-E2;");
     }
 }
 
