@@ -392,6 +392,20 @@ bool CInbtMngr::ClearStalePositions()
     return true;
 }
 
+CString CInbtMngr::UpdateFailText(const CMldrRec& rec)
+{
+    const char* pszWhat = "wurde nicht angelegt";
+    if (rec.nResult == eChkWrongBus || rec.nResult == eChkNoBus)
+        pszWhat = "hat die Bus-Nr. nicht erhalten";
+    else if (rec.nResult == eChkNewSerial && rec.nAction != eActCreate)
+        pszWhat = "wurde nicht durch den gefundenen Melder ersetzt";
+    else if (rec.nResult == eChkOtherType)
+        pszWhat = "hat den gemeldeten Melder-Typ nicht erhalten";
+    CString s;
+    s.Format("Bus-Nr. %03d: Melder %s %s.", rec.nBus, rec.sSerial.GetString(), pszWhat);
+    return s;
+}
+
 int CInbtMngr::OnUpdateMldrCard()
 {
     Log("Melder werden aktualisiert...");
@@ -407,35 +421,48 @@ int CInbtMngr::OnUpdateMldrCard()
             try
             {
                 bOk = UpdateEntry(rec);
+                if (!bOk)
+                    Log(UpdateFailText(rec));
             }
             catch (const CDaoException& e)
             {
-                Log(e.GetDescription());
+                LogDbError(UpdateFailText(rec), e);
+                bOk = false;
+            }
+            catch (const NLib::CExcp& e)
+            {
+                // The module manager's refusal, in its own words.
+                Log(UpdateFailText(rec) + "\r\n" + CString(static_cast<const char*>(e.GetText())));
                 bOk = false;
             }
             if (!bOk)
-            {
-                CString s;
-                s.Format("Bus-Nr. %03d: Melder %s konnte nicht geändert werden.", rec.nBus, rec.sSerial.GetString());
-                Log(s);
                 break;
-            }
         }
         if (bOk)
-            bOk = ClearStalePositions();
+        {
+            const CString sStale = "Die Bus-Nummern der nicht gefundenen Melder konnten nicht gelöscht werden.";
+            try
+            {
+                bOk = ClearStalePositions();
+                if (!bOk)
+                    Log(sStale);
+            }
+            catch (const CDaoException& e)
+            {
+                LogDbError(sStale, e);
+                bOk = false;
+            }
+        }
         if (bOk)
             trans.Commit();
     }
     catch (const CDaoException& e)
     {
-        Log(e.GetDescription());
+        LogDbError("Die Änderungen der Melder konnten nicht gespeichert werden.", e);
         bOk = false;
     }
-    catch (const NLib::CExcp& e)
-    {
-        Log(CString(static_cast<const char*>(e.GetText())));
-        bOk = false;
-    }
+    if (!bOk)
+        Log("Es wurde kein Melder geändert.");
     g_pMldrMngr->OnCloseCard();
     return bOk ? 0 : 1;
 }
@@ -489,7 +516,7 @@ int CInbtMngr::CheckVrknSymbols()
     }
     catch (const CDaoException& e)
     {
-        Log(e.GetDescription());
+        LogDbError("Die Verknüpfungen konnten nicht nach Symbolen geprüft werden.", e);
     }
     return m_iosList.empty() ? 0 : 2;
 }
@@ -514,7 +541,7 @@ int CInbtMngr::CheckVrknRecords()
     }
     catch (const CDaoException& e)
     {
-        Log(e.GetDescription());
+        LogDbError("Die Verknüpfungen konnten nicht geordnet werden.", e);
         return 1;
     }
     for (const IInbtVrkn::CUnplaced& vk : unplaced)

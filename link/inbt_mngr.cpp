@@ -2,9 +2,11 @@
 // restore of the unit's link processing (the steps in inbt_steps.cpp).
 #include "link/inbt_mngr.h"
 
+#include "framework/logfile.h"
 #include "link/inbt_hooks.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
+#include "platform/db/daoexception.h"
 #include "project/mldr_mngr.h"
 
 #include <algorithm>
@@ -155,6 +157,12 @@ void CInbtMngr::Log(const CString& sText)
 {
     CString s(sText);
     Notify(7, 1, &s);
+}
+
+void CInbtMngr::LogDbError(const CString& sWhat, const CDaoException& e)
+{
+    Log(sWhat);
+    g_logErrorAct.Write(CString("Commissioning: ") + sWhat + " " + e.GetDescription());
 }
 
 void CInbtMngr::Fail()

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class CDaoException;
 class CZntrMngr;
 struct CZntrMsg;
 
@@ -198,6 +199,9 @@ class CInbtMngr : public NMr::CMngr
     };
 
     void Log(const CString& sText);
+    // A read or store the database refused: sWhat in the log, the database's own text in the
+    // error log only.
+    void LogDbError(const CString& sWhat, const CDaoException& e);
     void Fail();
     // Failure with its reason logged first.
     void Fail(const CString& sReason);
@@ -279,6 +283,8 @@ class CInbtMngr : public NMr::CMngr
     // The module update in one transaction: 0 done, 1 failed (nothing changed).
     int OnUpdateMldrCard();
     bool UpdateEntry(const CMldrRec& rec);
+    // "Bus-Nr. 003: Melder 0000102 wurde nicht angelegt." and so on, by what the entry asks.
+    static CString UpdateFailText(const CMldrRec& rec);
     bool MakeMldr(const CMldrRec& rec);
     bool ClearStalePositions();
     // The link checks: 0 nothing missing (ordered), 2 symbols missing (links left over), 1

@@ -290,7 +290,9 @@ void CInbtMngr::StepProjectName()
     }
     catch (const CDaoException& e)
     {
-        Log(e.GetDescription());
+        LogDbError("Die Einstellungen konnten nicht gespeichert werden.", e);
+        Fail();
+        return;
     }
     if (!bWritten)
     {
@@ -345,7 +347,10 @@ void CInbtMngr::SendTable(bool bModbus)
     }
     catch (const CDaoException& e)
     {
-        Fail(e.GetDescription());
+        LogDbError(bModbus ? "Die Registernummern konnten nicht zugeordnet werden."
+                           : "Die Datenworte konnten nicht zugeordnet werden.",
+                   e);
+        Fail();
         return;
     }
     m_nSub[bModbus ? eSubRegNr : eSubVdw] = bSent ? 0 : 1;

@@ -3,6 +3,7 @@
 #include "link/ui/inbt_dlg_shared.h"
 
 #include "framework/excp.h"
+#include "framework/logfile.h"
 #include "framework/mr.h"
 #include "link/inbt_mngr.h"
 #include "link/prot_dp.h"
@@ -525,7 +526,10 @@ void CInbtDlg::OnStart()
     }
     catch (const CDaoException& e)
     {
-        Box(this, e.GetDescription().GetString(), "Inbetriebnahme starten", MB_OK | MB_ICONSTOP);
+        g_logErrorAct.Write(CString("Commissioning: the modules cannot be checked: ") + e.GetDescription());
+        Box(this,
+            "Die Melder-Stammdaten konnten nicht gelesen werden.\r\nDie Inbetriebnahme kann nicht gestartet werden",
+            "Inbetriebnahme starten", MB_OK | MB_ICONSTOP);
         return;
     }
     Enable(IDC_STUB, FALSE);
@@ -687,7 +691,8 @@ void CInbtDlg::OnEnd()
     }
     catch (const CDaoException& e)
     {
-        Box(this, e.GetDescription().GetString(), c_szMeldung, MB_OK | MB_ICONSTOP);
+        g_logErrorAct.Write(CString("Commissioning: the settings cannot be stored: ") + e.GetDescription());
+        Box(this, "Die Einstellungen konnten nicht gespeichert werden.", c_szMeldung, MB_OK | MB_ICONSTOP);
     }
     EndDialog(IDOK);
 }

@@ -476,7 +476,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, InbtUpload,
                                            CUploadCase{"TableCrcErr", true, false},
                                            CUploadCase{"ProgramCrcErr", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
-
 // After "ersetzen" the project's module keeps the rows named by its old serial. A module then
 // made for the old serial ("anlegen" for a new serial at its position, or a new module at a
 // free one) gets the rows of its type under names no other row has.
@@ -526,6 +525,56 @@ TEST_F(InbtTest, ModuleMadeForAReplacedSerialTakesFreeIdentifiers)
                   "A,2,0000102-A1_2;E,1,0000102-E1_2;E,2,0000102-E2_2;E,3,0000102-E3_2;");
         EXPECT_EQ(Rows("SELECT Typ,Nr,Bez FROM MelderEA WHERE MelderSnr = '0000202' ORDER BY Typ,Nr"), replaced);
         EXPECT_EQ(Rows("SELECT Bez FROM MelderEA GROUP BY Bez COLLATE TVX_NOCASE HAVING COUNT(*) > 1"), "");
+        m_pInbt->Reset();
+    }
+}
+
+// A store of the update that the database refuses stops commissioning with a line naming the
+// module and what it did not get, the database's own text kept out of the log, and every change
+// of the update rolled back, those made before the refused one as well.
+TEST_F(InbtTest, RefusedStoreOfTheUpdateFailsNamingTheModuleAndChangesNothing)
+{
+    const struct
+    {
+        const char* pszTrigger;
+        const char* pszLine;
+    } cases[] = {
+        {"BEFORE UPDATE OF MelderBus ON MelderS", "Bus-Nr. 002: Melder 0000102 hat die Bus-Nr. nicht erhalten."},
+        {"BEFORE INSERT ON MelderEA", "Bus-Nr. 003: Melder 0000105 wurde nicht angelegt."},
+        {"BEFORE UPDATE ON MelderEA", "Bus-Nr. 004: Melder 0000104 hat den gemeldeten Melder-Typ nicht erhalten."},
+    };
+    // 0000102 is found at another position, 0000105 is new, 0000104 reports another type.
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 102, "TIRL");
+    m_sim.SetModule(3, 105, "KABO");
+    m_sim.SetModule(4, 104, "DUVO");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszTrigger);
+        Exec("DROP TRIGGER IF EXISTS refuse");
+        Exec("DELETE FROM MelderS");
+        Exec("DELETE FROM MelderEA");
+        m_rec.m_log.clear();
+        MakeMldr("Kabo", "0000101", 1);
+        MakeMldr("Tirl", "0000102", 3);
+        MakeMldr("Kabo", "0000104", 4);
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+        const std::string before = Stored();
+        Exec(
+            (std::string("CREATE TRIGGER refuse ") + c.pszTrigger + " BEGIN SELECT RAISE(ABORT, 'sqlite refuses'); END")
+                .c_str());
+        m_pInbt->ConfirmMldrChanges();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() != CInbtMngr::eResIdle; })) << LogText();
+        EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResFailed) << LogText();
+        EXPECT_EQ(m_pInbt->GetStep(), 4) << "the update";
+        const std::string log = LogText();
+        EXPECT_THAT(log, HasSubstr(std::string(c.pszLine) + "\nEs wurde kein Melder geändert.\n"
+                                                            "Die Melder-Stammdaten konnten nicht geändert werden."));
+        EXPECT_THAT(log, ::testing::Not(HasSubstr("sqlite refuses")));
+        EXPECT_THAT(log, ::testing::Not(HasSubstr("Regel der Tabelle")));
+        Exec("DROP TRIGGER refuse");
+        EXPECT_EQ(Stored(), before);
         m_pInbt->Reset();
     }
 }
