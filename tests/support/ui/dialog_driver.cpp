@@ -178,6 +178,11 @@ void DriveNextModal(const QString& title, const std::function<void(QWidget* wind
         PumpUntil([&]() { return !window || window->isActiveWindow(); }, 1000);
         if (window)
             drive(window);
+        // A driver that stopped at a fatal failure leaves its dialog open: ended here, the test
+        // goes on to fail instead of waiting in the dialog's loop until it is killed.
+        if (window && window->isVisible() && ::testing::Test::HasFatalFailure())
+            if (auto* box = qobject_cast<QDialog*>(window.data()))
+                box->done(IDCANCEL);
     });
     poll->start(20);
 }
