@@ -60,10 +60,11 @@ class TvxAppWrtnUnit : public CTvxAppTest
         ASSERT_TRUE(Start("ADMIN", INITIAL_PASSWORD, true));
         CTvxDoc* pDoc = View()->GetDocument();
         ASSERT_TRUE(
-            PumpUntil([&] { return pDoc->m_nLinkState == CTvxDoc::eLinkUp && g_pZntrMngr->IsConnected(); }, 15000))
+            PumpUntil([&] { return pDoc->m_nLinkState == CTvxDoc::eLinkUp && g_pZntrMngr->IsConnected(); }, 30000))
             << m_sim.TranscriptText();
-        // Two dampers that travel 3 s, in the groups "Nord" and "Süd".
-        for (int nBus : {11, 12})
+        // Two dampers that travel 3 s, in the groups "Nord" and "Süd", on the first two bus
+        // positions: monitoring reads every position up to the last module's before a run starts.
+        for (int nBus : {1, 2})
         {
             NMldr::CCard card;
             card.m_strTyp = "Tirl";
@@ -80,8 +81,8 @@ class TvxAppWrtnUnit : public CTvxAppTest
             m_sim.SetModule(nBus, nBus, "Tirl");
             m_sim.SetDamper(nBus, {2, 1, 2, 1, 3});
         }
-        MakeGroup("Nord", "K11.A2");
-        MakeGroup("Süd", "K12.A2");
+        MakeGroup("Nord", "K1.A2");
+        MakeGroup("Süd", "K2.A2");
         CPropCard::CWrtn& wrtn = m_app->m_propCard.m_wrtn;
         wrtn.m_tsLz1Min = wrtn.m_tsLz2Min = NWrtnTime::ToOle(NLib::CDuration(1));
         wrtn.m_tsLz1Max = wrtn.m_tsLz2Max = NWrtnTime::ToOle(NLib::CDuration(20));
@@ -108,25 +109,33 @@ class TvxAppWrtnUnit : public CTvxAppTest
         ASSERT_TRUE(CWrtnGrpMngr(&current).OnMakeCard(&card, nullptr));
     }
 
-    // The event loop with the fake clock going on at five times its pace.
+    // The event loop with the fake clock going on at five times its pace. While the link is up and
+    // the unit answers, the clock waits for the lines on their way: a slow machine lets no answer
+    // deadline pass. A line lost while the cable was out is left to miss its deadline.
     bool PumpWithClock(const std::function<bool()>& done, int nMaxMs)
     {
         for (int n = 0; n < nMaxMs / 100 && !done(); ++n)
         {
             PumpFor(100);
+            if (m_sim.Answering() && g_pProt->GetLinkUp())
+                AwaitLines();
             m_clock.AdvanceMs(500);
         }
         return done();
+    }
+    // The lines queued so far answered or given up, however slow the machine.
+    static void AwaitLines()
+    {
+        const CProt_DP::CLineTicket ticket = g_pProt->LastQueued();
+        PumpUntil([&] { return ticket.nSlot < 0 || g_pProt->GetFate(ticket) != CProt_DP::LINE_PENDING; }, 10000);
     }
     // One second of the run dialog's run: the fake clock on, its timer, the unit's answers.
     void Tick(CWrtnDlg& dlg)
     {
         m_clock.Advance(1);
         dlg.SendMessage(WM_TIMER, 1);
-        // The unit's answer to what the tick queued is in before the clock goes on, however slow
-        // the machine.
-        const CProt_DP::CLineTicket ticket = g_pProt->LastQueued();
-        PumpUntil([&] { return ticket.nSlot < 0 || g_pProt->GetFate(ticket) != CProt_DP::LINE_PENDING; }, 10000);
+        // The unit's answer to what the tick queued is in before the clock goes on.
+        AwaitLines();
         PumpFor(40);
     }
     bool TickUntil(CWrtnDlg& dlg, const std::function<bool()>& done, int nMax = 300)
@@ -140,10 +149,19 @@ class TvxAppWrtnUnit : public CTvxAppTest
         return g_pWrtnMngr && g_pWrtnMngr->GetRunState() == eWrtnIdle;
     }
     // The status line once the state query's texts, which the dialog's half-second timer shows
-    // for a few seconds of real time, have given way to the run's status.
+    // for a few of its ticks, have given way to the run's status; its ticks come sooner here.
     static bool StatusBecomes(QWidget* w, const char* pszText)
     {
-        return PumpUntil([&] { return TextOf(w, C::IDC_STATUS) == pszText; }, 20000);
+        CWrtnDlg* pDlg = RunDlg(w);
+        return PumpUntil(
+            [&] {
+                if (TextOf(w, C::IDC_STATUS) == pszText)
+                    return true;
+                pDlg->SendMessage(WM_TIMER, 2); // the state query's timer
+                PumpFor(20);
+                return false;
+            },
+            20000);
     }
     static CWrtnDlg* RunDlg(QWidget* w)
     {
@@ -181,6 +199,14 @@ class TvxAppWrtnUnit : public CTvxAppTest
         EXPECT_TRUE(mngr.BuildPosList(card, groups));
         EXPECT_TRUE(mngr.OnMakeCard(&card, nullptr));
         return card;
+    }
+    // The scheduler lets go of the activity lock on its thread, after the run's window closed.
+    bool LockFreed()
+    {
+        if (!PumpUntil([&] { return m_app->TryLockActivity(); }, 10000))
+            return false;
+        m_app->UnlockActivity();
+        return true;
     }
     int Rows(const char* pszSql)
     {
@@ -240,9 +266,9 @@ TEST_F(TvxAppWrtnUnit, TemplateRunsStopAndEndAndTheProtocolFromTheMenu)
             // The stopped damper travels back to its end on the fake clock, which moves only
             // when told: switched again between its ends, it would never reach the other one
             // and the next run would end in "Timeout".
-            for (int n = 0; n < 10 && (m_sim.Inputs(11) & 0x1) == 0; ++n)
+            for (int n = 0; n < 10 && (m_sim.Inputs(1) & 0x1) == 0; ++n)
                 m_clock.Advance(1);
-            ASSERT_NE(m_sim.Inputs(11) & 0x1, 0u) << "the stopped damper back at its end";
+            ASSERT_NE(m_sim.Inputs(1) & 0x1, 0u) << "the stopped damper back at its end";
             bStopped = true;
             EXPECT_TRUE(StatusBecomes(w, "abgebrochen")) << TextOf(w, C::IDC_STATUS).toStdString();
             DriveNextModal("Wartungslauf auswählen", [&](QWidget* search2) {
@@ -272,7 +298,7 @@ TEST_F(TvxAppWrtnUnit, TemplateRunsStopAndEndAndTheProtocolFromTheMenu)
     const int nDone = Rows("SELECT Cid FROM Wartung WHERE Status = 1");
     ASSERT_GT(nDone, 0);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartungspos WHERE Status = 1 AND State = 8"), 2);
-    EXPECT_EQ(m_sim.Outputs(11) & 0x2, 0u) << "the stopped damper back at its initial state";
+    EXPECT_EQ(m_sim.Outputs(1) & 0x2, 0u) << "the stopped damper back at its initial state";
     EXPECT_TRUE(UserInfoLog().contains("Wartungsmodus gestartet..."));
 
     // The protocol of the finished run, read-only.
@@ -337,7 +363,7 @@ TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
         30000);
     Choose(ID_MRKR);
     ASSERT_TRUE(PumpUntil([&] { return bRan && !m_app->m_bWrtnDlgOpen; }, 30000));
-    PumpFor(1500);
+    EXPECT_TRUE(LockFreed()) << "the scheduler let go of the lock";
     EXPECT_TRUE(bWaited);
     EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'"), eWrtnStatusOk);
     // It names the user logged in when it started.
@@ -345,8 +371,6 @@ TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
     user.Open(dbOpenSnapshot, "SELECT UserCode FROM Wartung WHERE Name = 'Nachts'");
     ASSERT_FALSE(user.IsEOF());
     EXPECT_STREQ(user.GetFieldValue(0).ToText().GetString(), "ADMIN");
-    EXPECT_TRUE(m_app->TryLockActivity()) << "the scheduler let go of the lock";
-    m_app->UnlockActivity();
     EXPECT_TRUE(UserInfoLog().contains("Wartungsmodus gestartet..."));
 }
 
@@ -399,8 +423,7 @@ TEST_F(TvxAppWrtnUnit, DueRunThatMetADeadLinkIsTriedAgainWhenTheLinkReturns)
         60000);
     ASSERT_TRUE(PumpWithClock([&] { return bAgain && !m_app->m_bWrtnDlgOpen; }, 60000));
     EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'"), eWrtnStatusOk);
-    EXPECT_TRUE(m_app->TryLockActivity()) << "the scheduler let go of the lock";
-    m_app->UnlockActivity();
+    EXPECT_TRUE(LockFreed()) << "the scheduler let go of the lock";
 }
 
 // The unit unplugged while the first damper runs: the run ends by itself, neither damper is

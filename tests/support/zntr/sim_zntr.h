@@ -174,6 +174,12 @@ class CSimZntr
     {
         m_bPulled = b;
     }
+    // The program's lines get their answers: the unit is plugged in, its cable too, and it
+    // neither stays silent nor holds its answers back.
+    bool Answering() const
+    {
+        return m_notifier && !m_bPulled && !m_bSilent && !m_bHold;
+    }
     // Lines the program wrote while the cable was pulled.
     const std::vector<std::string>& LostLines() const
     {
