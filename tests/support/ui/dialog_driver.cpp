@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,39 @@ QString SavePicture(QWidget* window, const QString& name)
     return path;
 }
 
+namespace
+{
+
+// A driver that stopped at a fatal failure leaves its dialog open, and the program may open
+// others no driver waits for (a selection shown again once the dialog closed): each is ended
+// with IDCANCEL while the failed test lasts, so that the test ends instead of waiting in a
+// dialog's loop until it is killed.
+void EndDialogsOfFailedTest()
+{
+    static QPointer<QTimer> s_timer;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (s_timer && s_timer->property("test").value<const void*>() == test)
+        return;
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setProperty("test", QVariant::fromValue(static_cast<const void*>(test)));
+    s_timer = timer;
+    const auto endModal = [timer, test]() {
+        if (::testing::UnitTest::GetInstance()->current_test_info() != test)
+        {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()); box && box->isVisible())
+            box->done(IDCANCEL);
+    };
+    QObject::connect(timer, &QTimer::timeout, endModal);
+    timer->start(100);
+    endModal();
+}
+
+} // namespace
+
 void DriveNextModal(const std::function<void(QWidget* window)>& drive, int timeoutMs)
 {
     DriveNextModal(QString(), drive, timeoutMs);
@@ -178,11 +212,8 @@ void DriveNextModal(const QString& title, const std::function<void(QWidget* wind
         PumpUntil([&]() { return !window || window->isActiveWindow(); }, 1000);
         if (window)
             drive(window);
-        // A driver that stopped at a fatal failure leaves its dialog open: ended here, the test
-        // goes on to fail instead of waiting in the dialog's loop until it is killed.
-        if (window && window->isVisible() && ::testing::Test::HasFatalFailure())
-            if (auto* box = qobject_cast<QDialog*>(window.data()))
-                box->done(IDCANCEL);
+        if (::testing::Test::HasFatalFailure())
+            EndDialogsOfFailedTest();
     });
     poll->start(20);
 }

@@ -39,8 +39,8 @@ bool ChooseMenuItem(QWidget* window, unsigned nID);
 // few seconds after the driver returned fails the test and is ended with IDCANCEL.
 long long RunModal(CDialog& dlg, const std::function<void(QWidget* window)>& drive);
 // Drives the next modal dialog that shows (the active modal widget), once, within timeoutMs; for
-// a dialog that another one opens inside its own loop. A dialog still open after a driver that
-// stopped at a fatal failure is ended with IDCANCEL.
+// a dialog that another one opens inside its own loop. After a driver that stopped at a fatal
+// failure, its dialog and every modal dialog shown later in the test are ended with IDCANCEL.
 void DriveNextModal(const std::function<void(QWidget* window)>& drive, int timeoutMs = 10000);
 // The same for the next modal dialog with this title (another one open at the time, such as the
 // dialog whose command opens the box, is passed over).
