@@ -121,7 +121,10 @@ TEST_F(SimDlgTest, TogglesAndSetsEverythingBackOnClosing)
     EXPECT_EQ(dlg.m_state[static_cast<std::size_t>(nE2)], CSimDlg::STATE_VALID);
     NTest::SavePicture(w, "sim_dlg.png");
 
-    // Closing sets back what was toggled, then waits for the unit, counting down.
+    // Closing sets back what was toggled, then waits for the unit, counting down. The count is
+    // stepped here alone: the window's second timer, firing while a slow machine waits for the
+    // unit, would count on its own.
+    dlg.KillTimer(1);
     m_sim.ClearTranscript();
     NTest::ClickButton(w, CSimDlg::IDC_CLOSE);
     EXPECT_EQ(NTest::TextOf(w, CSimDlg::IDC_CLOSE), "Bitte warten");
