@@ -163,6 +163,17 @@ class TvxAppWrtnUnit : public CTvxAppTest
             },
             20000);
     }
+    // The first damper in its first run: "Start" in its first run-time column, or its time running
+    // there once the dialog's own timer stepped the run between two ticks of the test.
+    static bool FirstDamperRuns(CWrtnDlg& dlg)
+    {
+        if (dlg.m_card.m_arrPos.empty())
+            return false;
+        const CWrtnCard::CPos& pos = dlg.m_card.m_arrPos.front();
+        const CString cell = dlg.m_grid.GetCellTextById(1, C::COL_RT1);
+        return cell == "Start" || (pos.m_tRt1Start.GetTime() != 0 && pos.m_tRt1Sc.GetTime() == 0 &&
+                                   cell == NWrtnTime::FormatClock(pos.m_tsRuntime1));
+    }
     static CWrtnDlg* RunDlg(QWidget* w)
     {
         return dynamic_cast<CWrtnDlg*>(CWnd::FromWidget(w));
@@ -258,7 +269,9 @@ TEST_F(TvxAppWrtnUnit, TemplateRunsStopAndEndAndTheProtocolFromTheMenu)
             ASSERT_NE(pDlg, nullptr);
             EXPECT_EQ(w->windowTitle(), "Wartung von motorischen Klappen");
             StartRun(w);
-            ASSERT_TRUE(TickUntil(*pDlg, [&] { return pDlg->m_grid.GetCellTextById(1, C::COL_RT1) == "Start"; }));
+            ASSERT_TRUE(TickUntil(*pDlg, [&] { return FirstDamperRuns(*pDlg); }))
+                << pDlg->m_grid.GetCellTextById(1, C::COL_STATUS).GetString() << "\n"
+                << m_sim.TranscriptText();
             SavePicture(w, "wrtn_dlg_from_menu");
             DriveNextModal("Wartungsabbruch", [](QWidget* countdown) { ClickButton(countdown, IDOK); });
             ClickButton(w, C::IDC_WRTN_STOP);
@@ -441,7 +454,9 @@ TEST_F(TvxAppWrtnUnit, UnitUnpluggedMidRunEndsTheRunWithItsFailuresStored)
             CWrtnDlg* pDlg = RunDlg(w);
             ASSERT_NE(pDlg, nullptr);
             StartRun(w);
-            ASSERT_TRUE(TickUntil(*pDlg, [&] { return pDlg->m_grid.GetCellTextById(1, C::COL_RT1) == "Start"; }));
+            ASSERT_TRUE(TickUntil(*pDlg, [&] { return FirstDamperRuns(*pDlg); }))
+                << pDlg->m_grid.GetCellTextById(1, C::COL_STATUS).GetString() << "\n"
+                << m_sim.TranscriptText();
             m_sim.Unplug();
             ASSERT_TRUE(TickUntil(*pDlg, Idle, 200)) << "the run ends without the unit";
             EXPECT_EQ(TextOf(w, C::IDC_STATUS), "Anlage nicht zurückgestellt!");
