@@ -463,7 +463,8 @@ TEST_F(MldrDlgTest, PicturesOfADamperModuleAndADisplayModule)
 // The display module's row brings 18 I/O rows (the I/O grid gets a scroll bar) and the
 // assignment buttons; a click on its location and the keys typed after it edit that cell, and
 // so on leaving it for a damper module's row. The keys go where the keyboard focus is, as a
-// keyboard sends them.
+// keyboard sends them. The window as drawn: the editor lies over the clicked cell, the I/O
+// grid's heading row stays as it was drawn before the typing.
 TEST_F(MldrDlgTest, ClickAndTypingEditTheLocationOfADisplayModuleRow)
 {
     MakeModule("Tirlo", "0000011", 3);
@@ -473,18 +474,49 @@ TEST_F(MldrDlgTest, ClickAndTypingEditTheLocationOfADisplayModuleRow)
     NTest::RunModal(dlg, [&](QWidget* w) {
         CGrid& grid = dlg.m_mldrGrid;
         const std::vector<std::string> headings = Titles(dlg.m_ioGrid);
+        // A part of the window as the last picture drew it.
+        const auto part = [&](const QString& path, const CWnd& wnd, int nHeight) {
+            const QWidget* pWidget = wnd.GetWidget();
+            return QImage(path).copy(QRect(pWidget->mapTo(w, QPoint(0, 0)), QSize(pWidget->width(), nHeight)));
+        };
+        const auto cell = [&](const QString& path, int nRow) {
+            CRect rc;
+            EXPECT_TRUE(grid.GetCellRect(nRow, 4, &rc));
+            const QPoint at = grid.GetWidget()->mapTo(w, QPoint(rc.left, rc.top));
+            return QImage(path).copy(QRect(at, QSize(rc.Width(), rc.Height())));
+        };
+        int nStep = 0;
         for (const auto& [nRow, text] : {std::pair<int, const char*>{2, "Pforte"}, {3, "Keller"}, {2, "Foyer"}})
         {
+            const QString step = QString::number(++nStep);
             NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, nRow, 4));
-            NTest::PumpFor(0);
+            NTest::PumpFor(10);
             ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(nRow, 4));
+            const QString clicked = NTest::SavePicture(w, "mldr_dlg_dispq_clicked_" + step);
             for (const QChar c : QString(text))
             {
                 NTest::TypeText(QApplication::focusWidget(), QString(c));
                 NTest::PumpFor(0);
             }
+            // The editor is the clicked cell's, and the typing shows in that cell only.
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            const QWidget* pEditor = QApplication::focusWidget();
+            const bool bInGrid = grid.GetWidget()->isAncestorOf(pEditor);
+            EXPECT_TRUE(bInGrid) << text;
+            if (bInGrid)
+            {
+                EXPECT_TRUE(QRect(pEditor->mapTo(grid.GetWidget(), QPoint(0, 0)), pEditor->size())
+                                .contains(NTest::CellCenter(grid, nRow, 4)))
+                    << text;
+            }
+            const QString typing = NTest::SavePicture(w, "mldr_dlg_dispq_typing_" + step);
+            const int nHeadingHeight = dlg.m_ioGrid.GetRowHeight(0);
+            EXPECT_EQ(part(typing, dlg.m_ioGrid, nHeadingHeight), part(clicked, dlg.m_ioGrid, nHeadingHeight)) << text;
+            EXPECT_NE(cell(typing, nRow), cell(clicked, nRow)) << text;
             NTest::PressKey(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, "\r");
             NTest::PumpFor(10);
+            const QString entered = NTest::SavePicture(w, "mldr_dlg_dispq_entered_" + step);
+            EXPECT_EQ(part(entered, dlg.m_ioGrid, nHeadingHeight), part(clicked, dlg.m_ioGrid, nHeadingHeight)) << text;
             EXPECT_EQ(grid.GetCellText(nRow, 4).Str(), text);
             EXPECT_EQ(Titles(dlg.m_ioGrid), headings);
             EXPECT_EQ(dlg.m_ioGrid.GetCellText(0, 0).Str(), "");
