@@ -18,7 +18,9 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/grid_input.h"
+#include "tests/support/ui/image.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,26 @@ class MultiSelect : public NTest::CWrtnGrpDlgFixture, public ::testing::WithPara
         return names;
     }
 
+    // The grid as drawn: a row is filled with the selection colour exactly where it is shown
+    // selected (the focus cell is drawn as the focus: its row is looked at in another column).
+    static void ExpectDrawnAsShown(const CGrid& grid, int nKeyId, const Strings& shown)
+    {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        const QImage img(NTest::SavePicture(grid.GetWidget(), QString::fromStdString("multi_select_" + name)));
+        const CGridCellPos focus = grid.GetFocusCell();
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+        {
+            const int nCol = r == focus.row && focus.col == 1 ? 2 : 1;
+            CRect rc;
+            if (nCol >= grid.GetColumnCount() || !grid.IsCellVisible(r, nCol) || !grid.GetCellRect(r, nCol, &rc))
+                continue;
+            const std::string key = grid.GetCellTextById(r, nKeyId).Str();
+            const bool bShown = std::find(shown.begin(), shown.end(), key) != shown.end();
+            EXPECT_EQ(NTest::PixelAt(img, rc.left + 2, rc.top + 2) == GetSysColor(COLOR_HIGHLIGHT), bShown) << key;
+        }
+    }
+
     // Sorts by the case's heading, chooses rows, sorts again; the names shown selected then,
     // which are the rows chosen (in a window that takes one row: the last one clicked).
     Strings Choose(CGrid& grid, int nKeyId, bool bSingle = false)
@@ -126,6 +148,7 @@ class MultiSelect : public NTest::CWrtnGrpDlgFixture, public ::testing::WithPara
         ClickCell(grid, 0, nCols > 1 ? c.nCol % nCols + 1 : c.nCol);
         const Strings shown = ShownSelected(grid, nKeyId);
         EXPECT_EQ(Sorted(shown), Sorted(chosen)) << "the selection follows its rows";
+        ExpectDrawnAsShown(grid, nKeyId, shown);
         return shown;
     }
 
