@@ -194,14 +194,19 @@ std::size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-// The heap that one filled table holds, per data cell.
+// The heap that one filled table holds, per data cell. It is measured beside another filled table
+// of its kind: the room that the grid keeps from tables that went goes to that one, and is not
+// counted as this one's saving.
 template <class T, class Fill> double BytesPerCell(Fill fill)
 {
+    auto other = std::make_unique<T>();
+    fill(*other);
     const std::size_t before = HeapInUse();
     auto table = std::make_unique<T>();
     fill(*table);
     const std::size_t after = HeapInUse();
     table.reset();
+    other.reset();
     return static_cast<double>(after - before) / (static_cast<double>(kRows) * kCols);
 }
 

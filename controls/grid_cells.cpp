@@ -2,8 +2,11 @@
 #include "controls/grid.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <type_traits>
+#include <utility>
 
 // Rows move their records when rows come and go; a copy would copy every text.
 static_assert(std::is_nothrow_move_constructible_v<CGridCellRec> && std::is_nothrow_move_assignable_v<CGridCellRec>);
@@ -15,6 +18,55 @@ namespace
 constexpr std::size_t kSharedRowKinds = 16;
 // Rows of records in one block.
 constexpr std::size_t kBlockRows = 128;
+
+// Blocks of grids that went, kept for the grids that come: a window closed with thousands of rows
+// would give its blocks back to the heap at once, the heap hand them back to the system, and the
+// next window take them again page by page. Up to kReservedBytes are kept.
+constexpr std::size_t kReservedBytes = std::size_t{1} << 20;
+struct SReservedBlocks
+{
+    std::mutex mutex;
+    std::size_t nBytes = 0;
+    std::vector<std::pair<std::size_t, std::unique_ptr<std::byte[]>>> blocks;
+};
+SReservedBlocks& Reserved()
+{
+    // Never destroyed: a grid that outlives the statics still gives its blocks here.
+    static auto* reserved = new SReservedBlocks;
+    return *reserved;
+}
+
+// A block of the size, kept or new.
+std::unique_ptr<std::byte[]> TakeBlock(std::size_t nBytes)
+{
+    SReservedBlocks& reserved = Reserved();
+    {
+        const std::lock_guard lock(reserved.mutex);
+        for (auto it = reserved.blocks.rbegin(); it != reserved.blocks.rend(); ++it)
+            if (it->first == nBytes)
+            {
+                std::unique_ptr<std::byte[]> block = std::move(it->second);
+                reserved.blocks.erase(std::next(it).base());
+                reserved.nBytes -= nBytes;
+                return block;
+            }
+    }
+    return std::unique_ptr<std::byte[]>(new std::byte[nBytes]);
+}
+
+// Blocks of the size no longer used: kept while there is room, else freed.
+void GiveBlocks(std::vector<std::unique_ptr<std::byte[]>>& blocks, std::size_t nBytes)
+{
+    SReservedBlocks& reserved = Reserved();
+    const std::lock_guard lock(reserved.mutex);
+    for (std::unique_ptr<std::byte[]>& block : blocks)
+        if (reserved.nBytes + nBytes <= kReservedBytes)
+        {
+            reserved.blocks.emplace_back(nBytes, std::move(block));
+            reserved.nBytes += nBytes;
+        }
+    blocks.clear();
+}
 const char* const kNewRow = "*";
 } // namespace
 
@@ -78,7 +130,7 @@ CGridCellRec* CGrid::NewRecords(const CGridCellRec* cells)
         if (m_recordBlocks.empty() || m_nRowsInLastBlock == kBlockRows)
         {
             // Raw room: the records are made in it as rows need them.
-            m_recordBlocks.emplace_back(new std::byte[kBlockRows * cols * sizeof(CGridCellRec)]);
+            m_recordBlocks.push_back(TakeBlock(kBlockRows * cols * sizeof(CGridCellRec)));
             m_nRowsInLastBlock = 0;
         }
         room = reinterpret_cast<CGridCellRec*>(m_recordBlocks.back().get()) + m_nRowsInLastBlock * cols;
@@ -329,7 +381,7 @@ void CGrid::RemoveAll()
     m_rowFlags.clear();
     m_rows.clear();
     m_newRows.clear();
-    m_recordBlocks.clear();
+    GiveBlocks(m_recordBlocks, kBlockRows * static_cast<std::size_t>(m_nCols) * sizeof(CGridCellRec));
     m_freeRecords.clear();
     m_nRowsInLastBlock = 0;
     m_selected.clear();
