@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -143,7 +144,9 @@ BOOL CVrknMngr::OnFillCtlg(CGrid* pGrid)
         int nOrder;
         int nDelay;
     };
-    std::vector<CRow> rows;
+    // Read into pieces, not one block that grows: a block of thousands of rows, copied as it
+    // grows and freed at once, is handed back to the system and taken again at the next fill.
+    std::deque<CRow> rows;
     CDaoRecordset rs(Database());
     rs.Open(dbOpenSnapshot, c_strRowFields.c_str());
     for (; !rs.IsEOF(); rs.MoveNext())
