@@ -17,6 +17,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVariant>
@@ -369,12 +370,19 @@ void CWnd::SizeToContents()
     if (!widget)
         return;
     // Laid out first; Qt's own adjustment would keep a window to two thirds of the screen, and
-    // a window's lists may be made smaller than they ask to be. The window manager keeps a window
-    // on a smaller screen, down to its smallest size.
+    // a window's lists may be made smaller than they ask to be. A window opens no larger than its
+    // screen with a title bar, unless its smallest size is larger.
     widget->adjustSize();
-    const QSize size = widget->sizeHint();
-    if (size.isValid())
-        widget->resize(size.expandedTo(widget->minimumSizeHint()).expandedTo(widget->minimumSize()));
+    QSize size = widget->sizeHint();
+    if (!size.isValid())
+        return;
+    if (const QScreen* screen = widget->screen())
+    {
+        const QSize room = screen->availableGeometry().size() -
+                           QSize(0, widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget));
+        size = size.boundedTo(room);
+    }
+    widget->resize(size.expandedTo(widget->minimumSizeHint()).expandedTo(widget->minimumSize()));
 }
 
 BOOL CWnd::ShowWindow(int nCmdShow)

@@ -107,7 +107,8 @@ class CWnd : public CMsgTarget
     BOOL IsWindowEnabled() const;
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
-    // A window at the size its contents ask for, never below the smallest size they take.
+    // A window at the size its contents ask for, within its screen, never below the smallest size
+    // they take.
     void SizeToContents();
 
     int GetDlgCtrlID() const

@@ -65,6 +65,7 @@
 #include <QFile>
 #include <QLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -744,6 +745,12 @@ TEST_F(ListWindows, GroupDialogOnTheSmallestScreen)
     const HWND hMain = m_app->m_pMainWnd->GetSafeHwnd();
     bool bDone = false;
     DriveNextModal([&](QWidget* w) {
+        // It opens within its screen (a window manager may leave a larger window cut off), or at
+        // its smallest size where that is larger.
+        const QSize room = w->screen()->availableGeometry().size();
+        const QSize least = w->minimumSize().expandedTo(w->minimumSizeHint());
+        EXPECT_LE(w->width(), std::max(room.width(), least.width()));
+        EXPECT_LE(w->height(), std::max(room.height(), least.height()));
         w->resize(kScreenWidth, kScreenHeight);
         PumpFor(50);
         ASSERT_EQ(w->size(), QSize(kScreenWidth, kScreenHeight));

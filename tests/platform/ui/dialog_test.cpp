@@ -18,8 +18,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -412,7 +415,8 @@ TEST(Dialog, LayoutFitsItsTexts)
 
 // A list, a text of many lines and a grid's place ask for their characters and lines, and may be
 // made smaller down to a few of them (what they hold scrolls inside): the window opens at the size
-// they ask for and can be made much smaller, its texts whole even then.
+// they ask for as far as its screen has room, and can be made much smaller, its texts whole even
+// then.
 TEST(Dialog, ListsAskForTheirSizeAndMayBeMadeSmaller)
 {
     enum
@@ -444,10 +448,14 @@ TEST(Dialog, ListsAskForTheirSizeAndMayBeMadeSmaller)
         EXPECT_EQ(c->sizeHint().width(), l.nChars * nChar) << l.nId;
         EXPECT_EQ(c->minimumWidth(), 12 * nChar) << l.nId;
         EXPECT_EQ(c->minimumHeight(), 3 * w->fontMetrics().lineSpacing() + 8) << l.nId;
-        EXPECT_GE(c->width(), l.nChars * nChar) << l.nId << " opens at the size it asks for";
     }
     NTest::PumpFor(5);
     const QSize smallest = w->minimumSize().expandedTo(w->minimumSizeHint());
+    const QSize room = w->screen()->availableGeometry().size();
+    const QSize asked = w->sizeHint();
+    EXPECT_GT(asked.width(), room.width());
+    EXPECT_EQ(w->width(), std::max(std::min(asked.width(), room.width()), smallest.width()));
+    EXPECT_LE(w->height(), std::max(std::min(asked.height(), room.height()), smallest.height()));
     EXPECT_LT(smallest.width(), (120 + 60 + 80) * nChar / 2);
     EXPECT_LT(smallest.height(), 30 * w->fontMetrics().lineSpacing() / 2);
     w->resize(smallest);
