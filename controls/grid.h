@@ -483,6 +483,8 @@ class CGrid : public CWnd
     void BeforeScroll();
     // Scrolls the row (SB_VERT) or column (SB_HORZ) into view.
     void EnsureVisible(int nBar, int nIndex);
+    // Whether the column is drawn from inside only because the bar is at its end.
+    bool IsCutAtBarEnd(int nCol) const;
     void Scroll(int nBar, UINT nSBCode);
     void ScrollTo(int nBar, int nPos);
     // Editing

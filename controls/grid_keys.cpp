@@ -231,7 +231,7 @@ void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         m_nMouseMode = hover;
     }
     SetFocusCellPos(next);
-    if (!IsValid(next) || IsCellVisible(next.row, next.col))
+    if (!IsValid(next) || (IsCellVisible(next.row, next.col) && !IsCutAtBarEnd(next.col)))
         return;
 
     EnsureCellVisible(next.row, next.col);

@@ -346,7 +346,8 @@ int CGrid::TopColumn(int* pScrolledIn) const
     if (pScrolledIn)
         *pScrolledIn = 0;
     // The column that holds the position. One wider than the data area is shown from inside, so
-    // that its end can be scrolled to; any other begins at the left edge.
+    // that its end can be scrolled to, and so is any at the bar's end, so that the last column
+    // ends at the right edge; any other begins at the left edge.
     int c = m_nFixedCols, edge = 0;
     while (c < m_nCols - 1 && edge + m_colWidths[static_cast<std::size_t>(c)] <= pos)
         edge += m_colWidths[static_cast<std::size_t>(c++)];
@@ -354,8 +355,10 @@ int CGrid::TopColumn(int* pScrolledIn) const
     {
         CRect client;
         GetClientRect(&client);
-        const int over = m_colWidths[static_cast<std::size_t>(c)] - (client.Width() - GetFixedColumnsWidth());
-        if (over > 0 && pos - edge <= over)
+        const int page = client.Width() - GetFixedColumnsWidth();
+        const int over = m_colWidths[static_cast<std::size_t>(c)] - page;
+        const bool atEnd = pos >= Sum(m_colWidths, m_nFixedCols, m_nCols) - page;
+        if ((over > 0 && pos - edge <= over) || atEnd)
         {
             if (pScrolledIn)
                 *pScrolledIn = pos - edge;

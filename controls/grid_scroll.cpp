@@ -194,6 +194,13 @@ void CGrid::EnsureCellVisible(int nRow, int nCol)
     EnsureVisible(SB_VERT, nRow);
 }
 
+bool CGrid::IsCutAtBarEnd(int nCol) const
+{
+    int scrolledIn = 0;
+    return TopColumn(&scrolledIn) == nCol && scrolledIn > 0 &&
+           scrolledIn > m_colWidths[static_cast<std::size_t>(nCol)] - ScrollArea(SB_HORZ).Width();
+}
+
 void CGrid::EnsureVisible(int nBar, int nIndex)
 {
     const bool bVert = nBar == SB_VERT;
@@ -212,7 +219,12 @@ void CGrid::EnsureVisible(int nBar, int nIndex)
     const int start = s.pos;
     for (int i = bVert ? vis.maxRow : vis.maxCol; i < nIndex; ++i)
         StepLine(nBar, s, true);
-    for (int i = nIndex; i < (bVert ? vis.minRow : vis.minCol); ++i)
+    // A column shown from inside only because the bar is at its end is shown from its start; a
+    // wide one the user scrolled into stays as it is.
+    int first = bVert ? vis.minRow : vis.minCol;
+    if (!bVert && nIndex == first && IsCutAtBarEnd(nIndex))
+        ++first;
+    for (int i = nIndex; i < first; ++i)
         StepLine(nBar, s, false);
     if (nIndex >= s.top && sizes[static_cast<std::size_t>(nIndex)] <= extent)
     {

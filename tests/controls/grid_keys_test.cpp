@@ -161,7 +161,7 @@ const SSequence kSequences[] = {
      {1, 5},
      {1, 5, 1, 5},
      1,
-     3},
+     2}, // at the bar's end: column 2 shown from inside, the last one ends at the edge
     {"Tab on the last column wraps to the next row and scrolls back left",
      kSel,
      [](CShownGrid& g) {
@@ -182,7 +182,7 @@ const SSequence kSequences[] = {
      {2, 5},
      {2, 5, 2, 5},
      1,
-     3},
+     2}, // at the bar's end: column 2 shown from inside, the last one ends at the edge
     {"Shift+Down selects cells from the start",
      kSel,
      [](CShownGrid& g) {

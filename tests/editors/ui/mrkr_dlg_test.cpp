@@ -467,6 +467,43 @@ TEST_F(MrkrDlgTest, AfterAStoreAHeadingClickKeepsTheListAndTypingEditsTheCellCli
     EXPECT_EQ(Markers(), strLong.toStdString() + ",-1,1;Zuluft Ost,-1,2;");
 }
 
+// An identifier of 47 wide letters ("Kennung" wider than the grid) typed and ended with Return:
+// the focus goes to "Benutzt" and the grid scrolls no further than "Nummer" ends at its right
+// edge, with no blank beyond it and the identifier's end still in view.
+TEST_F(MrkrDlgTest, ReturnAfterALongIdentifierScrollsNoFurtherThanTheLastColumn)
+{
+    AddIo(510, "M", "BRANDFALLSTEUERUNG_TREPPENHAUS_NORD_ABSCHNITT_1", 1);
+    const QString strLong = "BRANDFALLSTEUERUNG_TREPPENHAUS_SUED_ABSCHNITT_1";
+    ASSERT_EQ(strLong.size(), 47);
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grid;
+        CRect client;
+        grid.GetClientRect(&client);
+        ASSERT_GT(grid.GetColumnWidth(CMrkrDlg::COL_NAME), client.Width() - grid.GetFixedColumnsWidth());
+        ClickRow(grid, 1);
+        TypeName(grid, strLong);
+        NTest::PumpFor(10);
+        ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(1, CMrkrDlg::COL_USED));
+        CRect used, nr;
+        ASSERT_TRUE(grid.GetCellRect(1, CMrkrDlg::COL_USED, &used));
+        ASSERT_TRUE(grid.GetCellRect(1, CMrkrDlg::COL_NR, &nr));
+        EXPECT_EQ(nr.right, client.right - 1) << "\"Nummer\" ends at the grid's right edge";
+        EXPECT_GT(used.left, grid.GetFixedColumnsWidth()) << "the identifier's end stays in view";
+        EXPECT_EQ(grid.GetTopLeftDataCell().col, CMrkrDlg::COL_NAME);
+        NTest::SavePicture(w, "mrkr_dlg_long_name_return");
+        // Left goes back to the identifier and shows it from its first letter.
+        NTest::PressKey(grid.GetWidget(), Qt::Key_Left);
+        NTest::PumpFor(0);
+        ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(1, CMrkrDlg::COL_NAME));
+        CRect name;
+        ASSERT_TRUE(grid.GetCellRect(1, CMrkrDlg::COL_NAME, &name));
+        EXPECT_EQ(name.left, grid.GetFixedColumnsWidth());
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Markers(), strLong.toStdString() + ",-1,1;");
+}
+
 TEST_F(MrkrDlgTest, MarkerUsedByALinkIsKeptWithTheLinkNamed)
 {
     AddIo(510, "M", "Abluft", 1);
