@@ -7,6 +7,7 @@
 #include "maintenance/wrtn_grp_mngr.h"
 #include "maintenance/wrtn_grp_vk_mngr.h"
 #include "maintenance/wrtn_mngr.h"
+#include "maintenance/wrtn_time.h"
 #include "platform/base/clock.h"
 #include "project/prop_card.h"
 #include "tests/maintenance/maint_db.h"
@@ -172,5 +173,16 @@ class CWrtnRunDb : public CMaintDb
     CPropCard m_settings;
     int m_nRuns = 0;
 };
+
+// The run-time windows of the settings, in seconds: first and second run time, then the
+// acknowledged ones.
+inline void SetRunWindows(CPropCard::CWrtn& wrtn, int nMin, int nMax, int nErkMin, int nErkMax)
+{
+    const auto seconds = [](int n) { return NWrtnTime::ToOle(NLib::CDuration(n)); };
+    wrtn.m_tsLz1Min = wrtn.m_tsLz2Min = seconds(nMin);
+    wrtn.m_tsLz1Max = wrtn.m_tsLz2Max = seconds(nMax);
+    wrtn.m_tsErkLz1Min = wrtn.m_tsErkLz2Min = seconds(nErkMin);
+    wrtn.m_tsErkLz1Max = wrtn.m_tsErkLz2Max = seconds(nErkMax);
+}
 
 } // namespace NTest

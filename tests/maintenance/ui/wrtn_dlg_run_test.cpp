@@ -93,10 +93,7 @@ class WrtnDlgRun : public NTest::CWrtnRunDb
         Exec("INSERT INTO wtF_WrtnTmpl (wt_Id,wt_Kn,wt_Descriptor) VALUES (5,'Quartal','')");
         Exec("UPDATE wgF_WrtnGrp SET wg_WtId = 5, wg_WtKn = 'Quartal'");
         CPropCard::CWrtn& wrtn = GetLivePropCard().m_wrtn;
-        for (COleDateTimeSpan* p : {&wrtn.m_tsLz1Min, &wrtn.m_tsLz2Min, &wrtn.m_tsErkLz1Min, &wrtn.m_tsErkLz2Min})
-            *p = NWrtnTime::ToOle(NLib::CDuration(3));
-        for (COleDateTimeSpan* p : {&wrtn.m_tsLz1Max, &wrtn.m_tsLz2Max, &wrtn.m_tsErkLz1Max, &wrtn.m_tsErkLz2Max})
-            *p = NWrtnTime::ToOle(NLib::CDuration(20));
+        NTest::SetRunWindows(wrtn, 3, 20, 3, 20);
         wrtn.m_tsTimeout = NWrtnTime::ToOle(NLib::CDuration(60));
         wrtn.m_nRt1EndWait = 0;
         m_unit.m_nPlantReads = 1;
