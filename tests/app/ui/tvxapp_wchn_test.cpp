@@ -226,7 +226,8 @@ TEST_F(TvxAppWchn, TickShowsThePlantStateAndEnablesTakingIt)
     ASSERT_GT(DeviateAll(), 30);
     g_pZntrMngr->SetPollPasses(1);
     EXPECT_TRUE(PumpUntil([&] { return pView->m_btnParam.IsWindowEnabled() != FALSE; }, 3000));
-    EXPECT_EQ(pView->m_plantLine.m_nState, -1);
+    // The line shows the state on the view's next tick, which may come after the button's.
+    EXPECT_TRUE(PumpUntil([&] { return pView->m_plantLine.m_nState == -1; }, 3000)) << pView->m_plantLine.m_nState;
 
     // Monitoring off: the button is disabled when the page is laid out again.
     Choose(ID_WCHN);
