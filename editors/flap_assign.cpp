@@ -49,14 +49,6 @@ CString Suffix(const CString& strTyp, int nIo)
     }
 }
 
-std::vector<int> Range(int nFirst, int nLast)
-{
-    std::vector<int> ios;
-    for (int n = nFirst; n <= nLast; ++n)
-        ios.push_back(n);
-    return ios;
-}
-
 LONG Value(CDaoRecordset& rs, const char* pszField)
 {
     return rs.GetFieldValue(pszField).ToLong();
@@ -73,23 +65,7 @@ CString EntryText(const CString& strMldrSnr, const CString& strTyp, int nIo)
 
 std::vector<int> ListedIos(const CString& strTyp, int nFilter)
 {
-    switch (TypCode(strTyp))
-    {
-    case NMldr::eTypTirl:
-    case NMldr::eTypRusk:
-        return {1};
-    case NMldr::eTypTirlo:
-        return {1, 3};
-    case NMldr::eTypKabo:
-        return nFilter >= eFilterKabo ? Range(1, 4) : std::vector<int>();
-    case NMldr::eTypDuvo:
-        return nFilter >= eFilterAll ? Range(1, 4) : std::vector<int>();
-    case NMldr::eTypPelzan:
-    case NMldr::eTypPelwen:
-        return nFilter >= eFilterAll ? Range(1, 24) : std::vector<int>();
-    default:
-        return {};
-    }
+    return nFilter >= FilterFor(strTyp) ? NMldr::DispqIos(strTyp) : std::vector<int>();
 }
 
 int FilterFor(const CString& strTyp)
@@ -143,8 +119,9 @@ void CFlapAssign::Load(std::array<CString, c_nChannels>& texts, int& nFilter)
     try
     {
         CDaoRecordset rs(Db());
-        rs.Open(dbOpenSnapshot, (std::string(c_szColumns) + " WHERE DISPQSnr = ?" + c_strNoCase).c_str(),
-                {m_strDispSnr});
+        CDaoParams params;
+        rs.Open(dbOpenSnapshot,
+                (std::string(c_szColumns) + " WHERE " + SnrIs("DISPQSnr", m_strDispSnr, params)).c_str(), params);
         for (; !rs.IsEOF(); rs.MoveNext())
         {
             const int nChannel = static_cast<int>(Value(rs, "DISPQ_Channel"));
@@ -165,7 +142,7 @@ void CFlapAssign::Load(std::array<CString, c_nChannels>& texts, int& nFilter)
             nFilter = std::max(nFilter, FilterFor(rec.m_strMldrTyp));
             if (rec.m_nIo != 0)
             {
-                rec.m_nSnr = std::strtol(rec.m_strMldrSnr.GetString(), nullptr, 10);
+                rec.m_nSnr = NMldr::SnrNumber(rec.m_strMldrSnr);
                 m_loaded[c] = {rec.m_nSnr, rec.m_nIo};
             }
         }
@@ -185,17 +162,17 @@ void CFlapAssign::ReadChannel(int nChannel, const CString& strText)
     CFlapChannelRec& rec = m_channels[static_cast<std::size_t>(nChannel)];
     rec = CFlapChannelRec();
     m_bad[static_cast<std::size_t>(nChannel)] = false;
-    rec.m_nSnr = strText.GetLength() > 10 ? std::strtol(strText.GetString(), nullptr, 10) : 0;
-    rec.m_nDispBus = m_nDispBus;
-    rec.m_strDispSnr = m_strDispSnr;
-    rec.m_strMldrSnr = strText;
     // The type follows the serial, whatever its length (the lists show it as stored).
     int nSerialEnd = 0;
     while (nSerialEnd < strText.GetLength() && strText[nSerialEnd] >= '0' && strText[nSerialEnd] <= '9')
         ++nSerialEnd;
-    // A text that is not empty stands for a module: its serial must be one the unit's tables
-    // carry, or the channel would be stored as free.
-    if (!CString(strText).Trim().IsEmpty() && (rec.m_nSnr == 0 || !NMldr::IsValidSnr(strText.Left(nSerialEnd))))
+    rec.m_nSnr = strText.GetLength() > 10 ? NMldr::SnrNumber(strText.Left(nSerialEnd)) : 0;
+    rec.m_nDispBus = m_nDispBus;
+    rec.m_strDispSnr = m_strDispSnr;
+    rec.m_strMldrSnr = strText;
+    // A text that is not empty stands for a module: its serial must be one a module can have,
+    // or the channel would be stored as free.
+    if (!CString(strText).Trim().IsEmpty() && rec.m_nSnr == 0)
         m_bad[static_cast<std::size_t>(nChannel)] = true;
     CString strRest = strText.Mid(nSerialEnd);
     strRest.Remove(' ');
@@ -209,7 +186,7 @@ void CFlapAssign::ReadChannel(int nChannel, const CString& strText)
     rec.m_nIo = std::atoi(strRest.Mid(p + 2).GetString());
     if (TypCode(rec.m_strMldrTyp) == NMldr::eTypDuvo && strRest.Mid(p, 2) == "(A" && rec.m_nIo < 3)
         rec.m_nIo += 2;
-    rec.m_strMldrSnr.Format("%07ld", rec.m_nSnr);
+    rec.m_strMldrSnr = NMldr::SnrText(rec.m_nSnr);
     try
     {
         // The module by its serial as the table keeps it, else by the serial's number (a serial
@@ -269,15 +246,24 @@ bool CFlapAssign::Store(CString& strError)
         rs.Open(dbOpenSnapshot, "SELECT MAX(Id) FROM DISPQ_Zuordnung");
         LONG nMaxId = rs.GetFieldValue(0).ToLong();
         rs.Close();
-        const std::string strSql =
-            std::string(c_szColumns) + " WHERE DISPQSnr = ?" + c_strNoCase + " AND DISPQ_Channel = ?";
+        CDaoParams params;
+        const std::string strSql = std::string(c_szColumns) + " WHERE " + SnrIs("DISPQSnr", m_strDispSnr, params) +
+                                   " AND DISPQ_Channel = ? ORDER BY Id";
         for (int c = 0; c < c_nChannels; ++c)
         {
             const CFlapChannelRec& rec = Channel(c);
             const bool bActive = rec.m_nSnr != 0 && rec.m_nIo != 0;
-            rs.Open(dbOpenDynaset, strSql.c_str(), {m_strDispSnr, COleVariant(static_cast<LONG>(c + 1))});
+            CDaoParams channel = params;
+            channel.Add(COleVariant(static_cast<LONG>(c + 1)));
+            rs.Open(dbOpenDynaset, strSql.c_str(), channel);
             if (!rs.IsEOF())
+            {
+                // The display's serial stored with other digits as well: one row for the channel.
+                for (rs.MoveNext(); !rs.IsEOF(); rs.MoveNext())
+                    rs.Delete();
+                rs.MoveFirst();
                 rs.Edit();
+            }
             else
             {
                 rs.AddNew();
@@ -322,7 +308,7 @@ void AutoAssign(NMldr::CMngr& mngr)
             if (nBus <= 0)
                 continue;
             CDispqRow& row = mngr.m_dispq[static_cast<std::size_t>(nDisplays++)];
-            row.m_nSnr = SnrNumber(Text(rs, "MelderSNr"));
+            row.m_nSnr = static_cast<int>(NMldr::SnrNumber(Text(rs, "MelderSNr")));
             row.m_nBus = nBus;
         }
     }
@@ -352,7 +338,7 @@ void AutoAssign(NMldr::CMngr& mngr)
         const int nTyp = TypCode(strTyp);
         if (nTyp != NMldr::eTypTirl && nTyp != NMldr::eTypTirlo && nTyp != NMldr::eTypRusk)
             continue;
-        const int nSnr = SnrNumber(Text(rs, "MelderSNr"));
+        const int nSnr = static_cast<int>(NMldr::SnrNumber(Text(rs, "MelderSNr")));
         const int nBus = static_cast<int>(Value(rs, "MelderBus"));
         place(nSnr, strTyp, nBus, 1);
         if (nTyp == NMldr::eTypTirlo)
@@ -368,8 +354,9 @@ BOOL DeleteAssignment(int nDispBus, const CString& strDispSnr)
         return g_pDbManager->Execute("DELETE FROM DISPQ_Zuordnung WHERE DISPQBusNr = ?",
                                      {COleVariant(static_cast<LONG>(nDispBus))}, TRUE);
     // Without a bus position only this module's rows: other modules off the bus share position 0.
-    return g_pDbManager->Execute(("DELETE FROM DISPQ_Zuordnung WHERE DISPQSnr = ?" + c_strNoCase).c_str(), {strDispSnr},
-                                 TRUE);
+    CDaoParams params;
+    return g_pDbManager->Execute(("DELETE FROM DISPQ_Zuordnung WHERE " + SnrIs("DISPQSnr", strDispSnr, params)).c_str(),
+                                 params, TRUE);
 }
 
 BOOL DeleteAllAssignments()

@@ -11,6 +11,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
 #include "project/io_rename.h"
+#include "project/mldr_snr.h"
 #include "project/prop_hooks.h"
 
 #include <QString>
@@ -336,16 +337,13 @@ bool CImport::RefuseText(std::size_t nLine, EColumn nCol, const std::string* pTe
     return true;
 }
 
-std::string CImport::Key(long nSnr, const std::string& strTyp, long nNr)
+std::string CImport::Key(const CString& strSnr, const std::string& strTyp, long nNr)
 {
-    // The numbers' bytes, then the kind: short enough to need no memory of its own. A number
-    // of the file has at most 9 digits, one of the project is a long.
-    const std::int64_t nSerial = nSnr;
+    // The number's bytes, the kind and the serial as modules compare (NMldr::SnrKey).
     const auto nNumber = static_cast<std::int32_t>(nNr);
-    std::string key(sizeof nSerial + sizeof nNumber, '\0');
-    std::memcpy(key.data(), &nSerial, sizeof nSerial);
-    std::memcpy(key.data() + sizeof nSerial, &nNumber, sizeof nNumber);
-    return key += strTyp;
+    std::string key(sizeof nNumber, '\0');
+    std::memcpy(key.data(), &nNumber, sizeof nNumber);
+    return key + strTyp + '\0' + NMldr::SnrKey(strSnr);
 }
 
 bool CImport::LoadRows()
@@ -364,7 +362,7 @@ bool CImport::LoadRows()
         mod.strSnr = NZntrArea::FieldText(rs, 1);
         mod.strOrt = NZntrArea::FieldText(rs, 2);
         mod.strGruppe = NZntrArea::FieldText(rs, 3);
-        m_moduleBySnr.emplace(NSqlite::FoldNoCase(mod.strSnr.Str()), m_modules.size());
+        m_moduleBySnr.emplace(NMldr::SnrKey(mod.strSnr), m_modules.size());
         m_modules.push_back(std::move(mod));
     }
     rs.Open(dbOpenSnapshot, "SELECT MelderEAID,MelderSnr,Typ,Nr,Bez,EANutz,BACobjectName,BACobjectDesc FROM MelderEA "
@@ -383,14 +381,13 @@ bool CImport::LoadRows()
         // The rows of a module mostly follow each other.
         if (m_rows.empty() || row.strSnr != m_rows.back().strSnr)
         {
-            const auto it = m_moduleBySnr.find(NSqlite::FoldNoCase(row.strSnr.Str()));
+            const auto it = m_moduleBySnr.find(NMldr::SnrKey(row.strSnr));
             row.nModule = it == m_moduleBySnr.end() ? TRow::c_nNone : it->second;
         }
         else
             row.nModule = m_rows.back().nModule;
         // The first row in record order answers a key.
-        m_rowByKey.emplace(Key(std::strtol(row.strSnr.GetString(), nullptr, 10), row.strTyp.Str(), row.nNr),
-                           m_rows.size());
+        m_rowByKey.emplace(Key(row.strSnr, row.strTyp.Str(), row.nNr), m_rows.size());
         m_rows.push_back(std::move(row));
     }
     return !m_rows.empty();
@@ -483,10 +480,12 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
         Skip(rec.nLine, strWhy);
         return;
     }
-    long nSnr = 0, nNr = 0;
-    if (!ParseNumber(pSnr->empty() ? *pSnr : pSnr->substr(1), nSnr, true))
+    // "D0012345" as the export writes it (the "D" may be missing); empty for a marker.
+    const CString strSnr((!pSnr->empty() && (pSnr->front() == 'D' || pSnr->front() == 'd')) ? pSnr->substr(1) : *pSnr);
+    long nNr = 0;
+    if (!pSnr->empty() && !NMldr::IsValidSnr(strSnr))
     {
-        Skip(rec.nLine, Formatted("die Seriennummer \"%s\" ist keine Zahl", CString(*pSnr)));
+        Skip(rec.nLine, "die Seriennummer \"" + CString(*pSnr) + "\" ist ungültig (" + NMldr::SnrRangeText() + ")");
         return;
     }
     if (!ParseNumber(*pNr, nNr, false))
@@ -494,11 +493,11 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
         Skip(rec.nLine, Formatted("die E/A-Nr. \"%s\" ist keine Zahl", CString(*pNr)));
         return;
     }
-    const auto it = m_rowByKey.find(Key(nSnr, *pTyp, nNr));
+    const auto it = m_rowByKey.find(Key(strSnr, *pTyp, nNr));
     if (it == m_rowByKey.end())
     {
         CString strKey;
-        strKey.Format("D%07ld %s%02ld", nSnr, pTyp->c_str(), nNr);
+        strKey.Format("D%07ld %s%02ld", NMldr::SnrNumber(strSnr), pTyp->c_str(), nNr);
         Skip(rec.nLine, Formatted("das Projekt hat keinen Ein-/Ausgang oder Merker %s", strKey));
         return;
     }

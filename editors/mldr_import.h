@@ -180,8 +180,8 @@ class CImport
         std::optional<CString> ort;
         std::optional<CString> gruppe;
     };
-    // Serial number, kind letter and number of a row, as one text.
-    static std::string Key(long nSnr, const std::string& strTyp, long nNr);
+    // Serial number (as NMldr::SameSnr compares), kind letter and number of a row, as one text.
+    static std::string Key(const CString& strSnr, const std::string& strTyp, long nNr);
     // The reasons of skipped lines kept for the report.
     static constexpr std::size_t c_nSkippedShown = 20;
 

@@ -6,8 +6,8 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
+#include "project/mldr_snr.h"
 
-#include <cstdlib>
 #include <string>
 #include <unordered_map>
 
@@ -54,7 +54,8 @@ TIoRow ReadRow(CDaoRecordset& rs)
     row.bUsed = rs.GetFieldValue(2).ToBool();
     row.nNr = rs.GetFieldValue(3).ToLong();
     row.nNorm = rs.GetFieldValue(4).ToLong();
-    row.nSnr = std::strtol(rs.GetFieldValue(5).ToText().GetString(), nullptr, 10);
+    // A serial no module can have is written as none: cut to three bytes it would be another's.
+    row.nSnr = NMldr::SnrNumber(rs.GetFieldValue(5).ToText());
     row.strTyp = rs.GetFieldValue(6).ToText();
     return row;
 }

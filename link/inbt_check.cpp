@@ -2,12 +2,14 @@
 // update of the module table, the link checks, and the texts of the results and actions.
 #include "framework/dbmanager.h"
 #include "framework/excp.h"
+#include "framework/logfile.h"
 #include "link/inbt_hooks.h"
 #include "link/inbt_mngr.h"
 #include "link/zntr_mngr.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
 #include "project/mldr_mngr.h"
+#include "project/mldr_snr.h"
 #include "project/mldr_typ.h"
 
 #include <algorithm>
@@ -58,17 +60,6 @@ int CodeOf(const CTextTable& table, const CString& sText)
         if (sText == psz)
             return n;
     return -1;
-}
-
-// A serial number as the scan must report it: seven digits.
-bool IsSerial(const CString& s)
-{
-    if (s.GetLength() != 7)
-        return false;
-    for (int i = 0; i < 7; ++i)
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-    return true;
 }
 
 bool IsDamperType(int nType)
@@ -204,14 +195,34 @@ int CInbtMngr::ReadScan()
 
 void CInbtMngr::TakeScanRec(const CZntrMsg& msg)
 {
-    if (!IsSerial(msg.sSerial) || msg.nNumber < 1 || msg.nNumber > CZntrMngr::MLDR_SLOTS)
+    if (msg.nNumber < 1 || msg.nNumber > CZntrMngr::MLDR_SLOTS)
     {
         Log(CString("Ungültige Meldung der Bussuche: ") + msg.sText);
         return;
     }
+    // A serial field of other places than the unit writes, or a number no module can have, is
+    // no module of the project, nor one it could make.
+    const long nSnr = NMldr::SnrFromUnit(msg.sSerial);
+    if (nSnr == 0)
+    {
+        Log(CString("Ungültige Meldung der Bussuche (Seriennummer nicht 7 Ziffern im Bereich ") +
+            NMldr::SnrRangeText() + "): " + msg.sText);
+        return;
+    }
+    const CString sSerial = NMldr::SnrText(nSnr);
+    // One module cannot stand at two positions: the second report of a serial is not taken.
+    for (const CMldrRec& other : m_found)
+        if (other.nBus != msg.nNumber && NMldr::SameSnr(other.sSerial, sSerial))
+        {
+            CString s;
+            s.Format("Bus-Nr. %03d: die Seriennummer %s meldet schon Bus-Nr. %03d; der Melder wird übergangen.",
+                     msg.nNumber, sSerial.GetString(), other.nBus);
+            Log(s);
+            return;
+        }
     CMldrRec rec;
     rec.nBus = msg.nNumber;
-    rec.sSerial = msg.sSerial;
+    rec.sSerial = sSerial;
     rec.nType = ScanTypeCode(msg.sType);
     rec.nResult = eChkNone;
     rec.nAction = eActNone;
@@ -225,6 +236,13 @@ void CInbtMngr::TakeScanRec(const CZntrMsg& msg)
 // ---------------------------------------------------------------------------------------------
 // Module check and update
 
+bool CInbtMngr::IsReported(const CString& sSerial) const
+{
+    return !sSerial.IsEmpty() && std::any_of(m_found.begin(), m_found.end(), [&](const CMldrRec& rec) {
+        return !rec.sSerial.IsEmpty() && NMldr::SameSnr(rec.sSerial, sSerial);
+    });
+}
+
 int CInbtMngr::ChkMldr(const CString& sSerial, int nBus, int nType)
 {
     NMldr::CMngr& mldr = *g_pMldrMngr;
@@ -237,10 +255,39 @@ int CInbtMngr::ChkMldr(const CString& sSerial, int nBus, int nType)
         if (nResult == eChkOk && NMldr::CTyp::CodeFromName(pCard->m_strTyp) != nType)
             nResult = eChkOtherType;
     }
-    else if (mldr.TakeCardByBus(nBus) && mldr.GetCard(&pCard) && pCard)
+    else if (mldr.TakeCardByBus(nBus) && mldr.GetCard(&pCard) && pCard && !IsReported(pCard->m_strSnr))
+    {
+        // Only a module the scan found nowhere can have been replaced here; one it found at
+        // another position moves there, and this position takes a new module.
         nResult = NMldr::CTyp::CodeFromName(pCard->m_strTyp) == nType ? eChkNewSerial : eChkInserted;
+    }
     mldr.OnCloseCard();
     return nResult;
+}
+
+bool CInbtMngr::LogMissing(bool bBeyondScan)
+{
+    // The project's modules on the bus that the scan found nowhere, other than a module the
+    // check offers to replace at its position.
+    const int n = static_cast<int>(m_found.size());
+    bool bMissing = false;
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderBus FROM MelderS WHERE MelderBus > 0 ORDER BY MelderBus,MelderID");
+    for (; !rs.IsEOF(); rs.MoveNext())
+    {
+        const CString sSerial = rs.GetFieldValue(0).ToText();
+        const int nBus = static_cast<int>(rs.GetFieldValue(1).ToLong());
+        if ((nBus > n) != bBeyondScan || IsReported(sSerial))
+            continue;
+        if (nBus <= n && m_found[static_cast<std::size_t>(nBus - 1)].nResult == eChkNewSerial)
+            continue;
+        CString s;
+        s.Format("Bus-Nr. %03d: Melder %s wurde bei der Bussuche nicht gefunden und verliert die Bus-Nr.", nBus,
+                 sSerial.GetString());
+        Log(s);
+        bMissing = true;
+    }
+    return bMissing;
 }
 
 int CInbtMngr::ProjectBusCount()
@@ -255,6 +302,8 @@ int CInbtMngr::OnCheckMldrCard()
     NMldr::CMngr& mldr = *g_pMldrMngr;
     Notify(5, 0, nullptr);
     const int n = static_cast<int>(m_found.size());
+    // Beyond the scan's last position no module stays on the bus; the log names them first.
+    LogMissing(true);
     mldr.ClearBusPositions(n + 1, 0);
     const int nProjectCount = ProjectBusCount();
     bool bDiffers = false;
@@ -262,23 +311,9 @@ int CInbtMngr::OnCheckMldrCard()
     for (int i = 0; i < n; ++i)
     {
         CMldrRec& rec = m_found[static_cast<std::size_t>(i)];
+        // A position the scan did not report: a project module there leaves it (below).
         if (rec.sSerial.IsEmpty())
-        {
-            // A position the scan did not report: a project module there must leave it, which
-            // the user confirms; once it has, there is nothing more to decide.
-            mldr.OnCloseCard();
-            NMldr::CCard* pCard = nullptr;
-            if (mldr.TakeCardByBus(i + 1) && mldr.GetCard(&pCard) && pCard)
-            {
-                CString s;
-                s.Format("Bus-Nr. %03d: kein Melder gefunden, Melder %s verliert die Bus-Nr.", i + 1,
-                         pCard->m_strSnr.GetString());
-                Log(s);
-                bDiffers = bNeedsUser = true;
-            }
-            mldr.OnCloseCard();
             continue;
-        }
         int nResult = ChkMldr(rec.sSerial, rec.nBus, rec.nType);
         if (nResult == eChkNewSerial && nProjectCount != 0 && nProjectCount != n)
             nResult = eChkInserted;
@@ -287,8 +322,9 @@ int CInbtMngr::OnCheckMldrCard()
             rec.nResult = eChkOk;
             rec.nAction = eActOk;
         }
-        else if (rec.nAction == eActNone)
+        else if (rec.nAction == eActNone || rec.nResult != nResult)
         {
+            // An action decided for another finding does not carry over to this one.
             rec.nResult = nResult;
             rec.nAction = DefaultAction(nResult, rec.nType);
         }
@@ -301,6 +337,9 @@ int CInbtMngr::OnCheckMldrCard()
         CChkRec chk{rec.nBus, rec.nResult, rec.nAction};
         Notify(5, 3, &chk);
     }
+    // A module that leaves the bus is confirmed by the user.
+    if (LogMissing(false))
+        bDiffers = bNeedsUser = true;
     return bNeedsUser ? 2 : (bDiffers ? 3 : 0);
 }
 
@@ -427,6 +466,13 @@ int CInbtMngr::OnUpdateMldrCard()
             catch (const CDaoException& e)
             {
                 LogDbError(UpdateFailText(rec), e);
+                bOk = false;
+            }
+            catch (const NMldr::CDbRefusedExcp& e)
+            {
+                // What failed; the database's words go to the error log only.
+                Log(UpdateFailText(rec) + "\r\n" + e.GetWhat());
+                g_logErrorAct.Write(CString("Commissioning: ") + UpdateFailText(rec) + " " + e.GetText().ToCString());
                 bOk = false;
             }
             catch (const NLib::CExcp& e)

@@ -277,7 +277,14 @@ class CInbtMngr : public NMr::CMngr
     void TakeScanRec(const CZntrMsg& rec);
     // The module check: 0 all match, 2 the user must decide, 3 only automatic corrections.
     int OnCheckMldrCard();
+    // The finding for a serial the scan reported at nBus: the project's module with that serial
+    // wherever it is, else the module at nBus (replaced only when the scan found it nowhere).
     int ChkMldr(const CString& sSerial, int nBus, int nType);
+    // Whether the scan reported the serial at any position (SameSnr).
+    bool IsReported(const CString& sSerial) const;
+    // Logs each project module on the bus (beyond the scan's last position, or within it) that
+    // the scan found nowhere and that is not offered for replacement; true when there is one.
+    bool LogMissing(bool bBeyondScan);
     // The project's modules on the bus, after the positions beyond the scan were cleared.
     int ProjectBusCount();
     // The module update in one transaction: 0 done, 1 failed (nothing changed).

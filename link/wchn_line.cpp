@@ -11,6 +11,7 @@
 #include "platform/base/ctime.h"
 #include "platform/db/daoexception.h"
 #include "project/mldr_mngr.h"
+#include "project/mldr_snr.h"
 #include "project/prop_card.h"
 
 namespace
@@ -142,7 +143,9 @@ bool CWchnMngr::MakeChange(const CString& sLine)
         nIoNr = rec.nIoNr;
         m_chg.m_cTyp = rec.sLetter.IsEmpty() ? 0 : static_cast<char>(rec.sLetter.GetAt(0));
         m_chg.m_nLevel = rec.nValue != 0 ? 1 : 0;
-        if (g_pMldrMngr)
+        // The row of the module with that number, however its serial is stored; a serial field
+        // the unit does not write names no module.
+        if (g_pMldrMngr && NMldr::SnrFromUnit(rec.sSerial) != 0)
         {
             try
             {

@@ -7,6 +7,7 @@
 #include "framework/files.h"
 #include "framework/logfile.h"
 #include "link/zntr_mngr.h"
+#include "project/mldr_snr.h"
 #include "project/mldr_typ.h"
 #include "project/prop_card.h"
 
@@ -221,14 +222,14 @@ void CWchnMngr::OnLoadMldr()
                 rec.m_sSerial = rs.GetFieldValue(1).ToText();
                 rec.m_sOrt = rs.GetFieldValue(2).ToText();
                 rec.m_sTyp = ShortType(rs.GetFieldValue(3).ToText());
-                bySerial.emplace(rec.m_sSerial.Str(), recs.size());
+                bySerial.emplace(NMldr::SnrKey(rec.m_sSerial), recs.size());
                 recs.push_back(rec);
             }
             rs.Close();
             rs.Open(dbOpenSnapshot, "SELECT MelderSnr,Typ,Nr,Norm,EABenutzt FROM MelderEA WHERE Typ <> 'M'");
             for (; !rs.IsEOF(); rs.MoveNext())
             {
-                const auto it = bySerial.find(rs.GetFieldValue(0).ToText().Str());
+                const auto it = bySerial.find(NMldr::SnrKey(rs.GetFieldValue(0).ToText()));
                 if (it == bySerial.end())
                     continue;
                 CWchnStateRec& rec = recs[it->second];

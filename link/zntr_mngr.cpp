@@ -7,6 +7,7 @@
 #include "link/zntr_lines.h"
 #include "link/zntr_trf.h"
 #include "platform/base/ctime.h"
+#include "project/mldr_snr.h"
 #include "project/prop_card.h"
 
 #include <algorithm>
@@ -542,13 +543,13 @@ void CZntrMngr::SetSlotWords(int nBus, DWORD nInputs, DWORD nOutputs)
 void CZntrMngr::CMldrSlot::SetSerialNr(long nSerial)
 {
     m_nSerial = nSerial;
-    m_sSerial.Format("%07ld", nSerial);
+    m_sSerial = NMldr::SnrText(nSerial);
 }
 
 void CZntrMngr::CMldrSlot::SetSerial(const CString& sSerial)
 {
     m_sSerial = sSerial;
-    m_nSerial = std::strtol(sSerial.GetString(), nullptr, 10);
+    m_nSerial = NMldr::SnrNumber(sSerial);
 }
 
 void CZntrMngr::CMldrSlot::SetModuleType(const CString& sType)

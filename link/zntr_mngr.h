@@ -161,8 +161,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
         void SetInputsRaw(const BYTE* p);
         void SetOutputsRaw(const BYTE* p);
 
-        CString m_sSerial; // "%07ld"
-        long m_nSerial = 0;
+        CString m_sSerial;   // the unit's seven digits, or the module's serial as stored
+        long m_nSerial = 0;  // NMldr::SnrNumber of it
         int m_nType = 0;     // NMldr::ETyp, 0 when the type text was not recognised
         int m_nNtfClass = 0; // BACnet notification class
         DWORD m_nInputs = 0; // bit n-1 = input n

@@ -39,6 +39,14 @@ bool IsDigit(char32_t c)
     return c >= '0' && c <= '9';
 }
 
+// The end of the field that stands from pos on: the next blank or ":", or the line's end.
+int FieldEnd(const CString& s, int pos)
+{
+    while (pos < s.GetLength() && s.GetAt(pos) != ' ' && s.GetAt(pos) != ':')
+        ++pos;
+    return pos;
+}
+
 DWORD HexOrZero(const CString& s)
 {
     DWORD w = 0;
@@ -92,22 +100,29 @@ void CZntrMngr::MsgToRec(const CString& sLine, CZntrMsg& rec)
     if (sLine.GetLength() > 13 && ReadDecimal(sLine, 0, 3, n) && sLine.GetAt(2) >= '0' && sLine.GetAt(2) <= '9' &&
         sLine.GetAt(1) >= '0' && sLine.GetAt(1) <= '9' && sLine.GetAt(3) == ':')
     {
+        // The serial is its whole field: one of other places than the unit writes is not cut
+        // to another module's number (NMldr::SnrFromUnit refuses it). The type stands behind it.
         rec.nKind = CZntrMsg::eModule;
         rec.nNumber = n;
-        rec.sSerial = sLine.Mid(5, 7);
-        rec.sType = sLine.Mid(13, 8);
+        const int e = FieldEnd(sLine, 5);
+        rec.sSerial = sLine.Mid(5, e - 5);
+        rec.sType = sLine.Mid(e + 1, 8);
         rec.sType.TrimLeft(" ");
         return;
     }
     if (StartsNoCase(sLine, "SN "))
     {
+        // "SN 0012345: E002.1=1": the serial's whole field, then ": ", the letter, the bus
+        // position up to the ".", the I/O number up to the "=" and the value.
         rec.nKind = CZntrMsg::eSerial;
-        rec.sSerial = sLine.Mid(3, 7);
-        rec.sLetter = sLine.Mid(12, 1);
-        const int d = sLine.Find('.', 13);
-        if (d > 12)
+        const int e = FieldEnd(sLine, 3);
+        rec.sSerial = sLine.Mid(3, e - 3);
+        const int l = e + 2;
+        rec.sLetter = sLine.Mid(l, 1);
+        const int d = sLine.Find('.', l + 1);
+        if (d > l)
         {
-            ReadDecimal(sLine, 13, 9, rec.nNumber);
+            ReadDecimal(sLine, l + 1, 9, rec.nNumber);
             const int q = sLine.Find('=');
             if (q > d)
                 ReadDecimal(sLine, d + 1, 9, rec.nIoNr);

@@ -72,8 +72,7 @@ void RenameIos(const TIoRenames& renames)
     }
     catch (const CDaoException& e)
     {
-        throw NLib::CExcp("Die Kennungen konnten in den Verknüpfungen nicht umbenannt werden:\r\n" +
-                          e.GetDescription());
+        throw CDbRefusedExcp("Die Kennungen konnten in den Verknüpfungen nicht umbenannt werden", e.GetDescription());
     }
     if (!strJoined.IsEmpty())
         throw NLib::CExcp("Die Kennung \"" + strJoined +

@@ -103,16 +103,19 @@ BOOL CMngr::SetSnrAtBus(int nBus, const CString& strSnr)
         return FALSE;
 
     CDbTrans trans(g_pDbManager);
-    if (!Execute("UPDATE MelderS SET MelderSNr = ? WHERE MelderBus = ?", {strSnr, Number(nBus)}))
+    if (!Execute("UPDATE MelderS SET MelderSNr = ? WHERE MelderID = ?", {strSnr, COleVariant(module.m_nId)}))
         return FALSE;
     // Rows under an empty serial belong to no module (markers among them): they stay.
-    if (!strOld.IsEmpty())
+    if (!strOld.IsEmpty() &&
+        !Execute("UPDATE MelderEA SET MelderSnr = ? WHERE MelderSnr = ?" + c_strNoCase, {strSnr, strOld}))
+        return FALSE;
+    try
     {
-        const std::string strWhere = " WHERE MelderSnr = ?" + c_strNoCase;
-        if (!Execute("UPDATE MelderEA SET MelderSnr = ?" + strWhere, {strSnr, strOld}) ||
-            !Execute("UPDATE DISPQ_Zuordnung SET MelderSnr = ?" + strWhere, {strSnr, strOld}) ||
-            !Execute("UPDATE DISPQ_Zuordnung SET DISPQSnr = ? WHERE DISPQSnr = ?" + c_strNoCase, {strSnr, strOld}))
-            return FALSE;
+        DispqFollowSnr(strOld, strSnr);
+    }
+    catch (const CDaoException&)
+    {
+        return FALSE;
     }
     trans.Commit();
     return TRUE;

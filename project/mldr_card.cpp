@@ -42,35 +42,6 @@ std::unique_ptr<CStringArray> NewStateTextList()
     return pList;
 }
 
-bool IsValidSnr(const CString& strSnr)
-{
-    const std::string& text = strSnr.Str();
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const long nSnr = std::strtol(text.c_str(), nullptr, 10);
-    return nSnr >= 1 && nSnr <= c_nSnrMax;
-}
-
-CString SnrRuleText()
-{
-    CString text;
-    text.Format("Die Seriennummer muß eine ganze Zahl im Bereich 1 - %ld sein (nur Ziffern).", c_nSnrMax);
-    return text;
-}
-
-bool SameSnr(const CString& strA, const CString& strB)
-{
-    const auto digits = [](const std::string& s) {
-        return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-    };
-    const auto number = [](const std::string& s) { return s.substr(std::min(s.find_first_not_of('0'), s.size())); };
-    const std::string& a = strA.Str();
-    const std::string& b = strB.Str();
-    if (digits(a) && digits(b))
-        return number(a) == number(b);
-    return strA.CompareNoCase(strB) == 0;
-}
-
 bool CCard::CIo::operator==(const CIo& other) const
 {
     return m_nId == other.m_nId && m_strSnr == other.m_strSnr && m_cTyp == other.m_cTyp && m_strBez == other.m_strBez &&

@@ -4,6 +4,7 @@
 #include "framework/mr.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
+#include "project/mldr_snr.h"
 
 #include <memory>
 #include <vector>
@@ -25,18 +26,6 @@ CString StateToText(int nState);
 int StateFromText(const CString& strText);
 // The choices of a normal-state cell: "An", "Aus", "*".
 std::unique_ptr<CStringArray> NewStateTextList();
-
-// The largest serial number the central unit's tables carry: three bytes in the I/O identifier
-// table.
-inline constexpr long c_nSnrMax = 0xFFFFFF;
-// Whether the text is a serial number the unit's tables carry: digits only, a number from 1 to
-// c_nSnrMax (leading zeros allowed, "0012345").
-bool IsValidSnr(const CString& strSnr);
-// The refusal of any other serial, saying what is allowed.
-CString SnrRuleText();
-// Whether two serial texts name the same module: the same text (letter case aside), or digits of
-// the same number ("2", "002", "0000002").
-bool SameSnr(const CString& strA, const CString& strB);
 
 class CCard : public NMr::CCard
 {
@@ -88,7 +77,7 @@ class CCard : public NMr::CCard
     int SetOutputValues(DWORD nMask);
 
     LONG m_nId = 0;       // MelderID
-    CString m_strSnr;     // MelderSNr: 7 decimal digits
+    CString m_strSnr;     // MelderSNr: the serial (mldr_snr.h), as stored
     CString m_strTyp;     // MelderTyp
     CString m_strDevType; // MelderDevType
     CString m_strOrt;     // MelderOrt

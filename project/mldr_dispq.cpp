@@ -5,6 +5,7 @@
 #include "platform/db/sqlite_util.h"
 #include "project/mldr_mngr.h"
 #include "project/mldr_sql.h"
+#include "project/mldr_typ.h"
 
 #include <algorithm>
 #include <map>
@@ -29,7 +30,57 @@ struct TModule
     bool bDispq = false;
 };
 
+std::vector<int> Range(int nFirst, int nLast)
+{
+    std::vector<int> ios;
+    for (int n = nFirst; n <= nLast; ++n)
+        ios.push_back(n);
+    return ios;
+}
+
+// The row a channel shows of a module of this type: kind letter and number.
+std::pair<char, int> DispqPoint(const CString& strTyp, int nIo)
+{
+    switch (CTyp::CodeFromName(strTyp))
+    {
+    case eTypDuvo:
+        return nIo <= 2 ? std::pair('E', nIo) : std::pair('A', nIo - 2);
+    case eTypPelwen:
+        return {'A', nIo};
+    default:
+        return {'E', nIo};
+    }
+}
+
+void Execute(const std::string& strSql, const CDaoParams& params)
+{
+    Db()->Execute(strSql.c_str(), params);
+}
+
+// A channel that shows nothing, as the table in memory is saved.
+const char c_szFreeChannel[] = "MelderSnr = '0000000', MelderBusNr = 0, MelderEAID = 0, MelderType = '', Active = 0";
+
 } // namespace
+
+std::vector<int> DispqIos(const CString& strTyp)
+{
+    switch (CTyp::CodeFromName(strTyp))
+    {
+    case eTypTirl:
+    case eTypRusk:
+        return {1};
+    case eTypTirlo:
+        return {1, 3};
+    case eTypKabo:
+    case eTypDuvo:
+        return Range(1, 4);
+    case eTypPelzan:
+    case eTypPelwen:
+        return Range(1, 24);
+    default:
+        return {};
+    }
+}
 
 void CDispqRow::Clear()
 {
@@ -68,7 +119,7 @@ BOOL CMngr::LoadDispqTable()
             ++nDisplay;
             nPrevBus = nBus;
         }
-        const int nSnr = SnrNumber(Text(rs, "DISPQSnr"));
+        const int nSnr = static_cast<int>(SnrNumber(Text(rs, "DISPQSnr")));
         const int nChannel = Long(rs, "DISPQ_Channel");
         if (nSnr <= 0 || nChannel == 0)
             continue;
@@ -83,7 +134,7 @@ BOOL CMngr::LoadDispqTable()
         const std::size_t c = static_cast<std::size_t>(nChannel - 1);
         row.m_nSnr = nSnr;
         row.m_nBus = nBus;
-        row.m_nMldrSnr[c] = SnrNumber(Text(rs, "MelderSnr"));
+        row.m_nMldrSnr[c] = static_cast<int>(SnrNumber(Text(rs, "MelderSnr")));
         row.m_strMldrTyp[c] = Text(rs, "MelderType");
         row.m_nChannel[c] = DispqWord(Long(rs, "MelderBusNr"), nIo, Long(rs, "Active") != 0);
     }
@@ -106,7 +157,7 @@ BOOL CMngr::SaveDispqTable()
     rs.Open(dbOpenSnapshot, "SELECT MAX(Id) FROM DISPQ_Zuordnung");
     LONG nMaxId = rs.GetFieldValue(0).ToLong();
     rs.Close();
-    // The stored rows by serial (as TVX_NOCASE compares) and channel, read once: a lookup per
+    // The stored rows by serial (as SameSnr compares) and channel, read once: a lookup per
     // channel would scan the table for every channel. The first in the table's order counts.
     std::map<std::pair<std::string, LONG>, LONG> stored;
     rs.Open(dbOpenSnapshot, "SELECT Id,DISPQSnr,DISPQ_Channel FROM DISPQ_Zuordnung ORDER BY rowid");
@@ -114,8 +165,7 @@ BOOL CMngr::SaveDispqTable()
     {
         const COleVariant snr = rs.GetFieldValue(1), channel = rs.GetFieldValue(2);
         if (!snr.IsNull() && !channel.IsNull())
-            stored.emplace(std::pair(NSqlite::FoldNoCase(snr.ToText().Str()), channel.ToLong()),
-                           rs.GetFieldValue(0).ToLong());
+            stored.emplace(std::pair(SnrKey(snr.ToText()), channel.ToLong()), rs.GetFieldValue(0).ToLong());
     }
     rs.Close();
     const std::string strSql = std::string(c_szDispqColumns) + " WHERE Id = ?";
@@ -128,7 +178,7 @@ BOOL CMngr::SaveDispqTable()
         {
             const std::size_t i = static_cast<std::size_t>(c);
             const DWORD nWord = row.m_nChannel[i];
-            const auto key = std::pair(NSqlite::FoldNoCase(strSnr.Str()), static_cast<LONG>(c + 1));
+            const auto key = std::pair(SnrKey(strSnr), static_cast<LONG>(c + 1));
             const auto found = stored.find(key);
             if (found != stored.end())
             {
@@ -167,7 +217,7 @@ BOOL CMngr::SyncDispqTable()
         for (; !rs.IsEOF(); rs.MoveNext())
         {
             // A serial that is no number would match every free channel.
-            const int nSnr = SnrNumber(Text(rs, "MelderSNr"));
+            const int nSnr = static_cast<int>(SnrNumber(Text(rs, "MelderSNr")));
             if (nSnr > 0)
                 modules[nSnr] = {static_cast<int>(Long(rs, "MelderBus")),
                                  CTyp::CodeFromName(Text(rs, "MelderTyp")) == eTypDispq};
@@ -199,6 +249,69 @@ BOOL CMngr::SyncDispqTable()
     if (bChanged)
         SaveDispqTable();
     return TRUE;
+}
+
+void CMngr::DispqFollowSnr(const CString& strOld, const CString& strNew)
+{
+    if (strOld.IsEmpty() || SameSnr(strOld, strNew))
+        return;
+    for (const char* pszColumn : {"MelderSnr", "DISPQSnr"})
+    {
+        CDaoParams params{strNew};
+        Execute(std::string("UPDATE DISPQ_Zuordnung SET ") + pszColumn + " = ? WHERE " +
+                    SnrIs(pszColumn, strOld, params),
+                params);
+    }
+}
+
+void CMngr::DispqFollowType(const CString& strSnr, const CString& strTyp)
+{
+    if (strSnr.IsEmpty())
+        return;
+    if (CTyp::CodeFromName(strTyp) != eTypDispq)
+    {
+        CDaoParams params;
+        Execute("DELETE FROM DISPQ_Zuordnung WHERE " + SnrIs("DISPQSnr", strSnr, params), params);
+    }
+    // Each channel showing the module keeps the row it shows, under the number the new type
+    // gives it, or becomes free.
+    std::vector<std::pair<LONG, int>> channels; // id, new I/O number (0: free)
+    {
+        CDaoParams params;
+        CDaoRecordset rs(Db());
+        rs.Open(dbOpenSnapshot,
+                ("SELECT Id,MelderEAID,MelderType FROM DISPQ_Zuordnung WHERE " + SnrIs("MelderSnr", strSnr, params))
+                    .c_str(),
+                params);
+        const std::vector<int> ios = DispqIos(strTyp);
+        for (; !rs.IsEOF(); rs.MoveNext())
+        {
+            const auto point = DispqPoint(Text(rs, "MelderType"), Long(rs, "MelderEAID"));
+            const auto same =
+                std::find_if(ios.begin(), ios.end(), [&](int nIo) { return DispqPoint(strTyp, nIo) == point; });
+            channels.emplace_back(Long(rs, "Id"), same == ios.end() ? 0 : *same);
+        }
+    }
+    for (const auto& [nId, nIo] : channels)
+    {
+        if (nIo == 0)
+            Execute(std::string("UPDATE DISPQ_Zuordnung SET ") + c_szFreeChannel + " WHERE Id = ?", {COleVariant(nId)});
+        else
+            Execute("UPDATE DISPQ_Zuordnung SET MelderEAID = ?, MelderType = ? WHERE Id = ?",
+                    {COleVariant(static_cast<LONG>(nIo)), strTyp, COleVariant(nId)});
+    }
+}
+
+void CMngr::DispqForget(const CString& strSnr)
+{
+    if (strSnr.IsEmpty())
+        return;
+    CDaoParams own;
+    Execute("DELETE FROM DISPQ_Zuordnung WHERE " + SnrIs("DISPQSnr", strSnr, own), own);
+    CDaoParams shown;
+    Execute(std::string("UPDATE DISPQ_Zuordnung SET ") + c_szFreeChannel + " WHERE " +
+                SnrIs("MelderSnr", strSnr, shown),
+            shown);
 }
 
 void CMngr::ForgetDispqModule(int nSnr)

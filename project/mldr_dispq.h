@@ -7,6 +7,7 @@
 #include "platform/base/wintypes.h"
 
 #include <array>
+#include <vector>
 
 namespace NMldr
 {
@@ -57,6 +58,12 @@ class CDispqRow
     std::array<int, c_nChannels> m_nMldrSnr{};     // serial number of each channel's module
     std::array<CString, c_nChannels> m_strMldrTyp; // type name of each channel's module
 };
+
+// The I/O numbers a channel can show of a module of this type, as "DISPQ_Zuordnung" keeps them:
+// Tirl and Rusk 1 (its end switches E1, E2), Tirlo 1 and 3 (E1,E2 and E3,E4), Kabo the inputs 1
+// to 4, Duvo its inputs 1 and 2 and its outputs as 3 and 4, Pelzan the inputs and Pelwen the
+// outputs 1 to 24. None for a display module or a type the program does not know.
+std::vector<int> DispqIos(const CString& strTyp);
 
 // The rows of the table.
 inline constexpr int c_nDispqRows = 50;

@@ -29,6 +29,15 @@ bool OpenFirst(CDaoRecordset& rs, const std::string& strSql, const CDaoParams& p
     return !rs.IsEOF();
 }
 
+// The first module other than nExceptId that has the serial, the one with the very text first.
+bool OpenSnrOwner(CDaoRecordset& rs, const CString& strSnr, LONG nExceptId)
+{
+    CDaoParams params{COleVariant(nExceptId)};
+    std::string strSql = "SELECT * FROM MelderS WHERE MelderID <> ? AND " + SnrIs("MelderSNr", strSnr, params);
+    strSql += SnrTextFirst("MelderSNr", strSnr, params);
+    return OpenFirst(rs, strSql, params);
+}
+
 COleVariant Number(int n)
 {
     return COleVariant(static_cast<LONG>(n));
@@ -91,13 +100,18 @@ BOOL CMngr::GetIoPosition(const CString& strBez, CString& strSnr, CString& strTy
 BOOL CMngr::GetIoInfo(const CString& strSnr, const CString& strTyp, int nNr, CString& strOrt, CString& strGruppe,
                       CString& strBez, WORD& nNorm, int& nBenutzt)
 {
+    // A module's rows carry its serial as the module has it.
+    CDaoParams params;
+    std::string strSql = "SELECT MelderEA.Bez,MelderEA.Norm,MelderS.MelderOrt,MelderEA.EABenutzt,MelderS.MelderGruppe "
+                         "FROM MelderS,MelderEA WHERE " +
+                         SnrIs("MelderS.MelderSNr", strSnr, params) +
+                         " AND MelderEA.MelderSnr = MelderS.MelderSNr AND MelderEA.Typ = ?" + c_strNoCase +
+                         " AND MelderEA.Nr = ?";
+    params.Add(strTyp);
+    params.Add(Number(nNr));
+    strSql += SnrTextFirst("MelderS.MelderSNr", strSnr, params);
     CDaoRecordset rs(Db());
-    if (!OpenFirst(rs,
-                   "SELECT MelderEA.Bez,MelderEA.Norm,MelderS.MelderOrt,MelderEA.EABenutzt,MelderS.MelderGruppe "
-                   "FROM MelderEA,MelderS WHERE MelderEA.MelderSnr = ?" +
-                       c_strNoCase + " AND MelderEA.Typ = ?" + c_strNoCase +
-                       " AND MelderEA.Nr = ? AND MelderS.MelderSNr = MelderEA.MelderSnr",
-                   {strSnr, strTyp, Number(nNr)}))
+    if (!OpenFirst(rs, strSql, params))
         return FALSE;
     strBez = Text(rs, "Bez");
     nNorm = static_cast<WORD>(Long(rs, "Norm"));
@@ -124,7 +138,7 @@ BOOL CMngr::GetIoNameByBus(int nBus, const CString& strTyp, int nNr, CString& st
 BOOL CMngr::GetBusBySnr(const CString& strSnr, WORD& nBus)
 {
     CDaoRecordset rs(Db());
-    if (!OpenFirst(rs, "SELECT MelderBus FROM MelderS WHERE MelderSNr = ?" + c_strNoCase, {strSnr}))
+    if (strSnr.IsEmpty() || !OpenSnrOwner(rs, strSnr, 0))
         return FALSE;
     nBus = static_cast<WORD>(Long(rs, "MelderBus"));
     return TRUE;
@@ -141,7 +155,7 @@ LONG CMngr::GetIoIdByName(const CString& strBez)
 BOOL CMngr::ReadCardBySnr(const CString& strSnr, CCard& card)
 {
     CDaoRecordset rs(Db());
-    if (!OpenFirst(rs, "SELECT * FROM MelderS WHERE MelderSNr = ?" + c_strNoCase, {strSnr}))
+    if (strSnr.IsEmpty() || !OpenSnrOwner(rs, strSnr, 0))
         return FALSE;
     CCard read;
     GetCardFields(rs, read);
@@ -283,20 +297,6 @@ CString StoredSnr(LONG nId)
     CDaoRecordset rs(Db());
     return OpenFirst(rs, "SELECT MelderSNr FROM MelderS WHERE MelderID = ?", {COleVariant(nId)}) ? Text(rs, "MelderSNr")
                                                                                                  : CString();
-}
-
-} // namespace
-
-namespace
-{
-
-// The first module other than nExceptId that has the serial, the one with the very text first.
-bool OpenSnrOwner(CDaoRecordset& rs, const CString& strSnr, LONG nExceptId)
-{
-    CDaoParams params{COleVariant(nExceptId)};
-    std::string strSql = "SELECT * FROM MelderS WHERE MelderID <> ? AND " + SnrIs("MelderSNr", strSnr, params);
-    strSql += SnrTextFirst("MelderSNr", strSnr, params);
-    return OpenFirst(rs, strSql, params);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "project/vrkn_services.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
+#include <string>
 
 NMldr::CMngr* g_pMldrMngr = nullptr;
 
@@ -44,15 +44,13 @@ void FillEmptySnr(CCard& card)
 {
     if (!card.m_strSnr.IsEmpty())
         return;
-    std::set<long long> taken;
+    std::set<std::string> taken;
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot,
-            "SELECT MelderSNr FROM MelderS WHERE MelderID <> ? AND MelderSNr <> '' AND MelderSNr NOT GLOB '*[^0-9]*'",
-            {COleVariant(card.m_nId)});
+    rs.Open(dbOpenSnapshot, "SELECT MelderSNr FROM MelderS WHERE MelderID <> ?", {COleVariant(card.m_nId)});
     for (; !rs.IsEOF(); rs.MoveNext())
-        taken.insert(std::strtoll(Text(rs, "MelderSNr").GetString(), nullptr, 10));
+        taken.insert(SnrKey(Text(rs, "MelderSNr")));
     long long nSnr = card.m_nId;
-    while (taken.count(nSnr) != 0)
+    while (taken.count(std::to_string(nSnr)) != 0)
         ++nSnr;
     card.m_strSnr.Format("%03lld", nSnr);
     for (CCard::CIo& io : card.m_arrIo)
@@ -281,6 +279,8 @@ BOOL CMngr::StoreCard(CCard& card)
 {
     for (CCard::CIo& io : card.m_arrIo)
         io.m_strBez = IoName(io.m_strBez);
+    // A serial with more places than the unit writes is kept in its seven digits.
+    card.m_strSnr = SnrToStore(card.m_strSnr);
     const CCard before = m_card;
     m_card = card;
     m_card.m_nId = before.m_nId;
@@ -293,7 +293,13 @@ BOOL CMngr::StoreCard(CCard& card)
         CDbTrans trans(g_pDbManager);
         bOk = WriteCard(before.m_strSnr, newIds);
         if (bOk)
+        {
+            // The display modules' channels follow the module's serial and type.
+            DispqFollowSnr(before.m_strSnr, m_card.m_strSnr);
+            if (before.m_strTyp != m_card.m_strTyp)
+                DispqFollowType(m_card.m_strSnr, m_card.m_strTyp);
             trans.Commit();
+        }
     }
     catch (...)
     {
@@ -357,6 +363,10 @@ BOOL CMngr::WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds)
     try
     {
         RenameIos(renames);
+    }
+    catch (const CDbRefusedExcp& e)
+    {
+        throw e.Then("\r\n\nDer Melder wurde nicht gespeichert.");
     }
     catch (const NLib::CExcp& e)
     {
@@ -473,7 +483,6 @@ BOOL CMngr::OnDeleteCard()
 {
     if (m_card.m_nId == 0)
         return FALSE;
-    const int nSnr = SnrNumber(m_card.m_strSnr);
     {
         CDbTrans trans(g_pDbManager);
         CDaoDatabase* pDb = Db();
@@ -482,19 +491,12 @@ BOOL CMngr::OnDeleteCard()
             pDb->Execute(
                 ("DELETE FROM MelderEA WHERE MelderSnr = ?" + c_strNoCase + " AND Typ <> ?" + c_strNoCase).c_str(),
                 {m_card.m_strSnr, CString(c_szMarker)});
-        if (nSnr > 0)
-        {
-            // Its own channels as a display module go, and channels showing it become free.
-            const CString strSnr = SnrText(nSnr);
-            pDb->Execute("DELETE FROM DISPQ_Zuordnung WHERE DISPQSnr = ?", {strSnr});
-            pDb->Execute("UPDATE DISPQ_Zuordnung SET MelderSnr = ?, MelderBusNr = 0, MelderEAID = 0, MelderType = '', "
-                         "Active = 0 WHERE MelderSnr = ?",
-                         {SnrText(0), strSnr});
-        }
+        // Its own channels as a display module go, and channels showing it become free.
+        DispqForget(m_card.m_strSnr);
         trans.Commit();
     }
-    if (nSnr > 0)
-        ForgetDispqModule(nSnr);
+    if (const long nSnr = SnrNumber(m_card.m_strSnr); nSnr > 0)
+        ForgetDispqModule(static_cast<int>(nSnr));
     OnCloseCard();
     return TRUE;
 }

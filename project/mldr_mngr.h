@@ -39,6 +39,32 @@ class CIoUsedExcp : public NLib::CExcp
     using NLib::CExcp::CExcp;
 };
 
+// A change the database refused in a store: GetText gives what failed with the database's own
+// reason, for the editors' boxes; GetWhat only what failed, for a log that names the module.
+class CDbRefusedExcp : public NLib::CExcp
+{
+  public:
+    // strWhat without a stop ("Die Kennungen konnten ... nicht umbenannt werden"); strAfter
+    // follows the reason in GetText.
+    CDbRefusedExcp(const CString& strWhat, const CString& strReason, const CString& strAfter = CString())
+        : NLib::CExcp(strWhat + ":\r\n" + strReason + strAfter), m_strWhat(strWhat), m_strReason(strReason)
+    {
+    }
+    CString GetWhat() const
+    {
+        return m_strWhat + ".";
+    }
+    // The same refusal with strAfter behind the reason.
+    CDbRefusedExcp Then(const CString& strAfter) const
+    {
+        return CDbRefusedExcp(m_strWhat, m_strReason, strAfter);
+    }
+
+  private:
+    CString m_strWhat;
+    CString m_strReason;
+};
+
 // A stored identifier and the links (and maintenance-group links) that use it.
 struct CIoUse
 {
@@ -231,6 +257,14 @@ class CMngr : public NMr::CMngr
     // Brings the bus positions of display modules and assigned modules in line with "MelderS" and
     // saves the table when anything changed.
     BOOL SyncDispqTable();
+    // The stored assignments follow a module that changes: a new serial (its own channels as a
+    // display module and every channel showing it take the new serial, whatever digits were
+    // stored), a new type (a channel showing a point the type has not becomes free, the others
+    // take the type's name; a module no longer a display module loses its own channels), or its
+    // deletion (both go). In the caller's transaction; database exceptions reach the caller.
+    void DispqFollowSnr(const CString& strOld, const CString& strNew);
+    void DispqFollowType(const CString& strSnr, const CString& strTyp);
+    void DispqForget(const CString& strSnr);
 
     // The motorised-damper outputs ordered by identifier: nMode 0 those of group nGrpId, 2 those
     // of other groups and of none, any other mode all. TRUE when the set has a row.

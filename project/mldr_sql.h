@@ -4,9 +4,8 @@
 
 #include "framework/dbmanager.h"
 #include "platform/db/dao.h"
+#include "project/mldr_snr.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 
 namespace NMldr::NSql
@@ -38,12 +37,6 @@ inline int Flag(CDaoRecordset& rs, const char* pszField)
     return rs.GetFieldValue(pszField).ToBool() ? 1 : 0;
 }
 
-// The number a serial text stands for ("0012345": 12345); 0 for a text that is no number.
-inline int SnrNumber(const CString& strSnr)
-{
-    return static_cast<int>(std::strtol(strSnr.GetString(), nullptr, 10));
-}
-
 // The condition that the column holds the serial: the same text, or for a serial of digits the
 // same number ("2", "002" and "0000002" are one module to the central unit, which knows a module
 // by its number alone). Its values are appended to params.
@@ -51,10 +44,9 @@ inline std::string SnrIs(const char* pszColumn, const CString& strSnr, CDaoParam
 {
     const std::string col(pszColumn);
     params.Add(strSnr);
-    const std::string& text = strSnr.Str();
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    if (!IsSnrDigits(strSnr))
         return col + " = ?" + c_strNoCase;
-    params.Add(CString(text.substr(std::min(text.find_first_not_of('0'), text.size())).c_str()));
+    params.Add(CString(SnrKey(strSnr).c_str()));
     return "(" + col + " = ?" + c_strNoCase + " OR (" + col + " <> '' AND " + col + " NOT GLOB '*[^0-9]*' AND ltrim(" +
            col + ", '0') = ?))";
 }
@@ -65,14 +57,6 @@ inline std::string SnrTextFirst(const char* pszColumn, const CString& strSnr, CD
 {
     params.Add(strSnr);
     return std::string(" ORDER BY ") + pszColumn + " = ?" + c_strNoCase + " DESC, MelderID";
-}
-
-// A serial number as "DISPQ_Zuordnung" stores it: seven digits.
-inline CString SnrText(int nSnr)
-{
-    CString text;
-    text.Format("%07d", nSnr);
-    return text;
 }
 
 } // namespace NMldr::NSql

@@ -138,16 +138,18 @@ struct TIoRow
     LONG nValue;
 };
 
-std::vector<TIoRow> ReadIoRows(const CString& strSnr, bool bUsedColumn)
+// The rows of the module with the serial, as SameSnr compares (the slot of a module line has
+// the unit's seven digits, the module may be stored "105"); a module's rows carry its serial as
+// the module has it.
+std::vector<TIoRow> ReadIoRows(const CString& strSnr)
 {
     std::vector<TIoRow> rows;
+    CDaoParams params;
+    const std::string strSql = "SELECT MelderEAID,Typ,nr,Norm,Value FROM MelderEA WHERE MelderSnr IN (SELECT "
+                               "MelderSNr FROM MelderS WHERE " +
+                               SnrIs("MelderSNr", strSnr, params) + ") ORDER BY MelderEAId";
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot,
-            bUsedColumn ? "SELECT MelderEAID,MelderSnr,Typ,EABenutzt,nr,Norm,Value,BACAlarmVal,BACeventEnable FROM "
-                          "MelderEA WHERE MelderSnr = ? ORDER BY MelderEAId"
-                        : "SELECT MelderEAID,MelderSnr,Typ,nr,Norm,Value,BACAlarmVal,BACeventEnable FROM MelderEA "
-                          "WHERE MelderSnr = ? ORDER BY MelderEAId",
-            {strSnr});
+    rs.Open(dbOpenSnapshot, strSql.c_str(), params);
     for (; !rs.IsEOF(); rs.MoveNext())
         rows.push_back({Long(rs, "MelderEAID"), Text(rs, "Typ"), static_cast<int>(Long(rs, "nr")), Long(rs, "Norm"),
                         Long(rs, "Value")});
@@ -301,7 +303,7 @@ void CMngr::CreateIOtable()
             continue;
         DWORD nIn = 0;
         DWORD nOut = 0;
-        for (const TIoRow& row : ReadIoRows(strSnr, true))
+        for (const TIoRow& row : ReadIoRows(strSnr))
         {
             if (!IsIoBit(row.nNr) || (row.strTyp != "E" && row.strTyp != "A"))
                 continue;
@@ -327,7 +329,7 @@ void CMngr::UpdateIOtable(int nBus)
     }
     const DWORD nIn = pZntr->GetSlotInputs(nBus);
     const DWORD nOut = pZntr->GetSlotOutputs(nBus);
-    if (pZntr->GetSlotSerial(nBus).GetLength() < 4)
+    if (!IsValidSnr(pZntr->GetSlotSerial(nBus)))
     {
         // The slots are built from the project; the states just reported stay this slot's.
         CreateIOtable();
@@ -337,7 +339,7 @@ void CMngr::UpdateIOtable(int nBus)
     const CString strSnr = pZntr->GetSlotSerial(nBus);
     if (strSnr.IsEmpty())
         return;
-    for (const TIoRow& row : ReadIoRows(strSnr, false))
+    for (const TIoRow& row : ReadIoRows(strSnr))
     {
         if (!IsIoBit(row.nNr))
             continue;

@@ -169,7 +169,8 @@ void CMldrDlg::SetupMldrColumns()
     // The row leave is asked, so that a row that cannot be left keeps the focus.
     m_mldrGrid.SetupColumns(
         GRIDF_ROWSELECT | GRIDF_SELECTSORT | GRIDF_ASKROWLEAVE,
-        {new CGridColumnDesc(COL_SNR, "Seriennr", 8, 0, 0),
+        // The serial cell takes whatever is typed: a serial is stored or refused, never cut.
+        {new CGridColumnDesc(COL_SNR, "Seriennr", 0, 0, 0),
          new CGridColumnDesc(COL_TYP, "Meldertyp", 0, 0, nChoices, TypeNames()),
          new CGridColumnDesc(COL_DEVTYPE, "Klappe", 0, 0, nChoices, Choices({"ERK", "BSK"})),
          new CGridColumnDesc(COL_ORT, "Einbauort", 60, 0, 0), new CGridColumnDesc(COL_GRUPPE, "Gruppe", 60, 0, 0),

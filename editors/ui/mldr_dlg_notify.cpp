@@ -129,9 +129,14 @@ bool CMldrDlg::RefuseTypedText(CGrid& grid, const CGridNotifyRec& rec)
     CString strCaption = "Meldung";
     if (&grid == &m_mldrGrid && rec.guiId == COL_SNR)
     {
-        // An empty serial is given the module's record id when it is stored.
+        // An empty serial is given the module's record id when it is stored; a valid one shows
+        // what will be stored (leading zeros past the unit's seven places go).
         if (strText.IsEmpty() || NMldr::IsValidSnr(strText))
+        {
+            if (const CString strStored = NMldr::SnrToStore(strText); strStored != strText)
+                grid.SetCellText(rec.row, rec.col, strStored);
             return false;
+        }
         strMsg = NMldr::SnrRuleText();
         strCaption = NPlat::GetAppName();
         nFlags = MB_OK;

@@ -94,7 +94,7 @@ TEST_F(FlapAssign, SerialsOfOtherLengthsAreReadWhole)
     };
     const SCase cases[] = {{"002", "Tirl", 1, 5, 2},
                            {"4711", "Tirlo", 3, 6, 4711},
-                           {"12345678", "Duvo", 4, 7, 12345678},
+                           {"09999999", "Duvo", 4, 7, 9999999},
                            {"00012345", "Pelwen", 9, 8, 12345}};
     long nId = 0;
     for (const SCase& c : cases)

@@ -61,7 +61,12 @@ TEST_F(InbtTest, BusThatDiffersFromTheProjectIsTakenOverAfterTheUsersConfirmatio
         checked.push_back(std::to_string(c.nBus) + " " + CInbtMngr::GetChkText(c.nResult).Str() + " " +
                           CInbtMngr::GetActionText(c.nAction).Str());
     EXPECT_THAT(checked, ::testing::ElementsAre("1 OK OK", "2 eingefügt anlegen", "4 OK OK", "5 Neuer Melder anlegen"));
-    EXPECT_THAT(LogText(), HasSubstr("Bus-Nr. 003: kein Melder gefunden, Melder 0000103 verliert die Bus-Nr."));
+    // Every module the scan found nowhere is named: at the gap, beyond the scan, and the one
+    // whose position a new module takes.
+    for (const char* pszMissing :
+         {"Bus-Nr. 003: Melder 0000103", "Bus-Nr. 006: Melder 0000106", "Bus-Nr. 002: Melder 0000102"})
+        EXPECT_THAT(LogText(), HasSubstr(std::string(pszMissing) +
+                                         " wurde bei der Bussuche nicht gefunden und verliert die Bus-Nr."));
     // Positions beyond the scan are free as soon as the check runs; nothing else changed yet.
     EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@2 0000103:Kabo@3 0000104:Rusk@4 0000106:Kabo@0");
 

@@ -294,21 +294,43 @@ TEST(MldrCard, SetValuesTakesTheBitOfEachRowsNumber)
 
 } // namespace
 
-// A serial is a whole number that the three serial bytes of the unit's identifier table carry.
-TEST(MldrSnr, OnlyNumbersTheUnitsTablesCarry)
+// A serial is a whole number the unit writes in its lines' seven places; leading zeros past
+// them are no other number. SnrToStore keeps a serial's text unless it is longer than those places.
+TEST(MldrSnr, OnlyNumbersTheUnitsLinesCarry)
 {
     const struct
     {
         const char* text;
-        bool bValid;
-    } cases[] = {{"0012345", true},   {"1", true},         {"012", true},    {"16777215", true},
-                 {"16777216", false}, {"20000000", false}, {"0", false},     {"0000000", false},
-                 {"", false},         {"A1234", false},    {"12 34", false}, {"-5", false},
-                 {"+5", false},       {"1e3", false},      {"0x12", false},  {"99999999999", false}};
+        long nNumber;
+        const char* pszStored;
+    } cases[] = {{"0012345", 12345, "0012345"},
+                 {"1", 1, "1"},
+                 {"012", 12, "012"},
+                 {"9999999", 9999999, "9999999"},
+                 {"09999999", 9999999, "9999999"},
+                 {"00000000105", 105, "0000105"},
+                 {"10000000", 0, "10000000"},
+                 {"16777215", 0, "16777215"},
+                 {"016777215", 0, "016777215"},
+                 {"0", 0, "0"},
+                 {"0000000", 0, "0000000"},
+                 {"", 0, ""},
+                 {"A1234", 0, "A1234"},
+                 {"12 34", 0, "12 34"},
+                 {" 105", 0, " 105"},
+                 {"-5", 0, "-5"},
+                 {"+5", 0, "+5"},
+                 {"1e3", 0, "1e3"},
+                 {"0x12", 0, "0x12"},
+                 {"99999999999999999999999", 0, "99999999999999999999999"}};
     for (const auto& c : cases)
-        EXPECT_EQ(NMldr::IsValidSnr(c.text), c.bValid) << c.text;
+    {
+        EXPECT_EQ(NMldr::SnrNumber(c.text), c.nNumber) << c.text;
+        EXPECT_EQ(NMldr::IsValidSnr(c.text), c.nNumber != 0) << c.text;
+        EXPECT_EQ(NMldr::SnrToStore(c.text).Str(), c.pszStored) << c.text;
+    }
     EXPECT_STREQ(NMldr::SnrRuleText().GetString(),
-                 "Die Seriennummer muß eine ganze Zahl im Bereich 1 - 16777215 sein (nur Ziffern).");
+                 "Die Seriennummer muß eine ganze Zahl im Bereich 1 - 9999999 sein (nur Ziffern).");
 }
 
 // Two serials name one module when they are the same number, whatever the leading zeros; a text
@@ -324,7 +346,8 @@ TEST(MldrSnr, SameModuleBySerialNumber)
                  {"0", "0000000", true},   {"12", "120", false},
                  {"12", "0000021", false}, {"A12", "a12", true},
                  {"A12", "A012", false},   {"", "0", false},
-                 {"", "", true},           {"99999999999", "099999999999", true}};
+                 {"", "", true},           {"99999999999", "099999999999", true},
+                 {"Ä12", "ä12", true},     {"00000000105", "105", true}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(NMldr::SameSnr(c.a, c.b), c.bSame) << c.a << " " << c.b;

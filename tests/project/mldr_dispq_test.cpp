@@ -170,4 +170,51 @@ TEST_F(MldrDispq, DeletedModulesLeaveTheTable)
     EXPECT_FALSE(Table()[1].IsUsed());
 }
 
+// Channels follow the modules they name whatever digits the assignment and the modules were
+// stored with: a display module and a damper kept as "300" and "105" replaced at their bus
+// positions; a type change keeps the channels whose row the new type has (under its number)
+// and frees the others; a module no longer a display module loses its own channels; deleting
+// frees every channel showing it. A statement that fails changes nothing.
+TEST_F(MldrDispq, ChannelsFollowTheModuleWhateverDigitsWereStored)
+{
+    Make(NTest::TypedCard("DISPQ", "300", 3));
+    const LONG nDamper = Make(NTest::TypedCard("Tirlo", "105", 2));
+    const LONG nDuvo = Make(NTest::TypedCard("Duvo", "0000007", 7));
+    Assign(1, 3, "0000300", 1, "0000105", 2, 1, "Tirlo");
+    Assign(2, 3, "300", 2, "105", 2, 3, "Tirlo");
+    Assign(3, 3, "0300", 3, "0000007", 7, 3, "Duvo");    // output 1
+    Assign(4, 3, "0000300", 4, "0000007", 7, 2, "Duvo"); // input 2
+    Assign(5, 9, "0000900", 1, "0000105", 2, 1, "Tirlo");
+
+    // A failing statement leaves serial, rows and channels as they were.
+    const std::string before = CMldrFixture::Stored();
+    Exec("CREATE TRIGGER fail BEFORE UPDATE ON DISPQ_Zuordnung BEGIN SELECT RAISE(ABORT, 'fail'); END");
+    EXPECT_FALSE(Mngr().SetSnrAtBus(2, "0000205"));
+    EXPECT_EQ(CMldrFixture::Stored(), before);
+    Exec("DROP TRIGGER fail");
+
+    ASSERT_TRUE(Mngr().SetSnrAtBus(3, "0000400"));
+    ASSERT_TRUE(Mngr().SetSnrAtBus(2, "0000205"));
+    EXPECT_EQ(Rows("SELECT Id,DISPQSnr,MelderSnr FROM DISPQ_Zuordnung ORDER BY Id"),
+              "1,0000400,0000205;2,0000400,0000205;3,0000400,0000007;4,0000400,0000007;5,0000900,0000205;");
+
+    // Tirlo to Tirl: E1,E2 stay (a Tirl shows them), E3,E4 are gone.
+    NMldr::CCard card = Load(nDamper);
+    Mngr().ChangeType(card, "Tirl");
+    ASSERT_TRUE(Mngr().OnModifyCard(&card));
+    // Duvo to Pelwen: its output 1 stays as the Pelwen's output 1, its input 2 is gone.
+    card = Load(nDuvo);
+    Mngr().ChangeType(card, "Pelwen");
+    ASSERT_TRUE(Mngr().OnModifyCard(&card));
+    EXPECT_EQ(Rows("SELECT Id,MelderSnr,MelderBusNr,MelderEAID,MelderType,Active FROM DISPQ_Zuordnung ORDER BY Id"),
+              "1,0000205,2,1,Tirl,1;2,0000000,0,0,,0;3,0000007,7,1,Pelwen,1;4,0000000,0,0,,0;"
+              "5,0000205,2,1,Tirl,1;");
+
+    // The damper goes: its channels on both displays are free.
+    Load(nDamper);
+    ASSERT_TRUE(Mngr().OnDeleteCard());
+    EXPECT_EQ(Rows("SELECT Id,MelderSnr,MelderEAID,Active FROM DISPQ_Zuordnung WHERE MelderEAID = 0 ORDER BY Id"),
+              "1,0000000,0,0;2,0000000,0,0;4,0000000,0,0;5,0000000,0,0;");
+}
+
 } // namespace

@@ -164,7 +164,7 @@ TEST_F(FlapStatusDlgTest, ModuleWithASerialTheUnitCannotCarryIsNotOfferedAndRefu
             ASSERT_EQ(boxes.Count(), nBoxes + 1) << t.text;
             EXPECT_STREQ(boxes.Last().text.GetString(),
                          (std::string("Kanal 2: ") + t.shown +
-                          "\r\n\nDie Seriennummer muß eine ganze Zahl im Bereich 1 - 16777215 sein (nur "
+                          "\r\n\nDie Seriennummer muß eine ganze Zahl im Bereich 1 - 9999999 sein (nur "
                           "Ziffern).\r\n\nBitte ein Modul aus der Liste wählen.")
                              .c_str());
             EXPECT_TRUE(w->isVisible());

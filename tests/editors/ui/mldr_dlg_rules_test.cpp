@@ -238,10 +238,12 @@ TEST_F(MldrDlgRulesTest, TextsOutsideCodePage1252AreRefusedWhereTyped)
 
 // A serial is a whole number the unit's tables carry; anything else typed is refused with what
 // is allowed, also a text pasted past the edit when the row is stored.
+// What is typed into the serial cell is stored or refused naming the range, never cut: the
+// cell takes every character.
 TEST_F(MldrDlgRulesTest, SerialsTheUnitCannotCarryAreRefused)
 {
     MakeModule("Tirl", "0000011", 3);
-    for (const char* typed : {"20000000", "A1234", "0", "12 4"})
+    for (const char* typed : {"10000000", "016777215", "16777215", "A1234", "0", "00000000", "12 4"})
     {
         CMldrDlg dlg(nullptr, &m_host);
         NTest::CMsgBoxAnswerer boxes({IDOK});
@@ -249,19 +251,31 @@ TEST_F(MldrDlgRulesTest, SerialsTheUnitCannotCarryAreRefused)
             TypeIntoCell(dlg.m_mldrGrid, 1, 1, typed);
             ASSERT_EQ(boxes.Count(), 1) << typed;
             EXPECT_STREQ(boxes.Last().text.GetString(),
-                         "Die Seriennummer muß eine ganze Zahl im Bereich 1 - 16777215 sein (nur Ziffern).");
+                         "Die Seriennummer muß eine ganze Zahl im Bereich 1 - 9999999 sein (nur Ziffern).");
             EXPECT_STREQ(dlg.m_mldrGrid.GetCellTextById(1, CMldrDlg::COL_SNR).GetString(), "0000011");
             NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
         });
+        EXPECT_EQ(Rows("SELECT MelderSNr FROM MelderS"), "0000011;") << typed;
     }
-    // The largest is taken.
-    CMldrDlg dlg(nullptr, &m_host);
-    NTest::RunModal(dlg, [&](QWidget* w) {
-        TypeIntoCell(dlg.m_mldrGrid, 1, 1, "16777215");
-        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
-        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
-    });
-    EXPECT_EQ(Rows("SELECT MelderSNr FROM MelderS"), "16777215;");
+    // The largest is taken as typed; leading zeros past the unit's seven places go, the number
+    // stays; a short serial is kept as typed.
+    const struct
+    {
+        const char* typed;
+        const char* stored;
+    } taken[] = {{"9999999", "9999999"}, {"000009999999", "9999999"}, {"00000000105", "0000105"}, {"105", "105"}};
+    for (const auto& t : taken)
+    {
+        CMldrDlg dlg(nullptr, &m_host);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            TypeIntoCell(dlg.m_mldrGrid, 1, 1, t.typed);
+            EXPECT_STREQ(dlg.m_mldrGrid.GetCellTextById(1, CMldrDlg::COL_SNR).GetString(), t.stored) << t.typed;
+            NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        });
+        EXPECT_EQ(Rows("SELECT MelderSNr FROM MelderS"), std::string(t.stored) + ";") << t.typed;
+        EXPECT_EQ(Rows("SELECT DISTINCT MelderSnr FROM MelderEA"), std::string(t.stored) + ";") << t.typed;
+    }
 }
 
 // A module stored without serial and given the serial of another module: the box names that
