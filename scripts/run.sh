@@ -2,7 +2,8 @@
 # Installs what is missing, builds an optimised tvx4800 when the sources are newer than the
 # build, and starts it. Arguments and the environment pass through to the program, e.g.
 #   TVX_COM1=/dev/ttyUSB0 scripts/run.sh
-# The program keeps its files in TVX_HOME, else in ~/.local/share/Varnox/tvx4800.
+# The program keeps its files in TVX_HOME, else in ~/.local/share/Varnox/tvx4800; with TVX_HOME
+# its remembered values (TVX4800.conf) lie there too, else in ~/.config/Varnox.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/deps.sh"

@@ -1,5 +1,7 @@
 #include "app/core/progfolder.h"
 
+#include "platform/base/profile.h"
+
 #include <QDir>
 
 namespace NApp
@@ -29,6 +31,8 @@ bool EnterProgramFolder(CString& strError)
         strError.Format("Der Programmordner %s kann nicht geöffnet werden.", folder.toUtf8().constData());
         return false;
     }
+    if (!qgetenv("TVX_HOME").isEmpty())
+        NPlat::SetProfileFile(QDir(folder).filePath(kProfileFileName).toUtf8().constData());
     return true;
 }
 

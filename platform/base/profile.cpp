@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+#include <mutex>
+
 namespace NPlat
 {
 namespace
@@ -13,9 +15,22 @@ QString Key(const char* section, const char* entry)
     return QString::fromUtf8(section ? section : "") + "/" + QString::fromUtf8(entry ? entry : "");
 }
 
+std::mutex g_mutex;
+QString g_file; // empty: the folder's file
+
+QString File()
+{
+    std::lock_guard lock(g_mutex);
+    return g_file;
+}
+
 QSettings Profile()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Varnox", QString::fromUtf8(GetAppName().GetString()));
+    const QString file = File();
+    if (!file.isEmpty())
+        return QSettings(file, QSettings::IniFormat);
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Varnox",
+                     QString::fromUtf8(GetAppName().GetString()));
 }
 } // namespace
 
@@ -60,6 +75,19 @@ bool WriteProfileInt(const char* section, const char* entry, int value)
 void SetProfileFolder(const char* folder)
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(folder ? folder : ""));
+    std::lock_guard lock(g_mutex);
+    g_file.clear();
+}
+
+void SetProfileFile(const char* path)
+{
+    std::lock_guard lock(g_mutex);
+    g_file = QString::fromUtf8(path ? path : "");
+}
+
+CString ProfileFile()
+{
+    return CString(Profile().fileName().toUtf8().constData());
 }
 
 } // namespace NPlat

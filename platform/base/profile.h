@@ -1,5 +1,7 @@
 // The program's values in the registry: QSettings under the organisation "Varnox" and the
-// application's name (a file on Linux). Tests point it at a folder of their own.
+// application's name (a file in the user's configuration folder on Linux), or one file named by
+// the program (an installation that keeps its values in its own folder). Tests point it at a
+// folder of their own.
 #pragma once
 
 #include "platform/base/cstring.h"
@@ -11,7 +13,12 @@ CString GetProfileString(const char* section, const char* entry, const char* def
 bool WriteProfileString(const char* section, const char* entry, const char* value);
 int GetProfileInt(const char* section, const char* entry, int defaultValue);
 bool WriteProfileInt(const char* section, const char* entry, int value);
-// Keeps the values in this folder from now on (the user's configuration folder otherwise).
+// Keeps the values in this folder from now on (the user's configuration folder otherwise), in
+// "Varnox/<application name>.conf" below it.
 void SetProfileFolder(const char* folder);
+// Keeps the values in exactly this file from now on; SetProfileFolder goes back to the folder.
+void SetProfileFile(const char* path);
+// The file that holds the values now (it may not exist yet).
+CString ProfileFile();
 
 } // namespace NPlat

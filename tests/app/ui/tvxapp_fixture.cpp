@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -111,10 +113,10 @@ CTvxView* CTvxAppTest::View() const
     return m_app ? m_app->GetMainView() : nullptr;
 }
 
-QString CTvxAppTest::UserInfoLog() const
+QString CTvxAppTest::UserInfoLog(const QString& folder) const
 {
     QString text;
-    QDirIterator it(m_home.filePath("LOG_Files"), QDir::Files);
+    QDirIterator it(QDir(folder.isEmpty() ? m_home.path() : folder).filePath("LOG_Files"), QDir::Files);
     while (it.hasNext())
     {
         const QString path = it.next();
@@ -125,6 +127,34 @@ QString CTvxAppTest::UserInfoLog() const
             text += QString::fromLatin1(file.readAll());
     }
     return text;
+}
+
+CTvxAppTest::Files CTvxAppTest::FilesIn(const QString& folder)
+{
+    Files files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+    {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QFile file(path);
+        files[QDir(folder).relativeFilePath(path).toStdString()] =
+            info.isSymLink() ? ("-> " + info.symLinkTarget()).toUtf8()
+                             : (file.open(QIODevice::ReadOnly) ? file.readAll() : "?");
+    }
+    return files;
+}
+
+std::vector<std::string> CTvxAppTest::Changed(const Files& before, const Files& after)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : before)
+        if (const auto it = after.find(name); it == after.end() || it->second != bytes)
+            names.push_back(name);
+    for (const auto& [name, bytes] : after)
+        if (!before.count(name))
+            names.push_back(name);
+    return names;
 }
 
 CMenu* CTvxAppTest::OpenPopupOf(UINT nID)

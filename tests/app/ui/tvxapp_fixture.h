@@ -13,7 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CMainFrame;
 class CMenu;
@@ -52,8 +55,13 @@ class CTvxAppTest : public ::testing::Test
     {
         return name.isEmpty() ? m_home.path() : m_home.filePath(name);
     }
-    // The lines of the user-activity log so far.
-    QString UserInfoLog() const;
+    // The lines of the user-activity log so far (of the program folder given, else of m_home).
+    QString UserInfoLog(const QString& folder = QString()) const;
+    // Every file below the folder (symbolic links as they point) with its bytes.
+    using Files = std::map<std::string, QByteArray>;
+    static Files FilesIn(const QString& folder);
+    // The names of the files made, changed or gone between two looks.
+    static std::vector<std::string> Changed(const Files& before, const Files& after);
 
     QTemporaryDir m_home;
     QTemporaryDir m_profile;

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -103,6 +104,44 @@ TEST_F(TvxAppStart, FirstStartMakesAdminAndTheDefaultProject)
     EXPECT_TRUE(UserInfoLog().contains("========== EXIT - TVX-SOFTWARE  =========="));
     EXPECT_EQ(g_pDbManager, nullptr);
     EXPECT_EQ(g_pUsrMngr, nullptr);
+}
+
+// Two installations started one after the other, each in a fresh folder of its own: each makes
+// and opens its own default project, its log names that file, and the second leaves every file
+// of the first as it was.
+TEST_F(TvxAppStart, EachFreshFolderMakesAndOpensItsOwnProject)
+{
+    QTemporaryDir second;
+    ASSERT_TRUE(second.isValid());
+    for (const QString& folder : {Home(), second.path()})
+    {
+        SCOPED_TRACE(folder.toStdString());
+        qputenv("TVX_HOME", folder.toUtf8());
+        const Files first = FilesIn(Home());
+        {
+            CMsgBoxAnswerer boxes; // no box about a project gone missing
+            ASSERT_TRUE(Start());
+            EXPECT_EQ(std::string(m_app->m_strProjectPath.GetString()), (folder + "/TVX.MDB").toStdString());
+            EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  TVX");
+            EXPECT_GE(CloseAndExit(), 0);
+        }
+        EXPECT_TRUE(QFile::exists(folder + "/TVX.MDB"));
+        EXPECT_TRUE(QFile::exists(folder + "/TVX4800.conf"));
+        const QString log = UserInfoLog(folder);
+        EXPECT_TRUE(log.contains("Projektdatenbank: TVX.MDB\r\n")) << log.toStdString();
+        EXPECT_FALSE(log.contains(folder == Home() ? second.path() : Home())) << log.toStdString();
+        if (folder != Home())
+        {
+            EXPECT_EQ(Changed(first, FilesIn(Home())), std::vector<std::string>{});
+        }
+    }
+    // The first folder still opens its own project by the whole path its registry values keep.
+    qputenv("TVX_HOME", Home().toUtf8());
+    ASSERT_TRUE(QFile::remove(Home("settings.ini")));
+    CMsgBoxAnswerer boxes;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
+    EXPECT_TRUE(UserInfoLog().contains("Projektdatenbank: " + Home("TVX.MDB")));
 }
 
 // The second start opens the project that settings.ini names, without a box; the account made

@@ -1,6 +1,7 @@
 #include "platform/base/profile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,5 +34,30 @@ TEST(Profile, WritesReadBackIncludingRepeatsAndEmptyOrZeroValues)
     ASSERT_TRUE(NPlat::WriteProfileString("S", "Number", "x0"));
     ASSERT_TRUE(NPlat::WriteProfileInt("S", "Number", 0));
     EXPECT_EQ(NPlat::GetProfileInt("S", "Number", 7), 0);
+}
+
+// A file of its own keeps its values apart from the folder's profile; pointing at the folder
+// again finds the folder's values as they were.
+TEST(Profile, AFileOfItsOwnKeepsItsValuesApart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    NPlat::SetProfileFolder(dir.filePath("user").toUtf8().constData());
+    ASSERT_TRUE(NPlat::WriteProfileString("Last Project", "Path", "/a/TVX.MDB"));
+    const CString userFile = NPlat::ProfileFile();
+
+    const QString own = dir.filePath("b/TVX4800.conf");
+    NPlat::SetProfileFile(own.toUtf8().constData());
+    EXPECT_EQ(QString::fromUtf8(NPlat::ProfileFile().GetString()), own);
+    EXPECT_EQ(NPlat::GetProfileString("Last Project", "Path", "TVX.MDB"), "TVX.MDB");
+    ASSERT_TRUE(NPlat::WriteProfileString("Last Project", "Path", "/b/TVX.MDB"));
+    EXPECT_TRUE(QFile::exists(own));
+
+    NPlat::SetProfileFolder(dir.filePath("user").toUtf8().constData());
+    EXPECT_EQ(NPlat::ProfileFile(), userFile);
+    EXPECT_EQ(NPlat::GetProfileString("Last Project", "Path", ""), "/a/TVX.MDB");
+    NPlat::SetProfileFile(own.toUtf8().constData());
+    EXPECT_EQ(NPlat::GetProfileString("Last Project", "Path", ""), "/b/TVX.MDB");
+    NPlat::SetProfileFolder(dir.filePath("user").toUtf8().constData());
 }
 } // namespace
