@@ -1,11 +1,64 @@
 #include "app/core/progfolder.h"
 
+#include "app/core/settingsfile.h"
+#include "framework/files.h"
+#include "framework/logfile.h"
 #include "platform/base/profile.h"
+#include "platform/crypto/user_protect.h"
 
 #include <QDir>
+#include <QString>
+
+#include <filesystem>
 
 namespace NApp
 {
+
+namespace
+{
+namespace fs = std::filesystem;
+
+fs::path PathOf(const CString& str)
+{
+    return fs::path(static_cast<const char*>(NLib::NativePath(str.GetString())));
+}
+
+// The path with "." and ".." gone and every symbolic link of its existing part resolved, also
+// a link at its end that names a file not made yet.
+fs::path Resolved(const fs::path& path)
+{
+    std::error_code ec;
+    fs::path whole = path.is_absolute() ? path : fs::absolute(path, ec);
+    if (ec)
+        return path.lexically_normal();
+    fs::path resolved = whole.lexically_normal();
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        const fs::path canonical = fs::weakly_canonical(whole, ec);
+        resolved = ec ? whole.lexically_normal() : canonical.lexically_normal();
+        if (ec || !fs::is_symlink(fs::symlink_status(resolved, ec)))
+            break;
+        const fs::path target = fs::read_symlink(resolved, ec);
+        if (ec)
+            break;
+        whole = target.is_absolute() ? target : resolved.parent_path() / target;
+    }
+    // A folder named with a separator at its end is the same folder.
+    return resolved.has_filename() || !resolved.has_relative_path() ? resolved : resolved.parent_path();
+}
+
+// Names compared as a case-insensitive file system compares them.
+bool SameName(const fs::path& a, const fs::path& b)
+{
+    return QString::fromStdString(a.string()).compare(QString::fromStdString(b.string()), Qt::CaseInsensitive) == 0;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return SameName(a, b) || fs::equivalent(a, b, ec);
+}
+} // namespace
 
 CString ProgramFolder()
 {
@@ -34,6 +87,42 @@ bool EnterProgramFolder(CString& strError)
     if (!qgetenv("TVX_HOME").isEmpty())
         NPlat::SetProfileFile(QDir(folder).filePath(kProfileFileName).toUtf8().constData());
     return true;
+}
+
+SProgramFiles ProgramFiles()
+{
+    const NLib::CStr work(g_settings.m_szWorkDir);
+    SProgramFiles own;
+    own.files = {NLib::JoinPath(work, "settings.ini").ToCString(), NLib::JoinPath(work, "TVX.USR").ToCString(),
+                 NPlat::ProfileFile(), CString(NPlat::UserKeyFile())};
+    own.folders.push_back(NLib::JoinPath(work, "LOG_Files").ToCString());
+    for (const CLogFileRow* log : {&g_logComm, &g_logUserInfo, &g_logErrorAct})
+        if (!log->GetDirectory().IsEmpty())
+            own.folders.push_back(log->GetDirectory());
+    return own;
+}
+
+bool IsProgramFile(const CString& strPath)
+{
+    if (strPath.IsEmpty())
+        return false;
+    const fs::path path = Resolved(PathOf(strPath));
+    const SProgramFiles own = ProgramFiles();
+    for (const CString& file : own.files)
+        if (!file.IsEmpty() && SameFile(path, Resolved(PathOf(file))))
+            return true;
+    for (const CString& folder : own.folders)
+    {
+        const fs::path dir = Resolved(PathOf(folder));
+        for (fs::path up = path; !up.empty(); up = up.parent_path())
+        {
+            if (SameFile(up, dir))
+                return true;
+            if (up == up.root_path())
+                break;
+        }
+    }
+    return false;
 }
 
 } // namespace NApp

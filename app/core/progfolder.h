@@ -8,6 +8,8 @@
 
 #include "platform/base/cstring.h"
 
+#include <vector>
+
 namespace NApp
 {
 // The file of the registry values in a program folder named by TVX_HOME.
@@ -18,4 +20,17 @@ CString ProgramFolder();
 // Makes the folder when it is missing and makes it the working directory; with TVX_HOME the
 // registry values move into it. False with the reason in strError when that fails.
 bool EnterProgramFolder(CString& strError);
+
+// The program's own files, which no project command may write, replace or delete: settings.ini
+// and the user file in the working directory, the file of the registry values, the key file of
+// the per-user protection; and the folders whose every file is the program's (the logs).
+struct SProgramFiles
+{
+    std::vector<CString> files;
+    std::vector<CString> folders;
+};
+SProgramFiles ProgramFiles();
+// Whether a path names one of them, however it is written: another case of a name, "." and
+// "..", a symbolic link to the file or to a folder on its way, a second hard link.
+bool IsProgramFile(const CString& strPath);
 } // namespace NApp

@@ -1,12 +1,14 @@
 #include "app/core/projfiles.h"
 
 #include "app/core/login.h"
+#include "app/core/progfolder.h"
 #include "app/core/settingsfile.h"
 #include "framework/dbmanager.h"
 #include "framework/files.h"
 #include "framework/logfile.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/profile.h"
+#include "platform/db/daodatabase.h"
 
 #include <unistd.h>
 
@@ -73,6 +75,38 @@ bool IsValidProjectName(const CString& strName)
             return false;
     }
     return true;
+}
+
+CString TargetRefusal(const CString& strPath, ETargetUse use)
+{
+    CString text;
+    if (IsProgramFile(strPath))
+    {
+        if (use == ETargetUse::eDelete)
+            text.Format("Die Datei %s gehört zum Programm selbst und wird nicht gelöscht.", strPath.GetString());
+        else
+            text.Format("Die Datei %s gehört zum Programm selbst und kann nicht als Projektdatei verwendet werden.\n\n"
+                        "Bitte wählen Sie einen anderen Dateinamen.",
+                        strPath.GetString());
+        return text;
+    }
+    if (use == ETargetUse::eOpen || !NLib::PathExists(NLib::CStr(strPath)))
+        return text;
+    // Also a file the user cannot read is there, and is not to be replaced.
+    if (use == ETargetUse::eNew)
+        text = kExists;
+    else if (!CDaoDatabase::IsProjectFile(strPath))
+    {
+        // What cannot be read cannot be known for a project database either.
+        const char* what = NLib::FileExists(NLib::CStr(strPath)) ? "ist keine Projektdatenbank dieses Programms"
+                                                                 : "lässt sich nicht lesen";
+        if (use == ETargetUse::eDelete)
+            text.Format("Die Datei %s %s und wird nicht gelöscht.", strPath.GetString(), what);
+        else
+            text.Format("Die Datei %s %s und wird nicht überschrieben.\n\nBitte wählen Sie einen anderen Dateinamen.",
+                        strPath.GetString(), what);
+    }
+    return text;
 }
 
 bool CopyProjectFile(const CString& strSource, const CString& strTarget)
@@ -166,6 +200,15 @@ bool CProjectFiles::CheckName(const CString& strName)
     return false;
 }
 
+bool CProjectFiles::CheckTarget(const CString& strPath, ETargetUse use)
+{
+    const CString text = TargetRefusal(strPath, use);
+    if (text.IsEmpty())
+        return true;
+    Box(text, "Fehler", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 void CProjectFiles::RememberProject()
 {
     const CString name = m_host.OpenProjectName();
@@ -193,14 +236,8 @@ void CProjectFiles::OnProjectNew()
     if (!m_chooser.ChooseNew(path))
         return;
     const CString name = ProjectNameOf(path);
-    if (!CheckName(name))
+    if (!CheckName(name) || !CheckTarget(path, ETargetUse::eNew))
         return;
-    // Also a file the user cannot read is there, and is not to be replaced.
-    if (NLib::PathExists(NLib::CStr(path)))
-    {
-        Box(kExists, "Fehler", MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     CString line;
     line.Format("Neues Projekt %s angelegt...", name.GetString());
     g_logUserInfo.Write(line);
@@ -229,7 +266,7 @@ void CProjectFiles::OnProjectOpen()
     if (!m_chooser.ChooseOpen(g_settings.m_strProjectDir, path))
         return;
     const CString name = ProjectNameOf(path);
-    if (!CheckName(name))
+    if (!CheckName(name) || !CheckTarget(path, ETargetUse::eOpen))
         return;
     // From now on changed tables are rebuilt without asking.
     if (g_pDbManager)
@@ -258,7 +295,7 @@ void CProjectFiles::OnProjectCopy()
     if (!m_chooser.ChooseCopy(path))
         return;
     const CString name = ProjectNameOf(path);
-    if (!CheckName(name))
+    if (!CheckName(name) || !CheckTarget(path, ETargetUse::eCopy))
         return;
     const CString oldName = m_host.OpenProjectName();
     const CString oldPath = m_host.OpenProjectPath();
@@ -310,6 +347,8 @@ void CProjectFiles::OnProjectDelete()
         return;
     const CString name = m_host.OpenProjectName();
     const CString path = m_host.OpenProjectPath();
+    if (!CheckTarget(path, ETargetUse::eDelete))
+        return;
     CString text;
     text.Format("Projekt %s wirklich löschen ?", name.GetString());
     if (Box(text, "Frage", MB_YESNO | MB_ICONQUESTION) != IDYES)

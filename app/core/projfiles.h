@@ -54,6 +54,19 @@ CString ProjectNameOf(const CString& strPath);
 // Whether a project name can serve as a file and folder name: not empty, no path separator,
 // no "..", no character that a file name cannot hold.
 bool IsValidProjectName(const CString& strName);
+// What a command does with a file it is given.
+enum class ETargetUse
+{
+    eNew,    // makes a new project database there
+    eOpen,   // opens it as the project
+    eCopy,   // replaces it with a copy of the open project
+    eDelete, // deletes it
+};
+// Why the file may not serve the command, as the box says it; empty when it may. The program's
+// own files (IsProgramFile) serve none; new takes no existing file, copy and delete no existing
+// file that is not a project database (open leaves that to the database's own check).
+CString TargetRefusal(const CString& strPath, ETargetUse use);
+
 // Copies a project file: first beside the target, then put in its place, so that a copy that
 // fails (disk full, no rights) leaves source and an existing target as they were.
 bool CopyProjectFile(const CString& strSource, const CString& strTarget);
@@ -81,6 +94,8 @@ class CProjectFiles
     // A refusal says why.
     bool MayRun(bool bNeedsProject);
     bool CheckName(const CString& strName);
+    // TargetRefusal in a box; true when the file may serve.
+    bool CheckTarget(const CString& strPath, ETargetUse use);
     // The project now open goes into the registry and settings.ini.
     void RememberProject();
     // After a failure: the project that was open before is opened again.

@@ -1,5 +1,6 @@
 #include "app/core/tvxapp_core.h"
 
+#include "app/core/progfolder.h"
 #include "app/core/projfiles.h"
 #include "app/core/settingsfile.h"
 #include "app/core/usrmngr.h"
@@ -390,7 +391,8 @@ void CTvxAppCore::WriteStartBanner(const CString& strPath)
 
 void CTvxAppCore::CheckProjectFile(CString& strName, CString& strPath)
 {
-    if (strPath.GetLength() > 1 && NLib::FileExists(strPath))
+    // One of the program's own files (a settings.ini edited by hand) is no project either.
+    if (strPath.GetLength() > 1 && NLib::FileExists(strPath) && !NApp::IsProgramFile(strPath))
         return;
     // At the first start there is nothing to miss: the default project is made.
     if (!m_bFirstStart)

@@ -111,8 +111,9 @@ class CTvxAppCore : public IZntrHost,
     void ChooseProject(CString& strName, CString& strPath);
     // The start banner and the project in "UserInfo".
     void WriteStartBanner(const CString& strPath);
-    // A missing project file is replaced by "TVX.MDB" in the working directory: reported for a
-    // project that has gone missing, silently at the first start (the default project is made).
+    // A missing project file, or one of the program's own files, is replaced by "TVX.MDB" in the
+    // working directory: reported for a project that has gone missing, silently at the first
+    // start (the default project is made).
     void CheckProjectFile(CString& strName, CString& strPath);
     // The maintenance thread made ready and started; FALSE when it cannot be made ready.
     BOOL StartMaintThread();

@@ -19,6 +19,16 @@ bool Chosen(CFileDialog& dlg, CString& strPath)
     strPath = dlg.GetPathName();
     return true;
 }
+
+// A file the command may not take: the box says why, and the chooser stays open.
+bool Refused(CWnd* pOwner, const CString& strPath, NApp::ETargetUse use)
+{
+    const CString text = NApp::TargetRefusal(strPath, use);
+    if (text.IsEmpty())
+        return false;
+    NPlat::MessageBox(HandleOf(pOwner), text, "Fehler", MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
 } // namespace
 
 CProjectFileDlg::CProjectFileDlg(CWnd* pOwner, const char* pszTitle)
@@ -36,16 +46,13 @@ BOOL CProjectFileDlg::OnInitDialog()
 BOOL CFileNewDlg::OnFileNameOK()
 {
     // Whether the user may read it or not, a file that is there is not replaced.
-    if (!NLib::PathExists(NLib::CStr(GetPathName())))
-        return FALSE;
-    NPlat::MessageBox(HandleOf(m_pOwner),
-                      "Diese Projektdatei ist bereits vorhanden !\n\nBitte wählen Sie einen anderen Dateinamen.",
-                      "Fehler", MB_OK | MB_ICONEXCLAMATION);
-    return TRUE;
+    return Refused(m_pOwner, GetPathName(), NApp::ETargetUse::eNew) ? TRUE : FALSE;
 }
 
 BOOL CFileCopyDlg::OnFileNameOK()
 {
+    if (Refused(m_pOwner, GetPathName(), NApp::ETargetUse::eCopy))
+        return TRUE;
     if (!NLib::PathExists(NLib::CStr(GetPathName())))
         return FALSE;
     return NPlat::MessageBox(HandleOf(m_pOwner), "Möchten Sie die vorhandene Projektdatei überschreiben ?",

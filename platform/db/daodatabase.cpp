@@ -5,7 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -257,6 +260,23 @@ void CDaoDatabase::Create(LPCTSTR lpszName, LPCTSTR /*lpszLocale*/, int /*dwOpti
         std::filesystem::remove(std::filesystem::path(name.Str()), ec);
         throw;
     }
+}
+
+bool CDaoDatabase::IsProjectFile(LPCTSTR lpszName)
+{
+    // SQLite's header: the format text, and the application id at byte 68 (big-endian).
+    static constexpr char kMagic[] = "SQLite format 3";
+    unsigned char header[100] = {};
+    std::FILE* file = std::fopen(CString(lpszName).GetString(), "rb");
+    if (!file)
+        return false;
+    const std::size_t n = std::fread(header, 1, sizeof(header), file);
+    std::fclose(file);
+    if (n != sizeof(header) || std::memcmp(header, kMagic, sizeof(kMagic)) != 0)
+        return false;
+    const std::uint32_t id = (std::uint32_t{header[68]} << 24) | (std::uint32_t{header[69]} << 16) |
+                             (std::uint32_t{header[70]} << 8) | std::uint32_t{header[71]};
+    return id == static_cast<std::uint32_t>(kApplicationId);
 }
 
 void CDaoDatabase::Close()

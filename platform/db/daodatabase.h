@@ -119,6 +119,8 @@ class CDaoDatabase
     void Create(LPCTSTR lpszName, LPCTSTR lpszLocale = dbLangGeneral, int dwOptions = 0);
     // Rolls back what is still open and closes the file.
     void Close();
+    // Whether the file begins as a project database of this program; reads its header only.
+    static bool IsProjectFile(LPCTSTR lpszName);
     BOOL IsOpen() const
     {
         return m_pDb != nullptr;

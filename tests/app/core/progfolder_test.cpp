@@ -1,12 +1,21 @@
-// The program folder: where an installation keeps its registry values.
+// The program folder: where an installation keeps its registry values, and which paths name the
+// program's own files however they are written.
 #include "app/core/progfolder.h"
 
+#include "app/core/settingsfile.h"
+#include "framework/logfile.h"
 #include "platform/base/profile.h"
+#include "platform/crypto/user_protect.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
 
 namespace
 {
@@ -89,6 +98,89 @@ TEST_F(CProgramFolderTest, RegistryValuesLiveInTheFolderOnlyWithTvxHome)
     }
     NPlat::SetProfileFile((Path("A") + "/TVX4800.conf").toUtf8().constData());
     EXPECT_EQ(QString::fromUtf8(NPlat::GetProfileString("Last Project", "Path", "").GetString()), Path("A/TVX.MDB"));
+}
+
+// Every way of naming the program's files is taken for them; files beside them are not.
+class CProgramFileTest : public CProgramFolderTest
+{
+  protected:
+    void SetUp() override
+    {
+        CProgramFolderTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(Path("home/LOG_Files")));
+        ASSERT_TRUE(QDir().mkpath(Path("config")));
+        for (const char* name :
+             {"home/settings.ini", "home/TVX.USR", "home/LOG_Files/UserInfo.log", "home/TVX.MDB", "config/tvx4800.key"})
+        {
+            QFile f(Path(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        m_oldSettings = g_settings;
+        g_settings.m_szWorkDir = Path("home").toUtf8().constData();
+        m_oldKey = NPlat::SetUserKeyFile(Path("config/tvx4800.key").toStdString());
+        NPlat::SetProfileFile(Path("home/TVX4800.conf").toUtf8().constData());
+        g_logUserInfo.SetDirectory(Path("home/LOG_Files").toUtf8().constData());
+    }
+    void TearDown() override
+    {
+        g_logUserInfo.SetDirectory("");
+        NPlat::SetUserKeyFile(m_oldKey);
+        g_settings = m_oldSettings;
+        CProgramFolderTest::TearDown();
+    }
+
+    CSettingsFile m_oldSettings;
+    std::string m_oldKey;
+};
+
+TEST_F(CProgramFileTest, AnyNameOfTheProgramsFilesIsTheirs)
+{
+    ASSERT_EQ(::symlink(Path("home/TVX.USR").toUtf8().constData(), Path("usr.mdb").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink(Path("home").toUtf8().constData(), Path("alias").toUtf8().constData()), 0);
+    ASSERT_EQ(::link(Path("home/settings.ini").toUtf8().constData(), Path("hard.mdb").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink(Path("home/LOG_Files/Monday.log").toUtf8().constData(), Path("later.mdb").toUtf8().constData()),
+              0);
+    QDir::setCurrent(Path("home"));
+    const struct
+    {
+        const char* path; // below the test's folder, or as typed when it starts with '='
+        bool bOwn;
+    } cases[] = {
+        {"home/settings.ini", true},
+        {"home/TVX.USR", true},
+        {"home/TVX4800.conf", true}, // not made yet
+        {"config/tvx4800.key", true},
+        {"home/LOG_Files/UserInfo.log", true},
+        {"home/LOG_Files/Monday.log", true}, // a log of another day, not made yet
+        {"home/LOG_Files/", true},
+        {"home/tvx.usr", true},
+        {"home/SETTINGS.INI", true},
+        {"home/log_files/Neu.mdb", true},
+        {"home/LOG_Files/../TVX.USR", true},
+        {"home/./settings.ini", true},
+        {"alias/TVX.USR", true},
+        {"alias/LOG_Files/Neu.mdb", true},
+        {"usr.mdb", true},
+        {"hard.mdb", true},
+        {"later.mdb", true},
+        {"=TVX.USR", true},
+        {"=../home/settings.ini", true},
+        {"home/TVX.MDB", false},
+        {"home/Anlage.mdb", false},
+        {"home/settings.ini.mdb", false},
+        {"home/TVX.USR.mdb", false},
+        {"home/LOG_Files2/Neu.mdb", false},
+        {"config/Anlage.mdb", false},
+        {"=Anlage.mdb", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = c.path[0] == '=' ? std::string(c.path + 1)
+                                 : *c.path        ? Path(c.path).toStdString()
+                                                  : std::string();
+        EXPECT_EQ(NApp::IsProgramFile(path.c_str()), c.bOwn) << path;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/logfile.h"
 #include "platform/base/profile.h"
 #include "platform/crypto/user_protect.h"
+#include "platform/db/daodatabase.h"
 #include "platform/db/daoexception.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ordinary_user.h"
@@ -133,7 +134,8 @@ class CProjectFilesTest : public ::testing::Test
         ASSERT_TRUE(m_dir.isValid());
         NPlat::SetProfileFolder(Path("profile").c_str());
         m_oldKey = NPlat::SetUserKeyFile(Path("key"));
-        g_logUserInfo.SetDirectory(m_dir.path().toUtf8().constData());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath("LOG_Files"));
+        g_logUserInfo.SetDirectory(Path("LOG_Files").c_str());
         m_oldSettings = g_settings;
         g_settings.m_szWorkDir = m_dir.path().toUtf8().constData();
         g_pDbManager = &m_db;
@@ -165,6 +167,14 @@ class CProjectFilesTest : public ::testing::Test
         QFile f(QString::fromStdString(path));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+    // An older project file of this program, as the target of a copy.
+    static QByteArray MakeProjectFile(const std::string& path)
+    {
+        CDaoDatabase db;
+        db.Create(path.c_str());
+        db.Close();
+        return Bytes(path);
     }
     QString Log() const
     {
@@ -376,6 +386,49 @@ TEST_F(CProjectFilesTest, NewThatCannotBeCreatedOpensTheOldProjectAgain)
     ExpectOldProjectOpen(old);
 }
 
+// "Neu" and "Öffnen" on the program's own files, made or not, however named: refused before
+// anything closes; nothing is made, nothing changes.
+TEST_F(CProjectFilesTest, NewAndOpenRefuseTheProgramsOwnFiles)
+{
+    WriteBytes(Path("TVX.USR"), QByteArray(2048, '\0'));
+    ASSERT_TRUE(NPlat::ProtectUserData("geheim").has_value());
+    ASSERT_EQ(::symlink(Path("TVX.USR").c_str(), Path("benutzer.mdb").c_str()), 0);
+    const std::string targets[] = {Path("TVX.USR"),
+                                   Path("tvx.usr"),
+                                   Path("settings.ini"),
+                                   Path("LOG_Files/x/../Montag.mdb"),
+                                   Path("key"),
+                                   Path("benutzer.mdb"),
+                                   NPlat::ProfileFile().GetString()};
+    for (const std::string& target : targets)
+    {
+        SCOPED_TRACE(target);
+        const bool existed = QFile::exists(QString::fromStdString(target));
+        const QByteArray before = Bytes(target);
+        const QByteArray key = Bytes(Path("key"));
+        for (const bool bOpen : {false, true})
+        {
+            m_chooser.m_answers = {target};
+            NTest::CMsgBoxAnswerer boxes({IDOK});
+            if (bOpen)
+                m_files.OnProjectOpen();
+            else
+                m_files.OnProjectNew();
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().text, CString("Die Datei ") + target.c_str() +
+                                             " gehört zum Programm selbst und kann nicht als Projektdatei verwendet "
+                                             "werden.\n\nBitte wählen Sie einen anderen Dateinamen.");
+            EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
+            EXPECT_TRUE(m_host.m_calls.empty());
+        }
+        EXPECT_EQ(QFile::exists(QString::fromStdString(target)), existed);
+        EXPECT_EQ(Bytes(target), before);
+        EXPECT_EQ(Bytes(Path("key")), key);
+    }
+    EXPECT_STREQ(m_host.m_name.GetString(), "ALT");
+    ExpectNothingRemembered();
+}
+
 // ------------------------------------------------------------------------------- open
 
 TEST_F(CProjectFilesTest, OpenSwitchesMonitoringOnAndReorganisesWithoutAsking)
@@ -430,7 +483,7 @@ TEST_F(CProjectFilesTest, CopyContinuesWithTheCopy)
 
 TEST_F(CProjectFilesTest, CopyOverAnExistingTargetReplacesIt)
 {
-    WriteBytes(Path("ziel.mdb"), "alter Inhalt");
+    MakeProjectFile(Path("ziel.mdb"));
     WriteBytes(Path("ziel.mdb-journal"), "altes Journal");
     m_chooser.m_answers = {Path("ziel.mdb")};
     NTest::CMsgBoxAnswerer boxes({IDYES});
@@ -488,7 +541,7 @@ TEST_F(CProjectFilesTest, CopyOnAFullDiskKeepsSourceAndOldTarget)
 {
     const QByteArray old = OldBytes();
     ASSERT_GT(old.size(), 8192);
-    WriteBytes(Path("ziel.mdb"), "alter Inhalt");
+    const QByteArray oldTarget = MakeProjectFile(Path("ziel.mdb"));
     m_chooser.m_answers = {Path("ziel.mdb")};
     NTest::CMsgBoxAnswerer boxes({IDYES, IDOK});
     // The disk is full after half the file: writes beyond that fail.
@@ -504,7 +557,7 @@ TEST_F(CProjectFilesTest, CopyOnAFullDiskKeepsSourceAndOldTarget)
 
     ASSERT_EQ(boxes.Count(), 2);
     EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
-    EXPECT_EQ(Bytes(Path("ziel.mdb")), QByteArray("alter Inhalt"));
+    EXPECT_EQ(Bytes(Path("ziel.mdb")), oldTarget);
     EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).filter(".part").isEmpty());
     ExpectNothingRemembered();
     ExpectOldProjectOpen(old);

@@ -2,6 +2,8 @@
 // that exists.
 #include "app/ui/projfile_dlg.h"
 
+#include "platform/db/daodatabase.h"
+
 #include "tests/support/filedlg_answerer.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ordinary_user.h"
@@ -27,9 +29,10 @@ class CProjectChooserTest : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        QFile f(m_dir.filePath("da.mdb"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
+        // An older project file.
+        CDaoDatabase db;
+        db.Create(Path("da.mdb"));
+        db.Close();
     }
     CString Path(const char* name) const
     {
@@ -91,15 +94,25 @@ TEST_F(CProjectChooserTest, CopyOverwritesAnExistingFileOnlyWhenAgreed)
     EXPECT_STREQ(m_files.Choosers().front().okText.GetString(), "Anlegen");
 }
 
-// A file the user cannot read is there all the same: "Neu" refuses it and "Speichern unter" asks
-// before replacing it. Checked as an ordinary user, since root reads every file.
+// A file the user cannot read is there all the same: "Neu" refuses it, and "Speichern unter",
+// which cannot tell whether it is a project database, does not replace it and asks again.
+// Checked as an ordinary user, since root reads every file.
 TEST_F(CProjectChooserTest, AFileTheUserCannotReadIsThereAllTheSame)
 {
     ASSERT_TRUE(NTest::GiveToOrdinaryUser(m_dir.path().toStdString()));
     ASSERT_EQ(::chmod(Path("da.mdb").GetString(), 0), 0);
     NTest::RunAsOrdinaryUser([&] {
         ExpectNewRefusesTheFile();
-        ExpectCopyAsksBeforeReplacing();
+        m_files.AnswerPath(Path("da.mdb"));
+        m_files.AnswerCancel();
+        NTest::CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDYES);
+        CString path;
+        EXPECT_FALSE(m_chooser.ChooseCopy(path));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, "Die Datei " + Path("da.mdb") +
+                                         " lässt sich nicht lesen und wird nicht überschrieben.\n\nBitte wählen "
+                                         "Sie einen anderen Dateinamen.");
     });
 }
 

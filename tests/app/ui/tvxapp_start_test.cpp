@@ -189,6 +189,32 @@ TEST_F(TvxAppStart, MissingProjectFallsBackToTheDefault)
     EXPECT_TRUE(UserInfoLog().contains("konnte nicht gefunden werden"));
 }
 
+// settings.ini edited by hand to name the program's user file as the project: the start takes the
+// default project as for a project gone missing, and the user file stays as it was.
+TEST_F(TvxAppStart, UserFileNamedAsTheProjectFallsBackToTheDefault)
+{
+    {
+        CMsgBoxAnswerer boxes;
+        ASSERT_TRUE(Start());
+        EXPECT_GE(CloseAndExit(), 0);
+    }
+    qunsetenv(NUsr::kAdminPasswordVar);
+    SetLastProject("TVX", Home("TVX.USR"));
+    QFile usr(Home("TVX.USR"));
+    ASSERT_TRUE(usr.open(QIODevice::ReadOnly));
+    const QByteArray before = usr.readAll();
+    usr.close();
+
+    CMsgBoxAnswerer boxes({IDOK});
+    ASSERT_TRUE(Start("admin", INITIAL_PASSWORD));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), MissingText(Home("TVX.USR")));
+    EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
+    EXPECT_GE(CloseAndExit(), 0);
+    ASSERT_TRUE(usr.open(QIODevice::ReadOnly));
+    EXPECT_EQ(usr.readAll(), before);
+}
+
 // The default project made at the first start and deleted since: it has gone missing, and the
 // next start says so before it makes it again.
 TEST_F(TvxAppStart, DefaultProjectGoneSinceTheFirstStartIsReported)

@@ -140,6 +140,8 @@ TEST(DaoDatabaseOpen, RefusesFilesThatAreNoProjectDatabaseAndLeavesThemUnchanged
         const std::string path = c.make(base);
         const bool existed = std::filesystem::exists(path);
         const std::string before = existed ? ReadBytes(path) : "";
+        // Its header alone tells a damaged project file from a foreign one.
+        EXPECT_EQ(CDaoDatabase::IsProjectFile(path.c_str()), c.code == DAOERR_DAMAGED);
         CDaoDatabase db;
         try
         {
@@ -160,6 +162,8 @@ TEST(DaoDatabaseOpen, RefusesFilesThatAreNoProjectDatabaseAndLeavesThemUnchanged
         }
         EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
     }
+    EXPECT_TRUE(CDaoDatabase::IsProjectFile(MakeProject(base, "sound.mdb").c_str()));
+    EXPECT_FALSE(CDaoDatabase::IsProjectFile(base.c_str()));
 }
 
 TEST(DaoDatabaseOpen, AFileThatAnotherProgramHoldsIsInUseNotForeign)
