@@ -93,7 +93,10 @@ CString GetFunctionName(int nCode);
 int GetFunctionCode(const CString& strName);
 // The word of the link language that the text is, compared without regard to case as
 // identifiers compare: a keyword, a function, an operator (NOT, AND, OR, XOR) or a constant of
-// the conditions (TRUE, FALSE). Empty for any other text.
+// the conditions (TRUE, FALSE). Empty for any other text. No identifier is given such a name
+// (NMldr::IoNameRefusal): the link import reads its lines in capitals and identifiers compare
+// without case. In stored links the compiler reads only the keywords as written (IsKeyword) as
+// words; "Start" there names the row an older file gave that identifier.
 CString GetLinkWord(const CString& strText);
 
 // Where the program finds an identifier: its kind letter ('E' input, 'A' output, 'M' marker),

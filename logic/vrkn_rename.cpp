@@ -33,21 +33,25 @@ TRows ReadNames(const std::string& strSql, const CDaoParams& params)
     return names;
 }
 
-TByOld ByOld(const NMldr::TIoRenames& renames, bool bKeepLinkWords)
+TByOld ByOld(const NMldr::TIoRenames& renames)
 {
     TByOld byOld;
     for (const auto& [strOld, strNew] : renames)
-        if (!strOld.IsEmpty() && !(bKeepLinkWords && !NVkPrg::GetLinkWord(strOld).IsEmpty()))
+        if (!strOld.IsEmpty())
             byOld[NSqlite::FoldNoCase(strOld.Str())] = strNew;
     return byOld;
 }
 
-// The rows whose identifier changes, with the new one.
-TRows ToRename(const TRows& names, const TByOld& byOld)
+// The rows whose identifier changes, with the new one. In links (bLinks) a text the compiler
+// reads as a keyword ("START") names no row and stays; any other text names the row of that
+// identifier, in whatever case an older file holds it ("Start", "Xor").
+TRows ToRename(const TRows& names, const TByOld& byOld, bool bLinks)
 {
     TRows rows;
     for (const auto& [nRowId, strName] : names)
     {
+        if (bLinks && NVkPrg::IsKeyword(strName))
+            continue;
         const auto it = byOld.find(NSqlite::FoldNoCase(strName.Str()));
         if (it != byOld.end() && it->second != strName)
             rows.emplace_back(nRowId, it->second);
@@ -99,6 +103,16 @@ TNamed ReadNamed(const NVrknRename::TTables& t)
                       CDaoParams{COleVariant(static_cast<LONG>(eSymOperand))})};
 }
 
+// " AND <column> NOT IN ('EXTERNAL', ...)": a text the compiler reads as a keyword, compared
+// as written, as ToRename leaves it.
+std::string NotKeyword(const char* pszColumn)
+{
+    std::string strSql = std::string(" AND ") + pszColumn + " COLLATE BINARY NOT IN (";
+    for (int nCode = 1; NVkPrg::IsKeywordCode(nCode); ++nCode)
+        strSql += (nCode > 1 ? ",'" : "'") + NVkPrg::GetKeywordName(nCode).Str() + "'";
+    return strSql + ")";
+}
+
 } // namespace
 
 namespace NVrknRename
@@ -110,10 +124,10 @@ int RenameIo(const TTables& tables, const CString& strOld, const CString& strNew
     if (strOld.IsEmpty())
         return 1;
     const std::string strOuts = std::string("UPDATE ") + tables.pszOuts + " SET " + tables.pszOutName + " = ? WHERE " +
-                                tables.pszOutName + " = ? COLLATE TVX_NOCASE";
+                                tables.pszOutName + " = ? COLLATE TVX_NOCASE" + NotKeyword(tables.pszOutName);
     const std::string strOperands = std::string("UPDATE ") + tables.pszSymbols + " SET " + tables.pszSymbolText +
                                     " = ? WHERE " + tables.pszSymbolKind + " = ? AND " + tables.pszSymbolText +
-                                    " = ? COLLATE TVX_NOCASE";
+                                    " = ? COLLATE TVX_NOCASE" + NotKeyword(tables.pszSymbolText);
     const bool bOutputs = g_pDbManager->Execute(strOuts.c_str(), CDaoParams{strNew, strOld}, TRUE) != FALSE;
     const bool bOperands =
         g_pDbManager->Execute(strOperands.c_str(),
@@ -123,7 +137,7 @@ int RenameIo(const TTables& tables, const CString& strOld, const CString& strNew
 
 CString RenameIos(std::initializer_list<const TTables*> kinds, const NMldr::TIoRenames& renames)
 {
-    const TByOld byOld = ByOld(renames, true);
+    const TByOld byOld = ByOld(renames);
     // Every kind is read before any is written.
     std::vector<TNamed> named;
     std::unordered_set<std::string> names;
@@ -142,8 +156,8 @@ CString RenameIos(std::initializer_list<const TTables*> kinds, const NMldr::TIoR
     }
     for (const TNamed& kind : named)
     {
-        Write(kind.pTables->pszOuts, kind.pTables->pszOutName, ToRename(kind.outs, byOld));
-        Write(kind.pTables->pszSymbols, kind.pTables->pszSymbolText, ToRename(kind.operands, byOld));
+        Write(kind.pTables->pszOuts, kind.pTables->pszOutName, ToRename(kind.outs, byOld, true));
+        Write(kind.pTables->pszSymbols, kind.pTables->pszSymbolText, ToRename(kind.operands, byOld, true));
     }
     return CString();
 }
@@ -151,11 +165,11 @@ CString RenameIos(std::initializer_list<const TTables*> kinds, const NMldr::TIoR
 void RenameColumn(const char* pszTable, const char* pszField, const char* pszWhere, const CDaoParams& params,
                   const NMldr::TIoRenames& renames)
 {
-    const TByOld byOld = ByOld(renames, false);
+    const TByOld byOld = ByOld(renames);
     if (byOld.empty())
         return;
     const std::string sql = std::string("SELECT rowid,") + pszField + " FROM " + pszTable + " WHERE " + pszWhere;
-    Write(pszTable, pszField, ToRename(ReadNames(sql, params), byOld));
+    Write(pszTable, pszField, ToRename(ReadNames(sql, params), byOld, false));
 }
 
 } // namespace NVrknRename

@@ -36,6 +36,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct SRenameCase
     // One store after the other; the module editor stores the rows of the module pszSnr.
     std::vector<TRenames> stores;
     const char* pszSnr = "";
+    // Identifiers an older project file holds, in rows and links alike, before the stores.
+    TRenames older{};
 };
 
 void PrintTo(const SRenameCase& c, std::ostream* os)
@@ -283,6 +286,32 @@ class RenamePaths : public NTest::CWrtnRunDb
         }
     }
 
+    // The identifier as an older file holds it: in the rows, the logic links and the group links.
+    void HoldOlder(const char* pszOld, const char* pszNew)
+    {
+        Exec("UPDATE MelderEA SET Bez = ? WHERE Bez = ?", {CString(pszNew), CString(pszOld)});
+        for (const auto& [pszOuts, pszOut, pszSyms, pszKind, pszText] :
+             {std::tuple("vkoF_VrknAusg", "vko_OutKn", "vksF_VrknStack", "vks_ItTyp", "vks_ItVal"),
+              std::tuple("wgvoF_VrknAusg", "wgvo_OutKn", "wgvsF_VrknStack", "wgvs_ItTyp", "wgvs_ItVal")})
+        {
+            Exec((std::string("UPDATE ") + pszOuts + " SET " + pszOut + " = ? WHERE " + pszOut + " = ?").c_str(),
+                 {CString(pszNew), CString(pszOld)});
+            Exec((std::string("UPDATE ") + pszSyms + " SET " + pszText + " = ? WHERE " + pszKind + " = 5 AND " +
+                  pszText + " = ?")
+                     .c_str(),
+                 {CString(pszNew), CString(pszOld)});
+        }
+    }
+    // The links' entries that are keywords as written, by table.
+    std::string KeywordEntries()
+    {
+        return Rows("SELECT wgvo_VkId, wgvo_OutKn FROM wgvoF_VrknAusg WHERE wgvo_OutKn IN ('EXTERNAL','SIMULATION',"
+                    "'MANUAL','START') ORDER BY 1") +
+               "|" +
+               Rows("SELECT vko_VkId, vko_OutKn FROM vkoF_VrknAusg WHERE vko_OutKn IN ('EXTERNAL','SIMULATION',"
+                    "'MANUAL','START') ORDER BY 1");
+    }
+
     // The planned run executed to its end with the dampers moving: per position in the order it
     // was made, "state status run time 1".
     std::string RunPlanned()
@@ -334,6 +363,10 @@ class RenameTogether : public RenamePaths, public ::testing::WithParamInterface<
 TEST_P(RenameTogether, EveryLinkGroupLinkAndPlannedRunStaysOnItsRow)
 {
     const SRenameCase& c = GetParam();
+    for (const auto& [pszOld, pszNew] : c.older)
+        HoldOlder(pszOld, pszNew);
+    ASSERT_EQ(NTest::CompiledPrograms(m_nGroup), m_programs) << "the older names read the same rows";
+    const std::string keywords = KeywordEntries();
     // The rows' identifiers as each store leaves them, its renames taken at once.
     std::vector<std::string> names = Names();
     bool bDampers = false;
@@ -352,6 +385,7 @@ TEST_P(RenameTogether, EveryLinkGroupLinkAndPlannedRunStaysOnItsRow)
     EXPECT_EQ(Names(), names);
 
     EXPECT_EQ(NTest::CompiledPrograms(m_nGroup), m_programs);
+    EXPECT_EQ(KeywordEntries(), keywords) << "a keyword as the compiler reads it stays";
     EXPECT_EQ(PositionDampers(m_nPlanned), m_dampers);
     EXPECT_EQ(PositionNames(m_nFinished), m_finished) << "a finished run keeps the names it ran with";
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM vkoF_VrknAusg WHERE vko_OutKn LIKE '%' || char(1) || '%'") +
@@ -405,6 +439,19 @@ const SRenameCase c_renameCases[] = {
     {"Import_MarkersInACycle",
      EWay::eImport,
      {{{"Merker1", "Merker2"}, {"Merker2", "Merker3"}, {"Merker3", "Merker1"}}}},
+    // Identifiers an older file holds in another case of a link word ("Start" beside the group
+    // condition's keyword output START, "Xor", "Not", "true") follow their rows like any other name.
+    {"ModuleEditor_OlderLinkWords",
+     EWay::eModuleEditor,
+     {{{"Start", "Taster 4"}, {"Not", "Taster 3"}}},
+     "0000013",
+     {{"K.E4", "Start"}, {"K.E3", "Not"}}},
+    {"Import_OlderLinkWords",
+     EWay::eImport,
+     {{{"Start", "Taster 4"}, {"Xor", "Merker X"}, {"true", "Pelwen 1"}}},
+     "",
+     {{"K.E4", "Start"}, {"Merker1", "Xor"}, {"P.A1", "true"}}},
+    {"MarkerEditor_OlderLinkWords", EWay::eMarkerEditor, {{{"Xor", "Merker X"}}}, "", {{"Merker1", "Xor"}}},
     // The marker editor stores one marker at a time, each under a name no other row has.
     {"MarkerEditor_Swapped",
      EWay::eMarkerEditor,
