@@ -106,6 +106,11 @@ void InbtTest::TearDown()
 
 bool InbtTest::StepUntil(const std::function<bool()>& cond, int nTicks)
 {
+    return TickUntil([this] { m_pInbt->Step(100); }, cond, nTicks);
+}
+
+bool InbtTest::TickUntil(const std::function<void()>& tick, const std::function<bool()>& cond, int nTicks)
+{
     for (int i = 0; i < nTicks; ++i)
     {
         // Lines through the pseudo-terminal take a moment; a step waits for what came.
@@ -118,7 +123,7 @@ bool InbtTest::StepUntil(const std::function<bool()>& cond, int nTicks)
         // The main view's 200 ms timer steps the central unit's transfers.
         if (i % 2 == 0)
             m_pZntr->OnTimer();
-        m_pInbt->Step(100);
+        tick();
         if (cond())
             return true;
     }

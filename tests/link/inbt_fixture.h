@@ -87,6 +87,8 @@ class InbtTest : public CMldrFixture
     // Events, the engine's pump, then one step of the manager, until cond holds; false when
     // nTicks steps passed first.
     bool StepUntil(const std::function<bool()>& cond, int nTicks = 3000);
+    // The same with tick in place of the manager's step (the commissioning dialog's timer).
+    bool TickUntil(const std::function<void()>& tick, const std::function<bool()>& cond, int nTicks = 3000);
     // Starts commissioning as the dialog does.
     void Start();
     // A project module with its rows named "<serial>.E1" and so on.

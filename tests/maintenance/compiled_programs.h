@@ -48,18 +48,32 @@ inline std::string ProgramText(const CVkPrg& prg)
     return out;
 }
 
-// The compiled logic link program and the group's three programs (ProgramText).
-inline std::string CompiledPrograms(int nGroup)
+// The program the logic links compile to; empty, and a failure, when they do not compile.
+inline CVkPrg CompiledLinks()
 {
-    const auto text = [](const CVkPrg& prg) { return ProgramText(prg); };
+    CVkPrg prg;
     try
     {
         CPostfixExpressionList statements;
         CVrknMngr().MakeStatements(statements);
         CVrknIoData io;
-        CVkPrg prg;
         NVkPrg::BuildVrknPrg(prg, statements, io);
-        std::string out = "links: " + text(prg);
+    }
+    catch (const NLib::CExcp& e)
+    {
+        ADD_FAILURE() << e.GetText();
+        prg.clear();
+    }
+    return prg;
+}
+
+// The compiled logic link program and the group's three programs (ProgramText).
+inline std::string CompiledPrograms(int nGroup)
+{
+    const auto text = [](const CVkPrg& prg) { return ProgramText(prg); };
+    std::string out = "links: " + text(CompiledLinks());
+    try
+    {
         for (const int nKind : {eWgvKindPrep, eWgvKindCond, eWgvKindLink})
         {
             CWrtnGrpVkPrg group;

@@ -36,18 +36,7 @@ class InbtDlgTest : public NTest::InbtTest
     // Timer ticks of the dialog (the engine pumped in between) until cond holds.
     bool TickUntil(CInbtDlg& dlg, const std::function<bool()>& cond, int nTicks = 3000)
     {
-        for (int i = 0; i < nTicks; ++i)
-        {
-            NTest::PumpFor(1);
-            m_clock.AdvanceMs(100);
-            m_prot.Pump();
-            if (i % 2 == 0)
-                m_pZntr->OnTimer();
-            dlg.Tick();
-            if (cond())
-                return true;
-        }
-        return false;
+        return InbtTest::TickUntil([&dlg] { dlg.Tick(); }, cond, nTicks);
     }
     // The rows of the grid: "text|text|..." per row, the columns by GUI-ID.
     static std::vector<std::string> Rows(const CGrid& grid, std::initializer_list<int> ids)
