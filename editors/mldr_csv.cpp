@@ -69,6 +69,7 @@ void CReader::SkipLineEnd()
     if (ch == '\r' && m_nPos < m_text.size() && m_text[m_nPos] == '\n')
         ++m_nPos;
     ++m_nLine;
+    ++m_nRow;
 }
 
 bool CReader::Next(TRecord& rec)
@@ -78,6 +79,7 @@ bool CReader::Next(TRecord& rec)
         SkipLineEnd();
     rec.bOpenQuote = false;
     rec.nLine = m_nLine;
+    rec.nRow = m_nRow;
     if (m_nPos >= m_text.size())
     {
         rec.fields.clear();

@@ -25,6 +25,8 @@ struct TRecord
 {
     std::vector<std::string> fields;
     std::size_t nLine = 0;   // the physical line it starts on, from 1
+    std::size_t nRow = 0;    // the row a spreadsheet shows it in, from 1: empty lines count, the
+                             // line ends inside quoted fields do not
     std::size_t nLength = 0; // its characters (bytes of the text) without the line end
     bool bOpenQuote = false; // the text ended inside a quoted field
 };
@@ -47,6 +49,11 @@ class CReader
     {
         return m_nPos;
     }
+    // The physical line of the position, from 1.
+    std::size_t GetLine() const
+    {
+        return m_nLine;
+    }
 
   private:
     void SkipLineEnd();
@@ -55,6 +62,7 @@ class CReader
     char m_cSep = ';';
     std::size_t m_nPos = 0;
     std::size_t m_nLine = 1;
+    std::size_t m_nRow = 1;
 };
 
 } // namespace NMldrCsv

@@ -52,6 +52,8 @@ constexpr TColumnDesc c_columns[] = {
     {"Gruppe", nullptr, "die Gruppe", false},
     {"BACnetDescription", nullptr, "die BACnet-Description", false},
 };
+// The columns the export leaves out at the end of a marker's line.
+constexpr const char* c_markerLacks[] = {"BACnetDescription", "Meldertype", "Gerätetyp"};
 // The longest text of the other columns.
 constexpr int c_nTextMax = 80;
 
@@ -65,6 +67,17 @@ CString Formatted(const char* pszFormat, const CString& strArg)
     CString text;
     text.Format(pszFormat, strArg.GetString());
     return text;
+}
+
+// The name of the physical line of the text (which holds a character, so it is no empty line).
+CString NameOfLine(std::string_view text, std::size_t nLine)
+{
+    NMldrCsv::CReader reader(text);
+    NMldrCsv::TRecord rec;
+    while (reader.Next(rec))
+        if (reader.GetLine() > nLine)
+            return LineName(rec.nRow, nLine);
+    return LineName(nLine, nLine);
 }
 
 // A whole decimal number; false for any other text (an empty one gives 0 where allowed).
@@ -91,38 +104,108 @@ std::size_t FindControlChar(const std::string& text)
     return it == text.end() ? std::string::npos : static_cast<std::size_t>(it - text.begin());
 }
 
-// The line, from 1, of the byte at nPos: CR LF, LF and CR alone end a line, as the reader has it.
-std::size_t LineOf(std::string_view bytes, std::size_t nPos)
+// A letter of code page 1252 that UTF-8 writes in two bytes (umlauts, ß, accented letters).
+// Read as code page 1252 such a pair is a capital letter or a symbol followed by a symbol,
+// which no German text holds.
+bool IsTwoByteLetter(char32_t cp)
 {
+    return (cp >= 0xC0 && cp <= 0xFF && cp != 0xD7 && cp != 0xF7) || cp == 0x152 || cp == 0x153 || cp == 0x160 ||
+           cp == 0x161 || cp == 0x178 || cp == 0x17D || cp == 0x17E;
+}
+
+// Where a text shows its encoding: the first line with a byte that is no UTF-8, the first line
+// that is UTF-8 throughout and holds a letter written in UTF-8, the first such line with a
+// character that code page 1252 lacks. Line 0: none.
+struct TEncodingSigns
+{
+    std::size_t nStrayLine = 0, nStrayPos = 0;
+    std::size_t nLetterLine = 0, nLetterPos = 0, nLetterLen = 0;
+    std::size_t nForeignLine = 0;
+};
+
+TEncodingSigns FindEncodingSigns(std::string_view bytes)
+{
+    TEncodingSigns signs;
+    constexpr std::size_t c_nNone = std::string_view::npos;
+    // The signs of the current line.
+    std::size_t nStray = c_nNone, nLetter = c_nNone, nLetterLen = 0;
+    bool bForeign = false;
     std::size_t nLine = 1;
-    for (std::size_t i = 0; i < nPos && i < bytes.size(); ++i)
-        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n')))
-            ++nLine;
-    return nLine;
-}
-
-// The offset of the first well-formed UTF-8 sequence of more than one byte, npos when none.
-std::size_t FindUtf8Sequence(std::string_view bytes)
-{
-    for (std::size_t pos = 0; pos < bytes.size(); ++pos)
-        if (static_cast<unsigned char>(bytes[pos]) >= 0x80)
+    const auto endLine = [&] {
+        if (nStray != c_nNone)
         {
-            std::size_t nLen = 1;
-            NPlat::Utf8Decode(bytes, pos, nLen);
-            if (nLen > 1)
-                return pos;
+            if (signs.nStrayLine == 0)
+                signs.nStrayLine = nLine, signs.nStrayPos = nStray;
         }
-    return std::string_view::npos;
+        else
+        {
+            if (nLetter != c_nNone && signs.nLetterLine == 0)
+                signs.nLetterLine = nLine, signs.nLetterPos = nLetter, signs.nLetterLen = nLetterLen;
+            if (bForeign && signs.nForeignLine == 0)
+                signs.nForeignLine = nLine;
+        }
+        nStray = nLetter = c_nNone;
+        bForeign = false;
+        ++nLine;
+    };
+    const std::size_t nSize = bytes.size();
+    for (std::size_t pos = 0; pos < nSize;)
+    {
+        const auto b = static_cast<unsigned char>(bytes[pos]);
+        if (b < 0x80)
+        {
+            if (b == '\n' || (b == '\r' && (pos + 1 >= nSize || bytes[pos + 1] != '\n')))
+                endLine();
+            ++pos;
+            continue;
+        }
+        std::size_t nLen = 1;
+        const char32_t cp = NPlat::Utf8Decode(bytes, pos, nLen);
+        if (nLen == 1)
+        {
+            if (nStray == c_nNone)
+                nStray = pos;
+        }
+        else if (IsTwoByteLetter(cp))
+        {
+            if (nLetter == c_nNone)
+                nLetter = pos, nLetterLen = nLen;
+        }
+        else if (NPlat::Cp1252FromCodePoint(cp) < 0)
+            bForeign = true;
+        pos += nLen;
+    }
+    endLine();
+    return signs;
 }
 
-// A line of separators only, as a spreadsheet writes an empty row.
+// A line of blanks and separators only, as a spreadsheet writes an empty row (a line of blanks
+// as some editors leave it at the end).
 bool IsEmptyRecord(const NMldrCsv::TRecord& rec)
 {
-    return !rec.bOpenQuote &&
-           std::all_of(rec.fields.begin(), rec.fields.end(), [](const std::string& field) { return field.empty(); });
+    return !rec.bOpenQuote && std::all_of(rec.fields.begin(), rec.fields.end(), [](const std::string& field) {
+        return field.find_first_not_of(" \t") == std::string::npos;
+    });
+}
+
+// A heading as it is compared: without the blanks around it, in small letters.
+std::string HeadingKey(const std::string& strHeading)
+{
+    CString strTrimmed(strHeading);
+    return NSqlite::FoldNoCase(strTrimmed.Trim().Str());
 }
 
 } // namespace
+
+CString LineName(std::size_t nRow, std::size_t nLine)
+{
+    CString text;
+    if (nRow == nLine)
+        text.Format("Zeile %zu", nRow);
+    else
+        text.Format("Zeile %zu (im Texteditor Zeile %zu)", nRow, nLine);
+    return text;
+}
 
 CImport::CImport() = default;
 CImport::~CImport() = default;
@@ -131,6 +214,8 @@ bool CImport::Start(const CString& strPath)
 {
     if (m_nPhase != ePhaseIdle || !g_pDbManager)
         return false;
+    // A refused start shows no counts of an earlier import.
+    m_nLinesRead = m_nInputs = m_nOutputs = m_nMarkers = m_nImported = m_nModulesUpdated = m_nSkipped = 0;
     const IPropHooks* pHooks = GetPropHooks();
     if (!pHooks || !pHooks->HasRight(c_nRightStore))
     {
@@ -156,6 +241,11 @@ bool CImport::Start(const CString& strPath)
         Box(Formatted("Die Datei %s kann nicht gelesen werden.", strPath));
         return false;
     }
+    // Some editors end a text with Ctrl+Z: it and the line ends and blanks around it are no
+    // line of the file.
+    if (const std::size_t nEnd = bytes.find_last_not_of("\r\n \t\x1A");
+        nEnd + 1 < bytes.size() && bytes.find('\x1A', nEnd + 1) != std::string::npos)
+        bytes.erase(bytes.find('\x1A', nEnd + 1));
     // Line ends, separators and blanks only, behind a UTF-8 mark or not.
     const std::size_t nText = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     if (bytes.find_first_not_of("\r\n \t;,\"", nText) == std::string::npos)
@@ -177,7 +267,8 @@ bool CImport::Start(const CString& strPath)
     m_pReader = std::make_unique<NMldrCsv::CReader>(m_text);
     if (!ReadHeader(strWhy))
     {
-        Box(Formatted("Die erste Zeile der Datei %s ist nicht die Kopfzeile eines E/A-Exports: ", strPath) + strWhy +
+        Box(LineName(m_header.nRow, m_header.nLine) +
+            Formatted(" der Datei %s ist nicht die Kopfzeile eines E/A-Exports: ", strPath) + strWhy +
             "\n\nEs wurde nichts importiert.");
         Close();
         return false;
@@ -200,75 +291,163 @@ bool CImport::Start(const CString& strPath)
 
 bool CImport::Decode(std::string bytes, CString& strWhy)
 {
-    // A file that says it is UTF-8 is read so, and so is one that is UTF-8 throughout (a
-    // spreadsheet writes it without the mark); one without a UTF-8 sequence as code page 1252,
-    // whose umlauts are never one. A file with both would be read wrongly either way: its
-    // umlauts garbled as two characters each, or its stray byte as a character it is not.
+    // One reading for the whole file. A file that says it is UTF-8 is read so, and so is one
+    // that is UTF-8 throughout, unless its only characters beyond ASCII are ones that code page
+    // 1252 lacks and no letter is written in UTF-8: then it is code page 1252 whose capital
+    // letters stand before symbols ("Ü€", "ß–" are pairs that UTF-8 reads as one character).
+    // A file with a byte that is no UTF-8 is code page 1252, unless a line that is UTF-8
+    // throughout writes a letter in UTF-8 as well: lines of two programs put together, which
+    // either reading would garble.
     const std::string_view bom = "\xEF\xBB\xBF";
     const bool bMark = bytes.compare(0, bom.size(), bom) == 0;
-    const std::size_t nStray = NPlat::FindNonUtf8(bytes);
-    const std::size_t nUtf8 = bMark ? 0 : FindUtf8Sequence(bytes);
-    if (nStray == std::string::npos || nUtf8 == std::string::npos)
-    {
-        if (bMark)
-            bytes.erase(0, bom.size());
-        m_text = nStray == std::string::npos ? std::move(bytes) : NPlat::Cp1252ToUtf8(bytes);
-        return true;
-    }
-    const std::size_t nStrayLine = LineOf(bytes, nStray);
     if (bMark)
-        strWhy.Format("ist als UTF-8 gekennzeichnet, enthält aber in Zeile %zu das Byte 0x%02X, das kein UTF-8 ist.",
-                      nStrayLine, static_cast<unsigned char>(bytes[nStray]));
-    else
-        strWhy.Format("enthält UTF-8-Zeichen (zuerst in Zeile %zu) und in Zeile %zu das Byte 0x%02X, das kein UTF-8 "
-                      "ist: sie ist weder ganz in UTF-8 noch ganz in Code-Page 1252 geschrieben. Speichern Sie sie "
-                      "in einer der beiden Kodierungen.",
-                      LineOf(bytes, nUtf8), nStrayLine, static_cast<unsigned char>(bytes[nStray]));
-    return false;
+        bytes.erase(0, bom.size());
+    const TEncodingSigns signs = FindEncodingSigns(bytes);
+    const auto byte = [&bytes](std::size_t nPos) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[nPos]));
+    };
+    if (bMark && signs.nStrayLine != 0)
+    {
+        strWhy.Format("ist als UTF-8 gekennzeichnet, enthält aber in %s das Byte 0x%02X, das kein UTF-8 ist.",
+                      NameOfLine(bytes, signs.nStrayLine).GetString(), byte(signs.nStrayPos));
+        return false;
+    }
+    if (!bMark && signs.nStrayLine != 0 && signs.nLetterLine != 0)
+    {
+        strWhy.Format("mischt zwei Kodierungen: %s schreibt \"%s\" in UTF-8, %s hat das Zeichen \"%s\" in Code-Page "
+                      "1252. Speichern Sie die Datei ganz in einer der beiden Kodierungen.",
+                      NameOfLine(bytes, signs.nLetterLine).GetString(),
+                      bytes.substr(signs.nLetterPos, signs.nLetterLen).c_str(),
+                      NameOfLine(bytes, signs.nStrayLine).GetString(),
+                      NPlat::Cp1252ToUtf8(bytes.substr(signs.nStrayPos, 1)).c_str());
+        return false;
+    }
+    const bool bCp1252 = !bMark && (signs.nStrayLine != 0 || (signs.nForeignLine != 0 && signs.nLetterLine == 0));
+    m_text = bCp1252 ? NPlat::Cp1252ToUtf8(bytes) : std::move(bytes);
+    return true;
 }
 
 bool CImport::ReadHeader(CString& strWhy)
 {
-    NMldrCsv::TRecord rec;
+    m_header = NMldrCsv::TRecord();
     do
-        if (!m_pReader->Next(rec))
+        if (!m_pReader->Next(m_header))
         {
+            m_header.nRow = m_header.nLine = 1;
             strWhy = "sie hat keine Spalten.";
             return false;
         }
-    while (IsEmptyRecord(rec));
-    m_nHeaderLine = rec.nLine;
-    m_nHeaderFields = rec.fields.size();
-    std::vector<CString> headings;
-    for (const std::string& field : rec.fields)
-        headings.push_back(CString(field).Trim());
+    while (IsEmptyRecord(m_header));
+    m_nHeaderFields = m_header.fields.size();
+    std::vector<std::string> keys;
+    for (const std::string& field : m_header.fields)
+        keys.push_back(HeadingKey(field));
+    const auto heading = [this](std::size_t nPos) {
+        CString text;
+        text.Format("\"%s\" (Spalte %zu)", CString(m_header.fields[nPos]).Trim().GetString(), nPos + 1);
+        return text;
+    };
+    // A heading that is exactly one the program knows is never another column's by a part.
+    std::vector<bool> known(keys.size(), false);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        for (const TColumnDesc& desc : c_columns)
+            known[i] = known[i] || keys[i] == NSqlite::FoldNoCase(desc.pszHeading);
+        for (const char* pszLacks : c_markerLacks)
+            known[i] = known[i] || keys[i] == NSqlite::FoldNoCase(pszLacks);
+    }
     CString strMissing;
     for (int nCol = 0; nCol < eColCount; ++nCol)
     {
         const TColumnDesc& desc = c_columns[nCol];
         std::size_t& nPos = m_cols[nCol];
         nPos = c_nNoColumn;
-        for (std::size_t i = 0; i < headings.size(); ++i)
+        const std::string key = NSqlite::FoldNoCase(desc.pszHeading);
+        for (std::size_t i = 0; i < keys.size(); ++i)
         {
-            if (headings[i] != desc.pszHeading)
+            if (keys[i] != key)
                 continue;
             if (nPos != c_nNoColumn)
             {
-                strWhy.Format("die Spalte \"%s\" steht zweimal darin (Spalten %zu und %zu).", desc.pszHeading, nPos + 1,
-                              i + 1);
+                strWhy.Format("die Spalte \"%s\" steht zweimal darin: %s und %s.", desc.pszHeading,
+                              heading(nPos).GetString(), heading(i).GetString());
                 return false;
             }
             nPos = i;
         }
-        for (std::size_t i = 0; nPos == c_nNoColumn && desc.pszPart && i < headings.size(); ++i)
-            if (headings[i].Find(desc.pszPart) >= 0)
-                nPos = i;
+        // Without its own heading a column may be the one heading that holds the part: of two
+        // such ("E/A-Kennung alt", "E/A-Kennung neu") it is not known which is meant.
+        const std::string part = desc.pszPart ? NSqlite::FoldNoCase(desc.pszPart) : std::string();
+        for (std::size_t i = 0; nPos == c_nNoColumn && desc.pszPart && i < keys.size(); ++i)
+        {
+            if (known[i] || keys[i].find(part) == std::string::npos)
+                continue;
+            for (std::size_t j = i + 1; j < keys.size(); ++j)
+                if (!known[j] && keys[j].find(part) != std::string::npos)
+                {
+                    strWhy.Format("die Spalten %s und %s könnten beide die Spalte \"%s\" sein. Benennen Sie die "
+                                  "zu importierende Spalte \"%s\".",
+                                  heading(i).GetString(), heading(j).GetString(), desc.pszHeading, desc.pszHeading);
+                    return false;
+                }
+            nPos = i;
+        }
         if (nPos == c_nNoColumn && desc.bAlways)
             strMissing.AppendFormat("%s\"%s\"", strMissing.IsEmpty() ? "" : ", ", desc.pszHeading);
     }
-    if (strMissing.IsEmpty())
+    if (!strMissing.IsEmpty())
+    {
+        strWhy = (strMissing.Find(',') >= 0 ? "es fehlen die Spalten " : "es fehlt die Spalte ") + strMissing + ".";
+        return false;
+    }
+    // A marker's line may lack the columns the export leaves out for markers, when the header
+    // ends with exactly those.
+    std::size_t nLacks = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        for (const char* pszLacks : c_markerLacks)
+            if (keys[i] == NSqlite::FoldNoCase(pszLacks))
+            {
+                ++nLacks;
+                break;
+            }
+    m_nMarkerFields = c_nNoColumn;
+    if (nLacks > 0 &&
+        std::all_of(keys.end() - static_cast<std::ptrdiff_t>(nLacks), keys.end(), [](const std::string& key) {
+            return std::any_of(std::begin(c_markerLacks), std::end(c_markerLacks),
+                               [&key](const char* pszLacks) { return key == NSqlite::FoldNoCase(pszLacks); });
+        }))
+        m_nMarkerFields = keys.size() - nLacks;
+    return true;
+}
+
+bool CImport::MatchesHeader(const NMldrCsv::TRecord& rec)
+{
+    const std::size_t nFields = rec.fields.size();
+    if (nFields == m_nHeaderFields)
         return true;
-    strWhy = (strMissing.Find(',') >= 0 ? "es fehlen die Spalten " : "es fehlt die Spalte ") + strMissing + ".";
+    const std::size_t nTyp = m_cols[eColTyp];
+    const bool bMarker = nTyp < nFields && rec.fields[nTyp] == "M";
+    if (bMarker && nFields == m_nMarkerFields)
+        return true;
+    // A line split otherwise than its header is read wrongly from the first extra or missing
+    // separator on: its texts would land in other columns.
+    CString strWhy;
+    strWhy.Format("die Zeile hat %zu Felder, die Kopfzeile %zu.", nFields, m_nHeaderFields);
+    if (bMarker && nFields < m_nHeaderFields)
+    {
+        CString strLacks;
+        for (std::size_t i = nFields; i < m_nHeaderFields; ++i)
+            strLacks.AppendFormat("%s\"%s\"", i == nFields ? "" : ", ", CString(m_header.fields[i]).Trim().GetString());
+        strWhy.AppendFormat(" Der Zeile eines Merkers fehlen die Spalten %s; sie darf nur ohne die Spalten "
+                            "\"BACnetDescription\", \"Meldertype\" und \"Gerätetyp\" enden, wenn die Kopfzeile mit "
+                            "ihnen endet. Füllen Sie die Zeile bis zur letzten Spalte auf.",
+                            strLacks.GetString());
+    }
+    else
+        strWhy.AppendFormat(" Trennzeichen ist \"%c\" wie in der Kopfzeile; ein Text, der es enthält, muss in "
+                            "Anführungszeichen stehen.",
+                            m_pReader->GetSeparator());
+    Refuse(rec, strWhy);
     return false;
 }
 
@@ -292,7 +471,7 @@ bool CImport::CheckColumns(const TChoices& choices)
             CString strWhy;
             strWhy.Format("der Kopfzeile fehlt die Spalte \"%s\", die mit \"%s\" importiert wird.",
                           c_columns[need.nCol].pszHeading, need.pszChoice);
-            Refuse(m_nHeaderLine, strWhy);
+            Refuse(m_header, strWhy);
             return false;
         }
     return true;
@@ -304,7 +483,7 @@ const std::string* CImport::Field(const NMldrCsv::TRecord& rec, EColumn nCol) co
     return nPos < rec.fields.size() ? &rec.fields[nPos] : nullptr;
 }
 
-bool CImport::RefuseText(std::size_t nLine, EColumn nCol, const std::string* pText)
+bool CImport::RefuseText(const NMldrCsv::TRecord& rec, EColumn nCol, const std::string* pText)
 {
     if (!pText)
         return false;
@@ -333,7 +512,7 @@ bool CImport::RefuseText(std::size_t nLine, EColumn nCol, const std::string* pTe
     }
     else
         return false;
-    Refuse(nLine, strWhy);
+    Refuse(rec, strWhy);
     return true;
 }
 
@@ -415,8 +594,8 @@ void CImport::Step(const TChoices& choices)
         if (m_nLinesRead >= c_nLinesMax)
         {
             CString text;
-            text.Format("Die Datei hat mehr als %d Datenzeilen: die Zeilen ab Zeile %zu wurden nicht gelesen.",
-                        c_nLinesMax, rec.nLine);
+            text.Format("Die Datei hat mehr als %d Datenzeilen: die Zeilen ab %s wurden nicht gelesen.", c_nLinesMax,
+                        LineName(rec.nRow, rec.nLine).GetString());
             ++m_nSkipped;
             m_skipped.push_back(text);
             Finish();
@@ -427,21 +606,17 @@ void CImport::Step(const TChoices& choices)
     }
 }
 
-void CImport::Skip(std::size_t nLine, const CString& strWhy)
+void CImport::Skip(const NMldrCsv::TRecord& rec, const CString& strWhy)
 {
     ++m_nSkipped;
     if (m_skipped.size() < c_nSkippedShown)
-    {
-        CString text;
-        text.Format("Zeile %zu: %s", nLine, strWhy.GetString());
-        m_skipped.push_back(text);
-    }
+        m_skipped.push_back(LineName(rec.nRow, rec.nLine) + ": " + strWhy);
 }
 
-void CImport::Refuse(std::size_t nLine, const CString& strWhy)
+void CImport::Refuse(const NMldrCsv::TRecord& rec, const CString& strWhy)
 {
     if (m_strRefusal.IsEmpty())
-        m_strRefusal.Format("Zeile %zu: %s", nLine, strWhy.GetString());
+        m_strRefusal = LineName(rec.nRow, rec.nLine) + ": " + strWhy;
 }
 
 void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
@@ -449,71 +624,59 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
     CString strWhy;
     if (rec.bOpenQuote)
     {
-        Skip(rec.nLine, "ein Anführungszeichen ist nicht geschlossen, der Rest der Datei wurde nicht gelesen");
+        Skip(rec, "ein Anführungszeichen ist nicht geschlossen, der Rest der Datei wurde nicht gelesen");
         return;
     }
     if (rec.nLength > static_cast<std::size_t>(c_nLineMax))
     {
         strWhy.Format("länger als %d Zeichen", c_nLineMax);
-        Skip(rec.nLine, strWhy);
+        Skip(rec, strWhy);
         return;
     }
-    const std::vector<std::string>& f = rec.fields;
-    // A line split otherwise than its header is read wrongly from the first extra or missing
-    // separator on: its texts would land in other columns. The export writes a marker's line
-    // without the module's last three columns.
-    const std::string* pTyp = Field(rec, eColTyp);
-    const bool bMarkerLine = pTyp && *pTyp == "M" && f.size() + c_nMarkerFieldsLess == m_nHeaderFields;
-    if (f.size() != m_nHeaderFields && !bMarkerLine)
-    {
-        strWhy.Format("die Zeile hat %zu Felder, die Kopfzeile %zu. Trennzeichen ist \"%c\" wie in der Kopfzeile; "
-                      "ein Text, der es enthält, muss in Anführungszeichen stehen.",
-                      f.size(), m_nHeaderFields, m_pReader->GetSeparator());
-        Refuse(rec.nLine, strWhy);
+    if (!MatchesHeader(rec))
         return;
-    }
-    const std::string* pSnr = Field(rec, eColSnr);
-    const std::string* pNr = Field(rec, eColNr);
-    if (!pSnr || !pTyp || !pNr)
-    {
-        strWhy.Format("zu wenige Felder (%zu)", f.size());
-        Skip(rec.nLine, strWhy);
-        return;
-    }
+    // The columns every import reads are never those a marker's line may lack.
+    const std::string& strFileSnr = *Field(rec, eColSnr);
+    const std::string& strTyp = *Field(rec, eColTyp);
+    const std::string& strNr = *Field(rec, eColNr);
     // "D0012345" as the export writes it (the "D" may be missing); empty for a marker.
-    const CString strSnr((!pSnr->empty() && (pSnr->front() == 'D' || pSnr->front() == 'd')) ? pSnr->substr(1) : *pSnr);
+    const CString strSnr((!strFileSnr.empty() && (strFileSnr.front() == 'D' || strFileSnr.front() == 'd'))
+                             ? strFileSnr.substr(1)
+                             : strFileSnr);
     long nNr = 0;
-    if (!pSnr->empty() && !NMldr::IsValidSnr(strSnr))
+    if (!strFileSnr.empty() && !NMldr::IsValidSnr(strSnr))
     {
-        Skip(rec.nLine, "die Seriennummer \"" + CString(*pSnr) + "\" ist ungültig (" + NMldr::SnrRangeText() + ")");
+        Skip(rec, "die Seriennummer \"" + CString(strFileSnr) + "\" ist ungültig (" + NMldr::SnrRangeText() + ")");
         return;
     }
-    if (!ParseNumber(*pNr, nNr, false))
+    if (!ParseNumber(strNr, nNr, false))
     {
-        Skip(rec.nLine, Formatted("die E/A-Nr. \"%s\" ist keine Zahl", CString(*pNr)));
+        Skip(rec, Formatted("die E/A-Nr. \"%s\" ist keine Zahl", CString(strNr)));
         return;
     }
-    const auto it = m_rowByKey.find(Key(strSnr, *pTyp, nNr));
+    const auto it = m_rowByKey.find(Key(strSnr, strTyp, nNr));
     if (it == m_rowByKey.end())
     {
         CString strKey;
-        strKey.Format("D%07ld %s%02ld", NMldr::SnrNumber(strSnr), pTyp->c_str(), nNr);
-        Skip(rec.nLine, Formatted("das Projekt hat keinen Ein-/Ausgang oder Merker %s", strKey));
+        strKey.Format("D%07ld %s%02ld", NMldr::SnrNumber(strSnr), strTyp.c_str(), nNr);
+        Skip(rec, Formatted("das Projekt hat keinen Ein-/Ausgang oder Merker %s", strKey));
         return;
     }
     TRow& row = m_rows[it->second];
-    if (row.nLine != 0)
+    if (row.nRow != 0)
     {
-        strWhy.Format("%s stand schon in Zeile %zu", RowText(it->second).GetString(), row.nLine);
-        Skip(rec.nLine, strWhy);
+        strWhy.Format("%s stand schon in %s", RowText(it->second).GetString(),
+                      LineName(row.nRow, row.nLine).GetString());
+        Skip(rec, strWhy);
         return;
     }
     if (!TakeLine(rec, choices, it->second, strWhy))
     {
         if (m_strRefusal.IsEmpty())
-            Skip(rec.nLine, strWhy);
+            Skip(rec, strWhy);
         return;
     }
+    row.nRow = rec.nRow;
     row.nLine = rec.nLine;
 }
 
@@ -537,9 +700,7 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
     const auto text = [](const std::string* pText) { return pText ? std::optional<CString>(*pText) : std::nullopt; };
     // A text to be written that the central unit's code page cannot hold, or that would not
     // stay on one line, refuses the import.
-    const auto refused = [this, &rec](const std::string* pText, EColumn nCol) {
-        return RefuseText(rec.nLine, nCol, pText);
-    };
+    const auto refused = [this, &rec](const std::string* pText, EColumn nCol) { return RefuseText(rec, nCol, pText); };
 
     if ((bMarker && !choices.bMarker) || (!choices.bIoName && !choices.bIoName2 && !choices.bMarker))
     {
@@ -570,7 +731,7 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
         // A word of the link language refuses the import: the links would read the word.
         if (const CString strRefusal = NMldr::IoNameRefusal(strBez); !strRefusal.IsEmpty())
         {
-            Refuse(rec.nLine, strRefusal);
+            Refuse(rec, strRefusal);
             return false;
         }
         if (strBez != row.strBez)

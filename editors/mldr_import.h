@@ -1,15 +1,20 @@
 // The import of identifiers, maintenance names, BACnet names and descriptions, installation
 // locations and groups from a semicolon- or comma-separated file in the layout of the list
 // export (editors/mldr_export.h), the separator taken from the header line, each field from
-// the column its heading names (the export's headings), the text read as UTF-8 when it is that
-// throughout and as code page 1252 when it holds no UTF-8 sequence; a file with both is
-// refused. A line finds its input, output or marker by serial number, kind and number;
-// identifiers that change are renamed in the links (NMldr::RenameIos). The
-// lines are read a slice at a time; what they change is written when the last line is read,
-// all in one transaction, and only when no identifier would be held twice, every line has the
-// header's fields and every text written is one line that code page 1252 holds: a refused or
-// failed import leaves the project as it was. Lines that cannot be taken otherwise are
-// reported, not dropped silently; a line of separators only is passed over like an empty one.
+// the column its heading names (the export's headings, in any case, blanks around them
+// ignored). The whole file is read in one encoding: UTF-8 when it says so or is UTF-8
+// throughout, code page 1252 otherwise; a file whose lines are written partly in the one and
+// partly in the other is refused naming a line of each. Every line has the header's fields; a
+// marker's line may end without exactly the columns the export leaves out for markers. A line
+// finds its input, output or marker by serial number, kind and number; identifiers that
+// change are renamed in the links (NMldr::RenameIos). The lines are read a slice at a time;
+// what they change is written when the last line is read, all in one transaction, and only
+// when no identifier would be held twice, every line is read as described and every text
+// written is one line that code page 1252 holds: a refused or failed import leaves the project
+// as it was. Lines that cannot be taken otherwise are reported, not dropped silently; a line
+// of blanks and separators only is passed over like an empty one, and so is a Ctrl+Z at the
+// end. Lines are named by the row a spreadsheet shows them in, and by their line in the text
+// as well where a text of more than one line stands before them.
 #pragma once
 
 #include "editors/mldr_csv.h"
@@ -50,13 +55,14 @@ enum EPhase
 inline constexpr int c_nLineMax = 4000;      // characters of one line
 inline constexpr int c_nLinesMax = 100000;   // data lines
 inline constexpr long c_nFileMax = 64 << 20; // bytes of the file
-// A marker's line in the export lacks the last three columns of a module's line; any other
-// line has as many fields as the header.
-inline constexpr std::size_t c_nMarkerFieldsLess = 3;
 // The longest identifier an import gives; longer ones are cut with a box.
 inline constexpr int c_nIoNameMax = 49;
 // Data lines read per slice.
 inline constexpr int c_nLinesPerStep = 200;
+
+// A line of the file by the row a spreadsheet shows it in ("Zeile 5"), with its line in the
+// text where a text of more than one line before it makes the two differ.
+CString LineName(std::size_t nRow, std::size_t nLine);
 
 class CImport
 {
@@ -68,13 +74,14 @@ class CImport
 
     // Reads the file and the project's rows and checks the header line. False, with a box
     // saying why, when the import cannot start: no right 2, an import already running, a file
-    // that cannot be read, is empty, too large, not text, mixes UTF-8 with other bytes, or has
-    // no header with the columns every import reads (serial number, kind, number, identifier,
-    // object name, "AlarmValue"), or a project without inputs, outputs and markers.
+    // that cannot be read, is empty, too large, not text, mixes UTF-8 with code page 1252, or
+    // has no header with the columns every import reads (serial number, kind, number,
+    // identifier, object name, "AlarmValue") each found once, or a project without inputs,
+    // outputs and markers.
     bool Start(const CString& strPath);
     // Reads the next slice of lines with the choices as they are now. After the last line, or
-    // at a line that refuses the import (fields other than the header's, a text outside code
-    // page 1252 or of more than one line, a column a choice writes missing in the header), it
+    // at a line that refuses the import (fields that do not match the header's, a text outside
+    // code page 1252 or of more than one line, a column a choice writes missing in the header), it
     // checks and writes what the lines change, shows a box for a refusal or for the lines that
     // were skipped, and the phase becomes ePhaseDone.
     void Step(const TChoices& choices);
@@ -157,7 +164,8 @@ class CImport
         CString strObjName;
         CString strDescr;
         std::size_t nModule = c_nNone; // in m_modules
-        std::size_t nLine = 0;
+        std::size_t nRow = 0;          // the line of the file that found it: its row ...
+        std::size_t nLine = 0;         // ... and its line in the text
     };
     struct TModule
     {
@@ -187,22 +195,26 @@ class CImport
 
     bool LoadRows();
     // The decoded text of the file's bytes; false, with strWhy, for a file that mixes UTF-8
-    // with bytes that are not.
+    // with code page 1252.
     bool Decode(std::string bytes, CString& strWhy);
     // The column of each heading; strWhy names what is missing or ambiguous.
     bool ReadHeader(CString& strWhy);
+    // Whether the line's fields are the header's: as many, or a marker's line that ends
+    // without exactly the columns the export leaves out for markers. Refuses the import when
+    // they are not.
+    bool MatchesHeader(const NMldrCsv::TRecord& rec);
     // Refuses the import when a column the choices write is missing in the header.
     bool CheckColumns(const TChoices& choices);
     // The field of the column in the line; nullptr when the header or the line lacks it.
     const std::string* Field(const NMldrCsv::TRecord& rec, EColumn nCol) const;
     // Refuses the import for a text that code page 1252 cannot hold or that would not stay on
     // one line (a line break, a control character); true when it did.
-    bool RefuseText(std::size_t nLine, EColumn nCol, const std::string* pText);
+    bool RefuseText(const NMldrCsv::TRecord& rec, EColumn nCol, const std::string* pText);
     void ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices);
     bool TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, std::size_t nRow, CString& strWhy);
-    void Skip(std::size_t nLine, const CString& strWhy);
+    void Skip(const NMldrCsv::TRecord& rec, const CString& strWhy);
     // Ends the reading: the import writes nothing and tells why (the first refusal holds).
-    void Refuse(std::size_t nLine, const CString& strWhy);
+    void Refuse(const NMldrCsv::TRecord& rec, const CString& strWhy);
     void Finish();
     bool CheckNames();
     void Write();
@@ -215,8 +227,11 @@ class CImport
     static constexpr std::size_t c_nNoColumn = static_cast<std::size_t>(-1);
     std::size_t m_cols[eColCount] = {}; // the field of each column, c_nNoColumn when absent
     std::size_t m_nHeaderFields = 0;
-    std::size_t m_nHeaderLine = 0;
-    CString m_strRefusal; // "Zeile %zu: ..." of a line that refuses the import
+    // The fields of a marker's line without the columns the export leaves out for markers;
+    // c_nNoColumn when the header does not end with exactly those.
+    std::size_t m_nMarkerFields = c_nNoColumn;
+    NMldrCsv::TRecord m_header;
+    CString m_strRefusal; // "Zeile ...: ..." of a line that refuses the import
     std::vector<TRow> m_rows;
     std::unordered_map<std::string, std::size_t> m_rowByKey;
     std::vector<TModule> m_modules;

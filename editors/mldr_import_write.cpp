@@ -155,9 +155,9 @@ bool CImport::CheckNames()
         if (bNew || (!names[i] && !names[j]))
             continue;
         std::size_t a = names[i] ? i : j, b = names[i] ? j : i;
-        if (names[i] && names[j] && m_rows[j].nLine < m_rows[i].nLine)
+        if (names[i] && names[j] && m_rows[j].nRow < m_rows[i].nRow)
             std::swap(a, b);
-        if (nFirst == TRow::c_nNone || m_rows[a].nLine < m_rows[nFirst].nLine)
+        if (nFirst == TRow::c_nNone || m_rows[a].nRow < m_rows[nFirst].nRow)
         {
             nFirst = a;
             nOther = b;
@@ -167,8 +167,9 @@ bool CImport::CheckNames()
         return true;
     const auto where = [this](std::size_t nRow) {
         CString text;
-        if (m_rows[nRow].nLine != 0)
-            text.Format("Zeile %zu der Datei: %s", m_rows[nRow].nLine, RowText(nRow).GetString());
+        if (m_rows[nRow].nRow != 0)
+            text.Format("%s der Datei: %s", LineName(m_rows[nRow].nRow, m_rows[nRow].nLine).GetString(),
+                        RowText(nRow).GetString());
         else
             text.Format("im Projekt: %s", RowText(nRow).GetString());
         return text;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,16 +82,27 @@ class MldrImportLayout : public NTest::CMldrImportDb
         for (std::size_t i = 0; i < rows.size(); ++i)
             rows[i].insert(rows[i].begin() + static_cast<std::ptrdiff_t>(std::min(nAt, rows[i].size())), field(i));
     }
+    // A column deleted: a line that ends before it keeps its fields.
     static void Erase(TCsvRows& rows, std::size_t nAt)
     {
         for (std::vector<std::string>& row : rows)
-            row.erase(row.begin() + static_cast<std::ptrdiff_t>(nAt));
+            if (nAt < row.size())
+                row.erase(row.begin() + static_cast<std::ptrdiff_t>(nAt));
     }
     // Every line as long as the header, as a spreadsheet writes them.
     static void Pad(TCsvRows& rows)
     {
         for (std::vector<std::string>& row : rows)
             row.resize(rows[0].size());
+    }
+    // Each field that differs, named.
+    static void ExpectFields(const std::map<std::string, std::string>& fields,
+                             const std::map<std::string, std::string>& expected)
+    {
+        for (const auto& [key, value] : expected)
+            EXPECT_EQ(fields.count(key) ? fields.at(key) : "(missing)", value) << key;
+        for (const auto& [key, value] : fields)
+            EXPECT_EQ(expected.count(key), 1u) << key << " = " << value;
     }
     // Runs the import against a copy of the project; every field of the copy afterwards.
     std::map<std::string, std::string> ImportIntoCopy(const std::string& strFile, const std::string& strCopy)
@@ -167,6 +179,15 @@ TEST_F(MldrImportLayout, ColumnsAreReadByTheirHeadings)
             rows.insert(rows.begin() + 5, std::vector<std::string>(3));
         },
         ";", "minimal", "cp1252");
+    // Beside its own heading, one that holds it is an ordinary column.
+    add(
+        "old_identifiers_beside",
+        [](TCsvRows& rows) {
+            Insert(rows, 2, [](std::size_t i) { return i == 0 ? "E/A-Kennung alt" : "Alt " + std::to_string(i); });
+            Insert(rows, 11,
+                   [](std::size_t i) { return i == 0 ? " bacnetobjectname ALT" : "Alt " + std::to_string(i); });
+        },
+        ";", "minimal", "cp1252");
     add(
         "rows_of_quoted_separators",
         [](TCsvRows& rows) { rows.insert(rows.begin() + 3, std::vector<std::string>(20)); }, ",", "all", "utf-8");
@@ -203,14 +224,14 @@ TEST_F(MldrImportLayout, RefusalsNameTheLineAndTheColumnAndWriteNothing)
     {
         const char* pszName;
         TCsvFile file;
-        const char* pszBox;
+        std::string strBox;
     };
     std::vector<TCase> cases;
-    const auto add = [&](const char* pszName, const std::function<void(TCsvRows&)>& edit, const char* pszBox,
+    const auto add = [&](const char* pszName, const std::function<void(TCsvRows&)>& edit, const std::string& strBox,
                          std::vector<std::string> encodings = {"cp1252"}) {
         TCsvRows rows = NewRows();
         edit(rows);
-        cases.push_back({pszName, {InDir(std::string(pszName) + ".csv"), rows, ";", "minimal", encodings}, pszBox});
+        cases.push_back({pszName, {InDir(std::string(pszName) + ".csv"), rows, ";", "minimal", encodings}, strBox});
     };
     const auto set = [](std::size_t nRow, std::size_t nCol, const char* pszText) {
         return [=](TCsvRows& rows) { rows[nRow][nCol] = pszText; };
@@ -237,10 +258,29 @@ TEST_F(MldrImportLayout, RefusalsNameTheLineAndTheColumnAndWriteNothing)
             Pad(rows);
             Insert(rows, 20, [](std::size_t i) { return i == 0 ? "Gruppe" : "X"; });
         },
-        "die Spalte \"Gruppe\" steht zweimal darin (Spalten 17 und 21).");
+        "Zeile 1 der Datei " + InDir("group_twice.csv") +
+            " ist nicht die Kopfzeile eines E/A-Exports: die Spalte \"Gruppe\" steht zweimal darin: \"Gruppe\" "
+            "(Spalte 17) und \"Gruppe\" (Spalte 21).");
+    // Without its own heading, two that hold it: which one is meant is not known.
+    add(
+        "identifier_old_and_new",
+        [](TCsvRows& rows) {
+            rows[0][2] = "E/A-Kennung alt";
+            Insert(rows, 3, [](std::size_t i) { return i == 0 ? "e/a-kennung NEU" : "Neu " + std::to_string(i); });
+        },
+        "die Spalten \"E/A-Kennung alt\" (Spalte 3) und \"e/a-kennung NEU\" (Spalte 4) könnten beide die Spalte "
+        "\"E/A-Kennung\" sein.");
+    add(
+        "object_name_old_and_new",
+        [](TCsvRows& rows) {
+            rows[0][9] = "BACnetObjectname neu";
+            Insert(rows, 9, [](std::size_t i) { return i == 0 ? "BACnetObjectname alt" : "Alt " + std::to_string(i); });
+        },
+        "die Spalten \"BACnetObjectname alt\" (Spalte 10) und \"BACnetObjectname neu\" (Spalte 11) könnten beide "
+        "die Spalte \"BACnetObjectname\" sein.");
     // One line in code page 1252 among lines in UTF-8: "Küche" of line 4.
     add("mixed_encoding", [](TCsvRows&) {},
-        "enthält UTF-8-Zeichen (zuerst in Zeile 1) und in Zeile 4 das Byte 0xFC, das kein UTF-8 ist",
+        "mischt zwei Kodierungen: Zeile 1 schreibt \"ä\" in UTF-8, Zeile 4 hat das Zeichen \"ü\" in Code-Page 1252.",
         {"utf-8", "utf-8", "utf-8", "cp1252", "utf-8"});
     add("mixed_encoding_with_mark", [](TCsvRows&) {},
         "ist als UTF-8 gekennzeichnet, enthält aber in Zeile 4 das Byte 0xFC, das kein UTF-8 ist.",
@@ -276,7 +316,7 @@ TEST_F(MldrImportLayout, RefusalsNameTheLineAndTheColumnAndWriteNothing)
         boxes.AnswerAlways(IDOK);
         Import(c.file.strPath);
         ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_NE(boxes.Last().text.Find(c.pszBox), -1) << boxes.Last().text;
+        EXPECT_NE(boxes.Last().text.Find(c.strBox.c_str()), -1) << boxes.Last().text;
         EXPECT_EQ(m_import.GetImported(), 0);
         EXPECT_TRUE(FileBytes(m_path) == before) << "the project file is unchanged";
     }
@@ -307,6 +347,412 @@ TEST_F(MldrImportLayout, ColumnsOfChoicesOffMayBeMissingOrHoldAnything)
         if (key.find(" vko_OutKn") != std::string::npos && value == "Hupe")
             value = "Sirene";
     EXPECT_EQ(ProjectFields(), expected);
+}
+
+// A file as a spreadsheet holds it: rows of cells, where a line of the file that ends early has
+// no cells after its last field. Column edits move the cells a row has; a row is written up to
+// its last cell, the cells it lacks before that as empty fields.
+class CSheet
+{
+  public:
+    using TCell = std::optional<std::string>;
+    explicit CSheet(const TCsvRows& rows)
+    {
+        for (const std::vector<std::string>& row : rows)
+            m_rows.emplace_back(row.begin(), row.end());
+    }
+    // A new column at nAt with the heading and a text for each row (from 1); an empty text
+    // gives a row that ends before the column no cell.
+    CSheet& Insert(std::size_t nAt, const std::string& strHeading, const std::function<std::string(std::size_t)>& text)
+    {
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            Put(m_rows[i], nAt, i == 0 ? TCell(strHeading) : TCell(text(i)));
+        return *this;
+    }
+    CSheet& Erase(std::size_t nAt)
+    {
+        for (std::vector<TCell>& row : m_rows)
+            if (nAt < row.size())
+                row.erase(row.begin() + static_cast<std::ptrdiff_t>(nAt));
+        return *this;
+    }
+    CSheet& Move(std::size_t nFrom, std::size_t nTo)
+    {
+        for (std::vector<TCell>& row : m_rows)
+        {
+            TCell cell;
+            if (nFrom < row.size())
+            {
+                cell = row[nFrom];
+                row.erase(row.begin() + static_cast<std::ptrdiff_t>(nFrom));
+            }
+            // A cell of a full row stays in it, empty or not.
+            if (cell && nTo == row.size())
+                row.push_back(cell);
+            else
+                Put(row, nTo, cell);
+        }
+        return *this;
+    }
+    CSheet& Swap(std::size_t a, std::size_t b)
+    {
+        for (std::vector<TCell>& row : m_rows)
+        {
+            if (std::max(a, b) >= row.size())
+                row.resize(std::max(a, b) + 1);
+            std::swap(row[a], row[b]);
+            while (!row.empty() && !row.back())
+                row.pop_back();
+        }
+        return *this;
+    }
+    CSheet& Headings(const std::function<std::string(const std::string&)>& heading)
+    {
+        for (TCell& cell : m_rows[0])
+            cell = heading(*cell);
+        return *this;
+    }
+    TCsvRows Rows() const
+    {
+        TCsvRows rows;
+        for (const std::vector<TCell>& row : m_rows)
+        {
+            rows.emplace_back();
+            for (const TCell& cell : row)
+                rows.back().push_back(cell.value_or(""));
+        }
+        return rows;
+    }
+
+  private:
+    static void Put(std::vector<TCell>& row, std::size_t nAt, const TCell& cell)
+    {
+        if (nAt < row.size())
+            row.insert(row.begin() + static_cast<std::ptrdiff_t>(nAt), cell);
+        else if (cell && !cell->empty())
+        {
+            row.resize(nAt);
+            row.push_back(cell);
+        }
+    }
+    std::vector<std::vector<TCell>> m_rows;
+};
+
+// Every layout a spreadsheet user makes of the list (a column appended, inserted at each place,
+// deleted at each place, moved to the end and to the front, two swapped, headings in another
+// case and padded, a note typed at each line's end), applied to a file of modules, inputs,
+// outputs and two markers, with the markers' lines as the export writes them (three fields
+// short) and as a spreadsheet pads them: every field of the project afterwards is the intended
+// one, or the import is refused naming the line (the header, or the first marker's line when
+// its fields no longer match the header) and the project file is byte for byte unchanged.
+TEST_F(MldrImportLayout, EveryLayoutIsReadByItsHeadingsOrRefusedNamingTheLine)
+{
+    AddRow(32, "", "M", "Merker 2", 2);
+    TCsvRows base = NewRows();
+    base.push_back({"32", "", "Merker Zwei", "Wart Merker 2", "M", "02", "Ja", "0", "0", "Obj Merker 2", "5", "7", "0",
+                    "0", "0", "", ""});
+    TCsvRows padded = base;
+    Pad(padded);
+    padded[5][17] = "Beschr Öl";
+    constexpr std::size_t c_nMarkerRow = 6; // the first marker's line
+    const auto note = [](std::size_t i) { return i + 1 < c_nMarkerRow ? "Notiz " + std::to_string(i) : std::string(); };
+    const auto markerNote = [](std::size_t i) { return "Notiz " + std::to_string(i); };
+
+    struct TCase
+    {
+        std::string strName;
+        TCsvRows rows;
+        bool bPadded;
+        std::size_t nRefusedRow; // 0: imported
+    };
+    std::vector<TCase> cases;
+    const auto add = [&](const std::string& strName, const std::function<void(CSheet&, bool)>& edit,
+                         std::size_t nShortRefused, std::size_t nPaddedRefused) {
+        for (const bool bPadded : {false, true})
+        {
+            CSheet sheet(bPadded ? padded : base);
+            edit(sheet, bPadded);
+            cases.push_back({strName + (bPadded ? "_padded" : "_short"), sheet.Rows(), bPadded,
+                             bPadded ? nPaddedRefused : nShortRefused});
+        }
+    };
+    // A note beside the modules' lines; in the padded file the markers have one too.
+    add(
+        "appended", [&](CSheet& sheet, bool bPadded) { sheet.Insert(20, "Notiz", bPadded ? markerNote : note); },
+        c_nMarkerRow, 0);
+    for (std::size_t nAt = 0; nAt <= 20; ++nAt)
+        add(
+            "inserted_at_" + std::to_string(nAt),
+            [&](CSheet& sheet, bool bPadded) { sheet.Insert(nAt, "Notiz", bPadded ? markerNote : note); },
+            nAt >= 17 ? c_nMarkerRow : 0, 0);
+    // The columns every import reads and those the choices (all on) write may not be missing.
+    const std::vector<std::size_t> needed = {1, 2, 3, 4, 5, 9, 12, 14, 15, 16, 17};
+    for (std::size_t nAt = 0; nAt < 20; ++nAt)
+    {
+        const bool bNeeded = std::find(needed.begin(), needed.end(), nAt) != needed.end();
+        add(
+            "deleted_" + std::to_string(nAt), [=](CSheet& sheet, bool) { sheet.Erase(nAt); }, bNeeded ? 1 : 0,
+            bNeeded ? 1 : 0);
+    }
+    const struct
+    {
+        const char* pszName;
+        std::size_t nFrom, nTo;
+        std::size_t nShortRefused;
+    } moves[] = {
+        {"identifier_to_the_end", 2, 19, 0},
+        {"object_name_to_the_end", 9, 19, 0},
+        {"serial_to_the_end", 1, 19, c_nMarkerRow},
+        {"description_to_the_end", 17, 19, 0},
+        {"identifier_to_the_front", 2, 0, 0},
+        {"kind_to_the_front", 4, 0, 0},
+        {"description_to_the_front", 17, 0, c_nMarkerRow},
+        {"device_type_to_the_front", 19, 0, c_nMarkerRow},
+    };
+    for (const auto& move : moves)
+        add(
+            move.pszName, [&move](CSheet& sheet, bool) { sheet.Move(move.nFrom, move.nTo); }, move.nShortRefused, 0);
+    const struct
+    {
+        const char* pszName;
+        std::size_t a, b;
+        std::size_t nShortRefused;
+    } swaps[] = {
+        {"identifier_and_maintenance_name_swapped", 2, 3, 0},
+        {"location_and_group_swapped", 15, 16, 0},
+        {"kind_and_number_swapped", 4, 5, 0},
+        {"object_name_and_description_swapped", 9, 17, c_nMarkerRow},
+    };
+    for (const auto& swap : swaps)
+        add(
+            swap.pszName, [&swap](CSheet& sheet, bool) { sheet.Swap(swap.a, swap.b); }, swap.nShortRefused, 0);
+    add(
+        "headings_in_small_letters_and_padded",
+        [](CSheet& sheet, bool) {
+            sheet.Headings([](const std::string& strHeading) {
+                return "  " + QString::fromStdString(strHeading).toLower().toStdString() + " \t";
+            });
+        },
+        0, 0);
+    add(
+        "headings_in_capitals",
+        [](CSheet& sheet, bool) {
+            sheet.Headings([](const std::string& strHeading) {
+                return QString::fromStdString(strHeading).toUpper().toStdString();
+            });
+        },
+        0, 0);
+    // As a text editor moves a column: the field to each line's end, short lines included.
+    for (const auto& [pszName, nFrom] : {std::pair{"identifier_to_each_lines_end", std::size_t{2}},
+                                         std::pair{"object_name_to_each_lines_end", std::size_t{9}}})
+        add(
+            pszName,
+            [nFrom = nFrom](CSheet& sheet, bool) {
+                TCsvRows rows = sheet.Rows();
+                for (std::vector<std::string>& row : rows)
+                {
+                    const std::string strField = row[nFrom];
+                    row.erase(row.begin() + static_cast<std::ptrdiff_t>(nFrom));
+                    row.push_back(strField);
+                }
+                sheet = CSheet(rows);
+            },
+            c_nMarkerRow, 0);
+    // As a text editor adds a column: the note at each line's end, short lines included.
+    add(
+        "note_at_each_lines_end",
+        [](CSheet& sheet, bool) {
+            TCsvRows rows = sheet.Rows();
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                rows[i].push_back(i == 0 ? "Notiz" : "Notiz " + std::to_string(i));
+            sheet = CSheet(rows);
+        },
+        c_nMarkerRow, 0);
+
+    std::vector<TCsvFile> files;
+    for (const TCase& c : cases)
+        files.push_back({InDir(c.strName + ".csv"), c.rows});
+    ASSERT_NO_FATAL_FAILURE(WritePythonCsv(files));
+    std::map<std::string, std::string> expectedShort = ExpectedFields();
+    expectedShort["MelderEA 32 Bez"] = "Merker Zwei";
+    expectedShort["MelderEA 32 EANutz"] = "Wart Merker 2";
+    expectedShort["MelderEA 32 BACobjectName"] = "Obj Merker 2";
+    std::map<std::string, std::string> expectedPadded = expectedShort;
+    expectedPadded["MelderEA 31 BACobjectDesc"] = "Beschr Öl";
+    const std::string before = FileBytes(m_path);
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.strName);
+        NTest::CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDOK);
+        if (c.nRefusedRow == 0)
+        {
+            const std::map<std::string, std::string> fields = ImportIntoCopy(InDir(c.strName + ".csv"), "KOPIE.MDB");
+            EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
+            EXPECT_EQ(m_import.GetImported(), 6);
+            ExpectFields(fields, c.bPadded ? expectedPadded : expectedShort);
+            continue;
+        }
+        Import(InDir(c.strName + ".csv"));
+        ASSERT_EQ(boxes.Count(), 1);
+        const std::string strBox = boxes.Last().text.Str();
+        // The box begins with the line: "Zeile 1 der Datei ...", "Zeile 6: ...".
+        const std::string strLine = "Zeile " + std::to_string(c.nRefusedRow);
+        EXPECT_TRUE(strBox.rfind(strLine, 0) == 0 && (strBox[strLine.size()] == ' ' || strBox[strLine.size()] == ':'))
+            << strBox;
+        EXPECT_EQ(m_import.GetImported(), 0);
+        EXPECT_TRUE(FileBytes(m_path) == before) << "the project file is unchanged";
+    }
+}
+
+// Encodings: the program's own export of texts with every character of code page 1252 the
+// project holds (capital umlauts and ß before „ “ – — … €, a no-break space, ° ² ³, which
+// read as UTF-8 pair up into characters of other scripts), the same texts written by Python in
+// code page 1252 and in UTF-8 with and without its mark, and a code-page-1252 file whose every
+// character beyond ASCII pairs up that way, all import to the same fields; a file whose lines
+// mix the two encodings is refused naming a line of each, the project file unchanged.
+TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
+{
+    std::string strHigh, strLetters; // code page 1252's characters from 0x80 and from 0xC0
+    for (int b = 0x80; b <= 0xFF; ++b)
+        if (NPlat::Cp1252ToCodePoint(static_cast<unsigned char>(b)) != 0xFFFD)
+            (b < 0xC0 ? strHigh : strLetters) += NPlat::Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
+    std::map<std::string, std::string> expected = ExpectedFields();
+    const std::map<std::string, std::string> texts = {
+        {"MelderEA 11 EANutz", "Ä„Ö“Ü–ß—Ä…Ö€Ü\u00A0ß°Ä²Ö³"},
+        {"MelderEA 11 BACobjectDesc", "Ü€"},
+        {"MelderEA 12 Bez", "Öl–Klappe „Süd“"},
+        {"MelderEA 12 BACobjectName", "Obj !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"},
+        {"MelderEA 21 BACobjectDesc", strHigh},
+        {"MelderEA 21 BACobjectName", strLetters},
+        {"MelderS 1 MelderOrt", "Schacht „Fuß“"},
+        {"MelderS 1 MelderGruppe", "GROß–KÜCHE"},
+    };
+    for (const auto& [key, value] : texts)
+        expected[key] = value;
+    // The lines with these texts.
+    TCsvRows rows = NewRows();
+    const long ids[] = {0, 11, 12, 21, 22, 31};
+    const long modules[] = {0, 1, 1, 2, 2, 0};
+    for (std::size_t i = 1; i < rows.size(); ++i)
+    {
+        const std::string strRow = "MelderEA " + std::to_string(ids[i]) + " ";
+        rows[i][2] = expected[strRow + "Bez"];
+        rows[i][3] = expected[strRow + "EANutz"];
+        rows[i][9] = expected[strRow + "BACobjectName"];
+        if (modules[i] == 0)
+            continue;
+        rows[i][17] = expected[strRow + "BACobjectDesc"];
+        rows[i][15] = expected["MelderS " + std::to_string(modules[i]) + " MelderOrt"];
+        rows[i][16] = expected["MelderS " + std::to_string(modules[i]) + " MelderGruppe"];
+    }
+
+    // The program's export of a project that holds them.
+    const std::string strExport = InDir("export.csv");
+    {
+        QFile::remove(QString::fromStdString(InDir("EXPORT.MDB")));
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(m_path), QString::fromStdString(InDir("EXPORT.MDB"))));
+        CDbManager db;
+        db.Init(&g_dbSchemaTvx);
+        db.Open(InDir("EXPORT.MDB").c_str());
+        for (long nId : {11, 12, 21, 22, 31})
+        {
+            const std::string strRow = "MelderEA " + std::to_string(nId) + " ";
+            db.Execute("UPDATE MelderEA SET Bez = ?, EANutz = ?, BACobjectName = ?, BACobjectDesc = ? "
+                       "WHERE MelderEAID = ?",
+                       CDaoParams{expected[strRow + "Bez"].c_str(), expected[strRow + "EANutz"].c_str(),
+                                  expected[strRow + "BACobjectName"].c_str(),
+                                  expected[strRow + "BACobjectDesc"].c_str(), COleVariant(LONG(nId))},
+                       FALSE);
+        }
+        for (long nId : {1, 2})
+            db.Execute("UPDATE MelderS SET MelderOrt = ?, MelderGruppe = ? WHERE MelderID = ?",
+                       CDaoParams{expected["MelderS " + std::to_string(nId) + " MelderOrt"].c_str(),
+                                  expected["MelderS " + std::to_string(nId) + " MelderGruppe"].c_str(),
+                                  COleVariant(LONG(nId))},
+                       FALSE);
+        g_pDbManager = &db;
+        EXPECT_TRUE(WriteEAKennungFile(strExport.c_str()));
+        g_pDbManager = &m_mngr;
+        db.Close();
+    }
+    const std::string bytes = FileBytes(strExport);
+    EXPECT_NE(bytes.find(NPlat::Utf8ToCp1252("Schacht „Fuß“")), std::string::npos) << "written in code page 1252";
+
+    // Code page 1252 whose characters beyond ASCII all pair up as UTF-8 would: only the line of
+    // one input, without the column "Gerätetyp".
+    TCsvRows pairs = {rows[0], rows[1]};
+    for (std::vector<std::string>& row : pairs)
+        row.pop_back();
+    pairs[1][3] = "Ü€ ß– Ä„ Ö“ Ü— ß… Ä\u00A0 Ö° Ü² ß³";
+    pairs[1][17] = "GROß“";
+    pairs[1][15] = "Ä€";
+    pairs[1][16] = "Ö–";
+    std::map<std::string, std::string> pairsExpected = ProjectFields();
+    for (const char* pszKey : {"MelderEA 11 Bez", "MelderEA 11 BACobjectName", "vksF_VrknStack 1/2 vks_ItVal"})
+        pairsExpected[pszKey] = expected[pszKey];
+    pairsExpected["MelderEA 11 EANutz"] = pairs[1][3];
+    pairsExpected["MelderEA 11 BACobjectDesc"] = pairs[1][17];
+    pairsExpected["MelderS 1 MelderOrt"] = pairs[1][15];
+    pairsExpected["MelderS 1 MelderGruppe"] = pairs[1][16];
+
+    // Lines of two programs put together: UTF-8 and, from the fourth, code page 1252; a text
+    // of two lines before it in a column the import does not read.
+    TCsvRows mixed = rows;
+    mixed[2][18] = "Tirl\nneu";
+
+    const struct TCase
+    {
+        const char* pszName;
+        std::vector<std::string> encodings;
+        const TCsvRows* pRows;
+        const std::map<std::string, std::string>* pExpected;
+        const char* pszRefusal;
+    } cases[] = {
+        {"export", {}, nullptr, &expected, nullptr},
+        {"cp1252", {"cp1252"}, &rows, &expected, nullptr},
+        {"utf-8", {"utf-8"}, &rows, &expected, nullptr},
+        {"utf-8-sig", {"utf-8-sig"}, &rows, &expected, nullptr},
+        {"cp1252_pairs", {"cp1252"}, &pairs, &pairsExpected, nullptr},
+        {"mixed",
+         {"utf-8", "utf-8", "utf-8", "cp1252", "utf-8"},
+         &rows,
+         nullptr,
+         "mischt zwei Kodierungen: Zeile 1 schreibt \"ä\" in UTF-8, Zeile 4 hat das Zeichen \"À\" in Code-Page 1252."},
+        {"mixed_after_two_lines",
+         {"utf-8", "utf-8", "utf-8", "cp1252", "utf-8"},
+         &mixed,
+         nullptr,
+         "Zeile 4 (im Texteditor Zeile 5) hat das Zeichen \"À\" in Code-Page 1252."},
+        {"mixed_with_mark",
+         {"utf-8-sig", "utf-8", "utf-8", "cp1252", "utf-8"},
+         &rows,
+         nullptr,
+         "ist als UTF-8 gekennzeichnet, enthält aber in Zeile 4 das Byte 0xC0, das kein UTF-8 ist."},
+    };
+    std::vector<TCsvFile> files;
+    for (const TCase& c : cases)
+        if (c.pRows)
+            files.push_back({InDir(std::string(c.pszName) + ".csv"), *c.pRows, ";", "minimal", c.encodings});
+    ASSERT_NO_FATAL_FAILURE(WritePythonCsv(files));
+    const std::string before = FileBytes(m_path);
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const std::string strFile = c.pRows ? InDir(std::string(c.pszName) + ".csv") : strExport;
+        NTest::CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDOK);
+        if (c.pExpected)
+        {
+            ExpectFields(ImportIntoCopy(strFile, "KOPIE.MDB"), *c.pExpected);
+            EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
+            continue;
+        }
+        EXPECT_FALSE(Import(strFile));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_NE(boxes.Last().text.Find(c.pszRefusal), -1) << boxes.Last().text;
+        EXPECT_TRUE(FileBytes(m_path) == before) << "the project file is unchanged";
+    }
 }
 
 } // namespace

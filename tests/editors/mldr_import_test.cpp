@@ -148,6 +148,12 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
              return text.replace(text.find("Flur"), 4, Cp1252("Flur, Süd"));
          },
          "Zeile 2: die Zeile hat 21 Felder, die Kopfzeile 20. Trennzeichen ist \",\""},
+        {"wrong column count after a text of two lines",
+         [&] {
+             return strHead + Cp1252("11;D0000020;Neu;;E;01;Ja;0;0;x;3;1;0;7;2;Flur;G1;;\"Tirl\r\nneu\";\r\n") +
+                    Cp1252("22;D0000010;Hupe;;A;01;Ja;0;0;x;4;2;0;7;1;Flur;Süd;G1;;Kabo;\r\n");
+         },
+         "Zeile 3 (im Texteditor Zeile 4): die Zeile hat 21 Felder, die Kopfzeile 20."},
         {"a marker's line of 18 fields", [&] { return strHead + "31;;Merker 1;;M;01;Ja;0;0;;5;6;0;0;0;;;\r\n"; },
          "Zeile 2: die Zeile hat 18 Felder, die Kopfzeile 20."},
         {"an identifier outside code page 1252, UTF-8 with its mark",
@@ -262,6 +268,27 @@ TEST_F(MldrImport, CrLineEndsUtf8AndLongFilesAreReadWhole)
     EXPECT_EQ(m_import.GetLinesRead(), 12000);
     EXPECT_EQ(m_import.GetImported(), 12000);
     EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 12999"), "Neu 11999;");
+}
+
+// What editors leave at the end of a text is no line: a last line of blanks, a Ctrl+Z, blank
+// lines around it.
+TEST_F(MldrImport, EndsThatEditorsWriteAreNoLines)
+{
+    std::string strName = "Wart Klappe Süd";
+    int nCase = 0;
+    for (const char* pszEnd :
+         {"   ", " \t\r\n", "\x1A", "\r\n\x1A", "\x1A\r\n", "  \r\n\r\n\x1A\x1A", ";;\r\n  ;\t;\r\n"})
+    {
+        SCOPED_TRACE(testing::PrintToString(std::string(pszEnd)));
+        const std::string strNew = "Wart " + std::to_string(++nCase);
+        const std::string text = Cp1252(EditedList({{strName + ";E", strNew + ";E"}}));
+        NTest::CMsgBoxAnswerer boxes;
+        EXPECT_TRUE(Import(WriteFile("ende.csv", text + pszEnd)));
+        EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
+        EXPECT_EQ(m_import.GetLinesRead(), 5);
+        EXPECT_EQ(Rows("SELECT EANutz FROM MelderEA WHERE MelderEAID = 11"), strNew + ";");
+        strName = strNew;
+    }
 }
 
 TEST_F(MldrImport, LinesPastTheLimitAreReported)
