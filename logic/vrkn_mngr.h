@@ -129,15 +129,16 @@ class CVrknMngr : public NMr::CMngr
     // file deletes them. FALSE, and no file written, when no link is left to write (none, or
     // only disabled ones and ones left out): the import refuses such a file.
     BOOL ExportText(const CString& strFile, const CPropCard& settings = GetLivePropCard());
-    // Replaces all links by those of a link text. Every line is read and every link made before
-    // anything changes; then the links are replaced in one transaction. FALSE when the file
-    // cannot be read. An empty file, one without a link, one whose lines do not end with CR LF,
-    // one that ends with a block's head, a line that names no operand and a bad name or link
-    // raise NLib::CExcp naming the line, a failed store NLib::CExcp; the stored links stay as
-    // they were. The block of the "Rest" pseudo-link after its mark line is not taken as a link
-    // (the ordering adds it again), nor, in a file without that mark, a last block of its form
-    // behind a link named "Rest".
-    BOOL ImportText(const CString& strFile);
+    // Replaces the links by those of a link text. Every line is read and every link made before
+    // anything changes; then the links are replaced in one transaction. The disabled links the
+    // file does not hold (by name) are kept: an export leaves them out; pKept receives their
+    // names. FALSE when the file cannot be read. A link of the file whose order number a kept
+    // link has raises NLib::CExcp naming both. An empty file, one without a link, one whose lines do not end with CR
+    // LF, one that ends with a block's head, a line that names no operand and a bad name or link raise NLib::CExcp
+    // naming the line, a failed store NLib::CExcp; the stored links stay as they were. The block of the "Rest"
+    // pseudo-link after its mark line is not taken as a link (the ordering adds it again), nor, in a file without that
+    // mark, a last block of its form behind a link named "Rest".
+    BOOL ImportText(const CString& strFile, std::vector<CString>* pKept = nullptr);
     // Fills the current card from one infix statement: [eSymId name] [eSymDelay] the outputs
     // ([NOT] operand =), then the condition up to eSymEnd. Raises NLib::CExcp "Expression
     // without assignment : %s. (Line = %d)" when there is no output or no condition.
@@ -163,9 +164,9 @@ class CVrknMngr : public NMr::CMngr
     // the other table is still updated. An empty old identifier changes nothing. Returns 1, or 0
     // when a table could not be updated: the caller rolls its save back.
     int RenameIo(const CString& strOld, const CString& strNew);
-    // Deletes every link with its outputs and symbols, all or nothing; a database error is
-    // shown and gives FALSE.
-    BOOL DeleteAll();
+    // Deletes every link with its outputs and symbols but those of the ids kept, all or
+    // nothing; a database error is shown and gives FALSE.
+    BOOL DeleteAll(const std::vector<int>& keep = {});
 
     // The choice lists of the link editor, from the module manager of the open project (or one
     // made for the call), each ordered by identifier: the used outputs and markers that no link

@@ -278,7 +278,7 @@ CString LeftOutText(const std::vector<CString>& disabled, const std::vector<CStr
 {
     constexpr std::size_t c_nShown = 20;
     CString strText;
-    const auto list = [&strText](const char* pszWhy, const std::vector<CString>& names) {
+    const auto list = [&strText](const char* pszWhy, const std::vector<CString>& names, const char* pszImport) {
         if (names.empty())
             return;
         if (!strText.IsEmpty())
@@ -288,12 +288,13 @@ CString LeftOutText(const std::vector<CString>& disabled, const std::vector<CStr
             strText += "\n" + names[i];
         if (names.size() > c_nShown)
             strText.AppendFormat("\n... und %zu weitere", names.size() - c_nShown);
+        strText += CString("\n\n") + pszImport;
     };
-    list("Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n", disabled);
+    list("Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n", disabled,
+         "Ein Import dieser Datei behält sie.");
     list("Diese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer Ausgänge auf einem Modul mit Busposition "
          "liegt (in der Zentrale steuern sie nichts):\n",
-         offBus);
-    strText += "\n\nEin Import dieser Datei löscht sie.";
+         offBus, "Ein Import dieser Datei löscht sie.");
     return strText;
 }
 
@@ -356,7 +357,7 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
     return TRUE;
 }
 
-BOOL CVrknMngr::ImportText(const CString& strFile)
+BOOL CVrknMngr::ImportText(const CString& strFile, std::vector<CString>* pKept)
 {
     std::vector<std::string> lines;
     if (!NLib::ReadTextFile(strFile, lines))
@@ -422,8 +423,32 @@ BOOL CVrknMngr::ImportText(const CString& strFile)
         throw NLib::CExcp("Die Datei enthält keine Verknüpfung: ihr Import würde nur die Verknüpfungen des Projekts "
                           "löschen.");
 
+    // The disabled links the file does not hold stay: the export leaves them out, so a file
+    // of this project never holds them. One of them keeps its order number.
+    std::vector<CVrknCard> stored;
+    ReadAllCards(stored);
+    std::vector<int> keep;
+    std::vector<CString> kept;
+    for (const CVrknCard& card : stored)
+    {
+        if (!card.m_bDisabled || names.count(NSqlite::FoldNoCase(CString(card.m_strName).Trim().Str())) != 0)
+            continue;
+        if (card.m_nOrder != 0 && orders.count(card.m_nOrder) != 0)
+            for (std::size_t i = 0; i < cards.size(); ++i)
+                if (cards[i].m_nOrder == card.m_nOrder)
+                {
+                    CString strText;
+                    strText.Format("Die Reihenfolge-Nummer %d von '%s' hat die gesperrte Verknüpfung '%s', die nicht "
+                                   "in der Datei steht und behalten wird.",
+                                   card.m_nOrder, cards[i].m_strName.GetString(), card.m_strName.GetString());
+                    FailAt(strText, cardLines[i]);
+                }
+        keep.push_back(card.m_nId);
+        kept.push_back(card.m_strName);
+    }
+
     CDbTrans trans(g_pDbManager);
-    if (!DeleteAll())
+    if (!DeleteAll(keep))
         throw NLib::CExcp("Die Verknüpfungen konnten nicht gelöscht werden.");
     for (std::size_t i = 0; i < cards.size(); ++i)
     {
@@ -444,6 +469,8 @@ BOOL CVrknMngr::ImportText(const CString& strFile)
             FailAt(strError, cardLines[i]);
     }
     trans.Commit();
+    if (pKept)
+        *pKept = std::move(kept);
     return TRUE;
 }
 

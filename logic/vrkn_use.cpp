@@ -135,12 +135,18 @@ std::vector<CString> CVrknMngr::FindUsers(const CString& strIo, bool bFirstOnly)
     return users;
 }
 
-BOOL CVrknMngr::DeleteAll()
+BOOL CVrknMngr::DeleteAll(const std::vector<int>& keep)
 {
+    std::string strKeep;
+    for (const int nId : keep)
+        strKeep += (strKeep.empty() ? "" : ",") + std::to_string(nId);
+    const auto where = [&strKeep](const char* pszId) {
+        return strKeep.empty() ? std::string() : std::string(" WHERE ") + pszId + " NOT IN (" + strKeep + ")";
+    };
     CDbTrans trans(g_pDbManager);
-    if (!g_pDbManager->Execute("DELETE FROM vkF_Vrkn", TRUE) ||
-        !g_pDbManager->Execute("DELETE FROM vkoF_VrknAusg", TRUE) ||
-        !g_pDbManager->Execute("DELETE FROM vksF_VrknStack", TRUE))
+    if (!g_pDbManager->Execute(("DELETE FROM vkF_Vrkn" + where("vk_Id")).c_str(), TRUE) ||
+        !g_pDbManager->Execute(("DELETE FROM vkoF_VrknAusg" + where("vko_VkId")).c_str(), TRUE) ||
+        !g_pDbManager->Execute(("DELETE FROM vksF_VrknStack" + where("vks_VkId")).c_str(), TRUE))
         return FALSE;
     trans.Commit();
     return TRUE;

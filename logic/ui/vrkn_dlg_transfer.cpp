@@ -103,12 +103,13 @@ void CVrknDlg::OnImport()
     if (dlg.DoModal() != IDOK)
         return;
     CString strError;
+    std::vector<CString> kept;
     {
         CWaitCursor wait;
         try
         {
             CVrknMngr mngr;
-            if (!mngr.ImportText(dlg.GetPathName()))
+            if (!mngr.ImportText(dlg.GetPathName(), &kept))
                 strError = "Die Datei " + dlg.GetFileName() + " kann nicht gelesen werden.";
         }
         catch (const NLib::CExcp& e)
@@ -129,7 +130,18 @@ void CVrknDlg::OnImport()
     }
     SetVrknChanged();
     OnInitDialog();
-    MessageBox("Die Verknüpfungen wurden eingelesen.", NPlat::GetAppName(), MB_OK);
+    // The disabled links the file does not hold are named: they stay as they were.
+    CString strText = "Die Verknüpfungen wurden eingelesen.";
+    if (!kept.empty())
+    {
+        constexpr std::size_t c_nShown = 20;
+        strText += "\n\nDiese gesperrten Verknüpfungen stehen nicht in der Datei und wurden behalten:\n";
+        for (std::size_t i = 0; i < kept.size() && i < c_nShown; ++i)
+            strText += "\n" + kept[i];
+        if (kept.size() > c_nShown)
+            strText.AppendFormat("\n... und %zu weitere", kept.size() - c_nShown);
+    }
+    MessageBox(strText, NPlat::GetAppName(), MB_OK);
 }
 
 void CVrknDlg::OnSendZntr()

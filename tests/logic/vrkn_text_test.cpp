@@ -216,7 +216,7 @@ TEST_F(VrknText, LinksDrivingOnlyOutputsOffTheBusAreLeftOutAndNamed)
 }
 
 // Disabled links are left out of the file as well: the box names them beside those whose
-// outputs are off the bus, since an import of the file deletes both.
+// outputs are off the bus; an import of the file keeps the disabled ones and deletes the others.
 TEST_F(VrknText, DisabledLinksAreNamedWithTheLinksOffTheBus)
 {
     AddIo("FarOut", "A", 1, "0009");
@@ -234,27 +234,54 @@ TEST_F(VrknText, DisabledLinksAreNamedWithTheLinksOffTheBus)
                         c_strGap + "# Horn\r\n");
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().caption, "Export");
-    EXPECT_EQ(boxes.Last().text, "Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n\nAus\n"
-                                 "Wartung Süd\n\nDiese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer "
-                                 "Ausgänge auf einem Modul mit Busposition liegt (in der Zentrale steuern sie "
-                                 "nichts):\n\nFern\n\nEin Import dieser Datei löscht sie.");
+    const CString strBox = "Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n\nAus\n"
+                           "Wartung Süd\n\nEin Import dieser Datei behält sie.\n\nDiese Verknüpfungen stehen nicht in "
+                           "der Datei, weil keiner ihrer Ausgänge auf einem Modul mit Busposition liegt (in der "
+                           "Zentrale steuern sie nichts):\n\nFern\n\nEin Import dieser Datei löscht sie.";
+    EXPECT_EQ(boxes.Last().text, strBox);
 
-    // As the box says: the import leaves only the link of the file.
-    EXPECT_EQ(ImportFile(Path("VK.exp")), "ok");
-    EXPECT_EQ(Links(), "Alarm #0 : Horn : In1 = Horn\n");
-    EXPECT_EQ(Export(), file);
-    EXPECT_EQ(boxes.Count(), 1) << "nothing left out, no box";
-
-    // Only disabled links beside one written: the box names them alone.
-    CVrknCard card = Link("Gesperrt", {{"Lamp", false}}, "Door");
-    card.m_bDisabled = TRUE;
-    Store(card);
+    // As the box says: the import keeps the disabled links and names them, the one off the bus
+    // is gone.
+    std::vector<CString> kept;
+    EXPECT_TRUE(m_pMngr->ImportText(Path("VK.exp").c_str(), &kept));
+    EXPECT_EQ(Links(), "Alarm #0 : Horn : In1 = Horn\nAus #0 off : Lamp : Door = Lamp\n"
+                       "Wartung Süd #0 off : Lamp : Door = Lamp\n");
+    EXPECT_EQ(kept, (std::vector<CString>{"Aus", "Wartung Süd"}));
     boxes.AnswerAlways(IDOK);
     EXPECT_EQ(Export(), file);
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Last().text,
-              "Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n\nGesperrt\n\n"
-              "Ein Import dieser Datei löscht sie.");
+    EXPECT_EQ(boxes.Last().text, "Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n\nAus\n"
+                                 "Wartung Süd\n\nEin Import dieser Datei behält sie.");
+}
+
+// A file written before a link was disabled, or in another project, holds links the project
+// has disabled: those the file holds (by name, in any case) are taken from it, the other
+// disabled ones stay. One that stays keeps its order number: a link of the file with the same
+// number refuses the import naming both, and nothing changes.
+TEST_F(VrknText, ImportKeepsTheDisabledLinksTheFileDoesNotHold)
+{
+    Store(Link("Alarm", {{"Horn", false}}, "In1"));
+    Store(Link("Licht", {{"Lamp", false}}, "Door", 3));
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    const std::string file = Export();
+    Exec("UPDATE vkF_Vrkn SET vk_Disabled = 1, vk_Kn = 'LICHT' WHERE vk_Kn = 'Licht'");
+    CVrknCard card = Link("Nacht", {{"Horn", false}}, "Door AND In1", 4);
+    card.m_bDisabled = TRUE;
+    Store(card);
+    std::vector<CString> kept;
+    EXPECT_TRUE(m_pMngr->ImportText(Path("VK.exp").c_str(), &kept));
+    EXPECT_EQ(Links(), "Alarm #0 : Horn : In1 = Horn\nLicht #3 : Lamp : Door = Lamp\n"
+                       "Nacht #4 off : Horn : Door In1 AND = Horn\n");
+    EXPECT_EQ(kept, std::vector<CString>{"Nacht"});
+
+    Exec("UPDATE vkF_Vrkn SET vk_Order = 0 WHERE vk_Kn = 'Licht'");
+    Exec("UPDATE vkF_Vrkn SET vk_Order = 3 WHERE vk_Kn = 'Nacht'");
+    const std::string before = Links();
+    EXPECT_EQ(ImportFile(Path("VK.exp")),
+              "error: Die Reihenfolge-Nummer 3 von 'Licht' hat die gesperrte Verknüpfung 'Nacht', die nicht in der "
+              "Datei steht und behalten wird.\nZeile 8");
+    EXPECT_EQ(Links(), before);
 }
 
 TEST_F(VrknText, ExportEndsWithTheRestBlockNumberedAnewMarkersAndCp1252)

@@ -151,6 +151,25 @@ TEST_F(VrknDlgTransfer, AnExportThatFailsSaysSoAndWritesNothing)
 
 // A project without links has nothing to export, and a file without links, its own or one of
 // comments only, is refused: the links stay.
+// A link disabled after the file was written, and renamed, is not in the file: the import keeps
+// it and its box names it.
+TEST_F(VrknDlgTransfer, ImportNamesTheDisabledLinksItKeeps)
+{
+    ASSERT_TRUE(CVrknMngr().ExportText(m_strFile.c_str()));
+    g_pDbManager->Execute("UPDATE vkF_Vrkn SET vk_Disabled = 1, vk_Kn = 'Merker alt' WHERE vk_Kn = 'Merker'", TRUE);
+    CVrknDlg dlg(nullptr, &m_host);
+    m_choosers.AnswerPath(m_strFile.c_str());
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        m_boxes.Answer({IDOK});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_IMPORT);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().text, "Die Verknüpfungen wurden eingelesen.\n\nDiese gesperrten Verknüpfungen stehen "
+                                       "nicht in der Datei und wurden behalten:\n\nMerker alt");
+        EXPECT_EQ(Column(dlg.m_grCtlg, CVrknDlg::COL_NAME), (Strings{"Extern", "Merker", "Merker alt", "Zuluft"}));
+        ExitWithoutSending(dlg, w);
+    });
+}
+
 TEST_F(VrknDlgTransfer, NoLinksAreNeitherExportedNorImported)
 {
     const std::string before = AllLinkRows();
