@@ -81,16 +81,22 @@ CString NameOfLine(std::string_view text, std::size_t nLine)
 }
 
 // A whole decimal number; false for any other text (an empty one gives 0 where allowed).
-bool ParseNumber(const std::string& text, long& nValue, bool bEmptyIsZero)
+bool ParseNumber(std::string_view text, long& nValue, bool bEmptyIsZero)
 {
     if (text.empty())
     {
         nValue = 0;
         return bEmptyIsZero;
     }
-    if (text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    if (text.size() > 9)
         return false;
-    nValue = std::strtol(text.c_str(), nullptr, 10);
+    nValue = 0;
+    for (const char ch : text)
+    {
+        if (ch < '0' || ch > '9')
+            return false;
+        nValue = nValue * 10 + (ch - '0');
+    }
     return true;
 }
 
@@ -282,6 +288,7 @@ bool CImport::Start(const CString& strPath)
     }
     m_changes.clear();
     m_moduleChanges.clear();
+    m_nNextRow = 0;
     m_nLinesRead = m_nInputs = m_nOutputs = m_nMarkers = m_nImported = m_nModulesUpdated = m_nSkipped = 0;
     m_skipped.clear();
     m_strRefusal.Empty();
@@ -516,18 +523,17 @@ bool CImport::RefuseText(const NMldrCsv::TRecord& rec, EColumn nCol, const std::
     return true;
 }
 
-std::string CImport::Key(const CString& strSnr, const std::string& strTyp, long nNr)
+std::string CImport::Key(const std::string& snrKey, const std::string& strTyp, long nNr)
 {
     // The number's bytes, the kind and the serial as modules compare (NMldr::SnrKey).
     const auto nNumber = static_cast<std::int32_t>(nNr);
     std::string key(sizeof nNumber, '\0');
     std::memcpy(key.data(), &nNumber, sizeof nNumber);
-    return key + strTyp + '\0' + NMldr::SnrKey(strSnr);
+    return key + strTyp + '\0' + snrKey;
 }
 
 bool CImport::LoadRows()
 {
-    m_rowByKey.reserve(1024);
     m_rows.clear();
     m_rowByKey.clear();
     m_modules.clear();
@@ -544,6 +550,10 @@ bool CImport::LoadRows()
         m_moduleBySnr.emplace(NMldr::SnrKey(mod.strSnr), m_modules.size());
         m_modules.push_back(std::move(mod));
     }
+    rs.Open(dbOpenSnapshot, "SELECT COUNT(*) FROM MelderEA");
+    const auto nCount = static_cast<std::size_t>(rs.IsEOF() ? 0 : rs.GetFieldValue(0).ToLong());
+    m_rows.reserve(nCount);
+    m_rowByKey.reserve(nCount);
     rs.Open(dbOpenSnapshot, "SELECT MelderEAID,MelderSnr,Typ,Nr,Bez,EANutz,BACobjectName,BACobjectDesc FROM MelderEA "
                             "ORDER BY MelderEAID");
     for (; !rs.IsEOF(); rs.MoveNext())
@@ -566,7 +576,8 @@ bool CImport::LoadRows()
         else
             row.nModule = m_rows.back().nModule;
         // The first row in record order answers a key.
-        m_rowByKey.emplace(Key(row.strSnr, row.strTyp.Str(), row.nNr), m_rows.size());
+        row.snrKey = NMldr::SnrKey(row.strSnr);
+        row.bFirstOfKey = m_rowByKey.emplace(Key(row.snrKey, row.strTyp.Str(), row.nNr), m_rows.size()).second;
         m_rows.push_back(std::move(row));
     }
     return !m_rows.empty();
@@ -654,23 +665,32 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
         Skip(rec, Formatted("die E/A-Nr. \"%s\" ist keine Zahl", CString(strNr)));
         return;
     }
-    const auto it = m_rowByKey.find(Key(strSnr, strTyp, nNr));
-    if (it == m_rowByKey.end())
+    // The export lists a module's rows in record order: the row after the last one found is
+    // tried first.
+    const std::string snrKey = NMldr::SnrKey(strSnr);
+    std::size_t nFound = m_nNextRow;
+    if (nFound >= m_rows.size() || !m_rows[nFound].bFirstOfKey || m_rows[nFound].nNr != nNr ||
+        m_rows[nFound].strTyp.Str() != strTyp || m_rows[nFound].snrKey != snrKey)
     {
-        CString strKey;
-        strKey.Format("D%07ld %s%02ld", NMldr::SnrNumber(strSnr), strTyp.c_str(), nNr);
-        Skip(rec, Formatted("das Projekt hat keinen Ein-/Ausgang oder Merker %s", strKey));
-        return;
+        const auto it = m_rowByKey.find(Key(snrKey, strTyp, nNr));
+        if (it == m_rowByKey.end())
+        {
+            CString strKey;
+            strKey.Format("D%07ld %s%02ld", NMldr::SnrNumber(strSnr), strTyp.c_str(), nNr);
+            Skip(rec, Formatted("das Projekt hat keinen Ein-/Ausgang oder Merker %s", strKey));
+            return;
+        }
+        nFound = it->second;
     }
-    TRow& row = m_rows[it->second];
+    m_nNextRow = nFound + 1;
+    TRow& row = m_rows[nFound];
     if (row.nRow != 0)
     {
-        strWhy.Format("%s stand schon in %s", RowText(it->second).GetString(),
-                      LineName(row.nRow, row.nLine).GetString());
+        strWhy.Format("%s stand schon in %s", RowText(nFound).GetString(), LineName(row.nRow, row.nLine).GetString());
         Skip(rec, strWhy);
         return;
     }
-    if (!TakeLine(rec, choices, it->second, strWhy))
+    if (!TakeLine(rec, choices, nFound, strWhy))
     {
         if (m_strRefusal.IsEmpty())
             Skip(rec, strWhy);
@@ -775,7 +795,7 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
     ++(bMarker ? m_nMarkers : row.strTyp == "E" ? m_nInputs : m_nOutputs);
     ++m_nImported;
     if (change.bez || change.nutz || change.objName || change.descr)
-        m_changes[nRow] = std::move(change);
+        m_changes.emplace_back(nRow, std::move(change));
     return true;
 }
 

@@ -159,6 +159,8 @@ class CImport
         CString strSnr;
         CString strTyp;
         LONG nNr = 0;
+        std::string snrKey;      // the serial number as modules compare it (NMldr::SnrKey)
+        bool bFirstOfKey = true; // no row before it has its serial number, kind and number
         CString strBez;
         CString strNutz;
         CString strObjName;
@@ -189,7 +191,7 @@ class CImport
         std::optional<CString> gruppe;
     };
     // Serial number (as NMldr::SameSnr compares), kind letter and number of a row, as one text.
-    static std::string Key(const CString& strSnr, const std::string& strTyp, long nNr);
+    static std::string Key(const std::string& snrKey, const std::string& strTyp, long nNr);
     // The reasons of skipped lines kept for the report.
     static constexpr std::size_t c_nSkippedShown = 20;
 
@@ -234,10 +236,11 @@ class CImport
     CString m_strRefusal; // "Zeile ...: ..." of a line that refuses the import
     std::vector<TRow> m_rows;
     std::unordered_map<std::string, std::size_t> m_rowByKey;
+    std::size_t m_nNextRow = 0; // the row after the one the last line found
     std::vector<TModule> m_modules;
     std::unordered_map<std::string, std::size_t> m_moduleBySnr;
-    std::map<std::size_t, TChange> m_changes;             // by row
-    std::map<std::size_t, TModuleChange> m_moduleChanges; // by module
+    std::vector<std::pair<std::size_t, TChange>> m_changes; // by row, each row once
+    std::map<std::size_t, TModuleChange> m_moduleChanges;   // by module
     int m_nLinesRead = 0;
     int m_nInputs = 0;
     int m_nOutputs = 0;

@@ -31,18 +31,18 @@ class CFieldUpdates
         : m_pszTable(pszTable), m_pszKey(pszKey), m_fields(std::move(fields))
     {
     }
-    // The values in the order of the fields; an empty one leaves its field.
-    void Add(LONG nKey, std::initializer_list<const std::optional<CString>*> values)
+    // The values in the order of the fields, taken over; an empty one leaves its field.
+    void Add(LONG nKey, std::initializer_list<std::optional<CString>*> values)
     {
         unsigned nFields = 0;
         CDaoParams params;
         unsigned nBit = 1;
-        for (const std::optional<CString>* pValue : values)
+        for (std::optional<CString>* pValue : values)
         {
             if (*pValue)
             {
                 nFields |= nBit;
-                params.Add(**pValue);
+                params.Add(COleVariant(std::move(**pValue)));
             }
             nBit <<= 1;
         }
@@ -184,16 +184,17 @@ bool CImport::CheckNames()
 
 void CImport::Write()
 {
+    // The changes are handed over: the import ends here, written or not.
     CFieldUpdates rows("MelderEA", "MelderEAID", {"Bez", "EANutz", "BACobjectName", "BACobjectDesc"});
     std::vector<std::pair<CString, CString>> renames;
-    for (const auto& [nRow, change] : m_changes)
+    for (auto& [nRow, change] : m_changes)
     {
-        rows.Add(m_rows[nRow].nId, {&change.bez, &change.nutz, &change.objName, &change.descr});
         if (change.bez)
             renames.emplace_back(m_rows[nRow].strBez, *change.bez);
+        rows.Add(m_rows[nRow].nId, {&change.bez, &change.nutz, &change.objName, &change.descr});
     }
     CFieldUpdates modules("MelderS", "MelderID", {"MelderOrt", "MelderGruppe"});
-    for (const auto& [nModule, change] : m_moduleChanges)
+    for (auto& [nModule, change] : m_moduleChanges)
         modules.Add(m_modules[nModule].nId, {&change.ort, &change.gruppe});
 
     CDaoDatabase* pDb = g_pDbManager->GetDatabase();

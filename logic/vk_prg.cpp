@@ -1,5 +1,7 @@
 #include "logic/vk_prg.h"
 
+#include <algorithm>
+
 #include "framework/crc16.h"
 #include "framework/excp.h"
 #include "platform/db/sqlite_util.h"
@@ -96,6 +98,13 @@ int GetFunctionCode(const CString& strName)
 
 CString GetLinkWord(const CString& strText)
 {
+    // Every word is of ASCII letters, none longer than "SIMULATION": no other text needs the
+    // comparisons (no letter beyond ASCII folds to one of them).
+    const std::string& text = strText.Str();
+    if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), [](char ch) {
+            return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+        }))
+        return CString();
     const auto is = [&strText](const char* pszWord) { return NSqlite::CompareNoCase(strText.Str(), pszWord) == 0; };
     for (const CName& entry : c_keywords)
         if (is(entry.pszName))

@@ -33,12 +33,19 @@ TRows ReadNames(const std::string& strSql, const CDaoParams& params)
     return names;
 }
 
-TByOld ByOld(const NMldr::TIoRenames& renames)
+// Only the old identifiers in pNamed when it is given (the others change no row).
+TByOld ByOld(const NMldr::TIoRenames& renames, const std::unordered_set<std::string>* pNamed = nullptr)
 {
     TByOld byOld;
     for (const auto& [strOld, strNew] : renames)
-        if (!strOld.IsEmpty())
-            byOld[NSqlite::FoldNoCase(strOld.Str())] = strNew;
+    {
+        if (strOld.IsEmpty())
+            continue;
+        std::string folded = NSqlite::FoldNoCase(strOld.Str());
+        if (pNamed && pNamed->count(folded) == 0)
+            continue;
+        byOld[std::move(folded)] = strNew;
+    }
     return byOld;
 }
 
@@ -137,7 +144,6 @@ int RenameIo(const TTables& tables, const CString& strOld, const CString& strNew
 
 CString RenameIos(std::initializer_list<const TTables*> kinds, const NMldr::TIoRenames& renames)
 {
-    const TByOld byOld = ByOld(renames);
     // Every kind is read before any is written.
     std::vector<TNamed> named;
     std::unordered_set<std::string> names;
@@ -148,6 +154,10 @@ CString RenameIos(std::initializer_list<const TTables*> kinds, const NMldr::TIoR
             for (const auto& row : *pRows)
                 names.insert(NSqlite::FoldNoCase(row.second.Str()));
     }
+    // Links that name nothing change nothing and meet no new identifier.
+    if (names.empty())
+        return CString();
+    const TByOld byOld = ByOld(renames, &names);
     for (const auto& [strOld, strNew] : renames)
     {
         const std::string folded = NSqlite::FoldNoCase(strNew.Str());

@@ -5,6 +5,8 @@
 #include "platform/db/sqlite_util.h"
 #include "project/mldr_mngr.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 
@@ -23,6 +25,11 @@ CString Uses(const CString& strBez, std::vector<CString> links)
 
 CString IoName(const CString& strText)
 {
+    // Most texts begin and end with a printable ASCII character: nothing to trim.
+    const std::string& text = strText.Str();
+    const auto printable = [](char ch) { return ch > ' ' && ch < '\x7F'; };
+    if (text.empty() || (printable(text.front()) && printable(text.back())))
+        return strText;
     CString strName = strText;
     return strName.Trim();
 }
@@ -41,12 +48,17 @@ CString IoNameRefusal(const CString& strName)
 
 void RenameIos(const TIoRenames& renames)
 {
-    TIoRenames changes;
+    TIoRenames filtered;
     std::unordered_set<std::string> taken; // the new identifiers, folded
+    taken.reserve(renames.size());
+    bool bUnchanged = false;
     for (const auto& [strOld, strNew] : renames)
     {
         if (strOld == strNew)
+        {
+            bUnchanged = true;
             continue;
+        }
         if (const CString strRefusal = IoNameRefusal(strNew); !strRefusal.IsEmpty())
             throw NLib::CExcp(strRefusal);
         if (!strNew.IsEmpty() && !taken.insert(NSqlite::FoldNoCase(strNew.Str())).second)
@@ -55,8 +67,12 @@ void RenameIos(const TIoRenames& renames)
             text.Format("Die Kennung \"%s\" wäre doppelt vergeben.", strNew.GetString());
             throw NLib::CExcp(text);
         }
-        changes.emplace_back(strOld, strNew);
     }
+    // The changes without the renames to the same identifier (copied only when there are any).
+    if (bUnchanged)
+        std::copy_if(renames.begin(), renames.end(), std::back_inserter(filtered),
+                     [](const auto& rename) { return rename.first != rename.second; });
+    const TIoRenames& changes = bUnchanged ? filtered : renames;
     IVrknServices* pLinks = GetVrknServices();
     if (!pLinks || changes.empty())
         return;

@@ -133,6 +133,10 @@ class CDaoParams
     {
         m_values.push_back(v);
     }
+    void Add(COleVariant&& v)
+    {
+        m_values.push_back(std::move(v));
+    }
     const std::vector<COleVariant>& Values() const
     {
         return m_values;
