@@ -542,6 +542,16 @@ TEST_F(MldrImportLayout, EveryLayoutIsReadByItsHeadingsOrRefusedNamingTheLine)
             });
         },
         0, 0);
+    // Rows sorted otherwise (markers first), and an empty row before the header.
+    add(
+        "rows_in_reverse_order",
+        [](CSheet& sheet, bool) {
+            TCsvRows rows = sheet.Rows();
+            std::reverse(rows.begin() + 1, rows.end());
+            rows.insert(rows.begin(), std::vector<std::string>{});
+            sheet = CSheet(rows);
+        },
+        0, 0);
     // As a text editor moves a column: the field to each line's end, short lines included.
     for (const auto& [pszName, nFrom] : {std::pair{"identifier_to_each_lines_end", std::size_t{2}},
                                          std::pair{"object_name_to_each_lines_end", std::size_t{9}}})
