@@ -119,14 +119,16 @@ bool IsTwoByteLetter(char32_t cp)
            cp == 0x161 || cp == 0x178 || cp == 0x17D || cp == 0x17E;
 }
 
-// Where a text shows its encoding: the first line with a byte that is no UTF-8, the first line
-// that is UTF-8 throughout and holds a letter written in UTF-8, the first such line with a
-// character that code page 1252 lacks. Line 0: none.
+// Where a text shows its encoding, by lines: the first line with a byte that is no UTF-8; the
+// first line that is UTF-8 throughout and shows UTF-8 (a letter in two bytes, or any character
+// in three or four, such as "–" or "€": read as code page 1252 each is a small accented letter
+// followed by symbols); the first such line with a two-byte character that code page 1252
+// lacks (what a capital umlaut or "ß" before a symbol in code page 1252 reads as). Line 0: none.
 struct TEncodingSigns
 {
     std::size_t nStrayLine = 0, nStrayPos = 0;
-    std::size_t nLetterLine = 0, nLetterPos = 0, nLetterLen = 0;
-    std::size_t nForeignLine = 0;
+    std::size_t nUtf8Line = 0, nUtf8Pos = 0, nUtf8Len = 0;
+    std::size_t nPairLine = 0;
 };
 
 TEncodingSigns FindEncodingSigns(std::string_view bytes)
@@ -134,8 +136,8 @@ TEncodingSigns FindEncodingSigns(std::string_view bytes)
     TEncodingSigns signs;
     constexpr std::size_t c_nNone = std::string_view::npos;
     // The signs of the current line.
-    std::size_t nStray = c_nNone, nLetter = c_nNone, nLetterLen = 0;
-    bool bForeign = false;
+    std::size_t nStray = c_nNone, nUtf8 = c_nNone, nUtf8Len = 0;
+    bool bPair = false;
     std::size_t nLine = 1;
     const auto endLine = [&] {
         if (nStray != c_nNone)
@@ -145,13 +147,13 @@ TEncodingSigns FindEncodingSigns(std::string_view bytes)
         }
         else
         {
-            if (nLetter != c_nNone && signs.nLetterLine == 0)
-                signs.nLetterLine = nLine, signs.nLetterPos = nLetter, signs.nLetterLen = nLetterLen;
-            if (bForeign && signs.nForeignLine == 0)
-                signs.nForeignLine = nLine;
+            if (nUtf8 != c_nNone && signs.nUtf8Line == 0)
+                signs.nUtf8Line = nLine, signs.nUtf8Pos = nUtf8, signs.nUtf8Len = nUtf8Len;
+            if (bPair && signs.nPairLine == 0)
+                signs.nPairLine = nLine;
         }
-        nStray = nLetter = c_nNone;
-        bForeign = false;
+        nStray = nUtf8 = c_nNone;
+        bPair = false;
         ++nLine;
     };
     const std::size_t nSize = bytes.size();
@@ -172,13 +174,13 @@ TEncodingSigns FindEncodingSigns(std::string_view bytes)
             if (nStray == c_nNone)
                 nStray = pos;
         }
-        else if (IsTwoByteLetter(cp))
+        else if (nLen > 2 || IsTwoByteLetter(cp))
         {
-            if (nLetter == c_nNone)
-                nLetter = pos, nLetterLen = nLen;
+            if (nUtf8 == c_nNone)
+                nUtf8 = pos, nUtf8Len = nLen;
         }
         else if (NPlat::Cp1252FromCodePoint(cp) < 0)
-            bForeign = true;
+            bPair = true;
         pos += nLen;
     }
     endLine();
@@ -299,37 +301,35 @@ bool CImport::Start(const CString& strPath)
 bool CImport::Decode(std::string bytes, CString& strWhy)
 {
     // One reading for the whole file. A file that says it is UTF-8 is read so, and so is one
-    // that is UTF-8 throughout, unless its only characters beyond ASCII are ones that code page
-    // 1252 lacks and no letter is written in UTF-8: then it is code page 1252 whose capital
-    // letters stand before symbols ("Ü€", "ß–" are pairs that UTF-8 reads as one character).
-    // A file with a byte that is no UTF-8 is code page 1252, unless a line that is UTF-8
-    // throughout writes a letter in UTF-8 as well: lines of two programs put together, which
-    // either reading would garble.
+    // that is UTF-8 throughout, unless its only characters beyond ASCII that code page 1252
+    // lacks are two-byte ones and nothing else shows UTF-8: then it is code page 1252 whose
+    // capital letters stand before symbols ("Ü€", "ß–" are pairs that UTF-8 reads as one
+    // character). A file with a byte that is no UTF-8 is code page 1252, unless a line that is
+    // UTF-8 throughout shows UTF-8 as well: lines of two programs put together, which either
+    // reading would garble.
     const std::string_view bom = "\xEF\xBB\xBF";
     const bool bMark = bytes.compare(0, bom.size(), bom) == 0;
     if (bMark)
         bytes.erase(0, bom.size());
     const TEncodingSigns signs = FindEncodingSigns(bytes);
-    const auto byte = [&bytes](std::size_t nPos) {
-        return static_cast<unsigned>(static_cast<unsigned char>(bytes[nPos]));
-    };
     if (bMark && signs.nStrayLine != 0)
     {
         strWhy.Format("ist als UTF-8 gekennzeichnet, enthält aber in %s das Byte 0x%02X, das kein UTF-8 ist.",
-                      NameOfLine(bytes, signs.nStrayLine).GetString(), byte(signs.nStrayPos));
+                      NameOfLine(bytes, signs.nStrayLine).GetString(),
+                      static_cast<unsigned>(static_cast<unsigned char>(bytes[signs.nStrayPos])));
         return false;
     }
-    if (!bMark && signs.nStrayLine != 0 && signs.nLetterLine != 0)
+    if (!bMark && signs.nStrayLine != 0 && signs.nUtf8Line != 0)
     {
         strWhy.Format("mischt zwei Kodierungen: %s schreibt \"%s\" in UTF-8, %s hat das Zeichen \"%s\" in Code-Page "
                       "1252. Speichern Sie die Datei ganz in einer der beiden Kodierungen.",
-                      NameOfLine(bytes, signs.nLetterLine).GetString(),
-                      bytes.substr(signs.nLetterPos, signs.nLetterLen).c_str(),
+                      NameOfLine(bytes, signs.nUtf8Line).GetString(),
+                      bytes.substr(signs.nUtf8Pos, signs.nUtf8Len).c_str(),
                       NameOfLine(bytes, signs.nStrayLine).GetString(),
                       NPlat::Cp1252ToUtf8(bytes.substr(signs.nStrayPos, 1)).c_str());
         return false;
     }
-    const bool bCp1252 = !bMark && (signs.nStrayLine != 0 || (signs.nForeignLine != 0 && signs.nLetterLine == 0));
+    const bool bCp1252 = !bMark && (signs.nStrayLine != 0 || (signs.nPairLine != 0 && signs.nUtf8Line == 0));
     m_text = bCp1252 ? NPlat::Cp1252ToUtf8(bytes) : std::move(bytes);
     return true;
 }

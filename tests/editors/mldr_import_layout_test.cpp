@@ -706,6 +706,27 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
     pairsExpected["MelderS 1 MelderOrt"] = pairs[1][15];
     pairsExpected["MelderS 1 MelderGruppe"] = pairs[1][16];
 
+    // UTF-8 without a letter beyond ASCII: a dash and the euro sign are read as such, an arrow
+    // is refused as a character code page 1252 lacks (not taken as "â†’"); a dash in UTF-8
+    // beside a capital umlaut in code page 1252 is a mixed file.
+    TCsvRows dash = pairs;
+    dash[1][3] = "Wart – 2 €";
+    dash[1][15] = "Flur – 2";
+    dash[1][16] = "G–1";
+    dash[1][17] = "Beschr";
+    std::map<std::string, std::string> dashExpected = pairsExpected;
+    dashExpected["MelderEA 11 EANutz"] = dash[1][3];
+    dashExpected["MelderS 1 MelderOrt"] = dash[1][15];
+    dashExpected["MelderS 1 MelderGruppe"] = dash[1][16];
+    dashExpected["MelderEA 11 BACobjectDesc"] = dash[1][17];
+    TCsvRows arrow = dash;
+    arrow[1][15] = "Flur → 2";
+    TCsvRows dashAndUmlaut = dash;
+    dashAndUmlaut.push_back(dash[1]);
+    dashAndUmlaut[2][1] = "D0000010";
+    dashAndUmlaut[2][2] = "Taster";
+    dashAndUmlaut[2][3] = "Wart Ü";
+
     // Lines of two programs put together: UTF-8 and, from the fourth, code page 1252; a text
     // of two lines before it in a column the import does not read.
     TCsvRows mixed = rows;
@@ -724,6 +745,17 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
         {"utf-8", {"utf-8"}, &rows, &expected, nullptr},
         {"utf-8-sig", {"utf-8-sig"}, &rows, &expected, nullptr},
         {"cp1252_pairs", {"cp1252"}, &pairs, &pairsExpected, nullptr},
+        {"utf-8_without_letters", {"utf-8"}, &dash, &dashExpected, nullptr},
+        {"utf-8_arrow_without_letters",
+         {"utf-8"},
+         &arrow,
+         nullptr,
+         "Zeile 2: der Einbauort \"Flur → 2\" enthält das Zeichen \"→\", das es in Code-Page 1252"},
+        {"utf-8_dash_beside_cp1252_umlaut",
+         {"utf-8", "utf-8", "cp1252"},
+         &dashAndUmlaut,
+         nullptr,
+         "mischt zwei Kodierungen: Zeile 2 schreibt \"–\" in UTF-8, Zeile 3 hat das Zeichen \"Ü\" in Code-Page 1252."},
         {"mixed",
          {"utf-8", "utf-8", "utf-8", "cp1252", "utf-8"},
          &rows,
@@ -758,8 +790,9 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
             EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
             continue;
         }
-        EXPECT_FALSE(Import(strFile));
+        Import(strFile);
         ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(m_import.GetImported(), 0);
         EXPECT_NE(boxes.Last().text.Find(c.pszRefusal), -1) << boxes.Last().text;
         EXPECT_TRUE(FileBytes(m_path) == before) << "the project file is unchanged";
     }
