@@ -215,7 +215,8 @@ void CInbtMngr::TakeScanRec(const CZntrMsg& msg)
         if (other.nBus != msg.nNumber && NMldr::SameSnr(other.sSerial, sSerial))
         {
             CString s;
-            s.Format("Bus-Nr. %03d: die Seriennummer %s meldet schon Bus-Nr. %03d; der Melder wird übergangen.",
+            s.Format("Bus-Nr. %03d meldet die Seriennummer %s, die schon Bus-Nr. %03d meldet; der Melder wird "
+                     "übergangen.",
                      msg.nNumber, sSerial.GetString(), other.nBus);
             Log(s);
             return;

@@ -119,6 +119,25 @@ TEST_F(FlapAssign, SerialsOfOtherLengthsAreReadWhole)
     }
 }
 
+// A display kept as "300" finds its channels stored as "0000300" (and "0300"); storing leaves
+// one row per channel under its own serial.
+TEST_F(FlapAssign, DisplaySerialOfOtherDigitsFindsItsChannels)
+{
+    AddModule(1, "0000105", "Tirl", 5);
+    AddAssignment(1, "0000300", 3, 1, "0000105", 5, 1, "Tirl");
+    AddAssignment(2, "0300", 3, 1, "0000105", 5, 1, "Tirl");
+    NFlap::CFlapAssign assign("300", 3);
+    assign.Load(m_texts, m_nFilter);
+    EXPECT_EQ(m_texts[0], NFlap::EntryText("0000105", "Tirl", 1));
+    for (int c = 0; c < NFlap::c_nChannels; ++c)
+        assign.ReadChannel(c, m_texts[static_cast<std::size_t>(c)]);
+    CString strError;
+    ASSERT_TRUE(assign.Store(strError)) << strError.Str();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DISPQ_Zuordnung WHERE DISPQ_Channel = 1"), "1;");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DISPQ_Zuordnung"), "16;");
+    EXPECT_EQ(Stored("300").substr(0, 20), "1,0000105,5,1,Tirl,1");
+}
+
 TEST_F(FlapAssign, ListsFollowTheFilter)
 {
     AddModule(1, "0000003", "Kabo", 3);

@@ -259,6 +259,22 @@ TEST_F(InbtTest, ScanLinesWithoutASevenDigitSerialAreNotTaken)
     EXPECT_THAT(LogText(), HasSubstr("Ungültige Meldung der Bussuche"));
 }
 
+// One module cannot stand at two positions: the second report of a serial is not taken, and the
+// log names both positions.
+TEST_F(InbtTest, SerialReportedAtTwoPositionsIsTakenOnce)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.ScriptAnswer("scan a", {CSimZntr::ScanLine(1, 101, "KABO"), CSimZntr::ScanLine(2, 101, "KABO"),
+                                  "Es wurden 2 Module gefunden"});
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == 28 || m_pInbt->GetResult() == 3; })) << LogText();
+    ASSERT_EQ(m_rec.m_found.size(), 1u);
+    EXPECT_EQ(m_rec.m_found[0].nBus, 1);
+    EXPECT_THAT(LogText(), HasSubstr("Bus-Nr. 002 meldet die Seriennummer 0000101, die schon Bus-Nr. 001 meldet; der "
+                                     "Melder wird übergangen."));
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1");
+}
+
 TEST_F(InbtTest, RingBusNotCorrectIsAFailure)
 {
     m_sim.SetModule(1, 101, "KABO");

@@ -210,6 +210,12 @@ TEST_F(MldrDispq, ChannelsFollowTheModuleWhateverDigitsWereStored)
               "1,0000205,2,1,Tirl,1;2,0000000,0,0,,0;3,0000007,7,1,Pelwen,1;4,0000000,0,0,,0;"
               "5,0000205,2,1,Tirl,1;");
 
+    // A serial changed in a store: the channels showing the module follow.
+    card = Load(nDuvo);
+    card.m_strSnr = "8";
+    ASSERT_TRUE(Mngr().OnModifyCard(&card));
+    EXPECT_EQ(Rows("SELECT MelderSnr,MelderEAID,MelderType FROM DISPQ_Zuordnung WHERE Id = 3"), "8,1,Pelwen;");
+
     // The damper goes: its channels on both displays are free.
     Load(nDamper);
     ASSERT_TRUE(Mngr().OnDeleteCard());
