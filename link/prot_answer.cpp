@@ -78,6 +78,12 @@ bool CProt_DP::OnAnswer()
             bAnswer ? IProtWchn::eLineAnswer : (m_nMode == MODE_WAIT ? IProtWchn::eLineAwaited : IProtWchn::eLineOther);
         if (!bLate)
         {
+            // A refusal answers the line as well: the unit will not do it.
+            if (bTaken && bPending && NZntrLine::IsRefusal(sUp))
+            {
+                cur.bRefused = 1;
+                bComplete = true;
+            }
             if (bOkSeen)
                 bComplete = true;
             if (TakeByCode(cur, sUp, bTaken, bOkSeen))

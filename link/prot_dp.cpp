@@ -143,6 +143,7 @@ bool CProt_DP::Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1
     s.nTryLimit = 2;
     s.bDone = 0;
     s.bSent = 0;
+    s.bRefused = 0;
     s.nSentMs = -1;
     s.nFaultsAtWrite = 0;
     s.nEpoch = m_nEpoch;
@@ -569,6 +570,12 @@ CProt_DP::ELineFate CProt_DP::GetFate(const CLineTicket& ticket) const
     const int nAhead = (ticket.nSlot - m_nCmdOut + CMD_SLOTS) % CMD_SLOTS;
     const int nQueued = (m_nCmdIn - m_nCmdOut + CMD_SLOTS) % CMD_SLOTS;
     return nAhead < nQueued ? LINE_PENDING : LINE_DROPPED;
+}
+
+CProt_DP::ELineFate CProt_DP::GetAnswer(const CLineTicket& ticket) const
+{
+    const ELineFate fate = GetFate(ticket);
+    return fate == LINE_ANSWERED && m_cmd[ticket.nSlot].bRefused ? LINE_REFUSED : fate;
 }
 
 bool CProt_DP::GetWritten(const CLineTicket& ticket, std::int64_t& nSentMs, unsigned& nFaults) const

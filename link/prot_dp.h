@@ -66,6 +66,7 @@ class CProt_DP : public CMsgTarget
         unsigned nEpoch = 0; // the engine's generation when it was queued (Reset starts a new one)
         BYTE bDone = 0;
         BYTE bSent = 0;
+        BYTE bRefused = 0;           // answered with a refusal ("ERROR", "wrong command")
         std::int64_t nSentMs = -1;   // when it was first written (millisecond clock), -1 never
         unsigned nFaultsAtWrite = 0; // the line faults counted by then
     };
@@ -170,6 +171,7 @@ class CProt_DP : public CMsgTarget
         LINE_PENDING,
         LINE_ANSWERED,
         LINE_DROPPED,
+        LINE_REFUSED, // answered with a refusal (GetAnswer only)
     };
     struct CLineTicket
     {
@@ -183,6 +185,8 @@ class CProt_DP : public CMsgTarget
         return CLineTicket{m_nLastSlot, m_nLastQueued, m_nEpoch};
     }
     ELineFate GetFate(const CLineTicket& ticket) const;
+    // As GetFate, and an answer that refused the line is LINE_REFUSED.
+    ELineFate GetAnswer(const CLineTicket& ticket) const;
     // Whether the line has been written to the port: when it was first written (millisecond
     // clock) and the line faults counted by then. False while it waits in the queue, and for a
     // line that was never written or whose slot a later line has taken.

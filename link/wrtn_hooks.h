@@ -7,9 +7,11 @@
 // there, so a test unit overrides only what it plays.
 #pragma once
 
+#include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
 
 #include <cstdint>
+#include <vector>
 
 // A bus position the unit has modules at: 1 to 1000.
 inline bool IsBusPosition(int nBus)
@@ -30,6 +32,125 @@ enum EWrtnLineFate
     eWrtnLineQueued = 0,  // still waiting in the queue
     eWrtnLineWritten = 1, // written to the unit
     eWrtnLineUnsent = 2,  // gone without having been written (the link dropped, the queue emptied)
+};
+
+// How the unit took a line.
+enum EWrtnAnswer
+{
+    eWrtnAnswerPending = 0, // not answered yet
+    eWrtnAnswerOk = 1,      // done
+    eWrtnAnswerRefused = 2, // refused ("ERROR")
+    eWrtnAnswerLost = 3,    // gone without an answer (the link dropped, its tries used up)
+};
+
+// Who set something in the unit: a maintenance run, the simulation window.
+enum EWrtnHolder
+{
+    eWrtnHolderRun = 1,
+    eWrtnHolderSim = 2,
+};
+
+// Something the program set in the central unit, and the value that puts it back.
+struct CWrtnOwed
+{
+    enum EWhat
+    {
+        eOutput = 1,     // "[n] output bus nr value", confirmed by the module's words
+        eInput = 2,      // "[n] input bus nr value", likewise
+        eMarking = 3,    // the maintenance marking of a module: "[n] maintenance bus 0"
+        eSimulation = 4, // "simulation 0"
+        eExternal = 5,   // "external clear"
+        eManual = 6,     // "manual 0": the unit's links processed again
+        eLogin = 7,      // the maintenance login: "logout", then the ordinary login
+    };
+    int nWhat = 0;
+    int nHolder = 0;
+    int nBus = 0;    // outputs, inputs, markings
+    int nNr = 0;     // the output's or input's number
+    int nValue = 0;  // the value that puts it back
+    CString strName; // what the user knows it by (the damper, the input)
+};
+
+// The maintenance login as the unit took it.
+enum EWrtnLogin
+{
+    eWrtnLoginNone = 0,      // not asked (or the unit was not connected)
+    eWrtnLoginWaiting = 1,   // asked, not confirmed yet (sent again when the link returns)
+    eWrtnLoginConfirmed = 2, // the unit answered "OK"
+    eWrtnLoginRefused = 3,   // the unit refused it
+};
+
+// The one owner of what the program has set in the central unit (link/zntr_owed.h): a holder
+// (the run, the simulation window) registers what it sets and lets go of it; what it let go of
+// is sent back to the unit, again while the link is down or the unit does not confirm it,
+// until the unit confirms it, whether its holder goes on, stops or is gone.
+class IZntrOwed
+{
+  public:
+    virtual ~IZntrOwed() = default;
+    // Logs in for maintenance ("login maintenance dp") and holds the ordinary login owed
+    // until PutBack: 1 when sent, -1 when the unit is not connected (nothing sent, nothing held).
+    virtual int LogIn(int nHolder) = 0;
+    virtual int GetLogin(int nHolder) const = 0;
+    // The holder has set it (and keeps it set until it lets go).
+    virtual void Hold(const CWrtnOwed& what) = 0;
+    // Put it back now (also what was never held), until the unit confirms it.
+    virtual void PutBack(const CWrtnOwed& what) = 0;
+    // Everything the holder holds (0: every holder) is put back.
+    virtual void PutBackAll(int nHolder) = 0;
+    // The holder has it again (set anew, or the unit confirmed it otherwise): nothing owed.
+    virtual void Forget(const CWrtnOwed& what) = 0;
+    // Something the holder (0: any) let go of is not confirmed back yet.
+    virtual bool IsOwed(int nHolder) const = 0;
+    // What the holder (0: every holder) let go of and the unit has not confirmed back.
+    virtual std::vector<CWrtnOwed> GetOwed(int nHolder) const = 0;
+    // The same in words for the user, a section or line each ("\nKlappen, deren Ausgang noch
+    // geschaltet sein kann:\n    K12 (Bus-Nr. 012, Ausgang 2 soll aus sein)"); empty for none.
+    virtual CString Describe(int nHolder) const = 0;
+    // Sends what is due and takes what the unit confirms; the application's timer and the
+    // holders call it.
+    virtual void Pay() = 0;
+};
+
+// No unit: nothing is set, nothing owed, the login fails.
+class CZntrOwedNone : public IZntrOwed
+{
+  public:
+    int LogIn(int /*nHolder*/) override
+    {
+        return -1;
+    }
+    int GetLogin(int /*nHolder*/) const override
+    {
+        return eWrtnLoginNone;
+    }
+    void Hold(const CWrtnOwed& /*what*/) override
+    {
+    }
+    void PutBack(const CWrtnOwed& /*what*/) override
+    {
+    }
+    void PutBackAll(int /*nHolder*/) override
+    {
+    }
+    void Forget(const CWrtnOwed& /*what*/) override
+    {
+    }
+    bool IsOwed(int /*nHolder*/) const override
+    {
+        return false;
+    }
+    std::vector<CWrtnOwed> GetOwed(int /*nHolder*/) const override
+    {
+        return {};
+    }
+    CString Describe(int /*nHolder*/) const override
+    {
+        return {};
+    }
+    void Pay() override
+    {
+    }
 };
 
 class IZntrWrtn
@@ -85,6 +206,20 @@ class IZntrWrtn
     {
         return 0;
     }
+    // Queues "[%d] input %d %d %d" (a simulated input); 1 when queued.
+    virtual int SetInput(int /*nBus*/, int /*nInput*/, int /*nValue*/)
+    {
+        return 0;
+    }
+    // Queues "simulation %d", "manual %d"; 1 when queued.
+    virtual int SendSimulation(int /*nValue*/)
+    {
+        return 0;
+    }
+    virtual int SendManual(int /*nValue*/)
+    {
+        return 0;
+    }
     // Queues "external %d %d", "external clear", "logout"; 1 when queued.
     virtual int SendExternal(int /*nBus*/, int /*nValue*/)
     {
@@ -114,6 +249,18 @@ class IZntrWrtn
     virtual int GetLineFate(const CWrtnLine& /*line*/, std::int64_t& /*nSentMs*/, unsigned& /*nFaults*/) const
     {
         return eWrtnLineWritten;
+    }
+    // How the unit took the line (EWrtnAnswer). A unit that does not tell takes every line
+    // it was given.
+    virtual int GetLineAnswer(const CWrtnLine& line) const
+    {
+        return line.nSlot < 0 ? eWrtnAnswerOk : eWrtnAnswerLost;
+    }
+    // The owner of what the program has set in this unit.
+    virtual IZntrOwed& Owed()
+    {
+        static CZntrOwedNone s_none;
+        return s_none;
     }
     // The unit answers on the line.
     virtual bool IsLinkUp() const

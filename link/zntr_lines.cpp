@@ -231,6 +231,17 @@ bool HasOkWord(const CString& up)
     return false;
 }
 
+bool IsRefusal(const CString& up)
+{
+    if (up.Find("WRONG COMMAND") >= 0)
+        return true;
+    CString rest = up;
+    if (rest.GetAt(0) == '[' && rest.Find(']') > 0)
+        rest = rest.Mid(rest.Find(']') + 1);
+    rest.TrimLeft(" ");
+    return rest.Find("ERROR") == 0 || rest.Find("EXTERNAL ACCESS DISABLED") == 0;
+}
+
 int CrcAnswer(const CString& up)
 {
     if (up.Find("CRC") < 0)

@@ -37,6 +37,9 @@ bool EndsWithDateOrTime(const CString& up);
 
 // "OK" as a word of its own, not inside another word ("BROKEN", "TOKEN").
 bool HasOkWord(const CString& up);
+// The unit refuses the line: "ERROR" (numbered or not), "wrong command", "external access
+// disabled".
+bool IsRefusal(const CString& up);
 // The answer to an uploaded block: 1 "CRC" with "OK", -1 "CRC" with "ERR", 0 neither.
 int CrcAnswer(const CString& up);
 // The firmware number a * 10000 + b * 100 + c of an answer to "version" ("a.b.c..."); false

@@ -247,6 +247,7 @@ void CZntrMngr::SendRequest(int n, int nKind, int nArg1, int nArg2, const CStrin
     m_req[n].nKind = nKind;
     m_req[n].nArg1 = nArg1;
     m_req[n].nArg2 = nArg2;
+    m_req[n].nOrder = ++m_nOrder;
     CString s;
     s.Format("[%d] %s", n, sCmd.GetString());
     if (!Queue(10, s, bNotify) && nKind != eReqNone)

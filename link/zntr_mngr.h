@@ -171,6 +171,10 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
         BYTE m_bPresent = 0;    // reported on the bus
         BYTE m_bChanged = 0;    // a word changed; readers clear it
         BYTE m_bAnswered = 0;   // its I/O answer was taken
+        // When the unit last reported a change of each input and output (the manager's count of
+        // lines sent and taken, 0 never): an answer made before it is older than that bit.
+        std::uint32_t m_nInReported[32] = {};
+        std::uint32_t m_nOutReported[32] = {};
     };
 
     // One numbered request; the number is echoed by the answer.
@@ -182,7 +186,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
         int nArg2 = 0;
         BYTE bError = 0;
         BYTE bValid = 0;
-        BYTE bLost = 0; // its line never reached the unit (refused, or dropped with the link)
+        BYTE bLost = 0;           // its line never reached the unit (refused, or dropped with the link)
+        std::uint32_t nOrder = 0; // the manager's count of lines when it was queued
     };
 
     CZntrMngr();
@@ -208,9 +213,16 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     }
 
     // --- transfers, connection information, data synchronisation ---
-    // One step of the transfer state machine (and of a running synchronisation); the main
-    // view calls it every 200 ms right after the engine's Pump.
+    // One step of the transfer state machine (and of a running synchronisation), after what
+    // the program owes the unit was sent; the main view calls it every 200 ms right after the
+    // engine's Pump.
     void OnTimer();
+    // The owner of what the program has set in the unit (the maintenance login, a run's
+    // outputs and markings, the simulation window's points and modes).
+    IZntrOwed& Owed()
+    {
+        return m_wrtn.Owed();
+    }
     // Compiles the link program (the one installed with SetZntrVrknPrg) and starts its upload:
     // -1 started or nothing to send, 1 not connected or refused.
     int SendVrkn() override;
@@ -642,6 +654,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int m_nPrevBus = 0;              // bus position of the previous module line
     std::int64_t m_tPrevBus = -1000; // when the previous module line or bus build start came
     CString m_sAnswerLine;           // the line taken as answer to "signature" or "whoami"
+    // Requests queued and change reports taken, counted: the order the unit made them in.
+    std::uint32_t m_nOrder = 0;
 };
 
 extern CZntrMngr* g_pZntrMngr;

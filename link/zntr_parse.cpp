@@ -454,8 +454,20 @@ void CZntrMngr::OnIoAnswer(const CString& sLine)
             g_pProt->SetQuietTicks(0);
         if (CMldrSlot* pSlot = GetMldr(r.nArg1))
         {
+            // The unit made the answer after the request reached it: a change it reported
+            // since the request was sent is newer than the answer, however late it comes.
+            const DWORD nInputs = pSlot->m_nInputs;
+            const DWORD nOutputs = pSlot->m_nOutputs;
             pSlot->SetInputsHex(sLine.Mid(i + 2, 8));
             pSlot->SetOutputsHex(sLine.Mid(o + 2, 8));
+            for (int nBit = 0; nBit < 32; ++nBit)
+            {
+                const DWORD nMask = DWORD(1) << nBit;
+                if (pSlot->m_nInReported[nBit] > r.nOrder)
+                    pSlot->m_nInputs = (pSlot->m_nInputs & ~nMask) | (nInputs & nMask);
+                if (pSlot->m_nOutReported[nBit] > r.nOrder)
+                    pSlot->m_nOutputs = (pSlot->m_nOutputs & ~nMask) | (nOutputs & nMask);
+            }
             WriteProjectStates(r.nArg1);
             pSlot->m_bAnswered = 1;
         }
@@ -489,6 +501,7 @@ void CZntrMngr::OnIoChange(const CString& sLine)
         slot.SetInputBit(nIo, nValue != 0);
     else
         slot.SetOutputBit(nIo, nValue != 0);
+    (bInput ? slot.m_nInReported : slot.m_nOutReported)[nIo - 1] = ++m_nOrder;
     slot.m_bAnswered = 0;
     WriteProjectStates(nBus);
     if (m_pHost)

@@ -87,6 +87,7 @@ CZntrTrf::~CZntrTrf() = default;
 
 void CZntrMngr::OnTimer()
 {
+    m_wrtn.Owed().Pay();
     m_pTrf->OnTimer();
 }
 

@@ -42,7 +42,10 @@ int CZntrWrtn::SendUpdate(int nBus)
 
 int CZntrWrtn::ChkConnect(int nRole)
 {
-    return m_z.ChkConnect(nRole);
+    // A login the engine did not queue never reaches the unit.
+    int nResult = -1;
+    const int nQueued = Queued([&] { nResult = m_z.ChkConnect(nRole); });
+    return nQueued ? nResult : -1;
 }
 
 int CZntrWrtn::ReadIo(int nBus)
@@ -79,6 +82,21 @@ int CZntrWrtn::Lost(int nResult, int nRequest) const
 int CZntrWrtn::ClearMaintenance()
 {
     return m_z.ClearMaintenance(true);
+}
+
+int CZntrWrtn::SetInput(int nBus, int nInput, int nValue)
+{
+    return Queued([&] { m_z.SetInput(nBus, nInput, nValue, false); });
+}
+
+int CZntrWrtn::SendSimulation(int nValue)
+{
+    return m_z.SendSimulation(nValue);
+}
+
+int CZntrWrtn::SendManual(int nValue)
+{
+    return Queued([&] { m_z.SendManual(nValue ? TRUE : FALSE, false); });
 }
 
 int CZntrWrtn::SendExternal(int nBus, int nValue)
@@ -127,6 +145,23 @@ int CZntrWrtn::GetLineFate(const CWrtnLine& line, std::int64_t& nSentMs, unsigne
     if (g_pProt->GetWritten(ticket, nSentMs, nFaults))
         return eWrtnLineWritten;
     return g_pProt->GetFate(ticket) == CProt_DP::LINE_PENDING ? eWrtnLineQueued : eWrtnLineUnsent;
+}
+
+int CZntrWrtn::GetLineAnswer(const CWrtnLine& line) const
+{
+    if (!g_pProt || line.nSlot < 0)
+        return eWrtnAnswerLost;
+    switch (g_pProt->GetAnswer(CProt_DP::CLineTicket{line.nSlot, line.nSeq, line.nEpoch}))
+    {
+    case CProt_DP::LINE_PENDING:
+        return eWrtnAnswerPending;
+    case CProt_DP::LINE_ANSWERED:
+        return eWrtnAnswerOk;
+    case CProt_DP::LINE_REFUSED:
+        return eWrtnAnswerRefused;
+    default:
+        return eWrtnAnswerLost;
+    }
 }
 
 bool CZntrWrtn::IsLinkUp() const

@@ -1,18 +1,22 @@
-// The central-unit manager as the maintenance sees it (IZntrWrtn): the manager's module slots,
-// its request slots and its command lines; a command answers 1 only when the protocol engine
-// queued its line. The manager installs it while it exists.
+// The central-unit manager as the maintenance and the simulation window see it (IZntrWrtn): the
+// manager's module slots, its request slots and its command lines, and the owner of what the
+// program has set in the unit; a command answers 1 only when the protocol engine queued its
+// line. The manager installs it while it exists.
 #pragma once
 
 #include "link/wrtn_hooks.h"
+#include "link/zntr_owed.h"
 
 class CZntrMngr;
 
 class CZntrWrtn : public IZntrWrtn
 {
   public:
-    explicit CZntrWrtn(CZntrMngr& zntr) : m_z(zntr)
+    explicit CZntrWrtn(CZntrMngr& zntr) : m_z(zntr), m_owed(*this)
     {
     }
+    CZntrWrtn(const CZntrWrtn&) = delete;
+    CZntrWrtn& operator=(const CZntrWrtn&) = delete;
 
     DWORD GetSlotInputs(int nBus) const override;
     DWORD GetSlotOutputs(int nBus) const override;
@@ -25,6 +29,9 @@ class CZntrWrtn : public IZntrWrtn
     int ReadModuleIo(int nBus) override;
     int GetModuleIoResult(int nRequest, int nBus, DWORD& nInputs, DWORD& nOutputs) const override;
     int ClearMaintenance() override;
+    int SetInput(int nBus, int nInput, int nValue) override;
+    int SendSimulation(int nValue) override;
+    int SendManual(int nValue) override;
     int SendExternal(int nBus, int nValue) override;
     int SendExternalClear() override;
     int SendLogout() override;
@@ -32,6 +39,11 @@ class CZntrWrtn : public IZntrWrtn
     int GetPlantReadCount() const override;
     CWrtnLine LastLine() const override;
     int GetLineFate(const CWrtnLine& line, std::int64_t& nSentMs, unsigned& nFaults) const override;
+    int GetLineAnswer(const CWrtnLine& line) const override;
+    IZntrOwed& Owed() override
+    {
+        return m_owed;
+    }
     bool IsLinkUp() const override;
     unsigned GetLineFaults() const override;
     void RequestStateQuery() override;
@@ -40,4 +52,5 @@ class CZntrWrtn : public IZntrWrtn
     int Lost(int nResult, int nRequest) const;
 
     CZntrMngr& m_z;
+    CZntrOwed m_owed;
 };

@@ -34,8 +34,20 @@ bool IsTirlo(const CWrtnCard::CPos& pos)
 
 // The step result of an end that still waits for the plant to be put back.
 constexpr int c_nPuttingBack = 5;
-// A confirmation of what is owed to the plant that has not come within this time is asked again.
-constexpr std::int64_t c_nOwedAnswerMs = 10000;
+// The step result of a start that waits for the unit to confirm the login.
+constexpr int c_nLoggingIn = 6;
+
+CWrtnOwed RunOwed(int nWhat, int nBus, int nNr = 0, int nValue = 0, const CString& strName = CString())
+{
+    CWrtnOwed o;
+    o.nWhat = nWhat;
+    o.nHolder = eWrtnHolderRun;
+    o.nBus = nBus;
+    o.nNr = nNr;
+    o.nValue = nValue;
+    o.strName = strName;
+    return o;
+}
 
 // The states in which a damper's end switches are watched: from the output command that starts
 // a run time until the run time has seen both switches.
@@ -81,10 +93,26 @@ bool CWrtnMngr::Start(const CWrtnCard& card)
     m_card.m_tDatum = NLib::CDateTime::Now();
     m_nRunState = eWrtnStart;
     m_nStepResult = 0;
+    m_bLoggingIn = false;
+    m_bLoggedIn = false;
     m_bEnding = false;
     m_bNoWait = false;
+    m_bClosing = false;
     m_strNotPutBack.Empty();
     return true;
+}
+
+void CWrtnMngr::Close()
+{
+    if (m_nRunState == eWrtnIdle)
+        return;
+    if (m_nRunState == eWrtnStart || m_nRunState == eWrtnRun)
+        RequestAbort();
+    if (!m_bClosing)
+    {
+        m_bClosing = true;
+        m_nCloseMs = NPlat::TickMs();
+    }
 }
 
 void CWrtnMngr::StopRunning()
@@ -98,13 +126,15 @@ void CWrtnMngr::StopRunning()
         m_bNoWait = true;
         if (!g_pDbManager || !g_pDbManager->GetDatabase())
         {
-            // The project is closed: only the plant is put back, as far as the unit takes it.
+            // The project is closed: only the plant is put back; the owner of what the run set
+            // goes on with what the unit does not confirm at once.
             ReleaseWindow();
+            if (m_bLoggedIn)
+                GetZntrWrtn().Owed().PutBack(RunOwed(CWrtnOwed::eLogin, 0));
             PayOwed();
             GetZntrWrtn().SendExternalClear();
-            if (!m_owed.empty())
+            if (GetZntrWrtn().Owed().IsOwed(eWrtnHolderRun))
                 g_logErrorAct.Write(NotPutBackText());
-            m_owed.clear();
             return;
         }
         RequestAbort();
@@ -124,6 +154,12 @@ void CWrtnMngr::Tell(int nCode, int nValue, void* pData)
         Notify(nCode, nValue, pData);
 }
 
+void CWrtnMngr::ClearMarkings()
+{
+    if (m_bLoggedIn)
+        GetZntrWrtn().ClearMaintenance();
+}
+
 void CWrtnMngr::RequestAbort()
 {
     // An idle engine has nothing to abort.
@@ -138,6 +174,8 @@ int CWrtnMngr::NextRunState(int nState, int nResult, int nCurrent)
     switch (nState)
     {
     case eWrtnStart:
+        if (nResult == c_nLoggingIn)
+            return nCurrent; // eWrtnAbort when "Sto&p" came meanwhile
         return nResult == 0 ? eWrtnRun : nResult == 2 || nResult == 3 ? eWrtnEnd : eWrtnIdle;
     case eWrtnRun:
         if (nResult == 0)
@@ -215,16 +253,52 @@ void CWrtnMngr::RunFailure(const CString& strText)
 
 void CWrtnMngr::StateStart()
 {
-    // A login the link cannot carry is no login.
-    IZntrWrtn& unit = GetZntrWrtn();
-    if (unit.ChkConnect(4) < 0 || !unit.IsLinkUp())
+    if (!m_bLoggingIn)
     {
-        m_nStepResult = 3;
-        CString strText = "Fehler bei der Anmeldung an Zentrale.";
-        Tell(eWrtnNtfLoginError, eWrtnNtfText, &strText);
+        LogIn();
         return;
     }
-    m_nStepResult = Prepare();
+    // Nothing is switched or marked before the unit has confirmed the login, nor while an
+    // earlier run's outputs and markings are not back.
+    IZntrOwed& owed = GetZntrWrtn().Owed();
+    owed.Pay();
+    const int nLogin = owed.GetLogin(eWrtnHolderRun);
+    if (nLogin == eWrtnLoginConfirmed && !owed.IsOwed(eWrtnHolderRun))
+    {
+        m_bLoggingIn = false;
+        m_nStepResult = Prepare();
+        return;
+    }
+    if (nLogin != eWrtnLoginRefused && NPlat::TickMs() - m_nLoginMs < std::int64_t(LOGIN_WAIT_SECONDS) * 1000)
+    {
+        m_nStepResult = c_nLoggingIn;
+        return;
+    }
+    LoginFailed();
+}
+
+void CWrtnMngr::LogIn()
+{
+    m_bLoggingIn = true;
+    m_nLoginMs = NPlat::TickMs();
+    // A login the link cannot carry is no login.
+    IZntrWrtn& unit = GetZntrWrtn();
+    if (!unit.IsLinkUp() || unit.Owed().LogIn(eWrtnHolderRun) < 0)
+    {
+        LoginFailed();
+        return;
+    }
+    m_bLoggedIn = true;
+    // A unit that answers at once lets the run begin on this tick.
+    StateStart();
+}
+
+void CWrtnMngr::LoginFailed()
+{
+    m_bLoggingIn = false;
+    m_nStepResult = 3;
+    CString strText = "Fehler bei der Anmeldung an Zentrale.";
+    Tell(eWrtnNtfLoginError, eWrtnNtfText, &strText);
 }
 
 void CWrtnMngr::MoveNextDate()
@@ -247,6 +321,7 @@ int CWrtnMngr::Prepare()
 {
     m_prgs.clear();
     m_active.clear();
+    m_updateLines.clear();
     m_nLast = static_cast<int>(m_card.m_arrPos.size()) - 1;
     m_nFill = 0;
     m_nWindow = m_card.m_nPrecision;
@@ -525,12 +600,21 @@ void CWrtnMngr::UpdateWatched()
             Update(p->pPos->m_nModBusPos);
 }
 
-void CWrtnMngr::Update(int nBus)
+bool CWrtnMngr::Update(int nBus)
 {
     if (std::find(m_updated.begin(), m_updated.end(), nBus) != m_updated.end())
-        return;
+        return true;
     m_updated.push_back(nBus);
-    GetZntrWrtn().SendUpdate(nBus);
+    // A unit that answers slowly is not asked again for a module before it answered: the
+    // queue to it would grow without end and hold back what puts the plant back.
+    IZntrWrtn& unit = GetZntrWrtn();
+    const auto it = m_updateLines.find(nBus);
+    if (it != m_updateLines.end() && unit.GetLineAnswer(it->second) == eWrtnAnswerPending)
+        return true;
+    if (!unit.SendUpdate(nBus))
+        return false;
+    m_updateLines[nBus] = unit.LastLine();
+    return true;
 }
 
 NLib::CDuration CWrtnMngr::RunTime(const CTick& t)
@@ -637,90 +721,35 @@ void CWrtnMngr::Release(CActive& a, bool bOthersHoldTheMarking)
 
 void CWrtnMngr::Owe(int nBus, int nOutput, int nValue, const CString& strKlappe)
 {
-    const auto it = std::find_if(m_owed.begin(), m_owed.end(),
-                                 [&](const COwed& o) { return o.nBus == nBus && o.nOutput == nOutput; });
-    if (it != m_owed.end())
-        return;
-    COwed owed;
-    owed.nBus = nBus;
-    owed.nOutput = nOutput;
-    owed.nValue = nValue;
-    owed.strKlappe = strKlappe;
-    m_owed.push_back(owed);
+    IZntrOwed& owed = GetZntrWrtn().Owed();
+    if (nOutput == 0)
+        owed.PutBack(RunOwed(CWrtnOwed::eMarking, nBus, 0, 0, strKlappe));
+    else
+        owed.PutBack(RunOwed(CWrtnOwed::eOutput, nBus, nOutput, nValue, strKlappe));
 }
 
 void CWrtnMngr::Forgive(int nBus, int nOutput)
 {
-    m_owed.erase(std::remove_if(m_owed.begin(), m_owed.end(),
-                                [&](const COwed& o) { return o.nBus == nBus && o.nOutput == nOutput; }),
-                 m_owed.end());
+    IZntrOwed& owed = GetZntrWrtn().Owed();
+    if (nOutput == 0)
+        owed.Forget(RunOwed(CWrtnOwed::eMarking, nBus));
+    else
+        owed.Forget(RunOwed(CWrtnOwed::eOutput, nBus, nOutput));
 }
 
 void CWrtnMngr::PayOwed()
 {
     // An output counts as back when a read of the module's words, answered after the command,
-    // shows it; a marking when the unit confirms "maintenance %d 0". Until then it is asked again
-    // on every tick its confirmation failed or is overdue (the link down, a line lost).
-    IZntrWrtn& unit = GetZntrWrtn();
-    const std::int64_t nMs = NPlat::TickMs();
-    for (auto it = m_owed.begin(); it != m_owed.end();)
-    {
-        COwed& o = *it;
-        if (o.nRequest != 0)
-        {
-            DWORD nInputs = 0;
-            DWORD nOutputs = 0;
-            const int nResult = o.nOutput != 0 ? unit.GetModuleIoResult(o.nRequest, o.nBus, nInputs, nOutputs)
-                                               : unit.GetMaintResult(o.nRequest, o.nBus);
-            if (nResult == 0 && (o.nOutput == 0 || ((nOutputs >> (o.nOutput - 1)) & 1U) == DWORD(o.nValue)))
-            {
-                it = m_owed.erase(it);
-                continue;
-            }
-            if (nResult == 2 && nMs - o.nAskedMs < c_nOwedAnswerMs)
-            {
-                ++it;
-                continue;
-            }
-        }
-        o.nRequest = 0;
-        if (o.nOutput == 0)
-            o.nRequest = unit.SetMaintenance(o.nBus, 0);
-        else if (unit.SetOutput(o.nBus, o.nOutput, o.nValue))
-            o.nRequest = unit.ReadModuleIo(o.nBus);
-        o.nAskedMs = nMs;
-        ++it;
-    }
+    // shows it; a marking when the unit confirms "maintenance %d 0"; the login when the unit
+    // takes the ordinary one. Until then the owner asks again whenever the link allows.
+    GetZntrWrtn().Owed().Pay();
 }
 
 CString CWrtnMngr::NotPutBackText() const
 {
-    CString strDampers;
-    CString strModules;
-    // By bus position, whatever the order they were owed in.
-    std::vector<COwed> owed = m_owed;
-    std::stable_sort(owed.begin(), owed.end(), [](const COwed& a, const COwed& b) { return a.nBus < b.nBus; });
-    for (const COwed& o : owed)
-    {
-        CString strLine;
-        if (o.nOutput != 0)
-        {
-            strLine.Format("\n    %s (Bus-Nr. %03d, Ausgang %d soll %s sein)", o.strKlappe.GetString(), o.nBus,
-                           o.nOutput, o.nValue ? "an" : "aus");
-            strDampers += strLine;
-        }
-        else
-        {
-            strLine.Format("\n    Bus-Nr. %03d", o.nBus);
-            strModules += strLine;
-        }
-    }
-    CString strText = "Die Anlage ist nicht vollständig zurückgestellt: die Zentrale hat es nicht bestätigt.";
-    if (!strDampers.IsEmpty())
-        strText += "\nKlappen, deren Ausgang noch geschaltet sein kann:" + strDampers;
-    if (!strModules.IsEmpty())
-        strText += "\nModule, die noch für die Wartung gekennzeichnet sein können:" + strModules;
-    return strText + "\nBitte an der Zentrale prüfen und zurückstellen.";
+    return "Die Anlage ist nicht vollständig zurückgestellt: die Zentrale hat es nicht bestätigt." +
+           GetZntrWrtn().Owed().Describe(eWrtnHolderRun) +
+           "\nDas Programm stellt sie zurück, sobald die Zentrale wieder antwortet; bitte an der Zentrale prüfen.";
 }
 
 void CWrtnMngr::StorePos(int nIndex)
@@ -754,6 +783,8 @@ int CWrtnMngr::RunStatus() const
 
 void CWrtnMngr::StateEnd()
 {
+    IZntrWrtn& unit = GetZntrWrtn();
+    IZntrOwed& owed = unit.Owed();
     if (!m_bEnding)
     {
         m_bEnding = true;
@@ -764,11 +795,20 @@ void CWrtnMngr::StateEnd()
             if (p->pPos->m_nState != ePosAborted)
                 ResetPos(*p->pPos);
         m_active.clear();
+        // Out of maintenance, once what the run switched and marked is back.
+        if (m_bLoggedIn)
+            owed.PutBack(RunOwed(CWrtnOwed::eLogin, 0));
+        m_bLoggedIn = false;
+        m_bLoggingIn = false;
     }
     // The plant is put back before the unit is left: the end waits for it while the unit does
-    // not confirm it (the link down), a while.
+    // not confirm it (the link down), a while. A unit that answers at once is done on this tick.
     PayOwed();
-    if (!m_owed.empty() && !m_bNoWait && !m_bSilent &&
+    PayOwed();
+    // A window that closes waits a few seconds for the unit's confirmations, none while the
+    // link is down.
+    const bool bClosed = m_bClosing && (!unit.IsLinkUp() || NPlat::TickMs() - m_nCloseMs >= CLOSE_WAIT_MS);
+    if (owed.IsOwed(eWrtnHolderRun) && !m_bNoWait && !m_bSilent && !bClosed &&
         NPlat::TickMs() - m_nEndMs < std::int64_t(PUT_BACK_WAIT_SECONDS) * 1000)
     {
         m_nStepResult = c_nPuttingBack;
@@ -791,8 +831,6 @@ void CWrtnMngr::StateEnd()
     const bool bRead = !m_bPosUnsaved && OnTakeCard(nCid) != FALSE;
     if (!bRead)
         keep(ran);
-    IZntrWrtn& unit = GetZntrWrtn();
-    unit.SendLogout();
     m_card.m_nStatus = RunStatus();
     // A run never stored (it ended before its preparation, a refused login) has nothing to store.
     // The engine's card, stored whole, carries every result.
@@ -809,15 +847,13 @@ void CWrtnMngr::StateEnd()
             (m_strStoreError.IsEmpty() ? CString("Die Projektdatei nimmt keine Änderung an.") : m_strStoreError) +
             "\nDie Messwerte bleiben im Fenster: drucken Sie sie, und speichern Sie sie, sobald die Projektdatei "
             "wieder beschreibbar ist.");
-    // What could not be put back is told plainly.
-    if (!m_owed.empty())
+    // What could not be put back is told plainly; the owner goes on putting it back.
+    if (owed.IsOwed(eWrtnHolderRun))
     {
         m_strNotPutBack = NotPutBackText();
         RunFailure(m_strNotPutBack);
-        m_owed.clear();
     }
     Tell(eWrtnNtfDone, eWrtnNtfCard, &m_card);
-    unit.ChkConnect(0);
     m_nStepResult = 0;
 }
 
@@ -878,7 +914,7 @@ bool CWrtnMngr::UpdateGrpInput(const CWrtnCard::CPos& pos, int nKind)
     const int nBus = pPrg ? pPrg->GetNextModule() : -1;
     if (nBus < 0)
         return true;
-    return GetZntrWrtn().SendUpdate(nBus) != 0;
+    return Update(nBus);
 }
 
 bool CWrtnMngr::BuildGroupPrograms(const CWrtnCard::CPos& pos)

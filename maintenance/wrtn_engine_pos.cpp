@@ -357,7 +357,9 @@ CWrtnMngr::EPosStep CWrtnMngr::StepOutputSet(CTick& t)
         Fail(t, eWrtnStatusExtTimeout);
         return ePosGoOn;
     }
-    // Run time 1 counts from this command; the end switches are watched from here on.
+    // Run time 1 counts from this command; the end switches are watched from here on. The
+    // output is the damper's test's now, whatever was owed it from before.
+    Forgive(t.pos.m_nModBusPos, t.nOutput);
     t.a.bSwitched = true;
     CommandQueued(t);
     t.a.nSeen = t.nIn & t.nInMask;

@@ -100,8 +100,11 @@ class CWrtnMngr : public NMr::CMngr
         std::vector<CSeen> seen;         // their changes seen since the damper was last served
     };
     // How long the end of a run keeps trying to put the plant back while the unit does not
-    // confirm it (the link is down).
+    // confirm it (the link is down); the owner of what the run set (IZntrOwed) goes on after it.
     static constexpr int PUT_BACK_WAIT_SECONDS = 60;
+    // How long the start of a run waits for the unit to confirm its maintenance login (and
+    // what an earlier run owes it), sending the login again when the link returns.
+    static constexpr int LOGIN_WAIT_SECONDS = 60;
 
     // Works on the database of g_pDbManager.
     CWrtnMngr();
@@ -166,17 +169,18 @@ class CWrtnMngr : public NMr::CMngr
     bool Start(const CWrtnCard& card);
     // The next Step aborts the run: dampers back to their initial values, run stored as aborted.
     void RequestAbort();
-    // The end of the run waits no longer for the plant to be put back: what is not confirmed
-    // by then is reported (the window is closing).
-    void EndWithoutWaiting()
-    {
-        m_bNoWait = true;
-    }
-    // The link to the unit is down (as the last step found it): the dampers that must switch
-    // wait for it.
+    // "[n] maintenance clear", every marking off, as "Sto&p" asks once its countdown is over;
+    // only while the run is logged in for maintenance (its logout may have gone meanwhile).
+    void ClearMarkings();
+    // The window that steps the run closes: the run is aborted and ends within CLOSE_WAIT_MS
+    // with the unit's answers let in (at once while the link is down); what the unit has not
+    // confirmed back by then is reported, and the owner of what the run set goes on with it.
+    void Close();
+    static constexpr int CLOSE_WAIT_MS = 3000;
+    // The link to the unit is down: the dampers that must switch wait for it.
     bool IsLinkDown() const
     {
-        return m_nDownSinceMs != 0;
+        return !GetZntrWrtn().IsLinkUp();
     }
     // The last run's results could not be stored: the run card holds them (GetRunCard), and
     // GetStoreError says why.
@@ -184,8 +188,9 @@ class CWrtnMngr : public NMr::CMngr
     {
         return m_bPosUnsaved;
     }
-    // What the last run could not put back (outputs still switched, modules still marked), in
-    // words; empty when the plant is as the run found it.
+    // What the last run could not put back (outputs still switched, modules still marked, the
+    // maintenance login), in words; empty when the plant is as the run found it. The owner of
+    // what the run set goes on putting it back.
     const CString& GetNotPutBack() const
     {
         return m_strNotPutBack;
@@ -265,18 +270,6 @@ class CWrtnMngr : public NMr::CMngr
         unsigned nFaults; // the unit's line faults counted at the look
         bool bLinkUp;     // the link was up at the look
     };
-    // What the run owes the plant: an output to be put back to its initial value (nOutput 1 or
-    // 2), or a module's maintenance marking to be cleared (nOutput 0); asked until the unit
-    // confirms it.
-    struct COwed
-    {
-        int nBus = 0;
-        int nOutput = 0;
-        int nValue = 0;
-        CString strKlappe; // the damper, for the report
-        int nRequest = 0;  // the confirming request on its way, 0 none
-        std::int64_t nAskedMs = 0;
-    };
     using FPosStep = EPosStep (CWrtnMngr::*)(CTick&);
     struct CPosStepRow
     {
@@ -323,18 +316,24 @@ class CWrtnMngr : public NMr::CMngr
     // The damper of an entry leaves its test: what it owes the plant (its output back, its
     // module's marking when no other damper under test holds it).
     void Release(CActive& a, bool bOthersHoldTheMarking);
+    // What the run owes the plant, to the owner of what the program set in the unit: an output
+    // put back to its initial value (nOutput 1 or 2), a module's marking cleared (nOutput 0).
     void Owe(int nBus, int nOutput, int nValue, const CString& strKlappe);
     void Forgive(int nBus, int nOutput);
-    // Asks the unit for what is owed and takes what it confirms.
+    // The owner sends what is owed and takes what the unit confirms.
     void PayOwed();
     // What is still owed, in words.
     CString NotPutBackText() const;
+    // The maintenance login: asked once, then followed until the unit confirms it.
+    void LogIn();
+    void LoginFailed();
     // The end switches of every damper being measured, looked at on every tick; a fresh report of
     // their modules asked for.
     void Watch();
     void UpdateWatched();
-    // "[%d] update %d" once a tick for a module.
-    void Update(int nBus);
+    // "[%d] update %d" once a tick for a module, while the last one was answered; false when
+    // the unit refused it.
+    bool Update(int nBus);
     // The link as the step finds it: since when it is down.
     void NoteLink();
     // The output commands of the dampers being measured followed on their way: the run time
@@ -396,10 +395,15 @@ class CWrtnMngr : public NMr::CMngr
     std::size_t m_nCursor = 0;                           // the entry served last
     int m_nGroup = 0;                                    // the group being served, 0 none yet
     std::map<std::pair<int, int>, CWrtnGrpVkPrg> m_prgs; // by (kind, group)
-    std::vector<COwed> m_owed;                           // what the run owes the plant
     std::vector<int> m_updated;                          // modules asked for their words on this tick
+    std::map<int, CWrtnLine> m_updateLines;              // the last "update" line of each module
+    bool m_bLoggingIn = false;                           // the login was asked, not confirmed yet
+    bool m_bLoggedIn = false;                            // the owner holds the run's login
+    std::int64_t m_nLoginMs = 0;                         // since when
     bool m_bEnding = false;                              // the end waits for the plant to be put back
     bool m_bNoWait = false;                              // it waits no longer
+    bool m_bClosing = false;                             // the window closes: it waits a little
+    std::int64_t m_nCloseMs = 0;                         // since when
     std::int64_t m_nEndMs = 0;                           // since when
     CString m_strNotPutBack;
     bool m_bPosUnsaved = false;      // a position's row could not be written

@@ -206,5 +206,4 @@ class CWrtnDlg : public CPrevDialog
     bool m_bUnitUnreached = false; // the run ended without reaching the unit (its login failed)
     bool m_bResultUnsaved = false; // the run's results could not be stored: they wait in the window
     bool m_bClosing = false;       // the window closes when the aborted run has ended
-    int m_nCloseTicks = 0;
 };

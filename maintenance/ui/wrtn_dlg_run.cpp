@@ -20,10 +20,9 @@ namespace
 
 constexpr UINT_PTR TIMER_RUN = 1;
 constexpr UINT_PTR TIMER_QUERY = 2;
-// Closing during a run: the run's end is stepped this often and waits this many ticks at most
-// for the unit to confirm what it puts back.
+// Closing during a run: the run's end is stepped this often (it waits a few seconds at most for
+// the unit to confirm what it puts back).
 constexpr UINT CLOSE_TICK_MS = 100;
-constexpr int CLOSE_TICKS = 30;
 
 // The timers and the steps of the state query; one run dialog exists at a time.
 UINT_PTR l_nQueryTimer = 0;
@@ -127,9 +126,6 @@ void CWrtnDlg::OnRunTick()
     // A box shown by a notification must not let the next tick step the engine inside it.
     if (m_bInTick || !g_pWrtnMngr)
         return;
-    // A window that closes waits no longer than a few seconds for the unit.
-    if (m_bClosing && ++m_nCloseTicks > CLOSE_TICKS)
-        g_pWrtnMngr->EndWithoutWaiting();
     m_bInTick = true;
     int nState = eWrtnIdle;
     CString strError;
@@ -263,7 +259,8 @@ void CWrtnDlg::OnStop()
     // The dampers return to their initial state; the timer ends the run meanwhile.
     CCountDownDlg countdown(this);
     countdown.DoModal();
-    GetZntrWrtn().ClearMaintenance();
+    if (g_pWrtnMngr)
+        g_pWrtnMngr->ClearMarkings();
 }
 
 bool CWrtnDlg::AbortRunForClose()
@@ -281,11 +278,11 @@ bool CWrtnDlg::AbortRunForClose()
         return true;
     // The abort and the end of the run on the timer, quickly, with the unit's answers let in:
     // what the run puts back is judged by the unit's confirmations, a few seconds at most. With
-    // the link down no confirmation can come: what is not put back is reported at once.
+    // the link down no confirmation can come: what is not put back is reported at once, and put
+    // back once the link returns, the window closed or not.
     m_bClosing = true;
-    m_nCloseTicks = 0;
-    if (g_pWrtnMngr && g_pWrtnMngr->IsLinkDown())
-        g_pWrtnMngr->EndWithoutWaiting();
+    if (g_pWrtnMngr)
+        g_pWrtnMngr->Close();
     KillTimer(TIMER_RUN);
     l_nRunTimer = SetTimer(TIMER_RUN, CLOSE_TICK_MS);
     return false;

@@ -291,3 +291,49 @@ TEST_F(ZntrTest, ProjectNameComparison)
     ASSERT_EQ(m_listener.m_seen.size(), 1u);
     EXPECT_EQ(m_listener.m_seen[0].text, "parameter project ANLAGE.MDB");
 }
+
+// Module words are as old as the request they answer: an input or output the unit reported
+// changed after the request went out keeps the reported value, however late the answer comes;
+// what it reported before the request takes the answer's value.
+TEST_F(ZntrTest, ALateAnswerDoesNotUndoALaterChangeReport)
+{
+    LinkUp();
+    Answer(CSimZntr::ChangeLine(11, 'E', 11, 1, 1));
+    const int n = m_zntr.ReadMldrIo(11, false);
+    Answer(CSimZntr::ChangeLine(11, 'E', 11, 2, 1));
+    Answer(CSimZntr::ChangeLine(11, 'A', 11, 2, 1));
+    Answer(CSimZntr::IoAnswer(0x0, 0x1, n));
+    DWORD nInputs = 0;
+    DWORD nOutputs = 0;
+    ASSERT_EQ(m_zntr.GetMldrIoResult(n, 11, nInputs, nOutputs), CZntrMngr::eReqOk);
+    EXPECT_EQ(nInputs, 0x2u) << "input 1 as answered, input 2 as reported after the request";
+    EXPECT_EQ(nOutputs, 0x3u) << "output 1 as answered, output 2 as reported after the request";
+    // The next answer is newer than every report: its words are taken whole.
+    const int n2 = m_zntr.ReadMldrIo(11, false);
+    Answer(CSimZntr::IoAnswer(0x1, 0x0, n2));
+    ASSERT_EQ(m_zntr.GetMldrIoResult(n2, 11, nInputs, nOutputs), CZntrMngr::eReqOk);
+    EXPECT_EQ(nInputs, 0x1u);
+    EXPECT_EQ(nOutputs, 0x0u);
+}
+
+// A refusal answers its line: a login the unit refuses is known as refused at once, not as a
+// missed deadline that takes the link down; the next line is answered as done.
+TEST_F(ZntrTest, ARefusalAnswersItsLine)
+{
+    LinkUp();
+    for (const char* pszRefusal : {"ERROR", "wrong command"})
+    {
+        SCOPED_TRACE(pszRefusal);
+        m_zntr.ChkConnect(4);
+        const CProt_DP::CLineTicket login = m_prot.LastQueued();
+        EXPECT_EQ(m_prot.GetAnswer(login), CProt_DP::LINE_PENDING);
+        Answer(pszRefusal);
+        EXPECT_EQ(m_prot.GetAnswer(login), CProt_DP::LINE_REFUSED);
+        m_zntr.SendLogout(false);
+        const CProt_DP::CLineTicket logout = m_prot.LastQueued();
+        Answer("OK");
+        EXPECT_EQ(m_prot.GetAnswer(logout), CProt_DP::LINE_ANSWERED);
+    }
+    EXPECT_EQ(m_prot.GetLineFaults(), 0u);
+    EXPECT_EQ(m_prot.GetLinkUp(), 1);
+}

@@ -41,22 +41,9 @@ struct CPlantDamper
     int nStatus;
 };
 
-class WrtnEnginePty : public NTest::CWrtnRunDb, protected NTest::CWrtnPtyRig
+class WrtnEnginePty : public NTest::CWrtnPtyTest
 {
   protected:
-    void SetUp() override
-    {
-        CWrtnRunDb::SetUp();
-        OpenRig(m_mngr, m_clock, m_logDir.path().toStdString());
-        m_mngr.AddListener(&m_log);
-    }
-    void TearDown() override
-    {
-        m_mngr.RemoveListener(&m_log);
-        CloseRig();
-        CWrtnRunDb::TearDown();
-    }
-
     // Dampers judged "in Ordnung" arrive after 8 to 18 s (BSK, 3..20 s) or 15 to 25 s (ERK,
     // 10..60 s): whatever the window, a run time is measured at most 2 s long.
     // The plant: module 40 with the release input and two outputs the links drive; the dampers
@@ -91,9 +78,6 @@ class WrtnEnginePty : public NTest::CWrtnRunDb, protected NTest::CWrtnPtyRig
         Link(nG3, eWgvKindLink, "Melden", "Meldung", "Freigabe");
         return {nG1, nG2, nG3};
     }
-
-    CWrtnMngr m_mngr;
-    NTest::CNtfLog m_log;
 };
 
 // How the unit answers the lines of a run.
@@ -378,15 +362,6 @@ class WrtnEnginePtyPlant : public WrtnEnginePty
     {
         return m_sim.Outputs(1) == 0 && m_sim.Outputs(2) == 0 && m_sim.Maintenance(1) == 0 && m_sim.Maintenance(2) == 0;
     }
-    std::vector<std::string> Messages() const
-    {
-        std::vector<std::string> texts;
-        for (const NTest::CNtfLog::CNtf& n : m_log.m_ntfs)
-            if (n.nValue == eWrtnNtfText)
-                texts.push_back(n.text);
-        return texts;
-    }
-
     int m_nGroup = 0;
     CWrtnCard m_run;
 };

@@ -403,8 +403,9 @@ TEST_F(WrtnEngine, AbortSendsInitialValuesThatAreKnown)
         EXPECT_EQ(row.substr(0, 4), "9 3 ") << name;
 }
 
-// The run ends at once, logging out: the login is refused, nothing is selected, a group program
-// cannot be built (a message, no exception for the timer).
+// The run ends at once, nothing switched: the unit is not connected, the login is refused,
+// nothing is selected, a group program cannot be built (a message, no exception for the timer).
+// A login the unit took is followed by the logout and the ordinary login.
 TEST_F(WrtnEngine, RunsThatEndAtOnce)
 {
     DamperModule(11, "Tirl");
@@ -415,14 +416,18 @@ TEST_F(WrtnEngine, RunsThatEndAtOnce)
     struct
     {
         const char* pszWhat;
-        int nCode; // the notification with a text, 0 none
-    } const cases[] = {
-        {"login refused", eWrtnNtfLoginError}, {"nothing selected", 0}, {"program fails", eWrtnNtfRunError}};
+        int nCode;     // the notification with a text, 0 none
+        bool bRefused; // the unit refuses the login (else it is not connected, with nCode 98)
+    } const cases[] = {{"not connected", eWrtnNtfLoginError, false},
+                       {"login refused", eWrtnNtfLoginError, true},
+                       {"nothing selected", 0, false},
+                       {"program fails", eWrtnNtfRunError, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszWhat);
         CWrtnCard run = Run({nGroup}, 5);
-        m_unit.m_bConnected = c.nCode != eWrtnNtfLoginError;
+        m_unit.m_bConnected = c.nCode != eWrtnNtfLoginError || c.bRefused;
+        m_unit.m_bRefuseLogin = c.bRefused;
         if (c.nCode == 0)
             run.m_arrPos.at(0).m_bCheck = FALSE;
         if (c.nCode == eWrtnNtfRunError)
@@ -438,8 +443,13 @@ TEST_F(WrtnEngine, RunsThatEndAtOnce)
         mngr.RemoveListener(&log);
         EXPECT_EQ(mngr.GetRunState(), eWrtnIdle);
         const std::vector<std::string> sent = m_unit.Take();
-        EXPECT_EQ(sent.back(), "login supervisor");
-        EXPECT_NE(std::find(sent.begin(), sent.end(), "logout"), sent.end());
+        if (m_unit.m_bConnected)
+        {
+            EXPECT_EQ(sent.back(), "login supervisor");
+            EXPECT_NE(std::find(sent.begin(), sent.end(), "logout"), sent.end());
+        }
+        else
+            EXPECT_EQ(sent, std::vector<std::string>{"login maintenance"});
         EXPECT_EQ(
             std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.rfind("output", 0) == 0; }), 0);
         const auto text = std::find_if(log.m_ntfs.begin(), log.m_ntfs.end(),
@@ -456,6 +466,7 @@ TEST_F(WrtnEngine, RunsThatEndAtOnce)
         EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusNew) << "can be started again";
         EXPECT_EQ(StoredPositions(run.m_nCid)["K1"], "0 0 0 0");
         m_unit.m_bConnected = true;
+        m_unit.m_bRefuseLogin = false;
         m_clock.Advance(5);
     }
 }

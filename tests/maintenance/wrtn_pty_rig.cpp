@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace NTest
 {
 
@@ -46,6 +48,15 @@ void CWrtnPtyRig::CloseRig()
     g_logComm.SetDirectory("");
 }
 
+namespace
+{
+// A queued line without its CR LF.
+std::string Text(const CString& sLine)
+{
+    return sLine.Left(std::max(sLine.GetLength() - 2, 0)).Str();
+}
+} // namespace
+
 bool CWrtnPtyRig::Answered(int nMaxMs)
 {
     const CProt_DP::CLineTicket ticket = m_prot.LastQueued();
@@ -55,9 +66,16 @@ bool CWrtnPtyRig::Answered(int nMaxMs)
             if (ticket.nSlot < 0 || m_prot.GetFate(ticket) != CProt_DP::LINE_PENDING)
                 return true;
             // A line written on an earlier tick still waits for its answer: lost on its way, it
-            // waits for its deadline on the program's clock, not for the real time here.
+            // waits for its deadline on the program's clock, not for the real time here. So does
+            // a line a slow unit took: its answer comes when the clock has gone on.
             const CProt_DP::CCmdSlot& cur = m_prot.GetCmd(m_prot.GetCmdOut());
-            return m_prot.GetMode() == CProt_DP::MODE_WAIT && cur.nSentMs >= 0 && cur.nSentMs < NPlat::TickMs();
+            const bool bWritten = m_prot.GetMode() == CProt_DP::MODE_WAIT && cur.nSentMs >= 0;
+            if (bWritten && cur.nSentMs < NPlat::TickMs() &&
+                !(m_sim.Slow() && m_sim.Answering() && !m_sim.Delaying() && m_sim.LastTaken() == Text(cur.sLine)))
+                return true;
+            // A line written on this tick that a slow unit took: its answer comes when the
+            // clock has gone on.
+            return bWritten && m_sim.Delaying() && m_sim.LastTaken() == Text(cur.sLine);
         },
         nMaxMs);
 }
@@ -78,9 +96,53 @@ int CWrtnPtyRig::Tick(bool bUnitSilent)
     if (m_pSupervisor)
         m_pSupervisor->SuperviseLink();
     Answered(bUnitSilent ? 5 : 5000);
-    m_pClock->Advance(1);
-    m_prot.Pump();
+    ClockOn(1000);
     return nState;
+}
+
+void CWrtnPtyRig::ClockOn(int nMs)
+{
+    // A slow unit's answers and its reports come while the second passes, each in its time.
+    const int nStepMs = m_sim.Slow() ? 250 : nMs;
+    for (int nDone = 0; nDone < nMs; nDone += nStepMs)
+    {
+        m_pClock->AdvanceMs(std::min(nStepMs, nMs - nDone));
+        m_sim.ClockMoved();
+        if (m_sim.Slow())
+            Answered(m_sim.Answering() ? 5000 : 5);
+        m_prot.Pump();
+    }
+}
+
+void CWrtnPtyRig::SuperviseOnTheSecond()
+{
+    if (m_pSupervisor && NPlat::TickMs() - m_nSupervisedMs >= 1000)
+    {
+        m_nSupervisedMs = NPlat::TickMs();
+        m_pSupervisor->SuperviseLink();
+    }
+}
+
+int CWrtnPtyRig::TickMs(int nMs)
+{
+    const int nState = m_pMngr->Step();
+    SuperviseOnTheSecond();
+    Answered(m_sim.Answering() ? 5000 : 5);
+    ClockOn(nMs);
+    return nState;
+}
+
+void CWrtnPtyRig::Program(int nSeconds)
+{
+    for (int i = 0; i < nSeconds * 5; ++i)
+    {
+        m_prot.Pump();
+        m_pZntr->OnTimer();
+        SuperviseOnTheSecond();
+        Answered(m_sim.Answering() ? 5000 : 5);
+        ClockOn(200);
+    }
+    m_prot.Pump();
 }
 
 int CWrtnPtyRig::RunUntil(const std::function<bool()>& cond, int nMaxTicks, bool bUnitSilent)
@@ -89,6 +151,29 @@ int CWrtnPtyRig::RunUntil(const std::function<bool()>& cond, int nMaxTicks, bool
     while (!cond() && n++ < nMaxTicks)
         Tick(bUnitSilent);
     return n;
+}
+
+void CWrtnPtyTest::SetUp()
+{
+    CWrtnRunDb::SetUp();
+    OpenRig(m_mngr, m_clock, m_logDir.path().toStdString());
+    m_mngr.AddListener(&m_log);
+}
+
+void CWrtnPtyTest::TearDown()
+{
+    m_mngr.RemoveListener(&m_log);
+    CloseRig();
+    CWrtnRunDb::TearDown();
+}
+
+std::vector<std::string> CWrtnPtyTest::Messages() const
+{
+    std::vector<std::string> texts;
+    for (const CNtfLog::CNtf& n : m_log.m_ntfs)
+        if (n.nValue == eWrtnNtfText)
+            texts.push_back(n.text);
+    return texts;
 }
 
 } // namespace NTest

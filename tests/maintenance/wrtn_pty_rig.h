@@ -9,6 +9,7 @@
 #include "maintenance/wrtn_mngr.h"
 #include "platform/base/clock.h"
 #include "platform/serial/serialport.h"
+#include "tests/maintenance/wrtn_run_fixture.h"
 #include "tests/support/zntr/sim_zntr.h"
 
 #include <functional>
@@ -37,6 +38,13 @@ class CWrtnPtyRig
     // silent unit answers nothing), the link supervised when asked for, the clock on by a second.
     int Tick(bool bUnitSilent = false);
     int RunUntil(const std::function<bool()>& cond, int nMaxTicks = 1500, bool bUnitSilent = false);
+    // A tick of nMs of the dialog's timer (the window closing steps the run every 100 ms); the
+    // link supervised once a second of the clock.
+    int TickMs(int nMs);
+    // The program without the run's window for that long: the main view's timers, the engine
+    // pumped and the central-unit manager stepped (it sends what the program owes the unit)
+    // every 200 ms, the link supervised every second.
+    void Program(int nSeconds);
 
     CSimZntr m_sim{1};
     NPlat::CSerialPort m_port;
@@ -46,8 +54,27 @@ class CWrtnPtyRig
     std::unique_ptr<CLinkSupervisor> m_pSupervisor;
 
   private:
+    // The link supervised once for each second the clock passed.
+    void SuperviseOnTheSecond();
+    // The clock on; what the unit sends because of it (late answers) is taken.
+    void ClockOn(int nMs);
+
+    std::int64_t m_nSupervisedMs = 0;
     CWrtnMngr* m_pMngr = nullptr;
     NPlat::CFakeClock* m_pClock = nullptr;
+};
+
+// A project of runs, the rig, the run manager and its notifications.
+class CWrtnPtyTest : public CWrtnRunDb, protected CWrtnPtyRig
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The texts the run told the user.
+    std::vector<std::string> Messages() const;
+
+    CWrtnMngr m_mngr;
+    CNtfLog m_log;
 };
 
 } // namespace NTest

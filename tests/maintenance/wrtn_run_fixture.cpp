@@ -60,6 +60,8 @@ int CRunUnit::SendUpdate(int nBus)
 
 int CRunUnit::ChkConnect(int nRole)
 {
+    if (m_bLinkDown)
+        return -1;
     Sent(nRole == 4 ? "login maintenance" : "login supervisor");
     return m_bConnected ? 1 : -1;
 }
@@ -149,6 +151,14 @@ int CRunUnit::SendLogout()
         return 0;
     Sent("logout");
     return 1;
+}
+
+int CRunUnit::GetLineAnswer(const CWrtnLine& line) const
+{
+    if (line.nSlot < 0 || line.nSlot >= static_cast<int>(m_all.size()))
+        return eWrtnAnswerLost;
+    return m_bRefuseLogin && m_all[static_cast<std::size_t>(line.nSlot)] == "login maintenance" ? eWrtnAnswerRefused
+                                                                                                : eWrtnAnswerOk;
 }
 
 void CRunUnit::SetDamper(int nBus, const CSimDamper::CConfig& cfg)

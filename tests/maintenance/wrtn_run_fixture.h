@@ -4,6 +4,7 @@
 #pragma once
 
 #include "link/wrtn_hooks.h"
+#include "link/zntr_owed.h"
 #include "maintenance/wrtn_grp_mngr.h"
 #include "maintenance/wrtn_grp_vk_mngr.h"
 #include "maintenance/wrtn_mngr.h"
@@ -61,6 +62,16 @@ class CRunUnit : public IZntrWrtn
     {
         return m_nLineFaults;
     }
+    // Every line it took is answered "OK", but a refused login.
+    CWrtnLine LastLine() const override
+    {
+        return CWrtnLine{static_cast<int>(m_all.size()) - 1, 0, 0};
+    }
+    int GetLineAnswer(const CWrtnLine& line) const override;
+    IZntrOwed& Owed() override
+    {
+        return m_owed;
+    }
 
     void SetDamper(int nBus, const CSimDamper::CConfig& cfg);
     // The lines sent since the last call.
@@ -71,6 +82,7 @@ class CRunUnit : public IZntrWrtn
     std::map<int, DWORD> m_inputs; // besides the dampers' end switches
     std::map<int, DWORD> m_outputs;
     bool m_bConnected = true;
+    bool m_bRefuseLogin = false; // "login maintenance" answered "ERROR"
     bool m_bMarking = false;
     bool m_bRefuseOutputs = false;
     // The link is down: lines are refused (a numbered request is taken and lost at once), the
@@ -86,7 +98,9 @@ class CRunUnit : public IZntrWrtn
     void Sent(const std::string& line)
     {
         m_sent.push_back(line);
+        m_all.push_back(line);
     }
+    std::vector<std::string> m_all; // every line, for its answer
     std::map<std::pair<int, int>, CSimDamper> m_dampers;
     // The requests by number: 5 lost, or the value of a maintenance request; the words of an io
     // read as the unit answered it.
@@ -94,6 +108,7 @@ class CRunUnit : public IZntrWrtn
     std::map<int, std::pair<DWORD, DWORD>> m_ioAnswers;
     std::map<int, DWORD> m_frozen; // the inputs last reported while the link is down
     int m_nRequest = 0;
+    CZntrOwed m_owed{*this};
 };
 
 // What the run manager notified: code, value and, for an entry, the position's index and state.

@@ -168,6 +168,9 @@ TEST_F(WrtnDlgLink, OutageIsShownAndItsResultPrinted)
         ASSERT_LT(TickUntil(
                       dlg, [] { return !g_pWrtnMngr->IsLinkDown(); }, 30),
                   30);
+        // The next tick shows the run's status again.
+        TickUntil(
+            dlg, [] { return false; }, 1);
         EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "Wartung läuft...") << "the run's status again";
         ASSERT_LT(TickUntil(
                       dlg, [] { return g_pWrtnMngr->GetRunState() == eWrtnIdle; }, 200),

@@ -180,6 +180,7 @@ void CSimZntr::TakeBytes(std::string_view bytes)
 void CSimZntr::TakeLine(const std::string& line)
 {
     m_transcript.push_back({'>', line});
+    m_lastTaken = line;
     const std::vector<std::string> w = Words(line);
     if (w.size() >= 2 && w[0] == "login")
         m_sRole = w[1];
@@ -242,6 +243,8 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
     const std::string sInWords = AnswerInWords(w);
     if (cmd == "manual" && w.size() == 2 && (w[1] == "0" || w[1] == "1"))
         m_bLinksOff = w[1] == "1";
+    if (cmd == "simulation" && w.size() == 2 && (w[1] == "0" || w[1] == "1"))
+        m_bSimulation = w[1] == "1";
     if (!sInWords.empty())
         return {sInWords};
     if (cmd == "ping")
@@ -509,8 +512,60 @@ void CSimZntr::Answer(const std::vector<std::string>& lines)
     {
         if (m_bHold)
             m_held.push_back(l);
+        else if (m_nDelayMs > 0)
+            m_delayed.emplace_back(NPlat::TickMs() + m_nDelayMs, l);
         else
             Write(l);
+    }
+}
+
+void CSimZntr::SetAnswerDelay(int nMs)
+{
+    m_nDelayMs = nMs;
+    EnsureClockTimer();
+}
+
+void CSimZntr::SetReportSwitches(bool b)
+{
+    m_bReportSwitches = b;
+    m_reported.clear();
+    for (const auto& d : m_dampers)
+        m_reported[d.first.first] = Inputs(d.first.first);
+    EnsureClockTimer();
+}
+
+void CSimZntr::EnsureClockTimer()
+{
+    if (m_clockTimer)
+        return;
+    m_clockTimer = std::make_unique<QTimer>();
+    m_clockTimer->setInterval(1);
+    QObject::connect(m_clockTimer.get(), &QTimer::timeout, [this]() { OnClockTick(); });
+    m_clockTimer->start();
+}
+
+void CSimZntr::OnClockTick()
+{
+    const std::int64_t nNow = NPlat::TickMs();
+    if (m_bReportSwitches)
+        for (auto& [nBus, nReported] : m_reported)
+        {
+            const std::uint32_t nNowWord = Inputs(nBus);
+            std::uint32_t nMask = 0;
+            for (auto d = m_dampers.lower_bound({nBus, 0}); d != m_dampers.end() && d->first.first == nBus; ++d)
+                nMask |= (std::uint32_t(1) << (d->second.Config().nHomeIn - 1)) |
+                         (std::uint32_t(1) << (d->second.Config().nAwayIn - 1));
+            const std::uint32_t nChanged = (nNowWord ^ nReported) & nMask;
+            for (int i = 0; i < 32; ++i)
+                if (nChanged & (std::uint32_t(1) << i))
+                    Write(ChangeLine(m_modules[nBus].nSerial, 'E', nBus, i + 1, (nNowWord >> i) & 1U));
+            nReported = (nReported & ~nMask) | (nNowWord & nMask);
+        }
+    while (!m_delayed.empty() && m_delayed.front().first <= nNow)
+    {
+        const std::string line = m_delayed.front().second;
+        m_delayed.pop_front();
+        Write(line);
     }
 }
 

@@ -123,6 +123,11 @@ class CSimZntr
     {
         return m_bLinksOff;
     }
+    // The unit simulates its inputs ("simulation 1"; "simulation 0" ends it).
+    bool Simulating() const
+    {
+        return m_bSimulation;
+    }
     // The status record's bytes 6 to 13 (status bytes after the three counts), sent with
     // the counts of the bus by "status reg1".
     void SetStatusBytes(const std::array<std::uint8_t, 8>& bytes)
@@ -140,6 +145,28 @@ class CSimZntr
     {
         m_bSilent = b;
     }
+    // Every answer leaves the unit nMs after it took the line, on the program's millisecond
+    // clock (the unit's own reports do not wait); 0: at once.
+    void SetAnswerDelay(int nMs);
+    // The unit answers late (SetAnswerDelay).
+    bool Slow() const
+    {
+        return m_nDelayMs > 0;
+    }
+    // The answers on their way that are not due yet: the unit is slow, not silent.
+    bool Delaying() const
+    {
+        return !m_delayed.empty();
+    }
+    // The program's clock moved: the answers due go out, the end switches that changed are
+    // reported, now (a timer does it too, when the event loop runs).
+    void ClockMoved()
+    {
+        OnClockTick();
+    }
+    // The end switches of its dampers are reported as they change ("SN 0000011: E011.1=0"), on
+    // the program's clock, as a unit reports the changes of its inputs.
+    void SetReportSwitches(bool b);
     // Answers are kept back until ReleaseHeld (an answer that comes late).
     void HoldAnswers(bool b)
     {
@@ -179,6 +206,11 @@ class CSimZntr
     bool Answering() const
     {
         return m_notifier && !m_bPulled && !m_bSilent && !m_bHold;
+    }
+    // The last line the unit took from the program.
+    const std::string& LastTaken() const
+    {
+        return m_lastTaken;
     }
     // Lines the program wrote while the cable was pulled.
     const std::vector<std::string>& LostLines() const
@@ -273,6 +305,9 @@ class CSimZntr
     // The I/O states of part n (128 modules) as read-back lines and their check line.
     std::vector<std::string> IoDownload(int nPart) const;
     void OnPace();
+    // The program's clock moved: due answers go, end switches that changed are reported.
+    void OnClockTick();
+    void EnsureClockTimer();
     void ReadPty();
     std::vector<std::string> Scan() const;
     std::string StatusRecord() const;
@@ -306,6 +341,7 @@ class CSimZntr
     std::map<std::pair<int, int>, CSimDamper> m_dampers; // by (bus, output)
     std::string m_sRole;
     bool m_bLinksOff = false;
+    bool m_bSimulation = false;
     bool m_bChangeLines = true;
     bool m_bInWords = false;
     bool m_bBlockPrompt = false;
@@ -318,9 +354,15 @@ class CSimZntr
     bool m_bHold = false;
     bool m_bCorruptNext = false;
     std::deque<std::string> m_held;
+    int m_nDelayMs = 0;
+    std::deque<std::pair<std::int64_t, std::string>> m_delayed; // (due, line)
+    bool m_bReportSwitches = false;
+    std::map<int, std::uint32_t> m_reported; // the end switches as last reported, by module
+    std::unique_ptr<QTimer> m_clockTimer;
     std::vector<CScript> m_scripts;
 
-    std::string m_line;           // line being received
+    std::string m_line; // line being received
+    std::string m_lastTaken;
     std::size_t m_nBlockLeft = 0; // raw bytes still expected for an announced block
     std::string m_block;
     std::string m_blockKind;

@@ -1,0 +1,362 @@
+#include "link/zntr_owed.h"
+
+#include "platform/base/clock.h"
+
+#include <algorithm>
+
+namespace
+{
+
+bool IsPoint(int nWhat)
+{
+    return nWhat == CWrtnOwed::eOutput || nWhat == CWrtnOwed::eInput;
+}
+
+bool OfHolder(const CWrtnOwed& what, int nHolder)
+{
+    return nHolder == 0 || what.nHolder == nHolder;
+}
+
+} // namespace
+
+CZntrOwed::CItem CZntrOwed::Item(const CWrtnOwed& what)
+{
+    CItem item;
+    item.what = what;
+    return item;
+}
+
+bool CZntrOwed::Same(const CWrtnOwed& a, const CWrtnOwed& b)
+{
+    if (a.nWhat != b.nWhat || a.nHolder != b.nHolder)
+        return false;
+    if (IsPoint(a.nWhat))
+        return a.nBus == b.nBus && a.nNr == b.nNr;
+    return a.nWhat != CWrtnOwed::eMarking || a.nBus == b.nBus;
+}
+
+CZntrOwed::CItem* CZntrOwed::Find(const CWrtnOwed& what)
+{
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const CItem& i) { return Same(i.what, what); });
+    return it == m_items.end() ? nullptr : &*it;
+}
+
+const CZntrOwed::CItem* CZntrOwed::FindLogin(int nHolder) const
+{
+    const auto it = std::find_if(m_items.begin(), m_items.end(), [&](const CItem& i) {
+        return i.what.nWhat == CWrtnOwed::eLogin && i.what.nHolder == nHolder;
+    });
+    return it == m_items.end() ? nullptr : &*it;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The login
+
+int CZntrOwed::LogIn(int nHolder)
+{
+    if (m_unit.ChkConnect(4) < 0)
+        return -1;
+    CWrtnOwed login;
+    login.nWhat = CWrtnOwed::eLogin;
+    login.nHolder = nHolder;
+    CItem* pItem = Find(login);
+    if (!pItem)
+    {
+        m_items.push_back(Item(login));
+        pItem = &m_items.back();
+    }
+    // A logout still owed from before goes out ahead of this login on the line.
+    pItem->bDue = false;
+    pItem->nStep = 0;
+    pItem->nLogin = eWrtnLoginWaiting;
+    pItem->line = m_unit.LastLine();
+    pItem->nAskedMs = NPlat::TickMs();
+    return 1;
+}
+
+int CZntrOwed::GetLogin(int nHolder) const
+{
+    const CItem* pItem = FindLogin(nHolder);
+    return pItem ? pItem->nLogin : eWrtnLoginNone;
+}
+
+void CZntrOwed::FollowLogin(CItem& item)
+{
+    switch (m_unit.GetLineAnswer(item.line))
+    {
+    case eWrtnAnswerOk:
+        item.nLogin = eWrtnLoginConfirmed;
+        break;
+    case eWrtnAnswerRefused:
+        item.nLogin = eWrtnLoginRefused;
+        break;
+    case eWrtnAnswerLost:
+        // Lost with the link: the unit may not have it. It goes again once the link is up.
+        if (m_unit.IsLinkUp() && m_unit.ChkConnect(4) > 0)
+        {
+            item.line = m_unit.LastLine();
+            item.nAskedMs = NPlat::TickMs();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Held and owed
+
+void CZntrOwed::Hold(const CWrtnOwed& what)
+{
+    if (CItem* pItem = Find(what))
+    {
+        // Set again: what puts it back is what it was before it was first set.
+        pItem->bDue = false;
+        pItem->nStep = 0;
+        return;
+    }
+    m_items.push_back(Item(what));
+}
+
+void CZntrOwed::PutBack(const CWrtnOwed& what)
+{
+    CItem* pItem = Find(what);
+    if (!pItem)
+    {
+        m_items.push_back(Item(what));
+        pItem = &m_items.back();
+    }
+    else if (pItem->what.nValue != what.nValue)
+    {
+        pItem->what.nValue = what.nValue;
+        pItem->nStep = 0;
+    }
+    if (!what.strName.IsEmpty())
+        pItem->what.strName = what.strName;
+    if (!pItem->bDue)
+        pItem->nStep = 0;
+    pItem->bDue = true;
+}
+
+void CZntrOwed::PutBackAll(int nHolder)
+{
+    for (CItem& item : m_items)
+        if (OfHolder(item.what, nHolder) && !item.bDue)
+        {
+            item.bDue = true;
+            item.nStep = 0;
+        }
+}
+
+void CZntrOwed::Forget(const CWrtnOwed& what)
+{
+    m_items.erase(std::remove_if(m_items.begin(), m_items.end(), [&](const CItem& i) { return Same(i.what, what); }),
+                  m_items.end());
+}
+
+bool CZntrOwed::IsOwed(int nHolder) const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [&](const CItem& i) { return i.bDue && OfHolder(i.what, nHolder); });
+}
+
+std::vector<CWrtnOwed> CZntrOwed::GetOwed(int nHolder) const
+{
+    std::vector<CWrtnOwed> owed;
+    for (const CItem& item : m_items)
+        if (item.bDue && OfHolder(item.what, nHolder))
+            owed.push_back(item.what);
+    return owed;
+}
+
+bool CZntrOwed::OwesBeforeLogin(int nHolder) const
+{
+    return std::any_of(m_items.begin(), m_items.end(), [&](const CItem& i) {
+        return i.bDue && i.what.nHolder == nHolder && i.what.nWhat != CWrtnOwed::eLogin;
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paying
+
+void CZntrOwed::Pay()
+{
+    const std::int64_t nMs = NPlat::TickMs();
+    for (std::size_t i = 0; i < m_items.size();)
+    {
+        CItem& item = m_items[i];
+        if (!item.bDue)
+        {
+            if (item.what.nWhat == CWrtnOwed::eLogin && item.nLogin == eWrtnLoginWaiting)
+                FollowLogin(item);
+            ++i;
+            continue;
+        }
+        // The holder's login goes last: what it switched is put back while it may.
+        if (item.what.nWhat == CWrtnOwed::eLogin && OwesBeforeLogin(item.what.nHolder))
+        {
+            ++i;
+            continue;
+        }
+        if (item.nStep == 1 && Confirmed(item, nMs))
+        {
+            m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (item.nStep == 0 && m_unit.IsLinkUp() && (item.nAskedMs == 0 || nMs - item.nAskedMs >= RETRY_MS))
+            Send(item);
+        ++i;
+    }
+}
+
+bool CZntrOwed::Send(CItem& item)
+{
+    const CWrtnOwed& w = item.what;
+    item.nRequest = 0;
+    switch (w.nWhat)
+    {
+    case CWrtnOwed::eOutput:
+    case CWrtnOwed::eInput:
+        if (!(w.nWhat == CWrtnOwed::eOutput ? m_unit.SetOutput(w.nBus, w.nNr, w.nValue)
+                                            : m_unit.SetInput(w.nBus, w.nNr, w.nValue)))
+            return false;
+        // The module's words read after it tell whether it is back.
+        item.nRequest = m_unit.ReadModuleIo(w.nBus);
+        if (item.nRequest == 0)
+            return false;
+        break;
+    case CWrtnOwed::eMarking:
+        item.nRequest = m_unit.SetMaintenance(w.nBus, 0);
+        if (item.nRequest == 0)
+            return false;
+        break;
+    case CWrtnOwed::eSimulation:
+        if (!m_unit.SendSimulation(w.nValue))
+            return false;
+        break;
+    case CWrtnOwed::eExternal:
+        if (!m_unit.SendExternalClear())
+            return false;
+        break;
+    case CWrtnOwed::eManual:
+        if (!m_unit.SendManual(w.nValue))
+            return false;
+        break;
+    case CWrtnOwed::eLogin:
+        // Out of maintenance, into the ordinary role.
+        if (!m_unit.SendLogout() || m_unit.ChkConnect(1) < 0)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    item.line = m_unit.LastLine();
+    item.nAskedMs = NPlat::TickMs();
+    item.nStep = 1;
+    return true;
+}
+
+bool CZntrOwed::Overdue(const CItem& item, std::int64_t nMs) const
+{
+    std::int64_t nSentMs = item.nAskedMs;
+    unsigned nFaults = 0;
+    const int nFate = m_unit.GetLineFate(item.line, nSentMs, nFaults);
+    // A line waiting behind others has not been asked yet.
+    if (nFate == eWrtnLineQueued)
+        return false;
+    return nFate == eWrtnLineUnsent || nMs - nSentMs > ANSWER_MS;
+}
+
+bool CZntrOwed::Confirmed(CItem& item, std::int64_t nMs)
+{
+    const CWrtnOwed& w = item.what;
+    int nResult = 0;
+    bool bBack = false;
+    switch (w.nWhat)
+    {
+    case CWrtnOwed::eOutput:
+    case CWrtnOwed::eInput: {
+        DWORD nInputs = 0;
+        DWORD nOutputs = 0;
+        nResult = m_unit.GetModuleIoResult(item.nRequest, w.nBus, nInputs, nOutputs);
+        const DWORD nWord = w.nWhat == CWrtnOwed::eOutput ? nOutputs : nInputs;
+        bBack = nResult == 0 && ((nWord >> (w.nNr - 1)) & 1U) == DWORD(w.nValue != 0 ? 1 : 0);
+        break;
+    }
+    case CWrtnOwed::eMarking:
+        nResult = m_unit.GetMaintResult(item.nRequest, w.nBus);
+        bBack = nResult == 0;
+        break;
+    default: {
+        const int nAnswer = m_unit.GetLineAnswer(item.line);
+        nResult = nAnswer == eWrtnAnswerPending ? 2 : nAnswer == eWrtnAnswerOk ? 0 : 1;
+        bBack = nResult == 0;
+        break;
+    }
+    }
+    if (bBack)
+        return true;
+    // Not answered yet: it waits, unless its answer is overdue. Refused, lost, or not back:
+    // sent again.
+    if (nResult != 2 || Overdue(item, nMs))
+        item.nStep = 0;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// In words
+
+CString CZntrOwed::Describe(int nHolder) const
+{
+    return Describe(GetOwed(nHolder));
+}
+
+CString CZntrOwed::Describe(const std::vector<CWrtnOwed>& owed)
+{
+    std::vector<CWrtnOwed> byBus = owed;
+    std::stable_sort(byBus.begin(), byBus.end(),
+                     [](const CWrtnOwed& a, const CWrtnOwed& b) { return a.nBus < b.nBus; });
+    CString strDampers;
+    CString strPoints;
+    CString strModules;
+    CString strModes;
+    for (const CWrtnOwed& o : byBus)
+    {
+        CString strLine;
+        switch (o.nWhat)
+        {
+        case CWrtnOwed::eOutput:
+        case CWrtnOwed::eInput:
+            strLine.Format("\n    %s (Bus-Nr. %03d, %s %d soll %s sein)", o.strName.GetString(), o.nBus,
+                           o.nWhat == CWrtnOwed::eOutput ? "Ausgang" : "Eingang", o.nNr, o.nValue ? "an" : "aus");
+            (o.nHolder == eWrtnHolderRun ? strDampers : strPoints) += strLine;
+            break;
+        case CWrtnOwed::eMarking:
+            strLine.Format("\n    Bus-Nr. %03d", o.nBus);
+            strModules += strLine;
+            break;
+        case CWrtnOwed::eSimulation:
+            strModes += "\nDie Zentrale kann noch im Simulationsbetrieb sein.";
+            break;
+        case CWrtnOwed::eExternal:
+            strModes += "\nDer externe Zugriff auf die Module kann noch freigegeben sein.";
+            break;
+        case CWrtnOwed::eManual:
+            strModes += "\nDie Verknüpfungen der Zentrale können noch abgeschaltet sein.";
+            break;
+        case CWrtnOwed::eLogin:
+            strModes += "\nDie Zentrale kann noch für die Wartung angemeldet sein.";
+            break;
+        default:
+            break;
+        }
+    }
+    CString strText;
+    if (!strDampers.IsEmpty())
+        strText += "\nKlappen, deren Ausgang noch geschaltet sein kann:" + strDampers;
+    if (!strPoints.IsEmpty())
+        strText += "\nEin- und Ausgänge, die noch simuliert sein können:" + strPoints;
+    if (!strModules.IsEmpty())
+        strText += "\nModule, die noch für die Wartung gekennzeichnet sein können:" + strModules;
+    return strText + strModes;
+}

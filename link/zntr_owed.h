@@ -1,0 +1,69 @@
+// The one owner of what the program has set in the central unit: the maintenance login,
+// outputs and markings of a run, simulated inputs and outputs, simulation mode, external access
+// and the unit's links switched off. A holder registers what it sets and lets go of it; what it
+// let go of is sent back whenever the link is up, again when the unit does not confirm it, until
+// it does, whether its holder goes on, stops or is gone. Works on the unit through IZntrWrtn;
+// the central-unit manager keeps one for the program (CZntrWrtn), tests give it a unit of theirs.
+#pragma once
+
+#include "link/wrtn_hooks.h"
+
+#include <cstdint>
+#include <vector>
+
+class CZntrOwed : public IZntrOwed
+{
+  public:
+    // A confirmation that has not come this long after its line went out is asked again.
+    static constexpr std::int64_t ANSWER_MS = 10000;
+    // A put-back the unit refused or reported not done is sent again after this long.
+    static constexpr std::int64_t RETRY_MS = 2000;
+
+    explicit CZntrOwed(IZntrWrtn& unit) : m_unit(unit)
+    {
+    }
+
+    int LogIn(int nHolder) override;
+    int GetLogin(int nHolder) const override;
+    void Hold(const CWrtnOwed& what) override;
+    void PutBack(const CWrtnOwed& what) override;
+    void PutBackAll(int nHolder) override;
+    void Forget(const CWrtnOwed& what) override;
+    bool IsOwed(int nHolder) const override;
+    std::vector<CWrtnOwed> GetOwed(int nHolder) const override;
+    CString Describe(int nHolder) const override;
+    void Pay() override;
+
+    // What is owed in words, a section or line each, for a box or the log; empty for none.
+    static CString Describe(const std::vector<CWrtnOwed>& owed);
+
+  private:
+    struct CItem
+    {
+        CWrtnOwed what;
+        bool bDue = false;           // to be put back now (else held)
+        int nStep = 0;               // 0 to be sent, 1 its confirmation asked
+        int nRequest = 0;            // the request that confirms it
+        CWrtnLine line;              // the line that confirms it
+        std::int64_t nAskedMs = 0;   // when it was last sent
+        int nLogin = eWrtnLoginNone; // eLogin held: the maintenance login as the unit took it
+    };
+
+    static CItem Item(const CWrtnOwed& what);
+    CItem* Find(const CWrtnOwed& what);
+    const CItem* FindLogin(int nHolder) const;
+    static bool Same(const CWrtnOwed& a, const CWrtnOwed& b);
+    // Sends what puts the item back; false when the unit took nothing.
+    bool Send(CItem& item);
+    // Whether the unit has confirmed the item (true: it is back); a failed confirmation sends
+    // it again.
+    bool Confirmed(CItem& item, std::int64_t nMs);
+    // The maintenance login held: sent again when it was lost, its answer taken.
+    void FollowLogin(CItem& item);
+    // Whether the holder still owes the unit more than its login.
+    bool OwesBeforeLogin(int nHolder) const;
+    bool Overdue(const CItem& item, std::int64_t nMs) const;
+
+    IZntrWrtn& m_unit;
+    std::vector<CItem> m_items;
+};
