@@ -554,11 +554,12 @@ bool CImport::LoadRows()
     const auto nCount = static_cast<std::size_t>(rs.IsEOF() ? 0 : rs.GetFieldValue(0).ToLong());
     m_rows.reserve(nCount);
     m_rowByKey.reserve(nCount);
-    rs.Open(dbOpenSnapshot, "SELECT MelderEAID,MelderSnr,Typ,Nr,Bez,EANutz,BACobjectName,BACobjectDesc FROM MelderEA "
-                            "ORDER BY MelderEAID");
+    // Read as stored (in record order, ordered by the index, each row would be looked up
+    // twice), then put in record order.
+    rs.Open(dbOpenSnapshot, "SELECT MelderEAID,MelderSnr,Typ,Nr,Bez,EANutz,BACobjectName,BACobjectDesc FROM MelderEA");
     for (; !rs.IsEOF(); rs.MoveNext())
     {
-        TRow row;
+        TRow& row = m_rows.emplace_back();
         row.nId = rs.GetFieldValue(0).ToLong();
         row.strSnr = NZntrArea::FieldText(rs, 1);
         row.strTyp = NZntrArea::FieldText(rs, 2);
@@ -567,18 +568,24 @@ bool CImport::LoadRows()
         row.strNutz = NZntrArea::FieldText(rs, 5);
         row.strObjName = NZntrArea::FieldText(rs, 6);
         row.strDescr = NZntrArea::FieldText(rs, 7);
+    }
+    const auto byId = [](const TRow& a, const TRow& b) { return a.nId < b.nId; };
+    if (!std::is_sorted(m_rows.begin(), m_rows.end(), byId))
+        std::sort(m_rows.begin(), m_rows.end(), byId);
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+    {
+        TRow& row = m_rows[i];
         // The rows of a module mostly follow each other.
-        if (m_rows.empty() || row.strSnr != m_rows.back().strSnr)
+        if (i == 0 || row.strSnr != m_rows[i - 1].strSnr)
         {
             const auto it = m_moduleBySnr.find(NMldr::SnrKey(row.strSnr));
             row.nModule = it == m_moduleBySnr.end() ? TRow::c_nNone : it->second;
         }
         else
-            row.nModule = m_rows.back().nModule;
+            row.nModule = m_rows[i - 1].nModule;
         // The first row in record order answers a key.
         row.snrKey = NMldr::SnrKey(row.strSnr);
-        row.bFirstOfKey = m_rowByKey.emplace(Key(row.snrKey, row.strTyp.Str(), row.nNr), m_rows.size()).second;
-        m_rows.push_back(std::move(row));
+        row.bFirstOfKey = m_rowByKey.emplace(Key(row.snrKey, row.strTyp.Str(), row.nNr), i).second;
     }
     return !m_rows.empty();
 }

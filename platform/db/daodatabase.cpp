@@ -363,14 +363,16 @@ void CDaoDatabase::ExecuteEach(LPCTSTR lpszSQL, const std::vector<CDaoParams>& r
     NoteWrite();
     long nAffected = 0;
     StepWrite([&] {
+        // The rows outlive the statement: their texts are bound without a copy, and every
+        // marker is bound anew for each row.
         for (const CDaoParams& params : rows)
         {
-            stmt.BindAll(params);
+            stmt.BindAll(params, true);
             while (stmt.Step())
             {
             }
             nAffected += sqlite3_changes(db);
-            stmt.Reset();
+            stmt.Reset(false);
         }
     });
     m_lRecordsAffected = nAffected;

@@ -361,7 +361,7 @@ CStmt& CStmt::operator=(CStmt&& o) noexcept
     return *this;
 }
 
-void CStmt::BindAll(const CDaoParams& params)
+void CStmt::BindAll(const CDaoParams& params, bool bKeep)
 {
     const int expected = sqlite3_bind_parameter_count(m_pStmt);
     const int given = static_cast<int>(params.Values().size());
@@ -372,10 +372,10 @@ void CStmt::BindAll(const CDaoParams& params)
         Throw(DAOERR_UNKNOWN_FIELD, text, m_pszSource);
     }
     for (int i = 0; i < given; ++i)
-        Bind(i + 1, params.Values()[static_cast<std::size_t>(i)]);
+        Bind(i + 1, params.Values()[static_cast<std::size_t>(i)], 0, bKeep);
 }
 
-void CStmt::Bind(int index, const COleVariant& v, short daoType)
+void CStmt::Bind(int index, const COleVariant& v, short daoType, bool bKeep)
 {
     int rc = SQLITE_OK;
     if (v.IsNull())
@@ -431,7 +431,7 @@ void CStmt::Bind(int index, const COleVariant& v, short daoType)
             if (v.vt == VT_BSTR)
             {
                 rc = sqlite3_bind_text(m_pStmt, index, v.bstrVal.GetString(), v.bstrVal.GetByteLength(),
-                                       SQLITE_TRANSIENT);
+                                       bKeep ? SQLITE_STATIC : SQLITE_TRANSIENT);
                 break;
             }
             const CString text = v.ToText();
@@ -458,10 +458,11 @@ bool CStmt::Step()
     Throw(m_pDb, rc, m_pszSource);
 }
 
-void CStmt::Reset()
+void CStmt::Reset(bool bClear)
 {
     sqlite3_reset(m_pStmt);
-    sqlite3_clear_bindings(m_pStmt);
+    if (bClear)
+        sqlite3_clear_bindings(m_pStmt);
 }
 
 COleVariant CStmt::Column(int i, short daoType) const

@@ -57,12 +57,15 @@ class CStmt
         return m_pStmt != nullptr;
     }
 
-    void BindAll(const CDaoParams& params);
+    // Binds every marker; bKeep: the texts are not copied, the params must outlive the
+    // statement's use of them (until they are bound again or the statement ends).
+    void BindAll(const CDaoParams& params, bool bKeep = false);
     // Binds one value (1-based) for a field of the given DAO type (0: as the value comes).
-    void Bind(int index, const COleVariant& v, short daoType = 0);
+    void Bind(int index, const COleVariant& v, short daoType = 0, bool bKeep = false);
     // True while there is a row; false at the end.
     bool Step();
-    void Reset();
+    // Ready to run again, the values bound cleared (bClear) or kept for binding anew.
+    void Reset(bool bClear = true);
     // Column i of the current row as a value of the given DAO type (0: by its stored class).
     COleVariant Column(int i, short daoType) const;
 
