@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 
 namespace
@@ -57,9 +58,13 @@ void CGridEditor::EndWithKey(UINT nKey)
     if (m_bEnded)
         return;
     m_nLastKey = nKey;
+    // The focus change ends the edit; what the grid's owner does then (a question in a box of its
+    // own) may close the editor, which then is gone.
+    const QPointer<QWidget> widget = GetWidget();
     m_pGrid->SetFocus();
     // Without a focus change (a window that is not active) the edit ends here.
-    Finish();
+    if (widget)
+        Finish();
 }
 
 void CGridEditor::OnKillFocus(CWnd* pNewWnd)
@@ -92,10 +97,13 @@ void CGridEditor::Finish()
     PostMessage(WM_CLOSE);
     CGrid* grid = m_pGrid;
     const UINT key = m_nLastKey;
+    const QPointer<QWidget> widget = GetWidget();
+    // The owner may ask a question in a box of its own, whose loop closes the editor: from here
+    // on the editor may be gone.
     grid->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&rec));
     // Out of sight at once; the window goes when its close arrives.
-    if (GetWidget() && !GetWidget()->hasFocus())
-        GetWidget()->hide();
+    if (widget && !widget->hasFocus())
+        widget->hide();
     // Enter moves on like Tab.
     if (key == VK_TAB || key == VK_RETURN)
         grid->PostMessage(WM_KEYDOWN, VK_TAB, 0);
@@ -103,14 +111,18 @@ void CGridEditor::Finish()
 
 void CGridEditor::OnClose()
 {
+    const QPointer<QWidget> widget = GetWidget();
     if (!m_bEnded)
     {
         // Closed while it still has the focus (a choice made): the grid takes the focus.
-        if (GetWidget() && GetWidget()->hasFocus())
+        if (widget && widget->hasFocus())
             m_pGrid->SetFocus();
-        Finish();
+        if (widget)
+            Finish();
     }
-    DestroyWindow();
+    // The end of the edit may have closed the editor already.
+    if (widget)
+        DestroyWindow();
 }
 
 void CGridEditor::OnDestroy()

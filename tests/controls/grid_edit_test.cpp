@@ -153,6 +153,27 @@ TEST(GridEdit, ArrowKeysGoOnEditingOnlyWhenTheEditWasTyped)
     EXPECT_EQ(EditBox()->cursorPosition(), 1);
 }
 
+// The owner asks a question (a box whose loop runs on) when an edit ended by Down leaves its row:
+// the editor is gone when the question is answered, and the end of the edit goes on without it.
+TEST(GridEdit, AQuestionWhileTheEditEndsLeavesNoEditorBehind)
+{
+    CShownGrid g(GRIDF_ASKROWLEAVE, 3);
+    g.m_dlg.m_onNotify = [](const CGridNotifyRec& rec) {
+        if (static_cast<int>(rec.hdr.code) == GRIDN_ROWLEAVEQUERY)
+            NTest::PumpFor(50);
+    };
+    g.Click(3, 1);
+    g.Type("Neu");
+    ASSERT_TRUE(g.m_grid.IsEditing());
+    g.Key(Qt::Key_Down);
+    NTest::PumpFor(20);
+    EXPECT_EQ(g.m_grid.GetCellText(3, 1), "Neu");
+    EXPECT_EQ(g.m_grid.GetFocusCell().row, 4) << "the new row entered";
+    g.m_grid.SetFocus();
+    NTest::PumpFor(20);
+    EXPECT_FALSE(g.m_grid.IsEditing());
+}
+
 TEST(GridEdit, MaximumLengthAndWideningBox)
 {
     CEditGrid g;

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cctype>
+#include <functional>
 
 #include <set>
 #include <string>
@@ -37,11 +38,15 @@ class CGridDialog : public COwner
     std::vector<std::pair<int, HWND>> m_commands;
     // Filled into a choice list when it opens, unless empty.
     std::vector<const char*> m_choices;
+    // Runs on every notification before it is recorded (a window that asks a question then).
+    std::function<void(const CGridNotifyRec& rec)> m_onNotify;
 
   protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
     {
         const auto* rec = reinterpret_cast<const CGridNotifyRec*>(lParam);
+        if (m_onNotify)
+            m_onNotify(*rec);
         if (static_cast<int>(rec->hdr.code) == GRIDN_FILLCHOICES && !m_choices.empty())
         {
             auto* list = static_cast<CStringArray*>(rec->data);
