@@ -475,6 +475,7 @@ class CGrid : public CWnd
     struct SScrollState;
     const std::vector<int>& Sizes(int nBar) const;
     SScrollState ScrollState(int nBar) const;
+    SScrollState ScrollStateAt(int nBar, int nPos) const;
     int LastScrollPos(int nBar) const;
     void StepLine(int nBar, SScrollState& s, bool bForward) const;
     // The pixels of data rows (columns) before the first one drawn at the area's start.

@@ -21,8 +21,13 @@ const std::vector<int>& CGrid::Sizes(int nBar) const
 
 CGrid::SScrollState CGrid::ScrollState(int nBar) const
 {
+    return ScrollStateAt(nBar, ScrollPos(nBar));
+}
+
+CGrid::SScrollState CGrid::ScrollStateAt(int nBar, int nPos) const
+{
     SScrollState s;
-    s.pos = ScrollPos(nBar);
+    s.pos = nPos;
     s.top = nBar == SB_VERT ? m_nFixedRows : m_nFixedCols;
     const int count = nBar == SB_VERT ? m_nRows : m_nCols;
     const std::vector<int>& sizes = Sizes(nBar);
@@ -219,13 +224,16 @@ void CGrid::EnsureVisible(int nBar, int nIndex)
     const int start = s.pos;
     for (int i = bVert ? vis.maxRow : vis.maxCol; i < nIndex; ++i)
         StepLine(nBar, s, true);
-    // A column shown from inside only because the bar is at its end is shown from its start; a
-    // wide one the user scrolled into stays as it is.
-    int first = bVert ? vis.minRow : vis.minCol;
-    if (!bVert && nIndex == first && IsCutAtBarEnd(nIndex))
-        ++first;
-    for (int i = nIndex; i < first; ++i)
-        StepLine(nBar, s, false);
+    // A cell before the first one drawn is shown from its start, as is a column shown from inside
+    // only because the bar is at its end; a wide one the user scrolled into stays as it is.
+    const int first = bVert ? vis.minRow : vis.minCol;
+    if (nIndex < first || (!bVert && nIndex == first && IsCutAtBarEnd(nIndex)))
+    {
+        int nStart = 0;
+        for (int i = fixed; i < nIndex; ++i)
+            nStart += sizes[static_cast<std::size_t>(i)];
+        s = ScrollStateAt(nBar, std::min(nStart, LastScrollPos(nBar)));
+    }
     if (nIndex >= s.top && sizes[static_cast<std::size_t>(nIndex)] <= extent)
     {
         int end = bVert ? GetFixedRowsHeight() : GetFixedColumnsWidth();

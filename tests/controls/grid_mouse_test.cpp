@@ -314,3 +314,29 @@ TEST(GridMouse, AColumnWiderThanTheGridStaysShownFromItsStart)
         EXPECT_EQ(g.m_grid.GetScrollPos(SB_HORZ), 0) << nOver;
     }
 }
+
+// A grid scrolled to the end of its bar, its first column drawn cut off: a cell of a column to
+// the left of it, brought into view (a window putting the focus on a row's first cell), shows
+// from its start.
+TEST(GridMouse, ACellLeftOfAColumnCutAtTheBarEndComesIntoViewWhole)
+{
+    CShownGrid g(GRIDF_ROWSELECT, 12);
+    // Columns of 180, 320, 124, 150 and 150 in 400 pixels: at the bar's end the third column is
+    // cut off at the left.
+    for (const auto& [nCol, nWidth] : {std::pair{1, 180}, {2, 320}, {3, 124}, {4, 150}, {5, 150}})
+        g.m_grid.SetColumnWidth(nCol, nWidth);
+    g.m_grid.UpdateScrollBars();
+    g.m_grid.EnsureCellVisible(3, 5);
+    ASSERT_TRUE(g.m_grid.IsCellVisible(3, 5));
+    ASSERT_GT(g.m_grid.GetTopLeftDataCell().col, 2);
+    for (const int nCol : {1, 2})
+    {
+        g.m_grid.EnsureCellVisible(3, 5);
+        g.m_grid.EnsureCellVisible(3, nCol);
+        CRect cell;
+        ASSERT_TRUE(g.m_grid.GetCellRect(3, nCol, &cell)) << nCol;
+        EXPECT_EQ(cell.left, g.m_grid.GetFixedColumnsWidth()) << nCol;
+        g.Click(3, nCol);
+        EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(3, nCol));
+    }
+}
