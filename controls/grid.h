@@ -237,19 +237,36 @@ class CGrid : public CWnd
         return GetRowData(m_nRecordRow);
     }
 
-    // The Delete key on a row heading or, in row mode, on a read-only cell removes the row (the
-    // owner asked with GRIDN_ROWDELETING). A window whose rows are what it stores or runs gives
-    // instead its own delete command, sent to the owner as the button of that id sends it
-    // (nothing while the button is disabled), or DELETE_KEY_KEEPS_ROW: the key removes no row.
-    static constexpr UINT DELETE_KEY_REMOVES_ROW = 0xFFFFFFFF;
+    // What the window lets the user do to the grid's rows and cells beyond typing into a cell and
+    // choosing in its list. Nothing is allowed until the window says so (Allow); every window
+    // declares it for each of its grids, and a new SetupColumns keeps it.
     static constexpr UINT DELETE_KEY_KEEPS_ROW = 0;
-    void SetDeleteKeyCommand(UINT nCmd)
+    static constexpr UINT DELETE_KEY_REMOVES_ROW = 0xFFFFFFFF;
+    struct CAllow
     {
-        m_nDeleteKeyCmd = nCmd;
+        // Down on the last row and Tab on its last cell append a "*" row (a record not stored
+        // yet); Ctrl+Insert inserts one before the focus row (not while the row leave is asked).
+        bool bNewRows = false;
+        // The Delete key on a row heading, or in row mode on a read-only cell: DELETE_KEY_KEEPS_ROW
+        // keeps the row; the id of the window's own delete command sends that command as its
+        // button does (nothing while the button is disabled); DELETE_KEY_REMOVES_ROW removes the
+        // row after asking the owner (GRIDN_ROWDELETING).
+        UINT nDeleteKey = DELETE_KEY_KEEPS_ROW;
+        // Delete and Ctrl+X empty a choice cell. Without it a choice cell holds only what its list
+        // offers: the keys leave it alone. A paste never writes into a choice cell.
+        bool bEmptyChoices = false;
+        // Ctrl+click, Shift+click, Shift with a key and Ctrl+A select several rows. Without it one
+        // row is selected, the one they reach, for a window that acts on one row: what it shows
+        // selected is what it takes.
+        bool bSeveralRows = false;
+    };
+    void Allow(const CAllow& allow)
+    {
+        m_allow = allow;
     }
-    UINT GetDeleteKeyCommand() const
+    const CAllow& GetAllowed() const
     {
-        return m_nDeleteKeyCmd;
+        return m_allow;
     }
 
     // Editing state
@@ -314,12 +331,6 @@ class CGrid : public CWnd
     // Ctrl+A.
     virtual void SelectAllCommand();
     void EnableSelection(BOOL bEnable);
-    // One row at a time: Ctrl+click and Shift+click (and Shift with a key) select only the row
-    // they reach, for a window that acts on one row; what it shows selected is what it takes.
-    void SetSingleSelection(bool bSingle)
-    {
-        m_bSingleSelection = bSingle;
-    }
     BOOL IsSelectionEnabled() const
     {
         return m_bSelectionEnabled.Get();
@@ -455,6 +466,12 @@ class CGrid : public CWnd
     // height 0 are hidden), or -1.
     int ShownRowFrom(int nRow, int nStep) const;
     bool DeleteKey(CGridCellPos& next);
+    // Whether the cell is a choice cell that may not be emptied: it holds only what its list
+    // offers.
+    bool KeepsChoice(int nCol) const
+    {
+        return !m_allow.bEmptyChoices && m_columns.HasChoicesAt(nCol);
+    }
     int AppendNewRecordRow();
     // Mouse: the border under a point in the headings (MOUSE_OVER_... or MOUSE_NONE), and the
     // column or row a border drag sizes.
@@ -624,7 +641,6 @@ class CGrid : public CWnd
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
     bool m_bWantsTab = true;
-    bool m_bSingleSelection = false;
 
     // Mouse
     int m_nMouseMode = MOUSE_NONE;
@@ -657,7 +673,7 @@ class CGrid : public CWnd
     int m_nPageRowsHeight = 0;
 
     bool m_bWasEdited = false;
-    UINT m_nDeleteKeyCmd = DELETE_KEY_REMOVES_ROW;
+    CAllow m_allow;
     std::vector<DWORD> m_rowData;
     std::vector<DWORD> m_rowFlags;
     NLib::CBool m_bRowLeaveQuery{0};

@@ -89,7 +89,7 @@ void CGrid::ClearSelectedCells()
     const auto selected = m_selected;
     for (const auto& [key, cell] : selected)
     {
-        if (!IsCellEditable(cell.row, cell.col))
+        if (!IsCellEditable(cell.row, cell.col) || KeepsChoice(cell.col))
             continue;
         SetCellState(cell.row, cell.col, GetCellState(cell.row, cell.col) & ~GVIS_SELECTED);
         // The owner hears of every cell emptied, as of the Delete key.
@@ -122,8 +122,8 @@ BOOL CGrid::PasteData(int nRow, int nCol, COleDataObject* pDataObject)
     if (const std::size_t end = text.find('\0'); end != std::string::npos)
         text.resize(end);
 
-    // Cells outside the table and cells that may not be edited are left alone; each changed
-    // cell is reported to the owner as an edit is.
+    // Cells outside the table, cells that may not be edited and choice cells are left alone;
+    // each changed cell is reported to the owner as an edit is.
     const std::vector<std::string> lines = SplitLines(text);
     for (std::size_t n = 0; n < lines.size(); ++n)
     {
@@ -137,7 +137,8 @@ BOOL CGrid::PasteData(int nRow, int nCol, COleDataObject* pDataObject)
             if (col >= m_nCols)
                 break;
             SetCellState(row, col, GetCellState(row, col) & ~GVIS_SELECTED);
-            if (!IsCellEditable(row, col))
+            // A choice cell takes only what its list offers, by its list.
+            if (!IsCellEditable(row, col) || m_columns.HasChoicesAt(col))
                 continue;
             CString value(cells[k]);
             value.Trim(" ");

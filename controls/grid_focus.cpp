@@ -155,7 +155,7 @@ void CGrid::SelectAllCells()
 
 void CGrid::SelectAllCommand()
 {
-    if (!m_bSingleSelection)
+    if (m_allow.bSeveralRows)
         SelectAllCells();
 }
 
@@ -170,6 +170,13 @@ void CGrid::ApplySelectionMode(CGridCellPos cell)
 {
     if (!IsValid(cell))
         return;
+    // One row at a time: the row reached alone, never every row or whole columns.
+    if (!m_allow.bSeveralRows)
+    {
+        if (m_nMouseMode == MOUSE_SELECT_ALL || m_nMouseMode == MOUSE_SELECT_COLUMNS)
+            return;
+        m_selStart = cell;
+    }
     switch (m_nMouseMode)
     {
     case MOUSE_SELECT_ALL:

@@ -41,7 +41,7 @@ bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrappe
 {
     const int firstRow = m_nFixedRows, firstCol = m_nFixedCols;
     const int lastRow = m_nRows - 1, lastCol = m_nCols - 1;
-    const bool canAppend = m_bEditable.Get() && GetCellText(lastRow, 0) != kNewRow;
+    const bool canAppend = m_bEditable.Get() && m_allow.bNewRows && GetCellText(lastRow, 0) != kNewRow;
     // A shown row from nRow on in the direction nStep, else the other way, else nRow itself.
     const auto shownRowOr = [this](int nRow, int nStep) {
         if (const int row = ShownRowFrom(nRow, nStep); row >= 0)
@@ -127,6 +127,8 @@ bool CGrid::DeleteKey(CGridCellPos& next)
     const CGridCellPos focus = m_focus;
     if (IsCellEditable(focus.row, focus.col))
     {
+        if (KeepsChoice(focus.col))
+            return false;
         SetCellText(focus.row, focus.col, CString(), 0);
         RedrawCell(focus.row, focus.col);
         SendNotify(focus.row, focus.col, GRIDN_CELLCHANGED);
@@ -137,14 +139,15 @@ bool CGrid::DeleteKey(CGridCellPos& next)
     const bool onReadOnlyRow = m_bRowMode.Get() && m_bEditable.Get() && IsCellReadOnly(focus.row, focus.col);
     if (!onRowHeading && !onReadOnlyRow)
         return true;
-    if (m_nDeleteKeyCmd != DELETE_KEY_REMOVES_ROW)
+    const UINT nCmd = m_allow.nDeleteKey;
+    if (nCmd != DELETE_KEY_REMOVES_ROW)
     {
         // The window deletes its records itself, with its question and checks; the key handling
         // ends here, whatever the command did to the grid.
         CWnd* owner = GetOwner();
-        const CWnd* button = owner ? owner->GetDlgItem(static_cast<int>(m_nDeleteKeyCmd)) : nullptr;
-        if (owner && m_nDeleteKeyCmd != DELETE_KEY_KEEPS_ROW && (!button || button->IsWindowEnabled()))
-            owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_nDeleteKeyCmd), 0), 0);
+        const CWnd* button = owner ? owner->GetDlgItem(static_cast<int>(nCmd)) : nullptr;
+        if (owner && nCmd != DELETE_KEY_KEEPS_ROW && (!button || button->IsWindowEnabled()))
+            owner->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nCmd), 0), 0);
         return false;
     }
     if (!DeleteRow(focus.row))
@@ -172,7 +175,7 @@ void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         switch (nChar)
         {
         case VK_INSERT:
-            if (m_bEditable.Get() && !m_bRowLeaveQuery.Get())
+            if (m_bEditable.Get() && m_allow.bNewRows && !m_bRowLeaveQuery.Get())
             {
                 if (next.row < m_nFixedRows)
                     ++next.row;
@@ -223,7 +226,7 @@ void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         const int hover = m_nMouseMode;
         m_prevSelected.clear();
         m_nMouseMode = m_bRowMode.Get() ? MOUSE_SELECT_ROWS : MOUSE_SELECT_CELLS;
-        if (!shift || nChar == VK_TAB || m_bSingleSelection)
+        if (!shift || nChar == VK_TAB || !m_allow.bSeveralRows)
             m_selStart = next;
         else if (!IsValid(m_selStart))
             m_selStart = m_focus;

@@ -95,7 +95,7 @@ void CGrid::OnLButtonDown(UINT nFlags, CPoint point)
     if (!IsValid(cell))
         return;
     // Also a heading click starts a selection there (a column heading selects from its column).
-    m_selStart = (nFlags & MK_SHIFT) && IsValid(m_focus) && !m_bSingleSelection ? m_focus : cell;
+    m_selStart = (nFlags & MK_SHIFT) && IsValid(m_focus) && m_allow.bSeveralRows ? m_focus : cell;
     SetFocus();
 
     if (m_bRowLeaveQuery.Get() && cell.row >= m_nFixedRows && cell.row != LeavingRow() && !QueryRowLeave(LeavingRow()))
@@ -147,7 +147,7 @@ void CGrid::OnLButtonDown(UINT nFlags, CPoint point)
     else if (m_bSelectionEnabled.Get())
     {
         m_prevSelected.clear();
-        if ((nFlags & MK_CONTROL) && !m_bSingleSelection)
+        if ((nFlags & MK_CONTROL) && m_allow.bSeveralRows)
             m_prevSelected = m_selected;
         if (cell.row < m_nFixedRows)
             OnColumnHeadingClick(cell);

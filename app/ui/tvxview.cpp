@@ -182,6 +182,8 @@ void CTvxView::SetupMessageList()
                              new CGridColumnDesc(eColOrt, "Ort", 0, 300, GRIDCOL_READONLY),
                              new CGridColumnDesc(eColMeldung, "Meldung", 0, 400, GRIDCOL_READONLY), nullptr});
     m_grid.SetCellText(0, 0, "Zeit");
+    // The messages as the unit sent them; nothing is chosen in the list.
+    m_grid.Allow({});
     m_grid.EnableSelection(FALSE);
     SizeMessageColumns();
 }

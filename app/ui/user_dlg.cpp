@@ -83,6 +83,8 @@ BOOL CUserPara::OnInitDialog()
     CDialog::OnInitDialog();
     m_grid.SetupColumns(GRIDF_READONLY | GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT,
                         {new CGridColumnDesc(kGuiName, "Benutzername", 0, 0, GRIDCOL_READONLY), nullptr});
+    // One user is edited at a time: the one row shown selected.
+    m_grid.Allow({});
     if (g_pUsrMngr)
         g_pUsrMngr->OnFillCtlg(&m_grid);
     // Deleted accounts stay in the file as empty records: their rows are hidden.

@@ -129,8 +129,9 @@ BOOL CBACnetDlg::OnInitDialog()
          new CGridColumnDesc(CBACnetMngr::eColDescr, "Description", 240, 0, 0),
          new CGridColumnDesc(CBACnetMngr::eColAlarm, "AlarmValue", 0, 0, GRIDCOL_CHOICES, AlarmChoices()),
          new CGridColumnDesc(CBACnetMngr::eColEvent, "EventEnable", 0, 0, GRIDCOL_CHOICES, EventChoices()), nullptr});
-    // The objects follow the modules: no key takes one away.
-    m_grid.SetDeleteKeyCommand(CGrid::DELETE_KEY_KEEPS_ROW);
+    // The objects follow the modules: no key adds or takes away one, and each keeps its alarm
+    // value and event bits.
+    m_grid.Allow({});
     Guarded([this] {
         g_pBACnetMngr->OnRefreshObjects();
         g_pBACnetMngr->OnFillCtlg(&m_grid);

@@ -177,8 +177,9 @@ void CMldrDlg::SetupMldrColumns()
          new CGridColumnDesc(COL_NORM, "Normal", 0, 0, nChoices, NMldr::NewStateTextList().release()),
          new CGridColumnDesc(COL_USED, "Benutzt", 0, 0, nChoices, NLib::CYesNoStr::GetOptions().release()),
          new CGridColumnDesc(COL_BUS, "Bus-Nr.", 3, 0, 0), nullptr});
-    // The Delete key on a module's row asks as "&Löschen" does.
-    m_mldrGrid.SetDeleteKeyCommand(IDC_DELETE);
+    // A module is added at the end of the list (as by "&Neu"); the Delete key on a module's row
+    // asks as "&Löschen" does, which deletes the one module shown selected.
+    m_mldrGrid.Allow({.bNewRows = true, .nDeleteKey = IDC_DELETE});
     if (m_bProt3964R)
     {
         m_mldrGrid.AddColumn(COL_SPSDB, "SPS-DB", 2, 0, 0);
@@ -202,8 +203,9 @@ void CMldrDlg::SetupIoColumns()
          new CGridColumnDesc(IO_GROUP, "Wart.-gruppe", 0, 0, GRIDCOL_READONLY), nullptr});
     if (m_bShowIoName2)
         m_ioGrid.AddColumn(IO_NUTZ, "Wartungsname", 49, 0, 0);
-    // A module has the inputs and outputs of its type: no key takes one away.
-    m_ioGrid.SetDeleteKeyCommand(CGrid::DELETE_KEY_KEEPS_ROW);
+    // A module has the inputs and outputs of its type: no key adds or takes away one, and each
+    // keeps a set value and a used flag.
+    m_ioGrid.Allow({});
 }
 
 void CMldrDlg::LayoutColumns()

@@ -107,8 +107,9 @@ void CMldrInfoDlg::SetupGrid(CGrid& grid, int nIdBase)
          new CGridColumnDesc(nIdBase + 1, "E/A", 0, 0, GRIDCOL_READONLY),
          new CGridColumnDesc(nIdBase + 2, "Sollwert", 0, 0, GRIDCOL_CHOICES, NMldr::NewStateTextList().release()),
          new CGridColumnDesc(nIdBase + 3, "Istwert", 0, 0, GRIDCOL_READONLY), nullptr});
-    // The rows are the module's inputs and outputs: no key takes one away.
-    grid.SetDeleteKeyCommand(CGrid::DELETE_KEY_KEEPS_ROW);
+    // The rows are the module's inputs and outputs: no key adds or takes away one, and each keeps
+    // a set value.
+    grid.Allow({});
 }
 
 void CMldrInfoDlg::AddRow(CGrid& grid, int nIdBase, std::size_t nIndex, DWORD nWord)

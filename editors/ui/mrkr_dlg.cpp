@@ -77,8 +77,9 @@ BOOL CMrkrDlg::OnInitDialog()
             {new CGridColumnDesc(COL_NAME, "Kennung", MAX_NAME, 0, 0),
              new CGridColumnDesc(COL_USED, "Benutzt", 0, 0, GRIDCOL_CHOICES, NLib::CYesNoStr::GetOptions().release()),
              new CGridColumnDesc(COL_NR, "Nummer", 0, 0, GRIDCOL_READONLY), nullptr});
-        // The Delete key on a marker's row asks as "&Löschen" does.
-        m_grid.SetDeleteKeyCommand(IDC_DELETE);
+        // A marker is added at the end of the list (as by "&Neu"); the Delete key on a marker's
+        // row asks as "&Löschen" does, which deletes the one marker shown selected.
+        m_grid.Allow({.bNewRows = true, .nDeleteKey = IDC_DELETE});
     }
     catch (const std::bad_alloc&)
     {

@@ -69,6 +69,8 @@ BOOL COutsSearchDlg::OnInitDialog()
                          new CGridColumnDesc(COL_NUTZ, "Objektname", 0, 0, 0),
                          new CGridColumnDesc(COL_SNR, "Seriennr.", 0, WIDTH_SNR, 0),
                          new CGridColumnDesc(COL_ORT, "Einbauort", 0, 0, 0), nullptr});
+    // Several outputs are taken into the group at once: the rows shown selected.
+    m_grid.Allow({.bSeveralRows = true});
     try
     {
         // Outputs the group holds already are not offered, whatever group the list shows.
@@ -238,7 +240,7 @@ BOOL CMldrSearchDlg::OnInitDialog()
                          new CGridColumnDesc(6, "Normal", 0, 0, 0), new CGridColumnDesc(7, "Benutzt", 0, 0, 0),
                          new CGridColumnDesc(8, "Bus-Nr.", 0, 0, 0), nullptr});
     // One module is chosen: the one row shown selected.
-    m_grid.SetSingleSelection(true);
+    m_grid.Allow({});
     CStringArray types;
     types.Add("Tirl");
     types.Add("Tirlo");

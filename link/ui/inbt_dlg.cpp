@@ -300,8 +300,9 @@ void CInbtDlg::SetupGrid(EGridMode mode)
                              new CGridColumnDesc(eColVrknAction, "Aktion", 0, 0, RO), nullptr});
         break;
     }
-    // The rows are the bus and the links as the unit reports them: no key takes one away.
-    m_grid.SetDeleteKeyCommand(CGrid::DELETE_KEY_KEEPS_ROW);
+    // The rows are the bus and the links as the unit reports them: no key adds or takes away one,
+    // and each module keeps an action.
+    m_grid.Allow({});
     LayoutColumns();
 }
 

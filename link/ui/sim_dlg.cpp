@@ -90,6 +90,8 @@ BOOL CSimDlg::OnInitDialog()
                          new CGridColumnDesc(eColIoTyp, "E/A-Typ", 0, 0, GRIDCOL_READONLY),
                          new CGridColumnDesc(eColNr, "E/A-Nr.", 0, 0, GRIDCOL_READONLY),
                          new CGridColumnDesc(eColValue, "Wert", 0, 0, GRIDCOL_READONLY), nullptr});
+    // One input or output is simulated at a time: the one row shown selected.
+    m_grid.Allow({});
     bool bRows = false;
     if (g_pMldrMngr && g_pDbManager)
     {

@@ -31,6 +31,9 @@ void CVrknCondGrid::SetupCondColumns(const char* pszOperandTitle)
                   new CGridColumnDesc(COL_OPERAND, pszOperandTitle, 0, 0, GRIDCOL_READONLY),
                   new CGridColumnDesc(COL_SUFFIX, "..)", 5, WIDTH_SUFFIX, GRIDCOL_RIGHT),
                   new CGridColumnDesc(COL_OP, "Operand", 0, WIDTH_OP, GRIDCOL_CHOICES, pOps.release()), nullptr});
+    // The operands come from the inputs list; the Delete key on a row takes it out of the
+    // condition, and an operator may be emptied (the last row's is).
+    Allow({.nDeleteKey = DELETE_KEY_REMOVES_ROW, .bEmptyChoices = true});
 }
 
 void CVrknCondGrid::LayoutCondColumns()
@@ -144,6 +147,8 @@ void CVrknOutGrid::SetupOutColumns(const char* pszTitle, int nNotWidth)
     SetupColumns(GRIDF_ROWSELECT | GRIDF_SELECTSORT,
                  {new CGridColumnDesc(COL_NAME, pszTitle, 0, 0, GRIDCOL_READONLY),
                   new CGridColumnDesc(COL_NOT, strNot, 0, nNotWidth, GRIDCOL_CHOICES, pChoices.release()), nullptr});
+    // The outputs come from the free outputs; the Delete key on a row gives the output back.
+    Allow({.nDeleteKey = DELETE_KEY_REMOVES_ROW});
 }
 
 void CVrknOutGrid::LayoutOutColumns()

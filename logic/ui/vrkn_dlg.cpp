@@ -287,13 +287,18 @@ bool CVrknDlg::InitGrids()
                                                    NLib::CYesNoStr::GetOptions().release()),
                                new CGridColumnDesc(COL_ORDER, "Reihenfolge", 0, WIDTH_NUMBER, 0),
                                new CGridColumnDesc(COL_DELAY, "Verzögerung in Sek.", 0, WIDTH_NUMBER, 0), nullptr});
-        // The Delete key on a link's row asks as "&Löschen" does.
-        m_grCtlg.SetDeleteKeyCommand(IDC_DELETE);
+        // A link is added at the end of the list (as by "&Neu"); the Delete key on a link's row
+        // asks as "&Löschen" does, which deletes the one link shown selected.
+        m_grCtlg.Allow({.bNewRows = true, .nDeleteKey = IDC_DELETE});
         m_grOuts.SetupOutColumns("verwendete Ausgänge u. Merker");
         m_grCond.SetupCondColumns("Eingänge und Merker");
+        // A double click takes every row shown selected.
         for (auto [pGrid, nGuiId] : {std::pair<CGrid*, int>{&m_grFree, COL_FREE}, {&m_grInputs, COL_INPUT}})
+        {
             pGrid->SetupColumns(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
                                 {new CGridColumnDesc(nGuiId, "Datenpunkt-Kennung", 0, 0, GRIDCOL_READONLY), nullptr});
+            pGrid->Allow({.bSeveralRows = true});
+        }
     }
     catch (const std::bad_alloc&)
     {

@@ -56,7 +56,7 @@ BOOL CMaintProcSearchDlg::OnInitDialog()
                          new CGridColumnDesc(COL_STATUS, "Status", 0, 0, GRIDCOL_READONLY),
                          new CGridColumnDesc(COL_AUTO, "autom. Start", 0, 0, GRIDCOL_READONLY), nullptr});
     // One run is chosen or deleted: the one row shown selected.
-    m_grid.SetSingleSelection(true);
+    m_grid.Allow({});
     // The index holds the grid's own rows.
     m_pFilter = std::make_unique<CDataRecFilter>(&m_grid, COL_NAME, dbText, COL_DATUM, dbDate, COL_STATUS, dbLong,
                                                  COL_AUTO, dbBoolean);

@@ -172,8 +172,9 @@ BOOL CWrtnDlg::OnInitDialog()
     m_grid.AddColumn(COL_RT2, "Laufzeit 2", 0, c_nWidthRunTime, GRIDCOL_READONLY);
     m_grid.AddColumn(COL_STATUS, "Status / Fortschritt", 0, c_nWidthStatus, GRIDCOL_READONLY);
     m_grid.SetSortOnHeadingClick(FALSE);
-    // The run tests the dampers it shows: no key takes one away (a damper is left out by "Wart.").
-    m_grid.SetDeleteKeyCommand(CGrid::DELETE_KEY_KEEPS_ROW);
+    // The run tests the dampers it shows: no key adds or takes away one, and each is tested or not
+    // by its "Wart.".
+    m_grid.Allow({});
     m_grid.SetRowCount(1);
 
     // The run: a new one from its template, or a stored one with the template it came from.
@@ -236,7 +237,8 @@ BOOL CWrtnDlg::OnInitDialog()
         {new CGridColumnDesc(COL_GRP_NAME, "Kennung", 0, 80, GRIDCOL_READONLY),
          new CGridColumnDesc(COL_GRP_CHECK, "Wart.", 0, 40, GRIDCOL_CHOICES, NLib::CYesNoStr::GetOptions().release()),
          nullptr});
-    m_grpGrid.SetDeleteKeyCommand(CGrid::DELETE_KEY_KEEPS_ROW);
+    // The groups of the template: each is tested or not by its "Wart.".
+    m_grpGrid.Allow({});
     FillGroups();
     SetGuiData();
     m_grid.FitAllColumnsToText();

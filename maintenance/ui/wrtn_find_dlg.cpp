@@ -56,7 +56,7 @@ BOOL CWrtnFindDlg::OnInitDialog()
                              new CGridColumnDesc(COL_DATUM, "Datum", 0, 0, 0),
                              new CGridColumnDesc(COL_STATUS, "Status", 0, 0, 0), nullptr});
         // One protocol is chosen: the one row shown selected.
-        m_grid.SetSingleSelection(true);
+        m_grid.Allow({});
     }
     catch (const std::bad_alloc&)
     {

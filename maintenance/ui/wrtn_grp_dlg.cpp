@@ -260,8 +260,9 @@ BOOL CWrtnGrpDlg::OnInitDialog()
                                  {new CGridColumnDesc(COL_OBJ, "Objektname", MAX_NAME, 0, GRIDCOL_READONLY),
                                   new CGridColumnDesc(COL_SNR, "Seriennr.", MAX_NAME, 0, GRIDCOL_READONLY),
                                   new CGridColumnDesc(COL_ORT, "Einbauort", MAX_NAME, 0, GRIDCOL_READONLY), nullptr});
-        // The Delete key takes the dampers shown selected out as "&Entfernen" does.
-        m_grDampers.SetDeleteKeyCommand(IDC_REMOVE);
+        // The dampers come from the output selection; the Delete key takes the dampers shown
+        // selected out as "&Entfernen" does.
+        m_grDampers.Allow({.nDeleteKey = IDC_REMOVE, .bSeveralRows = true});
         if (!SetupLinkGrids())
             return FALSE;
     }

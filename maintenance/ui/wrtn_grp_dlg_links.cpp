@@ -60,14 +60,19 @@ bool CWrtnGrpDlg::SetupLinkGrids()
                             new CGridColumnDesc(COL_LINK_DISABLED, "Sperren", 0, WIDTH_DISABLED, GRIDCOL_CHOICES,
                                                 NLib::CYesNoStr::GetOptions().release()),
                             nullptr});
-    // The Delete key on a link's row asks as "Verkn. L&öschen" does.
-    m_grLinks.SetDeleteKeyCommand(IDC_DELETE_LINK);
+    // A link is added at the end of the list (as by "Neue &Verknüpfung"); the Delete key on a
+    // link's row asks as "Verkn. L&öschen" does, which deletes the one link shown selected.
+    m_grLinks.Allow({.bNewRows = true, .nDeleteKey = IDC_DELETE_LINK});
     m_grOuts.SetupOutColumns("verwendete Ausgänge", WIDTH_NOT);
     m_grCond.SetupCondColumns("Eingänge");
     for (auto [pGrid, nGuiId, pszTitle] : {std::tuple<CGrid*, int, const char*>{&m_grFree, COL_FREE, "Datenpunkt"},
                                            {&m_grInputs, COL_INPUT, "Datenpunkt-Kennung"}})
+    {
+        // "OK" and a double click take every row shown selected.
         pGrid->SetupColumns(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
                             {new CGridColumnDesc(nGuiId, pszTitle, 0, 0, GRIDCOL_READONLY), nullptr});
+        pGrid->Allow({.bSeveralRows = true});
+    }
     m_grLinks.StretchColumnsToWindow();
     m_grLinks.SetRedraw(TRUE);
     m_grOuts.LayoutOutColumns();

@@ -48,7 +48,7 @@ BOOL CWrtnGrpSearchDlg::OnInitDialog()
                         {new CGridColumnDesc(COL_NAME, "Bezeichnung", 0, 100, 0), nullptr});
     // Several groups are taken only into a template; otherwise one is chosen or deleted, the
     // one row shown selected.
-    m_grid.SetSingleSelection((m_nMode & WGSF_FREEONLY) == 0);
+    m_grid.Allow({.bSeveralRows = (m_nMode & WGSF_FREEONLY) != 0});
     m_pFilter = std::make_unique<CDataRecFilter>(
         &m_grid, COL_NAME,
         (m_nMode & WGSF_FREEONLY)

@@ -80,12 +80,15 @@ BOOL CWrtnTmplDlg::OnInitDialog()
     CDialog::OnInitDialog();
     const UINT nFlags = GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT;
     m_grpGrid.SetupColumns(nFlags, {new CGridColumnDesc(COL_GROUP, "Wartungsgruppe", MAX_NAME, 0, 0), nullptr});
+    // "&Entfernen" takes every group shown selected out; the dampers are only shown.
+    m_grpGrid.Allow({.bSeveralRows = true});
     m_mldrGrid.SetupColumns(nFlags, {new CGridColumnDesc(COL_OBJ, "Objektname", 0, 0, GRIDCOL_READONLY),
                                      new CGridColumnDesc(COL_BUS, "Bus-Nr.", 0, 0, GRIDCOL_READONLY),
                                      new CGridColumnDesc(COL_TYPE, "Type", 0, 0, GRIDCOL_READONLY),
                                      new CGridColumnDesc(COL_NR, "Nr", 0, 0, GRIDCOL_READONLY),
                                      new CGridColumnDesc(COL_ORT, "Einbauort", 0, 0, GRIDCOL_READONLY),
                                      new CGridColumnDesc(COL_GRP, "Wart.-Gruppe", 0, 0, GRIDCOL_READONLY), nullptr});
+    m_mldrGrid.Allow({});
     try
     {
         // A new template (id 0) finds nothing.

@@ -50,7 +50,7 @@ BOOL CWrtnTmplSearchDlg::OnInitDialog()
                         {new CGridColumnDesc(COL_NAME, "Bezeichnung", 0, 100, 0),
                          new CGridColumnDesc(COL_DESCR, "Beschreibung", 0, 0, 0), nullptr});
     // One template is chosen or deleted: the one row shown selected.
-    m_grid.SetSingleSelection(true);
+    m_grid.Allow({});
     m_pFilter = std::make_unique<CDataRecFilter>(
         &m_grid, COL_NAME, COL_DESCR,
         "SELECT wt_Id, wt_Kn, wt_Descriptor FROM wtF_WrtnTmpl ORDER BY wt_Kn COLLATE TVX_NOCASE");

@@ -3,6 +3,8 @@
 #include "platform/ui/controls.h"
 #include "tests/controls/grid_shown_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QScrollBar>
 
 #include <functional>
@@ -457,6 +459,120 @@ TEST(GridKeys, DeleteOnAReadOnlyCellOfARowModeGridDeletesTheRow)
     EXPECT_EQ(r.m_grid.GetCellText(2, 2), "r2c2");
 }
 
+// A grid does what its window allows and nothing more: until the window says so no key or click
+// adds a row, removes one, empties a choice cell or selects a second row, and a paste never
+// writes into a choice cell. Each case once as the grid starts and once allowed.
+TEST(GridKeys, NothingHappensThatTheWindowDidNotAllow)
+{
+    using CAllow = CGrid::CAllow;
+    constexpr int kChoice = 6;
+    const struct
+    {
+        const char* pszCase;
+        CAllow allow;
+        std::function<void(CShownGrid&)> act;
+        int nRows;                 // data rows afterwards
+        const char* pszChoice;     // the choice cell of row 2 afterwards
+        std::vector<int> selected; // the rows shown selected afterwards
+    } cases[] = {
+        {"Down on the last row", {}, [](CShownGrid& g) { g.Click(4, 1), g.Key(Qt::Key_Down); }, 4, "Ja", {4}},
+        {"Down on the last row, allowed",
+         {.bNewRows = true},
+         [](CShownGrid& g) { g.Click(4, 1), g.Key(Qt::Key_Down); },
+         5,
+         "Ja",
+         {5}},
+        {"Tab on the last cell",
+         {},
+         [](CShownGrid& g) { g.Click(4, kChoice), g.Key(Qt::Key_Tab, {}, "\t"); },
+         4,
+         "Ja",
+         {4}},
+        {"Ctrl+Insert", {}, [](CShownGrid& g) { g.Click(2, 1), g.Key(Qt::Key_Insert, kCtrl); }, 4, "Ja", {2}},
+        {"Delete on the row heading", {}, [](CShownGrid& g) { g.Click(2, 0), g.Key(Qt::Key_Delete); }, 4, "Ja", {2}},
+        {"Delete on a read-only cell", {}, [](CShownGrid& g) { g.Click(2, 2), g.Key(Qt::Key_Delete); }, 4, "Ja", {2}},
+        {"Delete on a read-only cell, allowed",
+         {.nDeleteKey = CGrid::DELETE_KEY_REMOVES_ROW},
+         [](CShownGrid& g) { g.Click(2, 2), g.Key(Qt::Key_Delete); },
+         3,
+         "Nein", // row 3 moved up
+         {2}},
+        {"Delete on a choice cell",
+         {},
+         [](CShownGrid& g) { g.Click(2, kChoice), g.Key(Qt::Key_Delete); },
+         4,
+         "Ja",
+         {2}},
+        {"Delete on a choice cell, allowed",
+         {.bEmptyChoices = true},
+         [](CShownGrid& g) { g.Click(2, kChoice), g.Key(Qt::Key_Delete); },
+         4,
+         "",
+         {2}},
+        {"Ctrl+X on the row", {}, [](CShownGrid& g) { g.Click(2, 1), g.Key(Qt::Key_X, kCtrl); }, 4, "Ja", {2}},
+        {"Ctrl+X on the row, allowed",
+         {.bEmptyChoices = true},
+         [](CShownGrid& g) { g.Click(2, 1), g.Key(Qt::Key_X, kCtrl); },
+         4,
+         "",
+         {2}},
+        {"Ctrl+V onto the choice cell",
+         {.bEmptyChoices = true},
+         [](CShownGrid& g) {
+             QGuiApplication::clipboard()->setText("Nein");
+             g.Click(2, kChoice), g.Key(Qt::Key_V, kCtrl);
+         },
+         4,
+         "Ja",
+         {2}},
+        {"Ctrl+V over the choice cell",
+         {},
+         [](CShownGrid& g) {
+             QGuiApplication::clipboard()->setText("neu\t\tNein");
+             g.Click(2, 4), g.Key(Qt::Key_V, kCtrl);
+         },
+         4,
+         "Ja",
+         {2}},
+        {"Ctrl+click", {}, [](CShownGrid& g) { g.Click(2, 1), g.Click(4, 1, kCtrl); }, 4, "Ja", {4}},
+        {"Ctrl+click, allowed",
+         {.bSeveralRows = true},
+         [](CShownGrid& g) { g.Click(2, 1), g.Click(4, 1, kCtrl); },
+         4,
+         "Ja",
+         {2, 4}},
+        {"Shift+click", {}, [](CShownGrid& g) { g.Click(2, 1), g.Click(4, 1, kShift); }, 4, "Ja", {4}},
+        {"Shift+Down", {}, [](CShownGrid& g) { g.Click(2, 1), g.Key(Qt::Key_Down, kShift); }, 4, "Ja", {3}},
+        {"Shift on the row headings", {}, [](CShownGrid& g) { g.Click(2, 0), g.Click(4, 0, kShift); }, 4, "Ja", {4}},
+        {"Ctrl+A", {}, [](CShownGrid& g) { g.Click(2, 1), g.Key(Qt::Key_A, kCtrl); }, 4, "Ja", {2}},
+        {"Ctrl+A, allowed",
+         {.bSeveralRows = true},
+         [](CShownGrid& g) { g.Click(2, 1), g.Key(Qt::Key_A, kCtrl); },
+         4,
+         "Ja",
+         {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases)
+    {
+        CShownGrid g(GRIDF_ROWSELECT, 4, c.allow);
+        auto pChoices = std::make_unique<CStringArray>();
+        pChoices->Add("Ja");
+        pChoices->Add("Nein");
+        g.m_grid.AddColumn(kChoice, "Wart.", 0, 60, GRIDCOL_CHOICES, pChoices.release());
+        for (int col = 1; col <= CShownGrid::kDataCols; ++col)
+            g.m_grid.SetColumnWidth(col, 60);
+        for (int r = 1; r <= 4; ++r)
+            g.m_grid.SetCellTextById(r, kChoice, r % 2 ? "Nein" : "Ja");
+        g.m_grid.SetCellReadOnly(2, 2);
+        c.act(g);
+        EXPECT_EQ(g.m_grid.GetRowCount() - 1, c.nRows) << c.pszCase;
+        EXPECT_EQ(g.m_grid.GetCellTextById(2, kChoice), c.pszChoice) << c.pszCase;
+        EXPECT_EQ(g.m_grid.GetSelectedRows(), c.selected) << c.pszCase;
+        for (int r = 1; r < g.m_grid.GetRowCount(); ++r)
+            EXPECT_EQ(g.m_grid.GetRowData(r) == 0, g.m_grid.GetCellText(r, 0) == "*") << c.pszCase << ", row " << r;
+    }
+}
+
 // A window that deletes its records itself gets the Delete key on a row as its delete command
 // (nothing while that command's button is disabled); one whose rows are fixed keeps them. An
 // editable cell is still emptied.
@@ -479,7 +595,7 @@ TEST(GridKeys, DeleteOnARowIsTheWindowsCommandOrNothing)
     {
         CShownGrid g(GRIDF_ROWSELECT, 4);
         g.m_grid.SetCellReadOnly(2, 2);
-        g.m_grid.SetDeleteKeyCommand(c.nCmd);
+        g.m_grid.Allow({.nDeleteKey = c.nCmd});
         CButton button;
         if (c.nButton >= 0)
         {

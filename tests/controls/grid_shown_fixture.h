@@ -71,9 +71,14 @@ class CShownGrid
     static constexpr int kDataCols = 5;
     static constexpr int kColWidth = 120;
 
+    // Everything a window may allow its grid: new rows, the Delete key removing rows, several
+    // selected rows.
+    static constexpr CGrid::CAllow kAllowAll{
+        .bNewRows = true, .nDeleteKey = CGrid::DELETE_KEY_REMOVES_ROW, .bSeveralRows = true};
+
     // The grid with five data columns (GUI-IDs 1 to 5) and rows 1..nRows holding "r<row>c<col>",
-    // record id 100 + row.
-    explicit CShownGrid(UINT nFlags = 0, int nRows = 50)
+    // record id 100 + row; its window allows it what the case says (by default all it can do).
+    explicit CShownGrid(UINT nFlags = 0, int nRows = 50, const CGrid::CAllow& allow = kAllowAll)
     {
         m_dlg.Create(nullptr, "Melder bearbeiten", 0, CRect(0, 0, 700, 400), nullptr, 0);
         LOGFONT lf;
@@ -85,11 +90,11 @@ class CShownGrid
         const int w = 400 + GetSystemMetrics(SM_CXVSCROLL);
         const int h = kRowHeight * (kVisibleRows + 1) + GetSystemMetrics(SM_CYHSCROLL);
         m_grid.Create(CRect(10, 10, 10 + w, 10 + h), &m_dlg, 77);
-        m_grid.SetupColumns(nFlags, {new CGridColumnDesc(1, "Kennung", 0, kColWidth, 0),
-                                     new CGridColumnDesc(2, "Typ", 0, kColWidth, 0),
-                                     new CGridColumnDesc(3, "Ort", 0, kColWidth, 0),
-                                     new CGridColumnDesc(4, "Gruppe", 0, kColWidth, 0),
-                                     new CGridColumnDesc(5, "Text", 0, kColWidth, 0), nullptr});
+        m_grid.SetupColumns(
+            nFlags, {new CGridColumnDesc(1, "Kennung", 0, kColWidth, 0), new CGridColumnDesc(2, "Typ", 0, kColWidth, 0),
+                     new CGridColumnDesc(3, "Ort", 0, kColWidth, 0), new CGridColumnDesc(4, "Gruppe", 0, kColWidth, 0),
+                     new CGridColumnDesc(5, "Text", 0, kColWidth, 0), nullptr});
+        m_grid.Allow(allow);
         Fill(nRows);
         m_dlg.ShowWindow(SW_SHOW);
         QApplication::setActiveWindow(m_dlg.GetWidget());

@@ -255,7 +255,7 @@ TEST(GridSort, SelectedRowsAreTheRowsShownSelected)
 TEST(GridSort, SingleSelectionShowsOneRowSelected)
 {
     CShownGrid g(GRIDF_READONLY | GRIDF_ASKROWLEAVE | GRIDF_SELECTSORT, 6);
-    g.m_grid.SetSingleSelection(true);
+    g.m_grid.Allow({});
     g.Click(2, 1);
     g.Click(4, 1, Qt::ControlModifier);
     EXPECT_EQ(g.m_grid.GetSelectedRows(), (std::vector<int>{4}));

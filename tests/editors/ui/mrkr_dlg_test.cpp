@@ -531,7 +531,7 @@ TEST_F(MrkrDlgTest, MarkerUsedByALinkIsKeptWithTheLinkNamed)
 
 // "Benutzt" off for a marker that a maintenance group's link or a logic link reads is refused
 // naming the link (and the group), the cell showing "Ja" again; a marker no link reads is stored
-// as not used. A "Benutzt" emptied with the Delete key is refused when the row is stored.
+// as not used. The Delete key does not empty "Benutzt".
 TEST_F(MrkrDlgTest, MarkerThatLinksReadCannotBeMarkedNotUsed)
 {
     AddIo(510, "M", "Abluft", 1);
@@ -587,16 +587,13 @@ TEST_F(MrkrDlgTest, MarkerThatLinksReadCannotBeMarkedNotUsed)
                 EXPECT_EQ(boxes.Count(), nBoxes);
             }
         }
-        // Emptied with the Delete key: refused when stored, the stored marker taken back.
+        // The Delete key leaves the choice as it is: nothing to store, nothing to refuse.
         ClickRow(dlg.m_grid, 1);
         NTest::PressDelete(dlg.m_grid, 1, CMrkrDlg::COL_USED);
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(1, CMrkrDlg::COL_USED), "Ja");
         const int nBoxes = boxes.Count();
         NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
-        ASSERT_EQ(boxes.Count(), nBoxes + 1);
-        EXPECT_STREQ(boxes.Last().text.GetString(),
-                     "Merker ist benutzt. Bitte zuerst Merker aus der Verknüpfung Vorbereitung (Wartungsgruppe WG "
-                     "Nord) entfernen.\r\n\nSpeichern nicht möglich.");
-        boxes.Answer({IDOK, IDNO}); // the refusal again, then "Nein": the stored marker back
+        EXPECT_EQ(boxes.Count(), nBoxes);
         NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
     });
     NMldr::SetVrknServices(&m_links);

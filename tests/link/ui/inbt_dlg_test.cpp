@@ -10,6 +10,7 @@
 #include "tests/support/printdlg_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/grid_input.h"
+#include "tests/support/ui/grid_keys.h"
 
 #include <QDir>
 
@@ -136,6 +137,63 @@ TEST_F(InbtDlgTest, BusThatDiffersIsShownDecidedAndTakenOver)
     EXPECT_TRUE(
         std::any_of(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("bacnet port", 0) == 0; }));
 }
+
+// The keys that could add, remove or empty rows and cells, on each kind of cell of the list of
+// modules found: no row comes or goes, every module keeps an action its status offers, and the
+// actions the commissioning carries out are those shown.
+class InbtDlgKeys : public InbtDlgTest, public ::testing::WithParamInterface<NTest::EGridKey>
+{
+};
+
+TEST_P(InbtDlgKeys, ActionsCarriedOutAreThoseShown)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    MakeMldr("Tirl", "0000102", 2);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 202, "TIRL"); // swapped
+    m_sim.SetModule(3, 103, "KABO"); // added
+    NTest::CMsgBoxAnswerer boxes;
+    std::string made;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        StartUntilHalt(dlg, w, boxes);
+        CGrid& grid = dlg.m_grid;
+        const auto choicesOf = [&grid](int nRow, int nCol) {
+            CStringArray list;
+            grid.SendNotify(nRow, nCol, GRIDN_FILLCHOICES, &list);
+            return list;
+        };
+        const int nRows = grid.GetRowCount();
+        for (const NTest::ECellKind kind : NTest::kCellKinds)
+            if (NTest::PressOn(grid, {.nReadOnly = 4, .nChoice = 5}, kind, GetParam()))
+            {
+                EXPECT_EQ(NTest::NotHeld(grid, nRows, {}, choicesOf), std::vector<std::string>{})
+                    << static_cast<int>(kind);
+            }
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+        {
+            const int nBus = grid.GetCellIntById(r, 1);
+            EXPECT_EQ(m_pInbt->GetFound()[static_cast<std::size_t>(nBus) - 1].nAction,
+                      CInbtMngr::GetActionCode(grid.GetCellTextById(r, 5)))
+                << "bus " << nBus;
+            if (nBus == 3 && grid.GetCellTextById(r, 5) == "anlegen")
+                made = " 0000103:Kabo@3";
+        }
+        boxes.AnswerAlways(IDOK);
+        NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return m_pInbt->GetResult() == CInbtDlg::ePhaseComplete; }))
+            << LogText() << BoxTexts(boxes);
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    // The new serial at 2 is made (the keys were pressed on the last row); the new module at 3
+    // when "anlegen" was shown for it.
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@0" + made + " 0000202:Tirl@2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, InbtDlgKeys, ::testing::ValuesIn(NTest::kGridKeys),
+                         [](const ::testing::TestParamInfo<NTest::EGridKey>& info) {
+                             return std::string(NTest::KeyName(info.param));
+                         });
 
 // "anlegen" chosen in the grid for a module with a new serial: the module is made, the one that
 // held its bus position leaves it, and commissioning runs to its end.

@@ -22,7 +22,7 @@
 #include "tests/logic/symbol_text.h"
 #include "tests/maintenance/ui/dlg_hosts.h"
 #include "tests/maintenance/ui/grid_rows.h"
-#include "tests/maintenance/ui/wrtn_grp_dlg_fixture.h"
+#include "tests/maintenance/ui/windows_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/grid_input.h"
@@ -39,8 +39,6 @@
 namespace
 {
 
-using NTest::CLinkHost;
-
 using NTest::ClickCell;
 using NTest::PressDelete;
 using Strings = std::vector<std::string>;
@@ -56,40 +54,14 @@ void PrintTo(const SDeleteCase& c, std::ostream* os)
     *os << c.pszGrid << (c.bHeading ? "_row_heading" : "_read_only_cell");
 }
 
-Strings Sorted(Strings names)
-{
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The grid column of the GUI-ID.
-int ColOf(const CGrid& grid, int nGuiId)
-{
-    int nCol = -1;
-    grid.GetColumns().FindById(nGuiId, nCol);
-    return nCol;
-}
-
-class DeleteKey : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParamInterface<SDeleteCase>
+class DeleteKey : public NTest::CWindowsFixture, public ::testing::WithParamInterface<SDeleteCase>
 {
   protected:
     void SetUp() override
     {
-        NTest::CWrtnGrpDlgFixture::SetUp();
-        m_pPrevLinks = NMldr::GetVrknServices();
-        NMldr::SetVrknServices(&m_links);
-        g_pZntrMngr = &m_zntr;
+        NTest::CWindowsFixture::SetUp();
         NAsk::AskFlag(NAsk::eDeleteMldr) = TRUE;
         NAsk::AskFlag(NAsk::eDeleteMrkr) = TRUE;
-    }
-    void TearDown() override
-    {
-        g_pZntrMngr = nullptr;
-        NMldr::SetVrknServices(m_pPrevLinks);
-        GetVrknZntrPrg() = CVrknZntrPrg();
-        delete g_pBACnetMngr;
-        g_pBACnetMngr = nullptr;
-        NTest::CWrtnGrpDlgFixture::TearDown();
     }
 
     // The cell the case presses Delete on in the row: its heading, or the read-only column.
@@ -133,22 +105,6 @@ class DeleteKey : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParamI
         }
         return rows;
     }
-    static Strings Column(const CGrid& grid, int nGuiId)
-    {
-        return NTest::GridRows(grid, {nGuiId});
-    }
-    std::vector<std::string> StoredList(const char* pszSql)
-    {
-        Strings names;
-        std::string all = CMaintDb::Rows(pszSql);
-        for (std::size_t at = 0; at < all.size();)
-        {
-            const std::size_t end = all.find(';', at);
-            names.push_back(all.substr(at, end - at));
-            at = end + 1;
-        }
-        return Sorted(names);
-    }
 
     void RunModuleList();
     void RunModuleIo();
@@ -159,12 +115,6 @@ class DeleteKey : public NTest::CWrtnGrpDlgFixture, public ::testing::WithParamI
     void RunGroupDialog(const std::string& grid);
     void RunRunDialog(const std::string& grid);
     void RunTemplate();
-
-    CVrknIoServices m_links;
-    NMldr::IVrknServices* m_pPrevLinks = nullptr;
-    CZntrMngr m_zntr;
-    NTest::CMldrHostWithRights m_moduleHost;
-    CLinkHost m_linkHost;
 };
 
 void DeleteKey::RunModuleList()
@@ -240,20 +190,7 @@ void DeleteKey::RunBACnet()
 
 void DeleteKey::RunLinkEditor(const std::string& grid)
 {
-    {
-        CVrknMngr mngr;
-        for (const char* pszName : {"Alpha", "Beta"})
-        {
-            CVrknCard card;
-            card.m_strName = pszName;
-            card.m_outs.emplace_back(pszName[0] == 'A' ? "Horn" : "Sirene", false);
-            card.m_outs.emplace_back(pszName[0] == 'A' ? "Lampe" : "Summer", false);
-            card.m_condition = NTest::Syms("Taster AND Rauchmelder");
-            int nId = 0;
-            ASSERT_TRUE(mngr.OnMakeCard(&card, &nId));
-            mngr.OnCloseCard();
-        }
-    }
+    StoreAlphaAndBeta();
     Strings outs, cond;
     CVrknDlg dlg(nullptr, &m_linkHost);
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -287,11 +224,7 @@ void DeleteKey::RunLinkEditor(const std::string& grid)
 
 void DeleteKey::RunGroupDialog(const std::string& grid)
 {
-    // A group link reads no marker that none of the group's links sets.
-    Exec("DELETE FROM MelderEA WHERE Typ = 'M'");
-    const int nId = StoreGroup("Nord", 0, {"K-N1", "K-S1", "K-F1", "K-F2"});
-    StoreLink(GroupLink("Hupe", eWgvKindLink, nId, {{"Horn", false}, {"Lampe", false}}, "Taster AND Rauchmelder"));
-    StoreLink(GroupLink("Licht", eWgvKindLink, nId, {{"Sirene", false}}, "Taster"));
+    const int nId = StoreNordWithLinks();
     Strings dampers, outs, cond;
     CWrtnGrpDlg dlg(nId, nullptr);
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -344,12 +277,7 @@ void DeleteKey::RunGroupDialog(const std::string& grid)
 
 void DeleteKey::RunRunDialog(const std::string& grid)
 {
-    const int nNord = StoreGroup("Nord", 0, {"K-N1"});
-    const int nFlur = StoreGroup("Flur", 0, {"K-F1", "K-F2"});
-    Exec("INSERT INTO wtF_WrtnTmpl (wt_Id,wt_Kn,wt_Descriptor) VALUES (7,'Quartal','')");
-    for (const int nId : {nNord, nFlur})
-        Exec("UPDATE wgF_WrtnGrp SET wg_WtId = 7, wg_WtKn = 'Quartal' WHERE wg_Id = ?",
-             {COleVariant(static_cast<LONG>(nId))});
+    StoreQuartalForARun();
     Strings shown;
     CWrtnDlg dlg(eWrtnDlgRun, 0, 7, nullptr);
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -367,20 +295,7 @@ void DeleteKey::RunRunDialog(const std::string& grid)
 
 void DeleteKey::RunTemplate()
 {
-    int nTmpl = 0;
-    {
-        CWrtnTmplCard card;
-        CWrtnTmplMngr mngr(&card);
-        card.m_strName = "Quartal";
-        for (const char* pszName : {"Nord", "Flur"})
-        {
-            CWrtnGrpCard group;
-            group.m_nId = StoreGroup(pszName, 0, {pszName[0] == 'N' ? "K-N1" : "K-F1"});
-            group.m_strName = pszName;
-            card.m_groups.push_back(group);
-        }
-        ASSERT_TRUE(mngr.OnMakeCard(nullptr, &nTmpl));
-    }
+    const int nTmpl = StoreQuartalTemplate();
     CWrtnTmplDlg dlg(nTmpl, nullptr);
     NTest::RunModal(dlg, [&](QWidget* w) {
         ExpectKept(dlg.m_grpGrid, 2, Target(1));

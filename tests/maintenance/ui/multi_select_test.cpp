@@ -3,6 +3,9 @@
 // Shift+click, the list sorted once more (the rows chosen move apart, or turn round), then the
 // window's action. Exactly the rows shown selected are acted on, in the order shown, and what is
 // stored afterwards is what was shown; a window that takes one row shows one row selected.
+#include "editors/ask_flags.h"
+#include "editors/ui/mldr_dlg.h"
+#include "editors/ui/mrkr_dlg.h"
 #include "editors/ui/outs_search_dlg.h"
 #include "logic/ui/vrkn_dlg.h"
 #include "logic/vrkn_mngr.h"
@@ -159,6 +162,7 @@ class MultiSelect : public NTest::CWrtnGrpDlgFixture, public ::testing::WithPara
     void RunGroupSelection();
     void RunTemplateGroups();
     void RunModuleSelection();
+    void RunDeleteOne(const std::string& window);
 
     static Strings Dampers()
     {
@@ -375,6 +379,78 @@ void MultiSelect::RunModuleSelection()
     EXPECT_EQ(Rows("SELECT MelderSNr FROM MelderS WHERE MelderID = ?", {COleVariant(dlg.m_nResult)}), chosen[0] + ";");
 }
 
+// A window that deletes one record: Ctrl+click and Shift+click show one row selected, and
+// "&Löschen" asks for that one and deletes it.
+void MultiSelect::RunDeleteOne(const std::string& window)
+{
+    int nMarker = 10;
+    for (const char* pszName : {"Abluft", "Zuluft", "Brand Nord", "Brand Süd"})
+        AddIo(pszName, "M", ++nMarker);
+    {
+        CVrknMngr mngr;
+        for (const char* pszName : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"})
+        {
+            CVrknCard card;
+            card.m_strName = pszName;
+            card.m_outs.emplace_back("Horn", false);
+            card.m_condition.AddTail(CSymbol(CString("Taster")));
+            int nLink = 0;
+            ASSERT_TRUE(mngr.OnMakeCard(&card, &nLink));
+            mngr.OnCloseCard();
+        }
+    }
+    NAsk::AskFlag(NAsk::eDeleteMldr) = TRUE;
+    NAsk::AskFlag(NAsk::eDeleteMrkr) = TRUE;
+    NAsk::AskFlag(NAsk::eDeleteVrkn) = TRUE;
+    const char* pszStored = window == "module_list" ? "SELECT MelderSNr FROM MelderS ORDER BY MelderSNr"
+                            : window == "markers"   ? "SELECT Bez FROM MelderEA WHERE Typ = 'M' ORDER BY Bez"
+                                                    : "SELECT vk_Kn FROM vkF_Vrkn ORDER BY vk_Kn";
+    const std::string stored = Rows(pszStored);
+    Strings chosen;
+    QString question;
+    const auto drive = [&](CGrid& grid, int nKeyId, QWidget* w, int nDelete, int nExit) {
+        chosen = Choose(grid, nKeyId, true);
+        ASSERT_EQ(chosen.size(), 1U);
+        EXPECT_EQ(grid.GetCellTextById(grid.GetFocusRow(), nKeyId).Str(), chosen[0]);
+        NTest::AnswerDelete(IDOK, &question);
+        NTest::ClickButton(w, nDelete);
+        NTest::PumpFor(10);
+        EXPECT_LT(NTest::FindRow(grid, nKeyId, chosen[0].c_str()), 0) << chosen[0] << " deleted";
+        m_boxes.Answer({IDNO}); // the link editor's "an die Zentrale schicken ?"
+        NTest::ClickButton(w, nExit);
+    };
+    NTest::CMldrHostWithRights mldrHost;
+    CLinkHost linkHost;
+    if (window == "module_list")
+    {
+        CMldrDlg dlg(nullptr, &mldrHost);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            drive(dlg.m_mldrGrid, CMldrDlg::COL_SNR, w, CMldrDlg::IDC_DELETE, CMldrDlg::IDC_EXIT);
+        });
+    }
+    else if (window == "markers")
+    {
+        CMrkrDlg dlg;
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            drive(dlg.m_grid, CMrkrDlg::COL_NAME, w, CMrkrDlg::IDC_DELETE, CMrkrDlg::IDC_EXIT);
+        });
+    }
+    else
+    {
+        CVrknDlg dlg(nullptr, &linkHost);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            drive(dlg.m_grCtlg, CVrknDlg::COL_NAME, w, CVrknDlg::IDC_DELETE, CVrknDlg::IDC_EXIT);
+        });
+    }
+    EXPECT_TRUE(question.startsWith("Möchten Sie d")) << question.toStdString();
+    ASSERT_EQ(chosen.size(), 1U);
+    std::string expected = stored;
+    const std::size_t at = expected.find(chosen[0] + ";");
+    ASSERT_NE(at, std::string::npos) << chosen[0];
+    expected.erase(at, chosen[0].size() + 1);
+    EXPECT_EQ(Rows(pszStored), expected) << "only " << chosen[0] << " deleted";
+}
+
 TEST_P(MultiSelect, ExactlyTheRowsShownSelectedAreActedOn)
 {
     const std::string window = GetParam().pszWindow;
@@ -392,6 +468,8 @@ TEST_P(MultiSelect, ExactlyTheRowsShownSelectedAreActedOn)
         RunGroupSelection();
     else if (window == "template_groups")
         RunTemplateGroups();
+    else if (window == "module_list" || window == "markers" || window == "links")
+        RunDeleteOne(window);
     else
         RunModuleSelection();
 }
@@ -404,9 +482,9 @@ std::vector<SMultiCase> Cases()
     {
         const char* pszWindow;
         int nCols;
-    } windows[] = {{"group_dampers", 3},     {"group_free_outputs", 1}, {"group_inputs", 1},
-                   {"link_free_outputs", 1}, {"link_inputs", 1},        {"output_selection", 4},
-                   {"group_selection", 1},   {"template_groups", 1},    {"module_selection", 7}};
+    } windows[] = {{"group_dampers", 3},    {"group_free_outputs", 1}, {"group_inputs", 1},    {"link_free_outputs", 1},
+                   {"link_inputs", 1},      {"output_selection", 4},   {"group_selection", 1}, {"template_groups", 1},
+                   {"module_selection", 7}, {"module_list", 8},        {"markers", 3},         {"links", 4}};
     std::vector<SMultiCase> cases;
     for (const auto& w : windows)
         for (int nCol = 1; nCol <= w.nCols; ++nCol)

@@ -1,0 +1,576 @@
+// Every grid of every window that stores, runs or sends its rows, under each key and command that
+// could add, remove or empty a row or a cell (Down on the last row, Ctrl+Insert, Delete,
+// Backspace, Ctrl+X, Ctrl+V), pressed on each kind of cell of the last row: the row heading, a
+// read-only cell, a choice cell, a text cell and a cell being edited. After each key the grid
+// shows nothing its window cannot hold (a new row only where the window adds records, no row
+// less where it keeps them, no choice cell outside its list); then the window stores or closes,
+// and what is stored is what was shown.
+#include "editors/ask_flags.h"
+#include "editors/bacnet_mngr.h"
+#include "editors/ui/bacnet_dlg.h"
+#include "editors/ui/mldr_dlg.h"
+#include "editors/ui/mldr_info_dlg.h"
+#include "editors/ui/mrkr_dlg.h"
+#include "link/zntr_mngr.h"
+#include "logic/ui/vrkn_dlg.h"
+#include "logic/vrkn_io_services.h"
+#include "logic/vrkn_mngr.h"
+#include "logic/vrkn_zntr_prg.h"
+#include "maintenance/ui/wrtn_dlg.h"
+#include "maintenance/ui/wrtn_grp_dlg.h"
+#include "maintenance/ui/wrtn_tmpl_dlg.h"
+#include "maintenance/wrtn_grp_vk_mngr.h"
+#include "maintenance/wrtn_tmpl_mngr.h"
+#include "project/mldr_card.h"
+#include "project/vrkn_services.h"
+#include "tests/logic/symbol_text.h"
+#include "tests/maintenance/ui/dlg_hosts.h"
+#include "tests/maintenance/ui/grid_rows.h"
+#include "tests/maintenance/ui/windows_fixture.h"
+#include "tests/support/event_loop.h"
+#include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_keys.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using NTest::ECellKind;
+using NTest::EGridKey;
+using NTest::SGridCells;
+using Strings = std::vector<std::string>;
+
+struct SKeyCase
+{
+    const char* pszGrid;
+    NTest::SGridHolds holds; // what the window can hold
+    EGridKey key;
+};
+
+void PrintTo(const SKeyCase& c, std::ostream* os)
+{
+    *os << c.pszGrid << "_" << NTest::KeyName(c.key);
+}
+
+// A stored Boolean as the database gives it.
+std::string Bool(bool b)
+{
+    return b ? "-1" : "0";
+}
+
+// Answers every question to store or to delete that shows while it lives with "&Nein", as a
+// user who only tries the keys does.
+class CNoToQuestions
+{
+  public:
+    CNoToQuestions()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible() &&
+                (modal->windowTitle() == "Eintrag speichern" || modal->windowTitle() == "Eintrag löschen"))
+                NTest::ClickToClose(modal, IDCANCEL);
+        });
+        m_timer.start();
+    }
+
+  private:
+    QTimer m_timer;
+};
+
+class WindowKeys : public NTest::CWindowsFixture, public ::testing::WithParamInterface<SKeyCase>
+{
+  protected:
+    void SetUp() override
+    {
+        NTest::CWindowsFixture::SetUp();
+        Exec("UPDATE MelderEA SET Norm = 0");
+        for (int nAsk = 0; nAsk < NAsk::eCount; ++nAsk)
+            NAsk::AskFlag(nAsk) = TRUE;
+        // A refusal's box, "an die Zentrale schicken ?" and the like.
+        m_boxes.AnswerAlways(IDNO);
+    }
+
+    // The case's key on every kind of cell of the grid's last row; after each the grid shows
+    // nothing its window cannot hold, and the grid offers new rows and empty choices as the window
+    // holds them.
+    void PressEverywhere(CGrid& grid, const SGridCells& cells,
+                         const std::function<CStringArray(int, int)>& choicesOf = {})
+    {
+        const NTest::SGridHolds& holds = GetParam().holds;
+        EXPECT_EQ(grid.GetAllowed().bNewRows, holds.bNewRows);
+        EXPECT_EQ(grid.GetAllowed().bEmptyChoices, holds.bEmptyChoices);
+        const int nRows = grid.GetRowCount();
+        for (const ECellKind kind : NTest::kCellKinds)
+        {
+            if (NTest::PressOn(grid, cells, kind, GetParam().key))
+            {
+                EXPECT_EQ(NTest::NotHeld(grid, nRows, holds, choicesOf), Strings{})
+                    << "kind " << static_cast<int>(kind);
+            }
+        }
+    }
+    // The rows (key first, before the first ","), stored before and after: every row but the
+    // one the keys were pressed on is as it was.
+    static void ExpectOthersKept(const Strings& before, const Strings& after, const std::string& pressed)
+    {
+        for (const std::string& row : before)
+        {
+            if (row.substr(0, row.find(',')) != pressed)
+            {
+                EXPECT_NE(std::find(after.begin(), after.end(), row), after.end())
+                    << row << " changed: " << ::testing::PrintToString(after);
+            }
+        }
+    }
+
+    // The rows of stored records (a row the user added and that is not stored yet left out).
+    static Strings StoredRows(const CGrid& grid, std::initializer_list<int> ids)
+    {
+        Strings rows;
+        const Strings all = NTest::GridRows(grid, ids);
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+            if (grid.GetRowData(r) != 0)
+                rows.push_back(all[static_cast<std::size_t>(r - 1)]);
+        return Sorted(rows);
+    }
+    // The window's record still changed is stored. True when the window refused it: then a box
+    // says why, and the window stores nothing when it closes (the user gives the change up).
+    template <class TDlg> bool Refused(TDlg& dlg, QWidget* w, int nSave)
+    {
+        if (!dlg.m_bModified)
+            return false;
+        const int nBoxes = m_boxes.Count();
+        NTest::ClickButton(w, nSave);
+        if (!dlg.m_bModified)
+            return false;
+        EXPECT_GT(m_boxes.Count(), nBoxes) << "a refused store says why";
+        return true;
+    }
+    std::string BoxTexts() const
+    {
+        std::string texts;
+        for (const NPlat::MsgBoxArgs& box : m_boxes.Boxes())
+            texts += box.text.Str() + "\n";
+        return texts;
+    }
+
+    void RunModuleList();
+    void RunModuleIo();
+    void RunModuleInfo(bool bOutputs);
+    void RunMarkers();
+    void RunBACnet();
+    void RunLinkEditor(const std::string& grid);
+    void RunGroupDialog(const std::string& grid);
+    void RunRunDialog(bool bGroups);
+    void RunTemplate(bool bDampers);
+
+    CNoToQuestions m_questions;
+};
+
+void WindowKeys::RunModuleList()
+{
+    const char* const pszStored = "SELECT MelderSNr,MelderOrt,MelderNorm FROM MelderS";
+    const Strings before = StoredList(pszStored);
+    Strings shown;
+    std::string pressed;
+    bool bRefused = false;
+    CMldrDlg dlg(nullptr, &m_moduleHost);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& g = dlg.m_mldrGrid;
+        pressed = g.GetCellTextById(g.GetRowCount() - 1, CMldrDlg::COL_SNR).Str();
+        // The last module is a "Kabo": its "Klappe" is read-only.
+        PressEverywhere(g, {.nReadOnly = ColOf(g, CMldrDlg::COL_DEVTYPE),
+                            .nText = ColOf(g, CMldrDlg::COL_ORT),
+                            .nChoice = ColOf(g, CMldrDlg::COL_NORM)});
+        bRefused = Refused(dlg, w, CMldrDlg::IDC_SAVE);
+        shown = StoredRows(g, {CMldrDlg::COL_SNR, CMldrDlg::COL_ORT, CMldrDlg::COL_NORM});
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    for (std::string& row : shown)
+    {
+        // The normal state as stored.
+        const std::size_t at = row.rfind('|');
+        row = row.substr(0, at) + "|" + std::to_string(NMldr::StateFromText(CString(row.substr(at + 1))));
+        std::replace(row.begin(), row.end(), '|', ',');
+    }
+    EXPECT_EQ(StoredList(pszStored), bRefused ? before : Sorted(shown)) << BoxTexts();
+    ExpectOthersKept(before, StoredList(pszStored), pressed);
+}
+
+void WindowKeys::RunModuleIo()
+{
+    const char* const pszStored = "SELECT Bez,Norm,EABenutzt FROM MelderEA WHERE MelderSnr = '0000005'";
+    const Strings before = StoredList(pszStored);
+    Strings opened, shown;
+    std::string pressed;
+    bool bRefused = false;
+    CMldrDlg dlg(nullptr, &m_moduleHost);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& io = dlg.m_ioGrid;
+        // The rows as stored: identifier, normal state, used.
+        const auto rows = [&io] {
+            Strings rows;
+            for (const std::string& row : NTest::GridRows(io, {CMldrDlg::IO_BEZ, CMldrDlg::IO_NORM, CMldrDlg::IO_USED}))
+            {
+                const std::size_t a = row.find('|'), b = row.rfind('|');
+                rows.push_back(row.substr(0, a) + "," +
+                               std::to_string(NMldr::StateFromText(CString(row.substr(a + 1, b - a - 1)))) + "," +
+                               Bool(row.substr(b + 1) == "Ja"));
+            }
+            return Sorted(rows);
+        };
+        // The module's rows are those of its type.
+        NTest::ClickCell(dlg.m_mldrGrid, NTest::FindRow(dlg.m_mldrGrid, CMldrDlg::COL_SNR, "0000005"), 1);
+        opened = rows();
+        pressed = io.GetCellTextById(io.GetRowCount() - 1, CMldrDlg::IO_BEZ).Str();
+        PressEverywhere(io, {.nReadOnly = ColOf(io, CMldrDlg::IO_TYP),
+                             .nText = ColOf(io, CMldrDlg::IO_BEZ),
+                             .nChoice = ColOf(io, CMldrDlg::IO_NORM)});
+        bRefused = Refused(dlg, w, CMldrDlg::IDC_SAVE);
+        shown = rows();
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(StoredList(pszStored), bRefused ? before : shown) << BoxTexts();
+    if (!bRefused)
+        ExpectOthersKept(opened, StoredList(pszStored), pressed);
+}
+
+void WindowKeys::RunModuleInfo(bool bOutputs)
+{
+    const char* const pszStored = "SELECT Bez,Norm FROM MelderEA WHERE MelderSnr = '0000005'";
+    const Strings before = StoredList(pszStored);
+    Strings shown;
+    std::string pressed;
+    CMldrInfoDlg dlg("0000005", 0x1, 0x2, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& g = bOutputs ? dlg.m_gridOut : dlg.m_gridIn;
+        const int nBase = CMldrInfoDlg::COL_BEZ + (bOutputs ? CMldrInfoDlg::COL_OUT_OFFSET : 0);
+        // An edit changes only the row edited.
+        pressed = g.GetCellTextById(g.GetRowCount() - 1, nBase).Str();
+        PressEverywhere(g, {.nReadOnly = ColOf(g, nBase), .nChoice = ColOf(g, nBase + 2)});
+        for (const CGrid* pGrid : {&dlg.m_gridIn, &dlg.m_gridOut})
+        {
+            const int nId = CMldrInfoDlg::COL_BEZ + (pGrid == &dlg.m_gridOut ? CMldrInfoDlg::COL_OUT_OFFSET : 0);
+            for (const std::string& row : NTest::GridRows(*pGrid, {nId, nId + 2}))
+                shown.push_back(row.substr(0, row.find('|')) + "," +
+                                std::to_string(NMldr::StateFromText(CString(row.substr(row.find('|') + 1)))));
+        }
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(StoredList(pszStored), Sorted(shown));
+    ExpectOthersKept(before, StoredList(pszStored), pressed);
+}
+
+void WindowKeys::RunMarkers()
+{
+    AddIo("Alarm", "M", 2);
+    AddIo("Zuluft", "M", 3);
+    const char* const pszStored = "SELECT Bez,EABenutzt FROM MelderEA WHERE Typ = 'M'";
+    const Strings before = StoredList(pszStored);
+    Strings shown;
+    std::string pressed;
+    bool bRefused = false;
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& g = dlg.m_grid;
+        pressed = g.GetCellTextById(g.GetRowCount() - 1, CMrkrDlg::COL_NAME).Str();
+        PressEverywhere(g, {.nReadOnly = ColOf(g, CMrkrDlg::COL_NR),
+                            .nText = ColOf(g, CMrkrDlg::COL_NAME),
+                            .nChoice = ColOf(g, CMrkrDlg::COL_USED)});
+        bRefused = Refused(dlg, w, CMrkrDlg::IDC_SAVE);
+        for (std::string row : StoredRows(g, {CMrkrDlg::COL_NAME, CMrkrDlg::COL_USED}))
+            shown.push_back(row.substr(0, row.find('|')) + "," + Bool(row.substr(row.find('|') + 1) == "Ja"));
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(StoredList(pszStored), bRefused ? before : Sorted(shown)) << BoxTexts();
+    ExpectOthersKept(before, StoredList(pszStored), pressed);
+}
+
+void WindowKeys::RunBACnet()
+{
+    {
+        CBACnetMngr mngr;
+        ASSERT_TRUE(mngr.OnReassignObjects());
+    }
+    Strings shown, stored;
+    CBACnetDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& g = dlg.m_grid;
+        using M = CBACnetMngr;
+        // Objects other than inputs and outputs have no alarm value and no event bits.
+        const auto choicesOf = [&g](int nRow, int nCol) {
+            CStringArray list;
+            list.Copy(*g.GetColumns().GetChoicesAt(nCol));
+            const CString strObject = g.GetCellTextById(nRow, M::eColObject);
+            if (strObject.Find("BI_") != 0 && strObject.Find("BO_") != 0)
+                list.Add(nCol == ColOf(g, M::eColAlarm) ? "" : M::EventEnableText(-1));
+            return list;
+        };
+        PressEverywhere(
+            g,
+            {.nReadOnly = ColOf(g, M::eColObject), .nText = ColOf(g, M::eColDescr), .nChoice = ColOf(g, M::eColAlarm)},
+            choicesOf);
+        for (int r = 1; r < g.GetRowCount(); ++r)
+        {
+            const CString strObject = g.GetCellTextById(r, M::eColObject);
+            if (strObject.Find("BI_") != 0 && strObject.Find("BO_") != 0)
+                continue;
+            shown.push_back(g.GetCellTextById(r, M::eColName).Str() + "," + g.GetCellTextById(r, M::eColDescr).Str() +
+                            "," + Bool(g.GetCellTextById(r, M::eColAlarm) == "TRUE") + "," +
+                            std::to_string(M::EventEnableValue(g.GetCellTextById(r, M::eColEvent))));
+        }
+        NTest::ClickButton(w, IDCANCEL);
+    });
+    for (const std::string& row : shown)
+        stored.push_back(Rows("SELECT Bez,BACobjectDesc,BACalarmVal,BACeventEnable FROM MelderEA WHERE Bez = ?",
+                              {CString(row.substr(0, row.find(',')))})
+                             .substr(0, row.size()));
+    EXPECT_EQ(Sorted(stored), Sorted(shown));
+}
+
+void WindowKeys::RunLinkEditor(const std::string& grid)
+{
+    StoreAlphaAndBeta();
+    // Per link: name|disabled: outputs = condition.
+    const auto storedLinks = [] {
+        Strings links;
+        for (const CVrknCard& card : NTest::StoredVrknCards())
+        {
+            std::string link = card.m_strName.Str() + "|" + (card.m_bDisabled ? "Ja" : "Nein") + ":";
+            for (const CVrknCard::COut& out : card.m_outs)
+                link += (out.m_bNot ? " !" : " ") + out.m_strName.Str();
+            links.push_back(link + " = " + NTest::Text(card.m_condition));
+        }
+        return Sorted(links);
+    };
+    const Strings before = storedLinks();
+    Strings shown;
+    bool bRefused = false;
+    CVrknDlg dlg(nullptr, &m_linkHost);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        if (grid == "links")
+            PressEverywhere(dlg.m_grCtlg, {.nText = ColOf(dlg.m_grCtlg, CVrknDlg::COL_NAME),
+                                           .nChoice = ColOf(dlg.m_grCtlg, CVrknDlg::COL_DISABLED)});
+        else if (grid == "link_outputs")
+            PressEverywhere(dlg.m_grOuts, {.nReadOnly = 1, .nChoice = ColOf(dlg.m_grOuts, CVrknOutGrid::COL_NOT)});
+        else if (grid == "link_condition")
+            PressEverywhere(dlg.m_grCond, {.nReadOnly = ColOf(dlg.m_grCond, CVrknCondGrid::COL_OPERAND),
+                                           .nText = ColOf(dlg.m_grCond, CVrknCondGrid::COL_PREFIX),
+                                           .nChoice = ColOf(dlg.m_grCond, CVrknCondGrid::COL_OP),
+                                           .pszTyped = "N"});
+        else
+            PressEverywhere(grid == "link_free_outputs" ? dlg.m_grFree : dlg.m_grInputs, {.nReadOnly = 1});
+        bRefused = Refused(dlg, w, CVrknDlg::IDC_SAVE);
+        // The links shown: the one edited with its outputs and condition, the others as stored.
+        const Strings all = storedLinks();
+        for (int r = 1; r < dlg.m_grCtlg.GetRowCount(); ++r)
+        {
+            if (dlg.m_grCtlg.GetRowData(r) == 0)
+                continue;
+            std::string link = NTest::GridRows(dlg.m_grCtlg, {CVrknDlg::COL_NAME, CVrknDlg::COL_DISABLED})
+                                   .at(static_cast<std::size_t>(r - 1)) +
+                               ":";
+            if (r == dlg.CurRow())
+            {
+                for (const CVrknOutGrid::COutRow& out : dlg.m_grOuts.GetOutputs())
+                    link += (out.bNot ? " !" : " ") + out.strName.Str();
+                link += " = " + NTest::Text(dlg.m_grCond.GetCondition());
+            }
+            else
+                for (const std::string& stored : all)
+                    if (stored.rfind(link, 0) == 0)
+                        link = stored;
+            shown.push_back(link);
+        }
+        NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(storedLinks(), bRefused ? before : Sorted(shown)) << BoxTexts();
+}
+
+void WindowKeys::RunGroupDialog(const std::string& grid)
+{
+    const int nId = StoreNordWithLinks();
+    const std::string before = StoredLinks(nId);
+    Strings dampers, links;
+    std::string edited;
+    bool bRefused = false;
+    CWrtnGrpDlg dlg(nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::EnterLink(dlg, "Licht");
+        if (grid == "group_dampers")
+            PressEverywhere(dlg.m_grDampers, {.nReadOnly = ColOf(dlg.m_grDampers, CWrtnGrpDlg::COL_SNR)});
+        else if (grid == "group_links")
+            PressEverywhere(dlg.m_grLinks, {.nText = ColOf(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_NAME),
+                                            .nChoice = ColOf(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_DISABLED)});
+        else if (grid == "group_link_outputs")
+            PressEverywhere(dlg.m_grOuts, {.nReadOnly = 1, .nChoice = ColOf(dlg.m_grOuts, CVrknOutGrid::COL_NOT)});
+        else if (grid == "group_link_condition")
+            PressEverywhere(dlg.m_grCond, {.nReadOnly = ColOf(dlg.m_grCond, CVrknCondGrid::COL_OPERAND),
+                                           .nText = ColOf(dlg.m_grCond, CVrknCondGrid::COL_PREFIX),
+                                           .nChoice = ColOf(dlg.m_grCond, CVrknCondGrid::COL_OP),
+                                           .pszTyped = "N"});
+        else
+            PressEverywhere(grid == "group_free_outputs" ? dlg.m_grFree : dlg.m_grInputs, {.nReadOnly = 1});
+        const int nBoxes = m_boxes.Count();
+        if (dlg.m_bLinkModified)
+            NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE_LINK);
+        if (dlg.m_bGroupModified)
+            NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE);
+        bRefused = dlg.m_bLinkModified || dlg.m_bGroupModified;
+        if (bRefused)
+        {
+            EXPECT_GT(m_boxes.Count(), nBoxes) << "a refused store says why";
+        }
+        dampers = Sorted(Column(dlg.m_grDampers, CWrtnGrpDlg::COL_OBJ));
+        links = StoredRows(dlg.m_grLinks, {CWrtnGrpDlg::COL_LINK_NAME});
+        const int nRow = dlg.m_grLinks.GetRecordRow();
+        if (nRow > 0 && dlg.m_grLinks.GetRowData(nRow) != 0)
+        {
+            edited = dlg.m_grLinks.GetCellTextById(nRow, CWrtnGrpDlg::COL_LINK_NAME).Str() + ":";
+            for (const CVrknOutGrid::COutRow& out : dlg.m_grOuts.GetOutputs())
+                edited += std::string(out.bNot ? " !" : " ") + out.strName.Str();
+            edited += " = " + NTest::Text(dlg.m_grCond.GetCondition()) + ";";
+        }
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    });
+    std::string members;
+    for (const std::string& name : dampers)
+        members += name + ",Nord;";
+    EXPECT_EQ(Members(nId), members);
+    if (bRefused)
+    {
+        EXPECT_EQ(StoredLinks(nId), before) << BoxTexts();
+        return;
+    }
+    EXPECT_EQ(StoredList("SELECT wgv_Kn FROM wgvF_Vrkn WHERE wgv_MdId = ?", {COleVariant(static_cast<LONG>(nId))}),
+              links);
+    if (!edited.empty())
+    {
+        // "name(kind):" as stored, the kind left out.
+        std::string all = StoredLinks(nId);
+        for (std::size_t at = all.find('('); at != std::string::npos; at = all.find('('))
+            all.erase(at, all.find(')', at) - at + 1);
+        EXPECT_NE(all.find(edited), std::string::npos) << all << "\nshown: " << edited;
+    }
+}
+
+void WindowKeys::RunRunDialog(bool bGroups)
+{
+    StoreQuartalForARun();
+    Strings shown;
+    std::string pressed;
+    CWrtnDlg dlg(eWrtnDlgRun, 0, 7, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::TypeInto(w, CWrtnDlg::IDC_NAME, "Quartal 1");
+        if (bGroups)
+            PressEverywhere(dlg.m_grpGrid, {.nReadOnly = ColOf(dlg.m_grpGrid, CWrtnDlg::COL_GRP_NAME),
+                                            .nChoice = ColOf(dlg.m_grpGrid, CWrtnDlg::COL_GRP_CHECK)});
+        else
+        {
+            pressed = dlg.m_grid.GetCellTextById(dlg.m_grid.GetRowCount() - 1, CWrtnDlg::COL_OBJ).Str();
+            PressEverywhere(dlg.m_grid, {.nReadOnly = ColOf(dlg.m_grid, CWrtnDlg::COL_OBJ),
+                                         .nChoice = ColOf(dlg.m_grid, CWrtnDlg::COL_CHECK)});
+        }
+        for (const std::string& row : NTest::GridRows(dlg.m_grid, {CWrtnDlg::COL_OBJ, CWrtnDlg::COL_CHECK}))
+            shown.push_back(row.substr(0, row.find('|')) + "," + Bool(row.substr(row.find('|') + 1) == "Ja"));
+        NTest::ClickButton(w, CWrtnDlg::IDC_SAVE);
+    });
+    EXPECT_EQ(shown.size(), 3U);
+    EXPECT_EQ(StoredList("SELECT Klappe,\"Check\" FROM Wartungspos"), Sorted(shown)) << "the run tests what it shows";
+    // Every damper of the template is tested, but perhaps the one the keys were pressed on.
+    ExpectOthersKept({"K-F1,-1", "K-F2,-1", "K-N1,-1"}, Sorted(shown), pressed);
+}
+
+void WindowKeys::RunTemplate(bool bDampers)
+{
+    const int nTmpl = StoreQuartalTemplate();
+    Strings shown;
+    CWrtnTmplDlg dlg(nTmpl, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        PressEverywhere(bDampers ? dlg.m_mldrGrid : dlg.m_grpGrid, {.nReadOnly = 1});
+        shown = Sorted(NTest::GridRows(dlg.m_grpGrid, {CWrtnTmplDlg::COL_GROUP}));
+        NTest::ClickButton(w, CWrtnTmplDlg::IDC_BEENDEN);
+    });
+    EXPECT_EQ(StoredList(("SELECT wg_Kn FROM wgF_WrtnGrp WHERE wg_WtId = " + std::to_string(nTmpl)).c_str()), shown);
+}
+
+TEST_P(WindowKeys, WhatIsStoredOrRunIsWhatIsShown)
+{
+    const std::string grid = GetParam().pszGrid;
+    if (grid == "module_list")
+        RunModuleList();
+    else if (grid == "module_io")
+        RunModuleIo();
+    else if (grid.rfind("module_info", 0) == 0)
+        RunModuleInfo(grid == "module_info_outputs");
+    else if (grid == "markers")
+        RunMarkers();
+    else if (grid == "bacnet_objects")
+        RunBACnet();
+    else if (grid.rfind("link", 0) == 0)
+        RunLinkEditor(grid);
+    else if (grid.rfind("group_", 0) == 0)
+        RunGroupDialog(grid);
+    else if (grid.rfind("run_", 0) == 0)
+        RunRunDialog(grid == "run_groups");
+    else
+        RunTemplate(grid == "template_dampers");
+}
+
+std::vector<SKeyCase> Cases()
+{
+    // The record lists add records at their end; the Delete key on a row asks there ("&Nein"
+    // keeps it). A link's outputs and condition lose the row, as the group's dampers leave the
+    // group; a link's operator may be empty.
+    constexpr NTest::SGridHolds kNothing{}, kRecords{.bNewRows = true}, kRowsGo{.bRowsGo = true},
+        kCondition{.bRowsGo = true, .bEmptyChoices = true};
+    const struct
+    {
+        const char* pszGrid;
+        NTest::SGridHolds holds;
+    } grids[] = {{"module_list", kRecords},
+                 {"module_io", kNothing},
+                 {"module_info_inputs", kNothing},
+                 {"module_info_outputs", kNothing},
+                 {"markers", kRecords},
+                 {"bacnet_objects", kNothing},
+                 {"links", kRecords},
+                 {"link_outputs", kRowsGo},
+                 {"link_condition", kCondition},
+                 {"link_free_outputs", kNothing},
+                 {"link_inputs", kNothing},
+                 {"group_dampers", kRowsGo},
+                 {"group_links", kRecords},
+                 {"group_link_outputs", kRowsGo},
+                 {"group_link_condition", kCondition},
+                 {"group_free_outputs", kNothing},
+                 {"group_inputs", kNothing},
+                 {"run_dampers", kNothing},
+                 {"run_groups", kNothing},
+                 {"template_groups", kNothing},
+                 {"template_dampers", kNothing}};
+    std::vector<SKeyCase> cases;
+    for (const auto& g : grids)
+        for (const EGridKey key : NTest::kGridKeys)
+            cases.push_back({g.pszGrid, g.holds, key});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, WindowKeys, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<SKeyCase>& info) {
+                             return std::string(info.param.pszGrid) + "_" + NTest::KeyName(info.param.key);
+                         });
+
+} // namespace
