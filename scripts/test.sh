@@ -6,17 +6,8 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 tvx_install_deps
 
-# The project as a sub-project (add_subdirectory) of another: configured and generated only, with
-# the tests, so that a CMake file naming the including project's folders instead of its own fails.
-outer=$(mktemp -d)
-trap 'rm -rf "$outer"' EXIT
-cat >"$outer/CMakeLists.txt" <<EOF
-cmake_minimum_required(VERSION 3.25)
-project(tvx4800_outer LANGUAGES CXX)
-add_subdirectory("$PWD" tvx4800)
-EOF
-cmake -S "$outer" -B "$outer/build" -G Ninja -DTVX_BUILD_TESTS=ON -DTVX_BUILD_BENCH=ON >"$outer/configure.log" 2>&1 ||
-    { cat "$outer/configure.log"; echo "The project does not configure as a sub-project." >&2; exit 1; }
+# The project as a sub-project of another: its CMake files name only its own folders.
+scripts/check_subproject.sh
 
 build=build/asan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTVX_SANITIZE=ON -DTVX_WERROR=ON
