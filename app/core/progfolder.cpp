@@ -7,6 +7,7 @@
 #include "platform/crypto/user_protect.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 #include <filesystem>
@@ -85,7 +86,14 @@ bool EnterProgramFolder(CString& strError)
         return false;
     }
     if (!qgetenv("TVX_HOME").isEmpty())
-        NPlat::SetProfileFile(QDir(folder).filePath(kProfileFileName).toUtf8().constData());
+    {
+        const QDir dir(folder);
+        const QString profile = dir.filePath(kProfileFileName);
+        const bool bStartedBefore = !QFileInfo::exists(profile) && QFileInfo::exists(dir.filePath(kUserFileName));
+        NPlat::SetProfileFile(profile.toUtf8().constData());
+        if (bStartedBefore)
+            NPlat::CopyUserProfile(kLastProjectSection);
+    }
     return true;
 }
 
@@ -93,12 +101,21 @@ SProgramFiles ProgramFiles()
 {
     const NLib::CStr work(g_settings.m_szWorkDir);
     SProgramFiles own;
-    own.files = {NLib::JoinPath(work, "settings.ini").ToCString(), NLib::JoinPath(work, "TVX.USR").ToCString(),
-                 NPlat::ProfileFile(), CString(NPlat::UserKeyFile())};
+    own.files = {NLib::JoinPath(work, "settings.ini").ToCString(), NLib::JoinPath(work, kUserFileName).ToCString(),
+                 CString(NPlat::UserKeyFile())};
+    // QSettings locks a file of values by a file beside it.
+    for (const CString& profile : {NPlat::ProfileFile(), NPlat::UserProfileFile()})
+    {
+        own.files.push_back(profile);
+        own.files.push_back(profile + ".lock");
+    }
+    for (const CString& file : own.files)
+        own.names.push_back(NLib::GetFileName(NLib::CStr(file)).ToCString());
     own.folders.push_back(NLib::JoinPath(work, "LOG_Files").ToCString());
     for (const CLogFileRow* log : {&g_logComm, &g_logUserInfo, &g_logErrorAct})
         if (!log->GetDirectory().IsEmpty())
             own.folders.push_back(log->GetDirectory());
+    own.projectsFolder = g_settings.m_szWorkDir;
     return own;
 }
 
@@ -111,16 +128,23 @@ bool IsProgramFile(const CString& strPath)
     for (const CString& file : own.files)
         if (!file.IsEmpty() && SameFile(path, Resolved(PathOf(file))))
             return true;
+    for (const CString& name : own.names)
+        if (!name.IsEmpty() && SameName(path.filename(), PathOf(name)))
+            return true;
+    std::vector<fs::path> folders;
     for (const CString& folder : own.folders)
+        folders.push_back(Resolved(PathOf(folder)));
+    const fs::path projects = own.projectsFolder.IsEmpty() ? fs::path() : Resolved(PathOf(own.projectsFolder));
+    for (fs::path up = path; !up.empty(); up = up.parent_path())
     {
-        const fs::path dir = Resolved(PathOf(folder));
-        for (fs::path up = path; !up.empty(); up = up.parent_path())
-        {
-            if (SameFile(up, dir))
+        for (const fs::path& folder : folders)
+            if (SameFile(up, folder))
                 return true;
-            if (up == up.root_path())
-                break;
-        }
+        // "<project>/log" below the working directory: the monitoring's day logs.
+        if (!projects.empty() && SameName(up.filename(), "log") && SameFile(up.parent_path().parent_path(), projects))
+            return true;
+        if (up == up.root_path())
+            break;
     }
     return false;
 }

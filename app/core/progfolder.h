@@ -14,20 +14,31 @@ namespace NApp
 {
 // The file of the registry values in a program folder named by TVX_HOME.
 inline constexpr char kProfileFileName[] = "TVX4800.conf";
+// The user file in the program folder.
+inline constexpr char kUserFileName[] = "TVX.USR";
+// The registry values' section of the last project.
+inline constexpr char kLastProjectSection[] = "Last Project";
 
 // The folder the program uses (not made yet).
 CString ProgramFolder();
 // Makes the folder when it is missing and makes it the working directory; with TVX_HOME the
-// registry values move into it. False with the reason in strError when that fails.
+// registry values move into it. An installation that kept them in the user's profile before
+// (its user file is there, its own values file not yet) takes them along once, but for the last
+// project, which settings.ini names. False with the reason in strError when that fails.
 bool EnterProgramFolder(CString& strError);
 
 // The program's own files, which no project command may write, replace or delete: settings.ini
-// and the user file in the working directory, the file of the registry values, the key file of
-// the per-user protection; and the folders whose every file is the program's (the logs).
+// and the user file in the working directory, the files of the registry values (the
+// installation's and the user's) with their lock files, the key file of the per-user protection;
+// a file named like one of them in any folder (the files of another installation); the folders
+// whose every file is the program's (the logs); and the monitoring's day logs of every project,
+// "<working directory>/<project>/log".
 struct SProgramFiles
 {
     std::vector<CString> files;
+    std::vector<CString> names;
     std::vector<CString> folders;
+    CString projectsFolder;
 };
 SProgramFiles ProgramFiles();
 // Whether a path names one of them, however it is written: another case of a name, "." and

@@ -23,7 +23,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const char kSection[] = "Last Project";
 const char kExists[] = "Diese Projektdatei ist bereits vorhanden !\n\nBitte wählen Sie einen anderen Dateinamen.";
 // What SQLite may keep beside a database file.
 const char* const kSideFiles[] = {"-journal", "-wal", "-shm"};
@@ -79,33 +78,37 @@ bool IsValidProjectName(const CString& strName)
 
 CString TargetRefusal(const CString& strPath, ETargetUse use)
 {
+    const NLib::CStr path(strPath);
+    std::error_code ec;
     CString text;
+    bool bForeign = false; // a file that is there, but no project database
     if (IsProgramFile(strPath))
-    {
-        if (use == ETargetUse::eDelete)
-            text.Format("Die Datei %s gehört zum Programm selbst und wird nicht gelöscht.", strPath.GetString());
-        else
-            text.Format("Die Datei %s gehört zum Programm selbst und kann nicht als Projektdatei verwendet werden.\n\n"
-                        "Bitte wählen Sie einen anderen Dateinamen.",
-                        strPath.GetString());
+        text.Format("Die Datei %s gehört zum Programm selbst", strPath.GetString());
+    else if (fs::is_directory(PathOf(strPath), ec))
+        text.Format("%s ist ein Ordner", strPath.GetString());
+    else if (use == ETargetUse::eOpen || !NLib::PathExists(path))
         return text;
-    }
-    if (use == ETargetUse::eOpen || !NLib::PathExists(NLib::CStr(strPath)))
+    else if (use == ETargetUse::eNew)
+        return kExists; // also a file the user cannot read is there, and is not to be replaced
+    else if (CDaoDatabase::IsProjectFile(strPath))
         return text;
-    // Also a file the user cannot read is there, and is not to be replaced.
-    if (use == ETargetUse::eNew)
-        text = kExists;
-    else if (!CDaoDatabase::IsProjectFile(strPath))
+    else
     {
         // What cannot be read cannot be known for a project database either.
-        const char* what = NLib::FileExists(NLib::CStr(strPath)) ? "ist keine Projektdatenbank dieses Programms"
-                                                                 : "lässt sich nicht lesen";
-        if (use == ETargetUse::eDelete)
-            text.Format("Die Datei %s %s und wird nicht gelöscht.", strPath.GetString(), what);
-        else
-            text.Format("Die Datei %s %s und wird nicht überschrieben.\n\nBitte wählen Sie einen anderen Dateinamen.",
-                        strPath.GetString(), what);
+        text.Format("Die Datei %s %s", strPath.GetString(),
+                    NLib::FileExists(path) ? "ist keine Projektdatenbank dieses Programms" : "lässt sich nicht lesen");
+        bForeign = true;
     }
+    if (use == ETargetUse::eDelete)
+        text += " und wird nicht gelöscht.";
+    else if (!bForeign)
+        text += " und kann nicht als Projektdatei verwendet werden.";
+    else if (use == ETargetUse::eCopy)
+        text += " und wird nicht überschrieben.";
+    else
+        text += ".";
+    if (use != ETargetUse::eDelete && use != ETargetUse::eStart)
+        text += "\n\nBitte wählen Sie einen anderen Dateinamen.";
     return text;
 }
 
@@ -213,8 +216,8 @@ void CProjectFiles::RememberProject()
 {
     const CString name = m_host.OpenProjectName();
     const CString path = m_host.OpenProjectPath();
-    NPlat::WriteProfileString(kSection, "Name", name);
-    NPlat::WriteProfileString(kSection, "Path", path);
+    NPlat::WriteProfileString(kLastProjectSection, "Name", name);
+    NPlat::WriteProfileString(kLastProjectSection, "Path", path);
     g_settings.m_strProjectName = name;
     g_settings.m_strProjectPath = path;
     g_settings.Save();

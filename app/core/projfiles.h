@@ -61,10 +61,13 @@ enum class ETargetUse
     eOpen,   // opens it as the project
     eCopy,   // replaces it with a copy of the open project
     eDelete, // deletes it
+    eStart,  // the start opens it as the last project
 };
 // Why the file may not serve the command, as the box says it; empty when it may. The program's
-// own files (IsProgramFile) serve none; new takes no existing file, copy and delete no existing
-// file that is not a project database (open leaves that to the database's own check).
+// own files (IsProgramFile) and folders serve none; new takes no existing file, copy, delete and
+// the start no existing file that is not a project database or cannot be read (open leaves that
+// to the database's own check, which also tells a damaged project database). For the start the
+// reason alone: the caller says what opens instead.
 CString TargetRefusal(const CString& strPath, ETargetUse use);
 
 // Copies a project file: first beside the target, then put in its place, so that a copy that

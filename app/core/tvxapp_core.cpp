@@ -30,7 +30,6 @@ namespace
 {
 const char kDefaultName[] = "TVX";
 const char kDefaultFile[] = "TVX.MDB";
-const char kSectionProject[] = "Last Project";
 
 // A relative path (the default "TVX.MDB" of a first start, kept so in settings.ini) names the
 // file in the program folder, the working directory.
@@ -361,8 +360,8 @@ void CTvxAppCore::SetupLogs()
 
 void CTvxAppCore::ChooseProject(CString& strName, CString& strPath)
 {
-    const CString strStored = NPlat::GetProfileString(kSectionProject, "Path", "");
-    strName = NPlat::GetProfileString(kSectionProject, "Name", kDefaultName);
+    const CString strStored = NPlat::GetProfileString(NApp::kLastProjectSection, "Path", "");
+    strName = NPlat::GetProfileString(NApp::kLastProjectSection, "Name", kDefaultName);
     strPath = strStored.IsEmpty() ? CString(kDefaultFile) : strStored;
     const bool bIni = g_settings.Load();
     if (bIni)
@@ -391,23 +390,30 @@ void CTvxAppCore::WriteStartBanner(const CString& strPath)
 
 void CTvxAppCore::CheckProjectFile(CString& strName, CString& strPath)
 {
-    // One of the program's own files (a settings.ini edited by hand) is no project either.
-    if (strPath.GetLength() > 1 && NLib::FileExists(strPath) && !NApp::IsProgramFile(strPath))
-        return;
-    // At the first start there is nothing to miss: the default project is made.
-    if (!m_bFirstStart)
+    const CString strDefault = NLib::JoinPath(NLib::CStr(g_settings.m_szWorkDir), kDefaultFile).ToCString();
+    CString text;
+    if (strPath.GetLength() > 1 && NLib::PathExists(NLib::CStr(strPath)))
     {
-        CString text;
-        text.Format("Die Projektdatenbank: %s konnte nicht gefunden werden !\n\nEs wird stattdessen die "
-                    "Standarddatei %s.MDB geladen.",
-                    strPath.GetString(), kDefaultName);
+        text = NApp::TargetRefusal(strPath, NApp::ETargetUse::eStart);
+        // A damaged project database is told by its open. So is a default file that is none:
+        // there is nothing to fall back to.
+        std::error_code ec;
+        if (text.IsEmpty() || std::filesystem::equivalent(WholePath(strPath).GetString(), strDefault.GetString(), ec))
+            return;
+    }
+    // At the first start there is nothing to miss: the default project is made.
+    else if (!m_bFirstStart)
+        text.Format("Die Projektdatenbank: %s konnte nicht gefunden werden !", strPath.GetString());
+    if (!text.IsEmpty())
+    {
+        text += "\n\nEs wird stattdessen die Standarddatei " + CString(kDefaultFile) + " geladen.";
         g_logUserInfo.Write(text);
         NPlat::MessageBox(MainWndHandle(), text, NPlat::GetAppName(), MB_OK | MB_ICONEXCLAMATION);
     }
     strName = kDefaultName;
-    strPath = NLib::JoinPath(NLib::CStr(g_settings.m_szWorkDir), kDefaultFile).ToCString();
-    NPlat::WriteProfileString(kSectionProject, "Name", strName);
-    NPlat::WriteProfileString(kSectionProject, "Path", strPath);
+    strPath = strDefault;
+    NPlat::WriteProfileString(NApp::kLastProjectSection, "Name", strName);
+    NPlat::WriteProfileString(NApp::kLastProjectSection, "Path", strPath);
 }
 
 void CTvxAppCore::ShutDown()

@@ -24,13 +24,18 @@ QString File()
     return g_file;
 }
 
+QSettings UserProfile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Varnox",
+                     QString::fromUtf8(GetAppName().GetString()));
+}
+
 QSettings Profile()
 {
     const QString file = File();
     if (!file.isEmpty())
         return QSettings(file, QSettings::IniFormat);
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Varnox",
-                     QString::fromUtf8(GetAppName().GetString()));
+    return UserProfile();
 }
 } // namespace
 
@@ -88,6 +93,25 @@ void SetProfileFile(const char* path)
 CString ProfileFile()
 {
     return CString(Profile().fileName().toUtf8().constData());
+}
+
+CString UserProfileFile()
+{
+    return CString(UserProfile().fileName().toUtf8().constData());
+}
+
+bool CopyUserProfile(const char* exceptSection)
+{
+    const QSettings user = UserProfile();
+    QSettings own = Profile();
+    if (own.fileName() == user.fileName())
+        return true;
+    const QString except = QString::fromUtf8(exceptSection ? exceptSection : "") + "/";
+    for (const QString& key : user.allKeys())
+        if (!key.startsWith(except, Qt::CaseInsensitive))
+            own.setValue(key, user.value(key));
+    own.sync();
+    return own.status() == QSettings::NoError;
 }
 
 } // namespace NPlat

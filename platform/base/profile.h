@@ -20,5 +20,11 @@ void SetProfileFolder(const char* folder);
 void SetProfileFile(const char* path);
 // The file that holds the values now (it may not exist yet).
 CString ProfileFile();
+// The file of the user's profile (in the folder), also while the values are kept in a file of
+// their own.
+CString UserProfileFile();
+// Copies every value of the user's profile, but those of the section given, into the file of its
+// own that holds the values now; false when nothing could be written.
+bool CopyUserProfile(const char* exceptSection);
 
 } // namespace NPlat

@@ -100,6 +100,42 @@ TEST_F(CProgramFolderTest, RegistryValuesLiveInTheFolderOnlyWithTvxHome)
     EXPECT_EQ(QString::fromUtf8(NPlat::GetProfileString("Last Project", "Path", "").GetString()), Path("A/TVX.MDB"));
 }
 
+// An installation that kept its values in the user's profile (before they moved into its folder)
+// takes them along once, but not the last project, which its settings.ini names; a fresh folder
+// takes nothing.
+TEST_F(CProgramFolderTest, AnEarlierInstallationTakesTheUsersValuesAlongOnce)
+{
+    ASSERT_TRUE(NPlat::WriteProfileString("Login", "User", "MEIER"));
+    ASSERT_TRUE(NPlat::WriteProfileString("Last Project", "Path", "/anderswo/ANLAGE.MDB"));
+    ASSERT_TRUE(QDir().mkpath(Path("A")));
+    QFile usr(Path("A/TVX.USR"));
+    ASSERT_TRUE(usr.open(QIODevice::WriteOnly));
+    usr.close();
+    const auto enter = [this](const char* home) {
+        CEnv env("TVX_HOME", Path(home).toUtf8());
+        CString error;
+        EXPECT_TRUE(NApp::EnterProgramFolder(error)) << error.GetString();
+    };
+    const struct
+    {
+        const char* home;
+        const char* user;
+    } cases[] = {{"A", "MEIER"}, {"B", ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.home);
+        NPlat::SetProfileFolder(Path("user").toUtf8().constData());
+        enter(c.home);
+        EXPECT_STREQ(NPlat::GetProfileString("Login", "User", "").GetString(), c.user);
+        EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Path", "").GetString(), "");
+    }
+    // Once: the folder's own values stay its own from then on.
+    NPlat::SetProfileFolder(Path("user").toUtf8().constData());
+    ASSERT_TRUE(NPlat::WriteProfileString("Login", "User", "SCHULZE"));
+    enter("A");
+    EXPECT_STREQ(NPlat::GetProfileString("Login", "User", "").GetString(), "MEIER");
+}
+
 // Every way of naming the program's files is taken for them; files beside them are not.
 class CProgramFileTest : public CProgramFolderTest
 {
@@ -108,9 +144,10 @@ class CProgramFileTest : public CProgramFolderTest
     {
         CProgramFolderTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(Path("home/LOG_Files")));
+        ASSERT_TRUE(QDir().mkpath(Path("home/ANLAGE/log")));
         ASSERT_TRUE(QDir().mkpath(Path("config")));
-        for (const char* name :
-             {"home/settings.ini", "home/TVX.USR", "home/LOG_Files/UserInfo.log", "home/TVX.MDB", "config/tvx4800.key"})
+        for (const char* name : {"home/settings.ini", "home/TVX.USR", "home/LOG_Files/UserInfo.log", "home/TVX.MDB",
+                                 "config/tvx4800.key", "home/ANLAGE/log/Dp261216.log"})
         {
             QFile f(Path(name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -149,6 +186,9 @@ TEST_F(CProgramFileTest, AnyNameOfTheProgramsFilesIsTheirs)
         {"home/settings.ini", true},
         {"home/TVX.USR", true},
         {"home/TVX4800.conf", true}, // not made yet
+        {"home/TVX4800.conf.lock", true},
+        {"user/Varnox/TVX4800.conf", true}, // the user's profile, beside the installation's
+        {"user/Varnox/TVX4800.conf.lock", true},
         {"config/tvx4800.key", true},
         {"home/LOG_Files/UserInfo.log", true},
         {"home/LOG_Files/Monday.log", true}, // a log of another day, not made yet
@@ -165,12 +205,30 @@ TEST_F(CProgramFileTest, AnyNameOfTheProgramsFilesIsTheirs)
         {"later.mdb", true},
         {"=TVX.USR", true},
         {"=../home/settings.ini", true},
+        // Named like the program's files: those of another installation.
+        {"other/TVX.USR", true},
+        {"other/Settings.ini", true},
+        {"other/tvx4800.conf", true},
+        {"other/TVX4800.conf.lock", true},
+        {"other/tvx4800.key", true},
+        // The monitoring's day logs of every project, made or not.
+        {"home/ANLAGE/log/Dp261216.log", true},
+        {"home/Halle Nord/LOG/Dp991231.log", true},
+        {"home/ANLAGE/log/", true},
+        {"alias/ANLAGE/log/Dp261216.log", true},
         {"home/TVX.MDB", false},
         {"home/Anlage.mdb", false},
         {"home/settings.ini.mdb", false},
         {"home/TVX.USR.mdb", false},
         {"home/LOG_Files2/Neu.mdb", false},
         {"config/Anlage.mdb", false},
+        {"other/TVX.MDB", false},
+        {"other/TVX.USR.mdb", false},
+        {"home/ANLAGE/Anlage.mdb", false},
+        {"home/ANLAGE/log.mdb", false},
+        {"home/ANLAGE/logs/Dp261216.log", false},
+        {"home/log/Dp261216.log", false},
+        {"other/ANLAGE/log/Dp261216.log", false},
         {"=Anlage.mdb", false},
         {"", false},
     };

@@ -393,13 +393,24 @@ TEST_F(CProjectFilesTest, NewAndOpenRefuseTheProgramsOwnFiles)
     WriteBytes(Path("TVX.USR"), QByteArray(2048, '\0'));
     ASSERT_TRUE(NPlat::ProtectUserData("geheim").has_value());
     ASSERT_EQ(::symlink(Path("TVX.USR").c_str(), Path("benutzer.mdb").c_str()), 0);
+    // The installation keeps its values in a file of its own, as with TVX_HOME.
+    NPlat::SetProfileFile(Path("TVX4800.conf").c_str());
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("D"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("ANLAGE/log"));
+    WriteBytes(Path("ANLAGE/log/Dp261216.log"), "261216 08:15:02 Störung\r\n");
     const std::string targets[] = {Path("TVX.USR"),
                                    Path("tvx.usr"),
                                    Path("settings.ini"),
                                    Path("LOG_Files/x/../Montag.mdb"),
                                    Path("key"),
                                    Path("benutzer.mdb"),
-                                   NPlat::ProfileFile().GetString()};
+                                   NPlat::ProfileFile().GetString(),
+                                   NPlat::ProfileFile().GetString() + std::string(".lock"),
+                                   NPlat::UserProfileFile().GetString(),
+                                   NPlat::UserProfileFile().GetString() + std::string(".lock"),
+                                   Path("D/TVX.USR"), // another installation's, not started yet
+                                   Path("ANLAGE/log/Dp261216.log"),
+                                   Path("ANLAGE/log/Dp991231.log")};
     for (const std::string& target : targets)
     {
         SCOPED_TRACE(target);
@@ -427,6 +438,83 @@ TEST_F(CProjectFilesTest, NewAndOpenRefuseTheProgramsOwnFiles)
     }
     EXPECT_STREQ(m_host.m_name.GetString(), "ALT");
     ExpectNothingRemembered();
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("D/TVX.USR")));
+    NPlat::SetProfileFolder(Path("profile").c_str());
+}
+
+// What each command says of a file it may not take, and of the files it may.
+TEST_F(CProjectFilesTest, EachRefusalSaysWhatTheFileIs)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("Ordner"));
+    ASSERT_EQ(::symlink(Path("Ordner").c_str(), Path("ordner.mdb").c_str()), 0);
+    WriteBytes(Path("fremd.mdb"), "Kein Projekt.\n");
+    WriteBytes(Path("leer.mdb"), "");
+    MakeProjectFile(Path("alt2.mdb"));
+    // A project database of this program that is damaged is still one: the open tells.
+    MakeProjectFile(Path("kaputt.mdb"));
+    ASSERT_TRUE(QFile::resize(m_dir.filePath("kaputt.mdb"), 1000));
+    using U = NApp::ETargetUse;
+    const std::string choose = "\n\nBitte wählen Sie einen anderen Dateinamen.";
+    const std::string folder = "@ ist ein Ordner und kann nicht als Projektdatei verwendet werden.";
+    const std::string foreign = "Die Datei @ ist keine Projektdatenbank dieses Programms";
+    const std::string exists = "Diese Projektdatei ist bereits vorhanden !" + choose;
+    const struct
+    {
+        const char* file;
+        U use;
+        std::string text; // @ for the path; empty: the file may serve
+    } cases[] = {
+        {"Ordner", U::eNew, folder + choose},
+        {"Ordner/", U::eCopy, folder + choose},
+        {"ordner.mdb", U::eOpen, folder + choose},
+        {"Ordner", U::eDelete, "@ ist ein Ordner und wird nicht gelöscht."},
+        {"Ordner", U::eStart, folder},
+        {"fremd.mdb", U::eCopy, foreign + " und wird nicht überschrieben." + choose},
+        {"fremd.mdb", U::eDelete, foreign + " und wird nicht gelöscht."},
+        {"fremd.mdb", U::eStart, foreign + "."},
+        {"leer.mdb", U::eStart, foreign + "."},
+        {"fremd.mdb", U::eOpen, ""},
+        {"fremd.mdb", U::eNew, exists},
+        {"alt2.mdb", U::eNew, exists},
+        {"alt2.mdb", U::eCopy, ""},
+        {"kaputt.mdb", U::eStart, ""},
+        {"kaputt.mdb", U::eDelete, ""},
+        {"neu.mdb", U::eNew, ""},
+        {"neu.mdb", U::eCopy, ""},
+        {"neu.mdb", U::eStart, ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = m_dir.path().toStdString() + "/" + c.file;
+        SCOPED_TRACE(path + ", use " + std::to_string(static_cast<int>(c.use)));
+        std::string expected = c.text;
+        if (const auto at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, path);
+        EXPECT_EQ(std::string(NApp::TargetRefusal(path.c_str(), c.use).GetString()), expected);
+    }
+}
+
+// A file the user cannot read is not known for a project database: replaced, deleted and opened
+// at the start by no command, which says why (checked as an ordinary user: root reads every file).
+TEST_F(CProjectFilesTest, AFileThatCannotBeReadIsNamedSo)
+{
+    MakeProjectFile(Path("gesperrt.mdb"));
+    ASSERT_TRUE(NTest::GiveToOrdinaryUser(m_dir.path().toStdString()));
+    ASSERT_EQ(::chmod(Path("gesperrt.mdb").c_str(), 0), 0);
+    const std::string why = "Die Datei " + Path("gesperrt.mdb") + " lässt sich nicht lesen";
+    const struct
+    {
+        NApp::ETargetUse use;
+        std::string text;
+    } cases[] = {
+        {NApp::ETargetUse::eCopy, why + " und wird nicht überschrieben.\n\nBitte wählen Sie einen anderen Dateinamen."},
+        {NApp::ETargetUse::eDelete, why + " und wird nicht gelöscht."},
+        {NApp::ETargetUse::eStart, why + "."},
+    };
+    NTest::RunAsOrdinaryUser([&] {
+        for (const auto& c : cases)
+            EXPECT_EQ(std::string(NApp::TargetRefusal(Path("gesperrt.mdb").c_str(), c.use).GetString()), c.text);
+    });
 }
 
 // ------------------------------------------------------------------------------- open

@@ -1,6 +1,7 @@
 // "Speichern unter" and "Löschen" in the running program aimed at the program's own files (under
-// any name that reaches them) and at a file of another program: refused with one box, although
-// every question would be answered "Ja", and every file stays as it was.
+// any name that reaches them, also those of another installation), at a file of another program and
+// at a folder: refused with one box, although every question would be answered "Ja", and every
+// file stays as it was.
 #include "app/ui/mainres.h"
 #include "framework/logfile.h"
 #include "platform/base/profile.h"
@@ -71,6 +72,13 @@ TEST_F(TvxAppOwnFiles, SaveAsAndDeleteRefuseTheProgramsFilesAndForeignOnes)
     ASSERT_EQ(::symlink(Home("TVX.USR").toUtf8().constData(), m_other.filePath("Benutzer.mdb").toUtf8().constData()),
               0);
     ASSERT_EQ(::symlink(Home().toUtf8().constData(), m_other.filePath("prog").toUtf8().constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(m_other.filePath("D")));
+    ASSERT_TRUE(QDir().mkpath(m_other.filePath("Projekte.mdb")));
+    ASSERT_TRUE(QDir().mkpath(Home("TVX/log")));
+    QFile dayLog(Home("TVX/log/Dp261216.log"));
+    ASSERT_TRUE(dayLog.open(QIODevice::WriteOnly));
+    dayLog.write("261216 08:15:02 Meldung\r\n");
+    dayLog.close();
     const QStringList logs = QDir(Home("LOG_Files")).entryList(QDir::Files);
     ASSERT_TRUE(logs.contains("UserInfo.log")) << logs.join(' ').toStdString();
 
@@ -89,7 +97,13 @@ TEST_F(TvxAppOwnFiles, SaveAsAndDeleteRefuseTheProgramsFilesAndForeignOnes)
         {m_other.filePath("Benutzer.mdb"), own},
         {m_other.filePath("prog/TVX.USR"), own},
         {Home("LOG_Files/Anlage.mdb"), own},
+        {Home("TVX4800.conf.lock"), own},
+        {QString::fromUtf8(NPlat::UserProfileFile().GetString()), own},
+        {m_other.filePath("D/TVX.USR"), own}, // another installation's, not started yet
+        {Home("TVX/log/Dp261216.log"), own},  // the monitoring's day logs
+        {Home("TVX/log/Dp991231.log"), own},
         {m_other.filePath("Fremd.mdb"), foreign},
+        {m_other.filePath("Projekte.mdb"), "ist ein Ordner"},
     };
     for (const QString& log : logs)
         cases.push_back({Home("LOG_Files/" + log), own});

@@ -16,7 +16,9 @@
 #include "tests/support/ui/texts_whole.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -26,10 +28,23 @@ using namespace NTest;
 
 namespace
 {
+const char kFallBack[] = "\n\nEs wird stattdessen die Standarddatei TVX.MDB geladen.";
+
 QString MissingText(const QString& path)
 {
-    return "Die Projektdatenbank: " + path +
-           " konnte nicht gefunden werden !\n\nEs wird stattdessen die Standarddatei TVX.MDB geladen.";
+    return "Die Projektdatenbank: " + path + " konnte nicht gefunden werden !" + kFallBack;
+}
+
+QString OwnFileText(const QString& path)
+{
+    return "Die Datei " + path + " gehört zum Programm selbst und kann nicht als Projektdatei verwendet werden." +
+           kFallBack;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class TvxAppStart : public CTvxAppTest
@@ -55,6 +70,11 @@ class TvxAppStart : public CTvxAppTest
         ASSERT_TRUE(QFile::copy(Home("TVX.MDB"), Home(file)));
         SetLastProject(name, Home(file));
         qunsetenv(NUsr::kAdminPasswordVar);
+    }
+    // A project database of this program, cut inside its first page: damaged.
+    void Damage(const QString& file)
+    {
+        ASSERT_TRUE(QFile::resize(Home(file), 1000));
     }
 };
 } // namespace
@@ -189,8 +209,8 @@ TEST_F(TvxAppStart, MissingProjectFallsBackToTheDefault)
     EXPECT_TRUE(UserInfoLog().contains("konnte nicht gefunden werden"));
 }
 
-// settings.ini edited by hand to name the program's user file as the project: the start takes the
-// default project as for a project gone missing, and the user file stays as it was.
+// settings.ini edited by hand to name the program's user file as the project: the start says so and
+// takes the default project as for a project gone missing, and the user file stays as it was.
 TEST_F(TvxAppStart, UserFileNamedAsTheProjectFallsBackToTheDefault)
 {
     {
@@ -208,7 +228,7 @@ TEST_F(TvxAppStart, UserFileNamedAsTheProjectFallsBackToTheDefault)
     CMsgBoxAnswerer boxes({IDOK});
     ASSERT_TRUE(Start("admin", INITIAL_PASSWORD));
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), MissingText(Home("TVX.USR")));
+    EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), OwnFileText(Home("TVX.USR")));
     EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
     EXPECT_GE(CloseAndExit(), 0);
     ASSERT_TRUE(usr.open(QIODevice::ReadOnly));
@@ -235,22 +255,78 @@ TEST_F(TvxAppStart, DefaultProjectGoneSinceTheFirstStartIsReported)
     EXPECT_TRUE(UserInfoLog().contains("konnte nicht gefunden werden"));
 }
 
-// A damaged project file ends the start-up with the database's box and a clean exit.
+// A damaged project database ends the start-up with the database's box and a clean exit: the
+// user's project is not left for the default one, and settings.ini still names it.
 TEST_F(TvxAppStart, DamagedProjectEndsTheStartCleanly)
 {
-    QFile bad(Home("KAPUTT.MDB"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write(QByteArray(4096, 'x'));
-    bad.close();
-    SetLastProject("KAPUTT", Home("KAPUTT.MDB"));
+    FirstStartThenPointAt("KAPUTT", "KAPUTT.MDB");
+    Damage("KAPUTT.MDB");
+    const QByteArray before = Bytes(Home("KAPUTT.MDB"));
     CMsgBoxAnswerer boxes({IDOK});
     EXPECT_FALSE(Start());
     ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(QString::fromUtf8(boxes.Last().text.GetString()).contains("ist beschädigt"))
+        << boxes.Last().text.GetString();
     EXPECT_EQ(boxes.Last().flags & MB_ICONMASK, static_cast<UINT>(MB_ICONEXCLAMATION));
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
     EXPECT_FALSE(m_app->IsProjectLoaded());
     ExitAfterFailedStart();
     EXPECT_EQ(g_pDbManager, nullptr);
+    EXPECT_EQ(Bytes(Home("KAPUTT.MDB")), before);
+    CSettingsFile file;
+    ASSERT_TRUE(file.Load(Home("settings.ini").toUtf8().constData()));
+    EXPECT_EQ(QString::fromUtf8(file.m_strProjectPath.GetString()), Home("KAPUTT.MDB"));
+}
+
+// settings.ini names an existing file that is no project database of this program, or a file of
+// the program (also of another installation), or a folder: the start says what it is and opens
+// the default project instead of ending at every start; the file stays as it was.
+TEST_F(TvxAppStart, NamedFileThatIsNoProjectFallsBackToTheDefault)
+{
+    FirstStartThenPointAt("ANLAGE", "ANLAGE.MDB");
+    QTemporaryDir other; // another installation's folder, where a project was made as "TVX.USR"
+    ASSERT_TRUE(other.isValid());
+    ASSERT_TRUE(QFile::copy(Home("TVX.MDB"), other.filePath("TVX.USR")));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(Home("Fremd.mdb"), "Kein Projekt, sondern die Datei eines anderen Programms.\n");
+    write(Home("Leer.mdb"), "");
+    write(Home("TVX/log/Dp261216.log"), "261216 08:15:02 Meldung\r\n");
+    const QString userProfile = QString::fromUtf8(NPlat::UserProfileFile().GetString());
+    write(userProfile, "[Login]\nUser=MEIER\n");
+    ASSERT_TRUE(QDir().mkpath(Home("Ordner")));
+    const QString foreign = " ist keine Projektdatenbank dieses Programms.";
+    const struct
+    {
+        QString path;
+        QString text;
+    } cases[] = {
+        {Home("Fremd.mdb"), "Die Datei " + Home("Fremd.mdb") + foreign + kFallBack},
+        {Home("Leer.mdb"), "Die Datei " + Home("Leer.mdb") + foreign + kFallBack},
+        {other.filePath("TVX.USR"), OwnFileText(other.filePath("TVX.USR"))},
+        {userProfile, OwnFileText(userProfile)},
+        {Home("TVX/log/Dp261216.log"), OwnFileText(Home("TVX/log/Dp261216.log"))},
+        {Home("Ordner"),
+         Home("Ordner") + " ist ein Ordner und kann nicht als Projektdatei verwendet werden." + kFallBack},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path.toStdString());
+        SetLastProject("ANLAGE", c.path);
+        const QByteArray before = Bytes(c.path);
+        CMsgBoxAnswerer boxes({IDOK});
+        ASSERT_TRUE(Start("admin", INITIAL_PASSWORD));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()), c.text);
+        EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
+        EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  TVX");
+        EXPECT_GE(CloseAndExit(), 0);
+        EXPECT_EQ(Bytes(c.path), before);
+    }
 }
 
 // The main window is made while the password check runs, hidden, and has no part in the program
@@ -259,10 +335,7 @@ TEST_F(TvxAppStart, DamagedProjectEndsTheStartCleanly)
 TEST_F(TvxAppStart, TheMainWindowMadeDuringTheLoginWaitsForTheProject)
 {
     FirstStartThenPointAt("KAPUTT", "KAPUTT.MDB");
-    QFile bad(Home("KAPUTT.MDB"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    bad.write(QByteArray(4096, 'x'));
-    bad.close();
+    Damage("KAPUTT.MDB");
     const auto hiddenFrames = [] {
         int n = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
