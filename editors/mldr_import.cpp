@@ -171,8 +171,11 @@ TEncodingSigns FindEncodingSigns(std::string_view bytes)
         const char32_t cp = NPlat::Utf8Decode(bytes, pos, nLen);
         if (nLen == 1)
         {
-            if (nStray == c_nNone)
-                nStray = pos;
+            // The rest of the line shows nothing more: it is code page 1252.
+            nStray = pos;
+            while (pos < nSize && bytes[pos] != '\r' && bytes[pos] != '\n')
+                ++pos;
+            continue;
         }
         else if (nLen > 2 || IsTwoByteLetter(cp))
         {
@@ -289,6 +292,7 @@ bool CImport::Start(const CString& strPath)
         return false;
     }
     m_changes.clear();
+    m_changes.reserve(m_rows.size());
     m_moduleChanges.clear();
     m_nNextRow = 0;
     m_nLinesRead = m_nInputs = m_nOutputs = m_nMarkers = m_nImported = m_nModulesUpdated = m_nSkipped = 0;
@@ -523,19 +527,31 @@ bool CImport::RefuseText(const NMldrCsv::TRecord& rec, EColumn nCol, const std::
     return true;
 }
 
-std::string CImport::Key(const std::string& snrKey, const std::string& strTyp, long nNr)
+std::size_t CImport::KeyHash(const std::string& snrKey, const std::string& strTyp, long nNr)
 {
-    // The number's bytes, the kind and the serial as modules compare (NMldr::SnrKey).
-    const auto nNumber = static_cast<std::int32_t>(nNr);
-    std::string key(sizeof nNumber, '\0');
-    std::memcpy(key.data(), &nNumber, sizeof nNumber);
-    return key + strTyp + '\0' + snrKey;
+    const std::size_t h = std::hash<std::string_view>()(snrKey);
+    return (h ^ (std::hash<std::string_view>()(strTyp) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2))) * 31 +
+           static_cast<std::size_t>(nNr);
+}
+
+std::size_t CImport::FindRow(const std::string& snrKey, const std::string& strTyp, long nNr) const
+{
+    // The rows of the key's hash in record order: the first whose key it is.
+    const std::size_t nHash = KeyHash(snrKey, strTyp, nNr);
+    auto it = std::lower_bound(m_keyIndex.begin(), m_keyIndex.end(), std::make_pair(nHash, std::size_t{0}));
+    for (; it != m_keyIndex.end() && it->first == nHash; ++it)
+    {
+        const TRow& row = m_rows[it->second];
+        if (row.nNr == nNr && row.strTyp.Str() == strTyp && row.snrKey == snrKey)
+            return it->second;
+    }
+    return TRow::c_nNone;
 }
 
 bool CImport::LoadRows()
 {
     m_rows.clear();
-    m_rowByKey.clear();
+    m_keyIndex.clear();
     m_modules.clear();
     m_moduleBySnr.clear();
     CDaoRecordset rs(g_pDbManager->GetDatabase());
@@ -553,7 +569,7 @@ bool CImport::LoadRows()
     rs.Open(dbOpenSnapshot, "SELECT COUNT(*) FROM MelderEA");
     const auto nCount = static_cast<std::size_t>(rs.IsEOF() ? 0 : rs.GetFieldValue(0).ToLong());
     m_rows.reserve(nCount);
-    m_rowByKey.reserve(nCount);
+    m_keyIndex.reserve(nCount);
     // Read as stored (in record order, ordered by the index, each row would be looked up
     // twice), then put in record order.
     rs.Open(dbOpenSnapshot, "SELECT MelderEAID,MelderSnr,Typ,Nr,Bez,EANutz,BACobjectName,BACobjectDesc FROM MelderEA");
@@ -583,10 +599,22 @@ bool CImport::LoadRows()
         }
         else
             row.nModule = m_rows[i - 1].nModule;
-        // The first row in record order answers a key.
         row.snrKey = NMldr::SnrKey(row.strSnr);
-        row.bFirstOfKey = m_rowByKey.emplace(Key(row.snrKey, row.strTyp.Str(), row.nNr), i).second;
+        m_keyIndex.emplace_back(KeyHash(row.snrKey, row.strTyp.Str(), row.nNr), i);
     }
+    // The first row in record order answers a key; rows with the key after it are never found.
+    std::sort(m_keyIndex.begin(), m_keyIndex.end());
+    for (std::size_t i = 1; i < m_keyIndex.size(); ++i)
+        for (std::size_t j = i; j-- > 0 && m_keyIndex[j].first == m_keyIndex[i].first;)
+        {
+            const TRow& earlier = m_rows[m_keyIndex[j].second];
+            TRow& row = m_rows[m_keyIndex[i].second];
+            if (earlier.nNr == row.nNr && earlier.strTyp == row.strTyp && earlier.snrKey == row.snrKey)
+            {
+                row.bFirstOfKey = false;
+                break;
+            }
+        }
     return !m_rows.empty();
 }
 
@@ -679,15 +707,14 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
     if (nFound >= m_rows.size() || !m_rows[nFound].bFirstOfKey || m_rows[nFound].nNr != nNr ||
         m_rows[nFound].strTyp.Str() != strTyp || m_rows[nFound].snrKey != snrKey)
     {
-        const auto it = m_rowByKey.find(Key(snrKey, strTyp, nNr));
-        if (it == m_rowByKey.end())
+        nFound = FindRow(snrKey, strTyp, nNr);
+        if (nFound == TRow::c_nNone)
         {
             CString strKey;
             strKey.Format("D%07ld %s%02ld", NMldr::SnrNumber(strSnr), strTyp.c_str(), nNr);
             Skip(rec, Formatted("das Projekt hat keinen Ein-/Ausgang oder Merker %s", strKey));
             return;
         }
-        nFound = it->second;
     }
     m_nNextRow = nFound + 1;
     TRow& row = m_rows[nFound];
@@ -748,7 +775,7 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
         }
         if (refused(pBez, eColBez))
             return false;
-        if (strBez.GetLength() > c_nIoNameMax)
+        if (strBez.Str().size() > static_cast<std::size_t>(c_nIoNameMax) && strBez.GetLength() > c_nIoNameMax)
         {
             CString text;
             text.Format("E/A Name %s hat mehr wie 49 Zeichen !", strBez.GetString());
@@ -766,7 +793,9 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
     }
     const std::string* pNutz = choices.bIoName2 ? changed(eColNutz, row.strNutz) : nullptr;
     // The list shows the identifier for a name shorter than 2 characters: that is no change.
-    const std::string* pObjName = changed(eColObjName, row.strObjName.GetLength() < 2 ? row.strBez : row.strObjName);
+    const std::string& strObjName = row.strObjName.Str();
+    const bool bNoObjName = strObjName.size() < 2 || (strObjName.size() <= 4 && NPlat::Utf8Length(strObjName) < 2);
+    const std::string* pObjName = changed(eColObjName, bNoObjName ? row.strBez : row.strObjName);
     const std::string* pDescr = choices.bDescription ? changed(eColDescr, row.strDescr) : nullptr;
     // The export writes no description for a marker: an empty field in its line (a spreadsheet
     // fills every line to the header's width) is no text given.

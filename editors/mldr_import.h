@@ -190,8 +190,11 @@ class CImport
         std::optional<CString> ort;
         std::optional<CString> gruppe;
     };
-    // Serial number (as NMldr::SameSnr compares), kind letter and number of a row, as one text.
-    static std::string Key(const std::string& snrKey, const std::string& strTyp, long nNr);
+    // The hash of a row's key: serial number (as NMldr::SameSnr compares), kind and number.
+    static std::size_t KeyHash(const std::string& snrKey, const std::string& strTyp, long nNr);
+    // The first row in record order with the serial number's key, the kind and the number;
+    // TRow::c_nNone when none has them.
+    std::size_t FindRow(const std::string& snrKey, const std::string& strTyp, long nNr) const;
     // The reasons of skipped lines kept for the report.
     static constexpr std::size_t c_nSkippedShown = 20;
 
@@ -235,8 +238,8 @@ class CImport
     NMldrCsv::TRecord m_header;
     CString m_strRefusal; // "Zeile ...: ..." of a line that refuses the import
     std::vector<TRow> m_rows;
-    std::unordered_map<std::string, std::size_t> m_rowByKey;
-    std::size_t m_nNextRow = 0; // the row after the one the last line found
+    std::vector<std::pair<std::size_t, std::size_t>> m_keyIndex; // key hash and row, sorted
+    std::size_t m_nNextRow = 0;                                  // the row after the one the last line found
     std::vector<TModule> m_modules;
     std::unordered_map<std::string, std::size_t> m_moduleBySnr;
     std::vector<std::pair<std::size_t, TChange>> m_changes; // by row, each row once

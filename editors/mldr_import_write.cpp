@@ -13,7 +13,6 @@
 #include <initializer_list>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace NMldrImport
@@ -143,16 +142,15 @@ bool CImport::CheckNames()
     // Each folded identifier with the first row that holds it; a later row with the same one
     // collides when one of the two takes it from the file. The collision of the earliest line
     // is told.
-    std::unordered_map<std::string, std::size_t> holders;
-    holders.reserve(m_rows.size());
+    NSqlite::CFirstNoCase holders(m_rows.size(),
+                                  [&name](std::size_t nRow) -> std::string_view { return name(nRow).Str(); });
     std::size_t nFirst = TRow::c_nNone, nOther = TRow::c_nNone;
     for (std::size_t i = 0; i < m_rows.size(); ++i)
     {
         if (name(i).IsEmpty())
             continue;
-        const auto [it, bNew] = holders.emplace(NSqlite::FoldNoCase(name(i).Str()), i);
-        const std::size_t j = it->second;
-        if (bNew || (!names[i] && !names[j]))
+        const std::size_t j = holders.Add(name(i).Str(), i);
+        if (j == i || (!names[i] && !names[j]))
             continue;
         std::size_t a = names[i] ? i : j, b = names[i] ? j : i;
         if (names[i] && names[j] && m_rows[j].nRow < m_rows[i].nRow)

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
-#include <unordered_set>
 
 namespace NMldr
 {
@@ -49,11 +48,13 @@ CString IoNameRefusal(const CString& strName)
 void RenameIos(const TIoRenames& renames)
 {
     TIoRenames filtered;
-    std::unordered_set<std::string> taken; // the new identifiers, folded
-    taken.reserve(renames.size());
+    // The new identifiers, each with the first rename that gives it.
+    NSqlite::CFirstNoCase taken(renames.size(),
+                                [&renames](std::size_t i) -> std::string_view { return renames[i].second.Str(); });
     bool bUnchanged = false;
-    for (const auto& [strOld, strNew] : renames)
+    for (std::size_t i = 0; i < renames.size(); ++i)
     {
+        const auto& [strOld, strNew] = renames[i];
         if (strOld == strNew)
         {
             bUnchanged = true;
@@ -61,7 +62,7 @@ void RenameIos(const TIoRenames& renames)
         }
         if (const CString strRefusal = IoNameRefusal(strNew); !strRefusal.IsEmpty())
             throw NLib::CExcp(strRefusal);
-        if (!strNew.IsEmpty() && !taken.insert(NSqlite::FoldNoCase(strNew.Str())).second)
+        if (!strNew.IsEmpty() && taken.Add(strNew.Str(), i) != i)
         {
             CString text;
             text.Format("Die Kennung \"%s\" wäre doppelt vergeben.", strNew.GetString());

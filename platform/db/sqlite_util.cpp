@@ -881,6 +881,13 @@ int CompareNoCase(std::string_view a, std::string_view b)
 std::string FoldNoCase(std::string_view text)
 {
     std::string folded;
+    FoldNoCase(text, folded);
+    return folded;
+}
+
+void FoldNoCase(std::string_view text, std::string& folded)
+{
+    folded.clear();
     folded.reserve(text.size());
     for (std::size_t i = 0; i < text.size();)
     {
@@ -895,7 +902,27 @@ std::string FoldNoCase(std::string_view text)
         NPlat::Utf8Append(folded, NPlat::ToLowerCp1252(NPlat::Utf8Decode(text, i, len)));
         i += len;
     }
-    return folded;
+}
+
+CFirstNoCase::CFirstNoCase(std::size_t nReserve, std::function<std::string_view(std::size_t)> textOf,
+                           std::function<std::size_t(std::string_view)> hash)
+    : m_textOf(std::move(textOf)), m_hash(std::move(hash))
+{
+    m_first.reserve(nReserve);
+}
+
+std::size_t CFirstNoCase::Add(std::string_view text, std::size_t nIndex)
+{
+    FoldNoCase(text, m_folded);
+    const auto [it, bNew] =
+        m_first.emplace(m_hash ? m_hash(m_folded) : std::hash<std::string_view>()(m_folded), nIndex);
+    if (bNew)
+        return nIndex;
+    FoldNoCase(m_textOf(it->second), m_other);
+    if (m_other == m_folded)
+        return it->second;
+    // Another text has the hash: this one is kept whole.
+    return m_overflow.emplace(m_folded, nIndex).first->second;
 }
 
 } // namespace NSqlite

@@ -5,9 +5,12 @@
 #include "platform/db/daoexception.h"
 #include "platform/db/variant.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -137,5 +140,27 @@ int CompareNoCase(std::string_view a, std::string_view b);
 // The text with every letter in its small form: two texts compare equal by CompareNoCase
 // exactly when their folded forms are equal.
 std::string FoldNoCase(std::string_view text);
+// The same into out (its memory used again).
+void FoldNoCase(std::string_view text, std::string& out);
+
+// The first of a series of texts (by its index) that each text equals as CompareNoCase compares,
+// without keeping the folded texts: what finds a text held twice among many.
+class CFirstNoCase
+{
+  public:
+    // textOf gives the text of an index added before; hash, of a folded text, is std::hash
+    // unless given.
+    CFirstNoCase(std::size_t nReserve, std::function<std::string_view(std::size_t)> textOf,
+                 std::function<std::size_t(std::string_view)> hash = {});
+    // The index of the first text added that equals this one; nIndex when there is none.
+    std::size_t Add(std::string_view text, std::size_t nIndex);
+
+  private:
+    std::function<std::string_view(std::size_t)> m_textOf;
+    std::function<std::size_t(std::string_view)> m_hash;
+    std::unordered_map<std::size_t, std::size_t> m_first;    // folded text's hash: first index
+    std::unordered_map<std::string, std::size_t> m_overflow; // texts whose hash another holds
+    std::string m_folded, m_other;
+};
 
 } // namespace NSqlite

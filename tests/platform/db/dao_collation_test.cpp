@@ -2,6 +2,9 @@
 #include "tests/platform/db/db_fixture.h"
 
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -108,6 +111,35 @@ TEST(DaoCollationCompare, UmlautsSortWithTheirLettersAndStayThemselves)
         EXPECT_EQ((n > 0) - (n < 0), c.nSign) << c.a << " : " << c.b;
         EXPECT_EQ(NSqlite::CompareNoCase(c.b, c.a), -n) << c.b << " : " << c.a;
         EXPECT_EQ(n == 0, NSqlite::FoldNoCase(c.a) == NSqlite::FoldNoCase(c.b)) << c.a << " : " << c.b;
+    }
+}
+
+// The first of many texts that each equals, without keeping the folded texts: equal texts
+// find the first, others (also those whose hash another text has) find themselves.
+TEST(DaoCollationCompare, FirstEqualTextIsFoundAmongMany)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300; ++i)
+        texts.push_back("Klappe " + std::to_string(i) + " Süd");
+    for (int i = 0; i < 300; ++i)
+        texts.push_back("KLAPPE " + std::to_string(i) + " SÜD");
+    texts.insert(texts.end(), {"Äpfel", "Apfel", "äPFEL", "Straße", "Strasse"});
+    const auto textOf = [&texts](std::size_t i) -> std::string_view { return texts[i]; };
+    // Every text's hash and one hash for all: the same answers.
+    for (const bool bOneHash : {false, true})
+    {
+        SCOPED_TRACE(bOneHash);
+        NSqlite::CFirstNoCase first(texts.size(), textOf,
+                                    bOneHash ? [](std::string_view) { return std::size_t{7}; }
+                                             : std::function<std::size_t(std::string_view)>());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+        {
+            std::size_t nExpected = i;
+            for (std::size_t j = 0; j < i && nExpected == i; ++j)
+                if (NSqlite::CompareNoCase(texts[j], texts[i]) == 0)
+                    nExpected = j;
+            ASSERT_EQ(first.Add(texts[i], i), nExpected) << texts[i];
+        }
     }
 }
 
