@@ -105,6 +105,12 @@ class CGrid : public CWnd
     // is still too wide for the window scrolls sideways. When the window's width changes later,
     // the same columns share its room again.
     void StretchColumnsToWindow();
+    // The grid asks its window's layout for the width that shows each column as wide as its
+    // heading and its widest text (the frame and a vertical bar left room for): the window opens as
+    // wide as its columns need, as far as its screen allows, and may still be made smaller.
+    void AskForColumnsWidth();
+    // The grid is never made narrower than its headings need; wider texts scroll sideways.
+    void KeepHeadingsInView();
 
     // Cells
     // The cell's record, made when the cell has none yet; null outside the table.
@@ -519,6 +525,8 @@ class CGrid : public CWnd
     int TopColumn(int* pScrolledIn) const;
     // Stretches the columns to the client width, sharing the room among m_stretchTargets.
     void Stretch();
+    // The window's width whose client area, with a vertical bar, is as wide as the columns.
+    int WindowWidthFor(int nColumnsWidth) const;
     void OnSetFont(CFont* pFont);
     void ReadSysColors();
     void RemoveAll();

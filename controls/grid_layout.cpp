@@ -1,5 +1,7 @@
 // CGrid: row and column sizes, fitting and stretching, measuring, geometry and scroll bars.
 #include "controls/grid.h"
+#include "platform/ui/sysparams.h"
+#include "platform/ui/wnd_widget.h"
 
 #include <algorithm>
 #include <iterator>
@@ -272,6 +274,40 @@ void CGrid::StretchColumnsToWindow()
         m_stretchTargets = std::move(zero);
     m_bStretched = true;
     Stretch();
+}
+
+int CGrid::WindowWidthFor(int nColumnsWidth) const
+{
+    CRect client;
+    GetClientRect(&client);
+    const QWidget* widget = GetWidget();
+    int extra = widget ? widget->width() - client.Width() : 0;
+    if (m_nVScrollMax == 0)
+        extra += GetSystemMetrics(SM_CXVSCROLL);
+    return nColumnsWidth + extra;
+}
+
+void CGrid::AskForColumnsWidth()
+{
+    auto* widget = dynamic_cast<CWndWidget*>(GetWidget());
+    if (!widget)
+        return;
+    int width = GetFixedColumnsWidth();
+    for (int c = m_nFixedCols; c < m_nCols; ++c)
+        width += TextWidth(c);
+    widget->SetSizeHint(QSize(WindowWidthFor(width), widget->sizeHint().height()));
+}
+
+void CGrid::KeepHeadingsInView()
+{
+    QWidget* widget = GetWidget();
+    if (!widget)
+        return;
+    CDC* dc = MeasureDC();
+    int width = GetFixedColumnsWidth();
+    for (int c = m_nFixedCols; c < m_nCols; ++c)
+        width += MeasureCell(0, c, dc).cx;
+    widget->setMinimumWidth(WindowWidthFor(width));
 }
 
 void CGrid::Stretch()

@@ -94,6 +94,8 @@ BOOL COutsSearchDlg::OnInitDialog()
     {
         MessageBox("Die Ausgänge konnten nicht gelesen werden:\n" + e.GetDescription(), "Fehler", MB_OK | MB_ICONERROR);
     }
+    // The window opens as wide as its columns need; they share its room.
+    m_grid.AskForColumnsWidth();
     SizeToContents();
     m_pFilter =
         std::make_unique<CDataRecFilter>(&m_grid, COL_NAME, dbText, COL_NUTZ, dbText, COL_SNR, dbText, COL_ORT, dbText);
@@ -267,6 +269,8 @@ BOOL CMldrSearchDlg::OnInitDialog()
     {
         MessageBox("Die Melder konnten nicht gelesen werden:\n" + e.GetDescription(), "Fehler", MB_OK | MB_ICONERROR);
     }
+    // The window opens as wide as its columns need; they share its room.
+    m_grid.AskForColumnsWidth();
     SizeToContents();
     m_grid.StretchColumnsToWindow();
     if (m_grid.GetRowCount() > 1)

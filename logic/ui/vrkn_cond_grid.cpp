@@ -34,6 +34,7 @@ void CVrknCondGrid::SetupCondColumns(const char* pszOperandTitle)
     // The operands come from the inputs list; the Delete key on a row takes it out of the
     // condition, and an operator may be emptied (the last row's is).
     Allow({.nDeleteKey = DELETE_KEY_REMOVES_ROW, .bEmptyChoices = true});
+    KeepHeadingsInView();
 }
 
 void CVrknCondGrid::LayoutCondColumns()
@@ -149,6 +150,7 @@ void CVrknOutGrid::SetupOutColumns(const char* pszTitle, int nNotWidth)
                   new CGridColumnDesc(COL_NOT, strNot, 0, nNotWidth, GRIDCOL_CHOICES, pChoices.release()), nullptr});
     // The outputs come from the free outputs; the Delete key on a row gives the output back.
     Allow({.nDeleteKey = DELETE_KEY_REMOVES_ROW});
+    KeepHeadingsInView();
 }
 
 void CVrknOutGrid::LayoutOutColumns()

@@ -298,6 +298,7 @@ bool CVrknDlg::InitGrids()
             pGrid->SetupColumns(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
                                 {new CGridColumnDesc(nGuiId, "Datenpunkt-Kennung", 0, 0, GRIDCOL_READONLY), nullptr});
             pGrid->Allow({.bSeveralRows = true});
+            pGrid->KeepHeadingsInView();
         }
     }
     catch (const std::bad_alloc&)

@@ -60,9 +60,10 @@ BOOL CMaintProcSearchDlg::OnInitDialog()
     // The index holds the grid's own rows.
     m_pFilter = std::make_unique<CDataRecFilter>(&m_grid, COL_NAME, dbText, COL_DATUM, dbDate, COL_STATUS, dbLong,
                                                  COL_AUTO, dbBoolean);
-    // The window takes its size now, so that the columns share the grid's final width.
-    SizeToContents();
     Fill();
+    // The window opens as wide as its columns need; they share its room.
+    m_grid.AskForColumnsWidth();
+    SizeToContents();
     return TRUE;
 }
 

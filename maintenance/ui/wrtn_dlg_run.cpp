@@ -495,7 +495,9 @@ void CWrtnDlg::OnPosNotify(int nCode, const void* pData)
             m_grid.RedrawCellById(nRow, COL_STATUS);
         }
     }
-    // Most state texts are wider than the column's first width: it grows to hold them whole.
+    // Most state texts are wider than the column's first width: it grows to hold them whole, and
+    // the columns share the window again (those wider than their texts give room back), so that
+    // the last column does not slide out of view.
     int nCol = 0;
     if (m_grid.GetColumns().FindById(COL_STATUS, nCol))
     {
@@ -504,6 +506,6 @@ void CWrtnDlg::OnPosNotify(int nCode, const void* pData)
         if (m_grid.GetColumnWidth(nCol) < nWidth)
             m_grid.SetColumnWidth(nCol, nWidth);
         else if (m_grid.GetColumnWidth(nCol) > nWidth)
-            m_grid.Invalidate();
+            m_grid.StretchColumnsToWindow();
     }
 }

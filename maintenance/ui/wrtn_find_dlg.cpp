@@ -73,7 +73,8 @@ BOOL CWrtnFindDlg::OnInitDialog()
         MessageBox("Die Wartungsläufe konnten nicht gelesen werden:\n" + e.GetDescription(), "Fehler",
                    MB_OK | MB_ICONERROR);
     }
-    // The window takes its size now, so that the columns share the grid's final width.
+    // The window opens as wide as its columns need, so that they share the grid's final width.
+    m_grid.AskForColumnsWidth();
     SizeToContents();
     // Name and status as wide as their texts (the status with room to spare), the date takes
     // the rest of the window.

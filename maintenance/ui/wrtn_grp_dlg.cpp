@@ -98,17 +98,17 @@ const NDlg::CDlgTemplate& CWrtnGrpDlg::Template()
                            Row({Edit(IDC_START_DELAY, ES_NUMBER | ES_RIGHT).Chars(6), Static("Sekunden"), Stretch()})),
                      Static("Motorische Klappen"), Custom(IDC_DAMPERS, "MFCGrid").Chars(50).Lines(20),
                      Row({Push(IDC_INSERT, "&Einfügen"), Push(IDC_REMOVE, "&Entfernen"), Stretch()})}),
-              // The link's grids beside its list; the pick lists beside them as high as the box, each
-              // under its filter; the choices apart.
+              // The link's grids under its list, one below the other, so that each is as wide as its
+              // headings on the smallest screen; the pick lists beside them as high as the box,
+              // each under its filter; the choices apart.
               Group("Wartungsverknüpfungen",
                     {Row({Column({Row({Column({Static("Liste"), Custom(IDC_LINKS, "MFCGrid").Chars(36).Lines(8)}),
                                        ButtonColumn({Push(IDC_NEW_LINK, "Neue &Verknüpfung"),
                                                      Push(IDC_SAVE_LINK, "Verkn. S&peichern"),
                                                      Push(IDC_DELETE_LINK, "Verkn. L&öschen"),
                                                      Push(IDC_PRINT_LINKS, "Verkn. Drucken").Disabled()})}),
-                                  Row({Column({Static("Ergebnis"), Custom(IDC_OUTS, "MFCGrid").Chars(42).Lines(11)}),
-                                       Column({Static("Bedingungen"),
-                                               Custom(IDC_COND, "MFCGrid").Chars(48).Lines(11)})})}),
+                                  Static("Ergebnis"), Custom(IDC_OUTS, "MFCGrid").Chars(48).Lines(6),
+                                  Static("Bedingungen"), Custom(IDC_COND, "MFCGrid").Chars(48).Lines(9)}),
                           Column({Static("Freie Ausgänge"),
                                   Row({Edit(IDC_OUTS_FILTER, ES_AUTOHSCROLL).Chars(14), Push(IDC_OUTS_OK, "OK")}),
                                   Custom(IDC_FREE, "MFCGrid").Chars(28).Lines(20)}),
@@ -245,15 +245,6 @@ BOOL CWrtnGrpDlg::OnInitDialog()
                    MB_OK | MB_ICONERROR);
     }
     m_nGrpId = m_group.m_nId;
-    // The window and its group boxes take their sizes now, so that the columns share the grids'
-    // final widths.
-    if (QWidget* pWidget = GetWidget())
-    {
-        SizeToContents();
-        for (QWidget* pChild : pWidget->findChildren<QWidget*>())
-            if (QLayout* pLayout = pChild->layout())
-                pLayout->activate();
-    }
     try
     {
         m_grDampers.SetupColumns(GRIDF_ROWSELECT | GRIDF_SELECTSORT,
@@ -270,6 +261,15 @@ BOOL CWrtnGrpDlg::OnInitDialog()
     {
         MessageBox("Nicht genügend Arbeitsspeicher.", "Fehler", MB_OK | MB_ICONERROR);
         return FALSE;
+    }
+    // The window and its group boxes take their sizes now (the link's grids as wide as their
+    // headings at the least), so that the columns share the grids' final widths.
+    if (QWidget* pWidget = GetWidget())
+    {
+        SizeToContents();
+        for (QWidget* pChild : pWidget->findChildren<QWidget*>())
+            if (QLayout* pLayout = pChild->layout())
+                pLayout->activate();
     }
     m_grDampers.StretchColumnsToWindow();
     Enable(IDC_PRINT, FALSE);

@@ -72,6 +72,7 @@ bool CWrtnGrpDlg::SetupLinkGrids()
         pGrid->SetupColumns(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
                             {new CGridColumnDesc(nGuiId, pszTitle, 0, 0, GRIDCOL_READONLY), nullptr});
         pGrid->Allow({.bSeveralRows = true});
+        pGrid->KeepHeadingsInView();
     }
     m_grLinks.StretchColumnsToWindow();
     m_grLinks.SetRedraw(TRUE);

@@ -65,9 +65,10 @@ BOOL CWrtnTmplSearchDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return FALSE;
     }
-    // The window takes its size now, so that the columns share the grid's final width.
-    SizeToContents();
     ApplyFilter("*");
+    // The window opens as wide as its columns need; they share its room.
+    m_grid.AskForColumnsWidth();
+    SizeToContents();
     UpdateControls();
     return TRUE;
 }

@@ -86,8 +86,8 @@ QWidget* CPrintPreviewWnd::CreateWidget(QWidget* parent)
         UpdateToolbar();
     });
     column->addWidget(m_pView, 1);
-    // The size it has where the window system does not maximise it.
-    dlg->resize(1000, 720);
+    // The size it has where the window system does not maximise it, within its screen.
+    dlg->resize(QSize(1000, 720).boundedTo(ScreenRoom(dlg)));
     return dlg;
 }
 

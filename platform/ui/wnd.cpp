@@ -9,6 +9,7 @@
 #include "platform/ui/winapp.h"
 #include "platform/ui/wnd_widget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLayout>
@@ -364,24 +365,39 @@ BOOL CWnd::IsWindowEnabled() const
     return m_pWidget && m_pWidget->isEnabled() ? TRUE : FALSE;
 }
 
+QSize CWnd::ScreenRoom(const QWidget* widget)
+{
+    const QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    QMargins frame(0, widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget), 0, 0);
+    for (const QWidget* top : QApplication::topLevelWidgets())
+    {
+        if (top == widget || !top->isVisible() || top->isMinimized())
+            continue;
+        const QRect outer = top->frameGeometry(), inner = top->geometry();
+        if (outer == inner)
+            continue;
+        frame = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom()};
+        break;
+    }
+    return screen->availableGeometry().size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
 void CWnd::SizeToContents()
 {
     QWidget* widget = GetWidget();
     if (!widget)
         return;
     // Laid out first; Qt's own adjustment would keep a window to two thirds of the screen, and
-    // a window's lists may be made smaller than they ask to be. A window opens no larger than its
-    // screen with a title bar, unless its smallest size is larger.
+    // a window's lists may be made smaller than they ask to be. A window opens with its frame no
+    // larger than its screen, unless its smallest size is larger.
     widget->adjustSize();
     QSize size = widget->sizeHint();
     if (!size.isValid())
         return;
-    if (const QScreen* screen = widget->screen())
-    {
-        const QSize room = screen->availableGeometry().size() -
-                           QSize(0, widget->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, widget));
-        size = size.boundedTo(room);
-    }
+    size = size.boundedTo(ScreenRoom(widget));
     widget->resize(size.expandedTo(widget->minimumSizeHint()).expandedTo(widget->minimumSize()));
 }
 

@@ -110,6 +110,10 @@ class CWnd : public CMsgTarget
     // A window at the size its contents ask for, within its screen, never below the smallest size
     // they take.
     void SizeToContents();
+    // The size a window may take on its screen: the screen's room less the frame the window
+    // manager puts around a window (as around a window of the program already shown; before the
+    // first, a title bar).
+    static QSize ScreenRoom(const QWidget* widget);
 
     int GetDlgCtrlID() const
     {

@@ -358,9 +358,11 @@ class ListWindows : public CTvxAppTest
     static constexpr int kScreenWidth = 1280;
     static constexpr int kScreenHeight = 800 - 32;
 
-    // The window at the smallest size its layout lets it take: it fits the smallest screen, and
-    // every text in it shows whole. The window goes back to its size afterwards.
-    void Fits(QWidget* w, const std::function<void(QWidget*)>& close = {})
+    // The window at the smallest size its layout lets it take: it fits the smallest screen with its
+    // frame, and every text in it shows whole; atSmallest checks more there. The window goes back to
+    // its size afterwards.
+    void Fits(QWidget* w, const std::function<void(QWidget*)>& close = {},
+              const std::function<void(QWidget*)>& atSmallest = {})
     {
         ASSERT_NE(w, nullptr);
         const std::string title = w->windowTitle().toStdString();
@@ -369,11 +371,26 @@ class ListWindows : public CTvxAppTest
         const QSize smallest = w->minimumSize().expandedTo(w->minimumSizeHint());
         EXPECT_LE(smallest.width(), kScreenWidth) << title;
         EXPECT_LE(smallest.height(), kScreenHeight) << title;
+        // It opens with its frame inside its screen, where its smallest size lets it.
+        const QSize frame = w->frameGeometry().size() - w->size();
+        const QSize room = w->screen()->availableGeometry().size();
+        if (smallest.width() + frame.width() <= room.width())
+        {
+            EXPECT_LE(w->frameGeometry().width(), room.width()) << title;
+        }
+        if (smallest.height() + frame.height() <= room.height())
+        {
+            EXPECT_LE(w->frameGeometry().height(), room.height()) << title;
+        }
         const QSize before = w->size();
         w->resize(smallest);
         PumpFor(20);
         EXPECT_EQ(ClippedTexts(w), std::vector<std::string>{})
             << title << " at " << smallest.width() << " x " << smallest.height();
+        EXPECT_LE(w->frameGeometry().width(), kScreenWidth) << title;
+        EXPECT_LE(w->frameGeometry().height(), kScreenHeight + 32) << title;
+        if (atSmallest)
+            atSmallest(w);
         w->resize(before);
         PumpFor(20);
         m_fitted.insert(title);
@@ -434,6 +451,38 @@ class ListWindows : public CTvxAppTest
     {
         if (auto* pDlg = dynamic_cast<CDialog*>(CWnd::FromWidget(w)))
             pDlg->EndDialog(IDCANCEL);
+    }
+
+    // A link's grids and pick lists: each holds its headings at once, and an identifier of its
+    // lists shows whole, so that its ".A1" and ".A2" read apart.
+    static void ExpectListsTellApart(std::initializer_list<const CGrid*> grids)
+    {
+        const std::string entry = std::string(kModules[1].pszStem) + ".A2";
+        for (const CGrid* pGrid : grids)
+        {
+            EXPECT_TRUE(HeadingsFit(*pGrid))
+                << "grid " << pGrid->GetDlgCtrlID() << " at " << pGrid->GetWidget()->width() << " px";
+            EXPECT_TRUE(TextFitsArea(*pGrid, entry.c_str())) << "grid " << pGrid->GetDlgCtrlID();
+        }
+    }
+
+    // A list window opens as wide as its columns need: they show whole, or its frame takes the
+    // whole width of its screen (a small one; on 1280 pixels they show).
+    static void ExpectColumnsInView(QWidget* w, const CGrid& grid, std::initializer_list<int> ids)
+    {
+        const QWidget* pList = grid.GetWidget();
+        if (pList->width() < pList->sizeHint().width())
+        {
+            EXPECT_EQ(w->frameGeometry().width(), w->screen()->availableGeometry().width())
+                << w->windowTitle().toStdString() << ": its list asks for " << pList->sizeHint().width() << " px";
+            return;
+        }
+        for (const int nId : ids)
+        {
+            int nCol = -1;
+            ASSERT_TRUE(grid.GetColumns().FindById(nId, nCol));
+            EXPECT_EQ(ColumnNotInView(grid, nCol), std::vector<std::string>{}) << w->windowTitle().toStdString();
+        }
     }
 
     std::set<std::string> m_fitted;
@@ -579,10 +628,11 @@ TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
 {
     CShownWindows shown;
     NApp::CAppWindows& windows = m_app->Windows();
-    auto modal = [&](const std::function<void()>& open, const std::function<void(QWidget*)>& inside) {
+    auto modal = [&](const std::function<void()>& open, const std::function<void(QWidget*)>& inside,
+                     const std::function<void(QWidget*)>& atSmallest = {}) {
         bool bDone = false;
         DriveNextModal([&](QWidget* w) {
-            Fits(w);
+            Fits(w, {}, atSmallest);
             if (inside)
                 inside(w);
             End(w);
@@ -638,6 +688,11 @@ TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
               ASSERT_NE(pDlg->GetPreviewWnd(), nullptr);
               Fits(pDlg->GetPreviewWnd()->GetWidget(),
                    [](QWidget* preview) { ClickButton(preview, AFX_ID_PREVIEW_CLOSE); });
+          },
+          [&](QWidget* w) {
+              auto* pDlg = dynamic_cast<CVrknDlg*>(CWnd::FromWidget(w));
+              ASSERT_NE(pDlg, nullptr);
+              ExpectListsTellApart({&pDlg->m_grOuts, &pDlg->m_grCond, &pDlg->m_grFree, &pDlg->m_grInputs});
           });
     modal([&] { windows.mrkrDlg(); }, nullptr);
     modal([&] { windows.bacnetDlg(); }, Opens<CBACnetEventDlg>());
@@ -652,11 +707,27 @@ TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
               });
               ClickButton(w, CWrtnGrpDlg::IDC_INSERT);
               PumpFor(20);
+          },
+          [&](QWidget* w) {
+              auto* pDlg = dynamic_cast<CWrtnGrpDlg*>(CWnd::FromWidget(w));
+              ASSERT_NE(pDlg, nullptr);
+              ExpectListsTellApart({&pDlg->m_grOuts, &pDlg->m_grCond, &pDlg->m_grFree, &pDlg->m_grInputs});
           });
     modal([&] { windows.wrtnTmplSearch(hMain, nId); }, nullptr);
     modal([&] { windows.wrtnTmplDlg(hMain, 0); }, nullptr);
-    modal([&] { windows.wrtnFind(hMain, nId); }, nullptr);
-    modal([&] { windows.wrtnProcSearch(hMain, nId, nTmplId); }, nullptr);
+    // The protocols' status and the runs' automatic start show whole as the lists open.
+    modal([&] { windows.wrtnFind(hMain, nId); },
+          [&](QWidget* w) {
+              auto* pDlg = dynamic_cast<CWrtnFindDlg*>(CWnd::FromWidget(w));
+              ASSERT_NE(pDlg, nullptr);
+              ExpectColumnsInView(w, pDlg->m_grid, {CWrtnFindDlg::COL_STATUS});
+          });
+    modal([&] { windows.wrtnProcSearch(hMain, nId, nTmplId); },
+          [&](QWidget* w) {
+              auto* pDlg = dynamic_cast<CMaintProcSearchDlg*>(CWnd::FromWidget(w));
+              ASSERT_NE(pDlg, nullptr);
+              ExpectColumnsInView(w, pDlg->m_grid, {CMaintProcSearchDlg::COL_STATUS, CMaintProcSearchDlg::COL_AUTO});
+          });
     modal([&] { windows.wrtnDlg(hMain, 0, m_nNewRunId, 0); }, nullptr);
     modal([&] { windows.wrtnDlg(hMain, 1, m_nRunId, 0); },
           [&](QWidget* w) {
@@ -755,6 +826,9 @@ TEST_F(ListWindows, GroupDialogOnTheSmallestScreen)
         PumpFor(50);
         ASSERT_EQ(w->size(), QSize(kScreenWidth, kScreenHeight));
         Look(w, "wrtn_grp_dlg_1280x800", {kOrtSued, "Bedingung", "Datenpunkt-Kennung"});
+        auto* pDlg = dynamic_cast<CWrtnGrpDlg*>(CWnd::FromWidget(w));
+        ASSERT_NE(pDlg, nullptr);
+        ExpectListsTellApart({&pDlg->m_grOuts, &pDlg->m_grCond, &pDlg->m_grFree, &pDlg->m_grInputs});
         // The pick lists reach down to the box's lower part, as the link's grids do.
         QWidget* pFree = Control(w, CWrtnGrpDlg::IDC_FREE);
         QWidget* pInputs = Control(w, CWrtnGrpDlg::IDC_INPUTS);

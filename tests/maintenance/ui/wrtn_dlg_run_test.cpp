@@ -15,6 +15,7 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/pdf.h"
 #include "tests/support/printdlg_answerer.h"
+#include "tests/support/ui/columns_whole.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/grid_input.h"
 #include "tests/support/ui/texts_whole.h"
@@ -106,7 +107,7 @@ class WrtnDlgRun : public NTest::CWrtnRunDb
     }
 
     // One second of the run: the clock moves on, the dialog's run timer ticks. The texts the
-    // damper grid shows are collected.
+    // damper grid shows are collected; the status column shows each whole, in view.
     void Tick(CWrtnDlg& dlg)
     {
         m_clock.Advance(1);
@@ -114,6 +115,10 @@ class WrtnDlgRun : public NTest::CWrtnRunDb
         for (int r = 1; r < dlg.m_grid.GetRowCount(); ++r)
             for (int nId : {int(C::COL_STATUS), int(C::COL_RT1), int(C::COL_RT2), int(C::COL_ANFANG)})
                 m_seen.insert(dlg.m_grid.GetCellTextById(r, nId).Str());
+        int nCol = -1;
+        if (dlg.m_grid.GetColumns().FindById(C::COL_STATUS, nCol))
+            for (const std::string& cut : NTest::ColumnNotInView(dlg.m_grid, nCol))
+                ADD_FAILURE() << cut;
     }
     bool TickUntil(CWrtnDlg& dlg, const std::function<bool()>& done, int nMax = 200)
     {

@@ -125,7 +125,7 @@ TEST_F(WrtnGrpDlgTest, GroupMadeWithDampersAndLinksIsStoredAndComesBackWhole)
         const Strings free = Column(again.m_grFree, CWrtnGrpDlg::COL_FREE);
         for (const char* pszDriven : {"Horn", "Lampe", "Sirene"})
             EXPECT_EQ(std::count(free.begin(), free.end(), pszDriven), 0) << pszDriven;
-        EXPECT_TRUE(NTest::ClippedTexts(w).empty());
+        EXPECT_EQ(NTest::ClippedTexts(w), std::vector<std::string>{});
         const QString png = NTest::SavePicture(w, "wrtn_grp_dlg");
         EXPECT_FALSE(QImage(png).isNull());
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);

@@ -24,6 +24,19 @@ int TextWidth(const CGrid& grid, int nRow, int nCol)
         .horizontalAdvance(QString::fromUtf8(grid.GetCellText(nRow, nCol).GetString()));
 }
 
+// The room a column gives a text: inside the cell's edges, a margin in from either side.
+int Room(const CGrid& grid, int nWidth)
+{
+    return nWidth - 2 * grid.GetMargin() - 2;
+}
+
+int DataArea(const CGrid& grid)
+{
+    CRect client;
+    grid.GetClientRect(&client);
+    return client.Width() - grid.GetFixedColumnsWidth();
+}
+
 void CheckGrid(const CGrid& grid, const QWidget* gridWidget, std::vector<std::string>& cut)
 {
     CRect client;
@@ -36,8 +49,7 @@ void CheckGrid(const CGrid& grid, const QWidget* gridWidget, std::vector<std::st
         const int nWidth = grid.GetColumnWidth(c);
         nColumns += nWidth;
         const std::string title = grid.GetCellText(0, c).Str();
-        // The text is drawn inside the cell's edges, a margin in from either side.
-        const int nRoom = nWidth - 2 * grid.GetMargin() - 2;
+        const int nRoom = Room(grid, nWidth);
         for (int r = 0; r < grid.GetRowCount(); ++r)
         {
             if (grid.GetRowHeight(r) == 0)
@@ -64,6 +76,38 @@ void CheckGrid(const CGrid& grid, const QWidget* gridWidget, std::vector<std::st
                       std::to_string(nArea) + " without a bar to scroll to them");
 }
 } // namespace
+
+std::vector<std::string> ColumnNotInView(const CGrid& grid, int nCol)
+{
+    std::vector<std::string> cut;
+    const std::string title = grid.GetCellText(0, nCol).Str();
+    const int nRoom = Room(grid, grid.GetColumnWidth(nCol));
+    for (int r = 0; r < grid.GetRowCount(); ++r)
+        if (grid.GetRowHeight(r) > 0 && TextWidth(grid, r, nCol) > nRoom)
+            cut.push_back(title + ": \"" + grid.GetCellText(r, nCol).Str() + "\" needs " +
+                          std::to_string(TextWidth(grid, r, nCol)) + " px, has " + std::to_string(nRoom));
+    int nEnd = 0;
+    for (int c = grid.GetFixedColumnCount(); c <= nCol; ++c)
+        nEnd += grid.GetColumnWidth(c);
+    if (nEnd > DataArea(grid))
+        cut.push_back(title + " ends at " + std::to_string(nEnd) + " px of a data area of " +
+                      std::to_string(DataArea(grid)));
+    return cut;
+}
+
+bool HeadingsFit(const CGrid& grid)
+{
+    int nWidth = 0;
+    for (int c = grid.GetFixedColumnCount(); c < grid.GetColumnCount(); ++c)
+        nWidth += TextWidth(grid, 0, c) + 2 * grid.GetMargin() + 2;
+    return nWidth <= DataArea(grid);
+}
+
+bool TextFitsArea(const CGrid& grid, const char* pszText)
+{
+    return QFontMetrics(NPlat::ToQFont(grid.GetGridFont())).horizontalAdvance(QString::fromUtf8(pszText)) <=
+           Room(grid, DataArea(grid));
+}
 
 std::vector<std::string> CutColumns(QWidget* window)
 {
