@@ -128,6 +128,13 @@ CWrtnCard& CWrtnCard::operator=(const CWrtnCard& other)
     return *this;
 }
 
+void CWrtnCard::TakeWhole(const CWrtnCard& other)
+{
+    *this = other;
+    m_strName = other.m_strName;
+    m_strUserCode = other.m_strUserCode;
+}
+
 void CWrtnCard::Clear()
 {
     m_nCid = 0;

@@ -115,6 +115,9 @@ class CWrtnCard : public NMr::CCard
     // Copies every field but the name and the user code (the copy's user code is empty).
     CWrtnCard(const CWrtnCard& other);
     CWrtnCard& operator=(const CWrtnCard& other);
+    // Takes every field of the other card, its name and user code too: the card a run kept or
+    // ran is the whole card.
+    void TakeWhole(const CWrtnCard& other);
 
     // Resets id, user code, window size, single test, template and automatic start and removes
     // the positions; the other fields stay.

@@ -86,10 +86,8 @@ bool CWrtnMngr::Start(const CWrtnCard& card)
     if (m_nRunState != eWrtnIdle)
         return false;
     m_active.clear();
-    m_card = card;
-    m_card.m_strName = card.m_strName;
-    // The run names the user who starts it (a copy never carries the user).
-    m_card.m_strUserCode = card.m_strUserCode;
+    // The run names the user who starts it.
+    m_card.TakeWhole(card);
     m_card.m_tDatum = NLib::CDateTime::Now();
     m_nRunState = eWrtnStart;
     m_nStepResult = 0;
@@ -819,28 +817,26 @@ void CWrtnMngr::StateEnd()
     // A result the database refused on its tick is written now, with the whole run.
     if (m_bPosUnsaved)
         m_bPosUnsaved = !SaveRunning();
-    // The card as the engine has it, for when the stored run cannot be read.
-    const auto keep = [this](const CWrtnCard& card) {
-        m_card = card;
-        m_card.m_strName = card.m_strName;
-        m_card.m_strUserCode = card.m_strUserCode;
-    };
-    const CWrtnCard ran = m_card;
+    // The whole card as the engine has it (name and user too), for when the stored run cannot
+    // be read.
+    CWrtnCard ran;
+    ran.TakeWhole(m_card);
     // The status comes from the stored positions when they hold every result; otherwise, and when
     // they cannot be read, from the engine's.
     const bool bRead = !m_bPosUnsaved && OnTakeCard(nCid) != FALSE;
     if (!bRead)
-        keep(ran);
+        m_card.TakeWhole(ran);
     m_card.m_nStatus = RunStatus();
     // A run never stored (it ended before its preparation, a refused login) has nothing to store.
     // The engine's card, stored whole, carries every result.
     const bool bStored = nCid == 0 || OnModifyCard(nullptr) != FALSE;
     m_bPosUnsaved = !bStored;
     OnCloseCard();
-    // What the run measured stays with the window when it could not be stored.
-    const CWrtnCard judged = m_card;
+    // What the run measured stays with the window when it could not be stored: the whole card.
+    CWrtnCard judged;
+    judged.TakeWhole(m_card);
     if (!bStored || !OnTakeCard(nCid))
-        keep(judged);
+        m_card.TakeWhole(judged);
     if (m_bPosUnsaved)
         RunFailure(
             "Das Ergebnis des Wartungslaufs konnte nicht gespeichert werden:\n" +

@@ -230,10 +230,7 @@ BOOL CWrtnMngr::OnTakeCard(int nId)
             }
             card.m_arrPos.push_back(pos);
         }
-        // The assignment leaves name and user code out.
-        m_card = card;
-        m_card.m_strName = card.m_strName;
-        m_card.m_strUserCode = card.m_strUserCode;
+        m_card.TakeWhole(card);
     }
     catch (const CDaoException&)
     {
@@ -311,9 +308,7 @@ BOOL CWrtnMngr::GetCard(CWrtnCard* pCard)
 {
     if (!pCard)
         return FALSE;
-    *pCard = m_card;
-    pCard->m_strName = m_card.m_strName;
-    pCard->m_strUserCode = m_card.m_strUserCode;
+    pCard->TakeWhole(m_card);
     return TRUE;
 }
 

@@ -345,9 +345,8 @@ void CWrtnDlg::OnRunNotify(const NMr::CNotifyRec& rec)
         if ((rec.nCode == eWrtnNtfDone || rec.nCode == eWrtnNtfPrepared) && rec.pData)
         {
             const CWrtnCard& ran = *static_cast<const CWrtnCard*>(rec.pData);
-            m_card = ran;
+            m_card.TakeWhole(ran);
             m_card.m_strName = m_sName;
-            m_card.m_strUserCode = ran.m_strUserCode;
             // The engine has stored the run as it starts it.
             if (rec.nCode == eWrtnNtfPrepared)
             {

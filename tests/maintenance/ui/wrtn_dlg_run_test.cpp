@@ -321,6 +321,10 @@ TEST_F(WrtnDlgRun, ClosingDuringARunAsksAndAbortsBeforeTheDialogGoes)
 // writes again.
 TEST_F(WrtnDlgRun, ResultsTheFileRefusedStayToBePrintedAndStored)
 {
+    NTest::CPropHooksFake hooks;
+    hooks.m_strUser = "TECHNIK";
+    IPropHooks* pPrevHooks = GetPropHooks();
+    SetPropHooks(&hooks);
     NTest::CMsgBoxAnswerer boxes({IDOK});
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -348,6 +352,8 @@ TEST_F(WrtnDlgRun, ResultsTheFileRefusedStayToBePrintedAndStored)
         };
         EXPECT_EQ(rows(), results) << "as measured";
         EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "in Ordnung");
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_USER), "TECHNIK") << "the whole run kept, its user too";
+        EXPECT_EQ(NTest::TextOf(w, C::IDC_NAME), dlg.m_sName.GetString());
         EXPECT_EQ(StoredStatus(RunId()), eWrtnStatusAborted) << "as stored while it ran";
 
         NTest::DriveNextModal("Wartungsprotokoll drucken", [](QWidget* choice) {
@@ -366,8 +372,12 @@ TEST_F(WrtnDlgRun, ResultsTheFileRefusedStayToBePrintedAndStored)
         NTest::ClickButton(w, C::IDC_SAVE);
         EXPECT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }, 5000)) << "stored and closed";
     });
+    SetPropHooks(pPrevHooks);
     EXPECT_EQ(boxes.Count(), 1) << boxes.Last().text.GetString();
     ASSERT_GE(NTest::PdfPageCount(pdf), 2);
+    EXPECT_TRUE(NTest::PdfText(pdf, 1).simplified().contains("Benutzer : TECHNIK"))
+        << NTest::PdfText(pdf, 1).toStdString();
+    EXPECT_EQ(Rows("SELECT UserCode FROM Wartung"), "TECHNIK;") << "stored with its user";
     const QString list = NTest::PdfText(pdf, 2).simplified();
     EXPECT_TRUE(list.contains(QRegularExpression("K11 .*00:10 00:10 in Ordnung"))) << list.toStdString();
     EXPECT_TRUE(list.contains(QRegularExpression("K12 .*00:10 00:10 in Ordnung"))) << list.toStdString();
