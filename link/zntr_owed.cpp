@@ -133,8 +133,12 @@ void CZntrOwed::PutBack(const CWrtnOwed& what)
     }
     if (!what.strName.IsEmpty())
         pItem->what.strName = what.strName;
+    // Let go of now: it goes at once.
     if (!pItem->bDue)
+    {
         pItem->nStep = 0;
+        pItem->nAskedMs = 0;
+    }
     pItem->bDue = true;
 }
 
@@ -145,6 +149,7 @@ void CZntrOwed::PutBackAll(int nHolder)
         {
             item.bDue = true;
             item.nStep = 0;
+            item.nAskedMs = 0;
         }
 }
 
@@ -203,8 +208,9 @@ void CZntrOwed::Pay()
             m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (item.nStep == 0 && m_unit.IsLinkUp() && (item.nAskedMs == 0 || nMs - item.nAskedMs >= RETRY_MS))
-            Send(item);
+        if (item.nStep == 0 && m_unit.IsLinkUp() && (item.nAskedMs == 0 || nMs - item.nAskedMs >= RETRY_MS) &&
+            !Send(item))
+            item.nAskedMs = nMs; // the unit took nothing: again a little later
         ++i;
     }
 }
@@ -242,11 +248,18 @@ bool CZntrOwed::Send(CItem& item)
         if (!m_unit.SendManual(w.nValue))
             return false;
         break;
-    case CWrtnOwed::eLogin:
-        // Out of maintenance, into the ordinary role.
-        if (!m_unit.SendLogout() || m_unit.ChkConnect(1) < 0)
+    case CWrtnOwed::eLogin: {
+        // Out of maintenance, into the ordinary role: what counts is that its line went out,
+        // whether or not the unit has answered "version" in this connection yet.
+        if (!m_unit.SendLogout())
+            return false;
+        const CWrtnLine logout = m_unit.LastLine();
+        m_unit.ChkConnect(1);
+        const CWrtnLine login = m_unit.LastLine();
+        if (login.nSlot == logout.nSlot && login.nSeq == logout.nSeq && login.nEpoch == logout.nEpoch)
             return false;
         break;
+    }
     default:
         return false;
     }

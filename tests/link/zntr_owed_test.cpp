@@ -1,0 +1,246 @@
+// The owner of what the program has set in the central unit, on a unit that answers when the
+// test says: the order it puts things back in, what it holds back, and how it goes on when the
+// link is down, a line is refused, or the unit has not answered "version" in this connection.
+#include "link/zntr_owed.h"
+#include "platform/base/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Lines go out while the link is up; each waits for the answer the test gives it. Requests are
+// numbered by their line; an output takes its value when the unit gets the line.
+class CSlowUnit : public IZntrWrtn
+{
+  public:
+    DWORD GetSlotInputs(int /*nBus*/) const override
+    {
+        return 0;
+    }
+    DWORD GetSlotOutputs(int nBus) const override
+    {
+        const auto it = m_outputs.find(nBus);
+        return it == m_outputs.end() ? 0 : it->second;
+    }
+    int SetOutput(int nBus, int nOutput, int nValue) override
+    {
+        if (!Line("output " + std::to_string(nBus) + " " + std::to_string(nOutput) + " " + std::to_string(nValue)))
+            return 0;
+        const DWORD mask = DWORD(1) << (nOutput - 1);
+        m_outputs[nBus] = nValue ? (m_outputs[nBus] | mask) : (m_outputs[nBus] & ~mask);
+        return 1;
+    }
+    int SetInput(int nBus, int nInput, int nValue) override
+    {
+        return Line("input " + std::to_string(nBus) + " " + std::to_string(nInput) + " " + std::to_string(nValue));
+    }
+    int SendUpdate(int /*nBus*/) override
+    {
+        return 0;
+    }
+    int ChkConnect(int nRole) override
+    {
+        if (!Line(nRole == 4 ? "login maintenance" : "login supervisor"))
+            return -1;
+        return m_bConnected ? 1 : -1;
+    }
+    int SetMaintenance(int nBus, int nValue) override
+    {
+        return Line("maintenance " + std::to_string(nBus) + " " + std::to_string(nValue)) ? Count() : 0;
+    }
+    int GetMaintResult(int nRequest, int /*nBus*/) const override
+    {
+        const int nAnswer = m_answers.at(static_cast<std::size_t>(nRequest - 1));
+        return nAnswer == eWrtnAnswerOk ? 0 : nAnswer == eWrtnAnswerPending ? 2 : nAnswer == eWrtnAnswerRefused ? 1 : 5;
+    }
+    int ReadModuleIo(int nBus) override
+    {
+        return Line("io " + std::to_string(nBus)) ? Count() : 0;
+    }
+    int GetModuleIoResult(int nRequest, int nBus, DWORD& nInputs, DWORD& nOutputs) const override
+    {
+        nInputs = 0;
+        nOutputs = GetSlotOutputs(nBus);
+        return GetMaintResult(nRequest, nBus);
+    }
+    int SendSimulation(int nValue) override
+    {
+        return Line("simulation " + std::to_string(nValue));
+    }
+    int SendLogout() override
+    {
+        return Line("logout");
+    }
+    CWrtnLine LastLine() const override
+    {
+        return CWrtnLine{Count() - 1, 0, 0};
+    }
+    int GetLineAnswer(const CWrtnLine& line) const override
+    {
+        return m_answers.at(static_cast<std::size_t>(line.nSlot));
+    }
+    bool IsLinkUp() const override
+    {
+        return m_bUp;
+    }
+
+    // Every line waiting for its answer gets this one.
+    void Answer(int nAnswer = eWrtnAnswerOk)
+    {
+        for (int& n : m_answers)
+            if (n == eWrtnAnswerPending)
+                n = nAnswer;
+    }
+    // The lines since the last call.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> out(m_lines.begin() + static_cast<std::ptrdiff_t>(m_nTaken), m_lines.end());
+        m_nTaken = m_lines.size();
+        return out;
+    }
+
+    bool m_bUp = true;
+    bool m_bConnected = true;
+    bool m_bQueueFull = false;
+    std::map<int, DWORD> m_outputs;
+
+  private:
+    int Count() const
+    {
+        return static_cast<int>(m_lines.size());
+    }
+    bool Line(const std::string& line)
+    {
+        if (!m_bUp || m_bQueueFull)
+            return false;
+        m_lines.push_back(line);
+        m_answers.push_back(eWrtnAnswerPending);
+        return true;
+    }
+
+    std::vector<std::string> m_lines;
+    std::vector<int> m_answers;
+    std::size_t m_nTaken = 0;
+};
+
+CWrtnOwed What(int nWhat, int nHolder, int nBus = 0, int nNr = 0, int nValue = 0)
+{
+    CWrtnOwed o;
+    o.nWhat = nWhat;
+    o.nHolder = nHolder;
+    o.nBus = nBus;
+    o.nNr = nNr;
+    o.nValue = nValue;
+    o.strName = "K" + CString(std::to_string(nBus).c_str());
+    return o;
+}
+
+using TLines = std::vector<std::string>;
+
+class ZntrOwed : public ::testing::Test
+{
+  protected:
+    NPlat::CFakeClock m_clock{1700000000};
+    CSlowUnit m_unit;
+    CZntrOwed m_owed{m_unit};
+};
+
+// A run's outputs and markings go back first, while it is logged in; its logout follows once the
+// unit confirmed them. What the simulation window holds is not sent until it lets go, and then
+// by itself.
+TEST_F(ZntrOwed, TheLogoutFollowsWhatTheHolderSwitchedAndHeldPointsWait)
+{
+    ASSERT_EQ(m_owed.LogIn(eWrtnHolderRun), 1);
+    EXPECT_EQ(m_unit.Take(), TLines{"login maintenance"});
+    m_owed.Pay();
+    EXPECT_EQ(m_owed.GetLogin(eWrtnHolderRun), eWrtnLoginWaiting);
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_EQ(m_owed.GetLogin(eWrtnHolderRun), eWrtnLoginConfirmed);
+
+    m_unit.m_outputs[11] = 0x2;
+    m_owed.Hold(What(CWrtnOwed::eInput, eWrtnHolderSim, 3, 1, 1));
+    m_owed.PutBack(What(CWrtnOwed::eOutput, eWrtnHolderRun, 11, 2, 0));
+    m_owed.PutBack(What(CWrtnOwed::eMarking, eWrtnHolderRun, 12));
+    m_owed.PutBack(What(CWrtnOwed::eLogin, eWrtnHolderRun));
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"output 11 2 0", "io 11", "maintenance 12 0"}));
+    EXPECT_TRUE(m_owed.IsOwed(eWrtnHolderRun));
+    EXPECT_FALSE(m_owed.IsOwed(eWrtnHolderSim)) << "held, not let go of";
+    const CString strText = m_owed.Describe(0);
+    EXPECT_NE(strText.Find("K11 (Bus-Nr. 011, Ausgang 2 soll aus sein)"), -1) << strText.Str();
+    EXPECT_NE(strText.Find("gekennzeichnet sein können:\n    Bus-Nr. 012"), -1) << strText.Str();
+    EXPECT_NE(strText.Find("für die Wartung angemeldet"), -1) << strText.Str();
+    EXPECT_EQ(strText.Find("Eingang"), -1) << "a held point is not owed";
+
+    m_unit.Answer();
+    m_owed.Pay();
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"logout", "login supervisor"}));
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_FALSE(m_owed.IsOwed(eWrtnHolderRun));
+    EXPECT_EQ(m_unit.Take(), TLines{});
+
+    m_owed.PutBackAll(eWrtnHolderSim);
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"input 3 1 1", "io 3"}));
+    EXPECT_TRUE(m_owed.IsOwed(eWrtnHolderSim));
+}
+
+// Nothing goes while the link is down; once it is up, what is owed goes at once. A refused line
+// and one the unit did not take are asked again a little later, not on every call. A logout goes
+// out whether or not the unit has answered "version" in this connection. A login lost with the
+// link goes again once the link is up.
+TEST_F(ZntrOwed, WhatTheLinkOrTheUnitDidNotTakeIsAskedAgainLater)
+{
+    m_unit.m_bUp = false;
+    m_owed.PutBack(What(CWrtnOwed::eSimulation, eWrtnHolderSim));
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{});
+    m_unit.m_bUp = true;
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{"simulation 0"});
+    m_unit.Answer(eWrtnAnswerRefused);
+    m_owed.Pay();
+    m_clock.AdvanceMs(CZntrOwed::RETRY_MS - 100);
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{}) << "not at once";
+    m_clock.AdvanceMs(100);
+    m_unit.m_bQueueFull = true;
+    m_owed.Pay();
+    m_unit.m_bQueueFull = false;
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{}) << "the queue refused it just now";
+    m_clock.AdvanceMs(CZntrOwed::RETRY_MS);
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{"simulation 0"});
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_FALSE(m_owed.IsOwed(0));
+
+    ASSERT_EQ(m_owed.LogIn(eWrtnHolderRun), 1);
+    m_unit.Answer(eWrtnAnswerLost);
+    m_unit.m_bUp = false;
+    m_owed.Pay();
+    EXPECT_EQ(m_owed.LogIn(eWrtnHolderSim), -1) << "no link, no login";
+    m_unit.m_bUp = true;
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"login maintenance", "login maintenance"}));
+    EXPECT_EQ(m_owed.GetLogin(eWrtnHolderRun), eWrtnLoginWaiting);
+
+    m_unit.m_bConnected = false;
+    m_owed.PutBack(What(CWrtnOwed::eLogin, eWrtnHolderRun));
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"logout", "login supervisor"}));
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_FALSE(m_owed.IsOwed(0));
+}
+
+} // namespace
