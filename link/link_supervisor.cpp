@@ -59,8 +59,8 @@ BYTE CLinkSupervisor::OpenComPort(int nPort, int nBaud)
         if (m_nOpenFailures++ != 0 || m_bLost)
             return 0;
         StatusText(sName + " kann nicht geöffnet werden !");
-        g_logComm.Write(CString("PC : ") + sName + " (" + pPort->GetDevice() + ") cannot be opened: " +
-                        pPort->GetLastError());
+        g_logComm.Write(CString("PC : ") + sName + " (" + pPort->GetDevice() +
+                        ") cannot be opened: " + pPort->GetLastError());
         if (!m_bBoxShown)
         {
             m_bBoxShown = true;
@@ -146,7 +146,9 @@ void CLinkSupervisor::Step()
         if (m_bPortOpen && p->GetLinkUp())
         {
             p->SetQuietTicks(p->GetQuietTicks() + 1);
-            if (p->GetQuietTicks() > p->GetPingInterval())
+            // A unit that answers again after its link was counted down (its answer to the
+            // ping came late) is asked at once: a busy line would never be quiet enough.
+            if (p->GetQuietTicks() > p->GetPingInterval() || m_nLinkState == eLinkDown)
             {
                 p->SetQuietTicks(0);
                 if (!m_pLinkHost || !m_pLinkHost->IsTerminalOpen())

@@ -96,6 +96,31 @@ TEST_F(LinkSupervision, LineEveryFiveSecondsOrTheTerminalMeansNoPing)
     EXPECT_EQ(Pings(), nPings) << "the PC-protocol test window is open";
 }
 
+// The unit answers the ping only after the supervision counted the link down, and the line is
+// busy from then on: the link is found up again at once, not only once the line is quiet.
+TEST_F(LinkSupervision, LateAnswerAfterTheLinkWasCountedDownBringsItUp)
+{
+    LinkUp();
+    m_unit.m_bSilent = true;
+    for (int i = 0; i < 40 && m_sup.m_nLinkState != CLinkSupervisor::eLinkDown; ++i)
+    {
+        Second();
+        m_prot.Pump(); // the main view's pump: the missed deadlines take the link down
+    }
+    ASSERT_EQ(m_sup.m_nLinkState, CLinkSupervisor::eLinkDown);
+    m_port.Deliver("PONG\r\n");
+    ASSERT_EQ(m_prot.GetLinkUp(), 1);
+    m_unit.m_bSilent = false;
+    std::vector<int> states;
+    for (int i = 0; i < 3; ++i)
+    {
+        states.push_back(Second());
+        m_port.Deliver("BUS PORT A ACTIVATED\r\n");
+    }
+    EXPECT_EQ(states.back(), CLinkSupervisor::eLinkUp);
+    EXPECT_EQ(m_zntr.GetConnected(), 1);
+}
+
 TEST_F(LinkSupervision, PortChangeIsUndecidedAndOpensTheNewPort)
 {
     LinkUp();
@@ -177,7 +202,8 @@ TEST_F(LinkSupervision, CloseIsAskedWhileMonitoringRuns)
     EXPECT_FALSE(m_sup.CanCloseWhileWatching());
     EXPECT_TRUE(m_sup.CanCloseWhileWatching());
     ASSERT_EQ(m_boxes.Count(), 2);
-    EXPECT_EQ(m_boxes.Last().text, CString("Die Überwachung ist noch eingeschaltet.\n\nMöchten Sie trotzdem beenden ?"));
+    EXPECT_EQ(m_boxes.Last().text,
+              CString("Die Überwachung ist noch eingeschaltet.\n\nMöchten Sie trotzdem beenden ?"));
     EXPECT_EQ(m_boxes.Last().caption, CString("Meldung"));
     EXPECT_EQ(m_boxes.Last().flags & MB_YESNO, MB_YESNO);
     EXPECT_EQ(m_sup.m_bCloseFree, 1);
