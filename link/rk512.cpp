@@ -19,7 +19,7 @@ void AddWords(std::vector<BYTE>& t, int nWords, WORD wValue)
 
 std::vector<BYTE> Header(BYTE byKind, BYTE byDb, BYTE byDw, WORD wCount, BYTE byCoord)
 {
-    return {0x00,   0x00, byKind, 'D', byDb, byDw, static_cast<BYTE>(wCount >> 8), static_cast<BYTE>(wCount & 0xFF),
+    return {0x00,    0x00,   byKind, 'D', byDb, byDw, static_cast<BYTE>(wCount >> 8), static_cast<BYTE>(wCount & 0xFF),
             byCoord, byCoord};
 }
 } // namespace
@@ -93,8 +93,8 @@ CAnswer DecodeAnswer(const BYTE* pData, int nLen, int nMaxWords)
         return a;
     a.bHeader = true;
     a.byError = bytes[3];
-    for (std::size_t i = ANSWER_HEADER_LEN;
-         i + 1 < bytes.size() && static_cast<int>(a.words.size()) < nMaxWords; i += 2)
+    for (std::size_t i = ANSWER_HEADER_LEN; i + 1 < bytes.size() && static_cast<int>(a.words.size()) < nMaxWords;
+         i += 2)
         a.words.push_back(static_cast<WORD>((bytes[i] << 8) | bytes[i + 1]));
     return a;
 }

@@ -91,6 +91,7 @@ bool CWrtnMngr::Start(const CWrtnCard& card)
     m_card.m_tDatum = NLib::CDateTime::Now();
     m_nRunState = eWrtnStart;
     m_nStepResult = 0;
+    m_bPrepared = false;
     m_bLoggingIn = false;
     m_bLoggedIn = false;
     m_bEnding = false;
@@ -299,6 +300,12 @@ void CWrtnMngr::LoginFailed()
     Tell(eWrtnNtfLoginError, eWrtnNtfText, &strText);
 }
 
+bool CWrtnMngr::MetADeadLink() const
+{
+    return std::any_of(m_card.m_arrPos.begin(), m_card.m_arrPos.end(),
+                       [](const CWrtnCard::CPos& pos) { return pos.m_nStatus == eWrtnStatusLinkLost; });
+}
+
 void CWrtnMngr::MoveNextDate()
 {
     // A run that started by itself does not start again at once: its next date moves on by
@@ -325,7 +332,7 @@ int CWrtnMngr::Prepare()
     m_nWindow = m_card.m_nPrecision;
     m_card.m_nStatus = eWrtnStatusRunning;
     m_bPosUnsaved = false;
-    MoveNextDate();
+    m_bPrepared = true;
     for (CWrtnCard::CPos& pos : m_card.m_arrPos)
         if (pos.m_nState == ePosIdle || pos.m_nState == ePosAborted || pos.m_nState == ePosError)
             ResetPos(pos);
@@ -804,9 +811,10 @@ void CWrtnMngr::StateEnd()
     PayOwed();
     PayOwed();
     // A window that closes waits a few seconds for the unit's confirmations, none while the
-    // link is down.
+    // link is down. A run whose login was never confirmed switched nothing: its logout goes
+    // when the link allows, without a wait.
     const bool bClosed = m_bClosing && (!unit.IsLinkUp() || NPlat::TickMs() - m_nCloseMs >= CLOSE_WAIT_MS);
-    if (owed.IsOwed(eWrtnHolderRun) && !m_bNoWait && !m_bSilent && !bClosed &&
+    if (m_bPrepared && owed.IsOwed(eWrtnHolderRun) && !m_bNoWait && !m_bSilent && !bClosed &&
         NPlat::TickMs() - m_nEndMs < std::int64_t(PUT_BACK_WAIT_SECONDS) * 1000)
     {
         m_nStepResult = c_nPuttingBack;
@@ -827,6 +835,10 @@ void CWrtnMngr::StateEnd()
     if (!bRead)
         m_card.TakeWhole(ran);
     m_card.m_nStatus = RunStatus();
+    // A run that started by itself is due again at its next date once it has tested its
+    // dampers; one that met a dead link stays due, to be tried again.
+    if (m_bPrepared && !MetADeadLink())
+        MoveNextDate();
     // A run never stored (it ended before its preparation, a refused login) has nothing to store.
     // The engine's card, stored whole, carries every result.
     const bool bStored = nCid == 0 || OnModifyCard(nullptr) != FALSE;

@@ -188,6 +188,9 @@ class CWrtnMngr : public NMr::CMngr
     {
         return m_bPosUnsaved;
     }
+    // The last run left dampers untested because the link to the unit was lost ("Verbindung
+    // unterbrochen"): it stays due, to be tried again while the link is up.
+    bool MetADeadLink() const;
     // What the last run could not put back (outputs still switched, modules still marked, the
     // maintenance login), in words; empty when the plant is as the run found it. The owner of
     // what the run set goes on putting it back.
@@ -397,6 +400,7 @@ class CWrtnMngr : public NMr::CMngr
     std::map<std::pair<int, int>, CWrtnGrpVkPrg> m_prgs; // by (kind, group)
     std::vector<int> m_updated;                          // modules asked for their words on this tick
     std::map<int, CWrtnLine> m_updateLines;              // the last "update" line of each module
+    bool m_bPrepared = false;                            // the run got past its login to its dampers
     bool m_bLoggingIn = false;                           // the login was asked, not confirmed yet
     bool m_bLoggedIn = false;                            // the owner holds the run's login
     std::int64_t m_nLoginMs = 0;                         // since when

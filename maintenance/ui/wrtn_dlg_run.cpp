@@ -203,8 +203,9 @@ void CWrtnDlg::RunIdle()
     msg.nType = NMaint::eMaintMsgRunIdle;
     msg.nId = m_card.m_nCid;
     msg.hWnd = GetSafeHwnd();
-    // A run that could not reach the unit is tried again by the scheduler when the link is up.
-    msg.nParam = m_bUnitUnreached ? NMaint::MAINT_RUN_UNREACHED : 1;
+    // A run that could not reach the unit, or left dampers untested when the link was lost, is
+    // tried again by the scheduler when the link is up, while it is due.
+    msg.nParam = m_bUnitUnreached || (g_pWrtnMngr && g_pWrtnMngr->MetADeadLink()) ? NMaint::MAINT_RUN_UNREACHED : 1;
     NMaint::SendToMaintThread(msg);
     // The window was asked to close while the run ended.
     if (m_bClosing)

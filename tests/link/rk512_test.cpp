@@ -19,8 +19,8 @@ TEST(Rk512Telegram, EveryDleIsDoubledAndCountsInTheBlockCheck)
 {
     // DB 16 (0x10) and the value 0x1010: each 0x10 goes out twice.
     const auto t = NRk512::Frame(NRk512::SendTelegram(0x10, 2, 1, 1, 0x1010));
-    const auto expect = Bytes({0x00, 0x00, 0x41, 0x44, 0x10, 0x10, 0x02, 0x00, 0x01, 0xFF, 0xFF, 0x10, 0x10, 0x10,
-                               0x10, 0x10, 0x03});
+    const auto expect =
+        Bytes({0x00, 0x00, 0x41, 0x44, 0x10, 0x10, 0x02, 0x00, 0x01, 0xFF, 0xFF, 0x10, 0x10, 0x10, 0x10, 0x10, 0x03});
     ASSERT_EQ(t.size(), expect.size() + 1);
     EXPECT_EQ(std::vector<BYTE>(t.begin(), t.end() - 1), expect);
     BYTE bcc = 0;
@@ -39,8 +39,8 @@ TEST(Rk512Telegram, FollowUpsAndTheWordLimit)
 
 TEST(Rk512Answer, DoubledDleIsOneDataByte)
 {
-    const auto a = NRk512::DecodeAnswer(Bytes({0, 0, 0, 0, 0x10, 0x10, 0x10, 0x10, 0x00, 0x03, 0x10, 0x03, 0x99}).data(),
-                                        13, 64);
+    const auto a =
+        NRk512::DecodeAnswer(Bytes({0, 0, 0, 0, 0x10, 0x10, 0x10, 0x10, 0x00, 0x03, 0x10, 0x03, 0x99}).data(), 13, 64);
     EXPECT_TRUE(a.bEnded);
     EXPECT_TRUE(a.bHeader);
     EXPECT_EQ(a.byError, 0);

@@ -9,9 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using NTest::TrfTest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using NTest::TrfTest;
 
 namespace
 {
@@ -132,7 +132,8 @@ TEST_P(VrknUploadFailure, KeepsTheStoredSignature)
     EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfRefused);
     ASSERT_EQ(m_boxes.Count(), 1);
     const std::string sText = m_boxes.Last().text.Str();
-    EXPECT_THAT(sText, ::testing::StartsWith("Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!"));
+    EXPECT_THAT(sText,
+                ::testing::StartsWith("Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!"));
     if (f == EVrknFail::Silence)
     {
         EXPECT_THAT(sText, HasSubstr("nicht geantwortet"));
@@ -391,8 +392,8 @@ TEST_F(TrfTest, BacnetParametersGoInThreeSteps)
         << "texts go in code page 1252";
     EXPECT_THAT(LinesStarting("bacnet"), ElementsAre("bacnet port 47808", "bacnet device 1234", "bacnet alarming 1",
                                                      "bacnet alarm-bc 0", "bacnet cov 0"));
-    EXPECT_THAT(LinesStarting("ipconfig"),
-                ElementsAre("ipconfig subnet 255.255.255.0", "ipconfig setgw 192.168.0.1", "ipconfig setip 192.168.0.30"));
+    EXPECT_THAT(LinesStarting("ipconfig"), ElementsAre("ipconfig subnet 255.255.255.0", "ipconfig setgw 192.168.0.1",
+                                                       "ipconfig setip 192.168.0.30"));
     EXPECT_EQ(m_zntr.GetResetFlag(), 1) << "the first addresses sent differ from none";
 
     // The same addresses again: no restart offered; with DHCP only that.
@@ -413,9 +414,8 @@ TEST_F(TrfTest, SettingWithAControlCharacterIsNotSent)
     m_zntr.SetPendBacnetIp(1);
     ASSERT_TRUE(RunToRest());
     EXPECT_THAT(LinesStarting("parameter"),
-                ElementsAre("parameter description QMT/S-BACnet Zentrale",
-                            "parameter location L\xFC"
-                            "ftungszentrale xyz"));
+                ElementsAre("parameter description QMT/S-BACnet Zentrale", "parameter location L\xFC"
+                                                                           "ftungszentrale xyz"));
     EXPECT_TRUE(LinesStarting("clear").empty());
     ASSERT_EQ(m_host.m_reports.size(), 1u);
     EXPECT_THAT(m_host.m_reports[0], HasSubstr("Steuerzeichen"));
@@ -440,9 +440,9 @@ TEST_F(TrfTest, ClockIsSetOnceAfterAQuietWhile)
 
 TEST_F(TrfTest, FlapRunTimeIsKeptWithinAnHour)
 {
-    for (const auto& [nMinutes, pszLine] : {std::pair{2L, "parameter flapruntime 120"},
-                                            std::pair{60L, "parameter flapruntime 3600"},
-                                            std::pair{61L, "parameter flapruntime 300"}})
+    for (const auto& [nMinutes, pszLine] :
+         {std::pair{2L, "parameter flapruntime 120"}, std::pair{60L, "parameter flapruntime 3600"},
+          std::pair{61L, "parameter flapruntime 300"}})
     {
         m_unit.m_lines.clear();
         m_prop.m_wrtn.m_nWrtnMaxLaufzeit = nMinutes;

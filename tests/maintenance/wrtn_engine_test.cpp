@@ -510,34 +510,60 @@ TEST_F(WrtnEngine, RunStatusFromThePositionResults)
 }
 
 // A run that started by itself moves its next date on by whole days past now, keeping its time
-// of day, so that it does not start again at once; a date still to come stays.
-TEST_F(WrtnEngine, NextDateMovesOnWhenTheRunStarts)
+// of day, so that it does not start again at once; a date still to come stays. A run that met a
+// dead link (its login, or a damper's test cut short by a line fault) keeps its date: it stays
+// due, to be tried again.
+TEST_F(WrtnEngine, NextDateMovesOnOnceTheRunTestedItsDampers)
 {
     DamperModule(11, "Tirl");
     const int nGroup = Group("G", {Damper("K1", 11, 2)});
-    const std::int64_t now = NPlat::Now();
+    m_unit.SetDamper(11, {2, 1, 2, 2, 8});
+    enum ELink
+    {
+        eUp,
+        eDownAtTheLogin,
+        eFaultWhileItRuns,
+    };
     struct
     {
         std::int64_t nNext;
         BOOL bAuto;
-        std::int64_t nStored;
+        ELink link;
+        std::int64_t nStored; // from the date it starts at
     } const cases[] = {
-        {now - 3 * 86400 - 3600, TRUE, now + 86400 - 3600},
-        {now, TRUE, now + 86400},
-        {now + 600, TRUE, now + 600},
-        {now - 3600, FALSE, now - 3600},
+        {-3 * 86400 - 3600, TRUE, eUp, 86400 - 3600},
+        {0, TRUE, eUp, 86400},
+        {600, TRUE, eUp, 600},
+        {-3600, FALSE, eUp, -3600},
+        {-3600, TRUE, eDownAtTheLogin, -3600},
+        {-3600, TRUE, eFaultWhileItRuns, -3600},
     };
     for (const auto& c : cases)
     {
+        const std::int64_t t0 = NPlat::Now();
         CWrtnCard run = Run({nGroup});
         run.m_bAutoStart = c.bAuto;
-        run.m_tNextMaintDate = NLib::CDateTime(c.nNext);
-        run.m_arrPos.at(0).m_bCheck = FALSE;
+        run.m_tNextMaintDate = NLib::CDateTime(t0 + c.nNext);
+        run.m_arrPos.at(0).m_bCheck = c.link == eFaultWhileItRuns ? TRUE : FALSE;
+        {
+            CWrtnMngr store;
+            ASSERT_TRUE(store.OnTakeCard(run.m_nCid));
+            ASSERT_TRUE(store.OnModifyCard(&run));
+        }
+        m_unit.m_bLinkDown = c.link == eDownAtTheLogin;
         CWrtnMngr mngr;
         ASSERT_TRUE(mngr.Start(run));
+        if (c.link == eFaultWhileItRuns)
+        {
+            StepUntil(mngr, [&] { return mngr.GetRunCard().m_arrPos.at(0).m_nState == ePosLz1Moved; });
+            ++m_unit.m_nLineFaults;
+        }
         RunToEnd(mngr);
+        EXPECT_EQ(mngr.MetADeadLink(), c.link == eFaultWhileItRuns);
         ASSERT_TRUE(mngr.OnTakeCard(run.m_nCid));
-        EXPECT_EQ(mngr.GetRunCard().m_tNextMaintDate.GetTime() - now, c.nStored - now) << c.nNext - now;
+        EXPECT_EQ(mngr.GetRunCard().m_tNextMaintDate.GetTime() - t0, c.nStored) << c.nNext << " " << c.link;
+        m_unit.m_bLinkDown = false;
+        m_clock.Advance(20);
     }
 }
 

@@ -211,6 +211,20 @@ class TvxAppWrtnUnit : public CTvxAppTest
         EXPECT_TRUE(mngr.OnMakeCard(&card, nullptr));
         return card;
     }
+    // The cable pulled and the link seen down; then the run "Nachts" of both groups comes due (it
+    // was due 10 s ago); its due date.
+    std::int64_t DueWhileTheCableIsPulled()
+    {
+        CTvxDoc* pDoc = View()->GetDocument();
+        m_sim.SetPulled(true);
+        EXPECT_TRUE(PumpWithClock([&] { return pDoc->m_nLinkState == CTvxDoc::eLinkDown; }, 30000));
+        const std::int64_t nDue = StoreRun("Nachts", true, NPlat::Now() - 10).m_tNextMaintDate.GetTime();
+        NMaint::CMaintMsg reload;
+        reload.nType = NMaint::eMaintMsgReload;
+        m_app->SendToMaintThread(reload);
+        m_app->Maintenance().Thread().WaitOrWake(0);
+        return nDue;
+    }
     // The scheduler lets go of the activity lock on its thread, after the run's window closed.
     bool LockFreed()
     {
@@ -387,58 +401,6 @@ TEST_F(TvxAppWrtnUnit, DueRunWaitsWhileAnEditorIsOpenThenRunsByItself)
     EXPECT_TRUE(UserInfoLog().contains("Wartungsmodus gestartet..."));
 }
 
-// A run comes due while the cable to the unit is pulled: its dialog opens, the login fails and
-// the box names the run; once the cable is back and the link up, the scheduler tries the run
-// again while it is still due, and it runs.
-TEST_F(TvxAppWrtnUnit, DueRunThatMetADeadLinkIsTriedAgainWhenTheLinkReturns)
-{
-    CTvxDoc* pDoc = View()->GetDocument();
-    m_sim.SetPulled(true);
-    ASSERT_TRUE(PumpWithClock([&] { return pDoc->m_nLinkState == CTvxDoc::eLinkDown; }, 30000));
-    StoreRun("Nachts", true, NPlat::Now() - 10);
-    NMaint::CMaintMsg reload;
-    reload.nType = NMaint::eMaintMsgReload;
-    m_app->SendToMaintThread(reload);
-    m_app->Maintenance().Thread().WaitOrWake(0);
-
-    // The first attempt: the dialog opens and its run ends at the login.
-    bool bFirst = false;
-    DriveNextModal(
-        "Wartung von motorischen Klappen",
-        [&](QWidget* w) {
-            bFirst = true;
-            EXPECT_TRUE(PumpWithClock([&] { return !w->isVisible(); }, 30000)) << "closed by the scheduler";
-        },
-        30000);
-    ASSERT_TRUE(PumpUntil([&] { return bFirst && !m_app->m_bWrtnDlgOpen; }, 40000));
-    const auto login = std::find_if(m_answers.Boxes().begin(), m_answers.Boxes().end(), [](const auto& b) {
-        return b.text.Find("Fehler bei der Anmeldung an Zentrale.") == 0;
-    });
-    ASSERT_NE(login, m_answers.Boxes().end());
-    EXPECT_NE(login->text.Find("Wartungslauf \"Nachts\""), -1) << login->text.GetString();
-    // Not again while the link is down.
-    bool bAgain = false;
-    PumpWithClock([&] { return m_app->m_bWrtnDlgOpen; }, 3000);
-    EXPECT_FALSE(m_app->m_bWrtnDlgOpen) << "not while the link is down";
-
-    // The cable back: the run is tried again and runs.
-    m_sim.SetPulled(false);
-    DriveNextModal(
-        "Wartung von motorischen Klappen",
-        [&](QWidget* w) {
-            bAgain = true;
-            CWrtnDlg* pDlg = RunDlg(w);
-            ASSERT_NE(pDlg, nullptr);
-            ASSERT_TRUE(PumpWithClock([] { return !Idle(); }, 30000));
-            ASSERT_TRUE(TickUntil(*pDlg, Idle));
-            EXPECT_TRUE(PumpUntil([&] { return !w->isVisible(); }, 10000)) << "closed by the scheduler";
-        },
-        60000);
-    ASSERT_TRUE(PumpWithClock([&] { return bAgain && !m_app->m_bWrtnDlgOpen; }, 60000));
-    EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'"), eWrtnStatusOk);
-    EXPECT_TRUE(LockFreed()) << "the scheduler let go of the lock";
-}
-
 // The unit unplugged while the first damper runs: the run ends by itself, neither damper is
 // judged on the lost link: the one that was running and the one that waited for the link get the
 // outage result, and the run is stored as aborted, to be started again. The damper left switched
@@ -489,6 +451,156 @@ TEST_F(TvxAppWrtnUnit, UnitUnpluggedMidRunEndsTheRunWithItsFailuresStored)
     EXPECT_GE(nStatusWidth, nFittedWidth) << "a status text cut off";
     EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Jetzt'"), eWrtnStatusAborted);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartungspos WHERE Status = 10"), 2);
+}
+
+} // namespace
+
+namespace
+{
+
+// A run comes due while the cable to the unit is pulled: its window opens, the login fails, the
+// box names the run, and it is not tried again while the link is down. The cable comes back for
+// good (0), or comes back and is pulled again as the run's window opens, once, twice, or for good
+// (-1: pulled again once and never back), or once its first damper runs (100): the run is never
+// used up on the dead link. Pulled before the login is confirmed, nothing is switched and the box
+// names the run; pulled while a damper runs, the dampers get "Verbindung unterbrochen". Either
+// way it stays due with its date. Once the cable stays in, the scheduler runs it to its end, and
+// only then its date moves on.
+class TvxAppWrtnFlap : public TvxAppWrtnUnit, public ::testing::WithParamInterface<int>
+{
+  protected:
+    // The event loop with the clock going on a second at a time while the cable is pulled: no
+    // line can be answered meanwhile.
+    bool PumpPulled(const std::function<bool()>& done, int nSeconds)
+    {
+        for (int i = 0; i < nSeconds && !done(); ++i)
+        {
+            PumpFor(20);
+            m_clock.Advance(1);
+        }
+        return done();
+    }
+    int LoginBoxes() const
+    {
+        return static_cast<int>(std::count_if(m_answers.Boxes().begin(), m_answers.Boxes().end(), [](const auto& b) {
+            return b.text.Find("Fehler bei der Anmeldung an Zentrale.") == 0 &&
+                   b.text.Find("Wartungslauf \"Nachts\"") > 0;
+        }));
+    }
+    std::string BoxTexts() const
+    {
+        std::string text;
+        for (const auto& b : m_answers.Boxes())
+            text += std::string(b.text.Str()) + "\n--\n";
+        return text;
+    }
+    // Lines that switched an output or marked a module.
+    int Switched() const
+    {
+        const std::vector<std::string> lines = m_sim.Received();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("] output ") != std::string::npos || l.find("] maintenance ") != std::string::npos;
+        }));
+    }
+    std::int64_t StoredNextDate()
+    {
+        CWrtnMngr mngr;
+        EXPECT_TRUE(mngr.OnTakeCard(Rows("SELECT Cid FROM Wartung WHERE Name = 'Nachts'")));
+        return mngr.GetRunCard().m_tNextMaintDate.GetTime();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Drops, TvxAppWrtnFlap, ::testing::Values(0, 1, 2, -1, 100),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param < 0      ? std::string("ForGood")
+                                    : info.param == 100 ? std::string("WhileADamperRuns")
+                                                        : std::to_string(info.param);
+                         });
+
+TEST_P(TvxAppWrtnFlap, DueRunIsNotUsedUpOnADeadLink)
+{
+    CTvxDoc* pDoc = View()->GetDocument();
+    const std::int64_t nDue = DueWhileTheCableIsPulled();
+    // Its window opens on the dead link: the login fails.
+    bool bFirst = false;
+    DriveNextModal(
+        "Wartung von motorischen Klappen",
+        [&](QWidget* w) {
+            bFirst = true;
+            EXPECT_TRUE(PumpPulled([&] { return !w->isVisible(); }, 300)) << "closed";
+        },
+        30000);
+    ASSERT_TRUE(PumpPulled([&] { return bFirst && !m_app->m_bWrtnDlgOpen; }, 600));
+    EXPECT_EQ(LoginBoxes(), 1) << BoxTexts();
+    PumpPulled([&] { return m_app->m_bWrtnDlgOpen; }, 30);
+    EXPECT_FALSE(m_app->m_bWrtnDlgOpen) << "not while the link is down";
+    const bool bMidRun = GetParam() == 100;
+    const int nDrops = GetParam() < 0 || bMidRun ? 1 : GetParam();
+    for (int i = 0; i < nDrops; ++i)
+    {
+        SCOPED_TRACE(i);
+        // The cable back: the run is tried again; the cable is pulled as its window opens, and
+        // stays out longer than the login is waited for.
+        m_sim.SetPulled(false);
+        bool bOpened = false;
+        DriveNextModal(
+            "Wartung von motorischen Klappen",
+            [&](QWidget* w) {
+                bOpened = true;
+                if (bMidRun)
+                {
+                    EXPECT_TRUE(PumpWithClock([&] { return m_sim.Outputs(1) != 0; }, 30000)) << "a damper runs";
+                }
+                m_sim.SetPulled(true);
+                EXPECT_TRUE(PumpPulled([&] { return !w->isVisible(); }, 600))
+                    << "closed by the scheduler: " << TextOf(w, C::IDC_STATUS).toStdString() << " "
+                    << (g_pWrtnMngr ? g_pWrtnMngr->GetRunState() : -1) << "\n"
+                    << BoxTexts();
+            },
+            60000);
+        ASSERT_TRUE(PumpWithClock([&] { return bOpened; }, 60000));
+        ASSERT_TRUE(PumpPulled([&] { return !m_app->m_bWrtnDlgOpen; }, 600));
+        EXPECT_EQ(Switched() != 0, bMidRun) << m_sim.TranscriptText();
+        EXPECT_EQ(LoginBoxes(), bMidRun ? 1 : i + 2) << "the user told\n" << BoxTexts() << m_sim.TranscriptText();
+        EXPECT_EQ(StoredNextDate(), nDue) << "still due";
+        EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'"),
+                  bMidRun ? eWrtnStatusAborted : eWrtnStatusNew);
+    }
+    if (GetParam() < 0)
+    {
+        // Never back: no further try, the run as it was, still due.
+        PumpPulled([] { return false; }, 120);
+        EXPECT_FALSE(m_app->m_bWrtnDlgOpen);
+        EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'"), eWrtnStatusNew);
+        EXPECT_EQ(StoredNextDate(), nDue);
+        EXPECT_EQ(Switched(), 0);
+        return;
+    }
+    // The cable back for good: the run runs to its end.
+    m_sim.SetPulled(false);
+    bool bRan = false;
+    DriveNextModal(
+        "Wartung von motorischen Klappen",
+        [&](QWidget* w) {
+            CWrtnDlg* pDlg = RunDlg(w);
+            ASSERT_NE(pDlg, nullptr);
+            ASSERT_TRUE(PumpWithClock([] { return !Idle(); }, 30000));
+            ASSERT_TRUE(TickUntil(*pDlg, Idle));
+            bRan = true;
+            EXPECT_TRUE(PumpUntil([&] { return !w->isVisible(); }, 10000)) << "closed by the scheduler";
+        },
+        60000);
+    ASSERT_TRUE(PumpWithClock([&] { return bRan && !m_app->m_bWrtnDlgOpen; }, 60000))
+        << BoxTexts() << Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'") << " link " << pDoc->m_nLinkState
+        << "\n"
+        << m_sim.TranscriptText();
+    EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'"), eWrtnStatusOk);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartungspos WHERE Status = 1"), 2);
+    EXPECT_EQ(StoredNextDate(), nDue + 86400) << "moved on once, by a day";
+    EXPECT_EQ(LoginBoxes(), bMidRun ? 1 : nDrops + 1);
+    EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 0u) << "the plant as it was";
+    EXPECT_EQ(m_sim.LoginRole(), "supervisor");
+    EXPECT_TRUE(LockFreed()) << "the scheduler let go of the lock";
 }
 
 } // namespace
