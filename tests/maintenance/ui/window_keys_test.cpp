@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,17 @@ struct SKeyCase
     const char* pszGrid;
     NTest::SGridHolds holds; // what the window can hold
     EGridKey key;
+    bool bSorted = false; // the list sorted by its first column, descending, first
 };
+
+std::string CaseName(const SKeyCase& c)
+{
+    return std::string(c.pszGrid) + (c.bSorted ? "_sorted_" : "_") + NTest::KeyName(c.key);
+}
 
 void PrintTo(const SKeyCase& c, std::ostream* os)
 {
-    *os << c.pszGrid << "_" << NTest::KeyName(c.key);
+    *os << CaseName(c);
 }
 
 // A stored Boolean as the database gives it.
@@ -108,6 +115,7 @@ class WindowKeys : public NTest::CWindowsFixture, public ::testing::WithParamInt
     void PressEverywhere(CGrid& grid, const SGridCells& cells,
                          const std::function<CStringArray(int, int)>& choicesOf = {})
     {
+        SortAsTheCase(grid);
         const NTest::SGridHolds& holds = GetParam().holds;
         EXPECT_EQ(grid.GetAllowed().bNewRows, holds.bNewRows);
         EXPECT_EQ(grid.GetAllowed().bEmptyChoices, holds.bEmptyChoices);
@@ -120,6 +128,15 @@ class WindowKeys : public NTest::CWindowsFixture, public ::testing::WithParamInt
                     << "kind " << static_cast<int>(kind);
             }
         }
+    }
+    // A case that sorts first: the list sorted by its first column, descending (two clicks on its
+    // heading), as a user sorts before he works in it; once per grid.
+    void SortAsTheCase(CGrid& grid)
+    {
+        if (!GetParam().bSorted || !m_sorted.insert(&grid).second)
+            return;
+        NTest::ClickCell(grid, 0, 1);
+        NTest::ClickCell(grid, 0, 1);
     }
     // The rows (key first, before the first ","), stored before and after: every row but the
     // one the keys were pressed on is as it was.
@@ -177,6 +194,7 @@ class WindowKeys : public NTest::CWindowsFixture, public ::testing::WithParamInt
     void RunTemplate(bool bDampers);
 
     CNoToQuestions m_questions;
+    std::set<const CGrid*> m_sorted;
 };
 
 void WindowKeys::RunModuleList()
@@ -189,6 +207,7 @@ void WindowKeys::RunModuleList()
     CMldrDlg dlg(nullptr, &m_moduleHost);
     NTest::RunModal(dlg, [&](QWidget* w) {
         CGrid& g = dlg.m_mldrGrid;
+        SortAsTheCase(g);
         pressed = g.GetCellTextById(g.GetRowCount() - 1, CMldrDlg::COL_SNR).Str();
         // The last module is a "Kabo": its "Klappe" is read-only.
         PressEverywhere(g, {.nReadOnly = ColOf(g, CMldrDlg::COL_DEVTYPE),
@@ -234,6 +253,7 @@ void WindowKeys::RunModuleIo()
         // The module's rows are those of its type.
         NTest::ClickCell(dlg.m_mldrGrid, NTest::FindRow(dlg.m_mldrGrid, CMldrDlg::COL_SNR, "0000005"), 1);
         opened = rows();
+        SortAsTheCase(io);
         pressed = io.GetCellTextById(io.GetRowCount() - 1, CMldrDlg::IO_BEZ).Str();
         PressEverywhere(io, {.nReadOnly = ColOf(io, CMldrDlg::IO_TYP),
                              .nText = ColOf(io, CMldrDlg::IO_BEZ),
@@ -258,6 +278,7 @@ void WindowKeys::RunModuleInfo(bool bOutputs)
         CGrid& g = bOutputs ? dlg.m_gridOut : dlg.m_gridIn;
         const int nBase = CMldrInfoDlg::COL_BEZ + (bOutputs ? CMldrInfoDlg::COL_OUT_OFFSET : 0);
         // An edit changes only the row edited.
+        SortAsTheCase(g);
         pressed = g.GetCellTextById(g.GetRowCount() - 1, nBase).Str();
         PressEverywhere(g, {.nReadOnly = ColOf(g, nBase), .nChoice = ColOf(g, nBase + 2)});
         for (const CGrid* pGrid : {&dlg.m_gridIn, &dlg.m_gridOut})
@@ -285,6 +306,7 @@ void WindowKeys::RunMarkers()
     CMrkrDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         CGrid& g = dlg.m_grid;
+        SortAsTheCase(g);
         pressed = g.GetCellTextById(g.GetRowCount() - 1, CMrkrDlg::COL_NAME).Str();
         PressEverywhere(g, {.nReadOnly = ColOf(g, CMrkrDlg::COL_NR),
                             .nText = ColOf(g, CMrkrDlg::COL_NAME),
@@ -343,15 +365,22 @@ void WindowKeys::RunBACnet()
 void WindowKeys::RunLinkEditor(const std::string& grid)
 {
     StoreAlphaAndBeta();
-    // Per link: name|disabled: outputs = condition.
-    const auto storedLinks = [] {
+    // Per link: name|disabled: outputs (in name order: their order drives nothing) = condition.
+    const auto outputs = [](Strings outs) {
+        std::string text;
+        for (const std::string& out : Sorted(std::move(outs)))
+            text += " " + out;
+        return text;
+    };
+    const auto storedLinks = [&outputs] {
         Strings links;
         for (const CVrknCard& card : NTest::StoredVrknCards())
         {
-            std::string link = card.m_strName.Str() + "|" + (card.m_bDisabled ? "Ja" : "Nein") + ":";
+            Strings outs;
             for (const CVrknCard::COut& out : card.m_outs)
-                link += (out.m_bNot ? " !" : " ") + out.m_strName.Str();
-            links.push_back(link + " = " + NTest::Text(card.m_condition));
+                outs.push_back((out.m_bNot ? "!" : "") + out.m_strName.Str());
+            links.push_back(card.m_strName.Str() + "|" + (card.m_bDisabled ? "Ja" : "Nein") + ":" + outputs(outs) +
+                            " = " + NTest::Text(card.m_condition));
         }
         return Sorted(links);
     };
@@ -384,9 +413,10 @@ void WindowKeys::RunLinkEditor(const std::string& grid)
                                ":";
             if (r == dlg.CurRow())
             {
+                Strings outs;
                 for (const CVrknOutGrid::COutRow& out : dlg.m_grOuts.GetOutputs())
-                    link += (out.bNot ? " !" : " ") + out.strName.Str();
-                link += " = " + NTest::Text(dlg.m_grCond.GetCondition());
+                    outs.push_back((out.bNot ? "!" : "") + out.strName.Str());
+                link += outputs(outs) + " = " + NTest::Text(dlg.m_grCond.GetCondition());
             }
             else
                 for (const std::string& stored : all)
@@ -479,6 +509,7 @@ void WindowKeys::RunRunDialog(bool bGroups)
                                             .nChoice = ColOf(dlg.m_grpGrid, CWrtnDlg::COL_GRP_CHECK)});
         else
         {
+            SortAsTheCase(dlg.m_grid);
             pressed = dlg.m_grid.GetCellTextById(dlg.m_grid.GetRowCount() - 1, CWrtnDlg::COL_OBJ).Str();
             PressEverywhere(dlg.m_grid, {.nReadOnly = ColOf(dlg.m_grid, CWrtnDlg::COL_OBJ),
                                          .nChoice = ColOf(dlg.m_grid, CWrtnDlg::COL_CHECK)});
@@ -564,13 +595,12 @@ std::vector<SKeyCase> Cases()
     std::vector<SKeyCase> cases;
     for (const auto& g : grids)
         for (const EGridKey key : NTest::kGridKeys)
-            cases.push_back({g.pszGrid, g.holds, key});
+            for (const bool bSorted : {false, true})
+                cases.push_back({g.pszGrid, g.holds, key, bSorted});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, WindowKeys, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<SKeyCase>& info) {
-                             return std::string(info.param.pszGrid) + "_" + NTest::KeyName(info.param.key);
-                         });
+                         [](const ::testing::TestParamInfo<SKeyCase>& info) { return CaseName(info.param); });
 
 } // namespace
