@@ -21,7 +21,10 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace
 {
@@ -365,6 +368,53 @@ BOOL CWnd::IsWindowEnabled() const
     return m_pWidget && m_pWidget->isEnabled() ? TRUE : FALSE;
 }
 
+namespace
+{
+// Keeps a window inside its screen once the window manager has put its frame around it: a frame
+// that takes more room than the screen has (where the frame of the program's other windows did
+// not tell it, a maximised main window has none at its sides) makes the window smaller by as
+// much, not below its smallest size, and moves it in. It goes after the first frame it saw.
+class CKeepOnScreen : public QObject
+{
+  public:
+    explicit CKeepOnScreen(QWidget* widget) : QObject(widget), m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == m_widget && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize))
+            QTimer::singleShot(0, this, [this] { Keep(); });
+        return false;
+    }
+
+  private:
+    void Keep()
+    {
+        const QRect frame = m_widget->frameGeometry();
+        const QScreen* screen = m_widget->screen();
+        if (!m_widget->isVisible() || frame == m_widget->geometry() || !screen)
+            return;
+        const QRect room = screen->availableGeometry();
+        const QSize over(std::max(0, frame.width() - room.width()), std::max(0, frame.height() - room.height()));
+        const QSize size =
+            (m_widget->size() - over).expandedTo(m_widget->minimumSizeHint()).expandedTo(m_widget->minimumSize());
+        if (size != m_widget->size())
+            m_widget->resize(size);
+        const QSize outer = size + (frame.size() - m_widget->geometry().size());
+        const QPoint at(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())),
+                        std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+        if (at != frame.topLeft())
+            m_widget->move(at);
+        m_widget->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* m_widget;
+};
+} // namespace
+
 QSize CWnd::ScreenRoom(const QWidget* widget)
 {
     const QScreen* screen = widget ? widget->screen() : nullptr;
@@ -399,6 +449,11 @@ void CWnd::SizeToContents()
         return;
     size = size.boundedTo(ScreenRoom(widget));
     widget->resize(size.expandedTo(widget->minimumSizeHint()).expandedTo(widget->minimumSize()));
+    if (widget->isWindow() && !widget->property("tvxKeepOnScreen").toBool())
+    {
+        widget->setProperty("tvxKeepOnScreen", true);
+        new CKeepOnScreen(widget);
+    }
 }
 
 BOOL CWnd::ShowWindow(int nCmdShow)

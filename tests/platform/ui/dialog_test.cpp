@@ -415,8 +415,8 @@ TEST(Dialog, LayoutFitsItsTexts)
 
 // A list, a text of many lines and a grid's place ask for their characters and lines, and may be
 // made smaller down to a few of them (what they hold scrolls inside): the window opens at the size
-// they ask for as far as its screen has room, and can be made much smaller, its texts whole even
-// then.
+// they ask for as far as its screen has room with the window's frame, and can be made much
+// smaller, its texts whole even then.
 TEST(Dialog, ListsAskForTheirSizeAndMayBeMadeSmaller)
 {
     enum
@@ -451,10 +451,14 @@ TEST(Dialog, ListsAskForTheirSizeAndMayBeMadeSmaller)
     }
     NTest::PumpFor(5);
     const QSize smallest = w->minimumSize().expandedTo(w->minimumSizeHint());
-    const QSize room = w->screen()->availableGeometry().size();
+    const QRect room = w->screen()->availableGeometry();
     const QSize asked = w->sizeHint();
     EXPECT_GT(asked.width(), room.width());
-    EXPECT_EQ(w->width(), std::max(std::min(asked.width(), room.width()), smallest.width()));
+    // With no other window to tell the frame beforehand, the window takes the screen's width
+    // with its frame once the frame is there.
+    EXPECT_TRUE(NTest::PumpUntil([&] { return w->frameGeometry().width() == room.width(); }, 2000))
+        << w->frameGeometry().width();
+    EXPECT_TRUE(room.contains(w->frameGeometry())) << w->frameGeometry().x() << "," << w->frameGeometry().y();
     EXPECT_LE(w->height(), std::max(std::min(asked.height(), room.height()), smallest.height()));
     EXPECT_LT(smallest.width(), (120 + 60 + 80) * nChar / 2);
     EXPECT_LT(smallest.height(), 30 * w->fontMetrics().lineSpacing() / 2);
