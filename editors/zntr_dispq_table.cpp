@@ -5,6 +5,7 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "project/mldr_mngr.h"
+#include "project/mldr_snr.h"
 #include "project/mldr_typ.h"
 
 using namespace NZntrArea;
@@ -43,8 +44,9 @@ void WriteListing(CListing& listing)
     {
         const CString strSnr = rs.GetFieldValue("DISPQSnr").ToText();
         CString strDisplay(' ', 14);
-        if (bFirst || strSnr != strPrevSnr)
-            strDisplay.Format("%s BP%03ld ", Padded(strSnr, 7).GetString(),
+        // One display whatever digits its rows keep.
+        if (bFirst || !NMldr::SameSnr(strSnr, strPrevSnr))
+            strDisplay.Format("%s BP%03ld ", Padded(NMldr::SnrShown(strSnr), 7).GetString(),
                               static_cast<long>(rs.GetFieldValue("DISPQBusNr").ToLong()));
         strPrevSnr = strSnr;
         const long nChannel = rs.GetFieldValue("DISPQ_Channel").ToLong();
@@ -60,7 +62,7 @@ void WriteListing(CListing& listing)
             if (bDuvoOut)
                 nIo -= 2;
             line.Format("%s [%02ld]  %s BP%03ld, %s   %s%ld", strDisplay.GetString(), nChannel,
-                        Padded(rs.GetFieldValue("MelderSnr").ToText(), 7).GetString(), nBus,
+                        Padded(NMldr::SnrShown(rs.GetFieldValue("MelderSnr").ToText()), 7).GetString(), nBus,
                         Padded(strType, 6).GetString(), bDuvoOut || nTyp == NMldr::eTypPelwen ? "A" : "E", nIo);
         }
         else

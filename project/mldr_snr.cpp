@@ -80,6 +80,12 @@ CString SnrText(long nSnr)
     return text;
 }
 
+CString SnrShown(const CString& strSnr)
+{
+    const long nSnr = SnrNumber(strSnr);
+    return nSnr != 0 ? SnrText(nSnr) : strSnr;
+}
+
 CString SnrToStore(const CString& strSnr)
 {
     const long nSnr = SnrNumber(strSnr);

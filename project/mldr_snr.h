@@ -40,6 +40,9 @@ bool IsSnrDigits(const CString& strSnr);
 
 // The serial as the unit writes it and the tables keep it: seven digits ("0000105").
 CString SnrText(long nSnr);
+// A stored serial shown in a list or a log: its seven digits, so that one module reads alike
+// whatever digits a file keeps ("105" is "0000105"); a text that is no valid serial as it stands.
+CString SnrShown(const CString& strSnr);
 // The text a module is stored with for a serial given to it: the text as given, or its seven
 // digits when it has more places than the unit writes (leading zeros past its width:
 // "00000000105" is stored "0000105"). A text that is no valid serial is given back unchanged.

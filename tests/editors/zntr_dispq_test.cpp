@@ -90,6 +90,27 @@ TEST_F(ZntrDispq, TheTableFollowsTheModulesOnTheBus)
         << "a display without assignments left is no record any more";
 }
 
+// An older file keeps one display's channels under other digits of its serial ("300", "0300",
+// "0000300") and a module as "201": the listing heads the display once and writes each serial in
+// the seven digits the table sends.
+TEST_F(ZntrDispq, ListingNamesADisplayOnceWhateverDigitsItsChannelsKeep)
+{
+    AddModule(1, "300", "DISPQ", 7);
+    AddModule(2, "201", "Tirl", 3);
+    AddAssignment(1, 7, "0000300", 1, "201", 3, 1, "Tirl", 1);
+    AddAssignment(2, 7, "300", 2, "0000201", 3, 1, "Tirl", 1);
+    AddAssignment(3, 7, "0300", 3, "", 0, 0, "", 0);
+
+    OnMldrUplDispqTable(nullptr);
+
+    const std::string strBlank(14, ' ');
+    EXPECT_EQ(FileBytes(InDir("DISPQ_Tabelle_20240610.txt")),
+              "  QMB/DISPQ    Kanal  I/O-Modul            I/O-Nr\r\n" + std::string(49, '-') +
+                  "\r\n"
+                  "0000300 BP007  [01]  0000201 BP003, Tirl     E1\r\n" +
+                  strBlank + " [02]  0000201 BP003, Tirl     E1\r\n" + strBlank + " [03]  frei\r\n");
+}
+
 TEST_F(ZntrDispq, RefusedBeforeFirmware5016)
 {
     MakeProject();
