@@ -86,6 +86,29 @@ CDaoDatabase* Db()
     return g_pDbManager->GetDatabase();
 }
 
+CString BusText(int nBus)
+{
+    CString s;
+    if (nBus > 0)
+        s.Format("an Bus-Nr. %03d", nBus);
+    else
+        s = "ohne Bus-Nr.";
+    return s;
+}
+
+// The first number in a line ("Es wurden 12 Module gefunden"), -1 when it has none.
+int FirstNumber(const CString& sLine)
+{
+    const std::string s = sLine.Str();
+    const std::size_t nAt = s.find_first_of("0123456789");
+    if (nAt == std::string::npos)
+        return -1;
+    int n = 0;
+    for (std::size_t i = nAt; i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 100000; ++i)
+        n = n * 10 + (s[i] - '0');
+    return n;
+}
+
 } // namespace
 
 CString CInbtMngr::GetChkText(int nCode)
@@ -148,26 +171,52 @@ int CInbtMngr::GetRecActionCode(const CString& sText)
     return CodeOf(c_recAction, sText);
 }
 
-int CInbtMngr::DefaultAction(int nResult, int nType)
+int CInbtMngr::DefaultAction(const CMldrRec& rec)
 {
-    switch (nResult)
+    const bool bKnownType = rec.nType != NMldr::eTypNone;
+    switch (rec.nResult)
     {
     case eChkOk:
         return eActOk;
     case eChkNewMldr:
-        return nType != 0 ? eActCreate : eActUpdate;
     case eChkInserted:
-        return eActCreate;
+        return bKnownType ? eActCreate : eActSkip;
     case eChkNewSerial:
         return eActReplace;
     case eChkWrongBus:
-    case eChkOtherType:
         return eActUpdate;
+    case eChkOtherType:
+        return bKnownType ? eActUpdate : eActSkip;
     case eChkNoBus:
-        return eActAuto;
+        // A type change is confirmed by the user.
+        return TakesType(rec) ? eActUpdate : eActAuto;
     default:
         return eActNone;
     }
+}
+
+std::vector<int> CInbtMngr::Choices(const CMldrRec& rec)
+{
+    const bool bKnownType = rec.nType != NMldr::eTypNone;
+    switch (rec.nResult)
+    {
+    case eChkNewMldr:
+        if (bKnownType)
+            return {eActCreate, eActSkip};
+        return {eActSkip};
+    case eChkNewSerial:
+        if (bKnownType)
+            return {eActReplace, eActCreate, eActSkip};
+        return {eActReplace, eActSkip};
+    default:
+        return {rec.nAction};
+    }
+}
+
+bool CInbtMngr::TakesType(const CMldrRec& rec)
+{
+    return (rec.nResult == eChkWrongBus || rec.nResult == eChkNoBus) && rec.nType != NMldr::eTypNone &&
+           rec.nType != rec.nProjType;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,6 +234,7 @@ int CInbtMngr::ReadScan()
             TakeScanRec(rec);
             continue;
         case 0:
+            m_nScanReported = FirstNumber(rec.sText);
             Notify(4, 0, nullptr);
             return m_nSub[eSubScan] = 3;
         default:
@@ -193,11 +243,18 @@ int CInbtMngr::ReadScan()
     }
 }
 
+void CInbtMngr::ScanFault(const CString& sText)
+{
+    Log(sText);
+    m_scanFaults.push_back(sText);
+}
+
 void CInbtMngr::TakeScanRec(const CZntrMsg& msg)
 {
+    ++m_nScanLines;
     if (msg.nNumber < 1 || msg.nNumber > CZntrMngr::MLDR_SLOTS)
     {
-        Log(CString("Ungültige Meldung der Bussuche: ") + msg.sText);
+        ScanFault(CString("Ungültige Meldung der Bussuche: ") + msg.sText);
         return;
     }
     // A serial field of other places than the unit writes, or a number no module can have, is
@@ -205,33 +262,60 @@ void CInbtMngr::TakeScanRec(const CZntrMsg& msg)
     const long nSnr = NMldr::SnrFromUnit(msg.sSerial);
     if (nSnr == 0)
     {
-        Log(CString("Ungültige Meldung der Bussuche (Seriennummer nicht 7 Ziffern im Bereich ") +
-            NMldr::SnrRangeText() + "): " + msg.sText);
+        ScanFault(CString("Ungültige Meldung der Bussuche (Seriennummer nicht 7 Ziffern im Bereich ") +
+                  NMldr::SnrRangeText() + "): " + msg.sText);
         return;
     }
     const CString sSerial = NMldr::SnrText(nSnr);
-    // One module cannot stand at two positions: the second report of a serial is not taken.
+    const std::size_t nIndex = static_cast<std::size_t>(msg.nNumber - 1);
+    if (nIndex < m_found.size() && !m_found[nIndex].sSerial.IsEmpty())
+    {
+        CString s;
+        s.Format("Die Bus-Nr. %03d wird zweimal gemeldet: mit Melder %s und mit Melder %s.", msg.nNumber,
+                 m_found[nIndex].sSerial.GetString(), sSerial.GetString());
+        ScanFault(s);
+        return;
+    }
+    // One module cannot stand at two positions: a fault of the bus or of a module, which the
+    // user must see. Both are listed.
     for (const CMldrRec& other : m_found)
-        if (other.nBus != msg.nNumber && NMldr::SameSnr(other.sSerial, sSerial))
+        if (!other.sSerial.IsEmpty() && NMldr::SameSnr(other.sSerial, sSerial))
         {
             CString s;
-            s.Format("Bus-Nr. %03d meldet die Seriennummer %s, die schon Bus-Nr. %03d meldet; der Melder wird "
-                     "übergangen.",
-                     msg.nNumber, sSerial.GetString(), other.nBus);
-            Log(s);
-            return;
+            s.Format("Die Seriennummer %s wird an Bus-Nr. %03d und an Bus-Nr. %03d gemeldet; ein Melder kann nicht an "
+                     "zwei Stellen am Bus sein.",
+                     sSerial.GetString(), other.nBus, msg.nNumber);
+            ScanFault(s);
+            break;
         }
     CMldrRec rec;
     rec.nBus = msg.nNumber;
     rec.sSerial = sSerial;
+    rec.sTypeText = msg.sType;
+    rec.sTypeText.Trim();
     rec.nType = ScanTypeCode(msg.sType);
     rec.nResult = eChkNone;
     rec.nAction = eActNone;
     ++m_nFound;
     Notify(3, 4, &rec);
-    if (static_cast<int>(m_found.size()) < rec.nBus)
-        m_found.resize(static_cast<std::size_t>(rec.nBus));
-    m_found[static_cast<std::size_t>(rec.nBus - 1)] = rec;
+    if (m_found.size() <= nIndex)
+        m_found.resize(nIndex + 1);
+    m_found[nIndex] = rec;
+}
+
+CString CInbtMngr::ScanRefusal() const
+{
+    CString s;
+    if (m_nScanReported >= 0 && m_nScanReported != m_nScanLines)
+        s.Format("Die Zentrale meldet %d Module, die Bussuche hat %d Modulzeilen geliefert.", m_nScanReported,
+                 m_nScanLines);
+    if (s.IsEmpty() && m_scanFaults.empty())
+        return s;
+    if (!m_scanFaults.empty())
+        s += s.IsEmpty() ? "Die Bussuche hat Meldungen geliefert, die nicht übernommen werden können (oben genannt)."
+                         : " Einige Meldungen können nicht übernommen werden (oben genannt).";
+    return s + "\r\nDie Bussuche wird nicht übernommen; es wurde kein Melder geändert. Beheben Sie den Fehler am Bus "
+               "und wiederholen Sie die Inbetriebnahme.";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -244,32 +328,94 @@ bool CInbtMngr::IsReported(const CString& sSerial) const
     });
 }
 
-int CInbtMngr::ChkMldr(const CString& sSerial, int nBus, int nType)
+bool CInbtMngr::IsSkipped(int nBus) const
+{
+    if (nBus < 1 || nBus > static_cast<int>(m_found.size()))
+        return false;
+    const CMldrRec& rec = m_found[static_cast<std::size_t>(nBus - 1)];
+    return !rec.sSerial.IsEmpty() && rec.nResult != eChkOk && rec.nAction == eActSkip;
+}
+
+int CInbtMngr::ChkMldr(CMldrRec& rec)
 {
     NMldr::CMngr& mldr = *g_pMldrMngr;
+    rec.sProjSnr.Empty();
+    rec.nProjType = NMldr::eTypNone;
     mldr.OnCloseCard();
     int nResult = eChkNewMldr;
     NMldr::CCard* pCard = nullptr;
-    if (mldr.OnTakeCardBySnr(sSerial) && mldr.GetCard(&pCard) && pCard)
+    if (mldr.OnTakeCardBySnr(rec.sSerial) && mldr.GetCard(&pCard) && pCard)
     {
-        nResult = pCard->m_nBus == nBus ? eChkOk : (pCard->m_nBus == 0 ? eChkNoBus : eChkWrongBus);
-        if (nResult == eChkOk && NMldr::CTyp::CodeFromName(pCard->m_strTyp) != nType)
+        rec.sProjSnr = pCard->m_strSnr;
+        rec.nProjType = NMldr::CTyp::CodeFromName(pCard->m_strTyp);
+        nResult = pCard->m_nBus == rec.nBus ? eChkOk : (pCard->m_nBus == 0 ? eChkNoBus : eChkWrongBus);
+        if (nResult == eChkOk && rec.nProjType != rec.nType)
             nResult = eChkOtherType;
     }
-    else if (mldr.TakeCardByBus(nBus) && mldr.GetCard(&pCard) && pCard && !IsReported(pCard->m_strSnr))
+    else if (mldr.TakeCardByBus(rec.nBus) && mldr.GetCard(&pCard) && pCard && !IsReported(pCard->m_strSnr))
     {
         // Only a module the scan found nowhere can have been replaced here; one it found at
         // another position moves there, and this position takes a new module.
-        nResult = NMldr::CTyp::CodeFromName(pCard->m_strTyp) == nType ? eChkNewSerial : eChkInserted;
+        rec.sProjSnr = pCard->m_strSnr;
+        rec.nProjType = NMldr::CTyp::CodeFromName(pCard->m_strTyp);
+        nResult = rec.nProjType == rec.nType ? eChkNewSerial : eChkInserted;
     }
     mldr.OnCloseCard();
     return nResult;
 }
 
-bool CInbtMngr::LogMissing(bool bBeyondScan)
+void CInbtMngr::LogFinding(const CMldrRec& rec)
+{
+    CString s;
+    if (TakesType(rec))
+        s.Format("Bus-Nr. %03d: Melder %s wird als %s gemeldet (im Projekt %s) und erhält mit der Bus-Nr. den "
+                 "gemeldeten Melder-Typ.",
+                 rec.nBus, rec.sSerial.GetString(), NMldr::CTyp::NameFromCode(rec.nType).GetString(),
+                 NMldr::CTyp::NameFromCode(rec.nProjType).GetString());
+    else if (rec.nType == NMldr::eTypNone && rec.nAction == eActSkip)
+        s.Format("Bus-Nr. %03d: Melder %s meldet den Melder-Typ \"%s\", den das Programm nicht kennt; er kann nur "
+                 "ausgelassen werden.",
+                 rec.nBus, rec.sSerial.GetString(), rec.sTypeText.GetString());
+    if (!s.IsEmpty())
+        Log(s);
+}
+
+bool CInbtMngr::LogProjectDuplicates()
+{
+    std::vector<std::pair<CString, int>> modules;
+    {
+        CDaoRecordset rs(Db());
+        rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderBus FROM MelderS ORDER BY MelderBus,MelderID");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            modules.emplace_back(rs.GetFieldValue(0).ToText(), static_cast<int>(rs.GetFieldValue(1).ToLong()));
+    }
+    bool bFound = false;
+    for (const CMldrRec& rec : m_found)
+    {
+        if (rec.sSerial.IsEmpty())
+            continue;
+        CString sHolders;
+        int nHolders = 0;
+        for (const auto& [sSnr, nBus] : modules)
+        {
+            if (!NMldr::SameSnr(sSnr, rec.sSerial))
+                continue;
+            sHolders += nHolders++ == 0 ? "" : ", ";
+            sHolders += "Melder \"" + sSnr + "\" " + BusText(nBus);
+        }
+        if (nHolders < 2)
+            continue;
+        Log("Die Seriennummer " + rec.sSerial + " ist im Projekt mehrfach vergeben: " + sHolders +
+            ". Bereinigen Sie die Melder-Stammdaten und wiederholen Sie die Inbetriebnahme.");
+        bFound = true;
+    }
+    return bFound;
+}
+
+bool CInbtMngr::LogMissing()
 {
     // The project's modules on the bus that the scan found nowhere, other than a module the
-    // check offers to replace at its position.
+    // found one replaces and one whose position the user left out.
     const int n = static_cast<int>(m_found.size());
     bool bMissing = false;
     CDaoRecordset rs(Db());
@@ -278,35 +424,31 @@ bool CInbtMngr::LogMissing(bool bBeyondScan)
     {
         const CString sSerial = rs.GetFieldValue(0).ToText();
         const int nBus = static_cast<int>(rs.GetFieldValue(1).ToLong());
-        if ((nBus > n) != bBeyondScan || IsReported(sSerial))
+        if (IsReported(sSerial) || IsSkipped(nBus))
             continue;
-        if (nBus <= n && m_found[static_cast<std::size_t>(nBus - 1)].nResult == eChkNewSerial)
-            continue;
+        if (nBus <= n)
+        {
+            const CMldrRec& rec = m_found[static_cast<std::size_t>(nBus - 1)];
+            if (rec.nResult == eChkNewSerial && (rec.nAction == eActReplace || rec.nAction == eActAuto))
+                continue;
+        }
         CString s;
         s.Format("Bus-Nr. %03d: Melder %s wurde bei der Bussuche nicht gefunden und verliert die Bus-Nr.", nBus,
-                 sSerial.GetString());
+                 NMldr::SnrShown(sSerial).GetString());
         Log(s);
         bMissing = true;
     }
     return bMissing;
 }
 
-int CInbtMngr::ProjectBusCount()
-{
-    CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT COUNT(*) FROM MelderS WHERE MelderBus > 0");
-    return rs.IsEOF() ? 0 : static_cast<int>(rs.GetFieldValue(0).ToLong());
-}
-
 int CInbtMngr::OnCheckMldrCard()
 {
-    NMldr::CMngr& mldr = *g_pMldrMngr;
     Notify(5, 0, nullptr);
+    // The check changes nothing: what the user confirms, the update does (positions beyond the
+    // scan's last one too).
+    if (LogProjectDuplicates())
+        return 1;
     const int n = static_cast<int>(m_found.size());
-    // Beyond the scan's last position no module stays on the bus; the log names them first.
-    LogMissing(true);
-    mldr.ClearBusPositions(n + 1, 0);
-    const int nProjectCount = ProjectBusCount();
     bool bDiffers = false;
     bool bNeedsUser = false;
     for (int i = 0; i < n; ++i)
@@ -315,9 +457,8 @@ int CInbtMngr::OnCheckMldrCard()
         // A position the scan did not report: a project module there leaves it (below).
         if (rec.sSerial.IsEmpty())
             continue;
-        int nResult = ChkMldr(rec.sSerial, rec.nBus, rec.nType);
-        if (nResult == eChkNewSerial && nProjectCount != 0 && nProjectCount != n)
-            nResult = eChkInserted;
+        const int nResult = ChkMldr(rec);
+        bool bNewFinding = false;
         if (nResult == eChkOk)
         {
             rec.nResult = eChkOk;
@@ -327,7 +468,9 @@ int CInbtMngr::OnCheckMldrCard()
         {
             // An action decided for another finding does not carry over to this one.
             rec.nResult = nResult;
-            rec.nAction = DefaultAction(nResult, rec.nType);
+            rec.nAction = DefaultAction(rec);
+            bNewFinding = true;
+            LogFinding(rec);
         }
         if (nResult != eChkOk && rec.nAction != eActSkip)
         {
@@ -335,11 +478,14 @@ int CInbtMngr::OnCheckMldrCard()
             if (rec.nAction != eActAuto)
                 bNeedsUser = true;
         }
+        // A module left out by default (a type the program does not know) is shown once.
+        if (bNewFinding && rec.nAction == eActSkip)
+            bNeedsUser = true;
         CChkRec chk{rec.nBus, rec.nResult, rec.nAction};
         Notify(5, 3, &chk);
     }
     // A module that leaves the bus is confirmed by the user.
-    if (LogMissing(false))
+    if (LogMissing())
         bDiffers = bNeedsUser = true;
     return bNeedsUser ? 2 : (bDiffers ? 3 : 0);
 }
@@ -357,6 +503,15 @@ bool CInbtMngr::MakeMldr(const CMldrRec& rec)
     // module of its type ("anlegen" for a new serial); one inserted before another type has none.
     if (rec.nResult != eChkInserted && IsDamperType(rec.nType))
         card.m_strDevType = "BSK";
+    // "anlegen" for a new serial: the module that held the position leaves the bus (the check
+    // named it only while it was offered for replacement).
+    if (rec.nResult == eChkNewSerial && !rec.sProjSnr.IsEmpty())
+    {
+        CString s;
+        s.Format("Bus-Nr. %03d: Melder %s verliert die Bus-Nr. an den neuen Melder %s.", rec.nBus,
+                 NMldr::SnrShown(rec.sProjSnr).GetString(), rec.sSerial.GetString());
+        Log(s);
+    }
     if (!mldr.ClearBusPositions(rec.nBus, rec.nBus))
         return false;
     NMldr::CMngr::FitIoToType(card);
@@ -372,36 +527,30 @@ bool CInbtMngr::UpdateEntry(const CMldrRec& rec)
 {
     NMldr::CMngr& mldr = *g_pMldrMngr;
     const bool bAuto = rec.nAction == eActAuto;
+    const bool bKnownType = rec.nType != NMldr::eTypNone;
     switch (rec.nResult)
     {
     case eChkWrongBus:
     case eChkNoBus:
-        if (rec.nAction == eActUpdate || bAuto)
-            return mldr.SetBusBySnr(rec.sSerial, rec.nBus) != FALSE;
-        return true;
+        if (rec.nAction != eActUpdate && !bAuto)
+            return true;
+        if (!mldr.SetBusBySnr(rec.sSerial, rec.nBus))
+            return false;
+        return !TakesType(rec) || mldr.SetTypeBySnr(rec.sSerial, rec.nType) != FALSE;
     case eChkNewSerial:
         if (rec.nAction == eActReplace || bAuto)
             return mldr.SetSnrAtBus(rec.nBus, rec.sSerial) != FALSE;
         // The module found is made anew; the one that held its bus position loses it.
-        if (rec.nAction == eActCreate)
+        if (rec.nAction == eActCreate && bKnownType)
             return MakeMldr(rec);
         return true;
     case eChkOtherType:
-        if (rec.nAction != eActUpdate && !bAuto)
-            return true;
-        if (rec.nType == NMldr::eTypNone)
-        {
-            // No type to give it rows of: the module stays as it is.
-            CString s;
-            s.Format("Bus-Nr. %03d: Melder %s meldet einen unbekannten Melder-Typ und bleibt unverändert.", rec.nBus,
-                     rec.sSerial.GetString());
-            Log(s);
-            return true;
-        }
-        return mldr.SetTypeBySnr(rec.sSerial, rec.nType) != FALSE;
+        if ((rec.nAction == eActUpdate || bAuto) && bKnownType)
+            return mldr.SetTypeBySnr(rec.sSerial, rec.nType) != FALSE;
+        return true;
     case eChkNewMldr:
     case eChkInserted:
-        if (rec.nAction == eActCreate || bAuto)
+        if ((rec.nAction == eActCreate || bAuto) && bKnownType)
             return MakeMldr(rec);
         return true;
     default:
@@ -420,9 +569,10 @@ bool CInbtMngr::ClearStalePositions()
         for (; !rs.IsEOF(); rs.MoveNext())
         {
             const int nBus = static_cast<int>(rs.GetFieldValue(2).ToLong());
-            if (nBus < 1 || nBus > n)
+            if (nBus < 1 || IsSkipped(nBus))
                 continue;
-            if (!NMldr::SameSnr(rs.GetFieldValue(1).ToText(), m_found[static_cast<std::size_t>(nBus - 1)].sSerial))
+            if (nBus > n ||
+                !NMldr::SameSnr(rs.GetFieldValue(1).ToText(), m_found[static_cast<std::size_t>(nBus - 1)].sSerial))
                 stale.push_back(rs.GetFieldValue(0).ToLong());
         }
     }
@@ -434,14 +584,20 @@ bool CInbtMngr::ClearStalePositions()
 
 CString CInbtMngr::UpdateFailText(const CMldrRec& rec)
 {
+    CString s;
+    if (rec.nResult == eChkNewSerial && rec.nAction != eActCreate)
+    {
+        s.Format("Bus-Nr. %03d: Melder %s wurde nicht durch den gefundenen Melder %s ersetzt.", rec.nBus,
+                 NMldr::SnrShown(rec.sProjSnr).GetString(), rec.sSerial.GetString());
+        return s;
+    }
     const char* pszWhat = "wurde nicht angelegt";
-    if (rec.nResult == eChkWrongBus || rec.nResult == eChkNoBus)
+    if (TakesType(rec))
+        pszWhat = "hat die Bus-Nr. und den gemeldeten Melder-Typ nicht erhalten";
+    else if (rec.nResult == eChkWrongBus || rec.nResult == eChkNoBus)
         pszWhat = "hat die Bus-Nr. nicht erhalten";
-    else if (rec.nResult == eChkNewSerial && rec.nAction != eActCreate)
-        pszWhat = "wurde nicht durch den gefundenen Melder ersetzt";
     else if (rec.nResult == eChkOtherType)
         pszWhat = "hat den gemeldeten Melder-Typ nicht erhalten";
-    CString s;
     s.Format("Bus-Nr. %03d: Melder %s %s.", rec.nBus, rec.sSerial.GetString(), pszWhat);
     return s;
 }
@@ -497,6 +653,23 @@ int CInbtMngr::OnUpdateMldrCard()
             catch (const CDaoException& e)
             {
                 LogDbError(sStale, e);
+                bOk = false;
+            }
+        }
+        if (bOk)
+        {
+            // The display channels name the modules' new bus positions, in the file as well.
+            const CString sDispq = "Die Bus-Nummern der Anzeigemodul-Zuordnung konnten nicht angepasst werden.";
+            try
+            {
+                g_pMldrMngr->LoadDispqTable(false);
+                bOk = g_pMldrMngr->SyncDispqTable() != FALSE;
+                if (!bOk)
+                    Log(sDispq);
+            }
+            catch (const CDaoException& e)
+            {
+                LogDbError(sDispq, e);
                 bOk = false;
             }
         }

@@ -121,6 +121,9 @@ int CInbtMngr::Start()
     m_nInbtResult = eResRunning;
     m_nFound = 0;
     m_nScanTicks = 0;
+    m_nScanLines = 0;
+    m_nScanReported = -1;
+    m_scanFaults.clear();
     m_nTableWait = 0;
     m_bTableSent = m_bTableAcked = m_bVrknSent = m_bUnitIncomplete = m_bRingNotCorrect = false;
     return 0;
@@ -150,7 +153,10 @@ void CInbtMngr::SetMldrAction(int nBus, int nAction)
 {
     if (nBus < 1 || nBus > static_cast<int>(m_found.size()))
         return;
-    m_found[static_cast<std::size_t>(nBus - 1)].nAction = nAction;
+    CMldrRec& rec = m_found[static_cast<std::size_t>(nBus - 1)];
+    const std::vector<int> choices = Choices(rec);
+    if (std::find(choices.begin(), choices.end(), nAction) != choices.end())
+        rec.nAction = nAction;
 }
 
 void CInbtMngr::Log(const CString& sText)

@@ -75,6 +75,12 @@ class CInbtMngr : public NMr::CMngr
         int nType = 0; // NMldr::ETyp, 0 when the type text names no type
         int nResult = 0;
         int nAction = 0;
+        CString sTypeText; // the type as the unit wrote it, without its blanks
+        // The project's module the check names: the one with this serial (found at another
+        // position, without one, or of another type), or the one at this position that the
+        // scan found nowhere (a new serial, inserted); its serial as stored and its type.
+        CString sProjSnr;
+        int nProjType = 0;
     };
     // The check of one module: the data of notification 5, value 3.
     struct CChkRec
@@ -141,7 +147,8 @@ class CInbtMngr : public NMr::CMngr
     }
     // In step 3: the user confirmed the module changes; the update follows.
     int ConfirmMldrChanges();
-    // The action for the module found at this bus position (1 to the highest found).
+    // The action for the module found at this bus position (1 to the highest found); an action
+    // that Choices does not offer for it is not taken.
     void SetMldrAction(int nBus, int nAction);
     // Sets the unit's link processing back as commissioning found it, once commissioning has
     // switched it off for the scan. Every way out calls it (the end of the main sequence, a
@@ -174,8 +181,15 @@ class CInbtMngr : public NMr::CMngr
     static int GetRecChkCode(const CString& sText);
     static CString GetRecActionText(int nCode);
     static int GetRecActionCode(const CString& sText);
-    // The action a check result gets unless the user chooses another.
-    static int DefaultAction(int nResult, int nType);
+    // The action a checked module gets unless the user chooses another.
+    static int DefaultAction(const CMldrRec& rec);
+    // The actions the user may choose for a checked module: "anlegen" and "auslassen" for a new
+    // module, "ersetzen" too for a new serial, else only its default. A module of a type the
+    // program does not know cannot be made: "auslassen" takes the place of "anlegen".
+    static std::vector<int> Choices(const CMldrRec& rec);
+    // Whether the update gives a module found at another position (or without one) the type
+    // the unit reports with its new position.
+    static bool TakesType(const CMldrRec& rec);
 
   private:
     // The sub-step result words.
@@ -275,24 +289,39 @@ class CInbtMngr : public NMr::CMngr
     // Reads the scan's lines; 1 nothing new, 3 the scan ended.
     int ReadScan();
     void TakeScanRec(const CZntrMsg& rec);
-    // The module check: 0 all match, 2 the user must decide, 3 only automatic corrections.
+    // A scan line that cannot be taken as it stands: logged, and the scan is not taken over.
+    void ScanFault(const CString& sText);
+    // Why the scan cannot be taken over (lines not read, a count the lines do not give, a
+    // module at two positions); empty when it can.
+    CString ScanRefusal() const;
+    // The module check: 0 all match, 2 the user must decide, 3 only automatic corrections, 1
+    // the project cannot be checked against the bus (logged why; nothing changed).
     int OnCheckMldrCard();
-    // The finding for a serial the scan reported at nBus: the project's module with that serial
-    // wherever it is, else the module at nBus (replaced only when the scan found it nowhere).
-    int ChkMldr(const CString& sSerial, int nBus, int nType);
+    // Logs each serial the scan reports that the project holds more than once (an older file:
+    // "101" and "0000101"), naming those modules; true when there is one.
+    bool LogProjectDuplicates();
+    // The finding for the module the scan reported in rec: the project's module with that
+    // serial wherever it is, else the module at its position (replaced only when the scan found
+    // it nowhere); the project's module named goes into rec.
+    int ChkMldr(CMldrRec& rec);
+    // The log line of a finding the user should know more of (a type change with a move, a type
+    // the program does not know).
+    void LogFinding(const CMldrRec& rec);
     // Whether the scan reported the serial at any position (SameSnr).
     bool IsReported(const CString& sSerial) const;
-    // Logs each project module on the bus (beyond the scan's last position, or within it) that
-    // the scan found nowhere and that is not offered for replacement; true when there is one.
-    bool LogMissing(bool bBeyondScan);
-    // The project's modules on the bus, after the positions beyond the scan were cleared.
-    int ProjectBusCount();
+    // Whether the found module at this position is left out: the project keeps the position.
+    bool IsSkipped(int nBus) const;
+    // Logs each project module on the bus that the scan found nowhere and that leaves the bus
+    // (not replaced, its position not left out); true when there is one.
+    bool LogMissing();
     // The module update in one transaction: 0 done, 1 failed (nothing changed).
     int OnUpdateMldrCard();
     bool UpdateEntry(const CMldrRec& rec);
     // "Bus-Nr. 003: Melder 0000102 wurde nicht angelegt." and so on, by what the entry asks.
     static CString UpdateFailText(const CMldrRec& rec);
     bool MakeMldr(const CMldrRec& rec);
+    // Takes the bus position from every module that the scan does not report there (beyond
+    // its last position too), but where the found module is left out.
     bool ClearStalePositions();
     // The link checks: 0 nothing missing (ordered), 2 symbols missing (links left over), 1
     // the ordering refused a link (its text logged).
@@ -305,6 +334,9 @@ class CInbtMngr : public NMr::CMngr
     int m_nSub[SUB_WORDS];
     int m_nFound = 0;
     int m_nScanTicks = 0;
+    int m_nScanLines = 0;     // module lines the scan brought, read or not
+    int m_nScanReported = -1; // the number of modules the scan's end line names, -1 none
+    std::vector<CString> m_scanFaults;
     std::vector<CMldrRec> m_found; // index = bus position - 1
     std::vector<CVrknIosCrRec> m_iosList;
     std::vector<CVrknRecCrRec> m_recList;

@@ -211,11 +211,14 @@ void CInbtMngr::StepScanLines()
         m_nInbtStep = eStepScanDone;
 }
 
-// Step 39: without a single module the check would take every module off the bus.
+// Step 39: a scan the program cannot read whole, or without a single module, would take present
+// modules off the bus.
 void CInbtMngr::StepScanDone()
 {
     Zntr().SendLoglevel(0, false);
-    if (m_found.empty())
+    if (const CString sRefusal = ScanRefusal(); !sRefusal.IsEmpty())
+        Fail(sRefusal);
+    else if (m_found.empty())
         Fail("Es wurde kein Melder gefunden.");
     else
         m_nInbtStep = 2;
@@ -228,10 +231,23 @@ void CInbtMngr::StepScanDone()
 void CInbtMngr::StepCheckMldr()
 {
     m_nInbtResult = eResIdle;
-    switch (m_nSub[eSubCheck] = OnCheckMldrCard())
+    try
+    {
+        m_nSub[eSubCheck] = OnCheckMldrCard();
+    }
+    catch (const CDaoException& e)
+    {
+        g_pMldrMngr->OnCloseCard();
+        LogDbError("Die Melder-Stammdaten konnten nicht gelesen werden.", e);
+        m_nSub[eSubCheck] = 1;
+    }
+    switch (m_nSub[eSubCheck])
     {
     case 0:
         m_nInbtStep = 28;
+        break;
+    case 1:
+        Fail("Es wurde kein Melder geändert.");
         break;
     case 2:
         m_nSub[eSubConfirm] = -1;

@@ -309,7 +309,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
 
     // --- scan and monitoring ---
     int ScanStep(int nStep);
-    // Reads the lines the scan has brought; the last module line goes into rec.
+    // Reads the lines the scan has brought up to the next module line (2, into rec) or the end
+    // line (0, its text in rec.sText); 1 when neither came.
     int ReadScanResult(CZntrMsg& rec);
     int StartWchn();
     int StopWchn();

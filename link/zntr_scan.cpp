@@ -89,9 +89,9 @@ int CZntrMngr::ReadScanResult(CZntrMsg& rec)
         return m_nResult[eResScan] = 1;
     if (m_nScanCursor < 0)
         m_nScanCursor = pProt->GetRecvIn();
-    // Stops behind each module line, so that none is lost when several came since the last
-    // call; the caller calls again while it gets 2.
-    bool bEnd = false;
+    // Stops behind each module line and behind the end line, so that none is lost when several
+    // came since the last call; the caller calls again while it gets 2. The end line goes to
+    // the caller (it names the number of modules).
     while (m_nScanCursor != pProt->GetRecvIn())
     {
         const CString sLine = pProt->GetRecv(m_nScanCursor).sText;
@@ -99,8 +99,10 @@ int CZntrMngr::ReadScanResult(CZntrMsg& rec)
         NotifyLine(4, sLine);
         if (ContainsNoCase(sLine, "Es wurden") || ContainsNoCase(sLine, "There has"))
         {
-            bEnd = true;
-            continue;
+            rec = CZntrMsg();
+            rec.sText = sLine;
+            m_nCmd = eCmdScanEnded;
+            return m_nResult[eResScan] = 0;
         }
         CZntrMsg m;
         MsgToRec(sLine, m);
@@ -112,11 +114,6 @@ int CZntrMngr::ReadScanResult(CZntrMsg& rec)
             rec.sText = m.sText;
             return m_nResult[eResScan] = 2;
         }
-    }
-    if (bEnd)
-    {
-        m_nCmd = eCmdScanEnded;
-        return m_nResult[eResScan] = 0;
     }
     return m_nResult[eResScan] = 1;
 }

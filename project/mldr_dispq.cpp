@@ -93,7 +93,7 @@ void CMngr::ClearDispqTable()
         row.Clear();
 }
 
-BOOL CMngr::LoadDispqTable()
+BOOL CMngr::LoadDispqTable(bool bTellLeftOut)
 {
     CDaoRecordset rs(Db());
     try
@@ -138,7 +138,7 @@ BOOL CMngr::LoadDispqTable()
         row.m_strMldrTyp[c] = Text(rs, "MelderType");
         row.m_nChannel[c] = DispqWord(Long(rs, "MelderBusNr"), nIo, Long(rs, "Active") != 0);
     }
-    if (bLeftOut)
+    if (bLeftOut && bTellLeftOut)
     {
         CString text;
         text.Format("Die Zuordnung der Anzeigemodule (DISPQ) enthält Einträge, die nicht übernommen werden "

@@ -248,9 +248,9 @@ class CMngr : public NMr::CMngr
     void ClearDispqTable();
     // Empties the table and fills it from "DISPQ_Zuordnung", one row per display bus position.
     // Entries beyond 50 display modules, channels outside 1 to 16 and I/O numbers a channel word
-    // cannot hold are left out with a warning (FALSE). FALSE and the table as it was when the
-    // table cannot be read.
-    BOOL LoadDispqTable();
+    // cannot hold are left out with a warning (FALSE; the box only when bTellLeftOut). FALSE and
+    // the table as it was when the table cannot be read.
+    BOOL LoadDispqTable(bool bTellLeftOut = true);
     // Writes every row with a display serial, 16 channels each, in one transaction; a database
     // exception rolls it back and reaches the caller.
     BOOL SaveDispqTable();

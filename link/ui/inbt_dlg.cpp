@@ -352,20 +352,17 @@ void CInbtDlg::FillChoices(int nRow, CStringArray* pChoices) const
     if (!pChoices)
         return;
     pChoices->RemoveAll();
-    const int nStatus = CInbtMngr::GetChkCode(m_grid.GetCellTextById(nRow, eColStatus));
-    if (nStatus == CInbtMngr::eChkNewMldr)
+    // What the manager takes for the module found at the row's position; a row it no longer
+    // holds (after "Abbruch") keeps its action.
+    const int nBus = static_cast<int>(m_grid.GetRowData(nRow));
+    const std::vector<CInbtMngr::CMldrRec>& found = m_pMngr->GetFound();
+    if (nBus < 1 || nBus > static_cast<int>(found.size()) || found[static_cast<std::size_t>(nBus - 1)].nBus != nBus)
     {
-        pChoices->Add(CInbtMngr::GetActionText(CInbtMngr::eActCreate));
-        pChoices->Add(CInbtMngr::GetActionText(CInbtMngr::eActSkip));
-    }
-    else if (nStatus == CInbtMngr::eChkNewSerial)
-    {
-        pChoices->Add(CInbtMngr::GetActionText(CInbtMngr::eActReplace));
-        pChoices->Add(CInbtMngr::GetActionText(CInbtMngr::eActCreate));
-        pChoices->Add(CInbtMngr::GetActionText(CInbtMngr::eActSkip));
-    }
-    else
         pChoices->Add(m_grid.GetCellTextById(nRow, eColAction));
+        return;
+    }
+    for (int nAction : CInbtMngr::Choices(found[static_cast<std::size_t>(nBus - 1)]))
+        pChoices->Add(CInbtMngr::GetActionText(nAction));
 }
 
 BOOL CInbtDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
@@ -428,7 +425,9 @@ void CInbtDlg::OnMngrNotify(int nCode, int nValue, const void* pData)
         s.Format("%03d", mldr.nBus);
         m_grid.SetCellTextById(nRow, eColBus, s);
         m_grid.SetCellTextById(nRow, eColSerial, mldr.sSerial);
-        m_grid.SetCellTextById(nRow, eColType, NMldr::CTyp::NameFromCode(mldr.nType));
+        // A type the program does not know as the unit wrote it.
+        m_grid.SetCellTextById(nRow, eColType,
+                               mldr.nType != 0 ? NMldr::CTyp::NameFromCode(mldr.nType) : mldr.sTypeText);
         m_grid.SetCellTextById(nRow, eColStatus, CInbtMngr::GetChkText(mldr.nResult));
         m_grid.SetCellTextById(nRow, eColAction, CInbtMngr::GetActionText(mldr.nAction));
         ShowRow(nRow);

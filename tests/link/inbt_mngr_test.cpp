@@ -32,6 +32,46 @@ std::string Joined(const std::vector<std::string>& lines)
     return s;
 }
 
+// Commissioning run case by case on one fixture.
+class InbtCheck : public InbtTest
+{
+  protected:
+    // No module, nothing recorded: the next case.
+    void Empty()
+    {
+        Exec("DELETE FROM MelderS");
+        Exec("DELETE FROM MelderEA");
+        m_rec.m_checked.clear();
+        m_rec.m_log.clear();
+    }
+    // The checks reported: "bus status action".
+    std::vector<std::string> Checked() const
+    {
+        std::vector<std::string> checked;
+        for (const CInbtMngr::CChkRec& chk : m_rec.m_checked)
+            checked.push_back(std::to_string(chk.nBus) + " " + CInbtMngr::GetChkText(chk.nResult).Str() + " " +
+                              CInbtMngr::GetActionText(chk.nAction).Str());
+        return checked;
+    }
+    // The user confirms the halt: commissioning runs to its end without stopping for the user
+    // again.
+    ::testing::AssertionResult ConfirmedRunsThrough()
+    {
+        m_pInbt->ConfirmMldrChanges();
+        bool bHaltedAgain = false;
+        if (!StepUntil([&] {
+                bHaltedAgain = bHaltedAgain || m_pInbt->GetStep() == CInbtMngr::eStepWaitUser;
+                return m_pInbt->GetResult() != CInbtMngr::eResIdle;
+            }))
+            return ::testing::AssertionFailure() << "still waiting\n" << LogText();
+        if (bHaltedAgain)
+            return ::testing::AssertionFailure() << "halted again\n" << LogText();
+        if (m_pInbt->GetResult() != CInbtMngr::eResDone)
+            return ::testing::AssertionFailure() << "result " << m_pInbt->GetResult() << "\n" << LogText();
+        return ::testing::AssertionSuccess();
+    }
+};
+
 } // namespace
 
 TEST_F(InbtTest, BusThatDiffersFromTheProjectIsTakenOverAfterTheUsersConfirmation)
@@ -54,21 +94,23 @@ TEST_F(InbtTest, BusThatDiffersFromTheProjectIsTakenOverAfterTheUsersConfirmatio
     EXPECT_EQ(m_rec.m_found[1].nType, NMldr::eTypTirl);
     ASSERT_EQ(m_pInbt->GetFound().size(), 5u);
     EXPECT_EQ(m_pInbt->GetFound()[2].nBus, 0) << "the gap holds an empty record";
-    // The check: 1 and 4 match; at 2 a module of the same type with another serial while the
-    // bus counts another number of modules than the project; 5 is new.
+    // The check: 1 and 4 match; at 2 a module of the same type with another serial, found
+    // nowhere else (a replacement, although the bus counts another number of modules than the
+    // project); 5 is new.
     std::vector<std::string> checked;
     for (const CInbtMngr::CChkRec& c : m_rec.m_checked)
         checked.push_back(std::to_string(c.nBus) + " " + CInbtMngr::GetChkText(c.nResult).Str() + " " +
                           CInbtMngr::GetActionText(c.nAction).Str());
-    EXPECT_THAT(checked, ::testing::ElementsAre("1 OK OK", "2 eingefügt anlegen", "4 OK OK", "5 Neuer Melder anlegen"));
-    // Every module the scan found nowhere is named: at the gap, beyond the scan, and the one
-    // whose position a new module takes.
-    for (const char* pszMissing :
-         {"Bus-Nr. 003: Melder 0000103", "Bus-Nr. 006: Melder 0000106", "Bus-Nr. 002: Melder 0000102"})
+    EXPECT_THAT(checked,
+                ::testing::ElementsAre("1 OK OK", "2 Neue Seriennr. ersetzen", "4 OK OK", "5 Neuer Melder anlegen"));
+    // Every module the scan found nowhere that leaves the bus is named: at the gap and beyond
+    // the scan; the one offered for replacement is not.
+    for (const char* pszMissing : {"Bus-Nr. 003: Melder 0000103", "Bus-Nr. 006: Melder 0000106"})
         EXPECT_THAT(LogText(), HasSubstr(std::string(pszMissing) +
                                          " wurde bei der Bussuche nicht gefunden und verliert die Bus-Nr."));
-    // Positions beyond the scan are free as soon as the check runs; nothing else changed yet.
-    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@2 0000103:Kabo@3 0000104:Rusk@4 0000106:Kabo@0");
+    EXPECT_THAT(LogText(), ::testing::Not(HasSubstr("Melder 0000102 wurde bei der Bussuche")));
+    // Nothing changed before the user confirmed, beyond the scan neither.
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@2 0000103:Kabo@3 0000104:Rusk@4 0000106:Kabo@6");
 
     EXPECT_EQ(m_pInbt->ConfirmMldrChanges(), 0);
     int nTicks = 0;
@@ -82,8 +124,8 @@ TEST_F(InbtTest, BusThatDiffersFromTheProjectIsTakenOverAfterTheUsersConfirmatio
     EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
     EXPECT_EQ(m_pInbt->GetStep(), 0);
     EXPECT_LT(nTicks, 200) << "a project without links does not wait for a link upload";
-    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@0 0000103:Kabo@0 0000104:Rusk@4 0000105:Kabo@5 "
-                          "0000106:Kabo@0 0000202:Tirl@2");
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000103:Kabo@0 0000104:Rusk@4 0000105:Kabo@5 0000106:Kabo@0 "
+                          "0000202:Tirl@2");
     // The new modules have the rows of their types.
     CDaoRecordset rs(&Db());
     rs.Open(dbOpenSnapshot, "SELECT COUNT(*) FROM MelderEA WHERE MelderSnr = '0000105'");
@@ -210,24 +252,79 @@ TEST_F(InbtTest, TypeUpdateGivesTheRowsOfTheNewType)
     EXPECT_EQ(Mngr().CheckUnique(card), 0);
 }
 
-// A type the program does not know gives no rows to take: the module stays as it is, and the
-// check stops at it again for the user.
-TEST_F(InbtTest, UnknownTypeReportedLeavesTheModuleAsItIs)
+// A type the program does not know gives no rows to take and no module to make: the only choice
+// is "auslassen", the check stops once so that the user sees it, and commissioning then goes on
+// with the project as it was.
+TEST_F(InbtCheck, UnknownTypeReportedIsShownOnceAndLeftOut)
 {
-    MakeMldr("Tirl", "0000102", 2);
-    m_sim.SetModule(2, 102, "QXY");
-    const std::string before = Stored();
-    Start();
-    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
-    ASSERT_EQ(m_rec.m_checked.size(), 1u);
-    EXPECT_EQ(m_rec.m_checked[0].nResult, CInbtMngr::eChkOtherType);
-    m_pInbt->ConfirmMldrChanges();
-    ASSERT_TRUE(StepUntil([&] { return m_rec.m_checked.size() == 2u; })) << LogText();
-    StepUntil([] { return false; }, 5);
-    EXPECT_EQ(m_pInbt->GetStep(), CInbtMngr::eStepWaitUser);
-    EXPECT_THAT(LogText(),
-                HasSubstr("Bus-Nr. 002: Melder 0000102 meldet einen unbekannten Melder-Typ und bleibt unverändert."));
-    EXPECT_EQ(Stored(), before);
+    const struct
+    {
+        const char* pszCase;
+        std::vector<std::pair<int, long>> tirls; // reported as Tirl: bus, serial
+        int nBus;                                // where 0000<serial> QXY is reported
+        long nSnr;
+        int nResult;
+    } cases[] = {
+        {"a project module", {}, 2, 102, CInbtMngr::eChkOtherType},
+        {"a new module", {{2, 102}}, 3, 777, CInbtMngr::eChkNewMldr}, // after the first: 2 is a Tirl again
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        Empty();
+        MakeMldr("Kabo", "0000101", 1);
+        MakeMldr("Tirl", "0000102", 2);
+        m_sim.SetModule(1, 101, "KABO");
+        for (const auto& [nBus, nSnr] : c.tirls)
+            m_sim.SetModule(nBus, nSnr, "TIRL");
+        m_sim.SetModule(c.nBus, c.nSnr, "QXY");
+        const std::string before = Stored();
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+        const CInbtMngr::CMldrRec& rec = m_pInbt->GetFound().at(static_cast<std::size_t>(c.nBus - 1));
+        EXPECT_EQ(rec.nResult, c.nResult);
+        EXPECT_EQ(rec.nAction, CInbtMngr::eActSkip);
+        EXPECT_EQ(CInbtMngr::Choices(rec), std::vector<int>{CInbtMngr::eActSkip});
+        m_pInbt->SetMldrAction(c.nBus, CInbtMngr::eActCreate); // not offered: not taken
+        m_pInbt->SetMldrAction(c.nBus, CInbtMngr::eActUpdate);
+        EXPECT_EQ(rec.nAction, CInbtMngr::eActSkip);
+        EXPECT_THAT(LogText(), HasSubstr("Melder 0000" + std::to_string(c.nSnr) +
+                                         " meldet den Melder-Typ \"QXY\", den das Programm nicht kennt"));
+        EXPECT_TRUE(ConfirmedRunsThrough());
+        EXPECT_EQ(Stored(), before);
+        m_pInbt->Reset();
+    }
+}
+
+// A module the unit reports at another position (or the project has without one) as another
+// type moves and takes the type in the one update the user confirms: no second halt.
+TEST_F(InbtCheck, ModuleMovedAsAnotherTypeTakesBothInOneHalt)
+{
+    const struct
+    {
+        int nBusOf101; // in the project
+        const char* pszChecked;
+    } cases[] = {
+        {1, "2 falsche Bus-Nr. updaten"}, {0, "2 keine Bus-Nr. updaten"}, // a type change is no automatic correction
+    };
+    m_sim.SetModule(1, 102, "TIRL");
+    m_sim.SetModule(2, 101, "TIRLO");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nBusOf101);
+        Empty();
+        MakeMldr("Tirl", "0000101", static_cast<WORD>(c.nBusOf101));
+        MakeMldr("Tirl", "0000102", c.nBusOf101 == 1 ? 2 : 1);
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+        EXPECT_THAT(Checked(), ::testing::Contains(c.pszChecked));
+        EXPECT_THAT(LogText(), HasSubstr("Bus-Nr. 002: Melder 0000101 wird als Tirlo gemeldet (im Projekt Tirl) und "
+                                         "erhält mit der Bus-Nr. den gemeldeten Melder-Typ."));
+        EXPECT_TRUE(ConfirmedRunsThrough());
+        EXPECT_EQ(BusTable(), "0000101:Tirlo@2 0000102:Tirl@1");
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM MelderEA WHERE MelderSnr = '0000101'"), "6;") << "the rows of a Tirlo";
+        m_pInbt->Reset();
+    }
 }
 
 TEST_F(InbtTest, SkippedModuleLeavesTheProjectAsItWas)
@@ -247,31 +344,123 @@ TEST_F(InbtTest, SkippedModuleLeavesTheProjectAsItWas)
     EXPECT_EQ(Stored(), before);
 }
 
-TEST_F(InbtTest, ScanLinesWithoutASevenDigitSerialAreNotTaken)
+// The display channels name the bus positions the update gives the modules, in the file as
+// well (the channel dialog reads them there): the display and a module moved, a module gone.
+TEST_F(InbtTest, DisplayChannelsFollowTheModulesTheUpdateMoves)
 {
-    MakeMldr("Kabo", "0000101", 1);
-    m_sim.ScriptAnswer("scan a", {CSimZntr::ScanLine(1, 101, "KABO"), "002: 12AB567 KABO    ", "003: 000010 KABO    ",
-                                  "Es wurden 3 Module gefunden"});
+    MakeMldr("Tirl", "105", 1);
+    MakeMldr("Tirl", "0000106", 2);
+    MakeMldr("DISPQ", "300", 3);
+    MakeMldr("Tirl", "0000107", 4);
+    const auto assign = [&](long nId, int nChannel, const char* pszSnr, int nBus) {
+        Exec("INSERT INTO DISPQ_Zuordnung (Id,DISPQBusNr,DISPQSnr,DISPQ_Channel,MelderSnr,MelderBusNr,MelderEAID,"
+             "MelderType,Active) VALUES (?,3,'0000300',?,?,?,1,'Tirl',1)",
+             {COleVariant(LONG(nId)), COleVariant(LONG(nChannel)), pszSnr, COleVariant(LONG(nBus))});
+    };
+    assign(1, 1, "0000105", 1);
+    assign(2, 2, "0000106", 2);
+    assign(3, 3, "0000107", 4);
+    m_sim.SetModule(1, 300, "DISPQ");
+    m_sim.SetModule(2, 106, "TIRL");
+    m_sim.SetModule(3, 105, "TIRL");
     Start();
-    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == 28 || m_pInbt->GetResult() == 3; })) << LogText();
-    ASSERT_EQ(m_rec.m_found.size(), 1u);
-    EXPECT_EQ(m_pInbt->GetFound().size(), 1u);
-    EXPECT_THAT(LogText(), HasSubstr("Ungültige Meldung der Bussuche"));
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+    m_pInbt->ConfirmMldrChanges();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() != CInbtMngr::eResIdle; })) << LogText();
+    ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+    EXPECT_EQ(Rows("SELECT DISPQ_Channel,DISPQBusNr,MelderSnr,MelderBusNr,Active FROM DISPQ_Zuordnung WHERE "
+                   "MelderEAID > 0 ORDER BY DISPQ_Channel"),
+              "1,1,0000105,3,1;2,1,0000106,2,1;3,1,0000107,0,1;");
 }
 
-// One module cannot stand at two positions: the second report of a serial is not taken, and the
-// log names both positions.
-TEST_F(InbtTest, SerialReportedAtTwoPositionsIsTakenOnce)
+// A scan the program cannot take as it stands, or a project that holds a reported number twice,
+// stops commissioning before anything is changed, saying why: never does a line it cannot read
+// count as "no module here", nor is a module reported at two positions settled silently.
+TEST_F(InbtCheck, ScanOrProjectThatCannotBeTakenStopsWithNothingChanged)
+{
+    const std::string l1 = CSimZntr::ScanLine(1, 101, "TIRL");
+    const std::string l2 = CSimZntr::ScanLine(2, 102, "TIRL");
+    const std::string l3 = CSimZntr::ScanLine(3, 103, "TIRL");
+    const std::string end3 = "Es wurden 3 Module gefunden";
+    const struct
+    {
+        const char* pszCase;
+        std::vector<std::string> scan;
+        const char* pszOlderRow; // a module an older file holds besides
+        const char* pszLine;     // the reason in the log
+    } cases[] = {
+        {"six digits at the end",
+         {l1, l2, "003: 000103 TIRL    ", end3},
+         nullptr,
+         "Ungültige Meldung der Bussuche (Seriennummer nicht 7 Ziffern im Bereich 1 - 9999999): 003: 000103 TIRL"},
+        {"a letter in the middle", {l1, "002: 00001O2 TIRL    ", l3, end3}, nullptr, "002: 00001O2 TIRL"},
+        {"eight digits at the front", {"001: 00000101 TIRL    ", l2, l3, end3}, nullptr, "001: 00000101 TIRL"},
+        {"a line lost",
+         {l1, l3, end3},
+         nullptr,
+         "Die Zentrale meldet 3 Module, die Bussuche hat 2 Modulzeilen geliefert."},
+        {"a serial at two positions",
+         {l1, CSimZntr::ScanLine(2, 101, "TIRL"), l3, end3},
+         nullptr,
+         "Die Seriennummer 0000101 wird an Bus-Nr. 001 und an Bus-Nr. 002 gemeldet"},
+        {"a serial at its own and at another position",
+         {CSimZntr::ScanLine(1, 102, "TIRL"), l2, l3, end3},
+         nullptr,
+         "Die Seriennummer 0000102 wird an Bus-Nr. 001 und an Bus-Nr. 002 gemeldet"},
+        {"a position twice",
+         {l1, l2, CSimZntr::ScanLine(2, 202, "TIRL"), l3, "Es wurden 4 Module gefunden"},
+         nullptr,
+         "Die Bus-Nr. 002 wird zweimal gemeldet: mit Melder 0000102 und mit Melder 0000202."},
+        {"a number the project holds twice",
+         {l1, l2, l3, end3},
+         "INSERT INTO MelderS (MelderID,MelderSNr,MelderTyp,MelderBus,MelderOrt) VALUES (50,'101','Tirl',0,'Alt')",
+         "Die Seriennummer 0000101 ist im Projekt mehrfach vergeben: Melder \"101\" ohne Bus-Nr., Melder \"0000101\" "
+         "an "
+         "Bus-Nr. 001."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        Empty();
+        MakeMldr("Tirl", "0000101", 1);
+        MakeMldr("Tirl", "0000102", 2);
+        MakeMldr("Tirl", "0000103", 3);
+        if (c.pszOlderRow)
+            Exec(c.pszOlderRow);
+        m_sim.ScriptAnswer("scan a", c.scan);
+        const std::string before = Stored();
+        Start();
+        bool bHalted = false;
+        ASSERT_TRUE(StepUntil([&] {
+            bHalted = bHalted || m_pInbt->GetStep() == CInbtMngr::eStepWaitUser;
+            return m_pInbt->GetResult() == CInbtMngr::eResFailed || m_pInbt->GetResult() == CInbtMngr::eResDone;
+        })) << LogText();
+        EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResFailed) << LogText();
+        EXPECT_FALSE(bHalted);
+        EXPECT_THAT(LogText(), HasSubstr(c.pszLine));
+        EXPECT_THAT(LogText(), ::testing::ContainsRegex("[Ee]s wurde kein Melder geändert"));
+        EXPECT_EQ(Stored(), before);
+        m_pInbt->Reset();
+    }
+}
+
+// The module table cannot be read when the check runs: commissioning stops saying so, instead
+// of leaving the step with the database's exception.
+TEST_F(InbtTest, ModulesThatCannotBeReadForTheCheckStopCommissioning)
 {
     MakeMldr("Kabo", "0000101", 1);
-    m_sim.ScriptAnswer("scan a", {CSimZntr::ScanLine(1, 101, "KABO"), CSimZntr::ScanLine(2, 101, "KABO"),
-                                  "Es wurden 2 Module gefunden"});
+    m_sim.SetModule(1, 101, "KABO");
     Start();
-    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == 28 || m_pInbt->GetResult() == 3; })) << LogText();
-    ASSERT_EQ(m_rec.m_found.size(), 1u);
-    EXPECT_EQ(m_rec.m_found[0].nBus, 1);
-    EXPECT_THAT(LogText(), HasSubstr("Bus-Nr. 002 meldet die Seriennummer 0000101, die schon Bus-Nr. 001 meldet; der "
-                                     "Melder wird übergangen."));
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepScanDone; })) << LogText();
+    Exec("ALTER TABLE MelderS RENAME TO MelderS_weg");
+    ASSERT_TRUE(StepUntil([&] {
+        return m_pInbt->GetResult() == CInbtMngr::eResFailed || m_pInbt->GetStep() == 28 ||
+               m_pInbt->GetStep() == CInbtMngr::eStepWaitUser;
+    })) << LogText();
+    Exec("ALTER TABLE MelderS_weg RENAME TO MelderS");
+    EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResFailed) << LogText();
+    EXPECT_THAT(LogText(), HasSubstr("Die Melder-Stammdaten konnten nicht gelesen werden.\nEs wurde kein Melder "
+                                     "geändert."));
     EXPECT_EQ(BusTable(), "0000101:Kabo@1");
 }
 
@@ -411,9 +600,16 @@ TEST_F(InbtTest, TextTablesAndTheirReverseLookups)
     EXPECT_EQ(CInbtMngr::GetRecActionText(2), "Rekursion");
     EXPECT_EQ(CInbtMngr::GetIosChkText(1), "nicht vorhanden");
     EXPECT_EQ(CInbtMngr::GetIosActionText(-1), "");
-    EXPECT_EQ(CInbtMngr::DefaultAction(CInbtMngr::eChkNewMldr, 0), CInbtMngr::eActUpdate);
-    EXPECT_EQ(CInbtMngr::DefaultAction(CInbtMngr::eChkNewMldr, NMldr::eTypKabo), CInbtMngr::eActCreate);
-    EXPECT_EQ(CInbtMngr::DefaultAction(CInbtMngr::eChkNoBus, 0), CInbtMngr::eActAuto);
+    CInbtMngr::CMldrRec rec;
+    rec.nResult = CInbtMngr::eChkNewMldr;
+    EXPECT_EQ(CInbtMngr::DefaultAction(rec), CInbtMngr::eActSkip) << "a type the program does not know";
+    rec.nType = NMldr::eTypKabo;
+    EXPECT_EQ(CInbtMngr::DefaultAction(rec), CInbtMngr::eActCreate);
+    rec.nResult = CInbtMngr::eChkNoBus;
+    rec.nProjType = NMldr::eTypKabo;
+    EXPECT_EQ(CInbtMngr::DefaultAction(rec), CInbtMngr::eActAuto);
+    rec.nProjType = NMldr::eTypTirl;
+    EXPECT_EQ(CInbtMngr::DefaultAction(rec), CInbtMngr::eActUpdate) << "a type change is confirmed";
 }
 
 namespace
@@ -563,12 +759,17 @@ TEST_F(InbtTest, RefusedStoreOfTheUpdateFailsNamingTheModuleAndChangesNothing)
         {"BEFORE UPDATE OF MelderBus ON MelderS", "Bus-Nr. 002: Melder 0000102 hat die Bus-Nr. nicht erhalten."},
         {"BEFORE INSERT ON MelderEA", "Bus-Nr. 003: Melder 0000105 wurde nicht angelegt."},
         {"BEFORE UPDATE ON MelderEA", "Bus-Nr. 004: Melder 0000104 hat den gemeldeten Melder-Typ nicht erhalten."},
+        // The line names the module not replaced and the one found in its place.
+        {"BEFORE UPDATE OF MelderSNr ON MelderS WHEN OLD.MelderSNr = '106'",
+         "Bus-Nr. 005: Melder 0000106 wurde nicht durch den gefundenen Melder 0000206 ersetzt."},
     };
-    // 0000102 is found at another position, 0000105 is new, 0000104 reports another type.
+    // 0000102 is found at another position, 0000105 is new, 0000104 reports another type, 0000206
+    // stands where the project has 106 (kept with three digits).
     m_sim.SetModule(1, 101, "KABO");
     m_sim.SetModule(2, 102, "TIRL");
     m_sim.SetModule(3, 105, "KABO");
     m_sim.SetModule(4, 104, "DUVO");
+    m_sim.SetModule(5, 206, "KABO");
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszTrigger);
@@ -579,6 +780,7 @@ TEST_F(InbtTest, RefusedStoreOfTheUpdateFailsNamingTheModuleAndChangesNothing)
         MakeMldr("Kabo", "0000101", 1);
         MakeMldr("Tirl", "0000102", 3);
         MakeMldr("Kabo", "0000104", 4);
+        MakeMldr("Kabo", "106", 5);
         Start();
         ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
         const std::string before = Stored();

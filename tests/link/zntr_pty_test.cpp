@@ -120,9 +120,16 @@ TEST_F(ZntrPty, BusBuildScanAndStatusRecord)
     }
     EXPECT_EQ(m_zntr.GetScanCount(), 3);
     CZntrMsg rec;
-    ASSERT_TRUE(Run([&] { return m_zntr.ReadScanResult(rec) == 0; })) << m_sim.TranscriptText();
-    EXPECT_EQ(rec.nNumber, 3);
-    EXPECT_EQ(rec.sType, "RUSK    ");
+    CZntrMsg last;
+    ASSERT_TRUE(Run([&] {
+        const int nRead = m_zntr.ReadScanResult(rec);
+        if (nRead == 2)
+            last = rec;
+        return nRead == 0;
+    })) << m_sim.TranscriptText();
+    EXPECT_EQ(last.nNumber, 3);
+    EXPECT_EQ(last.sType, "RUSK    ");
+    EXPECT_EQ(rec.sText, "Es wurden 3 Module gefunden") << "the end line, which names the count";
 
     m_sim.SetStatusBytes({0, 0, 0, 0, 0x11, 0, 0, 0});
     m_prot.BusState().m_nSegA = 0;

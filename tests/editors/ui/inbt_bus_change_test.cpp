@@ -1,9 +1,10 @@
 // Bus changes taken over through the commissioning dialog against the simulated central unit on a
 // pseudo-terminal, with the real logic links: a module inserted at the front, in the middle and
-// at the end, one removed at the front and in the middle, two swapped, three rotated, one replaced
-// while another moved, a new serial chosen to be made anew; the project's serials stored as "105", "0105" and
-// "0000105". Judged by each module's record (serial, bus position, location, rows) and by the
-// compiled link program driving the same physical outputs before and after.
+// at the end, one removed at the front, in the middle and at the end, two swapped, three rotated,
+// one replaced while another moved or while one was added, a new serial chosen to be made anew or
+// left out; the project's serials stored as "105", "0105" and "0000105". Judged by each module's
+// record (serial, bus position, location, rows) and by the compiled link program driving the same
+// physical outputs before and after. Abbruch and a refused store change no module.
 #include "link/ui/inbt_dlg.h"
 #include "logic/vk_prg.h"
 #include "logic/vrkn_card.h"
@@ -20,6 +21,9 @@
 #include "tests/support/ui/grid_input.h"
 
 #include <gmock/gmock.h>
+
+#include <QApplication>
+#include <QComboBox>
 
 #include <map>
 #include <ostream>
@@ -50,9 +54,9 @@ struct SBusCase
     std::vector<SUnitModule> unit;
     // What the dialog offers: "bus|serial|status|action" per module found.
     std::vector<std::string> offered;
-    // Choices made in the dialog's action cell: bus position and the letter typed.
+    // Choices made in the dialog's action cell: bus position and the action chosen.
     std::vector<std::pair<int, const char*>> chosen;
-    // The stored serials of the project modules the log names as not found.
+    // The serials of the project modules the log names as not found (seven digits).
     std::vector<const char*> missing;
     // Every module afterwards: "serial,bus,location;" by location and serial.
     std::string records;
@@ -167,6 +171,26 @@ class InbtBusChange : public InbtLinks, public ::testing::WithParamInterface<SBu
     {
         return InbtTest::TickUntil([&dlg] { dlg.Tick(); }, cond, 4000);
     }
+    // The action chosen in the row's list as a user does: a click on the cell, one more opens
+    // its list, an arrow key takes the neighbouring entry (and closes the list), until the cell
+    // shows the action.
+    static void Choose(CGrid& grid, int nRow, const std::string& strAction)
+    {
+        for (int i = 0; i < 4 && grid.GetCellTextById(nRow, 5).Str() != strAction; ++i)
+        {
+            NTest::ClickCell(grid, nRow, 1);
+            NTest::ClickCell(grid, nRow, 5);
+            NTest::ClickCell(grid, nRow, 5);
+            NTest::PumpFor(10);
+            auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+            ASSERT_NE(list, nullptr) << "no list for row " << nRow;
+            const int nWanted = list->findText(QString::fromStdString(strAction));
+            ASSERT_GE(nWanted, 0) << strAction << " is not offered";
+            NTest::PressKey(list, nWanted > list->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            NTest::PumpFor(10);
+        }
+        ASSERT_EQ(grid.GetCellTextById(nRow, 5).Str(), strAction);
+    }
     static std::vector<std::string> Offered(const CGrid& grid)
     {
         std::vector<std::string> rows;
@@ -208,13 +232,14 @@ TEST_P(InbtBusChange, RecordsAndTheirLinksFollowThePhysicalModules)
         boxes.Answer({IDOK}); // "angehalten"
         NTest::ClickButton(w, CInbtDlg::IDC_START);
         ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 1; })) << LogText();
+        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("angehalten")) << "the user confirms every change";
         EXPECT_EQ(Offered(dlg.m_grid), c.offered);
         NTest::SavePicture(w, QString("inbt_bus_change_%1").arg(c.pszWhat));
-        for (const auto& [nBus, pszLetter] : c.chosen)
+        for (const auto& [nBus, pszAction] : c.chosen)
         {
             const int nRow = NTest::FindRow(dlg.m_grid, 1, QString::asprintf("%03d", nBus).toUtf8().constData());
             ASSERT_GT(nRow, 0) << nBus;
-            NTest::ChooseInCell(dlg.m_grid, nRow, 5, pszLetter);
+            Choose(dlg.m_grid, nRow, pszAction);
         }
         // Every action the grid shows is one the dialog offers for its row.
         for (int r = 1; r < dlg.m_grid.GetRowCount(); ++r)
@@ -284,15 +309,24 @@ const SBusCase c_busCases[] = {
      {},
      {},
      "0000303,4,;0000105,1,Achse 1;0000106,2,Achse 2;0000107,3,Achse 3;"},
-    // The first module gone: the others move up.
+    // The first module gone: the others move up, the last one from beyond the scan's end.
     {"RemovedAtTheFront",
      "%ld",
      {105, 106, 107},
      {{1, 106, "Achse 2"}, {2, 107, "Achse 3"}},
-     {"001|0000106|falsche Bus-Nr.|updaten", "002|0000107|keine Bus-Nr.|Auto-Korrektur"},
+     {"001|0000106|falsche Bus-Nr.|updaten", "002|0000107|falsche Bus-Nr.|updaten"},
      {},
-     {"105"},
+     {"0000105"},
      "105,0,Achse 1;106,1,Achse 2;107,2,Achse 3;"},
+    // The last module gone: everything else matches, the user still confirms that it leaves.
+    {"RemovedAtTheEnd",
+     "%ld",
+     {105, 106, 107},
+     {{1, 105, "Achse 1"}, {2, 106, "Achse 2"}},
+     {"001|0000105|OK|OK", "002|0000106|OK|OK"},
+     {},
+     {"0000107"},
+     "105,1,Achse 1;106,2,Achse 2;107,0,Achse 3;"},
     {"TwoSwapped",
      "%ld",
      {105, 106, 107},
@@ -315,7 +349,7 @@ const SBusCase c_busCases[] = {
      "%07ld",
      {105, 106, 107},
      {{1, 105, "Achse 1"}, {2, 107, "Achse 3"}},
-     {"001|0000105|OK|OK", "002|0000107|keine Bus-Nr.|Auto-Korrektur"},
+     {"001|0000105|OK|OK", "002|0000107|falsche Bus-Nr.|updaten"},
      {},
      {"0000106"},
      "0000105,1,Achse 1;0000106,0,Achse 2;0000107,2,Achse 3;"},
@@ -328,13 +362,31 @@ const SBusCase c_busCases[] = {
      {},
      {},
      "0000305,1,Achse 1;106,3,Achse 2;107,2,Achse 3;"},
+    // A module of the project's type at a replaced one's position while the bus grew: replaced.
+    {"ReplacedWhileOneWasAdded",
+     "%07ld",
+     {101, 102},
+     {{1, 301, "Achse 1"}, {2, 102, "Achse 2"}, {3, 303, ""}},
+     {"001|0000301|Neue Seriennr.|ersetzen", "002|0000102|OK|OK", "003|0000303|Neuer Melder|anlegen"},
+     {},
+     {},
+     "0000303,3,;0000301,1,Achse 1;0000102,2,Achse 2;"},
+    // The user leaves the module found out: the project keeps its module at that position.
+    {"NewSerialLeftOut",
+     "%04ld",
+     {105, 106},
+     {{1, 305, "Achse 1"}, {2, 106, "Achse 2"}},
+     {"001|0000305|Neue Seriennr.|ersetzen", "002|0000106|OK|OK"},
+     {{1, "auslassen"}},
+     {},
+     "0105,1,Achse 1;0106,2,Achse 2;"},
     // The user says the module found is no replacement: it is made anew, the old one leaves.
     {"NewSerialChosenToBeMadeAnew",
      "%04ld",
      {105, 106},
      {{1, 305, ""}, {2, 106, "Achse 2"}},
      {"001|0000305|Neue Seriennr.|ersetzen", "002|0000106|OK|OK"},
-     {{1, "a"}},
+     {{1, "anlegen"}},
      {},
      "0000305,1,;0105,0,Achse 1;0106,2,Achse 2;"},
 };
@@ -372,6 +424,58 @@ TEST_F(InbtLinks, BusChangeAfterARefusedStoreComesOutAsWithoutIt)
     EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
     EXPECT_EQ(Rows("SELECT MelderSNr,MelderBus,MelderOrt FROM MelderS ORDER BY MelderOrt,MelderSNr"),
               "0000301,1,;101,2,Achse 1;102,3,Achse 2;");
+}
+
+// A module inserted in front with the project's last two gone (one beyond the scan's end): the
+// user leaves with "Abbruch", or the file refuses the store after "Durchführen". Either way every
+// module keeps its bus position, the one beyond the scan's end too, and the links are as before.
+TEST_F(InbtLinks, AbortOrARefusedStoreChangesNoModule)
+{
+    for (int i = 1; i <= 3; ++i)
+    {
+        NMldr::CCard card = NTest::TypedCard("Tirl", std::to_string(100 + i).c_str(), static_cast<WORD>(i));
+        card.m_strOrt.Format("Achse %d", i);
+        Make(card);
+    }
+    StoreLink("Klappe", "101-A1", "101-E1 AND NOT 103-E2");
+    m_sim.SetModule(1, 301, "TIRL");
+    m_sim.SetModule(2, 101, "TIRL");
+    // The first leaves the project as it is for the second.
+    for (const bool bAbort : {true, false})
+    {
+        SCOPED_TRACE(bAbort ? "Abbruch" : "refused store");
+        if (!bAbort)
+            Exec("CREATE TRIGGER refuse BEFORE INSERT ON MelderS BEGIN SELECT RAISE(ABORT, 'nein'); END");
+        const std::string before = Stored();
+        const std::string program = NTest::ProgramText(NTest::CompiledLinks());
+        m_rec.m_log.clear();
+        NTest::CMsgBoxAnswerer boxes;
+        CInbtDlg dlg;
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            boxes.Answer({IDOK}); // "angehalten"
+            NTest::ClickButton(w, CInbtDlg::IDC_START);
+            ASSERT_TRUE(TickUntil([&dlg] { dlg.Tick(); }, [&] { return boxes.Count() == 1; }, 4000)) << LogText();
+            EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("angehalten"));
+            // Nothing is changed before the user decides, beyond the scan's end neither.
+            EXPECT_EQ(Stored(), before);
+            EXPECT_THAT(LogText(), HasSubstr("Bus-Nr. 003: Melder 0000103 wurde bei der Bussuche nicht gefunden"));
+            if (bAbort)
+                NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
+            else
+            {
+                boxes.Answer({IDOK}); // "fehlgeschlagen"
+                NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
+                ASSERT_TRUE(TickUntil([&dlg] { dlg.Tick(); }, [&] { return boxes.Count() == 2; }, 4000)) << LogText();
+                EXPECT_EQ(boxes.Last().text.Str(), "Die Inbetriebnahme ist fehlgeschlagen!");
+                EXPECT_THAT(LogText(), HasSubstr("Es wurde kein Melder geändert."));
+            }
+            boxes.Answer({IDYES}); // closing while commissioning is not complete
+            NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+        });
+        EXPECT_EQ(Stored(), before);
+        EXPECT_EQ(NTest::ProgramText(NTest::CompiledLinks()), program);
+        Exec("DROP TRIGGER IF EXISTS refuse");
+    }
 }
 
 // The type update of a module the unit reports as another type renames a row links use; the

@@ -230,7 +230,7 @@ TEST_P(SnrPaths, EveryPlaceFindsTheSameModuleOrRefusesNamingTheRange)
     }
 
     // A scan line with the text at bus position 1: the module there, the one at 2 reported at
-    // 1, or a line not taken and named in the log.
+    // 1, or a line not taken, named in the log, and commissioning stopped.
     m_sim.ScriptAnswer("scan a", {"001: " + strText + " TIRL    ", "Es wurden 1 Module gefunden"});
     Start();
     ASSERT_TRUE(StepUntil([&] {
@@ -244,12 +244,13 @@ TEST_P(SnrPaths, EveryPlaceFindsTheSameModuleOrRefusesNamingTheRange)
     {
         ASSERT_EQ(m_rec.m_found.size(), 1u);
         EXPECT_EQ(m_rec.m_found[0].sSerial.Str(), strText);
-        // The Tirl kept as "9999999" stood at 2, beyond the scan: it has no bus position now.
-        EXPECT_THAT(checked, ::testing::ElementsAre(c.nModule == 105 ? "1 OK" : "1 keine Bus-Nr."));
+        // The Tirl kept as "9999999" stands at 2, beyond the scan: found at another position.
+        EXPECT_THAT(checked, ::testing::ElementsAre(c.nModule == 105 ? "1 OK" : "1 falsche Bus-Nr."));
     }
     else
     {
         EXPECT_TRUE(m_rec.m_found.empty());
+        EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResFailed);
         EXPECT_THAT(LogText(), HasSubstr("Ungültige Meldung der Bussuche (Seriennummer nicht 7 Ziffern im Bereich 1 - "
                                          "9999999): 001: " +
                                          strText + " TIRL"));

@@ -78,7 +78,7 @@ TEST_F(InbtDlgTest, BusThatDiffersIsShownDecidedAndTakenOver)
     MakeMldr("Tirl", "0000102", 2);
     MakeMldr("Rusk", "0000104", 4);
     m_sim.SetModule(1, 101, "KABO");
-    m_sim.SetModule(2, 202, "TIRL"); // swapped
+    m_sim.SetModule(2, 202, "TIRL"); // replaced
     m_sim.SetModule(4, 104, "RUSK");
     m_sim.SetModule(5, 105, "KABO"); // added
     m_sim.SetModule(7, 107, "KABO"); // added behind a gap
@@ -98,7 +98,7 @@ TEST_F(InbtDlgTest, BusThatDiffersIsShownDecidedAndTakenOver)
         EXPECT_FALSE(NTest::IsEnabled(w, CInbtDlg::IDC_START));
         // One row per module found, by bus position; the gap at 6 has no row.
         EXPECT_THAT(Rows(dlg.m_grid, {1, 2, 3, 4, 5}),
-                    ::testing::ElementsAre("001|0000101|Kabo|OK|OK", "002|0000202|Tirl|eingefügt|anlegen",
+                    ::testing::ElementsAre("001|0000101|Kabo|OK|OK", "002|0000202|Tirl|Neue Seriennr.|ersetzen",
                                            "004|0000104|Rusk|OK|OK", "005|0000105|Kabo|Neuer Melder|anlegen",
                                            "007|0000107|Kabo|Neuer Melder|anlegen"));
         EXPECT_THAT(NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString(), HasSubstr("Melder werden geprüft..."));
@@ -130,7 +130,8 @@ TEST_F(InbtDlgTest, BusThatDiffersIsShownDecidedAndTakenOver)
         // Complete: closing asks nothing.
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
     });
-    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@0 0000104:Rusk@4 0000105:Kabo@5 0000202:Tirl@2");
+    // 0000102's record, found nowhere, is the replaced module's now.
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000104:Rusk@4 0000105:Kabo@5 0000202:Tirl@2");
     EXPECT_EQ(m_prot.GetPingInterval(), 10);
     // Success has the unit's BACnet/IP parameters sent.
     const std::vector<std::string> sent = m_sim.Received();
@@ -150,7 +151,7 @@ TEST_P(InbtDlgKeys, ActionsCarriedOutAreThoseShown)
     MakeMldr("Kabo", "0000101", 1);
     MakeMldr("Tirl", "0000102", 2);
     m_sim.SetModule(1, 101, "KABO");
-    m_sim.SetModule(2, 202, "TIRL"); // swapped
+    m_sim.SetModule(2, 202, "TIRL"); // replaced
     m_sim.SetModule(3, 103, "KABO"); // added
     NTest::CMsgBoxAnswerer boxes;
     std::string made;
@@ -185,9 +186,9 @@ TEST_P(InbtDlgKeys, ActionsCarriedOutAreThoseShown)
             << LogText() << BoxTexts(boxes);
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
     });
-    // The new serial at 2 is made (the keys were pressed on the last row); the new module at 3
-    // when "anlegen" was shown for it.
-    EXPECT_EQ(BusTable(), "0000101:Kabo@1 0000102:Tirl@0" + made + " 0000202:Tirl@2");
+    // The new serial at 2 replaces 0000102 (the keys were pressed on the last row); the new
+    // module at 3 is made when "anlegen" was shown for it.
+    EXPECT_EQ(BusTable(), "0000101:Kabo@1" + made + " 0000202:Tirl@2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, InbtDlgKeys, ::testing::ValuesIn(NTest::kGridKeys),
@@ -229,19 +230,22 @@ TEST_F(InbtDlgTest, NewSerialChosenToBeCreatedRunsToTheEnd)
     EXPECT_EQ(NTest::InbtTest::Rows("SELECT COUNT(*) FROM MelderEA WHERE MelderSnr = '0000109'"), "4;");
 }
 
-// The user's decision carried out and the modules still differ (a new module whose type the
-// project does not know: "updaten" has no type to give it): commissioning stops there again, the
-// same halt, told once; the rows stay for the next decision.
+// The user's decision carried out and the modules still differ (a module found at another
+// position as a type the program does not know: it moves, then the type is a finding of its
+// own, which can only be left out): commissioning stops there again, the same halt, told once;
+// the rows stay for the next decision.
 TEST_F(InbtDlgTest, HaltThatComesAgainAfterTheDecisionIsToldOnce)
 {
     MakeMldr("Kabo", "0000101", 1);
+    MakeMldr("Kabo", "0000109", 2);
     m_sim.SetModule(1, 101, "KABO");
-    m_sim.SetModule(2, 109, "QXY");
+    m_sim.SetModule(3, 109, "QXY");
     NTest::CMsgBoxAnswerer boxes;
     CInbtDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         ASSERT_NO_FATAL_FAILURE(StartUntilHalt(dlg, w, boxes));
-        ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 4), "Neuer Melder");
+        ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 3), "QXY") << "the type as the unit wrote it";
+        ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 4), "falsche Bus-Nr.");
         ASSERT_EQ(dlg.m_grid.GetCellTextById(2, 5), "updaten");
         NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
         ASSERT_FALSE(NTest::IsEnabled(w, CInbtDlg::IDC_EXECUTE));
@@ -252,7 +256,15 @@ TEST_F(InbtDlgTest, HaltThatComesAgainAfterTheDecisionIsToldOnce)
         EXPECT_EQ(boxes.Count(), 1) << BoxTexts(boxes);
         const QString log = NTest::TextOf(w, CInbtDlg::IDC_LOG);
         EXPECT_EQ(log.count("Inbetriebnahme angehalten."), 1) << log.toStdString();
-        EXPECT_EQ(dlg.m_grid.GetCellTextById(2, 4), "Neuer Melder");
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(2, 4), "Abweichender Melder-Typ");
+        EXPECT_EQ(dlg.m_grid.GetCellTextById(2, 5), "auslassen");
+        CStringArray choices;
+        dlg.m_grid.SendNotify(2, 5, GRIDN_FILLCHOICES, &choices);
+        ASSERT_EQ(choices.GetSize(), 1);
+        EXPECT_EQ(choices[0], "auslassen") << "nothing else can be done with a type the program does not know";
+        EXPECT_THAT(log.toStdString(), HasSubstr("Bus-Nr. 003: Melder 0000109 meldet den Melder-Typ \"QXY\", den das "
+                                                 "Programm nicht kennt; er kann nur ausgelassen werden."));
+        NTest::SavePicture(w, "inbt_dlg_unknown_type");
 
         // Aborted and started again: a new run, its halt told again.
         NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
