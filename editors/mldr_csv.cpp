@@ -153,6 +153,7 @@ bool CReader::Next(TRecord& rec)
         bFieldStart = false;
     }
     rec.fields.resize(nFields);
+    rec.nStart = nStart;
     rec.nLength = m_nPos - nStart;
     rec.bOpenQuote = bQuoted;
     SkipLineEnd();

@@ -27,7 +27,8 @@ struct TRecord
     std::size_t nLine = 0;   // the physical line it starts on, from 1
     std::size_t nRow = 0;    // the row a spreadsheet shows it in, from 1: empty lines count, the
                              // line ends inside quoted fields do not
-    std::size_t nLength = 0; // its characters (bytes of the text) without the line end
+    std::size_t nStart = 0;  // the offset of its first byte in the text
+    std::size_t nLength = 0; // its bytes without the line end
     bool bOpenQuote = false; // the text ended inside a quoted field
 };
 

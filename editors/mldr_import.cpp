@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <unordered_set>
 
 namespace NMldrImport
 {
@@ -110,84 +112,80 @@ std::size_t FindControlChar(const std::string& text)
     return it == text.end() ? std::string::npos : static_cast<std::size_t>(it - text.begin());
 }
 
-// A letter of code page 1252 that UTF-8 writes in two bytes (umlauts, ß, accented letters).
-// Read as code page 1252 such a pair is a capital letter or a symbol followed by a symbol,
-// which no German text holds.
-bool IsTwoByteLetter(char32_t cp)
+// The physical line of a byte of the text, from 1.
+std::size_t LineOf(std::string_view text, std::size_t nPos)
 {
-    return (cp >= 0xC0 && cp <= 0xFF && cp != 0xD7 && cp != 0xF7) || cp == 0x152 || cp == 0x153 || cp == 0x160 ||
-           cp == 0x161 || cp == 0x178 || cp == 0x17D || cp == 0x17E;
+    std::size_t nLine = 1;
+    for (std::size_t i = 0; i < nPos && i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++nLine;
+    return nLine;
 }
 
-// Where a text shows its encoding, by lines: the first line with a byte that is no UTF-8; the
-// first line that is UTF-8 throughout and shows UTF-8 (a letter in two bytes, or any character
-// in three or four, such as "–" or "€": read as code page 1252 each is a small accented letter
-// followed by symbols); the first such line with a two-byte character that code page 1252
-// lacks (what a capital umlaut or "ß" before a symbol in code page 1252 reads as). Line 0: none.
-struct TEncodingSigns
+// Whether the bytes are all characters of code page 1252 (it leaves five undefined).
+bool IsCp1252Text(std::string_view bytes)
 {
-    std::size_t nStrayLine = 0, nStrayPos = 0;
-    std::size_t nUtf8Line = 0, nUtf8Pos = 0, nUtf8Len = 0;
-    std::size_t nPairLine = 0;
-};
+    return std::none_of(bytes.begin(), bytes.end(),
+                        [](char ch) { return NPlat::Cp1252ToCodePoint(static_cast<unsigned char>(ch)) == 0xFFFD; });
+}
 
-TEncodingSigns FindEncodingSigns(std::string_view bytes)
+// The length of a UTF-8 sequence at nPos that no text in code page 1252 writes: a character
+// that code page 1252 holds beyond ASCII written in UTF-8 ("ä" as C3 A4, "–" as E2 80 93; in
+// code page 1252 they read "Ã¤", "â€“"), or a sequence with a byte code page 1252 leaves
+// undefined ("Ł" as C5 81). 0 when the bytes there are none. A letter of code page 1252 before
+// symbols ("Ü€", "ß“", "é“…") may form a UTF-8 sequence too, but of a character that code page
+// 1252 lacks: that is no such sign.
+std::size_t Utf8SignAt(std::string_view bytes, std::size_t nPos)
 {
-    TEncodingSigns signs;
-    constexpr std::size_t c_nNone = std::string_view::npos;
-    // The signs of the current line.
-    std::size_t nStray = c_nNone, nUtf8 = c_nNone, nUtf8Len = 0;
-    bool bPair = false;
-    std::size_t nLine = 1;
-    const auto endLine = [&] {
-        if (nStray != c_nNone)
-        {
-            if (signs.nStrayLine == 0)
-                signs.nStrayLine = nLine, signs.nStrayPos = nStray;
-        }
-        else
-        {
-            if (nUtf8 != c_nNone && signs.nUtf8Line == 0)
-                signs.nUtf8Line = nLine, signs.nUtf8Pos = nUtf8, signs.nUtf8Len = nUtf8Len;
-            if (bPair && signs.nPairLine == 0)
-                signs.nPairLine = nLine;
-        }
-        nStray = nUtf8 = c_nNone;
-        bPair = false;
-        ++nLine;
-    };
-    const std::size_t nSize = bytes.size();
-    for (std::size_t pos = 0; pos < nSize;)
-    {
-        const auto b = static_cast<unsigned char>(bytes[pos]);
-        if (b < 0x80)
-        {
-            if (b == '\n' || (b == '\r' && (pos + 1 >= nSize || bytes[pos + 1] != '\n')))
-                endLine();
-            ++pos;
-            continue;
-        }
-        std::size_t nLen = 1;
-        const char32_t cp = NPlat::Utf8Decode(bytes, pos, nLen);
-        if (nLen == 1)
-        {
-            // The rest of the line shows nothing more: it is code page 1252.
-            nStray = pos;
-            while (pos < nSize && bytes[pos] != '\r' && bytes[pos] != '\n')
-                ++pos;
-            continue;
-        }
-        else if (nLen > 2 || IsTwoByteLetter(cp))
-        {
-            if (nUtf8 == c_nNone)
-                nUtf8 = pos, nUtf8Len = nLen;
-        }
-        else if (NPlat::Cp1252FromCodePoint(cp) < 0)
-            bPair = true;
-        pos += nLen;
-    }
-    endLine();
-    return signs;
+    std::size_t nLen = 1;
+    const char32_t cp = NPlat::Utf8Decode(bytes, nPos, nLen);
+    if (nLen == 1)
+        return 0;
+    return NPlat::Cp1252FromCodePoint(cp) >= 0 || !IsCp1252Text(bytes.substr(nPos, nLen)) ? nLen : 0;
+}
+
+// The first such sequence from nPos, npos when there is none; nLen its length.
+std::size_t FindUtf8Sign(std::string_view bytes, std::size_t nPos, std::size_t& nLen)
+{
+    for (; nPos < bytes.size(); ++nPos)
+        if (static_cast<unsigned char>(bytes[nPos]) >= 0xC2 && (nLen = Utf8SignAt(bytes, nPos)) != 0)
+            return nPos;
+    return std::string_view::npos;
+}
+
+// The texts of the project whose bytes in code page 1252 hold such a sequence (a text that
+// was taken from a garbled file once): its own export writes them, and they are no sign of
+// UTF-8 in that file.
+std::unordered_set<std::string> ProjectTextsLikeUtf8()
+{
+    std::unordered_set<std::string> texts;
+    CDaoRecordset rs(g_pDbManager->GetDatabase());
+    for (const char* pszSql : {"SELECT Bez,EANutz,BACobjectName,BACobjectDesc FROM MelderEA",
+                               "SELECT MelderOrt,MelderGruppe,MelderTyp,MelderDevType FROM MelderS"})
+        for (rs.Open(dbOpenSnapshot, pszSql); !rs.IsEOF(); rs.MoveNext())
+            for (short i = 0; i < rs.GetFieldCount(); ++i)
+            {
+                std::string bytes = NPlat::Utf8ToCp1252(NZntrArea::FieldText(rs, i).Str());
+                std::size_t nLen = 0;
+                if (FindUtf8Sign(bytes, 0, nLen) != std::string::npos)
+                    texts.insert(std::move(bytes));
+            }
+    return texts;
+}
+
+// Whether the bytes are UTF-16, as "Unicode-Text" of a spreadsheet: with its mark, or with the
+// zero bytes of ASCII characters all on even or all on odd offsets.
+bool IsUtf16(std::string_view bytes)
+{
+    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+        return true;
+    if (bytes.size() % 2 != 0)
+        return false;
+    std::size_t nZeros[2] = {0, 0};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0')
+            ++nZeros[i % 2];
+    return (nZeros[0] == 0) != (nZeros[1] == 0);
 }
 
 // A line of blanks and separators only, as a spreadsheet writes an empty row (a line of blanks
@@ -197,6 +195,24 @@ bool IsEmptyRecord(const NMldrCsv::TRecord& rec)
     return !rec.bOpenQuote && std::all_of(rec.fields.begin(), rec.fields.end(), [](const std::string& field) {
         return field.find_first_not_of(" \t") == std::string::npos;
     });
+}
+
+// A key field (serial number, number, bus position) without the blanks around it.
+std::string_view KeyText(const std::string& field)
+{
+    const std::size_t nFirst = field.find_first_not_of(" \t");
+    if (nFirst == std::string::npos)
+        return {};
+    return std::string_view(field).substr(nFirst, field.find_last_not_of(" \t") + 1 - nFirst);
+}
+
+// The kind letter as stored ("E", "A", "M"), without blanks, in capitals.
+std::string KindText(const std::string& field)
+{
+    std::string strKind(KeyText(field));
+    if (strKind.size() == 1 && strKind[0] >= 'a' && strKind[0] <= 'z')
+        strKind[0] = static_cast<char>(strKind[0] - 'a' + 'A');
+    return strKind;
 }
 
 // A heading as it is compared: without the blanks around it, in small letters.
@@ -252,6 +268,14 @@ bool CImport::Start(const CString& strPath)
         Box(Formatted("Die Datei %s kann nicht gelesen werden.", strPath));
         return false;
     }
+    if (IsUtf16(bytes))
+    {
+        Box(Formatted("Die Datei %s ist in UTF-16 (Unicode-Text) gespeichert und wird nicht importiert. Der Import "
+                      "liest Code-Page 1252 und UTF-8: speichern Sie die Datei als \"CSV (Trennzeichen-getrennt)\" "
+                      "oder als \"CSV UTF-8\".",
+                      strPath));
+        return false;
+    }
     // Some editors end a text with Ctrl+Z: it and the line ends and blanks around it are no
     // line of the file.
     if (const std::size_t nEnd = bytes.find_last_not_of("\r\n \t\x1A");
@@ -304,37 +328,62 @@ bool CImport::Start(const CString& strPath)
 
 bool CImport::Decode(std::string bytes, CString& strWhy)
 {
-    // One reading for the whole file. A file that says it is UTF-8 is read so, and so is one
-    // that is UTF-8 throughout, unless its only characters beyond ASCII that code page 1252
-    // lacks are two-byte ones and nothing else shows UTF-8: then it is code page 1252 whose
-    // capital letters stand before symbols ("Ü€", "ß–" are pairs that UTF-8 reads as one
-    // character). A file with a byte that is no UTF-8 is code page 1252, unless a line that is
-    // UTF-8 throughout shows UTF-8 as well: lines of two programs put together, which either
-    // reading would garble.
+    // One reading for the whole file: UTF-8 when it says so or is UTF-8 throughout, code page
+    // 1252 otherwise. In a file of code page 1252 a character of that code page written in
+    // UTF-8 shows lines, or parts of one, of two programs put together, which either reading
+    // would garble: the file is refused naming the line, unless the field is a text the
+    // project holds (its own export writes it so).
     const std::string_view bom = "\xEF\xBB\xBF";
     const bool bMark = bytes.compare(0, bom.size(), bom) == 0;
     if (bMark)
         bytes.erase(0, bom.size());
-    const TEncodingSigns signs = FindEncodingSigns(bytes);
-    if (bMark && signs.nStrayLine != 0)
+    const std::size_t nStray = NPlat::FindNonUtf8(bytes);
+    if (nStray == std::string::npos)
+    {
+        m_encoding = bMark ? eEncodingUtf8Marked : eEncodingUtf8;
+        m_text = std::move(bytes);
+        return true;
+    }
+    if (bMark)
     {
         strWhy.Format("ist als UTF-8 gekennzeichnet, enthält aber in %s das Byte 0x%02X, das kein UTF-8 ist.",
-                      NameOfLine(bytes, signs.nStrayLine).GetString(),
-                      static_cast<unsigned>(static_cast<unsigned char>(bytes[signs.nStrayPos])));
+                      NameOfLine(bytes, LineOf(bytes, nStray)).GetString(),
+                      static_cast<unsigned>(static_cast<unsigned char>(bytes[nStray])));
         return false;
     }
-    if (!bMark && signs.nStrayLine != 0 && signs.nUtf8Line != 0)
+    std::size_t nLen = 0;
+    if (FindUtf8Sign(bytes, 0, nLen) != std::string::npos)
     {
-        strWhy.Format("mischt zwei Kodierungen: %s schreibt \"%s\" in UTF-8, %s hat das Zeichen \"%s\" in Code-Page "
-                      "1252. Speichern Sie die Datei ganz in einer der beiden Kodierungen.",
-                      NameOfLine(bytes, signs.nUtf8Line).GetString(),
-                      bytes.substr(signs.nUtf8Pos, signs.nUtf8Len).c_str(),
-                      NameOfLine(bytes, signs.nStrayLine).GetString(),
-                      NPlat::Cp1252ToUtf8(bytes.substr(signs.nStrayPos, 1)).c_str());
-        return false;
+        const std::unordered_set<std::string> own = ProjectTextsLikeUtf8();
+        NMldrCsv::CReader reader(bytes);
+        NMldrCsv::TRecord rec;
+        while (reader.Next(rec))
+            for (const std::string& field : rec.fields)
+            {
+                const std::size_t nSign = FindUtf8Sign(field, 0, nLen);
+                if (nSign == std::string::npos || own.count(field) != 0)
+                    continue;
+                // A byte of code page 1252 in the same line names the one line to mend.
+                const std::size_t nInLine = NPlat::FindNonUtf8(std::string_view(bytes).substr(rec.nStart, rec.nLength));
+                const std::size_t nAt = nInLine != std::string::npos ? rec.nStart + nInLine : nStray;
+                const std::string strUtf8 = field.substr(nSign, nLen);
+                const std::string strCp1252 = NPlat::Cp1252ToUtf8(bytes.substr(nAt, 1));
+                const CString strLine = LineName(rec.nRow, rec.nLine);
+                if (nInLine != std::string::npos)
+                    strWhy.Format("mischt zwei Kodierungen: %s schreibt \"%s\" in UTF-8 und hat das Zeichen \"%s\" "
+                                  "in Code-Page 1252.",
+                                  strLine.GetString(), strUtf8.c_str(), strCp1252.c_str());
+                else
+                    strWhy.Format("mischt zwei Kodierungen: %s schreibt \"%s\" in UTF-8, %s hat das Zeichen \"%s\" "
+                                  "in Code-Page 1252.",
+                                  strLine.GetString(), strUtf8.c_str(),
+                                  NameOfLine(bytes, LineOf(bytes, nAt)).GetString(), strCp1252.c_str());
+                strWhy += " Speichern Sie die Datei ganz in einer der beiden Kodierungen.";
+                return false;
+            }
     }
-    const bool bCp1252 = !bMark && (signs.nStrayLine != 0 || (signs.nPairLine != 0 && signs.nUtf8Line == 0));
-    m_text = bCp1252 ? NPlat::Cp1252ToUtf8(bytes) : std::move(bytes);
+    m_encoding = eEncodingCp1252;
+    m_text = NPlat::Cp1252ToUtf8(bytes);
     return true;
 }
 
@@ -437,14 +486,17 @@ bool CImport::MatchesHeader(const NMldrCsv::TRecord& rec)
     if (nFields == m_nHeaderFields)
         return true;
     const std::size_t nTyp = m_cols[eColTyp];
-    const bool bMarker = nTyp < nFields && rec.fields[nTyp] == "M";
+    const bool bMarker = nTyp < nFields && KindText(rec.fields[nTyp]) == "M";
     if (bMarker && nFields == m_nMarkerFields)
         return true;
     // A line split otherwise than its header is read wrongly from the first extra or missing
     // separator on: its texts would land in other columns.
     CString strWhy;
     strWhy.Format("die Zeile hat %zu Felder, die Kopfzeile %zu.", nFields, m_nHeaderFields);
-    if (bMarker && nFields < m_nHeaderFields)
+    // A marker's line as the export writes it ends with the group: padded it is read. Of any
+    // other length it has a separator too many or too few, as a line of a module would.
+    const std::size_t nGruppe = m_cols[eColGruppe];
+    if (bMarker && nGruppe != c_nNoColumn && nFields == nGruppe + 1 && nFields < m_nHeaderFields)
     {
         CString strLacks;
         for (std::size_t i = nFields; i < m_nHeaderFields; ++i)
@@ -504,9 +556,15 @@ bool CImport::RefuseText(const NMldrCsv::TRecord& rec, EColumn nCol, const std::
     {
         std::size_t nLen = 1;
         NPlat::Utf8Decode(*pText, nPos, nLen);
+        const std::string strChar = pText->substr(nPos, nLen);
         strWhy.Format("%s \"%s\" enthält das Zeichen \"%s\", das es in Code-Page 1252 (dem Zeichensatz der "
                       "Zentrale und der Exportdateien) nicht gibt.",
-                      desc.pszWhat, pText->c_str(), pText->substr(nPos, nLen).c_str());
+                      desc.pszWhat, pText->c_str(), strChar.c_str());
+        // A letter of code page 1252 before symbols may read as such a character ("Ü€" as "܀").
+        if (m_encoding == eEncodingUtf8 && nLen > 1 && IsCp1252Text(strChar))
+            strWhy.AppendFormat(" Die Datei ist durchgehend gültiges UTF-8 und wurde so gelesen; in Code-Page 1252 "
+                                "gelesen stünde dort \"%s\".",
+                                NPlat::Cp1252ToUtf8(strChar).c_str());
     }
     else if (const std::size_t nCtl = FindControlChar(*pText); nCtl != std::string::npos)
     {
@@ -639,11 +697,9 @@ void CImport::Step(const TChoices& choices)
             continue;
         if (m_nLinesRead >= c_nLinesMax)
         {
-            CString text;
-            text.Format("Die Datei hat mehr als %d Datenzeilen: die Zeilen ab %s wurden nicht gelesen.", c_nLinesMax,
-                        LineName(rec.nRow, rec.nLine).GetString());
-            ++m_nSkipped;
-            m_skipped.push_back(text);
+            CString strWhy;
+            strWhy.Format("die Datei hat mehr als %d Datenzeilen; sie wird nur ganz importiert.", c_nLinesMax);
+            Refuse(rec, strWhy);
             Finish();
             return;
         }
@@ -668,12 +724,18 @@ void CImport::Refuse(const NMldrCsv::TRecord& rec, const CString& strWhy)
 void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
 {
     CString strWhy;
+    // A file is read to its end or not at all.
     if (rec.bOpenQuote)
     {
-        Skip(rec, "ein Anführungszeichen ist nicht geschlossen, der Rest der Datei wurde nicht gelesen");
+        Refuse(rec, "ein Anführungszeichen öffnet hier ein Feld, das bis zum Ende der Datei nicht geschlossen wird; "
+                    "die Zeilen danach können nicht gelesen werden.");
         return;
     }
-    if (rec.nLength > static_cast<std::size_t>(c_nLineMax))
+    // The characters as the file writes them: a letter that code page 1252 writes in one byte
+    // takes two in the text read.
+    if (rec.nLength > static_cast<std::size_t>(c_nLineMax) &&
+        NPlat::Utf8Length(std::string_view(m_text).substr(rec.nStart, rec.nLength)) >
+            static_cast<std::size_t>(c_nLineMax))
     {
         strWhy.Format("länger als %d Zeichen", c_nLineMax);
         Skip(rec, strWhy);
@@ -682,22 +744,23 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
     if (!MatchesHeader(rec))
         return;
     // The columns every import reads are never those a marker's line may lack.
-    const std::string& strFileSnr = *Field(rec, eColSnr);
-    const std::string& strTyp = *Field(rec, eColTyp);
-    const std::string& strNr = *Field(rec, eColNr);
+    const std::string_view strFileSnr = KeyText(*Field(rec, eColSnr));
+    const std::string strTyp = KindText(*Field(rec, eColTyp));
+    const std::string_view strNr = KeyText(*Field(rec, eColNr));
     // "D0012345" as the export writes it (the "D" may be missing); empty for a marker.
-    const CString strSnr((!strFileSnr.empty() && (strFileSnr.front() == 'D' || strFileSnr.front() == 'd'))
-                             ? strFileSnr.substr(1)
-                             : strFileSnr);
+    const CString strSnr(std::string((!strFileSnr.empty() && (strFileSnr.front() == 'D' || strFileSnr.front() == 'd'))
+                                         ? strFileSnr.substr(1)
+                                         : strFileSnr));
     long nNr = 0;
     if (!strFileSnr.empty() && !NMldr::IsValidSnr(strSnr))
     {
-        Skip(rec, "die Seriennummer \"" + CString(strFileSnr) + "\" ist ungültig (" + NMldr::SnrRangeText() + ")");
+        Skip(rec, "die Seriennummer \"" + CString(std::string(strFileSnr)) + "\" ist ungültig (" +
+                      NMldr::SnrRangeText() + ")");
         return;
     }
     if (!ParseNumber(strNr, nNr, false))
     {
-        Skip(rec, Formatted("die E/A-Nr. \"%s\" ist keine Zahl", CString(strNr)));
+        Skip(rec, Formatted("die E/A-Nr. \"%s\" ist keine Zahl", CString(std::string(strNr))));
         return;
     }
     // The export lists a module's rows in record order: the row after the last one found is
@@ -812,7 +875,7 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
     // The module's location and group, for a line of a module on the bus.
     long nBus = 0;
     const std::string* pBus = Field(rec, eColBus);
-    if (choices.bLocation && pBus && ParseNumber(*pBus, nBus, false) && nBus >= 1 && nBus <= 999 &&
+    if (choices.bLocation && pBus && ParseNumber(KeyText(*pBus), nBus, false) && nBus >= 1 && nBus <= 999 &&
         row.nModule != TRow::c_nNone)
     {
         const TModule& mod = m_modules[row.nModule];

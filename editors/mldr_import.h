@@ -3,15 +3,18 @@
 // export (editors/mldr_export.h), the separator taken from the header line, each field from
 // the column its heading names (the export's headings, in any case, blanks around them
 // ignored). The whole file is read in one encoding: UTF-8 when it says so or is UTF-8
-// throughout, code page 1252 otherwise; a file whose lines are written partly in the one and
-// partly in the other is refused naming a line of each. Every line has the header's fields; a
+// throughout, code page 1252 otherwise; a file of code page 1252 with a character of that code
+// page written in UTF-8 (lines, or parts of a line, of two programs) is refused naming the line,
+// unless the field is a text the project holds. Every line has the header's fields; a
 // marker's line may end without exactly the columns the export leaves out for markers. A line
 // finds its input, output or marker by serial number, kind and number; identifiers that
 // change are renamed in the links (NMldr::RenameIos). The lines are read a slice at a time;
 // what they change is written when the last line is read, all in one transaction, and only
-// when no identifier would be held twice, every line is read as described and every text
-// written is one line that code page 1252 holds: a refused or failed import leaves the project
-// as it was. Lines that cannot be taken otherwise are reported, not dropped silently; a line
+// when no identifier would be held twice, the file is read to its end, every line is read as
+// described and every text written is one line that code page 1252 holds: a refused or failed
+// import leaves the project as it was. Lines that cannot be taken otherwise are reported, not
+// dropped silently; the blanks around the key fields (serial number, kind, number, bus
+// position) are no part of them, nor is the case of the kind letter; a line
 // of blanks and separators only is passed over like an empty one, and so is a Ctrl+Z at the
 // end. Lines are named by the row a spreadsheet shows them in, and by their line in the text
 // as well where a text of more than one line stands before them.
@@ -51,8 +54,8 @@ enum EPhase
     ePhaseDone = 3,
 };
 
-// The most an import reads: longer lines and the lines after the last one are reported.
-inline constexpr int c_nLineMax = 4000;      // characters of one line
+// The most an import reads: a longer line is reported, a file of more lines refused.
+inline constexpr int c_nLineMax = 4000;      // characters of one line, as the file writes them
 inline constexpr int c_nLinesMax = 100000;   // data lines
 inline constexpr long c_nFileMax = 64 << 20; // bytes of the file
 // The longest identifier an import gives; longer ones are cut with a box.
@@ -74,14 +77,15 @@ class CImport
 
     // Reads the file and the project's rows and checks the header line. False, with a box
     // saying why, when the import cannot start: no right 2, an import already running, a file
-    // that cannot be read, is empty, too large, not text, mixes UTF-8 with code page 1252, or
+    // that cannot be read, is empty, too large, UTF-16, not text, mixes UTF-8 with code page 1252, or
     // has no header with the columns every import reads (serial number, kind, number,
     // identifier, object name, "AlarmValue") each found once, or a project without inputs,
     // outputs and markers.
     bool Start(const CString& strPath);
     // Reads the next slice of lines with the choices as they are now. After the last line, or
     // at a line that refuses the import (fields that do not match the header's, a text outside
-    // code page 1252 or of more than one line, a column a choice writes missing in the header), it
+    // code page 1252 or of more than one line, a quote not closed up to the end of the file,
+    // more than c_nLinesMax data lines, a column a choice writes missing in the header), it
     // checks and writes what the lines change, shows a box for a refusal or for the lines that
     // were skipped, and the phase becomes ePhaseDone.
     void Step(const TChoices& choices);
@@ -202,6 +206,13 @@ class CImport
     // The decoded text of the file's bytes; false, with strWhy, for a file that mixes UTF-8
     // with code page 1252.
     bool Decode(std::string bytes, CString& strWhy);
+    // How the file was read.
+    enum EEncoding
+    {
+        eEncodingCp1252,
+        eEncodingUtf8,       // UTF-8 throughout, without its mark
+        eEncodingUtf8Marked, // with the mark
+    };
     // The column of each heading; strWhy names what is missing or ambiguous.
     bool ReadHeader(CString& strWhy);
     // Whether the line's fields are the header's: as many, or a marker's line that ends
@@ -228,6 +239,7 @@ class CImport
 
     EPhase m_nPhase = ePhaseIdle;
     std::string m_text; // the file as UTF-8
+    EEncoding m_encoding = eEncodingCp1252;
     std::unique_ptr<NMldrCsv::CReader> m_pReader;
     static constexpr std::size_t c_nNoColumn = static_cast<std::size_t>(-1);
     std::size_t m_cols[eColCount] = {}; // the field of each column, c_nNoColumn when absent

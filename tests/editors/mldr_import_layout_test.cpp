@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -542,6 +543,19 @@ TEST_F(MldrImportLayout, EveryLayoutIsReadByItsHeadingsOrRefusedNamingTheLine)
             });
         },
         0, 0);
+    // Key fields typed with blanks around them (serial number, kind, number, bus position), the
+    // kinds in small letters.
+    add(
+        "key_fields_with_blanks_and_kinds_in_small_letters",
+        [](CSheet& sheet, bool) {
+            TCsvRows rows = sheet.Rows();
+            for (std::size_t i = 1; i < rows.size(); ++i)
+                for (const std::size_t nCol : {1, 4, 5, 14})
+                    if (nCol < rows[i].size())
+                        rows[i][nCol] = " " + QString::fromStdString(rows[i][nCol]).toLower().toStdString() + "\t";
+            sheet = CSheet(rows);
+        },
+        0, 0);
     // Rows sorted otherwise (markers first), and an empty row before the header.
     add(
         "rows_in_reverse_order",
@@ -616,17 +630,23 @@ TEST_F(MldrImportLayout, EveryLayoutIsReadByItsHeadingsOrRefusedNamingTheLine)
 }
 
 // Encodings: the program's own export of texts with every character of code page 1252 the
-// project holds (capital umlauts and ß before „ “ – — … €, a no-break space, ° ² ³, which
-// read as UTF-8 pair up into characters of other scripts), the same texts written by Python in
-// code page 1252 and in UTF-8 with and without its mark, and a code-page-1252 file whose every
-// character beyond ASCII pairs up that way, all import to the same fields; a file whose lines
-// mix the two encodings is refused naming a line of each, the project file unchanged.
+// project holds (capital umlauts and ß before „ “ – — … €, a no-break space, ° ² ³, and small
+// accented letters before two symbols, which read as UTF-8 form characters of other scripts),
+// the same texts written by Python in code page 1252 and in UTF-8 with and without its mark,
+// and a code-page-1252 file whose every character beyond ASCII but the header's "ä" forms such
+// a character, all import to the same fields. A file that is UTF-8 throughout is read so: a
+// character code page 1252 lacks is refused as written. A file whose lines, or parts of one
+// line, mix the two encodings is refused naming the lines, the project file unchanged.
 TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
 {
     std::string strHigh, strLetters; // code page 1252's characters from 0x80 and from 0xC0
     for (int b = 0x80; b <= 0xFF; ++b)
         if (NPlat::Cp1252ToCodePoint(static_cast<unsigned char>(b)) != 0xFFFD)
             (b < 0xC0 ? strHigh : strLetters) += NPlat::Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
+    // à to ï before “…: in code page 1252 most are three bytes of UTF-8 ("é“…" E9 93 85).
+    std::string strSmallBeforeSymbols;
+    for (int b = 0xE0; b <= 0xEF; ++b)
+        strSmallBeforeSymbols += NPlat::Cp1252ToUtf8(std::string(1, static_cast<char>(b))) + "“…";
     std::map<std::string, std::string> expected = ExpectedFields();
     const std::map<std::string, std::string> texts = {
         {"MelderEA 11 EANutz", "Ä„Ö“Ü–ß—Ä…Ö€Ü\u00A0ß°Ä²Ö³"},
@@ -637,6 +657,10 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
         {"MelderEA 21 BACobjectName", strLetters},
         {"MelderS 1 MelderOrt", "Schacht „Fuß“"},
         {"MelderS 1 MelderGruppe", "GROß–KÜCHE"},
+        {"MelderEA 22 BACobjectDesc", strSmallBeforeSymbols},
+        // A line whose only characters beyond ASCII are such letters before symbols.
+        {"MelderEA 31 Bez", "Merker Café“…"},
+        {"MelderEA 31 EANutz", "Wart ä“…"},
     };
     for (const auto& [key, value] : texts)
         expected[key] = value;
@@ -689,11 +713,9 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
     const std::string bytes = FileBytes(strExport);
     EXPECT_NE(bytes.find(NPlat::Utf8ToCp1252("Schacht „Fuß“")), std::string::npos) << "written in code page 1252";
 
-    // Code page 1252 whose characters beyond ASCII all pair up as UTF-8 would: only the line of
-    // one input, without the column "Gerätetyp".
+    // Code page 1252 whose characters beyond ASCII but the header's "ä" all pair up as UTF-8
+    // would: only the line of one input.
     TCsvRows pairs = {rows[0], rows[1]};
-    for (std::vector<std::string>& row : pairs)
-        row.pop_back();
     pairs[1][3] = "Ü€ ß– Ä„ Ö“ Ü— ß… Ä\u00A0 Ö° Ü² ß³";
     pairs[1][17] = "GROß“";
     pairs[1][15] = "Ä€";
@@ -706,10 +728,13 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
     pairsExpected["MelderS 1 MelderOrt"] = pairs[1][15];
     pairsExpected["MelderS 1 MelderGruppe"] = pairs[1][16];
 
-    // UTF-8 without a letter beyond ASCII: a dash and the euro sign are read as such, an arrow
-    // is refused as a character code page 1252 lacks (not taken as "â†’"); a dash in UTF-8
-    // beside a capital umlaut in code page 1252 is a mixed file.
+    // UTF-8 without a letter beyond ASCII (the header without "Gerätetyp"): a dash and the
+    // euro sign are read as such, a character code page 1252 lacks is refused as written (not
+    // taken as "â†’", "Î”p"); a dash in UTF-8 beside a capital umlaut in code page 1252 is a
+    // mixed file.
     TCsvRows dash = pairs;
+    for (std::vector<std::string>& row : dash)
+        row.pop_back();
     dash[1][3] = "Wart – 2 €";
     dash[1][15] = "Flur – 2";
     dash[1][16] = "G–1";
@@ -719,8 +744,17 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
     dashExpected["MelderS 1 MelderOrt"] = dash[1][15];
     dashExpected["MelderS 1 MelderGruppe"] = dash[1][16];
     dashExpected["MelderEA 11 BACobjectDesc"] = dash[1][17];
-    TCsvRows arrow = dash;
-    arrow[1][15] = "Flur → 2";
+    // Each the only character beyond ASCII in its file.
+    std::deque<TCsvRows> lacking;
+    const std::vector<std::pair<std::string, std::string>> lacks = {
+        {"Flur → 2", "→"}, {"Δp Schacht", "Δ"}, {"Flur 10 Ω", "Ω"}, {"Щит 2", "Щ"}, {"Łodz", "Ł"}, {"Plzeň", "ň"}};
+    for (const auto& lack : lacks)
+    {
+        lacking.push_back(dash);
+        lacking.back()[1][3] = "Wart 2";
+        lacking.back()[1][16] = "G1";
+        lacking.back()[1][15] = lack.first;
+    }
     TCsvRows dashAndUmlaut = dash;
     dashAndUmlaut.push_back(dash[1]);
     dashAndUmlaut[2][1] = "D0000010";
@@ -731,26 +765,33 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
     // of two lines before it in a column the import does not read.
     TCsvRows mixed = rows;
     mixed[2][18] = "Tirl\nneu";
+    // A line of code page 1252 that a program edited in UTF-8: code page 1252 writes "TÃ¼r"
+    // as UTF-8 writes "Tür". And a UTF-8 file with a line of code page 1252 whose only
+    // character beyond ASCII is "Ü€", which reads as UTF-8.
+    TCsvRows mixedLine = rows;
+    mixedLine[2][3] = "Wart TÃ¼r";
+    TCsvRows mixedPairs = dash;
+    mixedPairs[1][17] = "Tür";
+    mixedPairs.push_back(dashAndUmlaut[2]);
+    mixedPairs[2][3] = "Wart Ü€";
+    mixedPairs[2][15] = "Flur";
+    mixedPairs[2][16] = "G1";
 
-    const struct TCase
+    struct TCase
     {
-        const char* pszName;
+        std::string strName;
         std::vector<std::string> encodings;
         const TCsvRows* pRows;
         const std::map<std::string, std::string>* pExpected;
-        const char* pszRefusal;
-    } cases[] = {
-        {"export", {}, nullptr, &expected, nullptr},
-        {"cp1252", {"cp1252"}, &rows, &expected, nullptr},
-        {"utf-8", {"utf-8"}, &rows, &expected, nullptr},
-        {"utf-8-sig", {"utf-8-sig"}, &rows, &expected, nullptr},
-        {"cp1252_pairs", {"cp1252"}, &pairs, &pairsExpected, nullptr},
-        {"utf-8_without_letters", {"utf-8"}, &dash, &dashExpected, nullptr},
-        {"utf-8_arrow_without_letters",
-         {"utf-8"},
-         &arrow,
-         nullptr,
-         "Zeile 2: der Einbauort \"Flur → 2\" enthält das Zeichen \"→\", das es in Code-Page 1252"},
+        std::string strRefusal;
+    };
+    std::vector<TCase> cases = {
+        {"export", {}, nullptr, &expected, ""},
+        {"cp1252", {"cp1252"}, &rows, &expected, ""},
+        {"utf-8", {"utf-8"}, &rows, &expected, ""},
+        {"utf-8-sig", {"utf-8-sig"}, &rows, &expected, ""},
+        {"cp1252_pairs", {"cp1252"}, &pairs, &pairsExpected, ""},
+        {"utf-8_without_letters", {"utf-8"}, &dash, &dashExpected, ""},
         {"utf-8_dash_beside_cp1252_umlaut",
          {"utf-8", "utf-8", "cp1252"},
          &dashAndUmlaut,
@@ -771,17 +812,36 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
          &rows,
          nullptr,
          "ist als UTF-8 gekennzeichnet, enthält aber in Zeile 4 das Byte 0xC0, das kein UTF-8 ist."},
+        {"mixed_in_one_line",
+         {"cp1252"},
+         &mixedLine,
+         nullptr,
+         "mischt zwei Kodierungen: Zeile 3 schreibt \"ü\" in UTF-8 und hat das Zeichen \"Ö\" in Code-Page 1252."},
+        {"utf-8_with_a_line_of_cp1252_pairs",
+         {"utf-8", "utf-8", "cp1252"},
+         &mixedPairs,
+         nullptr,
+         "Zeile 3: der Wartungsname \"Wart \u0700\" enthält das Zeichen \"\u0700\", das es in Code-Page 1252 (dem "
+         "Zeichensatz der Zentrale und der Exportdateien) nicht gibt. Die Datei ist durchgehend gültiges UTF-8 und "
+         "wurde so gelesen; in Code-Page 1252 gelesen stünde dort \"Ü€\"."},
     };
+    for (std::size_t i = 0; i < lacks.size(); ++i)
+        cases.push_back({"utf-8_lacking_" + std::to_string(i),
+                         {"utf-8"},
+                         &lacking[i],
+                         nullptr,
+                         "Zeile 2: der Einbauort \"" + lacks[i].first + "\" enthält das Zeichen \"" + lacks[i].second +
+                             "\", das es in Code-Page 1252"});
     std::vector<TCsvFile> files;
     for (const TCase& c : cases)
         if (c.pRows)
-            files.push_back({InDir(std::string(c.pszName) + ".csv"), *c.pRows, ";", "minimal", c.encodings});
+            files.push_back({InDir(c.strName + ".csv"), *c.pRows, ";", "minimal", c.encodings});
     ASSERT_NO_FATAL_FAILURE(WritePythonCsv(files));
     const std::string before = FileBytes(m_path);
     for (const TCase& c : cases)
     {
-        SCOPED_TRACE(c.pszName);
-        const std::string strFile = c.pRows ? InDir(std::string(c.pszName) + ".csv") : strExport;
+        SCOPED_TRACE(c.strName);
+        const std::string strFile = c.pRows ? InDir(c.strName + ".csv") : strExport;
         NTest::CMsgBoxAnswerer boxes;
         boxes.AnswerAlways(IDOK);
         if (c.pExpected)
@@ -793,9 +853,40 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
         Import(strFile);
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(m_import.GetImported(), 0);
-        EXPECT_NE(boxes.Last().text.Find(c.pszRefusal), -1) << boxes.Last().text;
+        EXPECT_NE(boxes.Last().text.Find(c.strRefusal.c_str()), -1) << boxes.Last().text;
         EXPECT_TRUE(FileBytes(m_path) == before) << "the project file is unchanged";
     }
+}
+
+// A text of the project that code page 1252 writes as UTF-8 writes another ("TÃ¼r â€“ Â°",
+// taken once from a garbled file, or in a column the import does not read) comes back in the
+// program's own export: the export imports with its edits, the text copied into another field
+// among them. Another such text typed into a field is a part of a line written in UTF-8:
+// refused naming that line and one of code page 1252, nothing written.
+TEST_F(MldrImportLayout, TheProjectsOwnTextsImportBackThoughTheyReadAsUtf8)
+{
+    Exec("UPDATE MelderEA SET EANutz = 'TÃ¼r â€“ Â°' WHERE MelderEAID = 21");
+    Exec("UPDATE MelderS SET MelderDevType = 'Ã„nderung' WHERE MelderID = 2");
+    const std::map<std::string, std::string> before = ProjectFields();
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    ASSERT_TRUE(Import(WriteFile(
+        "eigen.csv", Cp1252(EditedList({{"Klappe Süd;Wart", "Klappe Nord;Wart"}, {"Wart Hupe", "TÃ¼r â€“ Â°"}})))));
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
+    std::map<std::string, std::string> expected = before;
+    expected["MelderEA 11 Bez"] = "Klappe Nord";
+    expected["MelderEA 22 EANutz"] = "TÃ¼r â€“ Â°";
+    expected["vksF_VrknStack 1/2 vks_ItVal"] = "Klappe Nord";
+    ExpectFields(ProjectFields(), expected);
+
+    const std::string strProject = FileBytes(m_path);
+    Import(WriteFile("getippt.csv", Cp1252(EditedList({{"TÃ¼r â€“ Â°;A", "Wart TÃ¼r;A"}}))));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Last().text.Find("mischt zwei Kodierungen: Zeile 3 schreibt \"ü\" in UTF-8, Zeile 1 hat das "
+                                     "Zeichen \"ä\" in Code-Page 1252."),
+              -1)
+        << boxes.Last().text;
+    EXPECT_TRUE(FileBytes(m_path) == strProject) << "the project file is unchanged";
 }
 
 } // namespace

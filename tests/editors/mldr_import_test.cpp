@@ -130,7 +130,10 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
         {"empty", [] { return std::string(); }, "ist leer"},
         {"only line ends", [] { return std::string("\r\n\r\n;;;\r\n"); }, "ist leer"},
         {"binary", [] { return std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16); }, "keine Textdatei"},
-        {"UTF-16", [] { return std::string("\xFF\xFEM\0e\0l\0", 8); }, "keine Textdatei"},
+        // Excel's "Unicode-Text": little endian with the mark; without it, and big endian.
+        {"UTF-16", [] { return std::string("\xFF\xFEM\0e\0l\0", 8); }, "ist in UTF-16 (Unicode-Text) gespeichert"},
+        {"UTF-16 without its mark", [] { return std::string("M\0e\0l\0;\0\r\0\n\0", 12); }, "ist in UTF-16"},
+        {"UTF-16 big endian", [] { return std::string("\0M\0e\0l\0\xE4", 8); }, "ist in UTF-16"},
         {"foreign header", [] { return std::string("Name;Vorname;Ort\r\nMeier;Hans;Bonn\r\n"); }, "Kopfzeile"},
         {"header only", [&] { return strHead; }, "keine Zeilen"},
         {"wrong column count", [&] { return strHead + "11;D0000020;Neu\r\n"; },
@@ -154,8 +157,17 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
                     Cp1252("22;D0000010;Hupe;;A;01;Ja;0;0;x;4;2;0;7;1;Flur;Süd;G1;;Kabo;\r\n");
          },
          "Zeile 3 (im Texteditor Zeile 4): die Zeile hat 21 Felder, die Kopfzeile 20."},
-        {"a marker's line of 18 fields", [&] { return strHead + "31;;Merker 1;;M;01;Ja;0;0;;5;6;0;0;0;;;\r\n"; },
-         "Zeile 2: die Zeile hat 18 Felder, die Kopfzeile 20."},
+        // A ";" typed into a marker's name: no marker's line has 18 fields, padding it would
+        // shift its fields.
+        {"a marker's line of 18 fields", [&] { return strHead + "31;;Merker 1;;M;01;Ja;0;0;Obj; M;5;6;0;0;0;;\r\n"; },
+         "Zeile 2: die Zeile hat 18 Felder, die Kopfzeile 20. Trennzeichen ist \";\" wie in der Kopfzeile"},
+        {"a marker's line as exported under a header that ends otherwise",
+         [&] {
+             return Cp1252(std::string(c_szImportHeader) + ";Notiz\r\n") +
+                    " 31;;Merker 1;;m ;01;Ja;0;0;;5;6;0;0;0;;\r\n";
+         },
+         "Zeile 2: die Zeile hat 17 Felder, die Kopfzeile 21. Der Zeile eines Merkers fehlen die Spalten "
+         "\"BACnetDescription\", \"Meldertype\", \"Gerätetyp\", \"Notiz\""},
         {"an identifier outside code page 1252, UTF-8 with its mark",
          [&] {
              return "\xEF\xBB\xBF" + std::string(c_szImportHeader) +
@@ -176,6 +188,13 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
                     "\r\n1;D0000020;Klappe Süd;;E;01;Ja;0;0;x;3;1;0;7;2;Flur \u2192 2;G1;;Tirl;\r\n";
          },
          "Zeile 2: der Einbauort \"Flur \u2192 2\" enthält das Zeichen \"\u2192\""},
+        {"a letter code page 1252 lacks in UTF-8, in a code-page-1252 file",
+         [&] {
+             std::string text = line("D0000020", "Neu", "E", "01");
+             return strHead + text.insert(text.find("Neu"), "\xC5\x81");
+         },
+         "mischt zwei Kodierungen: Zeile 2 schreibt \"\u0141\" in UTF-8, Zeile 1 hat das Zeichen \"ä\" in Code-Page "
+         "1252."},
         {"a byte code page 1252 leaves undefined",
          [&] {
              std::string text = line("D0000020", "Neu", "E", "01");
@@ -194,8 +213,10 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
          "im Projekt: der Ein-/Ausgang D0000010 A01 (\"Hupe\")"},
         {"line of 5000 characters", [&] { return strHead + line("D0000020", std::string(5000, 'x'), "E", "01"); },
          "Zeile 2: länger als 4000 Zeichen"},
-        {"quote not closed", [&] { return strHead + "11;D0000020;\"Neu;;E;01\r\n"; },
-         "Anführungszeichen ist nicht geschlossen"},
+        // Not read to its end, a file is not imported at all: the good line before is not written.
+        {"quote not closed",
+         [&] { return strHead + line("D0000010", "Hupe neu", "A", "01") + "11;D0000020;\"Neu;;E;01\r\n"; },
+         "Zeile 3: ein Anführungszeichen öffnet hier ein Feld, das bis zum Ende der Datei nicht geschlossen wird"},
         {"description too long",
          [&] {
              return strHead + Cp1252("11;D0000020;Klappe Süd;;E;01;Ja;0;0;x;3;1;0;7;2;Flur;G1;") +
@@ -291,23 +312,49 @@ TEST_F(MldrImport, EndsThatEditorsWriteAreNoLines)
     }
 }
 
-TEST_F(MldrImport, LinesPastTheLimitAreReported)
+// The limits count the file as it is written: a line of 4,000 characters whose umlauts take
+// two bytes each once read is taken, in code page 1252 and in UTF-8; one of 4,001 is reported.
+// A file of more data lines than an import reads is refused whole: none of its lines arrives.
+TEST_F(MldrImport, LimitsCountTheFileAsWrittenAndALongerFileIsRefused)
 {
-    std::string text = EditedList({{"Klappe Süd;Wart", "Klappe Nord;Wart"}});
+    const std::string strHead = std::string(c_szImportHeader) + ";Notiz\r\n";
+    for (const bool bUtf8 : {false, true})
+        for (const int nChars : {4000, 4001})
+        {
+            SCOPED_TRACE(std::to_string(nChars) + (bUtf8 ? " UTF-8" : " code page 1252"));
+            const std::string strBez = "Klappe " + std::to_string(nChars) + (bUtf8 ? " u" : " c");
+            std::string strLine = "11;D0000020;" + strBez + ";Wart;E;01;Ja;0;0;Obj;3;1;0;7;2;Flur;G1;;Tirl;;";
+            for (int n = static_cast<int>(strLine.size()); n < nChars; ++n)
+                strLine += "ä";
+            const std::string text = strHead + strLine + "\r\n";
+            NTest::CMsgBoxAnswerer boxes;
+            boxes.AnswerAlways(IDOK);
+            EXPECT_TRUE(Import(WriteFile("breit.csv", bUtf8 ? text : Cp1252(text))));
+            if (nChars <= NMldrImport::c_nLineMax)
+            {
+                EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
+                EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 11"), strBez + ";");
+                continue;
+            }
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_NE(boxes.Last().text.Find("Zeile 2: länger als 4000 Zeichen"), -1) << boxes.Last().text;
+            EXPECT_EQ(m_import.GetImported(), 0);
+        }
+
+    std::string text = EditedList({{"Klappe 4000 u;Wart", "Klappe Nord;Wart"}});
     // Lines of a module the project lacks, each followed by one of separators only, which is no
     // data line: the 100,001st data line is the 99,996th added, on line 1 + 5 + 2 * 99,996 - 1.
     for (int i = 0; i < NMldrImport::c_nLinesMax; ++i)
         text += "0;D0099999;x;;E;01;Ja;0;0;x;3;1;0;7;1;;;;Kabo;\r\n;;;;;;;;;;;;;;;;;;;\r\n";
+    const std::string before = FileBytes(m_path);
     NTest::CMsgBoxAnswerer boxes;
     boxes.AnswerAlways(IDOK);
     EXPECT_TRUE(Import(WriteFile("lang.csv", Cp1252(text))));
-    std::string texts;
-    for (const NPlat::MsgBoxArgs& box : boxes.Boxes())
-        texts += box.text.Str();
-    EXPECT_NE(texts.find("mehr als 100000 Datenzeilen: die Zeilen ab Zeile 199997 wurden nicht gelesen"),
-              std::string::npos)
-        << texts.substr(0, 400);
-    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 11"), "Klappe Nord;") << "the lines before arrive";
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Last().text.Find("Zeile 199997: die Datei hat mehr als 100000 Datenzeilen"), -1)
+        << boxes.Last().text;
+    EXPECT_EQ(m_import.GetImported(), 0);
+    EXPECT_TRUE(FileBytes(m_path) == before) << "the lines before do not arrive";
 }
 
 TEST_F(MldrImport, FailedWriteLeavesTheProjectAsItWas)
