@@ -125,20 +125,32 @@ class CVrknMngr : public NMr::CMngr
     // written only once every link has its lines. NLib::CExcp for links that cannot be ordered
     // or written, and for a file that cannot be created. TRUE after writing. A link none of
     // whose outputs is on the bus has no statement and is left out of the file, as are the
-    // disabled links; after writing, the box "Export" names both kinds, since an import of the
-    // file deletes them. FALSE, and no file written, when no link is left to write (none, or
-    // only disabled ones and ones left out): the import refuses such a file.
+    // disabled links; after writing, the box "Export" names both kinds (an import of the file
+    // keeps them). FALSE, and no file written, when no link is left to write (none, or only
+    // disabled ones and ones left out): the import refuses such a file.
     BOOL ExportText(const CString& strFile, const CPropCard& settings = GetLivePropCard());
+    // What an import did besides replacing the links, for its box.
+    struct TImportResult
+    {
+        std::vector<CString> kept;        // disabled links the file does not hold
+        std::vector<CString> keptOffBus;  // links none of whose outputs is on the bus, not in the file
+        std::vector<CString> keptInstead; // disabled links kept instead of the file's links of their name
+        bool bCancelled = false;          // the question was cancelled: nothing changed
+    };
     // Replaces the links by those of a link text. Every line is read and every link made before
-    // anything changes; then the links are replaced in one transaction. The disabled links the
-    // file does not hold (by name) are kept: an export leaves them out; pKept receives their
-    // names. FALSE when the file cannot be read. A link of the file whose order number a kept
-    // link has raises NLib::CExcp naming both. An empty file, one without a link, one whose lines do not end with CR
-    // LF, one that ends with a block's head, a line that names no operand and a bad name or link raise NLib::CExcp
-    // naming the line, a failed store NLib::CExcp; the stored links stay as they were. The block of the "Rest"
-    // pseudo-link after its mark line is not taken as a link (the ordering adds it again), nor, in a file without that
-    // mark, a last block of its form behind a link named "Rest".
-    BOOL ImportText(const CString& strFile, std::vector<CString>* pKept = nullptr);
+    // anything changes; then the links are replaced in one transaction. The links an export
+    // leaves out are kept when the file does not hold them (by name): the disabled ones and
+    // those none of whose outputs is on the bus. A disabled link the file holds is replaced only
+    // after a question (yes: the file's link replaces it, enabled; no: it stays as it is and
+    // the file's link of its name is not read; cancel: nothing changes). pResult receives what
+    // was kept. FALSE when the file cannot be read. A link of the file whose order number a kept
+    // link has raises NLib::CExcp naming both. An empty file, one without a link, one whose
+    // lines do not end with CR LF, one that ends with a block's head, a line that names no
+    // operand and a bad name or link raise NLib::CExcp naming the line, a failed store
+    // NLib::CExcp; the stored links stay as they were. The block of the "Rest" pseudo-link after
+    // its mark line is not taken as a link (the ordering adds it again), nor, in a file without
+    // that mark, a last block of its form behind a link named "Rest".
+    BOOL ImportText(const CString& strFile, TImportResult* pResult = nullptr);
     // Fills the current card from one infix statement: [eSymId name] [eSymDelay] the outputs
     // ([NOT] operand =), then the condition up to eSymEnd. Raises NLib::CExcp "Expression
     // without assignment : %s. (Line = %d)" when there is no output or no condition.

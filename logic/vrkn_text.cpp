@@ -34,7 +34,35 @@ CString OperandCode(const NVkPrg::CIoPos& pos)
     return strCode;
 }
 
+// The position of an input, output or marker; NLib::CExcp for an operand io does not know.
+NVkPrg::CIoPos Position(const CSymbol& sym, const CString& strLink, NVkPrg::IIoPositions& io)
+{
+    NVkPrg::CIoPos pos;
+    if (!io.GetIoPosition(sym.GetText(), pos) || (pos.cKind != 'E' && pos.cKind != 'A' && pos.cKind != 'M'))
+        FailUnknown(sym.GetText(), strLink);
+    return pos;
+}
+
 } // namespace
+
+CPostfixExpression PlacedStatement(const CPostfixExpression& postfix, const CString& strName, NVkPrg::IIoPositions& io)
+{
+    return NVkPrg::DropUnplaced(postfix, [&io, &strName](const CSymbol& sym) {
+        const NVkPrg::CIoPos pos = Position(sym, strName, io);
+        return (pos.cKind == 'M' ? pos.nNr : pos.nBus) != 0;
+    });
+}
+
+CString NamesText(const std::vector<CString>& names)
+{
+    constexpr std::size_t c_nShown = 20;
+    CString strText;
+    for (std::size_t i = 0; i < names.size() && i < c_nShown; ++i)
+        strText += "\n" + names[i];
+    if (names.size() > c_nShown)
+        strText.AppendFormat("\n... und %zu weitere", names.size() - c_nShown);
+    return strText;
+}
 
 bool AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int nDelay,
                  const CPostfixExpression& postfix, NVkPrg::IIoPositions& io)
@@ -56,16 +84,8 @@ bool AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int
     lines.Add(strHead);
     lines.Add(c_szSeparator);
 
-    auto position = [&io, &strName](const CSymbol& sym) {
-        NVkPrg::CIoPos pos;
-        if (!io.GetIoPosition(sym.GetText(), pos) || (pos.cKind != 'E' && pos.cKind != 'A' && pos.cKind != 'M'))
-            FailUnknown(sym.GetText(), strName);
-        return pos;
-    };
-    const CPostfixExpression stmt = NVkPrg::DropUnplaced(postfix, [&position](const CSymbol& sym) {
-        const NVkPrg::CIoPos pos = position(sym);
-        return (pos.cKind == 'M' ? pos.nNr : pos.nBus) != 0;
-    });
+    auto position = [&io, &strName](const CSymbol& sym) { return Position(sym, strName, io); };
+    const CPostfixExpression stmt = PlacedStatement(postfix, strName, io);
     if (stmt.IsEmpty())
         return false;
     lines.Add("CLEAR");

@@ -6,6 +6,8 @@
 #include "logic/vk_prg.h"
 #include "platform/base/cstring.h"
 
+#include <vector>
+
 namespace NVrknText
 {
 
@@ -23,6 +25,14 @@ namespace NVrknText
 // import refuses at the end of a file.
 bool AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int nDelay,
                  const CPostfixExpression& postfix, NVkPrg::IIoPositions& io);
+// The statement of the link named as the file writes it: what the program leaves out dropped,
+// empty when every output is off the bus (the link is then left out of the file). NLib::CExcp
+// for an operand io does not know.
+CPostfixExpression PlacedStatement(const CPostfixExpression& postfix, const CString& strName, NVkPrg::IIoPositions& io);
+
+// The names of links for a box, one a line each behind a line end: the first 20, then how many
+// more there are.
+CString NamesText(const std::vector<CString>& names);
 
 // The comment line in front of the block of the "Rest" pseudo-link, which the ordering adds
 // for the outputs and markers that no link drives: the import leaves that block out.

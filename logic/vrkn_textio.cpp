@@ -276,26 +276,34 @@ bool IsRestBlock(const CVrknCard& card)
 // The message on links an export left out, each kind with the names of its first 20.
 CString LeftOutText(const std::vector<CString>& disabled, const std::vector<CString>& offBus)
 {
-    constexpr std::size_t c_nShown = 20;
     CString strText;
-    const auto list = [&strText](const char* pszWhy, const std::vector<CString>& names, const char* pszImport) {
+    const auto list = [&strText](const char* pszWhy, const std::vector<CString>& names) {
         if (names.empty())
             return;
         if (!strText.IsEmpty())
             strText += "\n\n";
-        strText += pszWhy;
-        for (std::size_t i = 0; i < names.size() && i < c_nShown; ++i)
-            strText += "\n" + names[i];
-        if (names.size() > c_nShown)
-            strText.AppendFormat("\n... und %zu weitere", names.size() - c_nShown);
-        strText += CString("\n\n") + pszImport;
+        strText += pszWhy + NVrknText::NamesText(names) + "\n\nEin Import dieser Datei behält sie.";
     };
-    list("Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n", disabled,
-         "Ein Import dieser Datei behält sie.");
+    list("Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n", disabled);
     list("Diese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer Ausgänge auf einem Modul mit Busposition "
          "liegt (in der Zentrale steuern sie nichts):\n",
-         offBus, "Ein Import dieser Datei löscht sie.");
+         offBus);
     return strText;
+}
+
+// Whether the export leaves the enabled link out: none of its outputs is on the bus. A link
+// the export cannot write (an operand the project does not know) is not left out: the export
+// fails on it.
+bool IsOffTheBus(const CVrknCard& card, CVrknIoData& io)
+{
+    try
+    {
+        return NVrknText::PlacedStatement(card.GetPostfix(), card.m_strName, io).IsEmpty();
+    }
+    catch (const NLib::CExcp&)
+    {
+        return false;
+    }
 }
 
 } // namespace
@@ -357,7 +365,7 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
     return TRUE;
 }
 
-BOOL CVrknMngr::ImportText(const CString& strFile, std::vector<CString>* pKept)
+BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
 {
     std::vector<std::string> lines;
     if (!NLib::ReadTextFile(strFile, lines))
@@ -423,28 +431,88 @@ BOOL CVrknMngr::ImportText(const CString& strFile, std::vector<CString>* pKept)
         throw NLib::CExcp("Die Datei enthält keine Verknüpfung: ihr Import würde nur die Verknüpfungen des Projekts "
                           "löschen.");
 
-    // The disabled links the file does not hold stay: the export leaves them out, so a file
-    // of this project never holds them. One of them keeps its order number.
+    // The links the export leaves out stay when the file does not hold them: disabled ones, and
+    // those none of whose outputs is on the bus. A disabled link the file holds (a file written
+    // before it was disabled, or in another project) is replaced only when the user says so:
+    // the file's link would drive its outputs again. A link kept keeps its order number.
     std::vector<CVrknCard> stored;
     ReadAllCards(stored);
-    std::vector<int> keep;
-    std::vector<CString> kept;
+    CVrknIoData io;
+    TImportResult result;
+    struct TKept
+    {
+        const CVrknCard* pCard;
+        const char* pszWhy; // why it stays, for a clash of order numbers
+    };
+    std::vector<TKept> keeps;
+    std::vector<const CVrknCard*> disabledInFile;
     for (const CVrknCard& card : stored)
     {
-        if (!card.m_bDisabled || names.count(NSqlite::FoldNoCase(CString(card.m_strName).Trim().Str())) != 0)
-            continue;
-        if (card.m_nOrder != 0 && orders.count(card.m_nOrder) != 0)
-            for (std::size_t i = 0; i < cards.size(); ++i)
-                if (cards[i].m_nOrder == card.m_nOrder)
+        const bool bInFile = names.count(NSqlite::FoldNoCase(CString(card.m_strName).Trim().Str())) != 0;
+        if (card.m_bDisabled && bInFile)
+            disabledInFile.push_back(&card);
+        else if (card.m_bDisabled)
+        {
+            keeps.push_back({&card, "sie ist gesperrt und steht nicht in der Datei"});
+            result.kept.push_back(card.m_strName);
+        }
+        else if (!bInFile && IsOffTheBus(card, io))
+        {
+            keeps.push_back({&card,
+                             "keiner ihrer Ausgänge liegt auf einem Modul mit Busposition, und sie steht nicht in "
+                             "der Datei"});
+            result.keptOffBus.push_back(card.m_strName);
+        }
+    }
+    if (!disabledInFile.empty())
+    {
+        std::vector<CString> disabledNames;
+        for (const CVrknCard* pCard : disabledInFile)
+            disabledNames.push_back(pCard->m_strName);
+        const int nAnswer = AfxMessageBox(
+            "Diese Verknüpfungen sind im Projekt gesperrt, die Datei enthält Verknüpfungen ihres Namens:\n" +
+                NVrknText::NamesText(disabledNames) +
+                "\n\nSollen die Verknüpfungen der Datei sie ersetzen? Sie sind dann nicht mehr gesperrt und steuern "
+                "ihre Ausgänge.\n\nJa: ersetzen.\nNein: die gesperrten Verknüpfungen bleiben, wie sie sind; die "
+                "Verknüpfungen ihres Namens aus der Datei werden nicht eingelesen.\nAbbrechen: nichts einlesen.",
+            MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+        if (nAnswer != IDYES && nAnswer != IDNO)
+        {
+            if (pResult)
+                *pResult = TImportResult{{}, {}, {}, true};
+            return TRUE;
+        }
+        if (nAnswer == IDNO)
+        {
+            std::unordered_set<std::string> kept;
+            for (const CVrknCard* pCard : disabledInFile)
+            {
+                keeps.push_back({pCard, "sie ist gesperrt und wird nicht ersetzt"});
+                kept.insert(NSqlite::FoldNoCase(CString(pCard->m_strName).Trim().Str()));
+            }
+            result.keptInstead = std::move(disabledNames);
+            for (std::size_t i = cards.size(); i-- > 0;)
+                if (kept.count(NSqlite::FoldNoCase(cards[i].m_strName.Str())) != 0)
                 {
-                    CString strText;
-                    strText.Format("Die Reihenfolge-Nummer %d von '%s' hat die gesperrte Verknüpfung '%s', die nicht "
-                                   "in der Datei steht und behalten wird.",
-                                   card.m_nOrder, cards[i].m_strName.GetString(), card.m_strName.GetString());
-                    FailAt(strText, cardLines[i]);
+                    cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(i));
+                    cardLines.erase(cardLines.begin() + static_cast<std::ptrdiff_t>(i));
                 }
+        }
+    }
+    std::vector<int> keep;
+    for (const TKept& kept : keeps)
+    {
+        const CVrknCard& card = *kept.pCard;
+        for (std::size_t i = 0; card.m_nOrder != 0 && i < cards.size(); ++i)
+            if (cards[i].m_nOrder == card.m_nOrder)
+            {
+                CString strText;
+                strText.Format("Die Reihenfolge-Nummer %d von '%s' hat die Verknüpfung '%s' des Projekts, die "
+                               "behalten wird: %s.",
+                               card.m_nOrder, cards[i].m_strName.GetString(), card.m_strName.GetString(), kept.pszWhy);
+                FailAt(strText, cardLines[i]);
+            }
         keep.push_back(card.m_nId);
-        kept.push_back(card.m_strName);
     }
 
     CDbTrans trans(g_pDbManager);
@@ -469,8 +537,8 @@ BOOL CVrknMngr::ImportText(const CString& strFile, std::vector<CString>* pKept)
             FailAt(strError, cardLines[i]);
     }
     trans.Commit();
-    if (pKept)
-        *pKept = std::move(kept);
+    if (pResult)
+        *pResult = std::move(result);
     return TRUE;
 }
 

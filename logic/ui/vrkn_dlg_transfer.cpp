@@ -5,6 +5,7 @@
 #include "logic/ui/vrkn_dlg.h"
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_send.h"
+#include "logic/vrkn_text.h"
 #include "logic/vrkn_zntr_prg.h"
 #include "platform/base/ctime.h"
 #include "platform/base/msgbox.h"
@@ -103,13 +104,13 @@ void CVrknDlg::OnImport()
     if (dlg.DoModal() != IDOK)
         return;
     CString strError;
-    std::vector<CString> kept;
+    CVrknMngr::TImportResult result;
     {
         CWaitCursor wait;
         try
         {
             CVrknMngr mngr;
-            if (!mngr.ImportText(dlg.GetPathName(), &kept))
+            if (!mngr.ImportText(dlg.GetPathName(), &result))
                 strError = "Die Datei " + dlg.GetFileName() + " kann nicht gelesen werden.";
         }
         catch (const NLib::CExcp& e)
@@ -128,19 +129,23 @@ void CVrknDlg::OnImport()
         MessageBox(strError + "\n\nDie Verknüpfungen wurden nicht eingelesen.", "Import", MB_OK | MB_ICONERROR);
         return;
     }
+    if (result.bCancelled)
+        return;
     SetVrknChanged();
     OnInitDialog();
-    // The disabled links the file does not hold are named: they stay as they were.
+    // The links kept are named: they stay as they were.
     CString strText = "Die Verknüpfungen wurden eingelesen.";
-    if (!kept.empty())
-    {
-        constexpr std::size_t c_nShown = 20;
-        strText += "\n\nDiese gesperrten Verknüpfungen stehen nicht in der Datei und wurden behalten:\n";
-        for (std::size_t i = 0; i < kept.size() && i < c_nShown; ++i)
-            strText += "\n" + kept[i];
-        if (kept.size() > c_nShown)
-            strText.AppendFormat("\n... und %zu weitere", kept.size() - c_nShown);
-    }
+    const auto list = [&strText](const char* pszWhat, const std::vector<CString>& names) {
+        if (!names.empty())
+            strText += CString("\n\n") + pszWhat + "\n" + NVrknText::NamesText(names);
+    };
+    list("Diese gesperrten Verknüpfungen stehen nicht in der Datei und wurden behalten:", result.kept);
+    list("Diese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer Ausgänge auf einem Modul mit Busposition "
+         "liegt, und wurden behalten:",
+         result.keptOffBus);
+    list("Diese gesperrten Verknüpfungen wurden behalten; die Verknüpfungen ihres Namens aus der Datei wurden nicht "
+         "eingelesen:",
+         result.keptInstead);
     MessageBox(strText, NPlat::GetAppName(), MB_OK);
 }
 

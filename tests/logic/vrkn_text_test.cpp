@@ -201,14 +201,28 @@ TEST_F(VrknText, LinksDrivingOnlyOutputsOffTheBusAreLeftOutAndNamed)
     EXPECT_EQ(boxes.Last().caption, "Export");
     EXPECT_EQ(boxes.Last().text, "Diese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer Ausgänge auf einem "
                                  "Modul mit Busposition liegt (in der Zentrale steuern sie nichts):\n\nFern\nEnde\n\n"
-                                 "Ein Import dieser Datei löscht sie.");
+                                 "Ein Import dieser Datei behält sie.");
 
-    EXPECT_EQ(ImportFile(Path("VK.exp")), "ok");
-    EXPECT_EQ(Links(), "Alarm #0 : Horn : In1 = Horn\nLampe #0 : Lamp : Horn 1 AND = Lamp\n");
-    EXPECT_EQ(Export(), file) << "nothing left out, no box";
+    // As the box says: the import keeps them and names them; the file's "Lampe" reads 1 for
+    // the output off the bus.
+    CVrknMngr::TImportResult result;
+    EXPECT_TRUE(m_pMngr->ImportText(Path("VK.exp").c_str(), &result));
+    EXPECT_EQ(Links(), "Alarm #0 : Horn : In1 = Horn\nEnde #0 : FarOut2 : Lamp = FarOut2\n"
+                       "Fern #0 : FarOut : Horn = FarOut\nLampe #0 : Lamp : Horn 1 AND = Lamp\n");
+    EXPECT_EQ(result.keptOffBus, (std::vector<CString>{"Ende", "Fern"}));
+    EXPECT_TRUE(result.kept.empty() && result.keptInstead.empty());
+
+    // Without them nothing is left out, no box. The pseudo-link of the undriven outputs, when
+    // they are all off the bus, goes without a word.
+    std::vector<CVrknCard> cards;
+    m_pMngr->ReadAllCards(cards);
+    std::vector<int> keep;
+    for (const CVrknCard& card : cards)
+        if (card.m_strName == "Alarm" || card.m_strName == "Lampe")
+            keep.push_back(card.m_nId);
+    ASSERT_TRUE(m_pMngr->DeleteAll(keep));
+    EXPECT_EQ(Export(), file);
     EXPECT_EQ(boxes.Count(), 1);
-
-    // The pseudo-link of the undriven outputs, when they are all off the bus, goes without a word.
     Exec("DELETE FROM MelderEA WHERE Typ = 'M' OR Bez = 'FarOut2'");
     m_settings.m_nVkUnusedOuts = 1;
     EXPECT_EQ(Export(), file);
@@ -216,7 +230,7 @@ TEST_F(VrknText, LinksDrivingOnlyOutputsOffTheBusAreLeftOutAndNamed)
 }
 
 // Disabled links are left out of the file as well: the box names them beside those whose
-// outputs are off the bus; an import of the file keeps the disabled ones and deletes the others.
+// outputs are off the bus; an import of the file keeps both and names them.
 TEST_F(VrknText, DisabledLinksAreNamedWithTheLinksOffTheBus)
 {
     AddIo("FarOut", "A", 1, "0009");
@@ -237,51 +251,88 @@ TEST_F(VrknText, DisabledLinksAreNamedWithTheLinksOffTheBus)
     const CString strBox = "Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n\nAus\n"
                            "Wartung Süd\n\nEin Import dieser Datei behält sie.\n\nDiese Verknüpfungen stehen nicht in "
                            "der Datei, weil keiner ihrer Ausgänge auf einem Modul mit Busposition liegt (in der "
-                           "Zentrale steuern sie nichts):\n\nFern\n\nEin Import dieser Datei löscht sie.";
+                           "Zentrale steuern sie nichts):\n\nFern\n\nEin Import dieser Datei behält sie.";
     EXPECT_EQ(boxes.Last().text, strBox);
 
-    // As the box says: the import keeps the disabled links and names them, the one off the bus
-    // is gone.
-    std::vector<CString> kept;
-    EXPECT_TRUE(m_pMngr->ImportText(Path("VK.exp").c_str(), &kept));
-    EXPECT_EQ(Links(), "Alarm #0 : Horn : In1 = Horn\nAus #0 off : Lamp : Door = Lamp\n"
-                       "Wartung Süd #0 off : Lamp : Door = Lamp\n");
-    EXPECT_EQ(kept, (std::vector<CString>{"Aus", "Wartung Süd"}));
+    // As the box says: the import keeps them all and names them; the next export says the same.
+    const std::string links = Links();
+    CVrknMngr::TImportResult result;
+    EXPECT_TRUE(m_pMngr->ImportText(Path("VK.exp").c_str(), &result));
+    EXPECT_EQ(Links(), links);
+    EXPECT_EQ(result.kept, (std::vector<CString>{"Aus", "Wartung Süd"}));
+    EXPECT_EQ(result.keptOffBus, std::vector<CString>{"Fern"});
     boxes.AnswerAlways(IDOK);
     EXPECT_EQ(Export(), file);
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Last().text, "Diese Verknüpfungen stehen nicht in der Datei, weil sie gesperrt sind:\n\nAus\n"
-                                 "Wartung Süd\n\nEin Import dieser Datei behält sie.");
+    EXPECT_EQ(boxes.Last().text, strBox);
 }
 
-// A file written before a link was disabled, or in another project, holds links the project
-// has disabled: those the file holds (by name, in any case) are taken from it, the other
-// disabled ones stay. One that stays keeps its order number: a link of the file with the same
-// number refuses the import naming both, and nothing changes.
-TEST_F(VrknText, ImportKeepsTheDisabledLinksTheFileDoesNotHold)
+// A file written before a link was disabled, or in another project, holds a link of the name
+// of a disabled one (in any case): the import asks before the file's link replaces it and
+// drives its outputs again. Cancel: nothing changes; no: the disabled link stays as it is and the
+// file's link of its name is not read; yes: the file's link replaces it. A disabled link the
+// file does not hold stays without a question. One that stays keeps its order number: a link
+// of the file with the same number refuses the import naming both, and nothing changes.
+TEST_F(VrknText, ImportAsksBeforeAFileLinkReplacesADisabledOne)
 {
     Store(Link("Alarm", {{"Horn", false}}, "In1"));
     Store(Link("Licht", {{"Lamp", false}}, "Door", 3));
     NTest::CMsgBoxAnswerer boxes;
     boxes.AnswerAlways(IDOK);
-    const std::string file = Export();
-    Exec("UPDATE vkF_Vrkn SET vk_Disabled = 1, vk_Kn = 'LICHT' WHERE vk_Kn = 'Licht'");
-    CVrknCard card = Link("Nacht", {{"Horn", false}}, "Door AND In1", 4);
-    card.m_bDisabled = TRUE;
-    Store(card);
-    std::vector<CString> kept;
-    EXPECT_TRUE(m_pMngr->ImportText(Path("VK.exp").c_str(), &kept));
-    EXPECT_EQ(Links(), "Alarm #0 : Horn : In1 = Horn\nLicht #3 : Lamp : Door = Lamp\n"
-                       "Nacht #4 off : Horn : Door In1 AND = Horn\n");
-    EXPECT_EQ(kept, std::vector<CString>{"Nacht"});
+    Export();
+    // Taken out of service after the export, and changed; another one disabled as well.
+    ASSERT_TRUE(m_pMngr->DeleteAll());
+    Store(Link("Alarm", {{"Horn", false}}, "In1"));
+    for (CVrknCard card :
+         {Link("LICHT", {{"Lamp", false}}, "Door AND In1", 3), Link("Nacht", {{"Horn", false}}, "Door AND In1", 4)})
+    {
+        card.m_bDisabled = TRUE;
+        Store(card);
+    }
+    const std::string before = Links();
+    const std::string keptAsItIs = "Alarm #0 : Horn : In1 = Horn\nLICHT #3 off : Lamp : Door In1 AND = Lamp\n"
+                                   "Nacht #4 off : Horn : Door In1 AND = Horn\n";
+    ASSERT_EQ(before, keptAsItIs);
+    const struct
+    {
+        int nAnswer;
+        std::string links;
+        std::vector<CString> kept, keptInstead;
+    } cases[] = {
+        {IDCANCEL, before, {}, {}},
+        {IDNO, keptAsItIs, {"Nacht"}, {"LICHT"}},
+        {IDYES,
+         "Alarm #0 : Horn : In1 = Horn\nLicht #3 : Lamp : Door = Lamp\nNacht #4 off : Horn : Door In1 AND = Horn\n",
+         {"Nacht"},
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nAnswer);
+        NTest::CMsgBoxAnswerer question({c.nAnswer});
+        CVrknMngr::TImportResult result;
+        EXPECT_TRUE(m_pMngr->ImportText(Path("VK.exp").c_str(), &result));
+        ASSERT_EQ(question.Count(), 1);
+        EXPECT_EQ(question.Last().text,
+                  "Diese Verknüpfungen sind im Projekt gesperrt, die Datei enthält Verknüpfungen ihres Namens:\n\n"
+                  "LICHT\n\nSollen die Verknüpfungen der Datei sie ersetzen? Sie sind dann nicht mehr gesperrt und "
+                  "steuern ihre Ausgänge.\n\nJa: ersetzen.\nNein: die gesperrten Verknüpfungen bleiben, wie sie "
+                  "sind; die Verknüpfungen ihres Namens aus der Datei werden nicht eingelesen.\nAbbrechen: nichts "
+                  "einlesen.");
+        EXPECT_EQ(question.Last().flags & MB_DEFBUTTON2, MB_DEFBUTTON2) << "no is the default";
+        EXPECT_EQ(result.bCancelled, c.nAnswer == IDCANCEL);
+        EXPECT_EQ(Links(), c.links);
+        EXPECT_EQ(result.kept, c.kept);
+        EXPECT_EQ(result.keptInstead, c.keptInstead);
+    }
 
     Exec("UPDATE vkF_Vrkn SET vk_Order = 0 WHERE vk_Kn = 'Licht'");
     Exec("UPDATE vkF_Vrkn SET vk_Order = 3 WHERE vk_Kn = 'Nacht'");
-    const std::string before = Links();
+    const std::string stored = Links();
     EXPECT_EQ(ImportFile(Path("VK.exp")),
-              "error: Die Reihenfolge-Nummer 3 von 'Licht' hat die gesperrte Verknüpfung 'Nacht', die nicht in der "
-              "Datei steht und behalten wird.\nZeile 8");
-    EXPECT_EQ(Links(), before);
+              "error: Die Reihenfolge-Nummer 3 von 'Licht' hat die Verknüpfung 'Nacht' des Projekts, die behalten "
+              "wird: sie ist gesperrt und steht nicht in der Datei.\nZeile 8");
+    EXPECT_EQ(Links(), stored);
 }
 
 TEST_F(VrknText, ExportEndsWithTheRestBlockNumberedAnewMarkersAndCp1252)
