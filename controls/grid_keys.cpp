@@ -41,7 +41,10 @@ bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrappe
 {
     const int firstRow = m_nFixedRows, firstCol = m_nFixedCols;
     const int lastRow = m_nRows - 1, lastCol = m_nCols - 1;
-    const bool canAppend = m_bEditable.Get() && m_allow.bNewRows && GetCellText(lastRow, 0) != kNewRow;
+    // No second new row below one: the last row is a record (its heading not "*", its record id
+    // given; the window may have written into a new row before it is stored).
+    const bool canAppend =
+        m_bEditable.Get() && m_allow.bNewRows && GetCellText(lastRow, 0) != kNewRow && GetRowData(lastRow) != 0;
     // A shown row from nRow on in the direction nStep, else the other way, else nRow itself.
     const auto shownRowOr = [this](int nRow, int nStep) {
         if (const int row = ShownRowFrom(nRow, nStep); row >= 0)

@@ -385,6 +385,14 @@ TEST(GridKeys, NewRecordRowsByTabDownAndCtrlInsert)
     g.Key(Qt::Key_Down);
     EXPECT_EQ(g.m_grid.GetRowCount(), 5);
     EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(4, 5));
+    // Nor once it holds a text (its heading no longer "*") while its record is not stored.
+    g.Type("Neu");
+    g.Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    g.Key(Qt::Key_Down);
+    g.Key(Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_EQ(g.m_grid.GetCellText(4, 5), "Neu");
+    EXPECT_EQ(g.m_grid.GetCellText(4, 0), "");
+    EXPECT_EQ(g.m_grid.GetRowCount(), 5);
 
     // Ctrl+Insert puts a "*" row in place of the focus row; the focus stays on that row.
     g.Click(2, 3);

@@ -1,10 +1,11 @@
 // Every grid of every window that stores, runs or sends its rows, under each key and command that
 // could add, remove or empty a row or a cell (Down on the last row, Ctrl+Insert, Delete,
 // Backspace, Ctrl+X, Ctrl+V), pressed on each kind of cell of the last row: the row heading, a
-// read-only cell, a choice cell, a text cell and a cell being edited. After each key the grid
-// shows nothing its window cannot hold (a new row only where the window adds records, no row
-// less where it keeps them, no choice cell outside its list); then the window stores or closes,
-// and what is stored is what was shown.
+// read-only cell, a choice cell, a text cell and a cell being edited, reached by a click (also
+// after the list was sorted) or by the keys alone. After each key the grid shows nothing its
+// window cannot hold (a new row only where the window adds records, no row less where it keeps
+// them, no choice cell outside its list); then the window stores or closes, and what is stored is
+// what was shown, the rows the keys were not pressed on as they were.
 #include "editors/ask_flags.h"
 #include "editors/bacnet_mngr.h"
 #include "editors/ui/bacnet_dlg.h"
@@ -57,11 +58,12 @@ struct SKeyCase
     NTest::SGridHolds holds; // what the window can hold
     EGridKey key;
     bool bSorted = false; // the list sorted by its first column, descending, first
+    bool bByKeys = false; // the cells reached by the keys alone
 };
 
 std::string CaseName(const SKeyCase& c)
 {
-    return std::string(c.pszGrid) + (c.bSorted ? "_sorted_" : "_") + NTest::KeyName(c.key);
+    return std::string(c.pszGrid) + (c.bSorted ? "_sorted_" : c.bByKeys ? "_by_keys_" : "_") + NTest::KeyName(c.key);
 }
 
 void PrintTo(const SKeyCase& c, std::ostream* os)
@@ -122,7 +124,7 @@ class WindowKeys : public NTest::CWindowsFixture, public ::testing::WithParamInt
         const int nRows = grid.GetRowCount();
         for (const ECellKind kind : NTest::kCellKinds)
         {
-            if (NTest::PressOn(grid, cells, kind, GetParam().key))
+            if (NTest::PressOn(grid, cells, kind, GetParam().key, GetParam().bByKeys))
             {
                 EXPECT_EQ(NTest::NotHeld(grid, nRows, holds, choicesOf), Strings{})
                     << "kind " << static_cast<int>(kind);
@@ -595,8 +597,11 @@ std::vector<SKeyCase> Cases()
     std::vector<SKeyCase> cases;
     for (const auto& g : grids)
         for (const EGridKey key : NTest::kGridKeys)
-            for (const bool bSorted : {false, true})
-                cases.push_back({g.pszGrid, g.holds, key, bSorted});
+        {
+            cases.push_back({g.pszGrid, g.holds, key});
+            cases.push_back({g.pszGrid, g.holds, key, true});
+            cases.push_back({g.pszGrid, g.holds, key, false, true});
+        }
     return cases;
 }
 

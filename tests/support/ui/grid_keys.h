@@ -106,19 +106,27 @@ inline int KindColumn(const SGridCells& cells, ECellKind kind)
 }
 
 // Presses the key on the cell of the kind in the grid's last data row as a user does: a click
-// takes the focus there, the cell being edited has its edit opened first, and the edit ends
-// afterwards as when the user clicks elsewhere. beforeRowDelete runs before a Delete on the row
-// heading or a read-only cell (to answer the window's question). False when the grid has no such
-// cell.
-inline bool PressOn(CGrid& grid, const SGridCells& cells, ECellKind kind, EGridKey key,
-                    const std::function<void()>& beforeRowDelete = {})
+// takes the focus there, or with bByKeys the keys do (End to the last row, the arrows to the
+// column; a row heading is reached by the mouse only). A cell being edited has its edit opened
+// first (typed into; a choice cell's list opened by a click, or a blank typed), and the edit ends
+// afterwards as when the user clicks elsewhere. False when the grid has no such cell.
+inline bool PressOn(CGrid& grid, const SGridCells& cells, ECellKind kind, EGridKey key, bool bByKeys = false)
 {
     const int nCol = KindColumn(cells, kind);
     const int nRow = grid.GetRowCount() - 1;
-    if (nCol < 0 || nRow < 1)
+    if (nCol < 0 || nRow < 1 || (bByKeys && nCol < grid.GetFixedColumnCount()))
         return false;
     ActivateWindowOf(grid);
-    if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
+    if (bByKeys)
+    {
+        grid.SetFocus();
+        PumpFor(0);
+        PressKey(grid.GetWidget(), Qt::Key_End);
+        for (int n = 0; n < grid.GetColumnCount() && grid.GetFocusCell().col != nCol; ++n)
+            PressKey(grid.GetWidget(), grid.GetFocusCell().col < nCol ? Qt::Key_Right : Qt::Key_Left);
+        PumpFor(0);
+    }
+    else if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
         ClickCell(grid, nRow, nCol);
     if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
         return true; // the window kept the focus in its row
@@ -126,14 +134,14 @@ inline bool PressOn(CGrid& grid, const SGridCells& cells, ECellKind kind, EGridK
     {
         if (cells.nText >= 0)
             TypeText(grid.GetWidget(), QString::fromUtf8(cells.pszTyped).left(1));
+        else if (bByKeys)
+            TypeText(grid.GetWidget(), " "); // no choice begins with a blank: the list stays open
         else
             ClickCell(grid, nRow, nCol); // a click on the focus cell opens its list
         PumpFor(10);
         if (QWidget* edit = QApplication::focusWidget(); cells.nText >= 0 && edit && edit != grid.GetWidget())
             TypeText(edit, QString::fromUtf8(cells.pszTyped).mid(1));
     }
-    if (key == EGridKey::Delete && (kind == ECellKind::Heading || kind == ECellKind::ReadOnly) && beforeRowDelete)
-        beforeRowDelete();
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid.GetWidget();
     switch (key)
     {
@@ -177,7 +185,8 @@ struct SGridHolds
 };
 
 // What the grid shows that its window cannot hold, one text each: a new-record row ("*", or a
-// row more than nRowsBefore) where it holds none, a row less where its rows stay, an editable
+// row more than nRowsBefore) where it holds none, a new row below a new row where it holds them
+// (a record list takes one new record at a time), a row less where its rows stay, an editable
 // choice cell of a stored row whose text its list does not offer. choicesOf gives a row's list
 // where the window fills it when it opens (else the column's list counts).
 inline std::vector<std::string> NotHeld(const CGrid& grid, int nRowsBefore, const SGridHolds& holds,
@@ -188,6 +197,9 @@ inline std::vector<std::string> NotHeld(const CGrid& grid, int nRowsBefore, cons
         faults.push_back(std::to_string(grid.GetRowCount() - nRowsBefore) + " row(s) added");
     if (!holds.bRowsGo && grid.GetRowCount() < nRowsBefore)
         faults.push_back(std::to_string(nRowsBefore - grid.GetRowCount()) + " row(s) gone");
+    const int nLast = grid.GetRowCount() - 1;
+    if (holds.bNewRows && nLast > 1 && grid.GetRowData(nLast) == 0 && grid.GetRowData(nLast - 1) == 0)
+        faults.push_back("a new row below a new row");
     for (int r = 1; r < grid.GetRowCount(); ++r)
     {
         if (grid.GetCellText(r, 0) == "*")
