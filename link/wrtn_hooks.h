@@ -102,6 +102,8 @@ class IZntrOwed
     virtual void Forget(const CWrtnOwed& what) = 0;
     // Something the holder (0: any) let go of is not confirmed back yet.
     virtual bool IsOwed(int nHolder) const = 0;
+    // The owner keeps it: held, or let go of and not confirmed back yet.
+    virtual bool Has(const CWrtnOwed& what) const = 0;
     // What the holder (0: every holder) let go of and the unit has not confirmed back.
     virtual std::vector<CWrtnOwed> GetOwed(int nHolder) const = 0;
     // The same in words for the user, a section or line each ("\nKlappen, deren Ausgang noch
@@ -137,6 +139,10 @@ class CZntrOwedNone : public IZntrOwed
     {
     }
     bool IsOwed(int /*nHolder*/) const override
+    {
+        return false;
+    }
+    bool Has(const CWrtnOwed& /*what*/) const override
     {
         return false;
     }

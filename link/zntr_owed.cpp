@@ -121,6 +121,14 @@ void CZntrOwed::Hold(const CWrtnOwed& what)
 void CZntrOwed::PutBack(const CWrtnOwed& what)
 {
     CItem* pItem = Find(what);
+    // What is let go of goes in the order it was let go of.
+    if (pItem && !pItem->bDue)
+    {
+        CItem held = *pItem;
+        Forget(what);
+        m_items.push_back(held);
+        pItem = &m_items.back();
+    }
     if (!pItem)
     {
         m_items.push_back(Item(what));
@@ -163,6 +171,11 @@ bool CZntrOwed::IsOwed(int nHolder) const
 {
     return std::any_of(m_items.begin(), m_items.end(),
                        [&](const CItem& i) { return i.bDue && OfHolder(i.what, nHolder); });
+}
+
+bool CZntrOwed::Has(const CWrtnOwed& what) const
+{
+    return std::any_of(m_items.begin(), m_items.end(), [&](const CItem& i) { return Same(i.what, what); });
 }
 
 std::vector<CWrtnOwed> CZntrOwed::GetOwed(int nHolder) const

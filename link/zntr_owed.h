@@ -30,6 +30,7 @@ class CZntrOwed : public IZntrOwed
     void PutBackAll(int nHolder) override;
     void Forget(const CWrtnOwed& what) override;
     bool IsOwed(int nHolder) const override;
+    bool Has(const CWrtnOwed& what) const override;
     std::vector<CWrtnOwed> GetOwed(int nHolder) const override;
     CString Describe(int nHolder) const override;
     void Pay() override;

@@ -6,8 +6,10 @@
 #include "app/ui/tvxview.h"
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
+#include "link/ui/sim_dlg.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
+#include "platform/base/msgbox.h"
 
 #include <QWidget>
 
@@ -16,6 +18,7 @@ int g_nShutdown = 0;
 namespace
 {
 constexpr UINT_PTR kTimerClose = 1;
+constexpr UINT_PTR kTimerPutBack = 2;
 
 const UINT kIndicators[] = {
     ID_SEPARATOR,      ID_INDICATOR_STATE, ID_INDICATOR_STATUS, ID_INDICATOR_TIME,
@@ -250,8 +253,41 @@ void CMainFrame::OnReadLastIoStates()
         g_pZntrMngr->StartIoDownload();
 }
 
+bool CMainFrame::PutBackBeforeClosing()
+{
+    if (m_bPutBack)
+        return true;
+    CSimDlg::CloseOpen(false);
+    if (!g_pZntrMngr)
+        return m_bPutBack = true;
+    IZntrOwed& owed = g_pZntrMngr->Owed();
+    owed.PutBackAll(0);
+    owed.Pay();
+    const std::int64_t nNow = NPlat::TickMs();
+    if (m_nPutBackSince == 0)
+        m_nPutBackSince = nNow;
+    if (owed.IsOwed(0) && g_pProt && g_pProt->GetLinkUp() && nNow - m_nPutBackSince < PUT_BACK_MS)
+    {
+        // The view's timers send it and take the unit's answers meanwhile.
+        SetTimer(kTimerPutBack, 200);
+        return false;
+    }
+    m_bPutBack = true;
+    m_nPutBackSince = 0;
+    if (!owed.IsOwed(0))
+        return true;
+    const CString strText = "Die Zentrale hat nicht bestätigt, dass zurückgestellt ist, was das Programm gesetzt hat." +
+                            owed.Describe(0) + "\nBitte an der Zentrale prüfen und zurückstellen.";
+    g_logErrorAct.Write(strText);
+    NPlat::MessageBox(GetSafeHwnd(), strText, "Meldung", MB_OK | MB_ICONWARNING);
+    return true;
+}
+
 void CMainFrame::OnClose()
 {
+    // What the program set in the unit goes back while the link is still there.
+    if (!PutBackBeforeClosing())
+        return;
     CTvxApp* pApp = TvxApp();
     if (pApp)
     {
@@ -291,15 +327,16 @@ void CMainFrame::CloseWhenIdle()
     // The document kept the window open: the program goes on.
     g_nShutdown = 0;
     m_nCloseRetries = 0;
+    m_bPutBack = false;
     if (CTvxView* pView = pApp ? pApp->GetMainView() : nullptr)
         pView->StartTimers();
 }
 
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == kTimerClose)
+    if (nIDEvent == kTimerClose || nIDEvent == kTimerPutBack)
     {
-        KillTimer(kTimerClose);
+        KillTimer(nIDEvent);
         PostMessage(WM_CLOSE);
         return;
     }

@@ -35,6 +35,21 @@ CZntrMngr::CMldrSlot* Slot(int nBus)
 {
     return g_pZntrMngr ? g_pZntrMngr->GetMldr(nBus) : nullptr;
 }
+
+// What the window sets in the unit is kept by the owner of what the program set there.
+IZntrOwed* Owed()
+{
+    return g_pZntrMngr ? &g_pZntrMngr->Owed() : nullptr;
+}
+
+// A mode of the unit the window switches: simulation, external access, links switched off.
+CWrtnOwed Mode(int nWhat)
+{
+    CWrtnOwed o;
+    o.nWhat = nWhat;
+    o.nHolder = eWrtnHolderSim;
+    return o;
+}
 } // namespace
 
 const NDlg::CDlgTemplate& CSimDlg::Template()
@@ -71,12 +86,12 @@ CSimDlg* CSimDlg::GetOpen()
     return s_pOpen;
 }
 
-void CSimDlg::CloseOpen()
+void CSimDlg::CloseOpen(bool bTell)
 {
     if (!s_pOpen)
         return;
     s_pOpen->RestoreRows();
-    s_pOpen->Finish();
+    s_pOpen->Finish(bTell);
 }
 
 BOOL CSimDlg::OnInitDialog()
@@ -224,7 +239,16 @@ void CSimDlg::ToggleRow(int nRow)
     state = static_cast<unsigned char>(state + STATE_TOGGLED);
     // Adding 64 to a byte with bit 7 set cycles 128+v, 192+v, v, 64+v: the valid bit goes with it.
     state = static_cast<unsigned char>(state | STATE_VALID);
-    SendValue(nRow, nNew);
+    // Set away from its value, the point is held until the window lets go of it; toggled back,
+    // it is let go of, and the owner sends the value and sees it confirmed.
+    if (state & STATE_TOGGLED)
+    {
+        SendValue(nRow, nNew);
+        if (IZntrOwed* pOwed = Owed())
+            pOwed->Hold(Point(nRow));
+    }
+    else
+        PutBack(nRow);
     if (static_cast<int>(state & STATE_VALUE) == nNew)
         m_grid.SetRowColors(nRow, CLR_GRID_DEFAULT, CLR_GRID_DEFAULT);
     else
@@ -245,25 +269,62 @@ void CSimDlg::SendValue(int nRow, int nValue)
         g_pZntrMngr->SetOutput(nBus, nNr, nValue, false);
 }
 
+CWrtnOwed CSimDlg::Point(int nRow) const
+{
+    CWrtnOwed o;
+    o.nWhat = m_grid.GetCellTextById(nRow, eColIoTyp) == "E" ? CWrtnOwed::eInput : CWrtnOwed::eOutput;
+    o.nHolder = eWrtnHolderSim;
+    o.nBus = m_grid.GetCellIntById(nRow, eColBus);
+    o.nNr = m_grid.GetCellIntById(nRow, eColNr);
+    o.nValue = m_state[static_cast<std::size_t>(nRow)] & STATE_VALUE;
+    o.strName = m_grid.GetCellTextById(nRow, eColBez);
+    return o;
+}
+
+void CSimDlg::PutBack(int nRow)
+{
+    if (IZntrOwed* pOwed = Owed())
+    {
+        pOwed->PutBack(Point(nRow));
+        pOwed->Pay();
+    }
+}
+
+void CSimDlg::SwitchMode(int nWhat, bool bOn)
+{
+    IZntrOwed* pOwed = Owed();
+    if (!pOwed)
+        return;
+    // Switched on, the mode is held; switched off, the owner sends what switches it back.
+    if (bOn)
+        pOwed->Hold(Mode(nWhat));
+    else
+    {
+        pOwed->PutBack(Mode(nWhat));
+        pOwed->Pay();
+    }
+}
+
 void CSimDlg::OnSimInputs()
 {
     UpdateData(TRUE);
-    if (g_pZntrMngr)
-        g_pZntrMngr->SendSimulation(m_bSimInputs);
+    if (m_bSimInputs && g_pZntrMngr)
+        g_pZntrMngr->SendSimulation(1);
+    SwitchMode(CWrtnOwed::eSimulation, m_bSimInputs != 0);
 }
 
 void CSimDlg::OnSetOutputs()
 {
     UpdateData(TRUE);
-    if (!m_bSetOutputs && g_pZntrMngr)
-        g_pZntrMngr->SendExternalClear(false);
+    SwitchMode(CWrtnOwed::eExternal, m_bSetOutputs != 0);
 }
 
 void CSimDlg::OnLinksOff()
 {
     UpdateData(TRUE);
-    if (g_pZntrMngr)
-        g_pZntrMngr->SendManual(m_bLinksOff, false);
+    if (m_bLinksOff && g_pZntrMngr)
+        g_pZntrMngr->SendManual(TRUE, false);
+    SwitchMode(CWrtnOwed::eManual, m_bLinksOff != 0);
 }
 
 void CSimDlg::OnTimer(UINT_PTR nIDEvent)
@@ -309,7 +370,7 @@ int CSimDlg::RestoreRows()
             continue;
         ++nChanged;
         m_grid.SetRowColors(nRow, CLR_GRID_DEFAULT, CLR_GRID_DEFAULT);
-        SendValue(nRow, nBefore);
+        PutBack(nRow);
         ShowValue(nRow, nBefore);
     }
     m_grid.Invalidate();
@@ -327,8 +388,7 @@ void CSimDlg::OnEnd()
     if (nChanged > 0)
     {
         // The unit takes the values back; the window waits for it, counting down on the button.
-        if (g_pZntrMngr)
-            g_pZntrMngr->SendExternalClear(false);
+        SwitchMode(CWrtnOwed::eExternal, false);
         SetDlgItemText(IDC_CLOSE, "Bitte warten");
         m_nCloseCount = 1;
         return;
@@ -355,10 +415,10 @@ void CSimDlg::OnClose()
         OnEnd();
         return;
     }
-    Finish();
+    Finish(true);
 }
 
-void CSimDlg::Finish()
+void CSimDlg::Finish(bool bTell)
 {
     if (m_bTimer)
     {
@@ -367,12 +427,34 @@ void CSimDlg::Finish()
     }
     if (s_pOpen == this)
         s_pOpen = nullptr;
-    if (g_pZntrMngr)
+    // Simulation, external access and the unit's links back: what the window switched through
+    // the owner, until the unit confirms it; the others' lines as they are. And whatever it
+    // still holds (a point toggled while the window closes).
+    IZntrOwed* pOwed = Owed();
+    for (int nWhat : {CWrtnOwed::eSimulation, CWrtnOwed::eExternal, CWrtnOwed::eManual})
     {
-        g_pZntrMngr->SendSimulation(0);
-        g_pZntrMngr->SendExternalClear(false);
-        g_pZntrMngr->SendManual(FALSE, false);
+        if (pOwed && pOwed->Has(Mode(nWhat)))
+            SwitchMode(nWhat, false);
+        else if (g_pZntrMngr && nWhat == CWrtnOwed::eSimulation)
+            g_pZntrMngr->SendSimulation(0);
+        else if (g_pZntrMngr && nWhat == CWrtnOwed::eExternal)
+            g_pZntrMngr->SendExternalClear(false);
+        else if (g_pZntrMngr)
+            g_pZntrMngr->SendManual(FALSE, false);
     }
+    if (pOwed)
+    {
+        pOwed->PutBackAll(eWrtnHolderSim);
+        pOwed->Pay();
+    }
+    // What the link cannot carry now is sent once it is up again; the user learns which points
+    // the unit may still simulate meanwhile.
+    if (bTell && pOwed && pOwed->IsOwed(eWrtnHolderSim) && !(g_pProt && g_pProt->GetLinkUp()))
+        NPlat::MessageBox(GetSafeHwnd(),
+                          "Die Zentrale antwortet nicht: sie hat nicht bestätigt, dass die Simulation beendet ist." +
+                              pOwed->Describe(eWrtnHolderSim) +
+                              "\nDas Programm stellt es zurück, sobald die Zentrale wieder antwortet.",
+                          "Simulation", MB_OK | MB_ICONWARNING);
     DestroyWindow();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "controls/grid.h"
+#include "link/wrtn_hooks.h"
 #include "platform/ui/dialog.h"
 
 #include <vector>
@@ -37,8 +38,11 @@ class CSimDlg : public CDialog
     // while one is open).
     static CSimDlg* GetOpen();
     // Closes the open window at once when the project or the main window closes: what it
-    // simulated is set back, simulation, external access and link processing are switched back.
-    static void CloseOpen();
+    // simulated is set back, simulation, external access and link processing are switched back
+    // (through the owner of what the program set in the unit, which goes on with what the link
+    // cannot carry now). bTell: a box names the points the unit may still simulate while the
+    // link is down (the main window's closing tells of everything at once).
+    static void CloseOpen(bool bTell = true);
 
     // One tick of the 1000 ms timer: the closing countdown and 10 rows refreshed.
     void Tick();
@@ -76,10 +80,17 @@ class CSimDlg : public CDialog
     void LayoutColumns();
     // Sends the value of the row's input or output to the unit.
     void SendValue(int nRow, int nValue);
+    // The row's input or output with the value it had before the window first set it.
+    CWrtnOwed Point(int nRow) const;
+    // The row's point goes back to that value: the owner sends it until the unit confirms it.
+    void PutBack(int nRow);
+    // A mode switched on is held; switched off, it goes back through the owner.
+    static void SwitchMode(int nWhat, bool bOn);
     // Sets back the toggled rows; the number of values sent.
     int RestoreRows();
-    // Switches simulation, external access and link processing back and destroys the window.
-    void Finish();
+    // Switches simulation, external access and link processing back and destroys the window;
+    // bTell: a box names what the link down cannot carry.
+    void Finish(bool bTell);
 
     bool m_bTimer = false;
     int m_nNextRow = 1;

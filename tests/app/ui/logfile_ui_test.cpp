@@ -111,8 +111,8 @@ std::vector<std::string> MonitoringLines(int nCount, const char* pszDate)
     for (int i = 0; i < nCount; ++i)
     {
         char sz[160];
-        std::snprintf(sz, sizeof sz, "%s, %02d:%02d:%02d  Modul %03d E%d Pegel %s", pszDate, i / 3600 % 24,
-                      i / 60 % 60, i % 60, i % 250 + 1, i % 8 + 1, i % 2 ? "an" : "aus");
+        std::snprintf(sz, sizeof sz, "%s, %02d:%02d:%02d  Modul %03d E%d Pegel %s", pszDate, i / 3600 % 24, i / 60 % 60,
+                      i % 60, i % 250 + 1, i % 8 + 1, i % 2 ? "an" : "aus");
         lines.push_back(sz);
     }
     return lines;

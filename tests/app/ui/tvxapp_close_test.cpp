@@ -1,18 +1,26 @@
 // Closing the program: the maintenance thread is told to stop and waited for, the connection to
 // the central unit is ended with "quit", and the window goes in bounded time, also when the
 // thread never stops or a box of the link is open.
+#include "app/core/cmdids.h"
 #include "app/ui/mainfrm.h"
 #include "app/ui/tvxdoc.h"
 #include "app/ui/tvxview.h"
 #include "link/prot_dp.h"
+#include "link/ui/sim_dlg.h"
+#include "link/zntr_mngr.h"
+#include "platform/base/clock.h"
+#include "project/mldr_mngr.h"
 #include "tests/app/ui/tvxapp_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/dialog_driver.h"
 #include "tests/support/zntr/sim_zntr.h"
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,3 +143,112 @@ TEST_F(TvxAppClose, PortOpenAgainstTheSimulatedUnit)
     EXPECT_TRUE(quit);
     EXPECT_EQ(g_pProt, nullptr);
 }
+
+namespace
+{
+
+// The program closed while the simulation window holds an input and an output of the unit
+// simulated, simulation on, external access given and the unit's links off.
+class TvxAppCloseSim : public TvxAppClose, public ::testing::WithParamInterface<bool>
+{
+  protected:
+    static int RowOf(CSimDlg& dlg, const char* pszBez)
+    {
+        for (int r = 1; r < dlg.m_grid.GetRowCount(); ++r)
+            if (dlg.m_grid.GetCellTextById(r, 1) == pszBez)
+                return r;
+        return 0;
+    }
+    // The event loop with the clock going on a second at a time.
+    bool PumpWithClock(const std::function<bool()>& done, int nSeconds)
+    {
+        for (int i = 0; i < nSeconds && !done(); ++i)
+        {
+            PumpFor(20);
+            m_clock.Advance(1);
+        }
+        return done();
+    }
+    static std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& tail)
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].size() >= tail.size() &&
+                lines[i].compare(lines[i].size() - tail.size(), tail.size(), tail) == 0)
+                return i;
+        return lines.size();
+    }
+
+    NPlat::CFakeClock m_clock{NPlat::Now()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Link, TvxAppCloseSim, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Down" : "Up"; });
+
+// With the link up the unit gets every point back, "simulation 0", "external clear" and
+// "manual 0" before "loglevel 0" and "quit"; with the link down a box names what the unit may
+// still simulate, and the log keeps it.
+TEST_P(TvxAppCloseSim, WhatTheSimulationSetGoesBackBeforeTheLinkIsClosed)
+{
+    const bool bLinkDown = GetParam();
+    CSimZntr sim(1);
+    ASSERT_TRUE(sim.IsOk());
+    CFakeMaint maint;
+    m_pMaint = &maint;
+    ASSERT_TRUE(Start("ADMIN", INITIAL_PASSWORD, true));
+    CTvxDoc* pDoc = View()->GetDocument();
+    ASSERT_TRUE(PumpUntil([&]() { return pDoc->m_nLinkState == CTvxDoc::eLinkUp; }, 15000));
+    MakeModule(1);
+    MakeModule(2);
+    sim.SetModule(1, 1, "TIRL", 0x1, 0);
+    sim.SetModule(2, 2, "TIRL", 0, 0x2);
+    g_pZntrMngr->ReadMldrIo(1, false);
+    g_pZntrMngr->ReadMldrIo(2, false);
+    ASSERT_TRUE(
+        PumpUntil([] { return g_pZntrMngr->GetMldr(1)->m_bAnswered && g_pZntrMngr->GetMldr(2)->m_bAnswered; }, 10000));
+    m_answers.AnswerAlways(IDOK);
+    Choose(ID_SIMULATION);
+    CSimDlg* pSim = CSimDlg::GetOpen();
+    ASSERT_NE(pSim, nullptr);
+    QWidget* w = pSim->GetWidget();
+    ClickButton(w, CSimDlg::IDC_SIM_INPUTS);
+    ClickButton(w, CSimDlg::IDC_SET_OUTPUTS);
+    ClickButton(w, CSimDlg::IDC_LINKS_OFF);
+    pSim->ToggleRow(RowOf(*pSim, "K1.E1"));
+    pSim->ToggleRow(RowOf(*pSim, "K2.A2"));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return sim.Inputs(1) == 0x0 && sim.Outputs(2) == 0x0 && sim.Simulating() && sim.LinksOff(); }, 10000))
+        << sim.TranscriptText();
+    if (bLinkDown)
+    {
+        sim.SetPulled(true);
+        ASSERT_TRUE(PumpWithClock([&] { return g_pProt->GetLinkUp() == 0; }, 120));
+    }
+    // Monitoring runs: "trotzdem beenden" is answered "Ja".
+    m_answers.AnswerAlways(IDYES);
+    sim.ClearTranscript();
+    const int took = CloseAndExit(15000);
+    EXPECT_GE(took, 0);
+    if (bLinkDown)
+    {
+        const auto box = std::find_if(m_answers.Boxes().begin(), m_answers.Boxes().end(), [](const auto& b) {
+            return b.text.Find("Ein- und Ausgänge, die noch simuliert sein können:") >= 0;
+        });
+        ASSERT_NE(box, m_answers.Boxes().end()) << "the user told";
+        for (const char* pszPart : {"K1.E1 (Bus-Nr. 001, Eingang 1 soll an sein)",
+                                    "K2.A2 (Bus-Nr. 002, Ausgang 2 soll an sein)", "Simulationsbetrieb"})
+            EXPECT_GE(box->text.Find(pszPart), 0) << box->text.Str();
+        EXPECT_EQ(sim.Inputs(1) | sim.Outputs(2), 0x0u) << "the unit heard nothing";
+        return;
+    }
+    const std::vector<std::string> lines = sim.Received();
+    const std::size_t nQuit = IndexOf(lines, "quit");
+    ASSERT_LT(nQuit, lines.size()) << sim.TranscriptText();
+    for (const char* pszLine : {" input 1 1 1", " output 2 2 1", "simulation 0", "external clear", "manual 0"})
+        EXPECT_LT(IndexOf(lines, pszLine), IndexOf(lines, "loglevel 0")) << pszLine << "\n" << sim.TranscriptText();
+    EXPECT_EQ(sim.Inputs(1), 0x1u);
+    EXPECT_EQ(sim.Outputs(2), 0x2u);
+    EXPECT_FALSE(sim.Simulating());
+    EXPECT_FALSE(sim.LinksOff());
+}
+
+} // namespace

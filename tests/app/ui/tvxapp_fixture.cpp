@@ -7,6 +7,7 @@
 #include "app/ui/tvxview.h"
 #include "framework/logfile.h"
 #include "platform/base/profile.h"
+#include "project/mldr_mngr.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/serial/fake_serial_port.h"
 #include "tests/support/ui/dialog_driver.h"
@@ -79,6 +80,20 @@ BOOL CTvxAppTest::Start(const char* user, const char* password, bool bRealPort)
     // The views' first layout and paint.
     PumpUntil([]() { return false; }, 50);
     return ok;
+}
+
+void MakeModule(int nBus, const char* pszType)
+{
+    NMldr::CCard card;
+    card.m_strTyp = pszType;
+    card.m_strSnr.Format("%07d", nBus);
+    card.m_nBus = static_cast<WORD>(nBus);
+    NMldr::CMngr::FitIoToType(card);
+    for (NMldr::CCard::CIo& io : card.m_arrIo)
+        io.m_strBez.Format("K%d.%c%d", nBus, io.m_cTyp, io.m_nNr);
+    LONG nId = 0;
+    ASSERT_TRUE(g_pMldrMngr->OnMakeCard(&card, &nId));
+    g_pMldrMngr->OnCloseCard();
 }
 
 int CTvxAppTest::CloseAndExit(int maxMs)

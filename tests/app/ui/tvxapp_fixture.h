@@ -27,6 +27,10 @@ namespace NTest
 
 class CFakeSerialPort;
 
+// A module of the open project of the type at the bus position, serial "000000<bus>", its rows
+// named "K<bus>.E1", "K<bus>.A2" and so on.
+void MakeModule(int nBus, const char* pszType = "Tirl");
+
 class CTvxAppTest : public ::testing::Test
 {
   protected:

@@ -38,18 +38,7 @@ namespace
 void AddModules(int n)
 {
     for (int nBus = 1; nBus <= n; ++nBus)
-    {
-        NMldr::CCard card;
-        card.m_strTyp = "Tirl";
-        card.m_strSnr.Format("%07d", nBus);
-        card.m_nBus = static_cast<WORD>(nBus);
-        NMldr::CMngr::FitIoToType(card);
-        for (NMldr::CCard::CIo& io : card.m_arrIo)
-            io.m_strBez.Format("K%d.%c%d", nBus, io.m_cTyp, io.m_nNr);
-        LONG nId = 0;
-        ASSERT_TRUE(g_pMldrMngr->OnMakeCard(&card, &nId));
-        g_pMldrMngr->OnCloseCard();
-    }
+        MakeModule(nBus);
 }
 
 class TvxAppMldr : public CTvxAppTest

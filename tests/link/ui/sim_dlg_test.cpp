@@ -143,6 +143,8 @@ TEST_F(SimDlgTest, TogglesAndSetsEverythingBackOnClosing)
         dlg.Tick();
     ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr; }));
     ASSERT_TRUE(Pump([&] { return Sent("simulation 0") && Sent("manual 0"); })) << m_sim.TranscriptText();
+    EXPECT_FALSE(m_sim.Simulating());
+    EXPECT_FALSE(m_sim.LinksOff());
 }
 
 // The title bar's close box is a way of closing like any other: what was toggled goes back.
@@ -256,4 +258,57 @@ TEST_F(SimDlgTest, SwitchesAnsweredInWordsGoThroughAtOnce)
                                                           "external clear", "manual 0"}));
     EXPECT_FALSE(m_sim.LinksOff());
     EXPECT_EQ(m_prot.GetLinkUp(), 1);
+}
+
+// The cable pulled before "&Beenden": the window cannot set back what it simulated; it counts
+// down, closes, and names what the unit may still simulate. Once the cable is back the program
+// sends it, and simulation, external access and the unit's links are switched back.
+TEST_F(SimDlgTest, WhatTheLinkDidNotCarryOnClosingGoesWhenItReturns)
+{
+    ReadLive();
+    CSimDlg* pDlg = Open();
+    QWidget* w = pDlg->GetWidget();
+    NTest::ClickButton(w, CSimDlg::IDC_SIM_INPUTS);
+    NTest::ClickButton(w, CSimDlg::IDC_SET_OUTPUTS);
+    NTest::ClickButton(w, CSimDlg::IDC_LINKS_OFF);
+    pDlg->ToggleRow(RowOf(*pDlg, "0000101.E1"));
+    pDlg->ToggleRow(RowOf(*pDlg, "0000102.A2"));
+    ASSERT_TRUE(Pump([&] {
+        return m_sim.Inputs(1) == 0x0 && m_sim.Outputs(2) == 0x0 && m_sim.Simulating() && m_sim.LinksOff() &&
+               m_prot.GetCmdIn() == m_prot.GetCmdOut();
+    })) << m_sim.TranscriptText();
+    pDlg->KillTimer(1);
+
+    // The cable out: the engine misses its answer deadlines and takes the link down.
+    m_sim.SetPulled(true);
+    m_prot.SendCmd(0);
+    ASSERT_TRUE(Pump([&] {
+        m_clock.Advance(1);
+        return m_prot.GetLinkUp() == 0;
+    }));
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::ClickButton(w, CSimDlg::IDC_CLOSE);
+    for (int i = 0; i <= CSimDlg::CLOSE_WAIT_SECONDS; ++i)
+        pDlg->Tick();
+    ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr; }));
+    ASSERT_EQ(boxes.Count(), 1);
+    const std::string text = boxes.Last().text.Str();
+    for (const char* pszPart :
+         {"Ein- und Ausgänge, die noch simuliert sein können:", "0000101.E1 (Bus-Nr. 001, Eingang 1 soll an sein)",
+          "0000102.A2 (Bus-Nr. 002, Ausgang 2 soll an sein)", "Simulationsbetrieb", "externe Zugriff",
+          "Verknüpfungen der Zentrale können noch abgeschaltet sein"})
+        EXPECT_THAT(text, HasSubstr(pszPart));
+    EXPECT_EQ(m_sim.Inputs(1) | m_sim.Outputs(2), 0x0u) << "the unit heard nothing of it";
+
+    // The cable back, the link up again as the supervision brings it up: the program's timer
+    // sends what it owes the unit.
+    m_sim.SetPulled(false);
+    m_prot.Reset();
+    m_prot.SendCmd(0);
+    ASSERT_TRUE(Pump([&] {
+        m_pZntr->OnTimer();
+        return m_sim.Inputs(1) == 0x1 && m_sim.Outputs(2) == 0x2 && !m_sim.Simulating() && !m_sim.LinksOff() &&
+               !m_pZntr->Owed().IsOwed(0);
+    })) << m_sim.TranscriptText();
+    EXPECT_TRUE(Sent("external clear"));
 }
