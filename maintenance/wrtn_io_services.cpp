@@ -1,9 +1,14 @@
 #include "maintenance/wrtn_io_services.h"
 
+#include "framework/excp.h"
 #include "logic/symbol.h"
 #include "logic/vrkn_rename.h"
 #include "maintenance/wrtn_card.h"
 #include "maintenance/wrtn_db.h"
+#include "maintenance/wrtn_mngr.h"
+#include "platform/db/sqlite_util.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -57,6 +62,22 @@ std::vector<CString> CWrtnIoServices::GetGroupLinkUsers(const CString& strIo)
 
 CString CWrtnIoServices::RenameIos(const NMldr::TIoRenames& renames)
 {
+    // The run that executes stores its positions under the names it started with: a damper it
+    // tests keeps its name until the run is over.
+    if (g_pWrtnMngr && g_pWrtnMngr->GetRunState() != eWrtnIdle)
+        for (const auto& [strOld, strNew] : renames)
+        {
+            const std::vector<CWrtnCard::CPos>& positions = g_pWrtnMngr->GetRunCard().m_arrPos;
+            if (strOld.IsEmpty() || std::none_of(positions.begin(), positions.end(), [&](const CWrtnCard::CPos& pos) {
+                    return NSqlite::CompareNoCase(pos.m_strKlappe.Str(), strOld.Str()) == 0;
+                }))
+                continue;
+            CString strText;
+            strText.Format("Die Klappe \"%s\" wird gerade im Wartungslauf \"%s\" geprüft. Ihre Kennung kann "
+                           "erst geändert werden, wenn der Lauf beendet ist.",
+                           strOld.GetString(), g_pWrtnMngr->GetRunCard().m_strName.GetString());
+            throw NLib::CExcp(strText);
+        }
     const CString strJoined = NVrknRename::RenameIos({&NVrknRename::c_vrknTables, &c_grpTables}, renames);
     if (strJoined.IsEmpty())
         NVrknRename::RenameColumn(

@@ -16,7 +16,8 @@ class CWrtnIoServices : public CVrknIoServices
     std::vector<CString> GetUsers(const CString& strIo) override;
     // The logic links and the group links as one (NVrknRename::RenameIos); then the dampers of
     // the runs that may still be executed ("neu", "abgebrochen"). A finished run keeps the names
-    // it ran with.
+    // it ran with. A damper the run that executes tests is refused (NLib::CExcp, a German text
+    // naming it and the run): the run keeps its name until it is over.
     CString RenameIos(const NMldr::TIoRenames& renames) override;
 
     // The group links that drive or read the identifier, by group name and link name; links of

@@ -10,6 +10,7 @@
 #include "maintenance/wrtn_card.h"
 #include "maintenance/wrtn_grp_vk_mngr.h"
 #include "maintenance/wrtn_io_services.h"
+#include "maintenance/wrtn_mngr.h"
 #include "platform/db/daoexception.h"
 #include "project/io_rename.h"
 #include "project/mldr_mngr.h"
@@ -285,6 +286,38 @@ TEST_F(WrtnIoRename, RunsNotYetFinishedFollowTheRenamedDamper)
     EXPECT_THROW(RenameInModule("0000001", 'A', 1, "KlappeD"), CDaoException);
     EXPECT_EQ(Rows("SELECT Klappe FROM Wartungspos ORDER BY Id"),
               "KlappeC;KlappeB;KlappeC;KlappeB;KlappeA;KlappeB;KlappeA;KlappeB;");
+}
+
+// While a run executes, the dampers it tests keep their names: renaming one is refused with a
+// German text naming the damper and the run, nothing stored; a damper it does not test is
+// renamed; once the run is over, its damper is renamed and its positions follow.
+TEST_F(WrtnIoRename, ADamperUnderTestKeepsItsNameWhileItsRunExecutes)
+{
+    Exec("INSERT INTO Wartung (Cid,Datum,Status,Name) VALUES (1,45000,0,'Quartal')");
+    Exec("INSERT INTO Wartungspos (Id,WrtnCid,Klappe,\"Check\") VALUES (1,1,'KlappeA',-1)");
+    CWrtnMngr mngr;
+    CWrtnMngr* pPrevious = g_pWrtnMngr;
+    g_pWrtnMngr = &mngr;
+    ASSERT_TRUE(mngr.OnTakeCard(1));
+    CWrtnCard run;
+    ASSERT_TRUE(mngr.GetCard(&run));
+    ASSERT_TRUE(mngr.Start(run));
+    const auto stored = [this] { return Rows("SELECT Bez FROM MelderEA ORDER BY MelderEAID") + AllGroupLinkRows(); };
+    const std::string before = stored();
+    const std::string text = Refusal([this] { RenameInModule("0000001", 'A', 1, "KlappeC"); });
+    EXPECT_NE(text.find("\"KlappeA\" wird gerade im Wartungslauf \"Quartal\" geprüft"), std::string::npos) << text;
+    EXPECT_EQ(stored(), before);
+    RenameInModule("0000002", 'A', 1, "KlappeD");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM MelderEA WHERE Bez = 'KlappeD'"), "1;");
+
+    mngr.RequestAbort();
+    for (int i = 0; i < 10 && mngr.Step() != eWrtnIdle; ++i)
+    {
+    }
+    ASSERT_EQ(mngr.GetRunState(), eWrtnIdle);
+    g_pWrtnMngr = pPrevious;
+    RenameInModule("0000001", 'A', 1, "KlappeC");
+    EXPECT_EQ(Rows("SELECT Klappe FROM Wartungspos"), "KlappeC;");
 }
 
 } // namespace
