@@ -78,7 +78,7 @@ bool CReader::Next(TRecord& rec)
     while (m_nPos < m_text.size() && (m_text[m_nPos] == '\r' || m_text[m_nPos] == '\n'))
         SkipLineEnd();
     rec.bOpenQuote = false;
-    rec.nLine = m_nLine;
+    rec.nLine = rec.nEndLine = m_nLine;
     rec.nRow = m_nRow;
     if (m_nPos >= m_text.size())
     {
@@ -156,6 +156,7 @@ bool CReader::Next(TRecord& rec)
     rec.nStart = nStart;
     rec.nLength = m_nPos - nStart;
     rec.bOpenQuote = bQuoted;
+    rec.nEndLine = m_nLine;
     SkipLineEnd();
     return true;
 }

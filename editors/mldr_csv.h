@@ -24,12 +24,14 @@ void AppendField(std::string& out, std::string_view text, const char* pszSpecial
 struct TRecord
 {
     std::vector<std::string> fields;
-    std::size_t nLine = 0;   // the physical line it starts on, from 1
-    std::size_t nRow = 0;    // the row a spreadsheet shows it in, from 1: empty lines count, the
-                             // line ends inside quoted fields do not
-    std::size_t nStart = 0;  // the offset of its first byte in the text
-    std::size_t nLength = 0; // its bytes without the line end
-    bool bOpenQuote = false; // the text ended inside a quoted field
+    std::size_t nLine = 0;    // the physical line it starts on, from 1
+    std::size_t nEndLine = 0; // the physical line it ends on: later than nLine where a quoted
+                              // field holds a line end
+    std::size_t nRow = 0;     // the row a spreadsheet shows it in, from 1: empty lines count, the
+                              // line ends inside quoted fields do not
+    std::size_t nStart = 0;   // the offset of its first byte in the text
+    std::size_t nLength = 0;  // its bytes without the line end
+    bool bOpenQuote = false;  // the text ended inside a quoted field
 };
 
 // Reads the records of a text one after the other. A line end is CR LF, LF or CR alone;

@@ -71,17 +71,6 @@ CString Formatted(const char* pszFormat, const CString& strArg)
     return text;
 }
 
-// The name of the physical line of the text (which holds a character, so it is no empty line).
-CString NameOfLine(std::string_view text, std::size_t nLine)
-{
-    NMldrCsv::CReader reader(text);
-    NMldrCsv::TRecord rec;
-    while (reader.Next(rec))
-        if (reader.GetLine() > nLine)
-            return LineName(rec.nRow, nLine);
-    return LineName(nLine, nLine);
-}
-
 // A whole decimal number; false for any other text (an empty one gives 0 where allowed).
 bool ParseNumber(std::string_view text, long& nValue, bool bEmptyIsZero)
 {
@@ -112,16 +101,6 @@ std::size_t FindControlChar(const std::string& text)
     return it == text.end() ? std::string::npos : static_cast<std::size_t>(it - text.begin());
 }
 
-// The physical line of a byte of the text, from 1.
-std::size_t LineOf(std::string_view text, std::size_t nPos)
-{
-    std::size_t nLine = 1;
-    for (std::size_t i = 0; i < nPos && i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-            ++nLine;
-    return nLine;
-}
-
 // Whether the bytes are all characters of code page 1252 (it leaves five undefined).
 bool IsCp1252Text(std::string_view bytes)
 {
@@ -132,7 +111,8 @@ bool IsCp1252Text(std::string_view bytes)
 // The length of a UTF-8 sequence at nPos that no text in code page 1252 writes: a character
 // that code page 1252 holds beyond ASCII written in UTF-8 ("ä" as C3 A4, "–" as E2 80 93; in
 // code page 1252 they read "Ã¤", "â€“"), or a sequence with a byte code page 1252 leaves
-// undefined ("Ł" as C5 81). 0 when the bytes there are none. A letter of code page 1252 before
+// undefined ("Ł" as C5 81), or "�" (EF BF BD, "ï¿½"), which a program writes for a character
+// it could not read. 0 when the bytes there are none. A letter of code page 1252 before
 // symbols ("Ü€", "ß“", "é“…") may form a UTF-8 sequence too, but of a character that code page
 // 1252 lacks: that is no such sign.
 std::size_t Utf8SignAt(std::string_view bytes, std::size_t nPos)
@@ -141,7 +121,7 @@ std::size_t Utf8SignAt(std::string_view bytes, std::size_t nPos)
     const char32_t cp = NPlat::Utf8Decode(bytes, nPos, nLen);
     if (nLen == 1)
         return 0;
-    return NPlat::Cp1252FromCodePoint(cp) >= 0 || !IsCp1252Text(bytes.substr(nPos, nLen)) ? nLen : 0;
+    return NPlat::Cp1252FromCodePoint(cp) >= 0 || cp == 0xFFFD || !IsCp1252Text(bytes.substr(nPos, nLen)) ? nLen : 0;
 }
 
 // The first such sequence from nPos, npos when there is none; nLen its length.
@@ -151,6 +131,114 @@ std::size_t FindUtf8Sign(std::string_view bytes, std::size_t nPos, std::size_t& 
         if (static_cast<unsigned char>(bytes[nPos]) >= 0xC2 && (nLen = Utf8SignAt(bytes, nPos)) != 0)
             return nPos;
     return std::string_view::npos;
+}
+
+// What a text of both encodings means: such sequences read as UTF-8, every other byte as code
+// page 1252.
+std::string ReadBoth(std::string_view bytes)
+{
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size();)
+    {
+        const std::size_t nLen = static_cast<unsigned char>(bytes[i]) >= 0xC2 ? Utf8SignAt(bytes, i) : 0;
+        if (nLen != 0)
+            text.append(bytes.substr(i, nLen));
+        else
+            text += NPlat::Cp1252ToUtf8(bytes.substr(i, 1));
+        i += std::max<std::size_t>(nLen, 1);
+    }
+    return text;
+}
+
+// The bytes as an editor reading UTF-8 shows them: a byte that is no UTF-8 as "�".
+std::string ShownAsUtf8(std::string_view bytes)
+{
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size();)
+    {
+        std::size_t nLen = 1;
+        NPlat::Utf8Decode(bytes, i, nLen);
+        if (nLen == 1 && static_cast<unsigned char>(bytes[i]) >= 0x80)
+            text += "\uFFFD";
+        else
+            text.append(bytes.substr(i, nLen));
+        i += nLen;
+    }
+    return text;
+}
+
+// A text of a box: at most 60 characters.
+std::string Shortened(const std::string& text)
+{
+    constexpr std::size_t c_nShown = 60;
+    return NPlat::Utf8Length(text) <= c_nShown ? text : text.substr(0, NPlat::Utf8Offset(text, c_nShown)) + "...";
+}
+
+// A field of the file written in the other encoding than the rest: where it stands, what an
+// editor shows there when it reads the file in the encoding of the rest, and what it means.
+struct TForeignText
+{
+    std::size_t nRow = 0;
+    std::size_t nLine = 0;
+    std::size_t nField = 0;
+    bool bHeading = false; // in the header line
+    std::string strShown;
+    std::string strMeant;
+};
+
+// The fields of the file's lines that isForeign picks (it fills strShown and strMeant), and
+// the headings of the first line that is not blanks and separators only.
+template <class TIsForeign>
+std::vector<TForeignText> ForeignTexts(std::string_view bytes, std::vector<std::string>& headings,
+                                       TIsForeign&& isForeign)
+{
+    std::vector<TForeignText> texts;
+    NMldrCsv::CReader reader(bytes);
+    NMldrCsv::TRecord rec;
+    headings.clear();
+    while (reader.Next(rec))
+    {
+        const bool bHeading = headings.empty() && std::any_of(rec.fields.begin(), rec.fields.end(), [](const auto& f) {
+                                  return f.find_first_not_of(" \t") != std::string::npos;
+                              });
+        if (bHeading)
+            headings = rec.fields;
+        for (std::size_t i = 0; i < rec.fields.size(); ++i)
+        {
+            TForeignText text;
+            if (isForeign(rec.fields[i], text))
+            {
+                text.nRow = rec.nRow;
+                text.nLine = rec.nLine;
+                text.nField = i;
+                text.bHeading = bHeading;
+                texts.push_back(std::move(text));
+            }
+        }
+    }
+    return texts;
+}
+
+// The list of such texts for a box, each with its line and column, the first ten.
+CString ForeignList(const std::vector<TForeignText>& texts, const std::vector<std::string>& headings)
+{
+    constexpr std::size_t c_nListed = 10;
+    CString strList;
+    for (std::size_t i = 0; i < texts.size() && i < c_nListed; ++i)
+    {
+        const TForeignText& text = texts[i];
+        CString strColumn;
+        if (!text.bHeading && text.nField < headings.size())
+            strColumn.Format("\"%s\"", CString(ReadBoth(headings[text.nField])).Trim().GetString());
+        else
+            strColumn.Format("%zu", text.nField + 1);
+        strList.AppendFormat("\n%s, Spalte %s: dort steht \"%s\", gemeint ist wohl \"%s\"",
+                             LineName(text.nRow, text.nLine).GetString(), strColumn.GetString(),
+                             Shortened(text.strShown).c_str(), Shortened(text.strMeant).c_str());
+    }
+    if (texts.size() > c_nListed)
+        strList.AppendFormat("\n... und %zu weitere", texts.size() - c_nListed);
+    return strList;
 }
 
 // The texts of the project whose bytes in code page 1252 hold such a sequence (a text that
@@ -173,8 +261,9 @@ std::unordered_set<std::string> ProjectTextsLikeUtf8()
     return texts;
 }
 
-// Whether the bytes are UTF-16, as "Unicode-Text" of a spreadsheet: with its mark, or with the
-// zero bytes of ASCII characters all on even or all on odd offsets.
+// Whether the bytes are UTF-16, as "Unicode-Text" of a spreadsheet: with its mark, or with a
+// zero byte beside most characters, all on even or all on odd offsets (as the Latin letters
+// are written). A stray zero byte in a text is no such pattern.
 bool IsUtf16(std::string_view bytes)
 {
     if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
@@ -185,7 +274,7 @@ bool IsUtf16(std::string_view bytes)
     for (std::size_t i = 0; i < bytes.size(); ++i)
         if (bytes[i] == '\0')
             ++nZeros[i % 2];
-    return (nZeros[0] == 0) != (nZeros[1] == 0);
+    return (nZeros[0] == 0) != (nZeros[1] == 0) && (nZeros[0] + nZeros[1]) * 4 > bytes.size();
 }
 
 // A line of blanks and separators only, as a spreadsheet writes an empty row (a line of blanks
@@ -288,9 +377,13 @@ bool CImport::Start(const CString& strPath)
         Box(Formatted("Die Datei %s ist leer.", strPath));
         return false;
     }
-    if (bytes.find('\0') != std::string::npos)
+    if (const std::size_t nZero = bytes.find('\0'); nZero != std::string::npos)
     {
-        Box(Formatted("Die Datei %s ist keine Textdatei und wird nicht importiert.", strPath));
+        CString strText;
+        strText.Format("Die Datei %s ist keine Textdatei und wird nicht importiert: Zeile %zu enthält das Byte 0x00.",
+                       strPath.GetString(),
+                       static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + nZero, '\n')) + 1);
+        Box(strText);
         return false;
     }
     CString strWhy;
@@ -329,62 +422,98 @@ bool CImport::Start(const CString& strPath)
 bool CImport::Decode(std::string bytes, CString& strWhy)
 {
     // One reading for the whole file: UTF-8 when it says so or is UTF-8 throughout, code page
-    // 1252 otherwise. In a file of code page 1252 a character of that code page written in
-    // UTF-8 shows lines, or parts of one, of two programs put together, which either reading
-    // would garble: the file is refused naming the line, unless the field is a text the
-    // project holds (its own export writes it so).
+    // 1252 otherwise. A character of code page 1252 written in UTF-8 in a file of code page
+    // 1252, or written in UTF-8 twice in a UTF-8 file (read as code page 1252 and saved as
+    // UTF-8 again: "Ã¼" for "ü"), shows texts of two encodings put together, which either
+    // reading would garble; so does a byte that is no UTF-8 in a file marked as UTF-8. The
+    // file is refused naming the texts to type anew in the encoding of the rest: no editor can
+    // convert a file of two encodings. A text the project holds is no such sign (its own export
+    // writes it so).
     const std::string_view bom = "\xEF\xBB\xBF";
     const bool bMark = bytes.compare(0, bom.size(), bom) == 0;
     if (bMark)
         bytes.erase(0, bom.size());
     const std::size_t nStray = NPlat::FindNonUtf8(bytes);
+    std::size_t nLen = 0;
+    std::vector<std::string> headings;
+    std::vector<TForeignText> foreign;
+    bool bRestCp1252 = false; // the texts to type anew are in UTF-8, the rest in code page 1252
+    const char* pszForeign = "in Code-Page 1252";
     if (nStray == std::string::npos)
     {
-        m_encoding = bMark ? eEncodingUtf8Marked : eEncodingUtf8;
-        m_text = std::move(bytes);
-        return true;
+        if (FindUtf8Sign(NPlat::Utf8ToCp1252(bytes), 0, nLen) != std::string::npos)
+        {
+            const std::unordered_set<std::string> own = ProjectTextsLikeUtf8();
+            foreign = ForeignTexts(bytes, headings, [&own, &nLen](const std::string& field, TForeignText& text) {
+                std::string cp1252 = NPlat::Utf8ToCp1252(field);
+                if (FindUtf8Sign(cp1252, 0, nLen) == std::string::npos || own.count(cp1252) != 0)
+                    return false;
+                text.strShown = field;
+                text.strMeant = ReadBoth(cp1252);
+                return true;
+            });
+            pszForeign = "zweimal in UTF-8 umgewandelt (ein Programm hat sie als Code-Page 1252 gelesen und wieder "
+                         "als UTF-8 gespeichert)";
+        }
+        if (foreign.empty())
+        {
+            m_encoding = bMark ? eEncodingUtf8Marked : eEncodingUtf8;
+            m_text = std::move(bytes);
+            return true;
+        }
     }
-    if (bMark)
+    else
     {
-        strWhy.Format("ist als UTF-8 gekennzeichnet, enthält aber in %s das Byte 0x%02X, das kein UTF-8 ist.",
-                      NameOfLine(bytes, LineOf(bytes, nStray)).GetString(),
-                      static_cast<unsigned>(static_cast<unsigned char>(bytes[nStray])));
-        return false;
-    }
-    std::size_t nLen = 0;
-    if (FindUtf8Sign(bytes, 0, nLen) != std::string::npos)
-    {
-        const std::unordered_set<std::string> own = ProjectTextsLikeUtf8();
-        NMldrCsv::CReader reader(bytes);
-        NMldrCsv::TRecord rec;
-        while (reader.Next(rec))
-            for (const std::string& field : rec.fields)
-            {
-                const std::size_t nSign = FindUtf8Sign(field, 0, nLen);
-                if (nSign == std::string::npos || own.count(field) != 0)
-                    continue;
-                // A byte of code page 1252 in the same line names the one line to mend.
-                const std::size_t nInLine = NPlat::FindNonUtf8(std::string_view(bytes).substr(rec.nStart, rec.nLength));
-                const std::size_t nAt = nInLine != std::string::npos ? rec.nStart + nInLine : nStray;
-                const std::string strUtf8 = field.substr(nSign, nLen);
-                const std::string strCp1252 = NPlat::Cp1252ToUtf8(bytes.substr(nAt, 1));
-                const CString strLine = LineName(rec.nRow, rec.nLine);
-                if (nInLine != std::string::npos)
-                    strWhy.Format("mischt zwei Kodierungen: %s schreibt \"%s\" in UTF-8 und hat das Zeichen \"%s\" "
-                                  "in Code-Page 1252.",
-                                  strLine.GetString(), strUtf8.c_str(), strCp1252.c_str());
-                else
-                    strWhy.Format("mischt zwei Kodierungen: %s schreibt \"%s\" in UTF-8, %s hat das Zeichen \"%s\" "
-                                  "in Code-Page 1252.",
-                                  strLine.GetString(), strUtf8.c_str(),
-                                  NameOfLine(bytes, LineOf(bytes, nAt)).GetString(), strCp1252.c_str());
-                strWhy += " Speichern Sie die Datei ganz in einer der beiden Kodierungen.";
+        // The fields with a byte of code page 1252, and in a file without the mark those with
+        // UTF-8: the fewer are the ones to type anew.
+        const auto inCp1252 = [](const std::string& field, TForeignText& text) {
+            if (NPlat::IsUtf8(field))
                 return false;
+            text.strShown = ShownAsUtf8(field);
+            text.strMeant = ReadBoth(field);
+            return true;
+        };
+        if (bMark)
+            foreign = ForeignTexts(bytes, headings, inCp1252);
+        else if (FindUtf8Sign(bytes, 0, nLen) != std::string::npos)
+        {
+            const std::unordered_set<std::string> own = ProjectTextsLikeUtf8();
+            std::vector<TForeignText> inUtf8 =
+                ForeignTexts(bytes, headings, [&own, &nLen](const std::string& field, TForeignText& text) {
+                    if (FindUtf8Sign(field, 0, nLen) == std::string::npos || own.count(field) != 0)
+                        return false;
+                    text.strShown = NPlat::Cp1252ToUtf8(field);
+                    text.strMeant = ReadBoth(field);
+                    return true;
+                });
+            if (!inUtf8.empty())
+                foreign = ForeignTexts(bytes, headings, inCp1252);
+            if (!inUtf8.empty() && inUtf8.size() <= foreign.size())
+            {
+                foreign = std::move(inUtf8);
+                bRestCp1252 = true;
+                pszForeign = "in UTF-8";
             }
+        }
+        if (foreign.empty())
+        {
+            m_encoding = eEncodingCp1252;
+            m_text = NPlat::Cp1252ToUtf8(bytes);
+            return true;
+        }
     }
-    m_encoding = eEncodingCp1252;
-    m_text = NPlat::Cp1252ToUtf8(bytes);
-    return true;
+    if (bMark && nStray != std::string::npos)
+        strWhy = "ist als UTF-8 gekennzeichnet, diese Texte sind aber in Code-Page 1252 geschrieben:";
+    else
+        strWhy.Format("mischt zwei Kodierungen: sie ist in %s geschrieben, diese Texte aber %s:",
+                      bRestCp1252 ? "Code-Page 1252" : "UTF-8", pszForeign);
+    strWhy += ForeignList(foreign, headings);
+    strWhy.AppendFormat("\n\nÖffnen Sie die Datei im Zeichensatz %s, geben Sie diese Texte dort neu ein und "
+                        "speichern Sie sie wieder %s. Die ganze Datei umzuwandeln hilft nicht: das verdirbt die "
+                        "Texte der einen oder der anderen Kodierung.",
+                        bRestCp1252 ? "Westeuropäisch (Windows-1252)" : "UTF-8",
+                        bRestCp1252 ? "in diesem Zeichensatz" : "als UTF-8");
+    return false;
 }
 
 bool CImport::ReadHeader(CString& strWhy)
@@ -477,7 +606,44 @@ bool CImport::ReadHeader(CString& strWhy)
                                [&key](const char* pszLacks) { return key == NSqlite::FoldNoCase(pszLacks); });
         }))
         m_nMarkerFields = keys.size() - nLacks;
+    // Lines of a and b fields merged by a quote into one of n fields: the field in between holds
+    // a + b - n - 1 separators, at least twice the shortest line less the longest.
+    const std::size_t nShortest = std::min(m_nMarkerFields, m_nHeaderFields);
+    m_nMergedSeparators = 2 * nShortest > m_nHeaderFields + 1 ? 2 * nShortest - m_nHeaderFields - 1 : 1;
     return true;
+}
+
+bool CImport::RefuseMergedLines(const NMldrCsv::TRecord& rec)
+{
+    if (rec.nEndLine == rec.nLine)
+        return false;
+    const char cSep = m_pReader->GetSeparator();
+    std::size_t nLine = rec.nLine; // where the field ends
+    for (std::size_t i = 0; i < rec.fields.size(); ++i)
+    {
+        const std::string& field = rec.fields[i];
+        if (field.find_first_of("\r\n") == std::string::npos)
+            continue;
+        for (std::size_t j = 0; j < field.size(); ++j)
+            if (field[j] == '\n' || (field[j] == '\r' && (j + 1 >= field.size() || field[j + 1] != '\n')))
+                ++nLine;
+        if (static_cast<std::size_t>(std::count(field.begin(), field.end(), cSep)) < m_nMergedSeparators)
+            continue;
+        CString strColumn;
+        if (i < m_header.fields.size())
+            strColumn.Format("\"%s\"", CString(m_header.fields[i]).Trim().GetString());
+        else
+            strColumn.Format("%zu", i + 1);
+        CString strWhy;
+        strWhy.Format("in Spalte %s öffnet ein Anführungszeichen einen Text, der erst in Zeile %zu des Texteditors "
+                      "endet und die Felder ganzer Zeilen enthält; so gelesen, gingen Zeilen verloren. Schreiben Sie "
+                      "statt des Anführungszeichens den Wert aus; soll es im Feld stehen, schreiben Sie \"\"\"\" (das "
+                      "Feld in Anführungszeichen, das Zeichen darin doppelt).",
+                      strColumn.GetString(), nLine);
+        Refuse(rec, strWhy);
+        return true;
+    }
+    return false;
 }
 
 bool CImport::MatchesHeader(const NMldrCsv::TRecord& rec)
@@ -560,10 +726,19 @@ bool CImport::RefuseText(const NMldrCsv::TRecord& rec, EColumn nCol, const std::
         strWhy.Format("%s \"%s\" enthält das Zeichen \"%s\", das es in Code-Page 1252 (dem Zeichensatz der "
                       "Zentrale und der Exportdateien) nicht gibt.",
                       desc.pszWhat, pText->c_str(), strChar.c_str());
+        if (m_encoding != eEncodingCp1252 && strChar == "\uFFFD")
+            // What a program writes for a character it could not read, mostly a file of code
+            // page 1252 opened as UTF-8: the character is lost in this file.
+            strWhy.AppendFormat(" Ein Programm hat es für ein Zeichen geschrieben, das es nicht lesen konnte, meist "
+                                "beim Öffnen einer Datei in Code-Page 1252 als UTF-8; das Zeichen ist in dieser Datei "
+                                "verloren. Geben Sie den Text neu ein, oder öffnen Sie die ursprüngliche Datei im "
+                                "Zeichensatz Westeuropäisch (Windows-1252).");
         // A letter of code page 1252 before symbols may read as such a character ("Ü€" as "܀").
-        if (m_encoding == eEncodingUtf8 && nLen > 1 && IsCp1252Text(strChar))
+        else if (m_encoding == eEncodingUtf8 && nLen > 1 && IsCp1252Text(strChar))
             strWhy.AppendFormat(" Die Datei ist durchgehend gültiges UTF-8 und wurde so gelesen; in Code-Page 1252 "
-                                "gelesen stünde dort \"%s\".",
+                                "gelesen stünde dort \"%s\". Ist die Datei in Code-Page 1252 geschrieben, öffnen "
+                                "Sie sie im Zeichensatz Westeuropäisch (Windows-1252) und speichern Sie sie als "
+                                "UTF-8; sonst geben Sie den Text ohne das Zeichen neu ein.",
                                 NPlat::Cp1252ToUtf8(strChar).c_str());
     }
     else if (const std::size_t nCtl = FindControlChar(*pText); nCtl != std::string::npos)
@@ -731,6 +906,8 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
                     "die Zeilen danach können nicht gelesen werden.");
         return;
     }
+    if (RefuseMergedLines(rec))
+        return;
     // The characters as the file writes them: a letter that code page 1252 writes in one byte
     // takes two in the text read.
     if (rec.nLength > static_cast<std::size_t>(c_nLineMax) &&

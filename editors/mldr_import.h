@@ -4,8 +4,10 @@
 // the column its heading names (the export's headings, in any case, blanks around them
 // ignored). The whole file is read in one encoding: UTF-8 when it says so or is UTF-8
 // throughout, code page 1252 otherwise; a file of code page 1252 with a character of that code
-// page written in UTF-8 (lines, or parts of a line, of two programs) is refused naming the line,
-// unless the field is a text the project holds. Every line has the header's fields; a
+// page written in UTF-8 (lines, or parts of a line, of two programs), a UTF-8 file with one
+// written in UTF-8 twice, or a file marked UTF-8 with a byte of code page 1252 is refused
+// naming the texts to type anew in the encoding of the rest, unless the field is a text the
+// project holds. Every line has the header's fields, and no quoted field takes in lines; a
 // marker's line may end without exactly the columns the export leaves out for markers. A line
 // finds its input, output or marker by serial number, kind and number; identifiers that
 // change are renamed in the links (NMldr::RenameIos). The lines are read a slice at a time;
@@ -77,13 +79,14 @@ class CImport
 
     // Reads the file and the project's rows and checks the header line. False, with a box
     // saying why, when the import cannot start: no right 2, an import already running, a file
-    // that cannot be read, is empty, too large, UTF-16, not text, mixes UTF-8 with code page 1252, or
+    // that cannot be read, is empty, too large, UTF-16, not text, mixes two encodings, or
     // has no header with the columns every import reads (serial number, kind, number,
     // identifier, object name, "AlarmValue") each found once, or a project without inputs,
     // outputs and markers.
     bool Start(const CString& strPath);
     // Reads the next slice of lines with the choices as they are now. After the last line, or
-    // at a line that refuses the import (fields that do not match the header's, a text outside
+    // at a line that refuses the import (fields that do not match the header's, a quoted field
+    // that takes in lines, a text outside
     // code page 1252 or of more than one line, a quote not closed up to the end of the file,
     // more than c_nLinesMax data lines, a column a choice writes missing in the header), it
     // checks and writes what the lines change, shows a box for a refusal or for the lines that
@@ -203,8 +206,8 @@ class CImport
     static constexpr std::size_t c_nSkippedShown = 20;
 
     bool LoadRows();
-    // The decoded text of the file's bytes; false, with strWhy, for a file that mixes UTF-8
-    // with code page 1252.
+    // The decoded text of the file's bytes; false, with strWhy naming the texts to type anew,
+    // for a file of two encodings.
     bool Decode(std::string bytes, CString& strWhy);
     // How the file was read.
     enum EEncoding
@@ -219,6 +222,10 @@ class CImport
     // without exactly the columns the export leaves out for markers. Refuses the import when
     // they are not.
     bool MatchesHeader(const NMldrCsv::TRecord& rec);
+    // Refuses the import for a quoted field that holds lines of the file: one that holds a
+    // line end and as many separators as two lines merged into one hold (a quote typed as a
+    // ditto mark takes in the text up to the next quote). True when it did.
+    bool RefuseMergedLines(const NMldrCsv::TRecord& rec);
     // Refuses the import when a column the choices write is missing in the header.
     bool CheckColumns(const TChoices& choices);
     // The field of the column in the line; nullptr when the header or the line lacks it.
@@ -247,6 +254,9 @@ class CImport
     // The fields of a marker's line without the columns the export leaves out for markers;
     // c_nNoColumn when the header does not end with exactly those.
     std::size_t m_nMarkerFields = c_nNoColumn;
+    // The fewest separators a field holds that merges two lines into one of the header's or a
+    // marker's length.
+    std::size_t m_nMergedSeparators = 0;
     NMldrCsv::TRecord m_header;
     CString m_strRefusal; // "Zeile ...: ..." of a line that refuses the import
     std::vector<TRow> m_rows;

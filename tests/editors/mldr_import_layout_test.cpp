@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -280,14 +281,20 @@ TEST_F(MldrImportLayout, RefusalsNameTheLineAndTheColumnAndWriteNothing)
         "die Spalten \"BACnetObjectname alt\" (Spalte 10) und \"BACnetObjectname neu\" (Spalte 11) könnten beide "
         "die Spalte \"BACnetObjectname\" sein.");
     // One line in code page 1252 among lines in UTF-8: "Küche" of line 4.
+    // The box names each text to type anew and how it reads in the encoding of the rest.
     add("mixed_encoding", [](TCsvRows&) {},
-        "mischt zwei Kodierungen: Zeile 1 schreibt \"ä\" in UTF-8, Zeile 4 hat das Zeichen \"ü\" in Code-Page 1252.",
+        "mischt zwei Kodierungen: sie ist in UTF-8 geschrieben, diese Texte aber in Code-Page 1252:\nZeile 4, Spalte "
+        "\"Einbauort\": dort steht \"K\uFFFDche\", gemeint ist wohl \"Küche\"\n\nÖffnen Sie die Datei im Zeichensatz "
+        "UTF-8, geben Sie diese Texte dort neu ein und speichern Sie sie wieder als UTF-8.",
         {"utf-8", "utf-8", "utf-8", "cp1252", "utf-8"});
     add("mixed_encoding_with_mark", [](TCsvRows&) {},
-        "ist als UTF-8 gekennzeichnet, enthält aber in Zeile 4 das Byte 0xFC, das kein UTF-8 ist.",
+        "ist als UTF-8 gekennzeichnet, diese Texte sind aber in Code-Page 1252 geschrieben:\nZeile 4, Spalte "
+        "\"Einbauort\": dort steht \"K\uFFFDche\", gemeint ist wohl \"Küche\"\n\nÖffnen Sie die Datei im Zeichensatz "
+        "UTF-8,",
         {"utf-8-sig", "utf-8", "utf-8", "cp1252", "utf-8"});
-    add("location_of_two_lines", set(2, 15, "Halle 3\nOst"),
-        "Zeile 3: der Einbauort \"Halle 3...\" (Spalte \"Einbauort\") enthält einen Zeilenumbruch. In den Tabellen "
+    add("location_of_two_lines", set(2, 15, "Halle 3; Tor 2\nOst"),
+        "Zeile 3: der Einbauort \"Halle 3; Tor 2...\" (Spalte \"Einbauort\") enthält einen Zeilenumbruch. In den "
+        "Tabellen "
         "der Zentrale, den Exporten und den Ausdrucken muss er in einer Zeile stehen.\n\nEs wurde nichts importiert.");
     add(
         "group_of_two_lines_after_one",
@@ -330,7 +337,8 @@ TEST_F(MldrImportLayout, ColumnsOfChoicesOffMayBeMissingOrHoldAnything)
     TCsvRows rows = NewRows();
     Erase(rows, 17); // "BACnetDescription"
     Erase(rows, 3);  // "Wartungsnamen"
-    rows[2][14] = "Halle 3\nOst";
+    // Separators in it, but fewer than a line has.
+    rows[2][14] = "Halle 3; Tor 2\nOst, Rampe; Süd";
     ASSERT_NO_FATAL_FAILURE(WritePythonCsv({{m_strData, rows}}));
     NMldrImport::TChoices choices;
     choices.bIoName = choices.bMarker = TRUE;
@@ -770,6 +778,22 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
     // character beyond ASCII is "Ü€", which reads as UTF-8.
     TCsvRows mixedLine = rows;
     mixedLine[2][3] = "Wart TÃ¼r";
+    // The line of code page 1252 with "Tür" in UTF-8 opened as code page 1252 and saved as
+    // UTF-8: "Tür" is written in UTF-8 twice ("Ã¼" in UTF-8), and so is a dash in another line.
+    TCsvRows twice = mixedLine;
+    twice[4][15] = "Halle â€“ Ost";
+    const std::string strTwice =
+        "mischt zwei Kodierungen: sie ist in UTF-8 geschrieben, diese Texte aber zweimal in UTF-8 umgewandelt (ein "
+        "Programm hat sie als Code-Page 1252 gelesen und wieder als UTF-8 gespeichert):\nZeile 3, Spalte "
+        "\"Wartungsnamen\": dort steht \"Wart TÃ¼r\", gemeint ist wohl \"Wart Tür\"\nZeile 5, Spalte \"Einbauort\": "
+        "dort steht \"Halle â€“ Ost\", gemeint ist wohl \"Halle – Ost\"\n\nÖffnen Sie die Datei im Zeichensatz UTF-8, "
+        "geben Sie diese Texte dort neu ein und speichern Sie sie wieder als UTF-8.";
+    // "�" for a character a program could not read (a file of code page 1252 opened as UTF-8),
+    // in UTF-8 and, as "ï¿½", in code page 1252.
+    TCsvRows replaced = dash;
+    replaced[1][15] = "K\uFFFDche";
+    TCsvRows replacedInCp1252 = rows;
+    replacedInCp1252[2][3] = "Wart Tï¿½r";
     TCsvRows mixedPairs = dash;
     mixedPairs[1][17] = "Tür";
     mixedPairs.push_back(dashAndUmlaut[2]);
@@ -792,38 +816,68 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
         {"utf-8-sig", {"utf-8-sig"}, &rows, &expected, ""},
         {"cp1252_pairs", {"cp1252"}, &pairs, &pairsExpected, ""},
         {"utf-8_without_letters", {"utf-8"}, &dash, &dashExpected, ""},
+        // As many fields of each: those in UTF-8 are named, to be typed in code page 1252.
         {"utf-8_dash_beside_cp1252_umlaut",
          {"utf-8", "utf-8", "cp1252"},
          &dashAndUmlaut,
          nullptr,
-         "mischt zwei Kodierungen: Zeile 2 schreibt \"–\" in UTF-8, Zeile 3 hat das Zeichen \"Ü\" in Code-Page 1252."},
+         "mischt zwei Kodierungen: sie ist in Code-Page 1252 geschrieben, diese Texte aber in UTF-8:\nZeile 2, Spalte "
+         "\"Wartungsnamen\": dort steht \"Wart â€“ 2 â‚¬\", gemeint ist wohl \"Wart – 2 €\"\nZeile 2, Spalte "
+         "\"Einbauort\": dort steht \"Flur â€“ 2\", gemeint ist wohl \"Flur – 2\"\nZeile 2, Spalte \"Gruppe\": dort "
+         "steht \"Gâ€“1\", gemeint ist wohl \"G–1\"\n\nÖffnen Sie die Datei im Zeichensatz Westeuropäisch "
+         "(Windows-1252), geben Sie diese Texte dort neu ein und speichern Sie sie wieder in diesem Zeichensatz."},
         {"mixed",
          {"utf-8", "utf-8", "utf-8", "cp1252", "utf-8"},
          &rows,
          nullptr,
-         "mischt zwei Kodierungen: Zeile 1 schreibt \"ä\" in UTF-8, Zeile 4 hat das Zeichen \"À\" in Code-Page 1252."},
+         "mischt zwei Kodierungen: sie ist in UTF-8 geschrieben, diese Texte aber in Code-Page 1252:\nZeile 4, Spalte "
+         "\"BACnetObjectname\": dort steht \"\uFFFD\uFFFD"},
         {"mixed_after_two_lines",
          {"utf-8", "utf-8", "utf-8", "cp1252", "utf-8"},
          &mixed,
          nullptr,
-         "Zeile 4 (im Texteditor Zeile 5) hat das Zeichen \"À\" in Code-Page 1252."},
+         "\nZeile 4 (im Texteditor Zeile 5), Spalte \"Einbauort\": dort steht \"K\uFFFDche\", gemeint ist wohl "
+         "\"Küche\"\n"},
         {"mixed_with_mark",
          {"utf-8-sig", "utf-8", "utf-8", "cp1252", "utf-8"},
          &rows,
          nullptr,
-         "ist als UTF-8 gekennzeichnet, enthält aber in Zeile 4 das Byte 0xC0, das kein UTF-8 ist."},
+         "ist als UTF-8 gekennzeichnet, diese Texte sind aber in Code-Page 1252 geschrieben:\nZeile 4, Spalte "
+         "\"BACnetObjectname\""},
         {"mixed_in_one_line",
          {"cp1252"},
          &mixedLine,
          nullptr,
-         "mischt zwei Kodierungen: Zeile 3 schreibt \"ü\" in UTF-8 und hat das Zeichen \"Ö\" in Code-Page 1252."},
+         "mischt zwei Kodierungen: sie ist in Code-Page 1252 geschrieben, diese Texte aber in UTF-8:\nZeile 3, Spalte "
+         "\"Wartungsnamen\": dort steht \"Wart TÃ¼r\", gemeint ist wohl \"Wart Tür\"\n\nÖffnen Sie die Datei im "
+         "Zeichensatz Westeuropäisch (Windows-1252), geben Sie diese Texte dort neu ein und speichern Sie sie wieder "
+         "in diesem Zeichensatz."},
+        {"utf-8_twice", {"utf-8"}, &twice, nullptr, strTwice},
+        {"utf-8-sig_twice", {"utf-8-sig"}, &twice, nullptr, strTwice},
+        {"utf-8_replacement_character",
+         {"utf-8"},
+         &replaced,
+         nullptr,
+         "Zeile 2: der Einbauort \"K\uFFFDche\" enthält das Zeichen \"\uFFFD\", das es in Code-Page 1252 (dem "
+         "Zeichensatz der Zentrale und der Exportdateien) nicht gibt. Ein Programm hat es für ein Zeichen geschrieben, "
+         "das es nicht lesen konnte, meist beim Öffnen einer Datei in Code-Page 1252 als UTF-8; das Zeichen ist in "
+         "dieser Datei verloren. Geben Sie den Text neu ein, oder öffnen Sie die ursprüngliche Datei im Zeichensatz "
+         "Westeuropäisch (Windows-1252)."},
+        {"cp1252_with_a_utf-8_replacement_character",
+         {"cp1252"},
+         &replacedInCp1252,
+         nullptr,
+         "diese Texte aber in UTF-8:\nZeile 3, Spalte \"Wartungsnamen\": dort steht \"Wart Tï¿½r\", gemeint ist wohl "
+         "\"Wart T\uFFFDr\"\n"},
         {"utf-8_with_a_line_of_cp1252_pairs",
          {"utf-8", "utf-8", "cp1252"},
          &mixedPairs,
          nullptr,
          "Zeile 3: der Wartungsname \"Wart \u0700\" enthält das Zeichen \"\u0700\", das es in Code-Page 1252 (dem "
          "Zeichensatz der Zentrale und der Exportdateien) nicht gibt. Die Datei ist durchgehend gültiges UTF-8 und "
-         "wurde so gelesen; in Code-Page 1252 gelesen stünde dort \"Ü€\"."},
+         "wurde so gelesen; in Code-Page 1252 gelesen stünde dort \"Ü€\". Ist die Datei in Code-Page 1252 "
+         "geschrieben, öffnen Sie sie im Zeichensatz Westeuropäisch (Windows-1252) und speichern Sie sie als UTF-8; "
+         "sonst geben Sie den Text ohne das Zeichen neu ein."},
     };
     for (std::size_t i = 0; i < lacks.size(); ++i)
         cases.push_back({"utf-8_lacking_" + std::to_string(i),
@@ -879,14 +933,94 @@ TEST_F(MldrImportLayout, TheProjectsOwnTextsImportBackThoughTheyReadAsUtf8)
     expected["vksF_VrknStack 1/2 vks_ItVal"] = "Klappe Nord";
     ExpectFields(ProjectFields(), expected);
 
+    // Saved as UTF-8 by a spreadsheet, it imports as well.
+    ASSERT_TRUE(Import(WriteFile("eigen_utf8.csv", EditedList({{"Klappe Nord;Wart", "Klappe Ost;Wart"}}))));
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
+    expected["MelderEA 11 Bez"] = expected["vksF_VrknStack 1/2 vks_ItVal"] = "Klappe Ost";
+    ExpectFields(ProjectFields(), expected);
+
     const std::string strProject = FileBytes(m_path);
-    Import(WriteFile("getippt.csv", Cp1252(EditedList({{"TÃ¼r â€“ Â°;A", "Wart TÃ¼r;A"}}))));
+    const std::string strTyped = EditedList({{"TÃ¼r â€“ Â°;A", "Wart TÃ¼r;A"}});
+    const std::pair<std::string, const char*> typed[] = {
+        {Cp1252(strTyped),
+         "mischt zwei Kodierungen: sie ist in Code-Page 1252 geschrieben, diese Texte aber in UTF-8:"},
+        {strTyped, "mischt zwei Kodierungen: sie ist in UTF-8 geschrieben, diese Texte aber zweimal in UTF-8 "
+                   "umgewandelt (ein Programm hat sie als Code-Page 1252 gelesen und wieder als UTF-8 gespeichert):"}};
+    for (const auto& [bytes, pszBox] : typed)
+    {
+        SCOPED_TRACE(pszBox);
+        const int nBoxes = boxes.Count();
+        Import(WriteFile("getippt.csv", bytes));
+        ASSERT_EQ(boxes.Count(), nBoxes + 1);
+        EXPECT_NE(boxes.Last().text.Find((std::string(pszBox) + "\nZeile 3, Spalte \"Wartungsnamen\": dort steht "
+                                                                "\"Wart TÃ¼r\", gemeint ist wohl \"Wart Tür\"\n\n")
+                                             .c_str()),
+                  -1)
+            << boxes.Last().text;
+        EXPECT_TRUE(FileBytes(m_path) == strProject) << "the project file is unchanged";
+    }
+}
+
+// The box on a file of two encodings names the texts to type anew and how: done so, the file
+// imports. A line in UTF-8 pasted into the export in code page 1252 first; then the same file
+// converted to UTF-8 as a whole, as an editor does that reads it in code page 1252, which
+// writes that line's text in UTF-8 twice.
+TEST_F(MldrImportLayout, FollowingTheBoxOnTwoEncodingsGivesAFileThatImports)
+{
+    std::string bytes = Cp1252(EditedList({{"Wart Taster", "Wart Tür Ost"}, {"Klappe Süd;Wart", "Klappe Nord;Wart"}}));
+    const std::string strLine = Cp1252("Wart Tür Ost");
+    bytes.replace(bytes.find(strLine), strLine.size(), "Wart Tür Ost");
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    const std::string before = FileBytes(m_path);
+    // Opens the file in the encoding the box names, types each text it lists as meant and saves
+    // it in that encoding.
+    const auto follow = [&boxes](const std::string& fileBytes) {
+        const std::string strBox = boxes.Last().text.Str();
+        const bool bCp1252 = strBox.find("im Zeichensatz Westeuropäisch (Windows-1252)") != std::string::npos;
+        EXPECT_TRUE(bCp1252 || strBox.find("im Zeichensatz UTF-8") != std::string::npos) << strBox;
+        std::string text = bCp1252 ? NPlat::Cp1252ToUtf8(fileBytes) : fileBytes;
+        const std::string strShown = "dort steht \"", strMeant = "\", gemeint ist wohl \"";
+        int nTexts = 0;
+        for (std::size_t n = strBox.find(strShown); n != std::string::npos; n = strBox.find(strShown, n + 1), ++nTexts)
+        {
+            const std::size_t nMeant = strBox.find(strMeant, n);
+            const std::string shown = strBox.substr(n + strShown.size(), nMeant - n - strShown.size());
+            const std::string meant = strBox.substr(
+                nMeant + strMeant.size(), strBox.find('"', nMeant + strMeant.size()) - nMeant - strMeant.size());
+            const std::size_t nAt = text.find(shown);
+            EXPECT_NE(nAt, std::string::npos) << shown;
+            if (nAt != std::string::npos)
+                text.replace(nAt, shown.size(), meant);
+        }
+        EXPECT_EQ(nTexts, 1) << strBox;
+        return bCp1252 ? NPlat::Utf8ToCp1252(text) : text;
+    };
+
+    Import(WriteFile("gemischt.csv", bytes));
     ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_NE(boxes.Last().text.Find("mischt zwei Kodierungen: Zeile 3 schreibt \"ü\" in UTF-8, Zeile 1 hat das "
-                                     "Zeichen \"ä\" in Code-Page 1252."),
+    EXPECT_NE(boxes.Last().text.Find("\"Wartungsnamen\": dort steht \"Wart TÃ¼r Ost\", gemeint ist wohl \"Wart Tür "
+                                     "Ost\""),
               -1)
         << boxes.Last().text;
-    EXPECT_TRUE(FileBytes(m_path) == strProject) << "the project file is unchanged";
+    const std::string followed = follow(bytes);
+
+    const std::string converted = NPlat::Cp1252ToUtf8(bytes);
+    Import(WriteFile("umgewandelt.csv", converted));
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_NE(boxes.Last().text.Find("zweimal in UTF-8 umgewandelt"), -1) << boxes.Last().text;
+    const std::string followedConverted = follow(converted);
+    EXPECT_TRUE(FileBytes(m_path) == before) << "the project file is unchanged";
+
+    for (const auto& [strFile, fileBytes] :
+         {std::pair{"befolgt.csv", followed}, std::pair{"befolgt_utf8.csv", followedConverted}})
+    {
+        SCOPED_TRACE(strFile);
+        const std::map<std::string, std::string> fields = ImportIntoCopy(WriteFile(strFile, fileBytes), "KOPIE.MDB");
+        EXPECT_EQ(boxes.Count(), 2) << boxes.Last().text;
+        EXPECT_EQ(fields.at("MelderEA 21 EANutz"), "Wart Tür Ost");
+        EXPECT_EQ(fields.at("MelderEA 11 Bez"), "Klappe Nord");
+    }
 }
 
 } // namespace

@@ -130,6 +130,21 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
         {"empty", [] { return std::string(); }, "ist leer"},
         {"only line ends", [] { return std::string("\r\n\r\n;;;\r\n"); }, "ist leer"},
         {"binary", [] { return std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16); }, "keine Textdatei"},
+        // A zero byte in a text, in a file of an even and of an odd number of bytes: no UTF-16.
+        {"a stray zero byte",
+         [&] {
+             std::string text = line("D0000020", "Neu", "E", "01");
+             text.insert(text.find("Neu"), 1, '\0');
+             return strHead + (text.size() % 2 == strHead.size() % 2 ? text : text.substr(1));
+         },
+         "ist keine Textdatei und wird nicht importiert: Zeile 2 enthält das Byte 0x00."},
+        {"a stray zero byte, odd",
+         [&] {
+             std::string text = line("D0000020", "Neu", "E", "01");
+             text.insert(text.find("Neu"), 1, '\0');
+             return strHead + (text.size() % 2 != strHead.size() % 2 ? text : text.substr(1));
+         },
+         "ist keine Textdatei und wird nicht importiert: Zeile 2 enthält das Byte 0x00."},
         // Excel's "Unicode-Text": little endian with the mark; without it, and big endian.
         {"UTF-16", [] { return std::string("\xFF\xFEM\0e\0l\0", 8); }, "ist in UTF-16 (Unicode-Text) gespeichert"},
         {"UTF-16 without its mark", [] { return std::string("M\0e\0l\0;\0\r\0\n\0", 12); }, "ist in UTF-16"},
@@ -193,8 +208,8 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
              std::string text = line("D0000020", "Neu", "E", "01");
              return strHead + text.insert(text.find("Neu"), "\xC5\x81");
          },
-         "mischt zwei Kodierungen: Zeile 2 schreibt \"\u0141\" in UTF-8, Zeile 1 hat das Zeichen \"ä\" in Code-Page "
-         "1252."},
+         "mischt zwei Kodierungen: sie ist in Code-Page 1252 geschrieben, diese Texte aber in UTF-8:\nZeile 2, Spalte "
+         "\"E/A-Kennung\": dort steht \"Å\uFFFDNeu\", gemeint ist wohl \"\u0141Neu\""},
         {"a byte code page 1252 leaves undefined",
          [&] {
              std::string text = line("D0000020", "Neu", "E", "01");
@@ -214,6 +229,27 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
         {"line of 5000 characters", [&] { return strHead + line("D0000020", std::string(5000, 'x'), "E", "01"); },
          "Zeile 2: länger als 4000 Zeichen"},
         // Not read to its end, a file is not imported at all: the good line before is not written.
+        // A quote typed as a ditto mark takes in the text up to the next one: the lines between
+        // and the fields of two lines would be read as one line of the header's length.
+        {"a quote as a ditto mark in lines 3 and 5",
+         [&] {
+             return strHead + line("D0000020", "Neu", "E", "01") +
+                    Cp1252("22;D0000010;Hupe;Wart Hupe;A;01;Ja;\";0;Obj Hupe;4;1;0;0;1;Flur;G1;Beschr;Kabo;\r\n") +
+                    line("D0000010", "Taster neu", "E", "01") +
+                    Cp1252("12;D0000020;Motor Süd;Wart;A;02;Ja;\";0;Obj Motor Süd;4;2;0;0;2;Flur;G1;Süd;Tirl;\r\n");
+         },
+         "Zeile 3: in Spalte \"Sollwert\" öffnet ein Anführungszeichen einen Text, der erst in Zeile 5 des "
+         "Texteditors endet und die Felder ganzer Zeilen enthält; so gelesen, gingen Zeilen verloren. Schreiben Sie "
+         "statt des Anführungszeichens den Wert aus; soll es im Feld stehen, schreiben Sie \"\"\"\" (das Feld in "
+         "Anführungszeichen, das Zeichen darin doppelt)."},
+        {"a quote as a ditto mark in two lines that follow each other, after a text of two lines",
+         [&] {
+             return strHead + Cp1252("11;D0000020;Neu;;E;01;Ja;0;0;x;3;1;0;7;2;Flur;G1;;\"Tirl\r\nneu\";\r\n") +
+                    Cp1252("22;D0000010;Hupe;Wart Hupe;A;01;Ja;0;0;Obj Hupe;4;1;0;0;1;Flur;G1;Beschr;\";\r\n") +
+                    Cp1252("21;D0000010;Taster;Wart;E;01;Ja;0;0;Obj Taster;3;1;0;0;1;Flur;G1;Beschr T;\";\r\n");
+         },
+         "Zeile 3 (im Texteditor Zeile 4): in Spalte \"Meldertype\" öffnet ein Anführungszeichen einen Text, der "
+         "erst in Zeile 5 des Texteditors endet"},
         {"quote not closed",
          [&] { return strHead + line("D0000010", "Hupe neu", "A", "01") + "11;D0000020;\"Neu;;E;01\r\n"; },
          "Zeile 3: ein Anführungszeichen öffnet hier ein Feld, das bis zum Ende der Datei nicht geschlossen wird"},
