@@ -132,19 +132,24 @@ class CVrknMngr : public NMr::CMngr
     // What an import did besides replacing the links, for its box.
     struct TImportResult
     {
-        std::vector<CString> kept;        // disabled links the file does not hold
-        std::vector<CString> keptOffBus;  // links none of whose outputs is on the bus, not in the file
-        std::vector<CString> keptInstead; // disabled links kept instead of the file's links of their name
-        bool bCancelled = false;          // the question was cancelled: nothing changed
+        std::vector<CString> kept;          // disabled links the file does not hold
+        std::vector<CString> keptOffBus;    // links none of whose outputs is on the bus, not in the file
+        std::vector<CString> keptInstead;   // disabled links kept instead of the file's links of their name
+        std::vector<CString> keptNotInFile; // other links the file does not hold, kept by the answer
+        bool bCancelled = false;            // the question was cancelled: nothing changed
     };
     // Replaces the links by those of a link text. Every line is read and every link made before
     // anything changes; then the links are replaced in one transaction. The links an export
     // leaves out are kept when the file does not hold them (by name): the disabled ones and
-    // those none of whose outputs is on the bus. A disabled link the file holds is replaced only
-    // after a question (yes: the file's link replaces it, enabled; no: it stays as it is and
-    // the file's link of its name is not read; cancel: nothing changes). pResult receives what
-    // was kept. FALSE when the file cannot be read. A link of the file whose order number a kept
-    // link has raises NLib::CExcp naming both. An empty file, one without a link, one whose
+    // those none of whose outputs is on the bus. Any other link the file does not hold (made
+    // after the export, on the bus since, or taken out of the file) is deleted, and a disabled
+    // link the file holds replaced by the file's link, only after one question that names them
+    // all: yes deletes and replaces them, no keeps them as they are (the file's links of the
+    // disabled ones' names are not read), cancel changes nothing. Where keeping them would give
+    // an order number twice, the question offers OK and cancel only and says why. pResult
+    // receives what was kept. FALSE when the file cannot be read. A link of the file whose
+    // order number a link kept in any case has raises NLib::CExcp naming both, before any
+    // question. An empty file, one without a link, one whose
     // lines do not end with CR LF, one that ends with a block's head, a line that names no
     // operand and a bad name or link raise NLib::CExcp naming the line, a failed store
     // NLib::CExcp; the stored links stay as they were. The block of the "Rest" pseudo-link after

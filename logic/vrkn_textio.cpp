@@ -432,9 +432,11 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
                           "löschen.");
 
     // The links the export leaves out stay when the file does not hold them: disabled ones, and
-    // those none of whose outputs is on the bus. A disabled link the file holds (a file written
-    // before it was disabled, or in another project) is replaced only when the user says so:
-    // the file's link would drive its outputs again. A link kept keeps its order number.
+    // those none of whose outputs is on the bus. Any other link the file does not hold would be
+    // deleted, and a disabled link the file holds (a file written before it was disabled, or in
+    // another project) would be replaced and drive its outputs again: neither without the
+    // user's word. A link kept keeps its order number; every clash is found before the question,
+    // so that no answer ends in a refusal.
     std::vector<CVrknCard> stored;
     ReadAllCards(stored);
     CVrknIoData io;
@@ -445,10 +447,11 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
         const char* pszWhy; // why it stays, for a clash of order numbers
     };
     std::vector<TKept> keeps;
-    std::vector<const CVrknCard*> disabledInFile;
+    std::vector<const CVrknCard*> notInFile, disabledInFile;
+    const auto key = [](const CString& strName) { return NSqlite::FoldNoCase(CString(strName).Trim().Str()); };
     for (const CVrknCard& card : stored)
     {
-        const bool bInFile = names.count(NSqlite::FoldNoCase(CString(card.m_strName).Trim().Str())) != 0;
+        const bool bInFile = names.count(key(card.m_strName)) != 0;
         if (card.m_bDisabled && bInFile)
             disabledInFile.push_back(&card);
         else if (card.m_bDisabled)
@@ -463,36 +466,94 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
                              "der Datei"});
             result.keptOffBus.push_back(card.m_strName);
         }
+        else if (!bInFile)
+            notInFile.push_back(&card);
     }
-    if (!disabledInFile.empty())
+    // The file's link that takes the order number of a stored link, among those read with it;
+    // cards.size() when none.
+    std::unordered_set<std::string> disabledNames;
+    for (const CVrknCard* pCard : disabledInFile)
+        disabledNames.insert(key(pCard->m_strName));
+    const auto clash = [&cards, &disabledNames, &key](const CVrknCard& card, bool bWithoutDisabled) {
+        std::size_t i = 0;
+        for (; card.m_nOrder != 0 && i < cards.size(); ++i)
+            if (cards[i].m_nOrder == card.m_nOrder &&
+                !(bWithoutDisabled && disabledNames.count(key(cards[i].m_strName)) != 0))
+                break;
+        return card.m_nOrder != 0 ? i : cards.size();
+    };
+    for (const TKept& kept : keeps)
+        if (const std::size_t i = clash(*kept.pCard, false); i < cards.size())
+        {
+            CString strText;
+            strText.Format("Die Reihenfolge-Nummer %d von '%s' hat die Verknüpfung '%s' des Projekts, die behalten "
+                           "wird: %s.",
+                           kept.pCard->m_nOrder, cards[i].m_strName.GetString(), kept.pCard->m_strName.GetString(),
+                           kept.pszWhy);
+            FailAt(strText, cardLines[i]);
+        }
+    if (!notInFile.empty() || !disabledInFile.empty())
     {
-        std::vector<CString> disabledNames;
-        for (const CVrknCard* pCard : disabledInFile)
-            disabledNames.push_back(pCard->m_strName);
-        const int nAnswer = AfxMessageBox(
-            "Diese Verknüpfungen sind im Projekt gesperrt, die Datei enthält Verknüpfungen ihres Namens:\n" +
-                NVrknText::NamesText(disabledNames) +
-                "\n\nSollen die Verknüpfungen der Datei sie ersetzen? Sie sind dann nicht mehr gesperrt und steuern "
-                "ihre Ausgänge.\n\nJa: ersetzen.\nNein: die gesperrten Verknüpfungen bleiben, wie sie sind; die "
-                "Verknüpfungen ihres Namens aus der Datei werden nicht eingelesen.\nAbbrechen: nichts einlesen.",
-            MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
-        if (nAnswer != IDYES && nAnswer != IDNO)
+        // Kept as they are, they stand beside the file's links but those of the disabled ones'
+        // names.
+        CString strNoKeep;
+        for (const auto* pList : {&notInFile, &disabledInFile})
+            for (const CVrknCard* pCard : *pList)
+                if (const std::size_t i = clash(*pCard, true); i < cards.size() && strNoKeep.IsEmpty())
+                    strNoKeep.Format("die Reihenfolge-Nummer %d von '%s' (Zeile %d der Datei) hat die Verknüpfung "
+                                     "'%s' des Projekts.",
+                                     pCard->m_nOrder, cards[i].m_strName.GetString(), cardLines[i],
+                                     pCard->m_strName.GetString());
+        const auto namesOf = [](const std::vector<const CVrknCard*>& list) {
+            std::vector<CString> names;
+            for (const CVrknCard* pCard : list)
+                names.push_back(pCard->m_strName);
+            return names;
+        };
+        CString strQuestion = "Die Verknüpfungen der Datei ersetzen die des Projekts.";
+        if (!notInFile.empty())
+            strQuestion += "\n\nDiese Verknüpfungen des Projekts stehen nicht in der Datei und würden gelöscht:\n" +
+                           NVrknText::NamesText(namesOf(notInFile));
+        if (!disabledInFile.empty())
+            strQuestion += "\n\nDiese Verknüpfungen sind im Projekt gesperrt, die Datei enthält Verknüpfungen ihres "
+                           "Namens; sie würden ersetzt, wären dann nicht mehr gesperrt und steuerten ihre Ausgänge:\n" +
+                           NVrknText::NamesText(namesOf(disabledInFile));
+        const char* pszYes = disabledInFile.empty() ? "löschen"
+                             : notInFile.empty()    ? "ersetzen"
+                                                    : "löschen und ersetzen";
+        UINT nFlags = MB_ICONQUESTION | MB_DEFBUTTON2;
+        if (strNoKeep.IsEmpty())
+        {
+            strQuestion.AppendFormat("\n\nJa: %s.\nNein: sie bleiben, wie sie sind%s.\nAbbrechen: nichts einlesen.",
+                                     pszYes,
+                                     disabledInFile.empty() ? ""
+                                                            : "; die Verknüpfungen ihres Namens aus der Datei werden "
+                                                              "nicht eingelesen");
+            nFlags |= MB_YESNOCANCEL;
+        }
+        else
+        {
+            strQuestion.AppendFormat("\n\nBehalten lassen sie sich nicht: %s\n\nOK: %s.\nAbbrechen: nichts einlesen.",
+                                     strNoKeep.GetString(), pszYes);
+            nFlags |= MB_OKCANCEL;
+        }
+        const int nAnswer = AfxMessageBox(strQuestion, nFlags);
+        if (nAnswer != IDYES && nAnswer != IDNO && !(nAnswer == IDOK && !strNoKeep.IsEmpty()))
         {
             if (pResult)
-                *pResult = TImportResult{{}, {}, {}, true};
+                *pResult = TImportResult{{}, {}, {}, {}, true};
             return TRUE;
         }
         if (nAnswer == IDNO)
         {
-            std::unordered_set<std::string> kept;
+            for (const CVrknCard* pCard : notInFile)
+                keeps.push_back({pCard, nullptr});
             for (const CVrknCard* pCard : disabledInFile)
-            {
-                keeps.push_back({pCard, "sie ist gesperrt und wird nicht ersetzt"});
-                kept.insert(NSqlite::FoldNoCase(CString(pCard->m_strName).Trim().Str()));
-            }
-            result.keptInstead = std::move(disabledNames);
+                keeps.push_back({pCard, nullptr});
+            result.keptNotInFile = namesOf(notInFile);
+            result.keptInstead = namesOf(disabledInFile);
             for (std::size_t i = cards.size(); i-- > 0;)
-                if (kept.count(NSqlite::FoldNoCase(cards[i].m_strName.Str())) != 0)
+                if (disabledNames.count(key(cards[i].m_strName)) != 0)
                 {
                     cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(i));
                     cardLines.erase(cardLines.begin() + static_cast<std::ptrdiff_t>(i));
@@ -501,19 +562,7 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
     }
     std::vector<int> keep;
     for (const TKept& kept : keeps)
-    {
-        const CVrknCard& card = *kept.pCard;
-        for (std::size_t i = 0; card.m_nOrder != 0 && i < cards.size(); ++i)
-            if (cards[i].m_nOrder == card.m_nOrder)
-            {
-                CString strText;
-                strText.Format("Die Reihenfolge-Nummer %d von '%s' hat die Verknüpfung '%s' des Projekts, die "
-                               "behalten wird: %s.",
-                               card.m_nOrder, cards[i].m_strName.GetString(), card.m_strName.GetString(), kept.pszWhy);
-                FailAt(strText, cardLines[i]);
-            }
-        keep.push_back(card.m_nId);
-    }
+        keep.push_back(kept.pCard->m_nId);
 
     CDbTrans trans(g_pDbManager);
     if (!DeleteAll(keep))

@@ -143,6 +143,7 @@ void CVrknDlg::OnImport()
     list("Diese Verknüpfungen stehen nicht in der Datei, weil keiner ihrer Ausgänge auf einem Modul mit Busposition "
          "liegt, und wurden behalten:",
          result.keptOffBus);
+    list("Diese Verknüpfungen stehen nicht in der Datei und wurden behalten:", result.keptNotInFile);
     list("Diese gesperrten Verknüpfungen wurden behalten; die Verknüpfungen ihres Namens aus der Datei wurden nicht "
          "eingelesen:",
          result.keptInstead);

@@ -267,71 +267,111 @@ TEST_F(VrknText, DisabledLinksAreNamedWithTheLinksOffTheBus)
     EXPECT_EQ(boxes.Last().text, strBox);
 }
 
-// A file written before a link was disabled, or in another project, holds a link of the name
-// of a disabled one (in any case): the import asks before the file's link replaces it and
-// drives its outputs again. Cancel: nothing changes; no: the disabled link stays as it is and the
-// file's link of its name is not read; yes: the file's link replaces it. A disabled link the
-// file does not hold stays without a question. One that stays keeps its order number: a link
-// of the file with the same number refuses the import naming both, and nothing changes.
-TEST_F(VrknText, ImportAsksBeforeAFileLinkReplacesADisabledOne)
+// The file replaces the project's links, but none is deleted or switched on again without a
+// word. After the export: a link disabled and changed (LICHT), one made (Neu), one whose outputs
+// came onto the bus (Fern, off the bus at the export) and one disabled (Nacht). One question
+// names the links to be deleted and the disabled ones to be replaced; cancel changes nothing,
+// no keeps them as they are (the file's LICHT is not read), yes deletes and replaces them. The
+// disabled link the file does not hold stays in any case. Every clash of order numbers is found
+// before the question: where keeping the links would give a number twice, the question offers
+// only OK and cancel and says why; a clash with a link that stays in any case refuses the
+// import without a question, and nothing changes.
+TEST_F(VrknText, ImportAsksOnceBeforeItDeletesOrReplacesALink)
 {
-    Store(Link("Alarm", {{"Horn", false}}, "In1"));
+    AddIo("FarOut", "A", 1, "0009");
+    Store(Link("Alarm", {{"Horn", false}}, "In1", 2));
     Store(Link("Licht", {{"Lamp", false}}, "Door", 3));
+    Store(Link("Fern", {{"FarOut", false}}, "Door"));
     NTest::CMsgBoxAnswerer boxes;
     boxes.AnswerAlways(IDOK);
     Export();
-    // Taken out of service after the export, and changed; another one disabled as well.
     ASSERT_TRUE(m_pMngr->DeleteAll());
-    Store(Link("Alarm", {{"Horn", false}}, "In1"));
+    Store(Link("Alarm", {{"Horn", false}}, "In1", 2));
+    Store(Link("Fern", {{"FarOut", false}}, "Door"));
+    Store(Link("Neu", {{"Mx01", false}}, "In1", 5));
     for (CVrknCard card :
          {Link("LICHT", {{"Lamp", false}}, "Door AND In1", 3), Link("Nacht", {{"Horn", false}}, "Door AND In1", 4)})
     {
         card.m_bDisabled = TRUE;
         Store(card);
     }
+    Exec("UPDATE MelderS SET MelderBus = 9 WHERE MelderSNr = '0009'");
     const std::string before = Links();
-    const std::string keptAsItIs = "Alarm #0 : Horn : In1 = Horn\nLICHT #3 off : Lamp : Door In1 AND = Lamp\n"
-                                   "Nacht #4 off : Horn : Door In1 AND = Horn\n";
-    ASSERT_EQ(before, keptAsItIs);
+    ASSERT_EQ(before, "Alarm #2 : Horn : In1 = Horn\nFern #0 : FarOut : Door = FarOut\n"
+                      "LICHT #3 off : Lamp : Door In1 AND = Lamp\nNacht #4 off : Horn : Door In1 AND = Horn\n"
+                      "Neu #5 : Mx01 : In1 = Mx01\n");
+    const std::string replaced = "Alarm #2 : Horn : In1 = Horn\nLicht #3 : Lamp : Door = Lamp\n"
+                                 "Nacht #4 off : Horn : Door In1 AND = Horn\n";
+    const std::string strAsk = "Die Verknüpfungen der Datei ersetzen die des Projekts.\n\nDiese Verknüpfungen des "
+                               "Projekts stehen nicht in der Datei und würden gelöscht:\n\n";
     const struct
     {
+        const char* pszWhat;
+        std::function<void()> change; // the project before the import
         int nAnswer;
+        std::string question; // "" for none
+        UINT nButtons;
         std::string links;
-        std::vector<CString> kept, keptInstead;
+        std::vector<CString> keptNotInFile, keptInstead;
     } cases[] = {
-        {IDCANCEL, before, {}, {}},
-        {IDNO, keptAsItIs, {"Nacht"}, {"LICHT"}},
-        {IDYES,
-         "Alarm #0 : Horn : In1 = Horn\nLicht #3 : Lamp : Door = Lamp\nNacht #4 off : Horn : Door In1 AND = Horn\n",
-         {"Nacht"},
+        {"cancel",
+         [] {},
+         IDCANCEL,
+         strAsk + "Fern\nNeu\n\nDiese Verknüpfungen sind im Projekt gesperrt, die Datei enthält Verknüpfungen ihres "
+                  "Namens; sie würden ersetzt, wären dann nicht mehr gesperrt und steuerten ihre Ausgänge:\n\nLICHT\n\n"
+                  "Ja: löschen und ersetzen.\nNein: sie bleiben, wie sie sind; die Verknüpfungen ihres Namens aus der "
+                  "Datei werden nicht eingelesen.\nAbbrechen: nichts einlesen.",
+         MB_YESNOCANCEL,
+         before,
+         {},
          {}},
+        {"no", [] {}, IDNO, "", MB_YESNOCANCEL, before, {"Fern", "Neu"}, {"LICHT"}},
+        {"yes", [] {}, IDYES, "", MB_YESNOCANCEL, replaced, {}, {}},
+        // Renamed in the project after the export: kept, it would have the number of the file's
+        // link of its old name.
+        {"keeping is not possible: cancel",
+         [this] { Exec("UPDATE vkF_Vrkn SET vk_Kn = 'Alarm alt' WHERE vk_Kn = 'Alarm'"); },
+         IDCANCEL,
+         strAsk + "Alarm alt\n\nBehalten lassen sie sich nicht: die Reihenfolge-Nummer 2 von 'Alarm' (Zeile 4 der "
+                  "Datei) hat die Verknüpfung 'Alarm alt' des Projekts.\n\nOK: löschen.\nAbbrechen: nichts einlesen.",
+         MB_OKCANCEL,
+         "Alarm alt #2 : Horn : In1 = Horn\nLicht #3 : Lamp : Door = Lamp\nNacht #4 off : Horn : Door In1 AND = Horn\n",
+         {},
+         {}},
+        {"keeping is not possible: OK", [] {}, IDOK, "", MB_OKCANCEL, replaced, {}, {}},
     };
+    std::string question;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.nAnswer);
-        NTest::CMsgBoxAnswerer question({c.nAnswer});
+        SCOPED_TRACE(c.pszWhat);
+        c.change();
+        const std::string links = Links();
+        NTest::CMsgBoxAnswerer answer({c.nAnswer});
         CVrknMngr::TImportResult result;
         EXPECT_TRUE(m_pMngr->ImportText(Path("VK.exp").c_str(), &result));
-        ASSERT_EQ(question.Count(), 1);
-        EXPECT_EQ(question.Last().text,
-                  "Diese Verknüpfungen sind im Projekt gesperrt, die Datei enthält Verknüpfungen ihres Namens:\n\n"
-                  "LICHT\n\nSollen die Verknüpfungen der Datei sie ersetzen? Sie sind dann nicht mehr gesperrt und "
-                  "steuern ihre Ausgänge.\n\nJa: ersetzen.\nNein: die gesperrten Verknüpfungen bleiben, wie sie "
-                  "sind; die Verknüpfungen ihres Namens aus der Datei werden nicht eingelesen.\nAbbrechen: nichts "
-                  "einlesen.");
-        EXPECT_EQ(question.Last().flags & MB_DEFBUTTON2, MB_DEFBUTTON2) << "no is the default";
+        ASSERT_EQ(answer.Count(), 1);
+        question = c.question.empty() ? question : c.question;
+        EXPECT_EQ(answer.Last().text, question);
+        EXPECT_EQ(answer.Last().flags & (MB_YESNOCANCEL | MB_OKCANCEL), c.nButtons);
+        EXPECT_EQ(answer.Last().flags & MB_DEFBUTTON2, MB_DEFBUTTON2) << "keeping or cancelling is the default";
         EXPECT_EQ(result.bCancelled, c.nAnswer == IDCANCEL);
-        EXPECT_EQ(Links(), c.links);
-        EXPECT_EQ(result.kept, c.kept);
+        EXPECT_EQ(Links(), c.nAnswer == IDCANCEL ? links : c.links);
+        EXPECT_EQ(result.kept, c.nAnswer == IDCANCEL ? std::vector<CString>{} : std::vector<CString>{"Nacht"});
+        EXPECT_EQ(result.keptNotInFile, c.keptNotInFile);
         EXPECT_EQ(result.keptInstead, c.keptInstead);
     }
 
+    // Disabled, Alarm would be asked about; Nacht, disabled and not in the file, stays in any
+    // case, and the file's Licht has its number: refused before the question.
+    Exec("UPDATE vkF_Vrkn SET vk_Disabled = 1 WHERE vk_Kn = 'Alarm'");
     Exec("UPDATE vkF_Vrkn SET vk_Order = 0 WHERE vk_Kn = 'Licht'");
     Exec("UPDATE vkF_Vrkn SET vk_Order = 3 WHERE vk_Kn = 'Nacht'");
     const std::string stored = Links();
+    NTest::CMsgBoxAnswerer none;
     EXPECT_EQ(ImportFile(Path("VK.exp")),
               "error: Die Reihenfolge-Nummer 3 von 'Licht' hat die Verknüpfung 'Nacht' des Projekts, die behalten "
               "wird: sie ist gesperrt und steht nicht in der Datei.\nZeile 8");
+    EXPECT_EQ(none.Count(), 0);
     EXPECT_EQ(Links(), stored);
 }
 
@@ -402,7 +442,11 @@ TEST_F(VrknText, ExportThenImportGivesTheSameLinksAndTheSameProgram)
 
     m_pMngr->DeleteAll();
     Store(Link("Other", {{"Horn", false}}, "In1"));
+    // A link the file does not hold goes only with the user's word.
+    NTest::CMsgBoxAnswerer question({IDYES});
     EXPECT_EQ(ImportFile(Path("VK.exp")), "ok");
+    ASSERT_EQ(question.Count(), 1);
+    EXPECT_NE(question.Last().text.Find("würden gelöscht:\n\nOther\n"), -1) << question.Last().text.Str();
     EXPECT_EQ(Links() + Conditions(), before);
     EXPECT_EQ(Program(), program);
     EXPECT_EQ(Export(), file) << "a second export is the same";
@@ -557,6 +601,7 @@ TEST_F(VrknText, ALinkTheDatabaseRefusesLeavesTheStoredLinksAsTheyWere)
     Store(Link("Alarm", {{"Horn", false}}, "In1"));
     const std::string before = AllLinkRows();
     const std::string longName(81, 'x');
+    NTest::CMsgBoxAnswerer deleteAlarm({IDYES});
     const std::string error = Import("# ID: 00, Gut\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n# ID: 00, " + longName +
                                      "\r\nCLEAR\r\nE003.02\r\n=A004.02\r\n");
     const std::string head = "error: Die Verknüpfung '" + longName + "' konnte nicht gespeichert werden.\n";
@@ -601,6 +646,8 @@ TEST_F(VrknText, OnlyTheRestBlockOfTheOrderingIsLeftOut)
         {"an older file: a second block of that name at the end",
          "# ID: 00, Rest\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n" + rest, "Rest #0 : Horn : In1 = Horn\n"},
     };
+    NTest::CMsgBoxAnswerer deleteTheLinksBefore;
+    deleteTheLinksBefore.AnswerAlways(IDYES);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.pszWhat);

@@ -152,14 +152,18 @@ TEST_F(VrknDlgTransfer, AnExportThatFailsSaysSoAndWritesNothing)
 // A project without links has nothing to export, and a file without links, its own or one of
 // comments only, is refused: the links stay.
 // A link disabled after the file was written, and renamed, is not in the file: the import keeps
-// it and its box names it. One disabled under its name is in the file: the import asks first;
-// kept as it is, the box names it too and the grid shows it disabled. Cancelled, the import
-// changes nothing and says no more.
+// it and its box names it. One disabled under its name is in the file, and one made after the
+// export is not: the import asks first; kept as they are, the box names them too and the grid
+// shows them. Cancelled, the import changes nothing and says no more.
 TEST_F(VrknDlgTransfer, ImportNamesTheDisabledLinksItKeeps)
 {
     ASSERT_TRUE(CVrknMngr().ExportText(m_strFile.c_str()));
     g_pDbManager->Execute("UPDATE vkF_Vrkn SET vk_Disabled = 1, vk_Kn = 'Merker alt' WHERE vk_Kn = 'Merker'", TRUE);
     g_pDbManager->Execute("UPDATE vkF_Vrkn SET vk_Disabled = 1 WHERE vk_Kn = 'Zuluft'", TRUE);
+    {
+        CVrknMngr mngr;
+        Store(mngr, Link("Neu", {{"Lampe", false}}, "Brand"));
+    }
     CVrknDlg dlg(nullptr, &m_host);
     m_choosers.AnswerPath(m_strFile.c_str());
     m_choosers.AnswerPath(m_strFile.c_str());
@@ -168,16 +172,21 @@ TEST_F(VrknDlgTransfer, ImportNamesTheDisabledLinksItKeeps)
         MenuCommand(dlg, CVrknDlg::ID_VRKN_IMPORT);
         ASSERT_EQ(m_boxes.Count(), 2);
         EXPECT_EQ(m_boxes.Boxes()[0].flags & MB_YESNOCANCEL, static_cast<UINT>(MB_YESNOCANCEL));
-        EXPECT_NE(m_boxes.Boxes()[0].text.Find("gesperrt, die Datei enthält Verknüpfungen ihres Namens:\n\nZuluft\n"),
+        EXPECT_NE(m_boxes.Boxes()[0].text.Find("stehen nicht in der Datei und würden gelöscht:\n\nNeu\n\nDiese "
+                                               "Verknüpfungen sind im Projekt gesperrt, die Datei enthält "
+                                               "Verknüpfungen ihres Namens; sie würden ersetzt, wären dann nicht mehr "
+                                               "gesperrt und steuerten ihre Ausgänge:\n\nZuluft\n"),
                   -1)
             << m_boxes.Boxes()[0].text.Str();
         EXPECT_EQ(m_boxes.Last().text, "Die Verknüpfungen wurden eingelesen.\n\nDiese gesperrten Verknüpfungen stehen "
-                                       "nicht in der Datei und wurden behalten:\n\nMerker alt\n\nDiese gesperrten "
+                                       "nicht in der Datei und wurden behalten:\n\nMerker alt\n\nDiese Verknüpfungen "
+                                       "stehen nicht in der Datei und wurden behalten:\n\nNeu\n\nDiese gesperrten "
                                        "Verknüpfungen wurden behalten; die Verknüpfungen ihres Namens aus der Datei "
                                        "wurden nicht eingelesen:\n\nZuluft");
         const Strings rows = CtlgRows(dlg.m_grCtlg);
-        EXPECT_EQ(Column(dlg.m_grCtlg, CVrknDlg::COL_NAME), (Strings{"Extern", "Merker", "Merker alt", "Zuluft"}));
-        EXPECT_EQ(Column(dlg.m_grCtlg, CVrknDlg::COL_DISABLED), (Strings{"Nein", "Nein", "Ja", "Ja"}));
+        EXPECT_EQ(Column(dlg.m_grCtlg, CVrknDlg::COL_NAME),
+                  (Strings{"Extern", "Merker", "Merker alt", "Neu", "Zuluft"}));
+        EXPECT_EQ(Column(dlg.m_grCtlg, CVrknDlg::COL_DISABLED), (Strings{"Nein", "Nein", "Ja", "Nein", "Ja"}));
 
         const std::string links = AllLinkRows();
         m_boxes.Answer({IDCANCEL});
