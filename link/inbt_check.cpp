@@ -328,19 +328,12 @@ bool CInbtMngr::IsReported(const CString& sSerial) const
     });
 }
 
-bool CInbtMngr::IsSkipped(int nBus) const
-{
-    if (nBus < 1 || nBus > static_cast<int>(m_found.size()))
-        return false;
-    const CMldrRec& rec = m_found[static_cast<std::size_t>(nBus - 1)];
-    return !rec.sSerial.IsEmpty() && rec.nResult != eChkOk && rec.nAction == eActSkip;
-}
-
 int CInbtMngr::ChkMldr(CMldrRec& rec)
 {
     NMldr::CMngr& mldr = *g_pMldrMngr;
     rec.sProjSnr.Empty();
     rec.nProjType = NMldr::eTypNone;
+    rec.nProjBus = 0;
     mldr.OnCloseCard();
     int nResult = eChkNewMldr;
     NMldr::CCard* pCard = nullptr;
@@ -348,6 +341,7 @@ int CInbtMngr::ChkMldr(CMldrRec& rec)
     {
         rec.sProjSnr = pCard->m_strSnr;
         rec.nProjType = NMldr::CTyp::CodeFromName(pCard->m_strTyp);
+        rec.nProjBus = pCard->m_nBus;
         nResult = pCard->m_nBus == rec.nBus ? eChkOk : (pCard->m_nBus == 0 ? eChkNoBus : eChkWrongBus);
         if (nResult == eChkOk && rec.nProjType != rec.nType)
             nResult = eChkOtherType;
@@ -358,6 +352,7 @@ int CInbtMngr::ChkMldr(CMldrRec& rec)
         // another position moves there, and this position takes a new module.
         rec.sProjSnr = pCard->m_strSnr;
         rec.nProjType = NMldr::CTyp::CodeFromName(pCard->m_strTyp);
+        rec.nProjBus = pCard->m_nBus;
         nResult = rec.nProjType == rec.nType ? eChkNewSerial : eChkInserted;
     }
     mldr.OnCloseCard();
@@ -366,18 +361,49 @@ int CInbtMngr::ChkMldr(CMldrRec& rec)
 
 void CInbtMngr::LogFinding(const CMldrRec& rec)
 {
+    if (rec.nResult == eChkOk || rec.nResult == eChkNone)
+        return;
+    const CString sType = NMldr::CTyp::NameFromCode(rec.nType);
+    const CString sProjType = NMldr::CTyp::NameFromCode(rec.nProjType);
+    const CString sProjSnr = NMldr::SnrShown(rec.sProjSnr);
     CString s;
+    s.Format("Bus-Nr. %03d: Melder %s ", rec.nBus, rec.sSerial.GetString());
     if (TakesType(rec))
-        s.Format("Bus-Nr. %03d: Melder %s wird als %s gemeldet (im Projekt %s) und erhält mit der Bus-Nr. den "
-                 "gemeldeten Melder-Typ.",
-                 rec.nBus, rec.sSerial.GetString(), NMldr::CTyp::NameFromCode(rec.nType).GetString(),
-                 NMldr::CTyp::NameFromCode(rec.nProjType).GetString());
-    else if (rec.nType == NMldr::eTypNone && rec.nAction == eActSkip)
-        s.Format("Bus-Nr. %03d: Melder %s meldet den Melder-Typ \"%s\", den das Programm nicht kennt; er kann nur "
-                 "ausgelassen werden.",
-                 rec.nBus, rec.sSerial.GetString(), rec.sTypeText.GetString());
-    if (!s.IsEmpty())
-        Log(s);
+    {
+        Log(s + "wird als " + sType + " gemeldet (im Projekt " + sProjType +
+            ") und erhält mit der Bus-Nr. den gemeldeten Melder-Typ.");
+        return;
+    }
+    if (rec.nType == NMldr::eTypNone && rec.nAction == eActSkip)
+    {
+        Log(s + "meldet den Melder-Typ \"" + rec.sTypeText +
+            "\", den das Programm nicht kennt; er kann nur ausgelassen werden.");
+        return;
+    }
+    CString sWhat;
+    switch (rec.nResult)
+    {
+    case eChkWrongBus:
+        sWhat.Format("steht im Projekt an Bus-Nr. %03d", rec.nProjBus);
+        break;
+    case eChkNewSerial:
+        sWhat = "an Stelle von Melder " + sProjSnr + ", den die Bussuche nicht gefunden hat";
+        break;
+    case eChkNoBus:
+        sWhat = "steht im Projekt ohne Bus-Nr.";
+        break;
+    case eChkOtherType:
+        sWhat = "wird als " + sType + " gemeldet, im Projekt " + sProjType;
+        break;
+    case eChkInserted:
+        sWhat = "(" + sType + ") an Stelle von Melder " + sProjSnr + " (" + sProjType +
+                "), den die Bussuche nicht gefunden hat";
+        break;
+    default:
+        sWhat = "(" + sType + ") ist nicht im Projekt";
+        break;
+    }
+    Log(s + sWhat + " (" + GetChkText(rec.nResult) + "; " + GetActionText(rec.nAction) + ").");
 }
 
 bool CInbtMngr::LogProjectDuplicates()
@@ -415,7 +441,9 @@ bool CInbtMngr::LogProjectDuplicates()
 bool CInbtMngr::LogMissing()
 {
     // The project's modules on the bus that the scan found nowhere, other than a module the
-    // found one replaces and one whose position the user left out.
+    // found one replaces. Whatever the unit reports at its position (a module left out, of a
+    // type the program does not know, of another type), it is not there: it leaves the bus, and
+    // its links with it.
     const int n = static_cast<int>(m_found.size());
     bool bMissing = false;
     CDaoRecordset rs(Db());
@@ -424,7 +452,7 @@ bool CInbtMngr::LogMissing()
     {
         const CString sSerial = rs.GetFieldValue(0).ToText();
         const int nBus = static_cast<int>(rs.GetFieldValue(1).ToLong());
-        if (IsReported(sSerial) || IsSkipped(nBus))
+        if (IsReported(sSerial))
             continue;
         if (nBus <= n)
         {
@@ -466,11 +494,20 @@ int CInbtMngr::OnCheckMldrCard()
         }
         else if (rec.nAction == eActNone || rec.nResult != nResult)
         {
-            // An action decided for another finding does not carry over to this one.
+            // An action decided for another finding does not carry over to this one. A module
+            // left out stays left out when the update took its position from the project's
+            // module ("Neue Seriennr." becomes "Neuer Melder"): the user has seen it.
+            const bool bLeftOut = rec.nAction == eActSkip;
             rec.nResult = nResult;
             rec.nAction = DefaultAction(rec);
-            bNewFinding = true;
-            LogFinding(rec);
+            const std::vector<int> choices = Choices(rec);
+            if (bLeftOut && std::find(choices.begin(), choices.end(), eActSkip) != choices.end())
+                rec.nAction = eActSkip;
+            else
+            {
+                bNewFinding = true;
+                LogFinding(rec);
+            }
         }
         if (nResult != eChkOk && rec.nAction != eActSkip)
         {
@@ -543,6 +580,16 @@ bool CInbtMngr::UpdateEntry(const CMldrRec& rec)
         // The module found is made anew; the one that held its bus position loses it.
         if (rec.nAction == eActCreate && bKnownType)
             return MakeMldr(rec);
+        if (rec.nAction == eActSkip && !rec.sProjSnr.IsEmpty())
+        {
+            // Left out: the module found stays out of the project, and the one that held the
+            // position, found nowhere, leaves the bus (below), as any missing module does.
+            CString s;
+            s.Format("Bus-Nr. %03d: Melder %s wurde bei der Bussuche nicht gefunden und verliert die Bus-Nr.; der "
+                     "gefundene Melder %s wird ausgelassen.",
+                     rec.nBus, NMldr::SnrShown(rec.sProjSnr).GetString(), rec.sSerial.GetString());
+            Log(s);
+        }
         return true;
     case eChkOtherType:
         if ((rec.nAction == eActUpdate || bAuto) && bKnownType)
@@ -569,7 +616,7 @@ bool CInbtMngr::ClearStalePositions()
         for (; !rs.IsEOF(); rs.MoveNext())
         {
             const int nBus = static_cast<int>(rs.GetFieldValue(2).ToLong());
-            if (nBus < 1 || IsSkipped(nBus))
+            if (nBus < 1)
                 continue;
             if (nBus > n ||
                 !NMldr::SameSnr(rs.GetFieldValue(1).ToText(), m_found[static_cast<std::size_t>(nBus - 1)].sSerial))

@@ -81,6 +81,7 @@ class CInbtMngr : public NMr::CMngr
         // scan found nowhere (a new serial, inserted); its serial as stored and its type.
         CString sProjSnr;
         int nProjType = 0;
+        int nProjBus = 0; // its bus position in the project
     };
     // The check of one module: the data of notification 5, value 3.
     struct CChkRec
@@ -304,15 +305,13 @@ class CInbtMngr : public NMr::CMngr
     // serial wherever it is, else the module at its position (replaced only when the scan found
     // it nowhere); the project's module named goes into rec.
     int ChkMldr(CMldrRec& rec);
-    // The log line of a finding the user should know more of (a type change with a move, a type
-    // the program does not know).
+    // The log line of a module that differs from the project: what was found, what is done
+    // unless the user chooses otherwise; so that on a long bus every row to decide is named.
     void LogFinding(const CMldrRec& rec);
     // Whether the scan reported the serial at any position (SameSnr).
     bool IsReported(const CString& sSerial) const;
-    // Whether the found module at this position is left out: the project keeps the position.
-    bool IsSkipped(int nBus) const;
     // Logs each project module on the bus that the scan found nowhere and that leaves the bus
-    // (not replaced, its position not left out); true when there is one.
+    // (not replaced by the module found at its position); true when there is one.
     bool LogMissing();
     // The module update in one transaction: 0 done, 1 failed (nothing changed).
     int OnUpdateMldrCard();
@@ -321,7 +320,7 @@ class CInbtMngr : public NMr::CMngr
     static CString UpdateFailText(const CMldrRec& rec);
     bool MakeMldr(const CMldrRec& rec);
     // Takes the bus position from every module that the scan does not report there (beyond
-    // its last position too), but where the found module is left out.
+    // its last position too, and where the module found is left out).
     bool ClearStalePositions();
     // The link checks: 0 nothing missing (ordered), 2 symbols missing (links left over), 1
     // the ordering refused a link (its text logged).

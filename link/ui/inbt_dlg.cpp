@@ -140,6 +140,7 @@ BOOL CInbtDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetupGrid(eGridModules);
+    AskForModuleColumns();
     m_bStub = m_nStubCount != 0 ? 1 : 0;
     Enable(IDC_STUB_COUNT, m_bStub);
     Enable(IDC_STUB_LABEL, m_bStub);
@@ -333,6 +334,31 @@ int CInbtDlg::TakeRowOfBus(int nBus)
     return nRow;
 }
 
+void CInbtDlg::AskForModuleColumns()
+{
+    // The texts the list of modules can show, a row each while the grid measures them: the
+    // window opens as wide as their columns need (its screen allowing), so that the action
+    // stays in view beside the longest status.
+    std::vector<int> rows;
+    for (int i = 0; i < NMldr::eTypDispq; ++i)
+    {
+        const int nRow = m_grid.InsertRow("");
+        rows.push_back(nRow);
+        m_grid.SetCellTextById(nRow, eColBus, "000");
+        m_grid.SetCellTextById(nRow, eColSerial, "0000000");
+        m_grid.SetCellTextById(nRow, eColType, NMldr::CTyp::NameFromCode(i + 1));
+        if (i <= CInbtMngr::eChkInserted)
+            m_grid.SetCellTextById(nRow, eColStatus, CInbtMngr::GetChkText(i));
+        if (i <= CInbtMngr::eActSkip)
+            m_grid.SetCellTextById(nRow, eColAction, CInbtMngr::GetActionText(i));
+    }
+    m_grid.AskForColumnsWidth();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        m_grid.DeleteRow(*it);
+    SizeToContents();
+    LayoutColumns();
+}
+
 void CInbtDlg::LayoutColumns()
 {
     for (int nCol = 1; nCol < m_grid.GetColumnCount(); ++nCol)
@@ -345,6 +371,29 @@ void CInbtDlg::ShowRow(int nRow)
     LayoutColumns();
     m_grid.EnsureCellVisible(nRow, 1);
     m_grid.Invalidate();
+}
+
+void CInbtDlg::ShowFirstToDecide()
+{
+    const std::vector<CInbtMngr::CMldrRec>& found = m_pMngr->GetFound();
+    int nCol = 0;
+    if (m_gridMode != eGridModules || !m_grid.GetColumns().FindById(eColAction, nCol))
+        return;
+    for (int nRow = 1; nRow < m_grid.GetRowCount(); ++nRow)
+    {
+        const int nBus = static_cast<int>(m_grid.GetRowData(nRow));
+        if (nBus < 1 || nBus > static_cast<int>(found.size()))
+            continue;
+        const CInbtMngr::CMldrRec& rec = found[static_cast<std::size_t>(nBus - 1)];
+        if (rec.nBus != nBus || rec.nResult == CInbtMngr::eChkOk)
+            continue;
+        m_grid.EnsureCellVisible(nRow, 1);
+        m_grid.EnsureCellVisible(nRow, nCol);
+        m_grid.SetFocusCell(nRow, nCol);
+        m_grid.SelectRow(nRow);
+        m_grid.Invalidate();
+        return;
+    }
 }
 
 void CInbtDlg::FillChoices(int nRow, CStringArray* pChoices) const
@@ -549,6 +598,7 @@ void CInbtDlg::OnStart()
     m_grid.Invalidate();
     g_pProt->SetPingInterval(PING_COMMISSIONING);
     m_stopsShown.clear();
+    m_bDecisionShown = false;
     m_nSuccessTicks = 0;
     m_bFailShowing = false;
     m_pMngr->Reset();
@@ -562,6 +612,7 @@ void CInbtDlg::OnExecute()
     Enable(IDC_EXECUTE, FALSE);
     Enable(IDC_ABORT, FALSE);
     Enable(IDC_START, FALSE);
+    m_bDecisionShown = false;
     m_pMngr->ConfirmMldrChanges();
 }
 

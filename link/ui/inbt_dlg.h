@@ -138,8 +138,13 @@ class CInbtDlg : public CDialog
     int RowOfBus(int nBus) const;
     // The row of a bus position, inserted in bus order when missing; 0 for position 0.
     int TakeRowOfBus(int nBus);
+    // The window takes the width the list of modules needs for its longest texts.
+    void AskForModuleColumns();
     void LayoutColumns();
     void ShowRow(int nRow);
+    // At a halt: the first row whose module differs from the project, scrolled to and selected
+    // with its action.
+    void ShowFirstToDecide();
     void FillChoices(int nRow, CStringArray* pChoices) const;
     // Closes after asking while commissioning is active; false when the user keeps it open.
     bool CanClose();
@@ -157,5 +162,6 @@ class CInbtDlg : public CDialog
     // The waiting steps (3, 11, 14) whose stop was reported in this run: a stop that comes again
     // (the user's decisions carried out and the modules still differ) is the same halt.
     std::set<int> m_stopsShown;
+    bool m_bDecisionShown = false; // the halt for the user's decision showed its first row
     bool m_bTimer = false;
 };

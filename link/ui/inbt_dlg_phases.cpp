@@ -89,6 +89,12 @@ void CInbtDlg::PhaseStopped(int nStep)
         Enable(IDC_EXECUTE, TRUE);
         Enable(IDC_PRINT, TRUE);
         Enable(IDC_ABORT, TRUE);
+        // Once per halt, so that the user may scroll away from it.
+        if (!m_bDecisionShown)
+        {
+            m_bDecisionShown = true;
+            ShowFirstToDecide();
+        }
     }
     else
     {

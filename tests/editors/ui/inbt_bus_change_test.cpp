@@ -2,7 +2,8 @@
 // pseudo-terminal, with the real logic links: a module inserted at the front, in the middle and
 // at the end, one removed at the front, in the middle and at the end, two swapped, three rotated,
 // one replaced while another moved or while one was added, a new serial chosen to be made anew or
-// left out; the project's serials stored as "105", "0105" and "0000105". Judged by each module's
+// left out, a module gone and another type, known or not, at its position; the project's serials
+// stored as "105", "0105" and "0000105". Judged by each module's
 // record (serial, bus position, location, rows) and by the compiled link program driving the same
 // physical outputs before and after. Abbruch and a refused store change no module.
 #include "link/ui/inbt_dlg.h"
@@ -12,6 +13,7 @@
 #include "logic/vrkn_io_data.h"
 #include "logic/vrkn_io_services.h"
 #include "logic/vrkn_mngr.h"
+#include "project/mldr_typ.h"
 #include "tests/link/inbt_fixture.h"
 #include "tests/logic/symbol_text.h"
 #include "tests/maintenance/compiled_programs.h"
@@ -25,6 +27,8 @@
 #include <QApplication>
 #include <QComboBox>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <ostream>
 #include <string>
@@ -37,12 +41,14 @@ namespace
 using ::testing::HasSubstr;
 
 // A module the unit reports: its bus position, serial, and the location of the project module
-// it is (moved, or put in its place); "" for a module the project does not have.
+// it is (moved, or put in its place); "" for a module the project does not have and takes, "-"
+// for one it leaves out; the type as the unit writes it.
 struct SUnitModule
 {
     int nBus;
     long nSnr;
     const char* pszAt;
+    const char* pszType = "TIRL";
 };
 
 struct SBusCase
@@ -56,7 +62,8 @@ struct SBusCase
     std::vector<std::string> offered;
     // Choices made in the dialog's action cell: bus position and the action chosen.
     std::vector<std::pair<int, const char*>> chosen;
-    // The serials of the project modules the log names as not found (seven digits).
+    // The serials of the project modules the log names as not found (seven digits), before
+    // commissioning reports success.
     std::vector<const char*> missing;
     // Every module afterwards: "serial,bus,location;" by location and serial.
     std::string records;
@@ -191,6 +198,20 @@ class InbtBusChange : public InbtLinks, public ::testing::WithParamInterface<SBu
         }
         ASSERT_EQ(grid.GetCellTextById(nRow, 5).Str(), strAction);
     }
+    // The program's name of a type the unit writes in capitals.
+    static std::string TypeName(const char* pszUnit)
+    {
+        for (int nCode = NMldr::eTypKabo; nCode <= NMldr::eTypDispq; ++nCode)
+        {
+            std::string name = NMldr::CTyp::NameFromCode(nCode).Str();
+            std::string upper = name;
+            std::transform(upper.begin(), upper.end(), upper.begin(),
+                           [](unsigned char ch) { return std::toupper(ch); });
+            if (upper == pszUnit)
+                return name;
+        }
+        return {};
+    }
     static std::vector<std::string> Offered(const CGrid& grid)
     {
         std::vector<std::string> rows;
@@ -211,8 +232,9 @@ TEST_P(InbtBusChange, RecordsAndTheirLinksFollowThePhysicalModules)
     std::map<int, std::string> placeAfter;
     for (const SUnitModule& m : c.unit)
     {
-        m_sim.SetModule(m.nBus, m.nSnr, "TIRL");
-        placeAfter[m.nBus] = *m.pszAt ? m.pszAt : "neu";
+        m_sim.SetModule(m.nBus, m.nSnr, m.pszType);
+        if (std::string(m.pszAt) != "-")
+            placeAfter[m.nBus] = *m.pszAt ? m.pszAt : "neu";
     }
     // The program the links give on the bus as it is now: a module found nowhere is off the bus
     // (its points are no part of the program), every other one where it was.
@@ -256,18 +278,24 @@ TEST_P(InbtBusChange, RecordsAndTheirLinksFollowThePhysicalModules)
         // Taken over at once: no second halt, every further check finds the bus as the project.
         ASSERT_TRUE(TickUntil(dlg, [&] { return m_pInbt->GetResult() == CInbtDlg::ePhaseComplete; })) << LogText();
         EXPECT_EQ(boxes.Count(), 4);
+        // Each module that leaves the bus is named before the success.
+        const std::string log = NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString();
+        for (const char* pszSnr : c.missing)
+        {
+            const std::size_t nAt = log.find(std::string("Melder ") + pszSnr +
+                                             " wurde bei der Bussuche nicht gefunden und verliert die Bus-Nr.");
+            ASSERT_NE(nAt, std::string::npos) << pszSnr << "\n" << log;
+            EXPECT_LT(nAt, log.find("Inbetriebnahme erfolgreich.")) << pszSnr;
+        }
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
     });
-    for (const char* pszSnr : c.missing)
-        EXPECT_THAT(LogText(), HasSubstr(std::string("Melder ") + pszSnr +
-                                         " wurde bei der Bussuche nicht gefunden und verliert die Bus-Nr."));
     EXPECT_EQ(Rows("SELECT MelderSNr,MelderBus,MelderOrt FROM MelderS ORDER BY MelderOrt,MelderSNr"), c.records);
     // Each module keeps its rows, with their names and flags; a new one has those of a Tirl.
     EXPECT_EQ(LocatedRows(), rows);
     std::string strNewRows;
     for (const SUnitModule& m : c.unit)
         if (!*m.pszAt)
-            strNewRows += "4;";
+            strNewRows += std::to_string(NTest::TypedCard(TypeName(m.pszType).c_str(), "1").m_arrIo.size()) + ";";
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM MelderEA e JOIN MelderS s ON e.MelderSnr = s.MelderSNr WHERE s.MelderOrt = "
                    "'' GROUP BY s.MelderSNr"),
               strNewRows);
@@ -371,15 +399,34 @@ const SBusCase c_busCases[] = {
      {},
      {},
      "0000303,3,;0000301,1,Achse 1;0000102,2,Achse 2;"},
-    // The user leaves the module found out: the project keeps its module at that position.
+    // The user leaves the module found out: it stays out of the project, and the module it would
+    // have replaced, found nowhere, leaves the bus with its links as any missing module does.
     {"NewSerialLeftOut",
      "%04ld",
      {105, 106},
-     {{1, 305, "Achse 1"}, {2, 106, "Achse 2"}},
+     {{1, 305, "-"}, {2, 106, "Achse 2"}},
      {"001|0000305|Neue Seriennr.|ersetzen", "002|0000106|OK|OK"},
      {{1, "auslassen"}},
+     {"0000105"},
+     "0105,0,Achse 1;0106,2,Achse 2;"},
+    // A module of a type the program does not know where a module is gone: only left out, and the
+    // module gone leaves the bus with its links, as when a known type stands there (below).
+    {"UnknownTypeWhereOneIsGone",
+     "%07ld",
+     {101, 102},
+     {{1, 777, "-", "FOO"}, {2, 102, "Achse 2"}},
+     {"001|0000777|eingefügt|auslassen", "002|0000102|OK|OK"},
      {},
-     "0105,1,Achse 1;0106,2,Achse 2;"},
+     {"0000101"},
+     "0000101,0,Achse 1;0000102,2,Achse 2;"},
+    {"OtherTypeWhereOneIsGone",
+     "%ld",
+     {101, 102},
+     {{1, 777, "", "KABO"}, {2, 102, "Achse 2"}},
+     {"001|0000777|eingefügt|anlegen", "002|0000102|OK|OK"},
+     {},
+     {"0000101"},
+     "0000777,1,;101,0,Achse 1;102,2,Achse 2;"},
     // The user says the module found is no replacement: it is made anew, the old one leaves.
     {"NewSerialChosenToBeMadeAnew",
      "%04ld",

@@ -8,6 +8,7 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/pdf.h"
 #include "tests/support/printdlg_answerer.h"
+#include "tests/support/ui/columns_whole.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/grid_input.h"
 #include "tests/support/ui/grid_keys.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -340,6 +343,68 @@ TEST_F(InbtDlgTest, AbortSwitchesTheLinksBackOrTellsThatTheyStayOff)
     });
     EXPECT_EQ(boxes.Count(), 5) << BoxTexts(boxes);
     EXPECT_TRUE(m_sim.LinksOff());
+}
+
+// A bus of 200 modules with a few to decide among them (one replaced, two swapped, one reported
+// as another type): at its opening size the window shows the action beside the longest status
+// without scrolling sideways; the halt shows the first row to decide, selected; the log names
+// every row to decide, the replacement too.
+TEST_F(InbtDlgTest, LongBusShowsAndNamesTheRowsToDecide)
+{
+    {
+        CDbTrans trans(g_pDbManager);
+        for (int nBus = 1; nBus <= 200; ++nBus)
+            MakeMldr("Tirl", std::to_string(1000 + nBus).c_str(), static_cast<WORD>(nBus));
+        trans.Commit();
+    }
+    for (int nBus = 1; nBus <= 200; ++nBus)
+    {
+        long nSnr = 1000 + nBus;
+        if (nBus == 120)
+            nSnr = 5120; // replaced
+        else if (nBus == 150 || nBus == 160)
+            nSnr = 1310 - nBus; // swapped
+        m_sim.SetModule(nBus, nSnr, nBus == 199 ? "TIRLO" : "TIRL");
+    }
+    // The scan's lines come as fast as a serial line carries them.
+    m_sim.SetBaud(38400);
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        // It opens as wide as the list's longest texts need, inside the smallest screen.
+        NTest::PumpFor(20);
+        const QSize opened = w->size();
+        EXPECT_LE(w->frameGeometry().width(), 1280);
+        EXPECT_LE(w->frameGeometry().height(), 800);
+        ASSERT_NO_FATAL_FAILURE(StartUntilHalt(dlg, w, boxes));
+        ASSERT_EQ(w->size(), opened);
+        const CGrid& grid = dlg.m_grid;
+        ASSERT_EQ(grid.GetRowCount(), 201);
+        const int nRow = NTest::FindRow(grid, 1, "120");
+        ASSERT_GT(nRow, 0);
+        EXPECT_EQ(grid.GetSelectedRows(), std::vector<int>{nRow});
+        EXPECT_EQ(grid.GetFocusCell().row, nRow);
+        int nActionCol = 0;
+        ASSERT_TRUE(grid.GetColumns().FindById(5, nActionCol));
+        EXPECT_TRUE(grid.IsCellVisible(nRow, 1));
+        EXPECT_TRUE(grid.IsCellVisible(nRow, nActionCol));
+        for (int nCol = 1; nCol < grid.GetColumnCount(); ++nCol)
+            EXPECT_EQ(NTest::ColumnNotInView(grid, nCol), std::vector<std::string>{});
+        const std::string log = NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString();
+        for (const char* pszLine :
+             {"Bus-Nr. 120: Melder 0005120 an Stelle von Melder 0001120, den die Bussuche nicht gefunden hat (Neue "
+              "Seriennr.; ersetzen).",
+              "Bus-Nr. 150: Melder 0001160 steht im Projekt an Bus-Nr. 160 (falsche Bus-Nr.; updaten).",
+              "Bus-Nr. 160: Melder 0001150 steht im Projekt an Bus-Nr. 150 (falsche Bus-Nr.; updaten).",
+              "Bus-Nr. 199: Melder 0001199 wird als Tirlo gemeldet, im Projekt Tirl (Abweichender Melder-Typ; "
+              "updaten)."})
+            EXPECT_THAT(log, HasSubstr(pszLine));
+        EXPECT_EQ(QString::fromStdString(log).count("\nBus-Nr. "), 4) << "only the rows to decide";
+        NTest::SavePicture(w, "inbt_dlg_long_bus");
+        NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
+        boxes.Answer({IDYES});
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
 }
 
 TEST_F(InbtDlgTest, ClosingBeforeTheStartAsksAndStartNeedsTheLink)
