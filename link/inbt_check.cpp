@@ -235,6 +235,7 @@ int CInbtMngr::ReadScan()
             continue;
         case 0:
             m_nScanReported = FirstNumber(rec.sText);
+            m_sScanEnd = rec.sText;
             Notify(4, 0, nullptr);
             return m_nSub[eSubScan] = 3;
         default:
@@ -305,17 +306,24 @@ void CInbtMngr::TakeScanRec(const CZntrMsg& msg)
 
 CString CInbtMngr::ScanRefusal() const
 {
+    // Lines lost between the unit and the program: the unit counted more modules than came, or
+    // its end line came without its count (a count cut off cannot be checked).
     CString s;
-    if (m_nScanReported >= 0 && m_nScanReported != m_nScanLines)
-        s.Format("Die Zentrale meldet %d Module, die Bussuche hat %d Modulzeilen geliefert.", m_nScanReported,
+    if (m_nScanReported < 0)
+        s = "Die Zentrale hat das Ende der Bussuche ohne die Zahl der Module gemeldet: \"" + m_sScanEnd + "\".";
+    else if (m_nScanReported != m_nScanLines)
+        s.Format("Die Zentrale meldet %d Module, von der Bussuche sind %d Modulzeilen angekommen.", m_nScanReported,
                  m_nScanLines);
-    if (s.IsEmpty() && m_scanFaults.empty())
+    const bool bLinesLost = !s.IsEmpty();
+    if (!bLinesLost && m_scanFaults.empty())
         return s;
     if (!m_scanFaults.empty())
         s += s.IsEmpty() ? "Die Bussuche hat Meldungen geliefert, die nicht übernommen werden können (oben genannt)."
                          : " Einige Meldungen können nicht übernommen werden (oben genannt).";
-    return s + "\r\nDie Bussuche wird nicht übernommen; es wurde kein Melder geändert. Beheben Sie den Fehler am Bus "
-               "und wiederholen Sie die Inbetriebnahme.";
+    s += "\r\nDie Bussuche wird nicht übernommen; es wurde kein Melder geändert. ";
+    return s + (bLinesLost ? "Die Zeilen der Zentrale sind unvollständig angekommen. Prüfen Sie die Verbindung zur "
+                             "Zentrale und wiederholen Sie die Inbetriebnahme."
+                           : "Beheben Sie den Fehler am Bus und wiederholen Sie die Inbetriebnahme.");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
 #include "platform/db/daoexception.h"
+#include "platform/serial/serialport.h"
 #include "project/mldr_mngr.h"
 
 #include <algorithm>
@@ -126,6 +127,9 @@ int CInbtMngr::Start()
     m_scanFaults.clear();
     m_nTableWait = 0;
     m_bTableSent = m_bTableAcked = m_bVrknSent = m_bUnitIncomplete = m_bRingNotCorrect = false;
+    m_watched.clear();
+    m_nAnswerTicks = 0;
+    m_bScanTimedOut = m_bLinkDownTold = false;
     return 0;
 }
 
@@ -193,26 +197,78 @@ CZntrMngr& CInbtMngr::Zntr()
     return *g_pZntrMngr;
 }
 
+bool CInbtMngr::LinkUp()
+{
+    const NPlat::ISerialPort* pPort = g_pProt ? g_pProt->GetPort() : nullptr;
+    return g_pProt && g_pProt->GetLinkUp() && (!pPort || pPort->IsOpen());
+}
+
 bool CInbtMngr::RestoreLinks()
 {
     if (!m_bLinksSwitched || !g_pZntrMngr)
         return m_sLinksNote.IsEmpty();
+    // The line on its way is not sent twice; one the unit answered has done it.
+    if (m_bLinksAsked && LinksBack() >= 0)
+        return true;
     CZntrMngr& zntr = Zntr();
-    const bool bLink = g_pProt && g_pProt->GetLinkUp();
+    const bool bLink = LinkUp();
+    const CProt_DP::CLineTicket before = g_pProt ? g_pProt->LastQueued() : CProt_DP::CLineTicket{};
     // The manager's record of the flag follows the wish also when the line cannot carry it, so
     // that the next commissioning starts from the state the plant should have.
     zntr.SendManual(m_bLinksWereOff ? TRUE : FALSE, bLink);
-    if (!bLink && !m_bLinksWereOff)
+    const CProt_DP::CLineTicket after = g_pProt ? g_pProt->LastQueued() : CProt_DP::CLineTicket{};
+    if (!bLink || after == before)
     {
-        m_sLinksNote = "Achtung: Die Verknüpfungsbearbeitung der Zentrale ist abgeschaltet, weil keine Verbindung "
-                       "zur Zentrale besteht !\nDie Verknüpfungen der Anlage arbeiten nicht. Wiederholen Sie die "
-                       "Inbetriebnahme, sobald die Verbindung wieder besteht.";
-        Log(m_sLinksNote);
-        return false;
+        LinksNotBack(false);
+        return m_bLinksWereOff;
     }
-    m_bLinksSwitched = false;
+    m_linksLine = after;
+    m_bLinksAsked = true;
     m_sLinksNote.Empty();
     Log(m_bLinksWereOff ? "Die Verknüpfungsbearbeitung bleibt abgeschaltet, wie vor der Inbetriebnahme."
                         : "Verknüpfungsbearbeitung wird wieder eingeschaltet...");
     return true;
+}
+
+int CInbtMngr::LinksBack()
+{
+    if (!m_bLinksSwitched)
+        return 1;
+    if (!m_bLinksAsked)
+        return -1;
+    switch (g_pProt ? g_pProt->GetAnswer(m_linksLine) : CProt_DP::LINE_DROPPED)
+    {
+    case CProt_DP::LINE_PENDING:
+        return 0;
+    case CProt_DP::LINE_ANSWERED:
+        m_bLinksSwitched = false;
+        m_bLinksAsked = false;
+        return 1;
+    case CProt_DP::LINE_REFUSED:
+        LinksNotBack(true);
+        return -1;
+    default:
+        LinksNotBack(false);
+        return -1;
+    }
+}
+
+void CInbtMngr::LinksNotBack(bool bRefused)
+{
+    m_bLinksAsked = false;
+    // Off before commissioning: the scan left them off, as they should be.
+    if (m_bLinksWereOff)
+    {
+        m_bLinksSwitched = false;
+        Log("Die Verknüpfungsbearbeitung bleibt abgeschaltet, wie vor der Inbetriebnahme.");
+        return;
+    }
+    const CString sNote = m_sLinksNote;
+    m_sLinksNote = CString("Achtung: Die Verknüpfungsbearbeitung der Zentrale ist abgeschaltet, ") +
+                   (bRefused ? "weil die Zentrale den Befehl zum Einschalten abgelehnt hat !\nDie Verknüpfungen der "
+                               "Anlage arbeiten nicht. Wiederholen Sie die Inbetriebnahme."
+                             : "weil keine Verbindung zur Zentrale besteht !\nDie Verknüpfungen der Anlage arbeiten "
+                               "nicht. Wiederholen Sie die Inbetriebnahme, sobald die Verbindung wieder besteht.");
+    if (m_sLinksNote != sNote)
+        Log(m_sLinksNote);
 }

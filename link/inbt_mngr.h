@@ -8,9 +8,11 @@
 #pragma once
 
 #include "framework/mr.h"
+#include "link/prot_dp.h"
 #include "link/zntr_card.h"
 #include "platform/base/cstring.h"
 
+#include <functional>
 #include <vector>
 
 class CDaoException;
@@ -39,6 +41,7 @@ class CInbtMngr : public NMr::CMngr
         eStepScan = 36,
         eStepScanEnd = 38,
         eStepScanDone = 39,
+        eStepUnitAnswers = 22,
         eStepRingTest = 50,
         eStepTables = 180,
         eStepEnd = 200,
@@ -153,12 +156,21 @@ class CInbtMngr : public NMr::CMngr
     void SetMldrAction(int nBus, int nAction);
     // Sets the unit's link processing back as commissioning found it, once commissioning has
     // switched it off for the scan. Every way out calls it (the end of the main sequence, a
-    // failure, Reset, the destructor). False when the line cannot carry the command: the links
-    // stay off and GetLinksNote says so and why.
+    // failure, Reset, the destructor); a line already on its way is not sent again. False when
+    // the line cannot carry the command: the links stay off and GetLinksNote says so and why.
     bool RestoreLinks();
+    // Follows the line that sets the link processing back: 1 the unit answered it (or nothing
+    // is owed), 0 on its way, -1 not back (lost or refused: GetLinksNote says so when the links
+    // stay off that should run).
+    int LinksBack();
     const CString& GetLinksNote() const
     {
         return m_sLinksNote;
+    }
+    // The scan failed because it did not end in time (not because the line went).
+    bool ScanTimedOut() const
+    {
+        return m_bScanTimedOut;
     }
 
     int GetFoundCount() const
@@ -227,6 +239,8 @@ class CInbtMngr : public NMr::CMngr
     }
 
     static CZntrMngr& Zntr();
+    // The engine has the link up and its port is open: a line can go.
+    static bool LinkUp();
 
     // One row of the table of steps: the step, its function, and whether it talks to the unit
     // (it then fails at once when the link is down). Step() checks that and dispatches.
@@ -280,6 +294,15 @@ class CInbtMngr : public NMr::CMngr
     void StepProtocolStart();
     void StepProtocolParams();
     void ProtocolLine(int nStep);
+    // Step 22: every line sent since the update, and the one that sets the link processing
+    // back, answered by the unit before the main sequence ends as a success.
+    void StepUnitAnswers();
+    // Sends through send (true: the manager gave the line to the engine) and keeps the line
+    // queued, which the unit must answer before commissioning ends; a line the engine did not
+    // take ("pszWhat" in the log) counts as lost.
+    void SendWatched(const char* pszWhat, const std::function<bool()>& send);
+    // The line that sets the link processing back did not reach the unit or was refused.
+    void LinksNotBack(bool bRefused);
     // The ring-bus test (50, 51, 53) and the end (200)
     void StepRingTestStart();
     void StepRingTest();
@@ -335,6 +358,7 @@ class CInbtMngr : public NMr::CMngr
     int m_nScanTicks = 0;
     int m_nScanLines = 0;     // module lines the scan brought, read or not
     int m_nScanReported = -1; // the number of modules the scan's end line names, -1 none
+    CString m_sScanEnd;       // the scan's end line
     std::vector<CString> m_scanFaults;
     std::vector<CMldrRec> m_found; // index = bus position - 1
     std::vector<CVrknIosCrRec> m_iosList;
@@ -363,7 +387,19 @@ class CInbtMngr : public NMr::CMngr
     // switched it off and not yet back.
     bool m_bLinksWereOff = false;
     bool m_bLinksSwitched = false;
+    bool m_bLinksAsked = false; // the line that sets it back is queued (m_linksLine)
+    CProt_DP::CLineTicket m_linksLine;
     CString m_sLinksNote;
+    // The lines sent since the update, to be answered before success.
+    struct CWatchedLine
+    {
+        CString sLine;                // as sent, or the command that was not
+        CProt_DP::CLineTicket ticket; // nSlot -1: never queued
+    };
+    std::vector<CWatchedLine> m_watched;
+    int m_nAnswerTicks = 0;
+    bool m_bScanTimedOut = false;
+    bool m_bLinkDownTold = false; // the scan told that the unit does not answer
 };
 
 // The commissioning manager while the commissioning dialog is open.

@@ -9,6 +9,7 @@
 #include "link/zntr_states.h"
 #include "link/zntr_trf.h"
 #include "platform/db/daoexception.h"
+#include "platform/serial/serialport.h"
 #include "project/mldr_mngr.h"
 #include "project/prop_card.h"
 #include "project/prop_mngr.h"
@@ -27,6 +28,7 @@ constexpr int TRF_VDW_FIRST = ZNTR_MNGR_STATE_VDW_TABLE_START;
 constexpr int TRF_VDW_LAST = ZNTR_MNGR_STATE_VDW_STOP;
 
 constexpr int SCAN_TICKS_MAX = 7200;
+constexpr int ANSWER_WAIT_MS = 30000; // the engine gives a line up after two answer deadlines
 constexpr int VRKN_TICKS_MAX = 4000;
 constexpr int VRKN_WAIT_MAX = 3000;
 
@@ -77,6 +79,7 @@ const CInbtMngr::CStepRow CInbtMngr::s_steps[] = {
     {19, &CInbtMngr::StepProtocolParams, true},
     {20, &CInbtMngr::StepProtocolParams, true},
     {21, &CInbtMngr::StepProtocolParams, true},
+    {eStepUnitAnswers, &CInbtMngr::StepUnitAnswers, true},
     {eStepRingTest, &CInbtMngr::StepRingTestStart, true},
     {51, &CInbtMngr::StepRingTest, false},
     {53, &CInbtMngr::StepRingTestEnd, true},
@@ -103,7 +106,7 @@ int CInbtMngr::Step(int nTickMs)
         m_nInbtStep = 0;
         return m_nInbtResult;
     }
-    if (it->bTalksToUnit && (!g_pProt || !g_pProt->GetLinkUp()))
+    if (it->bTalksToUnit && !LinkUp())
     {
         Fail("Die Verbindung zur Zentrale ist unterbrochen.");
         return m_nInbtResult;
@@ -193,10 +196,36 @@ void CInbtMngr::StartScan()
 void CInbtMngr::StepScanLines()
 {
     const int nRead = ReadScan();
+    // A port that went away (the adapter pulled) brings no more lines: the scan cannot be read
+    // whole. A unit that does not answer is told; the scan waits on, as the unit may be quiet
+    // while its ring bus discharges.
+    if (const NPlat::ISerialPort* pPort = g_pProt ? g_pProt->GetPort() : nullptr; pPort && !pPort->IsOpen())
+    {
+        Fail("Die Verbindung zur Zentrale ist unterbrochen: die Schnittstelle ist nicht mehr verfügbar.\r\nDie "
+             "Bussuche wird nicht übernommen; es wurde kein Melder geändert.");
+        return;
+    }
+    const bool bLinkUp = g_pProt && g_pProt->GetLinkUp();
+    if (!bLinkUp && !m_bLinkDownTold)
+    {
+        CString s;
+        s.Format("Die Zentrale antwortet nicht; die Verbindung ist möglicherweise unterbrochen. Die Bussuche wartet "
+                 "noch höchstens %d Minuten auf die Zentrale; gehen Zeilen verloren, wird sie ohne Änderung "
+                 "abgebrochen.",
+                 std::max(1, (SCAN_TICKS_MAX - m_nScanTicks) * m_nTickMs / 60000));
+        Log(s);
+        m_bLinkDownTold = true;
+    }
+    else if (bLinkUp && m_bLinkDownTold)
+    {
+        Log("Die Zentrale antwortet wieder.");
+        m_bLinkDownTold = false;
+    }
     if (m_nInbtStep == eStepScan)
     {
         if (++m_nScanTicks > SCAN_TICKS_MAX)
         {
+            m_bScanTimedOut = true;
             Fail();
             return;
         }
@@ -280,7 +309,7 @@ void CInbtMngr::StepSignature()
     Log("Signatur wird geschrieben...");
     CPropCard& prop = GetLivePropCard();
     prop.m_strSgnt = "new";
-    Zntr().WriteSignature(prop.m_strSgnt, true);
+    SendWatched("signature", [&prop] { return Zntr().WriteSignature(prop.m_strSgnt, true) != 0; });
     prop.m_strSgnt = Zntr().GetSignature();
     m_nInbtStep = 29;
 }
@@ -295,7 +324,10 @@ void CInbtMngr::StepProjectName()
         Log("Projektname speichern...");
         IProtApp* pApp = g_pProt ? g_pProt->GetApp() : nullptr;
         zntr.SetFwSync(m_bSavedSync);
-        zntr.SetProjectName(pApp ? pApp->GetProjectName() : CString(), true);
+        SendWatched("parameter project", [&zntr, pApp] {
+            zntr.SetProjectName(pApp ? pApp->GetProjectName() : CString(), true);
+            return true;
+        });
         zntr.SetFwSync(0);
     }
     BOOL bWritten = FALSE;
@@ -604,7 +636,7 @@ void CInbtMngr::StepProtocolStart()
     m_nInbtStep = 18;
 }
 
-// Steps 18 to 21: one line each; the last ends the main sequence.
+// Steps 18 to 21: one line each; the last sets the unit's link processing back.
 void CInbtMngr::StepProtocolParams()
 {
     if (!CountdownDone())
@@ -616,12 +648,60 @@ void CInbtMngr::StepProtocolParams()
         ++m_nInbtStep;
         return;
     }
-    m_nInbtStep = 0;
     RestoreLinks();
-    if (m_bUnitIncomplete)
+    m_nAnswerTicks = 0;
+    m_nInbtStep = eStepUnitAnswers;
+}
+
+// Step 22: the main sequence ends once the unit has answered every line sent since the module
+// update; a line lost on the way (the cable pulled while the user decided) is a failure, never a
+// success told first.
+void CInbtMngr::StepUnitAnswers()
+{
+    const int nLinks = LinksBack();
+    const bool bPending = nLinks == 0 || std::any_of(m_watched.begin(), m_watched.end(), [](const CWatchedLine& w) {
+                              return g_pProt && g_pProt->GetFate(w.ticket) == CProt_DP::LINE_PENDING;
+                          });
+    if (bPending && ++m_nAnswerTicks <= Ticks(ANSWER_WAIT_MS))
+        return;
+    bool bLost = false;
+    for (const CWatchedLine& w : m_watched)
+        switch (g_pProt ? g_pProt->GetAnswer(w.ticket) : CProt_DP::LINE_DROPPED)
+        {
+        case CProt_DP::LINE_ANSWERED:
+            break;
+        case CProt_DP::LINE_REFUSED:
+            // The parameters of a protocol the unit does not have are refused; it runs on.
+            Log("Die Zentrale hat \"" + w.sLine + "\" abgelehnt.");
+            break;
+        default:
+            Log(w.ticket.nSlot < 0 ? "\"" + w.sLine + "\" konnte nicht gesendet werden."
+                                   : "Die Zentrale hat \"" + w.sLine + "\" nicht beantwortet.");
+            bLost = true;
+            break;
+        }
+    if (nLinks == 0)
+        LinksNotBack(false);
+    m_nInbtStep = 0;
+    if (bLost || nLinks != 1 || m_bUnitIncomplete)
         Fail("Die Zentrale hat nicht alle Daten übernommen. Wiederholen Sie die Inbetriebnahme.");
     else
         m_nInbtResult = eResDone;
+}
+
+void CInbtMngr::SendWatched(const char* pszWhat, const std::function<bool()>& send)
+{
+    const CProt_DP::CLineTicket before = g_pProt ? g_pProt->LastQueued() : CProt_DP::CLineTicket{};
+    const bool bSent = send();
+    CWatchedLine line;
+    line.sLine = pszWhat;
+    if (const CProt_DP::CLineTicket after = g_pProt ? g_pProt->LastQueued() : before; bSent && after != before)
+    {
+        line.ticket = after;
+        line.sLine = g_pProt->GetCmd(after.nSlot).sLine;
+        line.sLine.TrimRight("\r\n");
+    }
+    m_watched.push_back(line);
 }
 
 void CInbtMngr::ProtocolLine(int nStep)
@@ -631,7 +711,7 @@ void CInbtMngr::ProtocolLine(int nStep)
     if (nStep == 0)
     {
         Log("Protokoll wird eingestellt...");
-        zntr.SendProtocol(prop.m_prot.m_nProtId, true);
+        SendWatched("protocol", [&] { return zntr.SendProtocol(prop.m_prot.m_nProtId, true) == 0; });
         return;
     }
     if (g_pProt && g_pProt->IsAnswerPending())
@@ -639,13 +719,19 @@ void CInbtMngr::ProtocolLine(int nStep)
     switch (nStep)
     {
     case 1:
-        zntr.Send3964rPara(prop.m_prot.m_nSpsDB, prop.m_prot.m_nSpsExtDB, prop.m_prot.m_nSpsErrDB, true);
+        SendWatched("3964r", [&] {
+            return zntr.Send3964rPara(prop.m_prot.m_nSpsDB, prop.m_prot.m_nSpsExtDB, prop.m_prot.m_nSpsErrDB, true) ==
+                   0;
+        });
         break;
     case 2:
-        zntr.SendModbusPara(prop.m_prot.m_nModbusSA, prop.m_prot.m_nModbusRO, true);
+        SendWatched("modbus",
+                    [&] { return zntr.SendModbusPara(prop.m_prot.m_nModbusSA, prop.m_prot.m_nModbusRO, true) == 0; });
         break;
     case 3:
-        zntr.SendExternalTimeout(static_cast<int>(prop.m_rs232.m_nComTimeout & 0xFF), true);
+        SendWatched("external timeout", [&] {
+            return zntr.SendExternalTimeout(static_cast<int>(prop.m_rs232.m_nComTimeout & 0xFF), true) != 0;
+        });
         break;
     default:
         break;

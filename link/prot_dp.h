@@ -178,6 +178,7 @@ class CProt_DP : public CMsgTarget
         int nSlot = -1;
         unsigned nSeq = 0;
         unsigned nEpoch = 0;
+        bool operator==(const CLineTicket&) const = default;
     };
     // The line queued last (ask right after queueing it).
     CLineTicket LastQueued() const

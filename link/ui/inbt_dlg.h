@@ -99,7 +99,7 @@ class CInbtDlg : public CDialog
     void RunPhase(int nPhase);
     void PhaseStopped(int nStep);
     void PhaseSuccess();
-    void PhaseFailed(int nStep);
+    void PhaseFailed();
     void PhaseRingDone();
     // The phases 300 to 336 (after the end step, the tables), a table of phases.
     void PhaseTables(int nPhase);

@@ -40,6 +40,13 @@ void CInbtDlg::Tick()
     ++m_nPhaseTicks;
     const int nPhase = m_pMngr->Step(TICK_MS);
     RunPhase(nPhase);
+    // After a way out the line that switches the unit's link processing back may still be lost
+    // on its way: the user is told when it is.
+    if (!m_bInPhase && m_pMngr && m_pMngr->GetStep() == 0 && m_pMngr->GetLinksNote().IsEmpty())
+    {
+        m_pMngr->LinksBack();
+        ShowLinksNote();
+    }
 }
 
 void CInbtDlg::RunPhase(int nPhase)
@@ -58,7 +65,7 @@ void CInbtDlg::RunPhase(int nPhase)
         PhaseSuccess();
         break;
     case CInbtMngr::eResFailed:
-        PhaseFailed(nStep);
+        PhaseFailed();
         break;
     case CInbtMngr::eResRingDone:
         PhaseRingDone();
@@ -163,8 +170,9 @@ void CInbtDlg::EndOrTables()
     Enable(IDC_CLOSE, TRUE);
 }
 
-void CInbtDlg::PhaseFailed(int nStep)
+void CInbtDlg::PhaseFailed()
 {
+    const bool bScanTimedOut = m_pMngr->ScanTimedOut();
     m_pMngr->Reset();
     if (m_bFailShowing)
         return;
@@ -176,9 +184,9 @@ void CInbtDlg::PhaseFailed(int nStep)
     Enable(IDC_PRINT, FALSE);
     Enable(IDC_ABORT, FALSE);
     Box(this,
-        nStep == CInbtMngr::eStepScan ? "Die max. Wartezeit bis zum Ende der Bussuche wurde überschritten "
-                                        "!\r\nDie Inbetriebnahme ist fehlgeschlagen !"
-                                      : "Die Inbetriebnahme ist fehlgeschlagen!",
+        bScanTimedOut ? "Die max. Wartezeit bis zum Ende der Bussuche wurde überschritten "
+                        "!\r\nDie Inbetriebnahme ist fehlgeschlagen !"
+                      : "Die Inbetriebnahme ist fehlgeschlagen!",
         c_szMeldung, MB_OK | MB_ICONSTOP);
     ShowLinksNote();
     m_bFailShowing = false;

@@ -382,12 +382,17 @@ TEST_F(InbtCheck, ScanOrProjectThatCannotBeTakenStopsWithNothingChanged)
     const std::string l2 = CSimZntr::ScanLine(2, 102, "TIRL");
     const std::string l3 = CSimZntr::ScanLine(3, 103, "TIRL");
     const std::string end3 = "Es wurden 3 Module gefunden";
+    // Lines lost on the serial line are no fault of the field bus.
+    const char* const pszLineLost = "Die Zeilen der Zentrale sind unvollständig angekommen. Prüfen Sie die "
+                                    "Verbindung zur Zentrale";
+    const char* const pszBus = "Beheben Sie den Fehler am Bus";
     const struct
     {
         const char* pszCase;
         std::vector<std::string> scan;
-        const char* pszOlderRow; // a module an older file holds besides
-        const char* pszLine;     // the reason in the log
+        const char* pszOlderRow;         // a module an older file holds besides
+        const char* pszLine;             // the reason in the log
+        const char* pszAdvice = nullptr; // what the user is told to look at, nullptr: not checked
     } cases[] = {
         {"six digits at the end",
          {l1, l2, "003: 000103 TIRL    ", end3},
@@ -398,11 +403,24 @@ TEST_F(InbtCheck, ScanOrProjectThatCannotBeTakenStopsWithNothingChanged)
         {"a line lost",
          {l1, l3, end3},
          nullptr,
-         "Die Zentrale meldet 3 Module, die Bussuche hat 2 Modulzeilen geliefert."},
+         "Die Zentrale meldet 3 Module, von der Bussuche sind 2 Modulzeilen angekommen.",
+         pszLineLost},
+        // A count cut off cannot be checked: the scan is not taken as if it had matched.
+        {"an end line without its count",
+         {l1, l2, "Es wurden Module gefunden"},
+         nullptr,
+         "Die Zentrale hat das Ende der Bussuche ohne die Zahl der Module gemeldet: \"Es wurden Module gefunden\".",
+         pszLineLost},
+        {"an end line without its count, every line there",
+         {l1, l2, l3, "Es wurden  Module gefunden"},
+         nullptr,
+         "ohne die Zahl der Module gemeldet",
+         pszLineLost},
         {"a serial at two positions",
          {l1, CSimZntr::ScanLine(2, 101, "TIRL"), l3, end3},
          nullptr,
-         "Die Seriennummer 0000101 wird an Bus-Nr. 001 und an Bus-Nr. 002 gemeldet"},
+         "Die Seriennummer 0000101 wird an Bus-Nr. 001 und an Bus-Nr. 002 gemeldet",
+         pszBus},
         {"a serial at its own and at another position",
          {CSimZntr::ScanLine(1, 102, "TIRL"), l2, l3, end3},
          nullptr,
@@ -439,6 +457,14 @@ TEST_F(InbtCheck, ScanOrProjectThatCannotBeTakenStopsWithNothingChanged)
         EXPECT_FALSE(bHalted);
         EXPECT_THAT(LogText(), HasSubstr(c.pszLine));
         EXPECT_THAT(LogText(), ::testing::ContainsRegex("[Ee]s wurde kein Melder geändert"));
+        if (c.pszAdvice)
+        {
+            EXPECT_THAT(LogText(), HasSubstr(c.pszAdvice));
+        }
+        if (c.pszAdvice == pszLineLost)
+        {
+            EXPECT_THAT(LogText(), ::testing::Not(HasSubstr(pszBus)));
+        }
         EXPECT_EQ(Stored(), before);
         m_pInbt->Reset();
     }
@@ -519,7 +545,61 @@ TEST_F(InbtTest, ScanThatNeverEndsFailsAfterItsLimit)
         8000));
     EXPECT_EQ(m_pInbt->GetStep(), CInbtMngr::eStepScan);
     EXPECT_GE(nTicks, 7200);
+    EXPECT_TRUE(m_pInbt->ScanTimedOut());
     EXPECT_EQ(Stored(), before);
+}
+
+// The line goes while the unit scans. With the adapter pulled no line can come any more:
+// commissioning ends at once saying so, not after the scan's limit, with nothing changed. A unit
+// that does not answer for a while is told, and the scan goes on when its lines come again.
+TEST_F(InbtTest, LineThatGoesDuringTheScanIsTold)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    MakeMldr("Kabo", "0000102", 2);
+    const std::string before = Stored();
+    for (const bool bUnplugged : {false, true})
+    {
+        SCOPED_TRACE(bUnplugged ? "adapter pulled" : "unit silent");
+        m_rec.m_log.clear();
+        m_sim.ScriptAnswer("scan a", {CSimZntr::ScanLine(1, 101, "KABO")});
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetFoundCount() == 1; })) << LogText();
+        if (bUnplugged)
+        {
+            m_sim.Unplug();
+            int nTicks = 0;
+            ASSERT_TRUE(StepUntil(
+                [&] {
+                    ++nTicks;
+                    return m_pInbt->GetResult() == CInbtMngr::eResFailed;
+                },
+                100))
+                << LogText();
+            EXPECT_LT(nTicks, 20);
+            EXPECT_FALSE(m_pInbt->ScanTimedOut());
+            EXPECT_THAT(LogText(), HasSubstr("Die Verbindung zur Zentrale ist unterbrochen: die Schnittstelle ist "
+                                             "nicht mehr verfügbar."));
+            EXPECT_THAT(LogText(), HasSubstr("es wurde kein Melder geändert"));
+            EXPECT_EQ(Stored(), before);
+            break;
+        }
+        // A line the unit leaves unanswered twice takes the link down.
+        m_sim.SetSilent(true);
+        m_pZntr->SendPause(1, false);
+        ASSERT_TRUE(StepUntil([&] { return m_prot.GetLinkUp() == 0; }, 200));
+        StepUntil([] { return false; }, 2);
+        EXPECT_THAT(LogText(), HasSubstr("Die Zentrale antwortet nicht; die Verbindung ist möglicherweise "
+                                         "unterbrochen. Die Bussuche wartet noch höchstens"));
+        EXPECT_EQ(m_pInbt->GetStep(), CInbtMngr::eStepScan);
+        // The unit goes on; the link supervision's ping finds it again.
+        m_sim.SetSilent(false);
+        m_sim.SendLine(CSimZntr::ScanLine(2, 102, "KABO"));
+        m_sim.SendLine("Es wurden 2 Module gefunden");
+        ASSERT_TRUE(m_prot.SendCmd(0));
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() == CInbtMngr::eResDone; }, 600)) << LogText();
+        EXPECT_THAT(LogText(), HasSubstr("Die Zentrale antwortet wieder."));
+        m_pInbt->Reset();
+    }
 }
 
 TEST_F(InbtTest, NoModuleFoundStopsBeforeTheCheck)

@@ -16,6 +16,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,113 @@ TEST_F(InbtDlgTest, AbortSwitchesTheLinksBackOrTellsThatTheyStayOff)
     EXPECT_TRUE(m_sim.LinksOff());
 }
 
+namespace
+{
+// What the line does once the user has confirmed the module changes.
+enum class EAfterUpdate
+{
+    CablePulled,   // pulled while the user decided, and left out
+    PulledAndBack, // pulled while the user decided, back before the link is given up
+    ManualRefused, // the unit refuses to switch its link processing back on, twice
+    ParamsRefused, // the unit has no use for the 3964R and MODBUS parameters
+};
+
+struct CAfterUpdateCase
+{
+    const char* name;
+    EAfterUpdate what;
+    std::vector<std::string> boxes; // after "Durchführen", each box by a text it holds
+    bool bLinksOff;                 // the unit's link processing afterwards
+    const char* pszLog;             // in the log
+};
+
+void PrintTo(const CAfterUpdateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InbtDlgAfterUpdate : public InbtDlgTest, public ::testing::WithParamInterface<CAfterUpdateCase>
+{
+};
+} // namespace
+
+// The module changes are stored; what commissioning then sends the unit (the signature, the
+// protocol and its parameters, link processing back on) must have been answered before the
+// success is told. A line lost on the way ends in the failure, and the user is told when the
+// unit's link processing stays off; never the success first.
+TEST_P(InbtDlgAfterUpdate, SuccessOnlyOnceTheUnitAnsweredWhatFollowedTheUpdate)
+{
+    const CAfterUpdateCase& c = GetParam();
+    MakeMldr("Kabo", "0000101", 1);
+    MakeMldr("Kabo", "0000102", 2);
+    m_sim.SetModule(1, 102, "KABO"); // the two swapped: the user confirms
+    m_sim.SetModule(2, 101, "KABO");
+    if (c.what == EAfterUpdate::ManualRefused)
+        m_sim.ScriptAnswer("manual 0", {"ERROR"}, 2);
+    if (c.what == EAfterUpdate::ParamsRefused)
+    {
+        m_sim.ScriptAnswer("3964r", {"wrong command"});
+        m_sim.ScriptAnswer("modbus", {"ERROR"});
+    }
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ASSERT_NO_FATAL_FAILURE(StartUntilHalt(dlg, w, boxes));
+        if (c.what == EAfterUpdate::CablePulled || c.what == EAfterUpdate::PulledAndBack)
+            m_sim.SetPulled(true);
+        boxes.AnswerAlways(IDOK);
+        NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
+        int nTicks = 0;
+        ASSERT_TRUE(TickUntil(dlg,
+                              [&] {
+                                  if (++nTicks == 20 && c.what == EAfterUpdate::PulledAndBack)
+                                      m_sim.SetPulled(false);
+                                  return boxes.Count() == 1 + static_cast<int>(c.boxes.size());
+                              }))
+            << LogText() << BoxTexts(boxes);
+        // Nothing follows.
+        TickUntil(
+            dlg, [] { return false; }, 100);
+        ASSERT_EQ(boxes.Count(), 1 + static_cast<int>(c.boxes.size())) << BoxTexts(boxes);
+        for (std::size_t i = 0; i < c.boxes.size(); ++i)
+            EXPECT_THAT(boxes.Boxes()[i + 1].text.Str(), HasSubstr(c.boxes[i])) << i;
+        EXPECT_THAT(NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString(), HasSubstr(c.pszLog));
+        // The module changes the user confirmed are stored either way.
+        EXPECT_EQ(BusTable(), "0000101:Kabo@2 0000102:Kabo@1");
+        EXPECT_EQ(m_sim.LinksOff(), c.bLinksOff);
+        boxes.Answer({IDYES}); // closing after a failure asks
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, InbtDlgAfterUpdate,
+    ::testing::Values(
+        CAfterUpdateCase{"CablePulled",
+                         EAfterUpdate::CablePulled,
+                         {"Die Inbetriebnahme ist fehlgeschlagen!",
+                          "Verknüpfungsbearbeitung der Zentrale ist abgeschaltet, weil keine Verbindung"},
+                         true,
+                         "Die Verbindung zur Zentrale ist unterbrochen."},
+        CAfterUpdateCase{"PulledAndBackInTime",
+                         EAfterUpdate::PulledAndBack,
+                         {"erfolgreich durchgeführt", "normalen Busrichtung", "Gegenrichtung (Anschluss B nach A)"},
+                         false,
+                         "Inbetriebnahme erfolgreich."},
+        CAfterUpdateCase{"LinksOnRefused",
+                         EAfterUpdate::ManualRefused,
+                         {"Die Inbetriebnahme ist fehlgeschlagen!",
+                          "Verknüpfungsbearbeitung der Zentrale ist abgeschaltet, weil die Zentrale den Befehl zum "
+                          "Einschalten abgelehnt hat"},
+                         true,
+                         "Die Zentrale hat nicht alle Daten übernommen."},
+        CAfterUpdateCase{"ParametersRefused",
+                         EAfterUpdate::ParamsRefused,
+                         {"erfolgreich durchgeführt", "normalen Busrichtung", "Gegenrichtung (Anschluss B nach A)"},
+                         false,
+                         "Die Zentrale hat \"3964r 20 30 40\" abgelehnt."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A bus of 200 modules with a few to decide among them (one replaced, two swapped, one reported
 // as another type): at its opening size the window shows the action beside the longest status
 // without scrolling sideways; the halt shows the first row to decide, selected; the log names
@@ -405,6 +513,36 @@ TEST_F(InbtDlgTest, LongBusShowsAndNamesTheRowsToDecide)
         boxes.Answer({IDYES});
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
     });
+}
+
+// The adapter is pulled while the unit scans: the failure is told at once, as a lost line, not
+// as a scan that ran out of time, and that the unit's link processing stays off; the scan is left
+// out and no module changed.
+TEST_F(InbtDlgTest, AdapterPulledDuringTheScanFailsAtOnceSayingWhy)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.ScriptAnswer("scan a", {CSimZntr::ScanLine(1, 101, "KABO")});
+    const std::string before = Stored();
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return m_pInbt->GetFoundCount() == 1; })) << LogText();
+        boxes.Answer({IDOK, IDOK});
+        m_sim.Unplug();
+        ASSERT_TRUE(TickUntil(
+            dlg, [&] { return boxes.Count() == 2; }, 50))
+            << LogText();
+        EXPECT_EQ(boxes.Boxes()[0].text, "Die Inbetriebnahme ist fehlgeschlagen!");
+        EXPECT_THAT(boxes.Boxes()[1].text.Str(), HasSubstr("Verknüpfungsbearbeitung der Zentrale ist abgeschaltet"));
+        EXPECT_THAT(NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString(),
+                    HasSubstr("Die Verbindung zur Zentrale ist unterbrochen: die Schnittstelle ist nicht mehr "
+                              "verfügbar."));
+        EXPECT_TRUE(NTest::IsEnabled(w, CInbtDlg::IDC_START));
+        boxes.AnswerAlways(IDYES); // closing asks; the links cannot be switched back on
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    EXPECT_EQ(Stored(), before);
 }
 
 TEST_F(InbtDlgTest, ClosingBeforeTheStartAsksAndStartNeedsTheLink)
