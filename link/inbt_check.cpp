@@ -657,6 +657,18 @@ CString CInbtMngr::UpdateFailText(const CMldrRec& rec)
     return s;
 }
 
+CString CInbtMngr::DispqFailText(int nRow)
+{
+    if (nRow < 0 || nRow >= NMldr::c_nDispqRows)
+        return "Die Bus-Nummern der Anzeigemodul-Zuordnung konnten nicht angepasst werden.";
+    const NMldr::CDispqRow& row = g_pMldrMngr->m_dispq[static_cast<std::size_t>(nRow)];
+    CString s;
+    if (row.m_nBus > 0)
+        s.Format("Bus-Nr. %03d: ", row.m_nBus);
+    s += "Die Anzeigemodul-Zuordnung von Melder " + NMldr::SnrText(row.m_nSnr) + " hat die Bus-Nummern nicht erhalten.";
+    return s;
+}
+
 int CInbtMngr::OnUpdateMldrCard()
 {
     Log("Melder werden aktualisiert...");
@@ -714,17 +726,17 @@ int CInbtMngr::OnUpdateMldrCard()
         if (bOk)
         {
             // The display channels name the modules' new bus positions, in the file as well.
-            const CString sDispq = "Die Bus-Nummern der Anzeigemodul-Zuordnung konnten nicht angepasst werden.";
+            int nRow = -1;
             try
             {
                 g_pMldrMngr->LoadDispqTable(false);
-                bOk = g_pMldrMngr->SyncDispqTable() != FALSE;
+                bOk = g_pMldrMngr->SyncDispqTable(&nRow) != FALSE;
                 if (!bOk)
-                    Log(sDispq);
+                    Log(DispqFailText(nRow));
             }
             catch (const CDaoException& e)
             {
-                LogDbError(sDispq, e);
+                LogDbError(DispqFailText(nRow), e);
                 bOk = false;
             }
         }

@@ -210,6 +210,11 @@ bool CInbtMngr::RestoreLinks()
     // The line on its way is not sent twice; one the unit answered has done it.
     if (m_bLinksAsked && LinksBack() >= 0)
         return true;
+    if (m_bPrgStale && !m_bLinksWereOff)
+    {
+        LinksHeldOff();
+        return false;
+    }
     CZntrMngr& zntr = Zntr();
     const bool bLink = LinkUp();
     const CProt_DP::CLineTicket before = g_pProt ? g_pProt->LastQueued() : CProt_DP::CLineTicket{};
@@ -251,6 +256,19 @@ int CInbtMngr::LinksBack()
         LinksNotBack(false);
         return -1;
     }
+}
+
+void CInbtMngr::LinksHeldOff()
+{
+    // Nothing is sent: the scan switched them off, and the manager's record says so for the
+    // next commissioning. The way back stays owed until the program fits.
+    const CString sNote = m_sLinksNote;
+    m_sLinksNote = CString("Achtung: Die Verknüpfungsbearbeitung der Zentrale bleibt abgeschaltet, weil die "
+                           "Zentrale das Verknüpfungsprogramm für die geänderten Melder nicht erhalten hat !\nDie "
+                           "Verknüpfungen der Anlage arbeiten nicht. Wiederholen Sie die Inbetriebnahme") +
+                   (LinkUp() ? "." : ", sobald die Verbindung wieder besteht.");
+    if (m_sLinksNote != sNote)
+        Log(m_sLinksNote);
 }
 
 void CInbtMngr::LinksNotBack(bool bRefused)

@@ -158,6 +158,9 @@ class CInbtMngr : public NMr::CMngr
     // switched it off for the scan. Every way out calls it (the end of the main sequence, a
     // failure, Reset, the destructor); a line already on its way is not sent again. False when
     // the line cannot carry the command: the links stay off and GetLinksNote says so and why.
+    // While the unit's program does not fit the bus (the module update stored, the program for
+    // it not taken) links found on stay off, unasked also by a new start, until a run has sent
+    // the program: False, and GetLinksNote says so.
     bool RestoreLinks();
     // Follows the line that sets the link processing back: 1 the unit answered it (or nothing
     // is owed), 0 on its way, -1 not back (lost or refused: GetLinksNote says so when the links
@@ -303,6 +306,8 @@ class CInbtMngr : public NMr::CMngr
     void SendWatched(const char* pszWhat, const std::function<bool()>& send);
     // The line that sets the link processing back did not reach the unit or was refused.
     void LinksNotBack(bool bRefused);
+    // The links stay off because the unit's program does not fit the bus.
+    void LinksHeldOff();
     // The ring-bus test (50, 51, 53) and the end (200)
     void StepRingTestStart();
     void StepRingTest();
@@ -341,6 +346,9 @@ class CInbtMngr : public NMr::CMngr
     bool UpdateEntry(const CMldrRec& rec);
     // "Bus-Nr. 003: Melder 0000102 wurde nicht angelegt." and so on, by what the entry asks.
     static CString UpdateFailText(const CMldrRec& rec);
+    // The same for the display module of row nRow of the display table whose assignment the
+    // file refused (-1: none known).
+    static CString DispqFailText(int nRow);
     bool MakeMldr(const CMldrRec& rec);
     // Takes the bus position from every module that the scan does not report there (beyond
     // its last position too, and where the module found is left out).
@@ -388,6 +396,9 @@ class CInbtMngr : public NMr::CMngr
     bool m_bLinksWereOff = false;
     bool m_bLinksSwitched = false;
     bool m_bLinksAsked = false; // the line that sets it back is queued (m_linksLine)
+    // The module update is stored and the unit has not taken the program compiled for it since:
+    // its program addresses the bus as it was, so its links stay off (kept from run to run).
+    bool m_bPrgStale = false;
     CProt_DP::CLineTicket m_linksLine;
     CString m_sLinksNote;
     // The lines sent since the update, to be answered before success.

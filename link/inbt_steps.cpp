@@ -299,7 +299,10 @@ void CInbtMngr::StepWaitUser()
 void CInbtMngr::StepUpdateMldr()
 {
     if ((m_nSub[eSubUpdate] = OnUpdateMldrCard()) == 0)
+    {
+        m_bPrgStale = true;
         m_nInbtStep = 2;
+    }
     else
         Fail("Die Melder-Stammdaten konnten nicht geändert werden.");
 }
@@ -564,6 +567,8 @@ void CInbtMngr::StepUploadAnswer()
         Log("Die Verknüpfungen wurden von der Zentrale nicht bestätigt !");
         m_bUnitIncomplete = true;
     }
+    else if (m_bVrknSent)
+        m_bPrgStale = false;
     m_nPauseTicks = 0;
     m_nInbtStep = 61;
 }
@@ -607,8 +612,13 @@ void CInbtMngr::StartLinkUpload()
             Log("Die Verknüpfungen konnten nicht übertragen werden: " + sWhy);
             m_bUnitIncomplete = true;
         }
-        else if (pVrkn)
-            Log("Es wurden keine Verknüpfungen übertragen.");
+        else
+        {
+            // No link drives anything: no program to wait for.
+            if (pVrkn)
+                Log("Es wurden keine Verknüpfungen übertragen.");
+            m_bPrgStale = false;
+        }
     }
     m_nSub[eSubVrknUpload] = 1;
 }

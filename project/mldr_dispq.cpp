@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -98,7 +99,8 @@ BOOL CMngr::LoadDispqTable(bool bTellLeftOut)
     CDaoRecordset rs(Db());
     try
     {
-        rs.Open(dbOpenSnapshot, (std::string(c_szDispqColumns) + " ORDER BY DISPQBusNr, Id").c_str());
+        // The displays on the bus first, in bus order; those off the bus (0) after them.
+        rs.Open(dbOpenSnapshot, (std::string(c_szDispqColumns) + " ORDER BY DISPQBusNr <= 0, DISPQBusNr, Id").c_str());
     }
     catch (const CDaoException&)
     {
@@ -108,32 +110,49 @@ BOOL CMngr::LoadDispqTable(bool bTellLeftOut)
     ClearDispqTable();
     int nDisplay = 0;
     int nPrevBus = 0;
+    // A display on the bus is one bus position. One off the bus keeps its rows under its serial
+    // (bus position 0: no record for the unit) until it is found on the bus again.
+    std::set<int> onBus;
+    std::map<int, int> offBus; // serial -> display counter
     bool bLeftOut = false;
     for (; !rs.IsEOF(); rs.MoveNext())
     {
         const int nBus = Long(rs, "DISPQBusNr");
-        if (nBus <= 0)
-            continue;
-        if (nBus != nPrevBus)
-        {
-            ++nDisplay;
-            nPrevBus = nBus;
-        }
         const int nSnr = static_cast<int>(SnrNumber(Text(rs, "DISPQSnr")));
+        int nRow = 0;
+        if (nBus > 0)
+        {
+            if (nBus != nPrevBus)
+            {
+                ++nDisplay;
+                nPrevBus = nBus;
+            }
+            onBus.insert(nSnr);
+            nRow = nDisplay;
+        }
+        else
+        {
+            // Rows of a display that has rows on the bus as well are older: those on the bus count.
+            if (nSnr <= 0 || onBus.count(nSnr) != 0)
+                continue;
+            const auto [it, bNew] = offBus.emplace(nSnr, nDisplay + 1);
+            if (bNew)
+                ++nDisplay;
+            nRow = it->second;
+        }
         const int nChannel = Long(rs, "DISPQ_Channel");
         if (nSnr <= 0 || nChannel == 0)
             continue;
         const int nIo = Long(rs, "MelderEAID");
-        if (nDisplay > c_nDispqRows || nChannel < 1 || nChannel > CDispqRow::c_nChannels || nIo < 0 ||
-            nIo > c_nDispqMaxIo)
+        if (nRow > c_nDispqRows || nChannel < 1 || nChannel > CDispqRow::c_nChannels || nIo < 0 || nIo > c_nDispqMaxIo)
         {
             bLeftOut = true;
             continue;
         }
-        CDispqRow& row = m_dispq[static_cast<std::size_t>(nDisplay - 1)];
+        CDispqRow& row = m_dispq[static_cast<std::size_t>(nRow - 1)];
         const std::size_t c = static_cast<std::size_t>(nChannel - 1);
         row.m_nSnr = nSnr;
-        row.m_nBus = nBus;
+        row.m_nBus = std::max(nBus, 0);
         row.m_nMldrSnr[c] = static_cast<int>(SnrNumber(Text(rs, "MelderSnr")));
         row.m_strMldrTyp[c] = Text(rs, "MelderType");
         row.m_nChannel[c] = DispqWord(Long(rs, "MelderBusNr"), nIo, Long(rs, "Active") != 0);
@@ -150,8 +169,10 @@ BOOL CMngr::LoadDispqTable(bool bTellLeftOut)
     return bLeftOut ? FALSE : TRUE;
 }
 
-BOOL CMngr::SaveDispqTable()
+BOOL CMngr::SaveDispqTable(int* pnRow)
 {
+    if (pnRow)
+        *pnRow = -1;
     CDbTrans trans(g_pDbManager);
     CDaoRecordset rs(Db());
     rs.Open(dbOpenSnapshot, "SELECT MAX(Id) FROM DISPQ_Zuordnung");
@@ -169,10 +190,13 @@ BOOL CMngr::SaveDispqTable()
     }
     rs.Close();
     const std::string strSql = std::string(c_szDispqColumns) + " WHERE Id = ?";
-    for (const CDispqRow& row : m_dispq)
+    for (std::size_t r = 0; r < m_dispq.size(); ++r)
     {
+        const CDispqRow& row = m_dispq[r];
         if (row.m_nSnr == 0)
             continue;
+        if (pnRow)
+            *pnRow = static_cast<int>(r);
         const CString strSnr = SnrText(row.m_nSnr);
         for (int c = 0; c < CDispqRow::c_nChannels; ++c)
         {
@@ -204,11 +228,13 @@ BOOL CMngr::SaveDispqTable()
             rs.Close();
         }
     }
+    if (pnRow)
+        *pnRow = -1;
     trans.Commit();
     return TRUE;
 }
 
-BOOL CMngr::SyncDispqTable()
+BOOL CMngr::SyncDispqTable(int* pnRow)
 {
     std::map<int, TModule> modules;
     {
@@ -224,9 +250,11 @@ BOOL CMngr::SyncDispqTable()
         }
     }
     bool bChanged = false;
+    // A display off the bus keeps its row (bus position 0) and takes its position back when it is
+    // found again; its channels follow the modules they show meanwhile.
     for (CDispqRow& row : m_dispq)
     {
-        if (!row.IsUsed())
+        if (row.m_nSnr == 0)
             continue;
         const auto display = modules.find(row.m_nSnr);
         if (display != modules.end() && display->second.bDispq && row.m_nBus != display->second.nBus)
@@ -246,8 +274,15 @@ BOOL CMngr::SyncDispqTable()
             bChanged = true;
         }
     }
-    if (bChanged)
-        SaveDispqTable();
+    if (!bChanged)
+        return TRUE;
+    // In bus order, the displays off the bus after those on it, as a load leaves them.
+    const auto key = [](const CDispqRow& row) {
+        return std::pair(row.m_nSnr == 0 ? 2 : row.m_nBus == 0 ? 1 : 0, row.m_nBus);
+    };
+    std::stable_sort(m_dispq.begin(), m_dispq.end(),
+                     [&](const CDispqRow& a, const CDispqRow& b) { return key(a) < key(b); });
+    SaveDispqTable(pnRow);
     return TRUE;
 }
 

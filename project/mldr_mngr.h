@@ -246,17 +246,22 @@ class CMngr : public NMr::CMngr
 
     // The display-module table m_dispq.
     void ClearDispqTable();
-    // Empties the table and fills it from "DISPQ_Zuordnung", one row per display bus position.
+    // Empties the table and fills it from "DISPQ_Zuordnung", one row per display bus position,
+    // then one per display off the bus (its rows kept at bus position 0 under its serial: a row
+    // with bus position 0, which the unit's table leaves out).
     // Entries beyond 50 display modules, channels outside 1 to 16 and I/O numbers a channel word
     // cannot hold are left out with a warning (FALSE; the box only when bTellLeftOut). FALSE and
     // the table as it was when the table cannot be read.
     BOOL LoadDispqTable(bool bTellLeftOut = true);
     // Writes every row with a display serial, 16 channels each, in one transaction; a database
-    // exception rolls it back and reaches the caller.
-    BOOL SaveDispqTable();
+    // exception rolls it back and reaches the caller, *pnRow then the row being written (-1 when
+    // none was).
+    BOOL SaveDispqTable(int* pnRow = nullptr);
     // Brings the bus positions of display modules and assigned modules in line with "MelderS" and
-    // saves the table when anything changed.
-    BOOL SyncDispqTable();
+    // saves the table when anything changed, its rows then in bus order. A display off the bus
+    // keeps its row at bus position 0 and takes its position back when it is on the bus again.
+    // *pnRow as for SaveDispqTable.
+    BOOL SyncDispqTable(int* pnRow = nullptr);
     // The stored assignments follow a module that changes: a new serial (its own channels as a
     // display module and every channel showing it take the new serial, whatever digits were
     // stored), a new type (a channel showing a point the type has not becomes free, the others

@@ -8,14 +8,9 @@
 // physical outputs before and after. Abbruch and a refused store change no module.
 #include "link/ui/inbt_dlg.h"
 #include "logic/vk_prg.h"
-#include "logic/vrkn_card.h"
-#include "logic/vrkn_inbt.h"
 #include "logic/vrkn_io_data.h"
-#include "logic/vrkn_io_services.h"
-#include "logic/vrkn_mngr.h"
 #include "project/mldr_typ.h"
-#include "tests/link/inbt_fixture.h"
-#include "tests/logic/symbol_text.h"
+#include "tests/editors/ui/inbt_links_fixture.h"
 #include "tests/maintenance/compiled_programs.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
@@ -74,47 +69,7 @@ void PrintTo(const SBusCase& c, std::ostream* os)
     *os << c.pszWhat;
 }
 
-// Commissioning against the simulated unit with the links as the program has them.
-class InbtLinks : public NTest::InbtTest
-{
-  protected:
-    void SetUp() override
-    {
-        InbtTest::SetUp();
-        m_pZntr->SetFwPc(1);         // the ring-bus test is offered
-        m_pZntr->SetFwBacnetList(0); // no tables after success
-        m_prop.m_nVkUnusedOuts = 2;  // an output no link drives is left as it is
-        // The links as the program has them: renames reach them, commissioning orders and
-        // uploads them.
-        m_pPrevServices = NMldr::GetVrknServices();
-        NMldr::SetVrknServices(&m_services);
-        m_pInbt.reset();
-        SetInbtVrkn(&GetInbtVrknLinks());
-        m_pInbt = std::make_unique<CInbtMngr>();
-        g_pInbtMngr = m_pInbt.get();
-        m_pInbt->AddListener(&m_rec);
-    }
-    void TearDown() override
-    {
-        m_pInbt.reset();
-        g_pInbtMngr = nullptr;
-        NMldr::SetVrknServices(m_pPrevServices);
-        InbtTest::TearDown();
-    }
-
-    static void StoreLink(const std::string& strName, const std::string& strOut, const std::string& strCondition)
-    {
-        CVrknCard card;
-        card.m_strName = strName.c_str();
-        card.m_outs.emplace_back(strOut.c_str(), false);
-        card.m_condition = NTest::Syms(strCondition);
-        int nId = 0;
-        ASSERT_TRUE(CVrknMngr().OnMakeCard(&card, &nId));
-    }
-
-    CVrknIoServices m_services;
-    NMldr::IVrknServices* m_pPrevServices = nullptr;
-};
+using NTest::InbtLinks;
 
 class InbtBusChange : public InbtLinks, public ::testing::WithParamInterface<SBusCase>
 {

@@ -270,14 +270,21 @@ TEST_F(InbtDlgTest, HaltThatComesAgainAfterTheDecisionIsToldOnce)
                                                  "Programm nicht kennt; er kann nur ausgelassen werden."));
         NTest::SavePicture(w, "inbt_dlg_unknown_type");
 
-        // Aborted and started again: a new run, its halt told again.
+        // Aborted and started again: a new run, its halt told again. The move is stored and no
+        // program for it went out: every way out leaves the unit's links off and says so.
+        const char* const pszOff = "Die Verknüpfungsbearbeitung der Zentrale bleibt abgeschaltet";
+        boxes.Answer({IDOK});
         NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
+        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr(pszOff));
         ASSERT_NO_FATAL_FAILURE(StartUntilHalt(dlg, w, boxes));
+        boxes.Answer({IDOK});
         NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
-        boxes.Answer({IDYES});
+        boxes.Answer({IDYES, IDOK});
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr(pszOff));
     });
-    EXPECT_EQ(boxes.Count(), 3) << BoxTexts(boxes);
+    EXPECT_EQ(boxes.Count(), 6) << BoxTexts(boxes);
+    EXPECT_TRUE(m_sim.LinksOff());
 }
 
 TEST_F(InbtDlgTest, RingBusNotCorrectIsReportedAsAFailure)

@@ -1,22 +1,16 @@
-// Commissioning as a user meets it, against the simulated central unit on a pseudo-terminal with
-// the real links: a display module off the bus for one run and back in the next, the cable
-// pulled while "Ausführen" runs and a second run once it is plugged in again, stores the project
-// file refuses while the modules are taken over. Judged by the project file, the program the
-// links compile to and what the unit received.
+// Commissioning run after run as a user meets it, against the simulated central unit on a
+// pseudo-terminal with the real links and the compiler the application installs: a display
+// module off the bus for one run and back in the next, the cable pulled while "Ausführen" runs
+// and the runs after it, stores the project file refuses while the modules are taken over.
+// Judged by the project file, the program the links compile to and what the unit received.
+#include "editors/zntr_tables.h"
 #include "link/ui/inbt_dlg.h"
-#include "logic/vk_prg.h"
-#include "logic/vrkn_card.h"
-#include "logic/vrkn_inbt.h"
-#include "logic/vrkn_io_services.h"
-#include "logic/vrkn_mngr.h"
-#include "logic/vrkn_zntr_prg.h"
-#include "link/zntr_hooks.h"
-#include "project/mldr_mngr.h"
 #include "link/wchn_mngr.h"
+#include "logic/vk_prg.h"
+#include "project/mldr_mngr.h"
 #include "tests/editors/prop_hooks_fake.h"
-#include "tests/link/inbt_fixture.h"
+#include "tests/editors/ui/inbt_links_fixture.h"
 #include "tests/link/wchn_fixture.h"
-#include "tests/logic/symbol_text.h"
 #include "tests/maintenance/compiled_programs.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
@@ -24,9 +18,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <ostream>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -34,53 +29,20 @@ namespace
 
 using ::testing::HasSubstr;
 
-class InbtProbe : public NTest::InbtTest
+class InbtRuns : public NTest::InbtUpload
 {
   protected:
-    void SetUp() override
-    {
-        InbtTest::SetUp();
-        m_pZntr->SetFwPc(1);
-        m_pZntr->SetFwBacnetList(0);
-        m_pZntr->SetFwDispq(1);
-        m_prop.m_nVkUnusedOuts = 2;
-        m_pPrevServices = NMldr::GetVrknServices();
-        NMldr::SetVrknServices(&m_services);
-        m_pInbt.reset();
-        SetInbtVrkn(&GetInbtVrknLinks());
-        // The compiler the application installs: commissioning uploads the program it gives.
-        SetZntrVrknPrg(&GetVrknZntrPrg());
-        m_pInbt = std::make_unique<CInbtMngr>();
-        g_pInbtMngr = m_pInbt.get();
-        m_pInbt->AddListener(&m_rec);
-    }
-    void TearDown() override
-    {
-        m_pInbt.reset();
-        g_pInbtMngr = nullptr;
-        SetZntrVrknPrg(nullptr);
-        NMldr::SetVrknServices(m_pPrevServices);
-        InbtTest::TearDown();
-    }
-
-    void Module(const char* pszTyp, const char* pszSnr, WORD nBus, const char* pszOrt)
+    LONG Module(const char* pszTyp, const char* pszSnr, WORD nBus, const char* pszOrt)
     {
         NMldr::CCard card = NTest::TypedCard(pszTyp, pszSnr, nBus);
         card.m_strOrt = pszOrt;
-        Make(card);
+        return Make(card);
     }
-    static void StoreLink(const std::string& strName, const std::string& strOut, const std::string& strCondition)
-    {
-        CVrknCard card;
-        card.m_strName = strName.c_str();
-        card.m_outs.emplace_back(strOut.c_str(), false);
-        card.m_condition = NTest::Syms(strCondition);
-        int nId = 0;
-        ASSERT_TRUE(CVrknMngr().OnMakeCard(&card, &nId));
-    }
-    // One run of commissioning without its dialog: started, every halt confirmed, until it ends.
+    // One run of commissioning without its dialog, once the unit's transfers of the last one are
+    // over: started, every halt confirmed, until it ends.
     void RunConfirmed()
     {
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest(); }, 600)) << m_sim.TranscriptText();
         m_pInbt->Reset();
         Start();
         const auto ended = [&] {
@@ -147,6 +109,21 @@ class InbtProbe : public NTest::InbtTest
         }
         ASSERT_TRUE(bUp) << m_sim.TranscriptText();
     }
+    // In the dialog: "Start" until the halt, then (after before) "Durchführen" until the failure's box.
+    void ExecuteUntilFailed(CInbtDlg& dlg, QWidget* w, NTest::CMsgBoxAnswerer& boxes,
+                            const std::function<void()>& before = {})
+    {
+        boxes.Answer({IDOK});
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 1; })) << LogText();
+        ASSERT_THAT(boxes.Last().text.Str(), HasSubstr("angehalten"));
+        if (before)
+            before();
+        boxes.AnswerAlways(IDOK);
+        NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return BoxTexts(boxes).find("fehlgeschlagen") != std::string::npos; }))
+            << LogText() << BoxTexts(boxes);
+    }
     std::string BoxTexts(const NTest::CMsgBoxAnswerer& boxes) const
     {
         std::string s;
@@ -154,48 +131,133 @@ class InbtProbe : public NTest::InbtTest
             s += b.caption.Str() + ": " + b.text.Str() + "\n";
         return s;
     }
-
-    CVrknIoServices m_services;
-    NMldr::IVrknServices* m_pPrevServices = nullptr;
 };
 
-// A display module left off the bus by one run (its cable was loose) and found again by the
-// next at its position: its channels are its own again, in the file and in the table the unit
-// gets, as for a display module that only moved.
-TEST_F(InbtProbe, DisplayOffTheBusForOneRunKeepsItsChannels)
+// A display module (kept as "300") at bus 2 whose channel 1 shows the Tirl at bus 1, and a run
+// that finds the display nowhere: it leaves the bus, its channels are kept for it.
+class InbtDisplayOff : public InbtRuns
 {
-    Module("Tirl", "0000105", 1, "Flur");
-    Module("DISPQ", "300", 2, "Treppe");
-    Exec("INSERT INTO DISPQ_Zuordnung (Id,DISPQBusNr,DISPQSnr,DISPQ_Channel,MelderSnr,MelderBusNr,MelderEAID,"
-         "MelderType,Active) VALUES (1,2,'0000300',1,'0000105',1,1,'Tirl',1)");
-    m_sim.SetModule(1, 105, "TIRL");
+  protected:
+    void SetUp() override
+    {
+        InbtRuns::SetUp();
+        Module("Tirl", "0000105", 1, "Flur");
+        m_nDisplay = Module("DISPQ", "300", 2, "Treppe");
+        Exec("INSERT INTO DISPQ_Zuordnung (Id,DISPQBusNr,DISPQSnr,DISPQ_Channel,MelderSnr,MelderBusNr,MelderEAID,"
+             "MelderType,Active) VALUES (1,2,'0000300',1,'0000105',1,1,'Tirl',1)");
+        m_sim.SetModule(1, 105, "TIRL");
+        ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+        ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+        ASSERT_EQ(BusTable(), "0000105:Tirl@1 300:DISPQ@0");
+    }
+    // The display's channel 1 as stored: display bus, channel, module, its bus, I/O, active.
+    std::string Channel1()
+    {
+        return Rows("SELECT DISPQBusNr,DISPQ_Channel,MelderSnr,MelderBusNr,MelderEAID,Active FROM DISPQ_Zuordnung "
+                    "WHERE DISPQ_Channel = 1 AND DISPQSnr = '0000300'");
+    }
+    // The first record of the display table the unit received: channel 1, display bus, serial.
+    std::string DisplayRecordReceived()
+    {
+        m_sim.ClearTranscript();
+        OnMldrUplDispqTable(nullptr);
+        EXPECT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest() && !m_sim.Blocks().empty(); }, 600))
+            << m_sim.TranscriptText();
+        const auto kind = std::find(m_sim.BlockKinds().begin(), m_sim.BlockKinds().end(), "dispq");
+        if (kind == m_sim.BlockKinds().end())
+            return "no table";
+        const std::string& block = m_sim.Blocks()[static_cast<std::size_t>(kind - m_sim.BlockKinds().begin())];
+        if (block.size() < 38)
+            return "short table";
+        const auto word = [&](std::size_t n) {
+            return std::to_string((static_cast<unsigned char>(block[n]) << 8) |
+                                  static_cast<unsigned char>(block[n + 1]));
+        };
+        return word(0) + " @" + word(32) + " SN " + word(34) + ":" + word(36);
+    }
+
+    LONG m_nDisplay = 0;
+};
+
+struct SFoundCase
+{
+    const char* pszWhat;
+    int nBus;                // where the display is found again
+    const char* pszBusTable; // the modules afterwards
+    const char* pszRecord;   // the unit's record: channel 1 word (0x8401: bus 1, input 1, active), bus, serial
+};
+
+void PrintTo(const SFoundCase& c, std::ostream* os)
+{
+    *os << c.pszWhat;
+}
+
+class InbtDisplayFound : public InbtDisplayOff, public ::testing::WithParamInterface<SFoundCase>
+{
+};
+
+// Found again, at its position or behind a module made anew at it: its channels are its own
+// again, in the file and in the table the unit gets, as for a display module that only moved.
+TEST_P(InbtDisplayFound, TakesItsChannelsBack)
+{
+    const SFoundCase& c = GetParam();
+    EXPECT_EQ(Channel1(), "0,1,0000105,1,1,1;") << "kept for it off the bus";
+    EXPECT_EQ(DisplayRecordReceived(), "0 @0 SN 0:0") << "no record while it is off the bus";
+    if (c.nBus > 2)
+        m_sim.SetModule(2, 107, "TIRL");
+    m_sim.SetModule(c.nBus, 300, "DISPQ");
     ASSERT_NO_FATAL_FAILURE(RunConfirmed());
     ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
-    EXPECT_EQ(BusTable(), "0000105:Tirl@1 300:DISPQ@0");
+    EXPECT_EQ(BusTable(), c.pszBusTable);
+    EXPECT_EQ(Channel1(), std::to_string(c.nBus) + ",1,0000105,1,1,1;");
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DISPQ_Zuordnung WHERE DISPQBusNr <> ?", {COleVariant(LONG{c.nBus})}), "0;");
+    EXPECT_EQ(DisplayRecordReceived(), c.pszRecord);
+}
 
+INSTANTIATE_TEST_SUITE_P(
+    Display, InbtDisplayFound,
+    ::testing::Values(SFoundCase{"AtItsPosition", 2, "0000105:Tirl@1 300:DISPQ@2", "33793 @2 SN 0:300"},
+                      SFoundCase{"AtAnotherPosition", 3, "0000105:Tirl@1 0000107:Tirl@2 300:DISPQ@3",
+                                 "33793 @3 SN 0:300"}),
+    [](const auto& info) { return std::string(info.param.pszWhat); });
+
+// Deleted while off the bus: its rows go with it.
+TEST_F(InbtDisplayOff, DeletedItsRowsGo)
+{
+    Load(m_nDisplay);
+    ASSERT_TRUE(Mngr().OnDeleteCard());
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM DISPQ_Zuordnung"), "0;");
+    EXPECT_EQ(DisplayRecordReceived(), "0 @0 SN 0:0");
+}
+
+// Found again while the file refuses its rows: the log names it, nothing changes, and the next
+// run once the file takes them brings its channels back.
+TEST_F(InbtDisplayOff, FoundAgainWhileTheFileRefusesItsRows)
+{
+    Exec("CREATE TRIGGER refuse BEFORE UPDATE OF DISPQBusNr ON DISPQ_Zuordnung BEGIN SELECT RAISE(ABORT, "
+         "'Regel xyz'); END");
     m_sim.SetModule(2, 300, "DISPQ");
+    ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+    EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResFailed) << LogText();
+    EXPECT_THAT(LogText(), HasSubstr("Bus-Nr. 002: Die Anzeigemodul-Zuordnung von Melder 0000300 hat die "
+                                     "Bus-Nummern nicht erhalten."));
+    EXPECT_THAT(LogText(), HasSubstr("Es wurde kein Melder geändert."));
+    EXPECT_THAT(LogText(), ::testing::Not(HasSubstr("Regel xyz")));
+    EXPECT_EQ(BusTable(), "0000105:Tirl@1 300:DISPQ@0");
+    EXPECT_EQ(Channel1(), "0,1,0000105,1,1,1;");
+
+    Exec("DROP TRIGGER refuse");
     ASSERT_NO_FATAL_FAILURE(RunConfirmed());
     ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
     EXPECT_EQ(BusTable(), "0000105:Tirl@1 300:DISPQ@2");
-    EXPECT_EQ(Rows("SELECT DISTINCT DISPQBusNr FROM DISPQ_Zuordnung"), "2;");
-    EXPECT_EQ(Rows("SELECT DISPQ_Channel,MelderSnr,MelderBusNr,MelderEAID,Active FROM DISPQ_Zuordnung WHERE "
-                   "MelderEAID > 0"),
-              "1,0000105,1,1,1;");
-    // What the table for the unit is built from.
-    g_pMldrMngr->LoadDispqTable(false);
-    g_pMldrMngr->SyncDispqTable();
-    std::string shown;
-    for (const NMldr::CDispqRow& row : g_pMldrMngr->m_dispq)
-        if (row.IsUsed())
-            shown += std::to_string(row.m_nSnr) + "@" + std::to_string(row.m_nBus) + ";";
-    EXPECT_EQ(shown, "300@2;");
+    EXPECT_EQ(Channel1(), "2,1,0000105,1,1,1;");
 }
 
 // The cable pulled while the user's decision is carried out (a module inserted in front): the
 // failure is told in German; once the cable is plugged in again, a second run finds the bus as
 // the project has it and sends the links as they compile now: the damper of "Achse 1" is driven
 // at the position its module has on the bus.
-TEST_F(InbtProbe, CablePulledDuringExecuteThenASecondRunFinishes)
+TEST_F(InbtRuns, CablePulledDuringExecuteThenASecondRunFinishes)
 {
     Module("Tirl", "101", 1, "Achse 1");
     Module("Tirl", "102", 2, "Achse 2");
@@ -208,15 +270,7 @@ TEST_F(InbtProbe, CablePulledDuringExecuteThenASecondRunFinishes)
     {
         CInbtDlg dlg;
         NTest::RunModal(dlg, [&](QWidget* w) {
-            boxes.Answer({IDOK});
-            NTest::ClickButton(w, CInbtDlg::IDC_START);
-            ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 1; })) << LogText();
-            ASSERT_THAT(boxes.Last().text.Str(), HasSubstr("angehalten"));
-            m_sim.SetPulled(true);
-            boxes.AnswerAlways(IDOK);
-            NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
-            ASSERT_TRUE(TickUntil(dlg, [&] { return BoxTexts(boxes).find("fehlgeschlagen") != std::string::npos; }))
-                << LogText() << BoxTexts(boxes);
+            ASSERT_NO_FATAL_FAILURE(ExecuteUntilFailed(dlg, w, boxes, [&] { m_sim.SetPulled(true); }));
             TickUntil(
                 dlg, [] { return false; }, 50);
             EXPECT_THAT(BoxTexts(boxes), HasSubstr("Die Inbetriebnahme ist fehlgeschlagen!"));
@@ -244,34 +298,75 @@ TEST_F(InbtProbe, CablePulledDuringExecuteThenASecondRunFinishes)
 }
 
 // The same cable pulled after the module table took the inserted module: the user is told the
-// unit's links stay off until commissioning is repeated. The next start must not switch them on
-// again with the program the unit still holds (written for the bus before the update: its
-// output at bus 1 is now the new module's) before the scan switches them off.
-TEST_F(InbtProbe, NextStartDoesNotSwitchTheStaleProgramOn)
+// unit's links stay off until commissioning is repeated. The unit still holds the program
+// written for the bus before the update (its output at bus 1 is now the new module's).
+class InbtStaleProgram : public InbtRuns
 {
-    Module("Tirl", "101", 1, "Achse 1");
-    StoreLink("Klappe 1", "101-A1", "101-E1 AND NOT 101-E2");
-    m_sim.SetModule(1, 301, "TIRL");
-    m_sim.SetModule(2, 101, "TIRL");
-    NTest::CMsgBoxAnswerer boxes;
-    boxes.AnswerAlways(IDOK);
-    Start();
-    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
-    m_sim.SetPulled(true);
-    m_pInbt->ConfirmMldrChanges();
-    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() == CInbtMngr::eResFailed; })) << LogText();
-    ASSERT_EQ(BusTable(), "0000301:Tirl@1 101:Tirl@2");
-    ASSERT_THAT(LogText(), HasSubstr("Die Verknüpfungen der Anlage arbeiten nicht."));
-    m_sim.SetPulled(false);
-    ASSERT_NO_FATAL_FAILURE(LinkBackUp());
-    ASSERT_TRUE(m_sim.LinksOff());
-    const std::size_t nBefore = m_sim.Received().size();
+  protected:
+    void SetUp() override
+    {
+        InbtRuns::SetUp();
+        Module("Tirl", "101", 1, "Achse 1");
+        StoreLink("Klappe 1", "101-A1", "101-E1 AND NOT 101-E2");
+        m_sim.SetModule(1, 301, "TIRL");
+        m_sim.SetModule(2, 101, "TIRL");
+        m_boxes.AnswerAlways(IDOK);
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+        m_sim.SetPulled(true);
+        m_pInbt->ConfirmMldrChanges();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() == CInbtMngr::eResFailed; })) << LogText();
+        ASSERT_EQ(BusTable(), "0000301:Tirl@1 101:Tirl@2");
+        EXPECT_THAT(m_pInbt->GetLinksNote().Str(), HasSubstr("Die Verknüpfungen der Anlage arbeiten nicht."));
+        m_pInbt->Reset(); // the dialog's failure
+        m_sim.SetPulled(false);
+        ASSERT_NO_FATAL_FAILURE(LinkBackUp());
+        ASSERT_TRUE(m_sim.LinksOff());
+        m_nBefore = m_sim.Received().size();
+    }
+    // What the unit received since the link came back.
+    std::vector<std::string> Sent() const
+    {
+        const std::vector<std::string> all = m_sim.Received();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(m_nBefore), all.end());
+    }
+
+    NTest::CMsgBoxAnswerer m_boxes;
+    std::size_t m_nBefore = 0;
+};
+
+// A new start in the same window does not switch the links on; its run does so only after the
+// program for the bus as it is now went out.
+TEST_F(InbtStaleProgram, ANewStartSwitchesTheLinksOnOnlyAfterTheProgramWentOut)
+{
+    const std::size_t nBlocks = m_sim.Blocks().size();
     m_pInbt->Reset();
     Start();
     ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepScan; })) << LogText();
-    const std::vector<std::string> all = m_sim.Received();
-    const std::vector<std::string> sent(all.begin() + static_cast<std::ptrdiff_t>(nBefore), all.end());
-    EXPECT_THAT(sent, ::testing::Not(::testing::Contains("manual 0"))) << LogText();
+    EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << LogText();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() == CInbtMngr::eResDone; })) << LogText();
+    ASSERT_TRUE(StepUntil([&] { return !m_sim.LinksOff() && m_pZntr->IsTrfAtRest(); }, 600)) << m_sim.TranscriptText();
+    ASSERT_GT(m_sim.Blocks().size(), nBlocks) << "a program went out";
+    EXPECT_EQ(ProgramReceived(), ProgramCompiled());
+    EXPECT_EQ(OutputsDriven(), "2.2 ");
+    EXPECT_TRUE(m_pInbt->GetLinksNote().IsEmpty());
+}
+
+// The window closed and a new one opened (the manager that knew is gone): nothing switches the
+// links on before the program for the new bus went out.
+TEST_F(InbtStaleProgram, ANewWindowSwitchesNothingOnBeforeTheProgramWentOut)
+{
+    m_pInbt.reset();
+    m_pInbt = std::make_unique<CInbtMngr>();
+    g_pInbtMngr = m_pInbt.get();
+    m_pInbt->AddListener(&m_rec);
+    ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+    EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+    const std::vector<std::string> sent = Sent();
+    const auto upload =
+        std::find_if(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("upload prg", 0) == 0; });
+    ASSERT_NE(upload, sent.end()) << m_sim.TranscriptText();
+    EXPECT_EQ(std::find(sent.begin(), upload, "manual 0"), upload) << m_sim.TranscriptText();
 }
 
 struct SRefusedCase
@@ -286,7 +381,7 @@ void PrintTo(const SRefusedCase& c, std::ostream* os)
     *os << c.pszWhat;
 }
 
-class InbtRefused : public InbtProbe, public ::testing::WithParamInterface<SRefusedCase>
+class InbtRefused : public InbtRuns, public ::testing::WithParamInterface<SRefusedCase>
 {
 };
 
@@ -312,13 +407,7 @@ TEST_P(InbtRefused, RefusedStoreNamesTheModuleAndChangesNothing)
     NTest::CMsgBoxAnswerer boxes;
     CInbtDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
-        boxes.Answer({IDOK});
-        NTest::ClickButton(w, CInbtDlg::IDC_START);
-        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 1; })) << LogText();
-        boxes.AnswerAlways(IDOK);
-        NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
-        ASSERT_TRUE(TickUntil(dlg, [&] { return BoxTexts(boxes).find("fehlgeschlagen") != std::string::npos; }))
-            << LogText() << BoxTexts(boxes);
+        ASSERT_NO_FATAL_FAILURE(ExecuteUntilFailed(dlg, w, boxes));
         const std::string log = NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString();
         EXPECT_THAT(log, HasSubstr(c.pszLine));
         EXPECT_THAT(log, HasSubstr("Es wurde kein Melder geändert."));
@@ -352,13 +441,13 @@ INSTANTIATE_TEST_SUITE_P(
         SRefusedCase{"ChannelsOfTheMovedDisplay",
                      "CREATE TRIGGER refuse BEFORE UPDATE OF DISPQBusNr ON DISPQ_Zuordnung BEGIN SELECT RAISE(ABORT, "
                      "'Regel xyz'); END",
-                     "Die Bus-Nummern der Anzeigemodul-Zuordnung konnten nicht angepasst werden."}),
+                     "Bus-Nr. 002: Die Anzeigemodul-Zuordnung von Melder 0000300 hat die Bus-Nummern nicht erhalten."}),
     [](const auto& info) { return std::string(info.param.pszWhat); });
 
 // The unit's change lines, as it writes them ("E002.01"), for Tirls stored with and without
 // leading zeros: each names the module's row, location and group, black for the normal state of
 // a Tirl's input 1 (on), red for the other; a module the project does not have gets the line.
-TEST_F(InbtProbe, ChangeLinesNameTheRowWhateverDigitsAreStored)
+TEST_F(InbtRuns, ChangeLinesNameTheRowWhateverDigitsAreStored)
 {
     NTest::CPropHooksFake hooks;
     SetPropHooks(&hooks);
