@@ -29,8 +29,10 @@ CString IoName(const CString& strText)
     const auto printable = [](char ch) { return ch > ' ' && ch < '\x7F'; };
     if (text.empty() || (printable(text.front()) && printable(text.back())))
         return strText;
+    // A no-break space (from a cell copied from a web page) is such a blank: kept, the
+    // identifier would look like the one without it and be another.
     CString strName = strText;
-    return strName.Trim();
+    return strName.Trim(" \t\r\n\v\f\u00A0");
 }
 
 CString IoNameRefusal(const CString& strName)

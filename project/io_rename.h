@@ -9,8 +9,8 @@
 namespace NMldr
 {
 
-// The identifier of a typed or read text: the blanks around it are no part of it, so a text of
-// blanks gives the empty identifier.
+// The identifier of a typed or read text: the blanks around it (white space and the no-break
+// space) are no part of it, so a text of blanks gives the empty identifier.
 CString IoName(const CString& strText);
 
 // Why the identifier may not be given to an input, output or marker: it is a word of the link
