@@ -304,6 +304,21 @@ std::string KindText(const std::string& field)
     return strKind;
 }
 
+// The line ends a field holds (CR LF counts once).
+std::size_t LineEnds(const std::string& field)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < field.size(); ++i)
+        if (field[i] == '\n' || (field[i] == '\r' && (i + 1 >= field.size() || field[i + 1] != '\n')))
+            ++n;
+    return n;
+}
+
+// What to do about a quote that takes in lines.
+constexpr const char* c_pszDittoAdvice =
+    "Schreiben Sie statt des Anführungszeichens den Wert aus; soll es im Feld stehen, schreiben Sie \"\"\"\" (das "
+    "Feld in Anführungszeichen, das Zeichen darin doppelt).";
+
 // A heading as it is compared: without the blanks around it, in small letters.
 std::string HeadingKey(const std::string& strHeading)
 {
@@ -606,55 +621,82 @@ bool CImport::ReadHeader(CString& strWhy)
                                [&key](const char* pszLacks) { return key == NSqlite::FoldNoCase(pszLacks); });
         }))
         m_nMarkerFields = keys.size() - nLacks;
-    // Lines of a and b fields merged by a quote into one of n fields: the field in between holds
-    // a + b - n - 1 separators, at least twice the shortest line less the longest.
-    const std::size_t nShortest = std::min(m_nMarkerFields, m_nHeaderFields);
-    m_nMergedSeparators = 2 * nShortest > m_nHeaderFields + 1 ? 2 * nShortest - m_nHeaderFields - 1 : 1;
     return true;
+}
+
+bool CImport::HasHeaderFields(const std::vector<std::string>& fields) const
+{
+    if (fields.size() == m_nHeaderFields)
+        return true;
+    const std::size_t nTyp = m_cols[eColTyp];
+    return fields.size() == m_nMarkerFields && nTyp < fields.size() && KindText(fields[nTyp]) == "M";
+}
+
+bool CImport::ReadsAsDataLine(std::string_view line) const
+{
+    const char cSep = m_pReader->GetSeparator();
+    std::vector<std::string> fields;
+    for (std::size_t n = 0, e = 0; e != std::string_view::npos; n = e + 1)
+        fields.emplace_back(line.substr(n, (e = line.find(cSep, n)) - n));
+    if (!HasHeaderFields(fields))
+        return false;
+    const std::string strKind = KindText(fields[m_cols[eColTyp]]);
+    std::string_view strSnr = KeyText(fields[m_cols[eColSnr]]);
+    if (!strSnr.empty() && (strSnr.front() == 'D' || strSnr.front() == 'd'))
+        strSnr.remove_prefix(1);
+    long nNr = 0;
+    return (strKind == "E" || strKind == "A" || strKind == "M") &&
+           ParseNumber(KeyText(fields[m_cols[eColNr]]), nNr, false) &&
+           (strSnr.empty() ? strKind == "M" : NMldr::IsValidSnr(CString(std::string(strSnr))));
 }
 
 bool CImport::RefuseMergedLines(const NMldrCsv::TRecord& rec)
 {
     if (rec.nEndLine == rec.nLine)
         return false;
-    const char cSep = m_pReader->GetSeparator();
-    std::size_t nLine = rec.nLine; // where the field ends
-    for (std::size_t i = 0; i < rec.fields.size(); ++i)
+    // The record's lines in the text: every one after the first begins inside a quoted field.
+    const std::string_view text = std::string_view(m_text).substr(rec.nStart, rec.nLength);
+    std::size_t nSwallowed = 0; // the first of them that reads as a data line, from the record's line
+    std::size_t nAt = 0;
+    for (std::size_t nLine = 0; nAt < text.size() && nSwallowed == 0; ++nLine)
     {
-        const std::string& field = rec.fields[i];
-        if (field.find_first_of("\r\n") == std::string::npos)
-            continue;
-        for (std::size_t j = 0; j < field.size(); ++j)
-            if (field[j] == '\n' || (field[j] == '\r' && (j + 1 >= field.size() || field[j + 1] != '\n')))
-                ++nLine;
-        if (static_cast<std::size_t>(std::count(field.begin(), field.end(), cSep)) < m_nMergedSeparators)
-            continue;
-        CString strColumn;
-        if (i < m_header.fields.size())
-            strColumn.Format("\"%s\"", CString(m_header.fields[i]).Trim().GetString());
-        else
-            strColumn.Format("%zu", i + 1);
-        CString strWhy;
-        strWhy.Format("in Spalte %s öffnet ein Anführungszeichen einen Text, der erst in Zeile %zu des Texteditors "
-                      "endet und die Felder ganzer Zeilen enthält; so gelesen, gingen Zeilen verloren. Schreiben Sie "
-                      "statt des Anführungszeichens den Wert aus; soll es im Feld stehen, schreiben Sie \"\"\"\" (das "
-                      "Feld in Anführungszeichen, das Zeichen darin doppelt).",
-                      strColumn.GetString(), nLine);
-        Refuse(rec, strWhy);
-        return true;
+        const std::size_t nEnd = std::min(text.find_first_of("\r\n", nAt), text.size());
+        if (nLine > 0 && ReadsAsDataLine(text.substr(nAt, nEnd - nAt)))
+            nSwallowed = nLine;
+        nAt = nEnd + (text.compare(nEnd, 2, "\r\n") == 0 ? 2 : 1);
     }
-    return false;
+    if (nSwallowed == 0)
+        return false;
+    // The field that holds the line end before it, and the line it ends on.
+    std::size_t nField = 0, nLines = 0;
+    for (; nField < rec.fields.size(); ++nField)
+        if ((nLines += LineEnds(rec.fields[nField])) >= nSwallowed)
+            break;
+    CString strWhy;
+    strWhy.Format("in Spalte %s öffnet ein Anführungszeichen einen Text, der erst in Zeile %zu des Texteditors "
+                  "endet und die Felder ganzer Zeilen enthält; so gelesen, gingen Zeilen verloren. %s",
+                  ColumnName(nField).GetString(), rec.nLine + nLines, c_pszDittoAdvice);
+    Refuse(rec, strWhy);
+    return true;
+}
+
+CString CImport::ColumnName(std::size_t nField) const
+{
+    CString text;
+    if (nField < m_header.fields.size())
+        text.Format("\"%s\"", CString(m_header.fields[nField]).Trim().GetString());
+    else
+        text.Format("%zu", nField + 1);
+    return text;
 }
 
 bool CImport::MatchesHeader(const NMldrCsv::TRecord& rec)
 {
-    const std::size_t nFields = rec.fields.size();
-    if (nFields == m_nHeaderFields)
+    if (HasHeaderFields(rec.fields))
         return true;
+    const std::size_t nFields = rec.fields.size();
     const std::size_t nTyp = m_cols[eColTyp];
     const bool bMarker = nTyp < nFields && KindText(rec.fields[nTyp]) == "M";
-    if (bMarker && nFields == m_nMarkerFields)
-        return true;
     // A line split otherwise than its header is read wrongly from the first extra or missing
     // separator on: its texts would land in other columns.
     CString strWhy;
@@ -662,7 +704,18 @@ bool CImport::MatchesHeader(const NMldrCsv::TRecord& rec)
     // A marker's line as the export writes it ends with the group: padded it is read. Of any
     // other length it has a separator too many or too few, as a line of a module would.
     const std::size_t nGruppe = m_cols[eColGruppe];
-    if (bMarker && nGruppe != c_nNoColumn && nFields == nGruppe + 1 && nFields < m_nHeaderFields)
+    std::size_t nQuoted = 0;
+    while (nQuoted < nFields && LineEnds(rec.fields[nQuoted]) == 0)
+        ++nQuoted;
+    if (nQuoted < nFields)
+    {
+        // A quote typed as a ditto mark takes in the text up to the next quote.
+        strWhy.AppendFormat(" In Spalte %s öffnet ein Anführungszeichen einen Text, der erst in Zeile %zu des "
+                            "Texteditors endet. %s",
+                            ColumnName(nQuoted).GetString(), rec.nLine + LineEnds(rec.fields[nQuoted]),
+                            c_pszDittoAdvice);
+    }
+    else if (bMarker && nGruppe != c_nNoColumn && nFields == nGruppe + 1 && nFields < m_nHeaderFields)
     {
         CString strLacks;
         for (std::size_t i = nFields; i < m_nHeaderFields; ++i)

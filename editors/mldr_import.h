@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -218,14 +219,21 @@ class CImport
     };
     // The column of each heading; strWhy names what is missing or ambiguous.
     bool ReadHeader(CString& strWhy);
-    // Whether the line's fields are the header's: as many, or a marker's line that ends
-    // without exactly the columns the export leaves out for markers. Refuses the import when
-    // they are not.
+    // Whether the fields are the header's: as many, or a marker's line that ends without
+    // exactly the columns the export leaves out for markers.
+    bool HasHeaderFields(const std::vector<std::string>& fields) const;
+    // Whether the line's fields are the header's. Refuses the import when they are not.
     bool MatchesHeader(const NMldrCsv::TRecord& rec);
-    // Refuses the import for a quoted field that holds lines of the file: one that holds a
-    // line end and as many separators as two lines merged into one hold (a quote typed as a
-    // ditto mark takes in the text up to the next quote). True when it did.
+    // Whether a line of the text, split at every separator (a quote typed as a ditto mark is
+    // a character of it), reads as a data line: the header's fields, a kind, a number and a
+    // serial number (none for a marker).
+    bool ReadsAsDataLine(std::string_view line) const;
+    // Refuses the import for a quoted field that holds lines of the file: a line of the text
+    // after a line end in the field reads as a data line (a quote typed as a ditto mark takes
+    // in the text up to the next quote). True when it did.
     bool RefuseMergedLines(const NMldrCsv::TRecord& rec);
+    // The column of a line's field in a message: its heading, or its number beyond the header.
+    CString ColumnName(std::size_t nField) const;
     // Refuses the import when a column the choices write is missing in the header.
     bool CheckColumns(const TChoices& choices);
     // The field of the column in the line; nullptr when the header or the line lacks it.
@@ -254,9 +262,6 @@ class CImport
     // The fields of a marker's line without the columns the export leaves out for markers;
     // c_nNoColumn when the header does not end with exactly those.
     std::size_t m_nMarkerFields = c_nNoColumn;
-    // The fewest separators a field holds that merges two lines into one of the header's or a
-    // marker's length.
-    std::size_t m_nMergedSeparators = 0;
     NMldrCsv::TRecord m_header;
     CString m_strRefusal; // "Zeile ...: ..." of a line that refuses the import
     std::vector<TRow> m_rows;

@@ -107,7 +107,8 @@ class MldrImportLayout : public NTest::CMldrImportDb
             EXPECT_EQ(expected.count(key), 1u) << key << " = " << value;
     }
     // Runs the import against a copy of the project; every field of the copy afterwards.
-    std::map<std::string, std::string> ImportIntoCopy(const std::string& strFile, const std::string& strCopy)
+    std::map<std::string, std::string> ImportIntoCopy(const std::string& strFile, const std::string& strCopy,
+                                                      const NMldrImport::TChoices& choices = NTest::AllImportChoices())
     {
         QFile::remove(QString::fromStdString(InDir(strCopy)));
         EXPECT_TRUE(QFile::copy(QString::fromStdString(m_path), QString::fromStdString(InDir(strCopy))));
@@ -115,7 +116,7 @@ class MldrImportLayout : public NTest::CMldrImportDb
         copy.Init(&g_dbSchemaTvx);
         copy.Open(InDir(strCopy).c_str());
         g_pDbManager = &copy;
-        EXPECT_TRUE(Import(strFile));
+        EXPECT_TRUE(Import(strFile, choices));
         g_pDbManager = &m_mngr;
         std::map<std::string, std::string> fields = ProjectFields(copy.GetDatabase());
         copy.Close();
@@ -356,6 +357,70 @@ TEST_F(MldrImportLayout, ColumnsOfChoicesOffMayBeMissingOrHoldAnything)
         if (key.find(" vko_OutKn") != std::string::npos && value == "Hupe")
             value = "Sirene";
     EXPECT_EQ(ProjectFields(), expected);
+}
+
+// A short list with a column of notes as a spreadsheet user makes it, quoted by Python's csv
+// module: notes of two lines with separators in them (a cell with Alt+Enter), whose lines after
+// the line end read as no data line, and identifiers with a no-break space before or after
+// them (a cell copied from a web page), which is no part of the identifier, in code page 1252
+// and UTF-8 with and without its mark. Every file imports without a box: the identifiers
+// arrive in the rows and the links, every other field stays.
+TEST_F(MldrImportLayout, ShortListsWithNotesAndNoBreakSpacesImport)
+{
+    const struct
+    {
+        const char* pszName;
+        const char* pszDelimiter;
+        const char* pszEncoding;
+        const char* pszNote;
+        const char* pszIdentifier;
+    } cases[] = {
+        {"commas", ",", "cp1252", "Geprüft 3.5., Motor ok, Endlage ok,\nKabel neu, Klemme 4, Klemme 5, fertig",
+         "Klappe Nord"},
+        {"semicolons", ";", "utf-8", "Geprüft; Motor ok; Endlage ok;\nKabel neu; Klemme 4; Klemme 5; fertig",
+         "Klappe Nord"},
+        {"commas_in_the_second_line", ",", "cp1252", "Geprüft\nMotor, Endlage, Kabel, Klemme, Relais, ok",
+         "Klappe Nord"},
+        // Lines with as many fields as the header, but no kind and number where a data line has them.
+        {"as_many_fields_as_the_header", ";", "cp1252", "Prüfung;1;2;3;4;5;6\nD0000020;Motor;ok;gut;ja;0;fertig",
+         "Klappe Nord"},
+        {"no_break_space_after", ";", "cp1252", "", "Klappe Nord\u00A0"},
+        {"no_break_spaces_and_blanks_around", ";", "cp1252", "", "\u00A0 Klappe Nord \u00A0"},
+        {"no_break_space_before_in_utf8", ",", "utf-8", "", "\u00A0Klappe Nord"},
+        {"no_break_space_after_in_marked_utf8", ";", "utf-8-sig", "", "Klappe Nord\u00A0"},
+    };
+    std::vector<TCsvFile> files;
+    for (const auto& c : cases)
+        files.push_back({InDir(std::string(c.pszName) + ".csv"),
+                         {{"S/N", "E/A-Typ", "E/A-Nr", "E/A-Kennung", "BACnetObjectname", "AlarmValue", "Notiz"},
+                          {"D0000020", "E", "01", c.pszIdentifier, "BI Nord", "0", c.pszNote},
+                          {"D0000020", "A", "02", "Motor Süd", "Obj Motor Süd", "0", ""},
+                          {"D0000010", "E", "01", "Taster", "Obj Taster", "0", c.pszNote},
+                          {"D0000010", "A", "01", "Sirene", "Obj Hupe", "0", "neu"}},
+                         c.pszDelimiter,
+                         "minimal",
+                         {c.pszEncoding}});
+    ASSERT_NO_FATAL_FAILURE(WritePythonCsv(files));
+    std::map<std::string, std::string> expected = ProjectFields();
+    expected["MelderEA 11 Bez"] = "Klappe Nord";
+    expected["MelderEA 11 BACobjectName"] = "BI Nord";
+    expected["MelderEA 22 Bez"] = "Sirene";
+    expected["vksF_VrknStack 1/2 vks_ItVal"] = "Klappe Nord";
+    for (auto& [key, value] : expected)
+        if (key.find(" vko_OutKn") != std::string::npos && value == "Hupe")
+            value = "Sirene";
+    NMldrImport::TChoices choices;
+    choices.bIoName = TRUE;
+    for (const TCsvFile& file : files)
+    {
+        SCOPED_TRACE(file.strPath);
+        NTest::CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDOK);
+        const std::map<std::string, std::string> fields = ImportIntoCopy(file.strPath, "KOPIE.MDB", choices);
+        EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
+        EXPECT_EQ(m_import.GetImported(), 4);
+        ExpectFields(fields, expected);
+    }
 }
 
 // A file as a spreadsheet holds it: rows of cells, where a line of the file that ends early has

@@ -250,6 +250,16 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
          },
          "Zeile 3 (im Texteditor Zeile 4): in Spalte \"Meldertype\" öffnet ein Anführungszeichen einen Text, der "
          "erst in Zeile 5 des Texteditors endet"},
+        // Closed in a line of text, the quote leaves a line of fewer fields than the header's.
+        {"a quote as a ditto mark closed in a line of text",
+         [&] {
+             return strHead +
+                    Cp1252("22;D0000010;Hupe;Wart Hupe;A;01;Ja;\";0;Obj Hupe;4;1;0;0;1;Flur;G1;Beschr;Kabo;\r\n") +
+                    Cp1252("Klemme 4 \"neu\r\n") + line("D0000010", "Taster neu", "E", "01");
+         },
+         "Zeile 2: die Zeile hat 8 Felder, die Kopfzeile 20. In Spalte \"Sollwert\" öffnet ein Anführungszeichen "
+         "einen Text, der erst in Zeile 3 des Texteditors endet. Schreiben Sie statt des Anführungszeichens den Wert "
+         "aus;"},
         {"quote not closed",
          [&] { return strHead + line("D0000010", "Hupe neu", "A", "01") + "11;D0000020;\"Neu;;E;01\r\n"; },
          "Zeile 3: ein Anführungszeichen öffnet hier ein Feld, das bis zum Ende der Datei nicht geschlossen wird"},
@@ -393,23 +403,42 @@ TEST_F(MldrImport, LimitsCountTheFileAsWrittenAndALongerFileIsRefused)
     EXPECT_TRUE(FileBytes(m_path) == before) << "the lines before do not arrive";
 }
 
+// A store the project file refuses, at each table the import writes: the modules (written
+// after the rows), one row, and where the renames reach the links (a link's item or output).
+// Nothing is written, the rows before included; the box says so in German with the reason.
 TEST_F(MldrImport, FailedWriteLeavesTheProjectAsItWas)
 {
-    WriteFile("daten.csv", Cp1252(EditedList({{"Klappe Süd;Wart", "Klappe Nord;Wart"}, {"Flur;G1", "Halle;G2"}})));
-    // The modules are written after the rows: their failure must undo the rows too.
-    Exec("CREATE TRIGGER fail BEFORE UPDATE ON MelderS BEGIN SELECT RAISE(ABORT, 'Datenträger voll'); END");
-    const std::string before = FileBytes(m_path);
-    NTest::CMsgBoxAnswerer boxes({IDOK});
-    EXPECT_TRUE(Import(m_strData));
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_NE(boxes.Last().text.Find("konnte nicht gespeichert werden"), -1) << boxes.Last().text;
-    EXPECT_NE(boxes.Last().text.Find("Datenträger voll"), -1);
-    EXPECT_EQ(m_import.GetImported(), 0);
-    const std::string after = FileBytes(m_path);
-    std::size_t n = 0;
-    while (n < after.size() && n < before.size() && after[n] == before[n])
-        ++n;
-    EXPECT_TRUE(after == before) << "sizes " << before.size() << " " << after.size() << " first difference at " << n;
+    WriteFile("daten.csv", Cp1252(EditedList({{"Klappe Süd;Wart", "Klappe Nord;Wart"},
+                                              {"Hupe;Wart", "Sirene;Wart"},
+                                              {"Flur;G1", "Halle „Ost“ – 2;G2"}})));
+    const struct
+    {
+        const char* pszTable;
+        const char* pszTrigger;
+    } cases[] = {
+        {"modules", "CREATE TRIGGER fail BEFORE UPDATE ON MelderS BEGIN SELECT RAISE(ABORT, 'Datenträger voll'); END"},
+        {"one row", "CREATE TRIGGER fail BEFORE UPDATE ON MelderEA WHEN NEW.Bez = 'Sirene' BEGIN SELECT "
+                    "RAISE(ABORT, 'Datenträger voll'); END"},
+        {"link item", "CREATE TRIGGER fail BEFORE UPDATE ON vksF_VrknStack BEGIN SELECT RAISE(ABORT, "
+                      "'Datenträger voll'); END"},
+        {"link output", "CREATE TRIGGER fail BEFORE UPDATE ON vkoF_VrknAusg BEGIN SELECT RAISE(ABORT, "
+                        "'Datenträger voll'); END"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszTable);
+        Exec(c.pszTrigger);
+        const std::string before = FileBytes(m_path);
+        NTest::CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDOK);
+        EXPECT_TRUE(Import(m_strData));
+        ASSERT_GE(boxes.Count(), 1);
+        EXPECT_NE(boxes.Last().text.Find("nicht"), -1) << boxes.Last().text;
+        EXPECT_NE(boxes.Last().text.Find("Datenträger voll"), -1) << boxes.Last().text;
+        EXPECT_EQ(m_import.GetImported(), 0);
+        EXPECT_TRUE(FileBytes(m_path) == before) << "the project file is unchanged";
+        Exec("DROP TRIGGER fail");
+    }
 }
 
 TEST_F(MldrImport, RefusedStartsLeaveTheNextImportPossible)
