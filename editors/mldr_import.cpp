@@ -6,6 +6,7 @@
 #include "editors/zntr_area.h"
 #include "framework/dbmanager.h"
 #include "framework/files.h"
+#include "framework/text_encoding.h"
 #include "platform/base/codec.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
@@ -101,146 +102,6 @@ std::size_t FindControlChar(const std::string& text)
     return it == text.end() ? std::string::npos : static_cast<std::size_t>(it - text.begin());
 }
 
-// Whether the bytes are all characters of code page 1252 (it leaves five undefined).
-bool IsCp1252Text(std::string_view bytes)
-{
-    return std::none_of(bytes.begin(), bytes.end(),
-                        [](char ch) { return NPlat::Cp1252ToCodePoint(static_cast<unsigned char>(ch)) == 0xFFFD; });
-}
-
-// The length of a UTF-8 sequence at nPos that no text in code page 1252 writes: a character
-// that code page 1252 holds beyond ASCII written in UTF-8 ("ä" as C3 A4, "–" as E2 80 93; in
-// code page 1252 they read "Ã¤", "â€“"), or a sequence with a byte code page 1252 leaves
-// undefined ("Ł" as C5 81), or "�" (EF BF BD, "ï¿½"), which a program writes for a character
-// it could not read. 0 when the bytes there are none. A letter of code page 1252 before
-// symbols ("Ü€", "ß“", "é“…") may form a UTF-8 sequence too, but of a character that code page
-// 1252 lacks: that is no such sign.
-std::size_t Utf8SignAt(std::string_view bytes, std::size_t nPos)
-{
-    std::size_t nLen = 1;
-    const char32_t cp = NPlat::Utf8Decode(bytes, nPos, nLen);
-    if (nLen == 1)
-        return 0;
-    return NPlat::Cp1252FromCodePoint(cp) >= 0 || cp == 0xFFFD || !IsCp1252Text(bytes.substr(nPos, nLen)) ? nLen : 0;
-}
-
-// The first such sequence from nPos, npos when there is none; nLen its length.
-std::size_t FindUtf8Sign(std::string_view bytes, std::size_t nPos, std::size_t& nLen)
-{
-    for (; nPos < bytes.size(); ++nPos)
-        if (static_cast<unsigned char>(bytes[nPos]) >= 0xC2 && (nLen = Utf8SignAt(bytes, nPos)) != 0)
-            return nPos;
-    return std::string_view::npos;
-}
-
-// What a text of both encodings means: such sequences read as UTF-8, every other byte as code
-// page 1252.
-std::string ReadBoth(std::string_view bytes)
-{
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size();)
-    {
-        const std::size_t nLen = static_cast<unsigned char>(bytes[i]) >= 0xC2 ? Utf8SignAt(bytes, i) : 0;
-        if (nLen != 0)
-            text.append(bytes.substr(i, nLen));
-        else
-            text += NPlat::Cp1252ToUtf8(bytes.substr(i, 1));
-        i += std::max<std::size_t>(nLen, 1);
-    }
-    return text;
-}
-
-// The bytes as an editor reading UTF-8 shows them: a byte that is no UTF-8 as "�".
-std::string ShownAsUtf8(std::string_view bytes)
-{
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size();)
-    {
-        std::size_t nLen = 1;
-        NPlat::Utf8Decode(bytes, i, nLen);
-        if (nLen == 1 && static_cast<unsigned char>(bytes[i]) >= 0x80)
-            text += "\uFFFD";
-        else
-            text.append(bytes.substr(i, nLen));
-        i += nLen;
-    }
-    return text;
-}
-
-// A text of a box: at most 60 characters.
-std::string Shortened(const std::string& text)
-{
-    constexpr std::size_t c_nShown = 60;
-    return NPlat::Utf8Length(text) <= c_nShown ? text : text.substr(0, NPlat::Utf8Offset(text, c_nShown)) + "...";
-}
-
-// A field of the file written in the other encoding than the rest: where it stands, what an
-// editor shows there when it reads the file in the encoding of the rest, and what it means.
-struct TForeignText
-{
-    std::size_t nRow = 0;
-    std::size_t nLine = 0;
-    std::size_t nField = 0;
-    bool bHeading = false; // in the header line
-    std::string strShown;
-    std::string strMeant;
-};
-
-// The fields of the file's lines that isForeign picks (it fills strShown and strMeant), and
-// the headings of the first line that is not blanks and separators only.
-template <class TIsForeign>
-std::vector<TForeignText> ForeignTexts(std::string_view bytes, std::vector<std::string>& headings,
-                                       TIsForeign&& isForeign)
-{
-    std::vector<TForeignText> texts;
-    NMldrCsv::CReader reader(bytes);
-    NMldrCsv::TRecord rec;
-    headings.clear();
-    while (reader.Next(rec))
-    {
-        const bool bHeading = headings.empty() && std::any_of(rec.fields.begin(), rec.fields.end(), [](const auto& f) {
-                                  return f.find_first_not_of(" \t") != std::string::npos;
-                              });
-        if (bHeading)
-            headings = rec.fields;
-        for (std::size_t i = 0; i < rec.fields.size(); ++i)
-        {
-            TForeignText text;
-            if (isForeign(rec.fields[i], text))
-            {
-                text.nRow = rec.nRow;
-                text.nLine = rec.nLine;
-                text.nField = i;
-                text.bHeading = bHeading;
-                texts.push_back(std::move(text));
-            }
-        }
-    }
-    return texts;
-}
-
-// The list of such texts for a box, each with its line and column, the first ten.
-CString ForeignList(const std::vector<TForeignText>& texts, const std::vector<std::string>& headings)
-{
-    constexpr std::size_t c_nListed = 10;
-    CString strList;
-    for (std::size_t i = 0; i < texts.size() && i < c_nListed; ++i)
-    {
-        const TForeignText& text = texts[i];
-        CString strColumn;
-        if (!text.bHeading && text.nField < headings.size())
-            strColumn.Format("\"%s\"", CString(ReadBoth(headings[text.nField])).Trim().GetString());
-        else
-            strColumn.Format("%zu", text.nField + 1);
-        strList.AppendFormat("\n%s, Spalte %s: dort steht \"%s\", gemeint ist wohl \"%s\"",
-                             LineName(text.nRow, text.nLine).GetString(), strColumn.GetString(),
-                             Shortened(text.strShown).c_str(), Shortened(text.strMeant).c_str());
-    }
-    if (texts.size() > c_nListed)
-        strList.AppendFormat("\n... und %zu weitere", texts.size() - c_nListed);
-    return strList;
-}
-
 // The texts of the project whose bytes in code page 1252 hold such a sequence (a text that
 // was taken from a garbled file once): its own export writes them, and they are no sign of
 // UTF-8 in that file.
@@ -253,9 +114,8 @@ std::unordered_set<std::string> ProjectTextsLikeUtf8()
         for (rs.Open(dbOpenSnapshot, pszSql); !rs.IsEOF(); rs.MoveNext())
             for (short i = 0; i < rs.GetFieldCount(); ++i)
             {
-                std::string bytes = NPlat::Utf8ToCp1252(NZntrArea::FieldText(rs, i).Str());
-                std::size_t nLen = 0;
-                if (FindUtf8Sign(bytes, 0, nLen) != std::string::npos)
+                if (std::string bytes = NPlat::Utf8ToCp1252(NZntrArea::FieldText(rs, i).Str());
+                    NLib::HoldsUtf8Sign(bytes))
                     texts.insert(std::move(bytes));
             }
     return texts;
@@ -436,99 +296,37 @@ bool CImport::Start(const CString& strPath)
 
 bool CImport::Decode(std::string bytes, CString& strWhy)
 {
-    // One reading for the whole file: UTF-8 when it says so or is UTF-8 throughout, code page
-    // 1252 otherwise. A character of code page 1252 written in UTF-8 in a file of code page
-    // 1252, or written in UTF-8 twice in a UTF-8 file (read as code page 1252 and saved as
-    // UTF-8 again: "Ã¼" for "ü"), shows texts of two encodings put together, which either
-    // reading would garble; so does a byte that is no UTF-8 in a file marked as UTF-8. The
-    // file is refused naming the texts to type anew in the encoding of the rest: no editor can
-    // convert a file of two encodings. A text the project holds is no such sign (its own export
-    // writes it so).
-    const std::string_view bom = "\xEF\xBB\xBF";
-    const bool bMark = bytes.compare(0, bom.size(), bom) == 0;
-    if (bMark)
-        bytes.erase(0, bom.size());
-    const std::size_t nStray = NPlat::FindNonUtf8(bytes);
-    std::size_t nLen = 0;
+    // The fields of the file's lines, and the headings of the first line that is not blanks and
+    // separators only.
     std::vector<std::string> headings;
-    std::vector<TForeignText> foreign;
-    bool bRestCp1252 = false; // the texts to type anew are in UTF-8, the rest in code page 1252
-    const char* pszForeign = "in Code-Page 1252";
-    if (nStray == std::string::npos)
-    {
-        if (FindUtf8Sign(NPlat::Utf8ToCp1252(bytes), 0, nLen) != std::string::npos)
+    NLib::TFileReading reading;
+    reading.pieces = [&headings](std::string_view text, const auto& visit) {
+        NMldrCsv::CReader reader(text);
+        NMldrCsv::TRecord rec;
+        headings.clear();
+        while (reader.Next(rec))
         {
-            const std::unordered_set<std::string> own = ProjectTextsLikeUtf8();
-            foreign = ForeignTexts(bytes, headings, [&own, &nLen](const std::string& field, TForeignText& text) {
-                std::string cp1252 = NPlat::Utf8ToCp1252(field);
-                if (FindUtf8Sign(cp1252, 0, nLen) == std::string::npos || own.count(cp1252) != 0)
-                    return false;
-                text.strShown = field;
-                text.strMeant = ReadBoth(cp1252);
-                return true;
-            });
-            pszForeign = "zweimal in UTF-8 umgewandelt (ein Programm hat sie als Code-Page 1252 gelesen und wieder "
-                         "als UTF-8 gespeichert)";
-        }
-        if (foreign.empty())
-        {
-            m_encoding = bMark ? eEncodingUtf8Marked : eEncodingUtf8;
-            m_text = std::move(bytes);
-            return true;
-        }
-    }
-    else
-    {
-        // The fields with a byte of code page 1252, and in a file without the mark those with
-        // UTF-8: the fewer are the ones to type anew.
-        const auto inCp1252 = [](const std::string& field, TForeignText& text) {
-            if (NPlat::IsUtf8(field))
-                return false;
-            text.strShown = ShownAsUtf8(field);
-            text.strMeant = ReadBoth(field);
-            return true;
-        };
-        if (bMark)
-            foreign = ForeignTexts(bytes, headings, inCp1252);
-        else if (FindUtf8Sign(bytes, 0, nLen) != std::string::npos)
-        {
-            const std::unordered_set<std::string> own = ProjectTextsLikeUtf8();
-            std::vector<TForeignText> inUtf8 =
-                ForeignTexts(bytes, headings, [&own, &nLen](const std::string& field, TForeignText& text) {
-                    if (FindUtf8Sign(field, 0, nLen) == std::string::npos || own.count(field) != 0)
-                        return false;
-                    text.strShown = NPlat::Cp1252ToUtf8(field);
-                    text.strMeant = ReadBoth(field);
-                    return true;
+            const bool bHeading =
+                headings.empty() && std::any_of(rec.fields.begin(), rec.fields.end(), [](const auto& f) {
+                    return f.find_first_not_of(" \t") != std::string::npos;
                 });
-            if (!inUtf8.empty())
-                foreign = ForeignTexts(bytes, headings, inCp1252);
-            if (!inUtf8.empty() && inUtf8.size() <= foreign.size())
-            {
-                foreign = std::move(inUtf8);
-                bRestCp1252 = true;
-                pszForeign = "in UTF-8";
-            }
+            if (bHeading)
+                headings = rec.fields;
+            for (std::size_t i = 0; i < rec.fields.size(); ++i)
+                visit(rec.fields[i], NLib::TFilePlace{rec.nRow, rec.nLine, i, bHeading});
         }
-        if (foreign.empty())
-        {
-            m_encoding = eEncodingCp1252;
-            m_text = NPlat::Cp1252ToUtf8(bytes);
-            return true;
-        }
-    }
-    if (bMark && nStray != std::string::npos)
-        strWhy = "ist als UTF-8 gekennzeichnet, diese Texte sind aber in Code-Page 1252 geschrieben:";
-    else
-        strWhy.Format("mischt zwei Kodierungen: sie ist in %s geschrieben, diese Texte aber %s:",
-                      bRestCp1252 ? "Code-Page 1252" : "UTF-8", pszForeign);
-    strWhy += ForeignList(foreign, headings);
-    strWhy.AppendFormat("\n\nÖffnen Sie die Datei im Zeichensatz %s, geben Sie diese Texte dort neu ein und "
-                        "speichern Sie sie wieder %s. Die ganze Datei umzuwandeln hilft nicht: das verdirbt die "
-                        "Texte der einen oder der anderen Kodierung.",
-                        bRestCp1252 ? "Westeuropäisch (Windows-1252)" : "UTF-8",
-                        bRestCp1252 ? "in diesem Zeichensatz" : "als UTF-8");
-    return false;
+    };
+    reading.name = [&headings](const NLib::TFilePlace& place) {
+        CString strPlace = LineName(place.nRow, place.nLine);
+        if (!place.bHeading && place.nField < headings.size())
+            strPlace.AppendFormat(", Spalte \"%s\"",
+                                  CString(NLib::ReadBothEncodings(headings[place.nField])).Trim().GetString());
+        else
+            strPlace.AppendFormat(", Spalte %zu", place.nField + 1);
+        return strPlace;
+    };
+    reading.ownTexts = ProjectTextsLikeUtf8;
+    return NLib::DecodeWholeFile(std::move(bytes), reading, m_encoding, m_text, strWhy);
 }
 
 bool CImport::ReadHeader(CString& strWhy)
@@ -779,7 +577,7 @@ bool CImport::RefuseText(const NMldrCsv::TRecord& rec, EColumn nCol, const std::
         strWhy.Format("%s \"%s\" enthält das Zeichen \"%s\", das es in Code-Page 1252 (dem Zeichensatz der "
                       "Zentrale und der Exportdateien) nicht gibt.",
                       desc.pszWhat, pText->c_str(), strChar.c_str());
-        if (m_encoding != eEncodingCp1252 && strChar == "\uFFFD")
+        if (m_encoding != NLib::EFileEncoding::eCp1252 && strChar == "\uFFFD")
             // What a program writes for a character it could not read, mostly a file of code
             // page 1252 opened as UTF-8: the character is lost in this file.
             strWhy.AppendFormat(" Ein Programm hat es für ein Zeichen geschrieben, das es nicht lesen konnte, meist "
@@ -787,7 +585,7 @@ bool CImport::RefuseText(const NMldrCsv::TRecord& rec, EColumn nCol, const std::
                                 "verloren. Geben Sie den Text neu ein, oder öffnen Sie die ursprüngliche Datei im "
                                 "Zeichensatz Westeuropäisch (Windows-1252).");
         // A letter of code page 1252 before symbols may read as such a character ("Ü€" as "܀").
-        else if (m_encoding == eEncodingUtf8 && nLen > 1 && IsCp1252Text(strChar))
+        else if (m_encoding == NLib::EFileEncoding::eUtf8 && nLen > 1 && NLib::IsCp1252Text(strChar))
             strWhy.AppendFormat(" Die Datei ist durchgehend gültiges UTF-8 und wurde so gelesen; in Code-Page 1252 "
                                 "gelesen stünde dort \"%s\". Ist die Datei in Code-Page 1252 geschrieben, öffnen "
                                 "Sie sie im Zeichensatz Westeuropäisch (Windows-1252) und speichern Sie sie als "

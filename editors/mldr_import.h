@@ -23,6 +23,7 @@
 #pragma once
 
 #include "editors/mldr_csv.h"
+#include "framework/text_encoding.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
 
@@ -210,13 +211,6 @@ class CImport
     // The decoded text of the file's bytes; false, with strWhy naming the texts to type anew,
     // for a file of two encodings.
     bool Decode(std::string bytes, CString& strWhy);
-    // How the file was read.
-    enum EEncoding
-    {
-        eEncodingCp1252,
-        eEncodingUtf8,       // UTF-8 throughout, without its mark
-        eEncodingUtf8Marked, // with the mark
-    };
     // The column of each heading; strWhy names what is missing or ambiguous.
     bool ReadHeader(CString& strWhy);
     // Whether the fields are the header's: as many, or a marker's line that ends without
@@ -254,7 +248,7 @@ class CImport
 
     EPhase m_nPhase = ePhaseIdle;
     std::string m_text; // the file as UTF-8
-    EEncoding m_encoding = eEncodingCp1252;
+    NLib::EFileEncoding m_encoding = NLib::EFileEncoding::eCp1252;
     std::unique_ptr<NMldrCsv::CReader> m_pReader;
     static constexpr std::size_t c_nNoColumn = static_cast<std::size_t>(-1);
     std::size_t m_cols[eColCount] = {}; // the field of each column, c_nNoColumn when absent

@@ -3,16 +3,20 @@
 #include "framework/dbmanager.h"
 #include "framework/excp.h"
 #include "framework/files.h"
+#include "framework/text_encoding.h"
+#include "framework/values.h"
 #include "logic/vk_prg.h"
 #include "logic/vrkn_card.h"
 #include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_text.h"
+#include "platform/base/codec.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,8 +52,18 @@ int Digits(const std::string& s, std::size_t& nPos)
     return static_cast<int>(nValue);
 }
 
-// The link block's comment line "# ID: %02ld, %s[     delayed=%d sec]": position and name.
-bool ReadHeader(const std::string& line, int& nPosition, CString& strName)
+// The text without the blanks and line end characters around it, byte for byte.
+std::string Trimmed(std::string_view text)
+{
+    const std::size_t nFirst = text.find_first_not_of(" \t\r\n");
+    return nFirst == std::string_view::npos
+               ? std::string()
+               : std::string(text.substr(nFirst, text.find_last_not_of(" \t\r\n") + 1 - nFirst));
+}
+
+// The link block's comment line "# ID: %02ld, %s[     delayed=%d sec]": position and name
+// (without the blanks around it; bytes of any encoding).
+bool ReadHeader(const std::string& line, int& nPosition, std::string& strName)
 {
     const std::string strStart = "# ID:";
     if (line.compare(0, strStart.size(), strStart) != 0)
@@ -68,8 +82,7 @@ bool ReadHeader(const std::string& line, int& nPosition, CString& strName)
         if (Digits(name, nDigits) >= 0 && name.compare(nDigits, std::string::npos, " sec") == 0)
             name.erase(nDelayed);
     }
-    strName = CString(name);
-    strName.Trim();
+    strName = Trimmed(name);
     return true;
 }
 
@@ -117,13 +130,19 @@ class CTextReader
         strLine.Trim();
         int nPosition = 0;
         CString strName;
+        // A character that code page 1252 lacks (in a UTF-8 file) names no link or operand; a
+        // comment may hold any.
+        if (strLine.Left(1) != "#" || strLine.Left(5) == "# ID:")
+            if (const CString strRefusal = NLib::Cp1252Refusal(strLine); !strRefusal.IsEmpty())
+                FailAt(strRefusal, nLine);
         if (strLine == NVrknText::c_pszRestMark)
         {
             m_bRestMark = true;
             return;
         }
-        if (ReadHeader(strLine.Str(), nPosition, strName))
+        if (std::string name; ReadHeader(strLine.Str(), nPosition, name))
         {
+            strName = CString(name);
             CheckName(strName, nLine);
             m_header = {strName, nPosition, nLine, m_bRestMark};
             m_bRestMark = false;
@@ -261,6 +280,85 @@ class CTextReader
     std::set<int> m_restLines;
 };
 
+// The texts of a link text that an encoding may garble, each with its line: a link's name in
+// its block's comment line, and of any other line the part before its comment and the comment.
+void VisitTexts(std::string_view bytes,
+                const std::function<void(const std::string& piece, const NLib::TFilePlace& place)>& visit)
+{
+    std::size_t nLine = 1;
+    for (std::size_t nAt = 0; nAt < bytes.size(); ++nLine)
+    {
+        const std::size_t nEnd = std::min(bytes.find('\n', nAt), bytes.size());
+        const std::string line(bytes.substr(nAt, nEnd - nAt));
+        nAt = nEnd + 1;
+        const NLib::TFilePlace place{nLine, nLine, 0, false};
+        int nPosition = 0;
+        std::string name;
+        if (ReadHeader(line, nPosition, name))
+        {
+            visit(name, place);
+            continue;
+        }
+        const std::size_t nComment = std::min(line.find('#'), line.size());
+        for (const std::string& part : {Trimmed(std::string_view(line).substr(0, nComment)),
+                                        Trimmed(std::string_view(line).substr(std::min(nComment + 1, line.size())))})
+            if (!part.empty())
+                visit(part, place);
+    }
+}
+
+// The names of links and identifiers of the project whose bytes in code page 1252 hold a sign
+// of UTF-8 (taken from a garbled file once): its own export writes them so.
+std::unordered_set<std::string> ProjectTextsLikeUtf8()
+{
+    std::unordered_set<std::string> texts;
+    CDaoRecordset rs(g_pDbManager->GetDatabase());
+    for (const char* pszSql : {"SELECT vk_Kn FROM vkF_Vrkn", "SELECT Bez FROM MelderEA"})
+        for (rs.Open(dbOpenSnapshot, pszSql); !rs.IsEOF(); rs.MoveNext())
+            if (std::string bytes = NPlat::Utf8ToCp1252(rs.GetFieldValue(0).ToText().Str()); NLib::HoldsUtf8Sign(bytes))
+                texts.insert(std::move(bytes));
+    return texts;
+}
+
+// The lines of a link text file in UTF-8, read in the one encoding of the whole file (a line
+// ended by CR LF without its CR). False when it cannot be read; NLib::CExcp for a file of two
+// encodings.
+bool ReadLinkText(const CString& strFile, std::vector<std::string>& lines)
+{
+    NLib::CWinFile file;
+    if (!file.OpenRead(strFile))
+        return false;
+    std::string bytes;
+    std::vector<char> buf(65536);
+    DWORD nRead = 0;
+    while (file.Read(buf.data(), static_cast<DWORD>(buf.size()), nRead) && nRead > 0)
+        bytes.append(buf.data(), nRead);
+    NLib::TFileReading reading;
+    reading.pieces = VisitTexts;
+    reading.name = [](const NLib::TFilePlace& place) {
+        CString strPlace;
+        strPlace.Format("Zeile %zu", place.nLine);
+        return strPlace;
+    };
+    reading.ownTexts = ProjectTextsLikeUtf8;
+    NLib::EFileEncoding encoding = NLib::EFileEncoding::eCp1252;
+    std::string text;
+    CString strWhy;
+    if (!NLib::DecodeWholeFile(std::move(bytes), reading, encoding, text, strWhy))
+        throw NLib::CExcp("Die Datei " + NLib::GetFileName(strFile.GetString()) + " " + strWhy +
+                          "\n\nEs wurde nichts eingelesen.");
+    lines.clear();
+    for (std::size_t nAt = 0; nAt < text.size();)
+    {
+        const std::size_t nEnd = std::min(text.find('\n', nAt), text.size());
+        std::string& line = lines.emplace_back(text, nAt, nEnd - nAt);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        nAt = nEnd + 1;
+    }
+    return true;
+}
+
 // The block the ordering adds for the outputs that no link drives.
 bool IsRestBlock(const CVrknCard& card)
 {
@@ -368,7 +466,7 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
 BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
 {
     std::vector<std::string> lines;
-    if (!NLib::ReadTextFile(strFile, lines))
+    if (!ReadLinkText(strFile, lines))
         return FALSE;
     // An empty file is a damaged one, not the wish to delete every link.
     if (lines.empty())

@@ -2,12 +2,14 @@
 #include "logic/vk_prg.h"
 #include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
+#include "platform/base/codec.h"
 #include "project/prop_card.h"
 #include "tests/logic/link_db.h"
 #include "tests/support/msgbox_answerer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -568,7 +570,9 @@ TEST_F(VrknText, ABadLineChangesNothingAndIsNamed)
          "B\r\nE003.02\r\n=A004.01\r\n",
          "Der Name der Verknüpfung enthält ungültige Zeichen.\nZeile 2"},
         {"# ID: 01, A\x81\r\nCLEAR\r\nE003.02\r\n=A004.01\r\n",
-         "Der Name der Verknüpfung enthält ungültige Zeichen.\nZeile 1"},
+         "Der Text „# ID: 01, A\uFFFD“ enthält das Zeichen „\uFFFD“, das die Zentrale nicht darstellen "
+         "kann.\r\n\nErlaubt "
+         "sind nur die Zeichen des westeuropäischen Zeichensatzes (Windows-1252), ohne Steuerzeichen.\nZeile 1"},
         {head + "E.05\r\n=A004.01\r\n", "No input bus number specified.\nZeile 3"},
         {head + "A.01\r\n=A004.01\r\n", "No output bus number specified.\nZeile 3"},
         {head + "E003.02\r\n=A004.09\r\n", "Output not found : A004.09.\nZeile 4"},
@@ -624,6 +628,65 @@ TEST_F(VrknText, NamesHaveNoBlanksAtTheirEndsAndANameTheFileCannotHoldIsRefused)
         EXPECT_EQ(Export(), "error: Der Name der Verknüpfung '" + std::string(pszName) +
                                 "' kann nicht in die Datei geschrieben werden: er enthält ungültige Zeichen oder "
                                 "beginnt oder endet mit einem Leerzeichen.");
+    }
+}
+
+// The whole file is read in one encoding, as the import of identifiers reads its list: the own
+// export (code page 1252, with a name and an identifier taken from a garbled file once) saved by
+// an editor as UTF-8 with and without its mark reads back unchanged, without a question. A name
+// in a UTF-8 file that code page 1252 lacks, a name pasted in UTF-8 into the file of code page
+// 1252, and a byte of code page 1252 in a file marked UTF-8 refuse the file naming the line; the
+// project file stays as it was.
+TEST_F(VrknText, ImportReadsTheWholeFileInOneEncoding)
+{
+    Exec("UPDATE MelderEA SET Bez = 'HÃ¶rn' WHERE Bez = 'Horn'");
+    Store(Link("Tür – Süd", {{"HÃ¶rn", false}}, "Door AND In1", 2));
+    Store(Link("Fuß“", {{"Lamp", false}}, "In1"));
+    Store(Link("Alt TÃ¼r", {{"Mk1", false}}, "Door"));
+    const std::string before = Links();
+    const std::string file = Export();
+    const std::string strName = NPlat::Utf8ToCp1252("Fuß“");
+    ASSERT_NE(file.find("# ID: 00, " + strName + "\r\n"), std::string::npos) << file;
+    const std::string utf8 = NPlat::Cp1252ToUtf8(file);
+    std::string pasted = file;
+    const std::size_t nPasted = pasted.find("# ID: 00, " + strName);
+    pasted.replace(pasted.find(strName, nPasted), strName.size(), "Fuß“");
+    const std::string strPastedLine =
+        "Zeile " + std::to_string(std::count(pasted.begin(), pasted.begin() + nPasted, '\n') + 1);
+    std::string arrow = utf8;
+    arrow.replace(arrow.find("Fuß“"), std::string("Fuß“").size(), "Fuß→");
+    const struct
+    {
+        const char* pszWhat;
+        std::string bytes;
+        std::string error; // "" when it reads back unchanged
+    } cases[] = {
+        {"code page 1252", file, ""},
+        {"UTF-8", utf8, ""},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8, ""},
+        {"UTF-8 with a character code page 1252 lacks", arrow,
+         "Der Text „# ID: 00, Fuß→“ enthält das Zeichen „→“, das die Zentrale nicht darstellen kann."},
+        {"a name pasted in UTF-8", pasted,
+         "mischt zwei Kodierungen: sie ist in Code-Page 1252 geschrieben, diese Texte aber in UTF-8:\n" +
+             strPastedLine + ": dort steht \"FuÃŸâ€œ\", gemeint ist wohl \"Fuß“\""},
+        {"code page 1252 in a file marked UTF-8", "\xEF\xBB\xBF" + file,
+         "ist als UTF-8 gekennzeichnet, diese Texte sind aber in Code-Page 1252 geschrieben:"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        const std::string strProject = ReadBytes(m_path);
+        NTest::CMsgBoxAnswerer boxes;
+        const std::string strResult = Import(c.bytes);
+        EXPECT_EQ(boxes.Count(), 0) << boxes.Last().text.Str();
+        if (c.error.empty())
+            EXPECT_EQ(strResult, "ok");
+        else
+        {
+            EXPECT_NE(strResult.find(c.error), std::string::npos) << strResult;
+            EXPECT_TRUE(ReadBytes(m_path) == strProject) << "the project file is unchanged";
+        }
+        EXPECT_EQ(Links(), before);
     }
 }
 
