@@ -136,16 +136,20 @@ class CVrknMngr : public NMr::CMngr
         std::vector<CString> keptOffBus;    // links none of whose outputs is on the bus, not in the file
         std::vector<CString> keptInstead;   // disabled links kept instead of the file's links of their name
         std::vector<CString> keptNotInFile; // other links the file does not hold, kept by the answer
+        std::vector<CString> keptWhole;     // links with operands off the bus kept instead of the file's
+                                            // links of their name, by the answer
         bool bCancelled = false;            // the question was cancelled: nothing changed
     };
     // Replaces the links by those of a link text. Every line is read and every link made before
     // anything changes; then the links are replaced in one transaction. The links an export
     // leaves out are kept when the file does not hold them (by name): the disabled ones and
-    // those none of whose outputs is on the bus. Any other link the file does not hold (made
-    // after the export, on the bus since, or taken out of the file) is deleted, and a disabled
-    // link the file holds replaced by the file's link, only after one question that names them
-    // all: yes deletes and replaces them, no keeps them as they are (the file's links of the
-    // disabled ones' names are not read), cancel changes nothing. Where keeping them would give
+    // those none of whose outputs is on the bus; a link the file holds as the export writes it
+    // (the same name, position, delay and statement without what the export leaves out) stays
+    // as it is. Any other link the file does not hold (made after the export, on the bus since,
+    // or taken out of the file) is deleted, and a disabled link the file holds, or one with
+    // operands off the bus that the file's link of its name lacks, replaced by the file's link,
+    // only after one question that names them all: yes deletes and replaces them, no keeps them
+    // as they are (the file's links of their names are not read), cancel changes nothing. Where keeping them would give
     // an order number twice, the question offers OK and cancel only and says why. pResult
     // receives what was kept. FALSE when the file cannot be read. A link of the file whose
     // order number a link kept in any case has raises NLib::CExcp naming both, before any
@@ -184,6 +188,8 @@ class CVrknMngr : public NMr::CMngr
     // Deletes every link with its outputs and symbols but those of the ids kept, all or
     // nothing; a database error is shown and gives FALSE.
     BOOL DeleteAll(const std::vector<int>& keep = {});
+    // The same, a database error raised as CDaoException (nothing deleted then).
+    void DeleteAllBut(const std::vector<int>& keep);
 
     // The choice lists of the link editor, from the module manager of the open project (or one
     // made for the call), each ordered by identifier: the used outputs and markers that no link

@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -404,6 +405,41 @@ bool IsOffTheBus(const CVrknCard& card, CVrknIoData& io)
     }
 }
 
+// Whether two statements have the same symbols (their lines aside, names in any case, a
+// constant by its value).
+bool SameSymbols(const CPostfixExpression& a, const CPostfixExpression& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CSymbol& x, const CSymbol& y) {
+        return x.GetKind() == y.GetKind() && x.GetValue() == y.GetValue() &&
+               (x.GetKind() == eSymValue ||
+                NSqlite::FoldNoCase(x.GetText().Str()) == NSqlite::FoldNoCase(y.GetText().Str()));
+    });
+}
+
+// The stored link against the file's link of its name.
+enum class EFileLink
+{
+    eAsExported, // the file's link is what the export writes for the stored one
+    eOther,      // another link
+    eOtherLosing // another link, and the stored one has operands the export leaves out
+};
+EFileLink CompareWithExport(const CVrknCard& stored, const CVrknCard& file, CVrknIoData& io)
+{
+    try
+    {
+        const CPostfixExpression postfix = stored.GetPostfix();
+        const CPostfixExpression placed = NVrknText::PlacedStatement(postfix, stored.m_strName, io);
+        if (file.m_strName == stored.m_strName && file.m_nOrder == stored.m_nOrder &&
+            file.m_nDelay == stored.m_nDelay && SameSymbols(placed, file.GetPostfix()))
+            return EFileLink::eAsExported;
+        return SameSymbols(placed, postfix) ? EFileLink::eOther : EFileLink::eOtherLosing;
+    }
+    catch (const NLib::CExcp&)
+    {
+        return EFileLink::eOther;
+    }
+}
+
 } // namespace
 
 BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
@@ -545,13 +581,36 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
         const char* pszWhy; // why it stays, for a clash of order numbers
     };
     std::vector<TKept> keeps;
-    std::vector<const CVrknCard*> notInFile, disabledInFile;
+    // Stored links the file's link of their name would replace only with the user's word:
+    // disabled ones, and ones with operands the export leaves out (off the bus) that the file's
+    // link lacks.
+    std::vector<const CVrknCard*> notInFile, disabledInFile, losingInFile;
     const auto key = [](const CString& strName) { return NSqlite::FoldNoCase(CString(strName).Trim().Str()); };
+    std::unordered_map<std::string, std::size_t> fileLinks;
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        fileLinks.emplace(key(cards[i].m_strName), i);
+    // A link the file holds as the export writes it stays as it is, with what the export
+    // leaves out: the own export read back changes nothing.
+    std::unordered_set<std::string> asExported;
     for (const CVrknCard& card : stored)
     {
-        const bool bInFile = names.count(key(card.m_strName)) != 0;
+        const auto itFile = fileLinks.find(key(card.m_strName));
+        const bool bInFile = itFile != fileLinks.end();
         if (card.m_bDisabled && bInFile)
             disabledInFile.push_back(&card);
+        else if (bInFile && !card.m_bDisabled)
+            switch (CompareWithExport(card, cards[itFile->second], io))
+            {
+            case EFileLink::eAsExported:
+                keeps.push_back({&card, "sie steht so in der Datei"});
+                asExported.insert(itFile->first);
+                break;
+            case EFileLink::eOtherLosing:
+                losingInFile.push_back(&card);
+                break;
+            case EFileLink::eOther:
+                break;
+            }
         else if (card.m_bDisabled)
         {
             keeps.push_back({&card, "sie ist gesperrt und steht nicht in der Datei"});
@@ -567,11 +626,18 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
         else if (!bInFile)
             notInFile.push_back(&card);
     }
+    for (std::size_t i = cards.size(); i-- > 0;)
+        if (asExported.count(key(cards[i].m_strName)) != 0)
+        {
+            cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(i));
+            cardLines.erase(cardLines.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     // The file's link that takes the order number of a stored link, among those read with it;
     // cards.size() when none.
-    std::unordered_set<std::string> disabledNames;
-    for (const CVrknCard* pCard : disabledInFile)
-        disabledNames.insert(key(pCard->m_strName));
+    std::unordered_set<std::string> disabledNames; // and those losing operands
+    for (const auto* pList : {&disabledInFile, &losingInFile})
+        for (const CVrknCard* pCard : *pList)
+            disabledNames.insert(key(pCard->m_strName));
     const auto clash = [&cards, &disabledNames, &key](const CVrknCard& card, bool bWithoutDisabled) {
         std::size_t i = 0;
         for (; card.m_nOrder != 0 && i < cards.size(); ++i)
@@ -590,12 +656,12 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
                            kept.pszWhy);
             FailAt(strText, cardLines[i]);
         }
-    if (!notInFile.empty() || !disabledInFile.empty())
+    if (!notInFile.empty() || !disabledInFile.empty() || !losingInFile.empty())
     {
         // Kept as they are, they stand beside the file's links but those of the disabled ones'
         // names.
         CString strNoKeep;
-        for (const auto* pList : {&notInFile, &disabledInFile})
+        for (const auto* pList : {&notInFile, &disabledInFile, &losingInFile})
             for (const CVrknCard* pCard : *pList)
                 if (const std::size_t i = clash(*pCard, true); i < cards.size() && strNoKeep.IsEmpty())
                     strNoKeep.Format("die Reihenfolge-Nummer %d von '%s' (Zeile %d der Datei) hat die Verknüpfung "
@@ -616,17 +682,22 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
             strQuestion += "\n\nDiese Verknüpfungen sind im Projekt gesperrt, die Datei enthält Verknüpfungen ihres "
                            "Namens; sie würden ersetzt, wären dann nicht mehr gesperrt und steuerten ihre Ausgänge:\n" +
                            NVrknText::NamesText(namesOf(disabledInFile));
-        const char* pszYes = disabledInFile.empty() ? "löschen"
-                             : notInFile.empty()    ? "ersetzen"
-                                                    : "löschen und ersetzen";
+        if (!losingInFile.empty())
+            strQuestion +=
+                "\n\nDiese Verknüpfungen des Projekts lesen oder steuern auch Ein-/Ausgänge von Modulen ohne "
+                "Busposition, die ein Export nicht schreibt; die Verknüpfungen ihres Namens aus der Datei "
+                "ersetzten sie ohne diese:\n" +
+                NVrknText::NamesText(namesOf(losingInFile));
+        const bool bReplaces = !disabledInFile.empty() || !losingInFile.empty();
+        const char* pszYes = !bReplaces ? "löschen" : notInFile.empty() ? "ersetzen" : "löschen und ersetzen";
         UINT nFlags = MB_ICONQUESTION | MB_DEFBUTTON2;
         if (strNoKeep.IsEmpty())
         {
             strQuestion.AppendFormat("\n\nJa: %s.\nNein: sie bleiben, wie sie sind%s.\nAbbrechen: nichts einlesen.",
                                      pszYes,
-                                     disabledInFile.empty() ? ""
-                                                            : "; die Verknüpfungen ihres Namens aus der Datei werden "
-                                                              "nicht eingelesen");
+                                     !bReplaces ? ""
+                                                : "; die Verknüpfungen ihres Namens aus der Datei werden nicht "
+                                                  "eingelesen");
             nFlags |= MB_YESNOCANCEL;
         }
         else
@@ -639,17 +710,19 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
         if (nAnswer != IDYES && nAnswer != IDNO && !(nAnswer == IDOK && !strNoKeep.IsEmpty()))
         {
             if (pResult)
-                *pResult = TImportResult{{}, {}, {}, {}, true};
+                *pResult = TImportResult{{}, {}, {}, {}, {}, true};
             return TRUE;
         }
         if (nAnswer == IDNO)
         {
             for (const CVrknCard* pCard : notInFile)
                 keeps.push_back({pCard, nullptr});
-            for (const CVrknCard* pCard : disabledInFile)
-                keeps.push_back({pCard, nullptr});
+            for (const auto* pList : {&disabledInFile, &losingInFile})
+                for (const CVrknCard* pCard : *pList)
+                    keeps.push_back({pCard, nullptr});
             result.keptNotInFile = namesOf(notInFile);
             result.keptInstead = namesOf(disabledInFile);
+            result.keptWhole = namesOf(losingInFile);
             for (std::size_t i = cards.size(); i-- > 0;)
                 if (disabledNames.count(key(cards[i].m_strName)) != 0)
                 {
@@ -663,8 +736,15 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
         keep.push_back(kept.pCard->m_nId);
 
     CDbTrans trans(g_pDbManager);
-    if (!DeleteAll(keep))
-        throw NLib::CExcp("Die Verknüpfungen konnten nicht gelöscht werden.");
+    try
+    {
+        DeleteAllBut(keep);
+    }
+    catch (const CDaoException& e)
+    {
+        // One message, the import's, with the database's reason.
+        throw NMldr::CDbRefusedExcp("Die Verknüpfungen konnten nicht gelöscht werden", e.GetDescription());
+    }
     for (std::size_t i = 0; i < cards.size(); ++i)
     {
         CString strError;

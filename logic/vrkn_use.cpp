@@ -3,6 +3,7 @@
 #include "framework/dbmanager.h"
 #include "logic/vk_prg.h"
 #include "logic/vrkn_mngr.h"
+#include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
 
@@ -135,7 +136,7 @@ std::vector<CString> CVrknMngr::FindUsers(const CString& strIo, bool bFirstOnly)
     return users;
 }
 
-BOOL CVrknMngr::DeleteAll(const std::vector<int>& keep)
+void CVrknMngr::DeleteAllBut(const std::vector<int>& keep)
 {
     std::string strKeep;
     for (const int nId : keep)
@@ -144,12 +145,25 @@ BOOL CVrknMngr::DeleteAll(const std::vector<int>& keep)
         return strKeep.empty() ? std::string() : std::string(" WHERE ") + pszId + " NOT IN (" + strKeep + ")";
     };
     CDbTrans trans(g_pDbManager);
-    if (!g_pDbManager->Execute(("DELETE FROM vkF_Vrkn" + where("vk_Id")).c_str(), TRUE) ||
-        !g_pDbManager->Execute(("DELETE FROM vkoF_VrknAusg" + where("vko_VkId")).c_str(), TRUE) ||
-        !g_pDbManager->Execute(("DELETE FROM vksF_VrknStack" + where("vks_VkId")).c_str(), TRUE))
-        return FALSE;
+    for (const std::string& strSql :
+         {"DELETE FROM vkF_Vrkn" + where("vk_Id"), "DELETE FROM vkoF_VrknAusg" + where("vko_VkId"),
+          "DELETE FROM vksF_VrknStack" + where("vks_VkId")})
+        Database()->Execute(strSql.c_str(), CDaoParams(), dbFailOnError);
     trans.Commit();
-    return TRUE;
+}
+
+BOOL CVrknMngr::DeleteAll(const std::vector<int>& keep)
+{
+    try
+    {
+        DeleteAllBut(keep);
+        return TRUE;
+    }
+    catch (const CDaoException& e)
+    {
+        NPlat::MessageBox(nullptr, e.GetDescription(), e.GetSource(), MB_ICONWARNING | MB_OK);
+        return FALSE;
+    }
 }
 
 namespace

@@ -147,6 +147,9 @@ void CVrknDlg::OnImport()
     list("Diese gesperrten Verknüpfungen wurden behalten; die Verknüpfungen ihres Namens aus der Datei wurden nicht "
          "eingelesen:",
          result.keptInstead);
+    list("Diese Verknüpfungen wurden mit ihren Ein-/Ausgängen von Modulen ohne Busposition behalten; die "
+         "Verknüpfungen ihres Namens aus der Datei wurden nicht eingelesen:",
+         result.keptWhole);
     MessageBox(strText, NPlat::GetAppName(), MB_OK);
 }
 

@@ -205,12 +205,14 @@ TEST_F(VrknText, LinksDrivingOnlyOutputsOffTheBusAreLeftOutAndNamed)
                                  "Modul mit Busposition liegt (in der Zentrale steuern sie nichts):\n\nFern\nEnde\n\n"
                                  "Ein Import dieser Datei behält sie.");
 
-    // As the box says: the import keeps them and names them; the file's "Lampe" reads 1 for
-    // the output off the bus.
+    // As the box says: the import keeps them and names them; "Lampe", which the file holds as
+    // the export writes it (1 for the output off the bus), stays as it is.
+    const std::string before = Links();
     CVrknMngr::TImportResult result;
     EXPECT_TRUE(m_pMngr->ImportText(Path("VK.exp").c_str(), &result));
+    EXPECT_EQ(Links(), before);
     EXPECT_EQ(Links(), "Alarm #0 : Horn : In1 = Horn\nEnde #0 : FarOut2 : Lamp = FarOut2\n"
-                       "Fern #0 : FarOut : Horn = FarOut\nLampe #0 : Lamp : Horn 1 AND = Lamp\n");
+                       "Fern #0 : FarOut : Horn = FarOut\nLampe #0 : Lamp : Horn FarOut AND = Lamp\n");
     EXPECT_EQ(result.keptOffBus, (std::vector<CString>{"Ende", "Fern"}));
     EXPECT_TRUE(result.kept.empty() && result.keptInstead.empty());
 
@@ -614,6 +616,55 @@ TEST_F(VrknText, ALinkTheDatabaseRefusesLeavesTheStoredLinksAsTheyWere)
     EXPECT_EQ(AllLinkRows(), before);
 }
 
+// A store the project file refuses after the user said yes to the question: the insert of the
+// file's link, the deletion of the links' symbols or of one link's outputs. The import fails
+// with one German message, its own, naming the link or the deletion with the database's
+// reason, and the project file is byte for byte as it was.
+TEST_F(VrknText, AStoreTheProjectFileRefusesChangesNothing)
+{
+    Store(Link("Alarm", {{"Horn", false}}, "In1", 2));
+    Store(Link("Licht", {{"Lamp", false}}, "Door"));
+    ASSERT_EQ(Export().substr(0, 6), "######");
+    // Changed since the export: the file's "Licht" replaces it, "Neu" is deleted.
+    Exec("UPDATE vkF_Vrkn SET vk_Order = 5 WHERE vk_Kn = 'Licht'");
+    Store(Link("Neu", {{"Mx01", false}}, "Door"));
+    const struct
+    {
+        const char* pszWhat;
+        const char* pszTrigger;
+        std::string error;
+    } cases[] = {
+        {"insert refused",
+         "CREATE TRIGGER fail BEFORE INSERT ON vkF_Vrkn WHEN NEW.vk_Kn = 'Licht' BEGIN SELECT RAISE(ABORT, "
+         "'Datenträger voll'); END",
+         "error: Die Verknüpfung 'Licht' konnte nicht gespeichert werden.\n"},
+        {"deletion of the symbols refused",
+         "CREATE TRIGGER fail BEFORE DELETE ON vksF_VrknStack BEGIN SELECT RAISE(ABORT, 'Datenträger voll'); END",
+         "error: Die Verknüpfungen konnten nicht gelöscht werden:\r\n"},
+        {"deletion of one link's outputs refused",
+         "CREATE TRIGGER fail BEFORE DELETE ON vkoF_VrknAusg WHEN OLD.vko_OutKn = 'Mx01' BEGIN SELECT "
+         "RAISE(ABORT, 'Datenträger voll'); END",
+         "error: Die Verknüpfungen konnten nicht gelöscht werden:\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        Exec(c.pszTrigger);
+        const std::string links = Links();
+        const std::string strProject = ReadBytes(m_path);
+        NTest::CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDYES);
+        const std::string strResult = ImportFile(Path("VK.exp"));
+        EXPECT_EQ(strResult.substr(0, c.error.size()), c.error);
+        EXPECT_NE(strResult.find("Datenträger voll"), std::string::npos) << strResult;
+        ASSERT_EQ(boxes.Count(), 1) << "the question only: " << boxes.Last().text.Str();
+        EXPECT_NE(boxes.Last().text.Find("gelöscht:\n\nNeu\n"), -1) << boxes.Last().text.Str();
+        EXPECT_EQ(Links(), links);
+        EXPECT_TRUE(ReadBytes(m_path) == strProject) << "the project file is unchanged";
+        Exec("DROP TRIGGER fail");
+    }
+}
+
 TEST_F(VrknText, NamesHaveNoBlanksAtTheirEndsAndANameTheFileCannotHoldIsRefused)
 {
     EXPECT_EQ(Import("# ID: 00,   Alarm Nord  \r\nCLEAR\r\nE003.02\r\n=A004.01\r\n"
@@ -628,6 +679,53 @@ TEST_F(VrknText, NamesHaveNoBlanksAtTheirEndsAndANameTheFileCannotHoldIsRefused)
         EXPECT_EQ(Export(), "error: Der Name der Verknüpfung '" + std::string(pszName) +
                                 "' kann nicht in die Datei geschrieben werden: er enthält ungültige Zeichen oder "
                                 "beginnt oder endet mit einem Leerzeichen.");
+    }
+}
+
+// The export leaves out operands off the bus: an output of a module without a bus position, an
+// input there (the constant the operator leaves unchanged instead). The own export read back
+// leaves such links as they are, with those operands, without a question. A file whose link of
+// such a name differs (edited since) would replace it without them: the one question names it;
+// no keeps it whole and leaves the file's link unread, yes replaces it.
+TEST_F(VrknText, OwnExportReadBackKeepsTheOperandsOffTheBus)
+{
+    AddIo("FarOut", "A", 1, "0009");
+    Store(Link("Beide", {{"Horn", false}, {"FarOut", false}}, "Door"));
+    Store(Link("Oder", {{"Lamp", false}}, "Door OR Far", 4));
+    Store(Link("Marke", {{"Mk1", false}}, "In1"));
+    const std::string before = Links();
+    NTest::CMsgBoxAnswerer exportBox({IDOK});
+    const std::string file = Export();
+    ASSERT_NE(file.find("# ID: 04, Oder\r\n" + c_strSep + "CLEAR\r\nE002.01 " + c_strGap + "# Door\r\n0\r\nOR\r\n"),
+              std::string::npos)
+        << file;
+    {
+        NTest::CMsgBoxAnswerer none;
+        EXPECT_EQ(Import(file), "ok");
+        EXPECT_EQ(none.Count(), 0);
+        EXPECT_EQ(Links(), before);
+    }
+
+    std::string edited = file;
+    edited.replace(edited.find("0\r\nOR\r\n"), 1, "E003.02");
+    const std::string replaced = "Beide #0 : FarOut Horn : Door = Horn = FarOut\nMarke #0 : Mk1 : In1 = Mk1\n"
+                                 "Oder #4 : Lamp : Door In1 OR = Lamp\n";
+    for (const auto& [nAnswer, links] : {std::pair{IDNO, before}, std::pair{IDYES, replaced}})
+    {
+        SCOPED_TRACE(nAnswer);
+        NTest::CMsgBoxAnswerer question({nAnswer});
+        WriteBytes(Path("in.exp"), edited);
+        CVrknMngr::TImportResult result;
+        EXPECT_TRUE(m_pMngr->ImportText(Path("in.exp").c_str(), &result));
+        ASSERT_EQ(question.Count(), 1);
+        EXPECT_NE(question.Last().text.Find("Diese Verknüpfungen des Projekts lesen oder steuern auch Ein-/Ausgänge "
+                                            "von Modulen ohne Busposition, die ein Export nicht schreibt; die "
+                                            "Verknüpfungen ihres Namens aus der Datei ersetzten sie ohne diese:\n\n"
+                                            "Oder\n\nJa: ersetzen.\nNein: sie bleiben, wie sie sind;"),
+                  -1)
+            << question.Last().text.Str();
+        EXPECT_EQ(Links(), links);
+        EXPECT_EQ(result.keptWhole, nAnswer == IDNO ? std::vector<CString>{"Oder"} : std::vector<CString>{});
     }
 }
 
