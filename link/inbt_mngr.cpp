@@ -126,6 +126,7 @@ int CInbtMngr::Start()
     m_nScanReported = -1;
     m_scanFaults.clear();
     m_nTableWait = 0;
+    m_nStartWait = 0;
     m_bTableSent = m_bTableAcked = m_bVrknSent = m_bUnitIncomplete = m_bRingNotCorrect = false;
     m_watched.clear();
     m_nAnswerTicks = 0;
@@ -210,7 +211,7 @@ bool CInbtMngr::RestoreLinks()
     // The line on its way is not sent twice; one the unit answered has done it.
     if (m_bLinksAsked && LinksBack() >= 0)
         return true;
-    if (m_bPrgStale && !m_bLinksWereOff)
+    if (Zntr().GetPrgStale() && !m_bLinksWereOff)
     {
         LinksHeldOff();
         return false;
@@ -260,13 +261,10 @@ int CInbtMngr::LinksBack()
 
 void CInbtMngr::LinksHeldOff()
 {
-    // Nothing is sent: the scan switched them off, and the manager's record says so for the
-    // next commissioning. The way back stays owed until the program fits.
+    // Nothing is sent: the scan switched them off, and the central-unit manager's record says so
+    // for the next commissioning. The way back stays owed until the program fits.
     const CString sNote = m_sLinksNote;
-    m_sLinksNote = CString("Achtung: Die Verknüpfungsbearbeitung der Zentrale bleibt abgeschaltet, weil die "
-                           "Zentrale das Verknüpfungsprogramm für die geänderten Melder nicht erhalten hat !\nDie "
-                           "Verknüpfungen der Anlage arbeiten nicht. Wiederholen Sie die Inbetriebnahme") +
-                   (LinkUp() ? "." : ", sobald die Verbindung wieder besteht.");
+    m_sLinksNote = CZntrMngr::PrgStaleNote(LinkUp());
     if (m_sLinksNote != sNote)
         Log(m_sLinksNote);
 }

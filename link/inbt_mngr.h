@@ -158,9 +158,9 @@ class CInbtMngr : public NMr::CMngr
     // switched it off for the scan. Every way out calls it (the end of the main sequence, a
     // failure, Reset, the destructor); a line already on its way is not sent again. False when
     // the line cannot carry the command: the links stay off and GetLinksNote says so and why.
-    // While the unit's program does not fit the bus (the module update stored, the program for
-    // it not taken) links found on stay off, unasked also by a new start, until a run has sent
-    // the program: False, and GetLinksNote says so.
+    // While the unit's program does not fit the bus (CZntrMngr::GetPrgStale) links found on stay
+    // off, unasked also by a new start or a new window, until the unit took a program: False,
+    // and GetLinksNote says so.
     bool RestoreLinks();
     // Follows the line that sets the link processing back: 1 the unit answered it (or nothing
     // is owed), 0 on its way, -1 not back (lost or refused: GetLinksNote says so when the links
@@ -377,6 +377,7 @@ class CInbtMngr : public NMr::CMngr
     int m_nToggle = 0;
     int m_nVrknTicks = 0;
     int m_nTableWait = 0; // ticks the protocol table waited for the transfers to rest
+    int m_nStartWait = 0; // ticks the start waited for the transfers of the run before
     int m_nPauseTicks = 0;
     int m_nRingRecvIn = -1;
     // The two feature flags of the central-unit manager, saved in step 30 and restored at the
@@ -396,9 +397,6 @@ class CInbtMngr : public NMr::CMngr
     bool m_bLinksWereOff = false;
     bool m_bLinksSwitched = false;
     bool m_bLinksAsked = false; // the line that sets it back is queued (m_linksLine)
-    // The module update is stored and the unit has not taken the program compiled for it since:
-    // its program addresses the bus as it was, so its links stay off (kept from run to run).
-    bool m_bPrgStale = false;
     CProt_DP::CLineTicket m_linksLine;
     CString m_sLinksNote;
     // The lines sent since the update, to be answered before success.

@@ -121,6 +121,17 @@ int CInbtMngr::Step(int nTickMs)
 void CInbtMngr::StepStart()
 {
     CZntrMngr& zntr = Zntr();
+    // An upload of the run before may still be ending: its end sets the unit's pause and link
+    // processing back, which must not come in among the scan's commands.
+    if (!zntr.IsTrfAtRest())
+    {
+        if (m_nStartWait++ == 0)
+            Log("Die Übertragung zur Zentrale läuft noch. Die Inbetriebnahme beginnt, sobald die Übertragung zur "
+                "Zentrale beendet ist.");
+        if (m_nStartWait > VRKN_WAIT_MAX)
+            Fail("Die Übertragung zur Zentrale endet nicht. Die Inbetriebnahme wurde nicht begonnen.");
+        return;
+    }
     m_bSavedStatusReg = zntr.GetFwStatusReg();
     m_bSavedSync = zntr.GetFwSync();
     m_bFlagsSaved = true;
@@ -300,7 +311,7 @@ void CInbtMngr::StepUpdateMldr()
 {
     if ((m_nSub[eSubUpdate] = OnUpdateMldrCard()) == 0)
     {
-        m_bPrgStale = true;
+        Zntr().SetPrgStale(true);
         m_nInbtStep = 2;
     }
     else
@@ -567,8 +578,6 @@ void CInbtMngr::StepUploadAnswer()
         Log("Die Verknüpfungen wurden von der Zentrale nicht bestätigt !");
         m_bUnitIncomplete = true;
     }
-    else if (m_bVrknSent)
-        m_bPrgStale = false;
     m_nPauseTicks = 0;
     m_nInbtStep = 61;
 }
@@ -617,7 +626,7 @@ void CInbtMngr::StartLinkUpload()
             // No link drives anything: no program to wait for.
             if (pVrkn)
                 Log("Es wurden keine Verknüpfungen übertragen.");
-            m_bPrgStale = false;
+            zntr.SetPrgStale(false);
         }
     }
     m_nSub[eSubVrknUpload] = 1;

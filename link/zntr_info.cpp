@@ -4,6 +4,7 @@
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
 #include "link/zntr_trf.h"
+#include "platform/base/msgbox.h"
 #include "project/prop_card.h"
 
 #include <algorithm>
@@ -275,10 +276,19 @@ void CZntrTrf::SyncWaitEnd()
         m_z.m_nSyncState = 200;
 }
 
-// State 200: the links on, the states read anew, the BACnet/IP parameters sent again.
+// State 200: the links on (unless the unit's program does not fit the bus: the user is told),
+// the states read anew, the BACnet/IP parameters sent again.
 void CZntrTrf::SyncEnd()
 {
-    m_z.SendManual(FALSE, false);
+    if (m_z.m_bPrgStale)
+    {
+        const CString sNote = CZntrMngr::PrgStaleNote(true);
+        g_logUserInfo.Write(sNote);
+        Status(sNote.GetString());
+        NPlat::MessageBox(nullptr, sNote, "Warnung", MB_OK | MB_ICONWARNING);
+    }
+    else
+        m_z.SendManual(FALSE, false);
     m_z.m_bSyncRequest = 0;
     if (m_z.m_pView)
         m_z.m_pView->SetSyncBox(0);

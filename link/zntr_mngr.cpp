@@ -147,7 +147,8 @@ int CZntrMngr::OnQuit()
 
 int CZntrMngr::ResetCmd()
 {
-    m_nCmd = eCmdNone;
+    // A transfer still ending brings back the command it interrupted: none now.
+    m_nCmd = m_nSavedCmd = eCmdNone;
     for (int i : {eResScanStep, eResScan, eResVrkn, eResWchnStart, eResReserved, eResWchnStop})
         m_nResult[i] = -1;
     return 1;

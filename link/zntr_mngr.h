@@ -449,6 +449,14 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     void SetVersionSeen(int bSeen);
     // The unit's link processing is off ("manual 1" sent last).
     int GetManual() const;
+    // The unit's link program addresses the bus as it was before a module update that is stored,
+    // and the unit has not acknowledged a program since (that ends it): nothing switches its link
+    // processing on meanwhile, neither commissioning's way back, the end of an upload nor the
+    // data synchronisation. Commissioning sets it once the update is stored.
+    bool GetPrgStale() const;
+    void SetPrgStale(bool bStale);
+    // What the user is told while it holds: the links stay off, why, and what to do.
+    static CString PrgStaleNote(bool bLinkUp);
     // A transfer runs: the engine refuses the command words meanwhile.
     int GetTransfer() const;
     void SetTransfer(int bTransfer);
@@ -595,6 +603,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int m_nInfoWait = 0;
     int m_bVersionSeen = 0;
     int m_bManual = 0;
+    bool m_bPrgStale = false;
     int m_bTransfer = 0;
     int m_bSyncRequest = 0;
     CString m_sSignature;

@@ -220,6 +220,24 @@ int CZntrMngr::GetManual() const
     return m_bManual;
 }
 
+bool CZntrMngr::GetPrgStale() const
+{
+    return m_bPrgStale;
+}
+
+void CZntrMngr::SetPrgStale(bool bStale)
+{
+    m_bPrgStale = bStale;
+}
+
+CString CZntrMngr::PrgStaleNote(bool bLinkUp)
+{
+    return CString("Achtung: Die Verknüpfungsbearbeitung der Zentrale bleibt abgeschaltet, weil die Zentrale das "
+                   "Verknüpfungsprogramm für die geänderten Melder nicht erhalten hat !\nDie Verknüpfungen der "
+                   "Anlage arbeiten nicht. Wiederholen Sie die Inbetriebnahme") +
+           (bLinkUp ? "." : ", sobald die Verbindung wieder besteht.");
+}
+
 int CZntrMngr::GetTransfer() const
 {
     return m_bTransfer;

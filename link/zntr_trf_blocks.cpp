@@ -123,6 +123,8 @@ void CZntrTrf::VrknAnswer()
     case eAckOk:
         m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
         m_z.m_bTrfAcked = 1;
+        // The unit holds the program as the project's bus has it now.
+        m_z.m_bPrgStale = false;
         if (IZntrVrknPrg* pPrg = GetZntrVrknPrg())
             pPrg->OnUploadAcked();
         m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_7;
@@ -169,7 +171,11 @@ void CZntrTrf::VrknStop()
     m_z.SendText("pause 0", true);
     if (CProt_DP* p = Prot())
         p->FlushRecv();
-    m_z.SendManual(FALSE, false);
+    // A program the unit did not take leaves it the one for the bus as it was: its links stay off.
+    if (m_z.m_bPrgStale)
+        g_logUserInfo.Write(CZntrMngr::PrgStaleNote(true));
+    else
+        m_z.SendManual(FALSE, false);
     m_z.SendLoglevel(0, false);
     m_z.m_nTrfState = ZNTR_MNGR_STATE_FINISHED;
     m_z.m_nCmd = m_z.m_nSavedCmd;

@@ -297,6 +297,52 @@ TEST_F(InbtRuns, CablePulledDuringExecuteThenASecondRunFinishes)
     EXPECT_FALSE(m_sim.LinksOff());
 }
 
+// A run that failed right after the unit took the program (the unit refused to switch its links
+// back on):
+// "Start" is pressed at once, while the program's upload is still ending. The second run waits
+// for it and then scans; the upload's end neither cuts into the new scan's commands nor switches
+// the unit's pause or link processing back under it.
+TEST_F(InbtRuns, StartPressedWhileTheProgramUploadEndsScansAfterIt)
+{
+    Module("Tirl", "101", 1, "Achse 1");
+    StoreLink("Klappe 1", "101-A1", "101-E1 AND NOT 101-E2");
+    m_sim.SetModule(1, 301, "TIRL");
+    m_sim.SetModule(2, 101, "TIRL");
+    m_sim.ScriptAnswer("manual 0", {"ERROR"});
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ASSERT_NO_FATAL_FAILURE(ExecuteUntilFailed(dlg, w, boxes));
+        ASSERT_THAT(LogText(), HasSubstr("den Befehl zum Einschalten abgelehnt"));
+        ASSERT_FALSE(m_pZntr->IsTrfAtRest()) << "the program's upload is still ending";
+        const std::size_t nBefore = m_sim.Received().size();
+        const int nBoxes = boxes.Count();
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        const auto second = [&] {
+            const std::vector<std::string> all = m_sim.Received();
+            return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(nBefore), all.end());
+        };
+        ASSERT_TRUE(TickUntil(dlg, [&] { return ::testing::Value(second(), ::testing::Contains("scan a")); }, 600))
+            << LogText() << m_sim.TranscriptText();
+        EXPECT_THAT(NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString(),
+                    HasSubstr("Die Inbetriebnahme beginnt, sobald die Übertragung zur Zentrale beendet ist."));
+        // The upload's end came before the new run's first line.
+        const std::vector<std::string> lines = second();
+        const auto end = std::find(lines.begin(), lines.end(), "loglevel 0");
+        ASSERT_NE(end, lines.end()) << m_sim.TranscriptText();
+        for (const char* psz : {"stop", "pause 10", "scan reset", "manual 1"})
+            EXPECT_NE(std::find(end, lines.end(), psz), lines.end()) << psz << "\n" << m_sim.TranscriptText();
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() > nBoxes; })) << LogText() << BoxTexts(boxes);
+        EXPECT_THAT(boxes.Boxes()[static_cast<std::size_t>(nBoxes)].text.Str(), HasSubstr("erfolgreich durchgeführt"))
+            << LogText() << BoxTexts(boxes);
+        TickUntil(dlg, [&] { return m_pInbt->GetResult() == CInbtDlg::ePhaseComplete; });
+        boxes.AnswerAlways(IDYES);
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    EXPECT_EQ(ProgramReceived(), ProgramCompiled()) << m_sim.TranscriptText();
+    EXPECT_FALSE(m_sim.LinksOff());
+}
+
 // The same cable pulled after the module table took the inserted module: the user is told the
 // unit's links stay off until commissioning is repeated. The unit still holds the program
 // written for the bus before the update (its output at bus 1 is now the new module's).
@@ -367,6 +413,38 @@ TEST_F(InbtStaleProgram, ANewWindowSwitchesNothingOnBeforeTheProgramWentOut)
         std::find_if(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("upload prg", 0) == 0; });
     ASSERT_NE(upload, sent.end()) << m_sim.TranscriptText();
     EXPECT_EQ(std::find(sent.begin(), upload, "manual 0"), upload) << m_sim.TranscriptText();
+}
+
+// The unit starts again while it still holds the program for the bus as it was: the data
+// synchronisation runs to its end but leaves the links off and tells the user as commissioning
+// does. Once a run has sent the program, the next restart's synchronisation switches them on.
+TEST_F(InbtStaleProgram, SynchronisationAfterARestartSwitchesTheLinksOnOnlyAfterTheProgramWentOut)
+{
+    m_prop.m_opt.m_bSynch = TRUE;
+    const auto restart = [&] {
+        m_pZntr->SetFwSync(1);
+        m_nBefore = m_sim.Received().size();
+        m_sim.SendRestart();
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetSyncState() != 0; }, 100)) << m_sim.TranscriptText();
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetSyncState() == 0; }, 3000)) << m_sim.TranscriptText();
+        ASSERT_THAT(Sent(), ::testing::Contains("synch stop")) << m_sim.TranscriptText();
+    };
+    const int nBoxes = m_boxes.Count();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff());
+    ASSERT_EQ(m_boxes.Count(), nBoxes + 1);
+    EXPECT_EQ(m_boxes.Last().caption.Str(), "Warnung");
+    EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr("Die Verknüpfungsbearbeitung der Zentrale bleibt abgeschaltet"));
+    EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr("Wiederholen Sie die Inbetriebnahme."));
+
+    ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+    ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+    ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest(); }, 600)) << m_sim.TranscriptText();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_THAT(Sent(), ::testing::Contains("manual 0")) << m_sim.TranscriptText();
+    EXPECT_FALSE(m_sim.LinksOff());
+    EXPECT_EQ(m_boxes.Count(), nBoxes + 1);
 }
 
 struct SRefusedCase
