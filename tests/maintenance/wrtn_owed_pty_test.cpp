@@ -27,6 +27,7 @@ namespace
 {
 
 using NTest::CSimZntr;
+using NTest::SwitchedWithoutLogin;
 
 // Where in the run the cable is pulled: before the login, during it (the unit took it, its answer
 // is lost), the first damper in one of its test's states (the EWrtnPosState values), the last
@@ -125,65 +126,9 @@ std::vector<CCase> Cases()
     return cases;
 }
 
-// Lines that switch an output or set or clear a marking which the unit received before the
-// program had its answer to the maintenance login (or after the logout): the program's lines
-// go one at a time, so the first line of the unit after a login is the login's answer.
-std::vector<std::string> SwitchedWithoutLogin(const std::vector<CSimZntr::CEntry>& transcript)
-{
-    std::vector<std::string> bad;
-    bool bAsked = false;
-    bool bConfirmed = false;
-    for (const CSimZntr::CEntry& e : transcript)
-    {
-        const std::vector<std::string> w = CSimZntr::Words(e.text);
-        if (w.empty())
-            continue;
-        if (e.dir == '<')
-        {
-            if (bAsked)
-                bConfirmed = w[0] == "OK";
-            bAsked = false;
-            continue;
-        }
-        if (e.dir != '>')
-            continue;
-        if (w[0] == "login" || w[0] == "logout")
-        {
-            bAsked = w.size() >= 2 && w[1] == "maintenance";
-            bConfirmed = false;
-        }
-        else if (w.size() >= 2 && w[0].front() == '[' && (w[1] == "output" || w[1] == "maintenance") && !bConfirmed)
-            bad.push_back(e.text);
-    }
-    return bad;
-}
-
-class WrtnOwedPty : public NTest::CWrtnPtyTest
+class WrtnOwedPty : public NTest::CWrtnOwedPtyTest
 {
   protected:
-    void SetUp() override
-    {
-        CWrtnPtyTest::SetUp();
-        std::vector<LONG> dampers;
-        for (int nBus : {1, 2})
-        {
-            DamperModule(nBus, "Tirl");
-            m_sim.SetModule(nBus, nBus, "TIRL");
-            dampers.push_back(Damper(nBus == 1 ? "K01" : "K02", nBus, 2));
-        }
-        m_nGroup = Group("Keller", dampers);
-        m_sim.SetVersion("5.0.40"); // marks the modules under test
-    }
-    // The dampers, the link up and supervised, the run of both (window 2) stored.
-    void Begin(const NTest::CSimDamper::CConfig& move)
-    {
-        for (int nBus : {1, 2})
-            m_sim.SetDamper(nBus, move);
-        Connect();
-        SuperviseLink();
-        ASSERT_TRUE(GetZntrWrtn().HasMaintMarking());
-        m_run = Run({m_nGroup}, 2, 40, 20);
-    }
     // Lines the program wrote twice in a row (one it did not take the answer of).
     static int Repeats(const std::vector<std::string>& lines)
     {
@@ -192,9 +137,6 @@ class WrtnOwedPty : public NTest::CWrtnPtyTest
             n += lines[i] == lines[i - 1] ? 1 : 0;
         return n;
     }
-
-    int m_nGroup = 0;
-    CWrtnCard m_run;
 };
 
 class WrtnOwedPtyPulled : public WrtnOwedPty, public ::testing::WithParamInterface<CCase>

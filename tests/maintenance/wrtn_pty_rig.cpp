@@ -176,4 +176,60 @@ std::vector<std::string> CWrtnPtyTest::Messages() const
     return texts;
 }
 
+std::vector<std::string> SwitchedWithoutLogin(const std::vector<CSimZntr::CEntry>& transcript)
+{
+    std::vector<std::string> bad;
+    bool bAsked = false;
+    bool bConfirmed = false;
+    for (const CSimZntr::CEntry& e : transcript)
+    {
+        const std::vector<std::string> w = CSimZntr::Words(e.text);
+        if (w.empty())
+            continue;
+        if (e.dir == '<')
+        {
+            if (e.text.rfind("QMT/S ZENTRALE VERSION", 0) == 0)
+                bConfirmed = false;
+            else if (bAsked)
+                bConfirmed = w[0] == "OK";
+            bAsked = false;
+            continue;
+        }
+        if (e.dir != '>')
+            continue;
+        if (w[0] == "login" || w[0] == "logout")
+        {
+            bAsked = w.size() >= 2 && w[1] == "maintenance";
+            bConfirmed = false;
+        }
+        else if (w.size() >= 2 && w[0].front() == '[' && (w[1] == "output" || w[1] == "maintenance") && !bConfirmed)
+            bad.push_back(e.text);
+    }
+    return bad;
+}
+
+void CWrtnOwedPtyTest::SetUp()
+{
+    CWrtnPtyTest::SetUp();
+    std::vector<LONG> dampers;
+    for (int nBus : {1, 2})
+    {
+        DamperModule(nBus, "Tirl");
+        m_sim.SetModule(nBus, nBus, "TIRL");
+        dampers.push_back(Damper(nBus == 1 ? "K01" : "K02", nBus, 2));
+    }
+    m_nGroup = Group("Keller", dampers);
+    m_sim.SetVersion("5.0.40"); // marks the modules under test
+}
+
+void CWrtnOwedPtyTest::Begin(const CSimDamper::CConfig& move)
+{
+    for (int nBus : {1, 2})
+        m_sim.SetDamper(nBus, move);
+    Connect();
+    SuperviseLink();
+    ASSERT_TRUE(GetZntrWrtn().HasMaintMarking());
+    m_run = Run({m_nGroup}, 2, 40, 20);
+}
+
 } // namespace NTest

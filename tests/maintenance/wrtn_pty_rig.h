@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace NTest
 {
@@ -75,6 +76,25 @@ class CWrtnPtyTest : public CWrtnRunDb, protected CWrtnPtyRig
 
     CWrtnMngr m_mngr;
     CNtfLog m_log;
+};
+
+// Lines that switched an output or set or cleared a marking while the unit was not confirmed
+// logged in for maintenance: before the login's "OK" (the program's lines go one at a time, so
+// the unit's first line after a login is its answer), after a logout, or after the unit announced
+// a restart (which ends every login) and before a new login's "OK".
+std::vector<std::string> SwitchedWithoutLogin(const std::vector<CSimZntr::CEntry>& transcript);
+
+// Two dampers "K01" and "K02" on output 2 of modules 1 and 2 in the group "Keller", the unit
+// marking the modules under test.
+class CWrtnOwedPtyTest : public CWrtnPtyTest
+{
+  protected:
+    void SetUp() override;
+    // Both dampers as given, the link up and supervised, the run of both (window 2) stored.
+    void Begin(const CSimDamper::CConfig& move);
+
+    int m_nGroup = 0;
+    CWrtnCard m_run;
 };
 
 } // namespace NTest

@@ -111,6 +111,11 @@ class CSimZntr
     {
         m_refusedMarks[nBus] = true;
     }
+    // ... taken again.
+    void AcceptMarking(int nBus)
+    {
+        m_refusedMarks.erase(nBus);
+    }
     // The role of the last "login role protocol" ("maintenance", "supervisor"), empty before.
     const std::string& LoginRole() const
     {

@@ -1,0 +1,276 @@
+// What a run set in the central unit, put back in the situations a live plant meets beyond a
+// single pulled cable: two dampers failing at once while the cable goes during their put-back, a
+// unit that refuses a put-back, a unit that restarts in the middle of a run (its maintenance
+// login gone), and "Sto&p" against a unit whose every answer comes late. The program's manager
+// and protocol engine on a pseudo-terminal, the simulated unit with two motorised dampers on the
+// fake clock; judged by what the unit received and holds, and what the user was told.
+#include "link/prot_dp.h"
+#include "link/zntr_mngr.h"
+#include "tests/maintenance/wrtn_pty_rig.h"
+#include "tests/maintenance/wrtn_run_fixture.h"
+#include "tests/support/zntr/sim_zntr.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using NTest::CSimDamper;
+using NTest::SwitchedWithoutLogin;
+
+bool EndsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int CountEnding(const std::vector<std::string>& lines, const std::string& tail)
+{
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return EndsWith(l, tail); }));
+}
+
+class WrtnOwedProbe : public NTest::CWrtnOwedPtyTest
+{
+  protected:
+    int PosState(int i) const
+    {
+        return m_mngr.GetRunCard().m_arrPos.at(static_cast<std::size_t>(i)).m_nState;
+    }
+    // Every output as before, no module marked, logged out, nothing owed.
+    void ExpectPlantBack()
+    {
+        for (int nBus : {1, 2})
+        {
+            EXPECT_EQ(m_sim.Outputs(nBus), 0u) << "output of bus " << nBus << "\n" << m_sim.TranscriptText();
+            EXPECT_EQ(m_sim.Maintenance(nBus), 0) << "marking of bus " << nBus << "\n" << m_sim.TranscriptText();
+        }
+        EXPECT_EQ(m_sim.LoginRole(), "supervisor") << m_sim.TranscriptText();
+        EXPECT_FALSE(GetZntrWrtn().Owed().IsOwed(0)) << GetZntrWrtn().Owed().Describe(0).Str();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Two dampers that stick at once; the cable goes as the first of them is switched back.
+
+struct CTwoFaults
+{
+    const char* name;
+    int nSeconds; // the outage; 0: for good
+    bool bStop;   // "Sto&p" 2 s into the outage
+};
+
+void PrintTo(const CTwoFaults& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WrtnOwedProbeTwoFaults : public WrtnOwedProbe, public ::testing::WithParamInterface<CTwoFaults>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Cut, WrtnOwedProbeTwoFaults,
+                         ::testing::Values(CTwoFaults{"Back5s", 5, false}, CTwoFaults{"Back12s", 12, false},
+                                           CTwoFaults{"Back12sStop", 12, true}, CTwoFaults{"ForGood", 0, false}),
+                         [](const ::testing::TestParamInfo<CTwoFaults>& info) { return info.param.name; });
+
+TEST_P(WrtnOwedProbeTwoFaults, BothFaultsStandAndThePlantGoesBack)
+{
+    const CTwoFaults c = GetParam();
+    Begin({2, 1, 2, 2, 8, CSimDamper::EFault::eStuck});
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    // Both switched, then the first put-back of a stuck damper goes out.
+    ASSERT_LT(RunUntil(
+                  [&] {
+                      const std::vector<std::string> r = m_sim.Received();
+                      return CountEnding(r, " output 1 2 0") + CountEnding(r, " output 2 2 0") > 0;
+                  },
+                  200),
+              200)
+        << m_sim.TranscriptText();
+    EXPECT_EQ(CountEnding(m_sim.Received(), " output 1 2 1") + CountEnding(m_sim.Received(), " output 2 2 1"), 2)
+        << "both switched at once\n"
+        << m_sim.TranscriptText();
+    m_sim.SetPulled(true);
+    const int nOutage = c.nSeconds ? c.nSeconds : 12;
+    if (c.bStop)
+    {
+        RunUntil([] { return false; }, 2, true);
+        m_mngr.RequestAbort();
+        m_mngr.ClearMarkings();
+        RunUntil([] { return false; }, nOutage - 2, true);
+    }
+    else
+        RunUntil([] { return false; }, nOutage, true);
+    m_sim.SetPulled(c.nSeconds == 0);
+    RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300, c.nSeconds == 0);
+    ASSERT_EQ(m_mngr.GetRunState(), eWrtnIdle) << m_sim.TranscriptText();
+    Program(60);
+
+    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
+    // Neither stuck damper is passed, and neither verdict is lost to the outage.
+    for (const CWrtnCard::CPos& p : m_mngr.GetRunCard().m_arrPos)
+        EXPECT_TRUE(p.m_nStatus == eWrtnStatusTimeout || p.m_nStatus == eWrtnStatusFaulty)
+            << p.m_strKlappe.Str() << ": " << CWrtnCard::GetStatusText(p.m_nStatus).Str();
+    if (c.nSeconds != 0)
+    {
+        ExpectPlantBack();
+        return;
+    }
+    const std::string told = m_mngr.GetNotPutBack().Str();
+    for (int nBus : {1, 2})
+        if (m_sim.Outputs(nBus) != 0)
+        {
+            EXPECT_NE(told.find("K0" + std::to_string(nBus) + " (Bus-Nr. 00" + std::to_string(nBus)), std::string::npos)
+                << told;
+        }
+    if (m_sim.LoginRole() == "maintenance")
+    {
+        EXPECT_NE(told.find("für die Wartung angemeldet"), std::string::npos) << told;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A unit that refuses to clear a module's marking ("ERROR") once the run has marked it: the run
+// cannot put it back. The user is told which module stays marked; the unit is not left logged in
+// for maintenance behind it for ever, nor flooded with the refused line. A refusal that passes
+// (the unit takes the line again after 10 s) leaves the plant back.
+
+struct CRefusal
+{
+    const char* name;
+    int nRefusedSeconds; // 0: for good
+};
+
+void PrintTo(const CRefusal& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WrtnOwedProbeRefused : public WrtnOwedProbe, public ::testing::WithParamInterface<CRefusal>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Marking, WrtnOwedProbeRefused,
+                         ::testing::Values(CRefusal{"For10s", 10}, CRefusal{"ForGood", 0}),
+                         [](const ::testing::TestParamInfo<CRefusal>& info) { return info.param.name; });
+
+TEST_P(WrtnOwedProbeRefused, RefusedPutBackIsToldNotFloodedAndTheLoginEnds)
+{
+    const CRefusal c = GetParam();
+    Begin({2, 1, 2, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    ASSERT_LT(RunUntil([&] { return m_sim.Maintenance(1) != 0; }, 200), 200) << m_sim.TranscriptText();
+    m_sim.RefuseMarking(1);
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    const std::string told = m_mngr.GetNotPutBack().Str();
+    if (c.nRefusedSeconds)
+    {
+        Program(c.nRefusedSeconds);
+        m_sim.AcceptMarking(1);
+        Program(30);
+        ExpectPlantBack();
+        return;
+    }
+    EXPECT_NE(told.find("gekennzeichnet sein können:\n    Bus-Nr. 001"), std::string::npos) << told;
+    const std::size_t nBefore = m_sim.Received().size();
+    Program(60);
+    const std::vector<std::string> r = m_sim.Received();
+    const std::vector<std::string> after(r.begin() + static_cast<std::ptrdiff_t>(nBefore), r.end());
+    // The refused line asked again at most a few times a minute, not every two seconds.
+    EXPECT_LE(CountEnding(after, " maintenance 1 0"), 5) << m_sim.TranscriptText();
+    // The rest of the plant back, and the unit not left in maintenance.
+    EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 0u);
+    EXPECT_EQ(m_sim.Maintenance(2), 0);
+    EXPECT_EQ(m_sim.LoginRole(), "supervisor") << "the unit left logged in for maintenance\n" << m_sim.TranscriptText();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The unit restarts while the first damper runs (its banner; every login ends with it), with the
+// cable in or after a 5 s outage: nothing is switched or marked again before the unit has
+// confirmed a new maintenance login; at the end the plant is back and the unit logged out.
+
+struct CRestart
+{
+    const char* name;
+    int nOutage; // seconds the cable is out before the unit comes back restarted
+};
+
+void PrintTo(const CRestart& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WrtnOwedProbeRestart : public WrtnOwedProbe, public ::testing::WithParamInterface<CRestart>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Unit, WrtnOwedProbeRestart,
+                         ::testing::Values(CRestart{"CableIn", 0}, CRestart{"After5sOutage", 5}),
+                         [](const ::testing::TestParamInfo<CRestart>& info) { return info.param.name; });
+
+TEST_P(WrtnOwedProbeRestart, NothingSwitchedWithoutANewLogin)
+{
+    const CRestart c = GetParam();
+    Begin({2, 1, 2, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    ASSERT_LT(RunUntil([&] { return PosState(0) == ePosLz1Moved || PosState(0) == ePosLz1First; }, 200), 200)
+        << m_sim.TranscriptText();
+    if (c.nOutage)
+    {
+        m_sim.SetPulled(true);
+        RunUntil([] { return false; }, c.nOutage, true);
+        m_sim.SetPulled(false);
+    }
+    m_sim.SendRestart();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(30);
+
+    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
+    ExpectPlantBack();
+}
+
+// ---------------------------------------------------------------------------------------------
+// "Sto&p" while the first damper travels, against a unit whose every answer comes late within
+// the deadline: the put-back goes once per output, no healthy damper is judged, nothing reported
+// as left.
+
+class WrtnOwedProbeLateStop : public WrtnOwedProbe, public ::testing::WithParamInterface<int>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Ms, WrtnOwedProbeLateStop, ::testing::Values(2000, 3500));
+
+TEST_P(WrtnOwedProbeLateStop, StopPutsBackOnceWithoutAVerdict)
+{
+    CSimDamper::CConfig move;
+    move.nLeaveMs = 2000;
+    move.nReachMs = 6500;
+    Begin(move);
+    m_sim.SetReportSwitches(true);
+    m_sim.SetAnswerDelay(GetParam());
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    ASSERT_LT(RunUntil([&] { return PosState(0) == ePosLz1First || PosState(0) == ePosLz1Second; }, 200), 200)
+        << m_sim.TranscriptText();
+    m_mngr.RequestAbort();
+    m_mngr.ClearMarkings();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(20);
+
+    for (const CWrtnCard::CPos& p : m_mngr.GetRunCard().m_arrPos)
+        EXPECT_TRUE(p.m_nStatus == eWrtnStatusAborted || p.m_nStatus == eWrtnStatusNew)
+            << p.m_strKlappe.Str() << ": " << CWrtnCard::GetStatusText(p.m_nStatus).Str();
+    EXPECT_TRUE(m_mngr.GetNotPutBack().IsEmpty()) << m_mngr.GetNotPutBack().Str();
+    const std::vector<std::string> r = m_sim.Received();
+    for (int nBus : {1, 2})
+        EXPECT_LE(CountEnding(r, " output " + std::to_string(nBus) + " 2 0"), 1) << m_sim.TranscriptText();
+    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
+    ExpectPlantBack();
+    EXPECT_EQ(m_prot.GetLinkUp(), 1) << "never lost";
+}
+
+} // namespace
