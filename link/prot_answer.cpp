@@ -127,6 +127,9 @@ bool CProt_DP::TakeUnitTexts(const CString& sUp)
         if (m_pApp)
             m_pApp->ShowStatusReport("Neustart der Zentraleneinheit !");
         g_logUserInfo.Write("Neustart der Zentraleneinheit !!!");
+        // What the unit's words showed before it is not what they show after: a look across
+        // the restart measures nothing.
+        ++m_nFaults;
         if (m_pZntr)
         {
             m_pZntr->OnZntrRestart();

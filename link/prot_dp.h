@@ -192,8 +192,9 @@ class CProt_DP : public CMsgTarget
     // clock) and the line faults counted by then. False while it waits in the queue, and for a
     // line that was never written or whose slot a later line has taken.
     bool GetWritten(const CLineTicket& ticket, std::int64_t& nSentMs, unsigned& nFaults) const;
-    // The line faults since the program started: answer deadlines missed and queued lines
-    // dropped. A look at the unit's words across a change of it may have waited on the line.
+    // The line faults since the program started: answer deadlines missed, queued lines dropped
+    // and the unit's restarts. A look at the unit's words across a change of it may have waited
+    // on the line, or seen another start of the unit.
     unsigned GetLineFaults() const
     {
         return m_nFaults;
@@ -434,7 +435,7 @@ class CProt_DP : public CMsgTarget
     unsigned m_nLastQueued = 0; // number taken by the last queued command
     int m_nLastSlot = -1;       // its slot
     unsigned m_nEpoch = 0;      // generation of the queue, counted up by Reset
-    unsigned m_nFaults = 0;     // line faults: missed deadlines, dropped lines
+    unsigned m_nFaults = 0;     // line faults: missed deadlines, dropped lines, restarts of the unit
     int m_nTimeouts = 0;        // consecutive missed deadlines
     int m_nDiscCount = 0;       // disconnect countdown
     std::int64_t m_tDiscStart = 0;

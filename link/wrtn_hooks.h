@@ -69,6 +69,7 @@ struct CWrtnOwed
     int nNr = 0;     // the output's or input's number
     int nValue = 0;  // the value that puts it back
     CString strName; // what the user knows it by (the damper, the input)
+    bool bRefused = false; // the unit would not take it back: no longer asked, still named
 };
 
 // The maintenance login as the unit took it.
@@ -83,7 +84,8 @@ enum EWrtnLogin
 // The one owner of what the program has set in the central unit (link/zntr_owed.h): a holder
 // (the run, the simulation window) registers what it sets and lets go of it; what it let go of
 // is sent back to the unit, again while the link is down or the unit does not confirm it,
-// until the unit confirms it, whether its holder goes on, stops or is gone.
+// until the unit confirms it, whether its holder goes on, stops or is gone. What the unit
+// refuses a few times is no longer asked; it stays named until its holder sets it again.
 class IZntrOwed
 {
   public:
@@ -92,6 +94,9 @@ class IZntrOwed
     // until PutBack: 1 when sent, -1 when the unit is not connected (nothing sent, nothing held).
     virtual int LogIn(int nHolder) = 0;
     virtual int GetLogin(int nHolder) const = 0;
+    // The unit restarted: the maintenance logins it had taken are gone. Each is asked again
+    // once the link is up; outputs and markings of its holder wait for its "OK".
+    virtual void LoginLost() = 0;
     // The holder has set it (and keeps it set until it lets go).
     virtual void Hold(const CWrtnOwed& what) = 0;
     // Put it back now (also what was never held), until the unit confirms it.
@@ -100,11 +105,15 @@ class IZntrOwed
     virtual void PutBackAll(int nHolder) = 0;
     // The holder has it again (set anew, or the unit confirmed it otherwise): nothing owed.
     virtual void Forget(const CWrtnOwed& what) = 0;
-    // Something the holder (0: any) let go of is not confirmed back yet.
+    // Something the holder (0: any) let go of is not confirmed back yet and still asked.
     virtual bool IsOwed(int nHolder) const = 0;
+    // Of that, something waits for the link or the unit's first answer: false once the unit has
+    // refused all of it at least once (it is asked again a few times) or for good.
+    virtual bool AwaitsUnit(int nHolder) const = 0;
     // The owner keeps it: held, or let go of and not confirmed back yet.
     virtual bool Has(const CWrtnOwed& what) const = 0;
-    // What the holder (0: every holder) let go of and the unit has not confirmed back.
+    // What the holder (0: every holder) let go of and the unit has not confirmed back, what it
+    // refused too.
     virtual std::vector<CWrtnOwed> GetOwed(int nHolder) const = 0;
     // The same in words for the user, a section or line each ("\nKlappen, deren Ausgang noch
     // geschaltet sein kann:\n    K12 (Bus-Nr. 012, Ausgang 2 soll aus sein)"); empty for none.
@@ -126,6 +135,9 @@ class CZntrOwedNone : public IZntrOwed
     {
         return eWrtnLoginNone;
     }
+    void LoginLost() override
+    {
+    }
     void Hold(const CWrtnOwed& /*what*/) override
     {
     }
@@ -139,6 +151,10 @@ class CZntrOwedNone : public IZntrOwed
     {
     }
     bool IsOwed(int /*nHolder*/) const override
+    {
+        return false;
+    }
+    bool AwaitsUnit(int /*nHolder*/) const override
     {
         return false;
     }
@@ -273,8 +289,9 @@ class IZntrWrtn
     {
         return true;
     }
-    // Answer deadlines missed and queued lines dropped since the program started: a look at the
-    // module words after a change of it may have waited on the line for seconds.
+    // Answer deadlines missed, queued lines dropped and restarts of the unit since the program
+    // started: a look at the module words after a change of it may have waited on the line for
+    // seconds, or seen the unit start again.
     virtual unsigned GetLineFaults() const
     {
         return 0;

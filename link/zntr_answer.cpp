@@ -383,6 +383,8 @@ void CZntrMngr::OnCmdDone(int nReqCode)
 
 void CZntrMngr::OnZntrRestart()
 {
+    // A restart ends the unit's logins: outputs and markings wait for the maintenance login.
+    m_wrtn.Owed().LoginLost();
     m_bSyncRequest = 1;
     m_byInfoStep = 0;
     if (GetLivePropCard().m_opt.m_bSynch)

@@ -1,5 +1,6 @@
 #include "link/zntr_owed.h"
 
+#include "framework/logfile.h"
 #include "platform/base/clock.h"
 
 #include <algorithm>
@@ -69,6 +70,8 @@ int CZntrOwed::LogIn(int nHolder)
     pItem->bDue = false;
     pItem->nStep = 0;
     pItem->nLogin = eWrtnLoginWaiting;
+    pItem->bRelogin = false;
+    pItem->nRefused = 0;
     pItem->line = m_unit.LastLine();
     pItem->nAskedMs = NPlat::TickMs();
     return 1;
@@ -80,8 +83,29 @@ int CZntrOwed::GetLogin(int nHolder) const
     return pItem ? pItem->nLogin : eWrtnLoginNone;
 }
 
+void CZntrOwed::LoginLost()
+{
+    for (CItem& item : m_items)
+        if (item.what.nWhat == CWrtnOwed::eLogin &&
+            (item.nLogin == eWrtnLoginWaiting || item.nLogin == eWrtnLoginConfirmed))
+        {
+            item.nLogin = eWrtnLoginWaiting;
+            item.bRelogin = true;
+        }
+}
+
 void CZntrOwed::FollowLogin(CItem& item)
 {
+    if (item.bRelogin)
+    {
+        if (m_unit.IsLinkUp() && m_unit.ChkConnect(4) > 0)
+        {
+            item.bRelogin = false;
+            item.line = m_unit.LastLine();
+            item.nAskedMs = NPlat::TickMs();
+        }
+        return;
+    }
     switch (m_unit.GetLineAnswer(item.line))
     {
     case eWrtnAnswerOk:
@@ -113,6 +137,8 @@ void CZntrOwed::Hold(const CWrtnOwed& what)
         // Set again: what puts it back is what it was before it was first set.
         pItem->bDue = false;
         pItem->nStep = 0;
+        pItem->nRefused = 0;
+        pItem->what.bRefused = false;
         return;
     }
     m_items.push_back(Item(what));
@@ -138,6 +164,8 @@ void CZntrOwed::PutBack(const CWrtnOwed& what)
     {
         pItem->what.nValue = what.nValue;
         pItem->nStep = 0;
+        pItem->nRefused = 0;
+        pItem->what.bRefused = false;
     }
     if (!what.strName.IsEmpty())
         pItem->what.strName = what.strName;
@@ -170,7 +198,17 @@ void CZntrOwed::Forget(const CWrtnOwed& what)
 bool CZntrOwed::IsOwed(int nHolder) const
 {
     return std::any_of(m_items.begin(), m_items.end(),
-                       [&](const CItem& i) { return i.bDue && OfHolder(i.what, nHolder); });
+                       [&](const CItem& i) { return i.bDue && !i.what.bRefused && OfHolder(i.what, nHolder); });
+}
+
+bool CZntrOwed::AwaitsUnit(int nHolder) const
+{
+    return std::any_of(m_items.begin(), m_items.end(), [&](const CItem& i) {
+        if (!i.bDue || i.what.bRefused || i.nRefused > 0 || !OfHolder(i.what, nHolder))
+            return false;
+        // A logout behind what the unit refused waits for that, not for the unit.
+        return i.what.nWhat != CWrtnOwed::eLogin || !OwesBeforeLogin(i.what.nHolder);
+    });
 }
 
 bool CZntrOwed::Has(const CWrtnOwed& what) const
@@ -190,8 +228,22 @@ std::vector<CWrtnOwed> CZntrOwed::GetOwed(int nHolder) const
 bool CZntrOwed::OwesBeforeLogin(int nHolder) const
 {
     return std::any_of(m_items.begin(), m_items.end(), [&](const CItem& i) {
-        return i.bDue && i.what.nHolder == nHolder && i.what.nWhat != CWrtnOwed::eLogin;
+        return i.bDue && !i.what.bRefused && i.what.nHolder == nHolder && i.what.nWhat != CWrtnOwed::eLogin;
     });
+}
+
+bool CZntrOwed::NeedsLogin(const CItem& item) const
+{
+    return (item.what.nWhat == CWrtnOwed::eOutput || item.what.nWhat == CWrtnOwed::eMarking) &&
+           FindLogin(item.what.nHolder) != nullptr;
+}
+
+void CZntrOwed::GiveUp(CItem& item)
+{
+    item.what.bRefused = true;
+    item.nStep = 0;
+    g_logErrorAct.Write("Die Zentrale nimmt nicht zurück, was das Programm gesetzt hat; es wird nicht mehr gesendet." +
+                        Describe(std::vector<CWrtnOwed>{item.what}) + "\nBitte an der Zentrale prüfen und zurückstellen.");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -203,16 +255,28 @@ void CZntrOwed::Pay()
     for (std::size_t i = 0; i < m_items.size();)
     {
         CItem& item = m_items[i];
-        if (!item.bDue)
+        const bool bLogin = item.what.nWhat == CWrtnOwed::eLogin;
+        // The maintenance login is followed while it is held, and while what the holder let go
+        // of still needs it.
+        if (bLogin && item.nLogin == eWrtnLoginWaiting && (!item.bDue || OwesBeforeLogin(item.what.nHolder)))
+            FollowLogin(item);
+        if (!item.bDue || item.what.bRefused)
         {
-            if (item.what.nWhat == CWrtnOwed::eLogin && item.nLogin == eWrtnLoginWaiting)
-                FollowLogin(item);
             ++i;
             continue;
         }
         // The holder's login goes last: what it switched is put back while it may.
-        if (item.what.nWhat == CWrtnOwed::eLogin && OwesBeforeLogin(item.what.nHolder))
+        if (bLogin && OwesBeforeLogin(item.what.nHolder))
         {
+            ++i;
+            continue;
+        }
+        // Outputs and markings of a maintenance holder wait for the unit to hold its login; one
+        // the unit refuses leaves them to the user.
+        if (!bLogin && NeedsLogin(item) && GetLogin(item.what.nHolder) != eWrtnLoginConfirmed)
+        {
+            if (GetLogin(item.what.nHolder) == eWrtnLoginRefused)
+                GiveUp(item);
             ++i;
             continue;
         }
@@ -221,8 +285,10 @@ void CZntrOwed::Pay()
             m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (item.nStep == 0 && m_unit.IsLinkUp() && (item.nAskedMs == 0 || nMs - item.nAskedMs >= RETRY_MS) &&
-            !Send(item))
+        // What the unit refused is asked again at ever longer spans.
+        const std::int64_t nRetryMs = RETRY_MS << std::max(0, item.nRefused - 1);
+        if (item.nStep == 0 && !item.what.bRefused && m_unit.IsLinkUp() &&
+            (item.nAskedMs == 0 || nMs - item.nAskedMs >= nRetryMs) && !Send(item))
             item.nAskedMs = nMs; // the unit took nothing: again a little later
         ++i;
     }
@@ -315,15 +381,20 @@ bool CZntrOwed::Confirmed(CItem& item, std::int64_t nMs)
         break;
     default: {
         const int nAnswer = m_unit.GetLineAnswer(item.line);
-        nResult = nAnswer == eWrtnAnswerPending ? 2 : nAnswer == eWrtnAnswerOk ? 0 : 1;
+        nResult = nAnswer == eWrtnAnswerPending ? 2 : nAnswer == eWrtnAnswerOk ? 0 : nAnswer == eWrtnAnswerRefused ? 1 : 5;
         bBack = nResult == 0;
         break;
     }
     }
     if (bBack)
         return true;
-    // Not answered yet: it waits, unless its answer is overdue. Refused, lost, or not back:
-    // sent again.
+    // Refused, or answered and not back: sent again, a few times.
+    if ((nResult == 0 || nResult == 1) && ++item.nRefused >= REFUSED_TRIES)
+    {
+        GiveUp(item);
+        return false;
+    }
+    // Not answered yet: it waits, unless its answer is overdue. Lost: sent again.
     if (nResult != 2 || Overdue(item, nMs))
         item.nStep = 0;
     return false;
@@ -348,30 +419,33 @@ CString CZntrOwed::Describe(const std::vector<CWrtnOwed>& owed)
     CString strModes;
     for (const CWrtnOwed& o : byBus)
     {
+        // What the unit would not take back is named as such.
+        const char* pszRefused = o.bRefused ? " (von der Zentrale abgelehnt)" : "";
         CString strLine;
         switch (o.nWhat)
         {
         case CWrtnOwed::eOutput:
         case CWrtnOwed::eInput:
-            strLine.Format("\n    %s (Bus-Nr. %03d, %s %d soll %s sein)", o.strName.GetString(), o.nBus,
-                           o.nWhat == CWrtnOwed::eOutput ? "Ausgang" : "Eingang", o.nNr, o.nValue ? "an" : "aus");
+            strLine.Format("\n    %s (Bus-Nr. %03d, %s %d soll %s sein)%s", o.strName.GetString(), o.nBus,
+                           o.nWhat == CWrtnOwed::eOutput ? "Ausgang" : "Eingang", o.nNr, o.nValue ? "an" : "aus",
+                           pszRefused);
             (o.nHolder == eWrtnHolderRun ? strDampers : strPoints) += strLine;
             break;
         case CWrtnOwed::eMarking:
-            strLine.Format("\n    Bus-Nr. %03d", o.nBus);
+            strLine.Format("\n    Bus-Nr. %03d%s", o.nBus, pszRefused);
             strModules += strLine;
             break;
         case CWrtnOwed::eSimulation:
-            strModes += "\nDie Zentrale kann noch im Simulationsbetrieb sein.";
+            strModes += CString("\nDie Zentrale kann noch im Simulationsbetrieb sein") + pszRefused + ".";
             break;
         case CWrtnOwed::eExternal:
-            strModes += "\nDer externe Zugriff auf die Module kann noch freigegeben sein.";
+            strModes += CString("\nDer externe Zugriff auf die Module kann noch freigegeben sein") + pszRefused + ".";
             break;
         case CWrtnOwed::eManual:
-            strModes += "\nDie Verknüpfungen der Zentrale können noch abgeschaltet sein.";
+            strModes += CString("\nDie Verknüpfungen der Zentrale können noch abgeschaltet sein") + pszRefused + ".";
             break;
         case CWrtnOwed::eLogin:
-            strModes += "\nDie Zentrale kann noch für die Wartung angemeldet sein.";
+            strModes += CString("\nDie Zentrale kann noch für die Wartung angemeldet sein") + pszRefused + ".";
             break;
         default:
             break;

@@ -2,7 +2,10 @@
 // outputs and markings of a run, simulated inputs and outputs, simulation mode, external access
 // and the unit's links switched off. A holder registers what it sets and lets go of it; what it
 // let go of is sent back whenever the link is up, again when the unit does not confirm it, until
-// it does, whether its holder goes on, stops or is gone. Works on the unit through IZntrWrtn;
+// it does, whether its holder goes on, stops or is gone; what the unit refuses REFUSED_TRIES
+// times (asked at growing spans) is no longer asked, written to "ErrorAct" and named by Describe. Outputs and markings of a
+// holder that logged in for maintenance go only while the unit holds that login (a restart of the
+// unit ends it: it is asked again); the holder's logout goes last. Works on the unit through IZntrWrtn;
 // the central-unit manager keeps one for the program (CZntrWrtn), tests give it a unit of theirs.
 #pragma once
 
@@ -16,8 +19,11 @@ class CZntrOwed : public IZntrOwed
   public:
     // A confirmation that has not come this long after its line went out is asked again.
     static constexpr std::int64_t ANSWER_MS = 10000;
-    // A put-back the unit refused or reported not done is sent again after this long.
+    // A put-back the unit refused or reported not done is sent again after this long, twice as
+    // long after each further refusal.
     static constexpr std::int64_t RETRY_MS = 2000;
+    // The unit refused a put-back (or reported it not done) this often: it is no longer asked.
+    static constexpr int REFUSED_TRIES = 5;
 
     explicit CZntrOwed(IZntrWrtn& unit) : m_unit(unit)
     {
@@ -25,11 +31,13 @@ class CZntrOwed : public IZntrOwed
 
     int LogIn(int nHolder) override;
     int GetLogin(int nHolder) const override;
+    void LoginLost() override;
     void Hold(const CWrtnOwed& what) override;
     void PutBack(const CWrtnOwed& what) override;
     void PutBackAll(int nHolder) override;
     void Forget(const CWrtnOwed& what) override;
     bool IsOwed(int nHolder) const override;
+    bool AwaitsUnit(int nHolder) const override;
     bool Has(const CWrtnOwed& what) const override;
     std::vector<CWrtnOwed> GetOwed(int nHolder) const override;
     CString Describe(int nHolder) const override;
@@ -48,6 +56,8 @@ class CZntrOwed : public IZntrOwed
         CWrtnLine line;              // the line that confirms it
         std::int64_t nAskedMs = 0;   // when it was last sent
         int nLogin = eWrtnLoginNone; // eLogin held: the maintenance login as the unit took it
+        bool bRelogin = false;       // eLogin: the unit lost it; asked again once the link is up
+        int nRefused = 0;            // the unit refused it (or reported it not done) so often
     };
 
     static CItem Item(const CWrtnOwed& what);
@@ -61,8 +71,13 @@ class CZntrOwed : public IZntrOwed
     bool Confirmed(CItem& item, std::int64_t nMs);
     // The maintenance login held: sent again when it was lost, its answer taken.
     void FollowLogin(CItem& item);
-    // Whether the holder still owes the unit more than its login.
+    // Whether the holder still owes the unit more than its login (what the unit refused aside).
     bool OwesBeforeLogin(int nHolder) const;
+    // An output or marking of a holder that logged in for maintenance: it goes only while the
+    // unit holds that login.
+    bool NeedsLogin(const CItem& item) const;
+    // The unit would not take it back: no longer asked; the log names it.
+    static void GiveUp(CItem& item);
     bool Overdue(const CItem& item, std::int64_t nMs) const;
 
     IZntrWrtn& m_unit;

@@ -94,6 +94,7 @@ bool CWrtnMngr::Start(const CWrtnCard& card)
     m_bPrepared = false;
     m_bLoggingIn = false;
     m_bLoggedIn = false;
+    m_nLoginLostMs = 0;
     m_bEnding = false;
     m_bNoWait = false;
     m_bClosing = false;
@@ -132,7 +133,7 @@ void CWrtnMngr::StopRunning()
                 GetZntrWrtn().Owed().PutBack(RunOwed(CWrtnOwed::eLogin, 0));
             PayOwed();
             GetZntrWrtn().SendExternalClear();
-            if (GetZntrWrtn().Owed().IsOwed(eWrtnHolderRun))
+            if (LeftInUnit())
                 g_logErrorAct.Write(NotPutBackText());
             return;
         }
@@ -476,6 +477,12 @@ void CWrtnMngr::StateRun()
         m_nStepResult = 2;
         return;
     }
+    // Nothing more is switched on a unit that lost the run's login for good.
+    if (LoginLostForGood())
+    {
+        PayOwed();
+        return;
+    }
     FollowLines();
     Watch();
     CActive& a = *ChooseEntry();
@@ -486,9 +493,34 @@ void CWrtnMngr::StateRun()
     PayOwed();
 }
 
+bool CWrtnMngr::UnitHearsRun() const
+{
+    IZntrWrtn& unit = GetZntrWrtn();
+    if (!unit.IsLinkUp())
+        return false;
+    return !m_bLoggedIn || m_bLoggingIn || unit.Owed().GetLogin(eWrtnHolderRun) == eWrtnLoginConfirmed;
+}
+
+bool CWrtnMngr::LoginLostForGood()
+{
+    const int nLogin = GetZntrWrtn().Owed().GetLogin(eWrtnHolderRun);
+    if (!m_bLoggedIn || m_bLoggingIn || nLogin == eWrtnLoginConfirmed)
+    {
+        m_nLoginLostMs = 0;
+        return false;
+    }
+    const std::int64_t nMs = NPlat::TickMs();
+    if (m_nLoginLostMs == 0)
+        m_nLoginLostMs = std::max<std::int64_t>(nMs, 1);
+    if (nLogin != eWrtnLoginRefused && nMs - m_nLoginLostMs < std::int64_t(LOGIN_WAIT_SECONDS) * 1000)
+        return false;
+    LoginFailed();
+    return true;
+}
+
 void CWrtnMngr::NoteLink()
 {
-    if (GetZntrWrtn().IsLinkUp())
+    if (UnitHearsRun())
         m_nDownSinceMs = 0;
     else if (m_nDownSinceMs == 0)
         m_nDownSinceMs = std::max<std::int64_t>(NPlat::TickMs(), 1);
@@ -551,7 +583,7 @@ void CWrtnMngr::SendAgain(CActive& a)
 
 void CWrtnMngr::ResumeAfterOutage()
 {
-    if (!GetZntrWrtn().IsLinkUp())
+    if (!UnitHearsRun())
         return;
     for (std::size_t i = 0; i < m_active.size(); ++i)
     {
@@ -571,7 +603,7 @@ void CWrtnMngr::Watch()
     const NLib::CDateTime now = NLib::CDateTime::Now();
     const std::int64_t nMs = NPlat::TickMs();
     const unsigned nFaults = unit.GetLineFaults();
-    const bool bLinkUp = unit.IsLinkUp();
+    const bool bLinkUp = UnitHearsRun();
     for (const std::unique_ptr<CActive>& p : m_active)
     {
         CActive& a = *p;
@@ -752,9 +784,18 @@ void CWrtnMngr::PayOwed()
 
 CString CWrtnMngr::NotPutBackText() const
 {
+    // The promise only while the owner still asks the unit for something.
+    const IZntrOwed& owed = GetZntrWrtn().Owed();
     return "Die Anlage ist nicht vollständig zurückgestellt: die Zentrale hat es nicht bestätigt." +
-           GetZntrWrtn().Owed().Describe(eWrtnHolderRun) +
-           "\nDas Programm stellt sie zurück, sobald die Zentrale wieder antwortet; bitte an der Zentrale prüfen.";
+           owed.Describe(eWrtnHolderRun) +
+           (owed.IsOwed(eWrtnHolderRun)
+                ? "\nDas Programm stellt sie zurück, sobald die Zentrale wieder antwortet; bitte an der Zentrale prüfen."
+                : "\nBitte an der Zentrale prüfen und zurückstellen.");
+}
+
+bool CWrtnMngr::LeftInUnit() const
+{
+    return !GetZntrWrtn().Owed().GetOwed(eWrtnHolderRun).empty();
 }
 
 void CWrtnMngr::StorePos(int nIndex)
@@ -814,7 +855,9 @@ void CWrtnMngr::StateEnd()
     // link is down. A run whose login was never confirmed switched nothing: its logout goes
     // when the link allows, without a wait.
     const bool bClosed = m_bClosing && (!unit.IsLinkUp() || NPlat::TickMs() - m_nCloseMs >= CLOSE_WAIT_MS);
-    if (m_bPrepared && owed.IsOwed(eWrtnHolderRun) && !m_bNoWait && !m_bSilent && !bClosed &&
+    // What the unit refused is not waited for: the user is told now, the owner asks a few times
+    // more.
+    if (m_bPrepared && owed.AwaitsUnit(eWrtnHolderRun) && !m_bNoWait && !m_bSilent && !bClosed &&
         NPlat::TickMs() - m_nEndMs < std::int64_t(PUT_BACK_WAIT_SECONDS) * 1000)
     {
         m_nStepResult = c_nPuttingBack;
@@ -855,8 +898,9 @@ void CWrtnMngr::StateEnd()
             (m_strStoreError.IsEmpty() ? CString("Die Projektdatei nimmt keine Änderung an.") : m_strStoreError) +
             "\nDie Messwerte bleiben im Fenster: drucken Sie sie, und speichern Sie sie, sobald die Projektdatei "
             "wieder beschreibbar ist.");
-    // What could not be put back is told plainly; the owner goes on putting it back.
-    if (owed.IsOwed(eWrtnHolderRun))
+    // What could not be put back is told plainly; the owner goes on putting back what the unit
+    // did not refuse.
+    if (LeftInUnit())
     {
         m_strNotPutBack = NotPutBackText();
         RunFailure(m_strNotPutBack);

@@ -74,7 +74,7 @@ CWrtnMngr::CTick CWrtnMngr::MakeTick(CActive& a)
                  NLib::CDateTime::Now(),
                  NPlat::TickMs(),
                  unit.GetLineFaults(),
-                 unit.IsLinkUp()};
+                 UnitHearsRun()};
 }
 
 void CWrtnMngr::ServeEntry(CActive& a)

@@ -327,6 +327,8 @@ class CWrtnMngr : public NMr::CMngr
     void PayOwed();
     // What is still owed, in words.
     CString NotPutBackText() const;
+    // The owner names something of the run's the unit has not confirmed back (or refused).
+    bool LeftInUnit() const;
     // The maintenance login: asked once, then followed until the unit confirms it.
     void LogIn();
     void LoginFailed();
@@ -339,6 +341,12 @@ class CWrtnMngr : public NMr::CMngr
     bool Update(int nBus);
     // The link as the step finds it: since when it is down.
     void NoteLink();
+    // The unit hears the run: the link is up and, once the run has logged in, the unit holds its
+    // maintenance login (a restart of the unit ends it until the owner's new login is confirmed).
+    bool UnitHearsRun() const;
+    // A login the unit lost during the run that is not confirmed again within LOGIN_WAIT_SECONDS
+    // (or refused) ends the run as a login that failed; true then.
+    bool LoginLostForGood();
     // The output commands of the dampers being measured followed on their way: the run time
     // counts from when one went out on the line; one the link dropped before it went out is
     // sent again.
@@ -414,6 +422,7 @@ class CWrtnMngr : public NMr::CMngr
     CString m_strStoreError;         // why the last store failed
     bool m_bSilent = false;          // the manager is going: no notifications
     std::int64_t m_nDownSinceMs = 0; // the link is down since (millisecond clock), 0 while it is up
+    std::int64_t m_nLoginLostMs = 0; // the unit lost the run's login since, 0 while it holds it
     // The positions on each bus position, in run order (for IsModuleDone).
     std::map<int, std::vector<int>> m_byBus;
 };

@@ -243,4 +243,90 @@ TEST_F(ZntrOwed, WhatTheLinkOrTheUnitDidNotTakeIsAskedAgainLater)
     EXPECT_FALSE(m_owed.IsOwed(0));
 }
 
+// A put-back the unit refuses is asked again at growing spans, a few times, then no more: it
+// stays named as refused, nothing waits for it, and the holder's logout goes.
+TEST_F(ZntrOwed, ARefusedPutBackIsAskedAFewTimesThenLeftToTheUserAndTheLogoutGoes)
+{
+    ASSERT_EQ(m_owed.LogIn(eWrtnHolderRun), 1);
+    m_unit.Answer();
+    m_owed.Pay();
+    m_unit.Take();
+    m_owed.PutBack(What(CWrtnOwed::eMarking, eWrtnHolderRun, 12));
+    m_owed.PutBack(What(CWrtnOwed::eLogin, eWrtnHolderRun));
+    std::vector<std::int64_t> sentAtMs;
+    for (std::int64_t nMs = 0; nMs <= 120000; nMs += 200)
+    {
+        m_owed.Pay();
+        for (const std::string& line : m_unit.Take())
+        {
+            if (line == "maintenance 12 0")
+                sentAtMs.push_back(nMs);
+            else
+                EXPECT_TRUE(line == "logout" || line == "login supervisor") << line;
+        }
+        if (nMs == 1000)
+        {
+            EXPECT_FALSE(m_owed.AwaitsUnit(eWrtnHolderRun)) << "refused once: nothing waits for it";
+        }
+        m_unit.Answer(eWrtnAnswerRefused);
+        m_clock.AdvanceMs(200);
+    }
+    EXPECT_EQ(sentAtMs, (std::vector<std::int64_t>{0, 2000, 6000, 14000, 30000}));
+    EXPECT_FALSE(m_owed.IsOwed(eWrtnHolderRun)) << "nothing is asked any more";
+    const CString strText = m_owed.Describe(eWrtnHolderRun);
+    EXPECT_NE(strText.Find("gekennzeichnet sein können:\n    Bus-Nr. 012 (von der Zentrale abgelehnt)"), -1)
+        << strText.Str();
+    EXPECT_NE(strText.Find("noch für die Wartung angemeldet sein (von der Zentrale abgelehnt)"), -1)
+        << "the logout was refused too: " << strText.Str();
+
+    // Set again by a holder, it is the holder's again and asked anew once let go of.
+    m_owed.Hold(What(CWrtnOwed::eMarking, eWrtnHolderRun, 12));
+    EXPECT_EQ(m_owed.Describe(eWrtnHolderRun).Find("Bus-Nr. 012"), -1);
+}
+
+// A restart of the unit ends the maintenance login: an output or marking owed meanwhile waits
+// until a new login is confirmed, which goes out once the link is up. A login the unit refuses
+// leaves them to the user, and the logout goes.
+TEST_F(ZntrOwed, AfterARestartNothingIsSwitchedBeforeTheLoginIsConfirmedAgain)
+{
+    ASSERT_EQ(m_owed.LogIn(eWrtnHolderRun), 1);
+    m_unit.Answer();
+    m_owed.Pay();
+    m_unit.Take();
+    m_unit.m_outputs[11] = 0x2;
+
+    m_unit.m_bUp = false;
+    m_owed.LoginLost();
+    EXPECT_EQ(m_owed.GetLogin(eWrtnHolderRun), eWrtnLoginWaiting);
+    m_owed.PutBack(What(CWrtnOwed::eOutput, eWrtnHolderRun, 11, 2, 0));
+    m_owed.Pay();
+    m_unit.m_bUp = true;
+    m_owed.Pay();
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{"login maintenance"}) << "the output waits for the login";
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"output 11 2 0", "io 11"}));
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_FALSE(m_owed.IsOwed(eWrtnHolderRun));
+
+    // Lost again, this time for good: the unit refuses the new login.
+    m_unit.m_outputs[11] = 0x2;
+    m_owed.LoginLost();
+    m_owed.PutBack(What(CWrtnOwed::eOutput, eWrtnHolderRun, 11, 2, 0));
+    m_owed.PutBack(What(CWrtnOwed::eLogin, eWrtnHolderRun));
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{"login maintenance"});
+    m_unit.Answer(eWrtnAnswerRefused);
+    for (int i = 0; i < 3; ++i)
+    {
+        m_owed.Pay();
+        m_clock.AdvanceMs(CZntrOwed::RETRY_MS);
+    }
+    EXPECT_EQ(m_unit.Take(), (TLines{"logout", "login supervisor"})) << "no output without the login";
+    EXPECT_NE(m_owed.Describe(0).Find("K11 (Bus-Nr. 011, Ausgang 2 soll aus sein) (von der Zentrale abgelehnt)"), -1)
+        << m_owed.Describe(0).Str();
+}
+
 } // namespace

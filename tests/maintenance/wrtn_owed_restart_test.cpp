@@ -34,7 +34,7 @@ int CountEnding(const std::vector<std::string>& lines, const std::string& tail)
         std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return EndsWith(l, tail); }));
 }
 
-class WrtnOwedProbe : public NTest::CWrtnOwedPtyTest
+class WrtnOwedPlant : public NTest::CWrtnOwedPtyTest
 {
   protected:
     int PosState(int i) const
@@ -69,16 +69,16 @@ void PrintTo(const CTwoFaults& c, std::ostream* os)
     *os << c.name;
 }
 
-class WrtnOwedProbeTwoFaults : public WrtnOwedProbe, public ::testing::WithParamInterface<CTwoFaults>
+class WrtnOwedTwoFaults : public WrtnOwedPlant, public ::testing::WithParamInterface<CTwoFaults>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(Cut, WrtnOwedProbeTwoFaults,
+INSTANTIATE_TEST_SUITE_P(Cut, WrtnOwedTwoFaults,
                          ::testing::Values(CTwoFaults{"Back5s", 5, false}, CTwoFaults{"Back12s", 12, false},
                                            CTwoFaults{"Back12sStop", 12, true}, CTwoFaults{"ForGood", 0, false}),
                          [](const ::testing::TestParamInfo<CTwoFaults>& info) { return info.param.name; });
 
-TEST_P(WrtnOwedProbeTwoFaults, BothFaultsStandAndThePlantGoesBack)
+TEST_P(WrtnOwedTwoFaults, BothFaultsStandAndThePlantGoesBack)
 {
     const CTwoFaults c = GetParam();
     Begin({2, 1, 2, 2, 8, CSimDamper::EFault::eStuck});
@@ -151,15 +151,15 @@ void PrintTo(const CRefusal& c, std::ostream* os)
     *os << c.name;
 }
 
-class WrtnOwedProbeRefused : public WrtnOwedProbe, public ::testing::WithParamInterface<CRefusal>
+class WrtnOwedRefused : public WrtnOwedPlant, public ::testing::WithParamInterface<CRefusal>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(Marking, WrtnOwedProbeRefused,
+INSTANTIATE_TEST_SUITE_P(Marking, WrtnOwedRefused,
                          ::testing::Values(CRefusal{"For10s", 10}, CRefusal{"ForGood", 0}),
                          [](const ::testing::TestParamInfo<CRefusal>& info) { return info.param.name; });
 
-TEST_P(WrtnOwedProbeRefused, RefusedPutBackIsToldNotFloodedAndTheLoginEnds)
+TEST_P(WrtnOwedRefused, RefusedPutBackIsToldNotFloodedAndTheLoginEnds)
 {
     const CRefusal c = GetParam();
     Begin({2, 1, 2, 2, 8});
@@ -205,15 +205,15 @@ void PrintTo(const CRestart& c, std::ostream* os)
     *os << c.name;
 }
 
-class WrtnOwedProbeRestart : public WrtnOwedProbe, public ::testing::WithParamInterface<CRestart>
+class WrtnOwedRestart : public WrtnOwedPlant, public ::testing::WithParamInterface<CRestart>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(Unit, WrtnOwedProbeRestart,
+INSTANTIATE_TEST_SUITE_P(Unit, WrtnOwedRestart,
                          ::testing::Values(CRestart{"CableIn", 0}, CRestart{"After5sOutage", 5}),
                          [](const ::testing::TestParamInfo<CRestart>& info) { return info.param.name; });
 
-TEST_P(WrtnOwedProbeRestart, NothingSwitchedWithoutANewLogin)
+TEST_P(WrtnOwedRestart, NothingSwitchedWithoutANewLogin)
 {
     const CRestart c = GetParam();
     Begin({2, 1, 2, 2, 8});
@@ -239,13 +239,13 @@ TEST_P(WrtnOwedProbeRestart, NothingSwitchedWithoutANewLogin)
 // the deadline: the put-back goes once per output, no healthy damper is judged, nothing reported
 // as left.
 
-class WrtnOwedProbeLateStop : public WrtnOwedProbe, public ::testing::WithParamInterface<int>
+class WrtnOwedLateStop : public WrtnOwedPlant, public ::testing::WithParamInterface<int>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(Ms, WrtnOwedProbeLateStop, ::testing::Values(2000, 3500));
+INSTANTIATE_TEST_SUITE_P(Ms, WrtnOwedLateStop, ::testing::Values(2000, 3500));
 
-TEST_P(WrtnOwedProbeLateStop, StopPutsBackOnceWithoutAVerdict)
+TEST_P(WrtnOwedLateStop, StopPutsBackOnceWithoutAVerdict)
 {
     CSimDamper::CConfig move;
     move.nLeaveMs = 2000;
