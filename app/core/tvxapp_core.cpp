@@ -14,6 +14,7 @@
 #include "link/zntr_mngr.h"
 #include "logic/vrkn_inbt.h"
 #include "logic/vrkn_zntr_prg.h"
+#include "platform/base/clock.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/profile.h"
 #include "platform/db/daoexception.h"
@@ -22,6 +23,9 @@
 #include "project/prop_hooks.h"
 #include "project/prop_mngr.h"
 #include "project/vrkn_services.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <filesystem>
 #include <new>
@@ -190,9 +194,53 @@ void CTvxAppCore::CreateProjectManagers(BOOL bCreated)
     g_pMldrMngr->SyncDispqTable();
 }
 
+bool CTvxAppCore::PutBackStep()
+{
+    if (m_bPutBack)
+        return true;
+    if (m_nPutBackSteps++ == 0)
+        OnProjectClosing();
+    if (!g_pZntrMngr)
+        return m_bPutBack = true;
+    IZntrOwed& owed = g_pZntrMngr->Owed();
+    owed.PutBackAll(0);
+    owed.Pay();
+    const std::int64_t nNow = NPlat::TickMs();
+    if (m_nPutBackSince == 0)
+        m_nPutBackSince = nNow;
+    // The steps bound the wait too, whatever the clock does.
+    if (owed.AwaitsUnit(0) && g_pProt && g_pProt->GetLinkUp() && nNow - m_nPutBackSince < PUT_BACK_MS &&
+        m_nPutBackSteps <= PUT_BACK_MS / PUT_BACK_STEP_MS)
+        return false;
+    m_bPutBack = true;
+    if (owed.GetOwed(0).empty())
+        return true;
+    const CString strText = "Die Zentrale hat nicht bestätigt, dass zurückgestellt ist, was das Programm gesetzt hat." +
+                            owed.Describe(0) + "\nBitte an der Zentrale prüfen und zurückstellen.";
+    g_logErrorAct.Write(strText);
+    NPlat::MessageBox(MainWndHandle(), strText, "Meldung", MB_OK | MB_ICONWARNING);
+    return true;
+}
+
+void CTvxAppCore::PutBackAgain()
+{
+    m_bPutBack = false;
+    m_nPutBackSince = 0;
+    m_nPutBackSteps = 0;
+}
+
+void CTvxAppCore::LetEventsIn(int nMs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void CTvxAppCore::CloseProject()
 {
-    OnProjectClosing();
+    // The owner of what the program set in the unit goes with the central-unit manager.
+    while (!PutBackStep())
+        LetEventsIn(PUT_BACK_STEP_MS);
     if (g_pProt)
     {
         g_pProt->SetZntr(nullptr);
@@ -216,6 +264,7 @@ void CTvxAppCore::CloseProject()
     m_strProjectName.Empty();
     if (MainWndHandle())
         SetMainTitle(TITLE_NO_PROJECT);
+    PutBackAgain();
     ReloadSchedulerRuns();
 }
 

@@ -20,6 +20,7 @@
 #include "project/prop_card.h"
 
 #include <atomic>
+#include <cstdint>
 
 class CProt_DP;
 
@@ -71,7 +72,21 @@ class CTvxAppCore : public IZntrHost,
     // Opens (or creates) the project database and builds the project's managers; 1, or -1 or
     // -7 after a box that tells why.
     NLib::CResult ProjectInit(const CString& strName, const CString& strPath, BOOL bCreate);
+    // Closes the project; what the program set in the central unit goes back first (PutBackStep
+    // until it is done, the events let in between).
     void CloseProject();
+
+    // What the program set in the central unit goes back before the central-unit manager and
+    // its owner of it go (the project closes, the program ends): the windows that hold some of
+    // it close, what is still held is let go of, and while the link is up the unit's
+    // confirmations are awaited, PUT_BACK_MS at most; what stays is named in a box and written to
+    // "ErrorAct". One step: false while it waits (ask again after PUT_BACK_STEP_MS with the events
+    // let in); true once done, until PutBackAgain or the project is closed.
+    bool PutBackStep();
+    // The close that put back did not happen: the next one puts back anew.
+    void PutBackAgain();
+    static constexpr int PUT_BACK_MS = 10000;
+    static constexpr int PUT_BACK_STEP_MS = 200;
     BOOL IsProjectLoaded() const
     {
         return m_strProjectName.IsEmpty() ? FALSE : TRUE;
@@ -152,10 +167,14 @@ class CTvxAppCore : public IZntrHost,
     virtual void SetMainTitle(const CString& strTitle);
     virtual void RefreshViews();
     virtual void ShowReport(const CString& strText);
-    // Before the project's managers go: windows that work on them close.
+    // Before the project's managers go: windows that work on them close (the put-back that
+    // follows tells what they leave in the central unit).
     virtual void OnProjectClosing()
     {
     }
+    // Lets the events in for a while (the view's timers send to the unit and take its answers);
+    // the user's input waits.
+    virtual void LetEventsIn(int nMs);
 
   private:
     // The settings row into m_propCard and the managers of the open project.
@@ -171,4 +190,7 @@ class CTvxAppCore : public IZntrHost,
     CAppPropHooks m_propHooks;
     CProt_DP* m_pProt = nullptr; // the protocol engine made by CreateOwners
     bool m_bFirstStart = false;  // no project named yet (ChooseProject)
+    bool m_bPutBack = false;          // what the program set in the unit has gone back or been told
+    std::int64_t m_nPutBackSince = 0; // the put-back waits for the unit since (0: not yet)
+    int m_nPutBackSteps = 0;          // steps of this put-back so far
 };

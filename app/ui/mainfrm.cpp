@@ -6,10 +6,8 @@
 #include "app/ui/tvxview.h"
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
-#include "link/ui/sim_dlg.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
-#include "platform/base/msgbox.h"
 
 #include <QWidget>
 
@@ -255,32 +253,12 @@ void CMainFrame::OnReadLastIoStates()
 
 bool CMainFrame::PutBackBeforeClosing()
 {
-    if (m_bPutBack)
+    CTvxApp* pApp = TvxApp();
+    if (!pApp || pApp->PutBackStep())
         return true;
-    CSimDlg::CloseOpen(false);
-    if (!g_pZntrMngr)
-        return m_bPutBack = true;
-    IZntrOwed& owed = g_pZntrMngr->Owed();
-    owed.PutBackAll(0);
-    owed.Pay();
-    const std::int64_t nNow = NPlat::TickMs();
-    if (m_nPutBackSince == 0)
-        m_nPutBackSince = nNow;
-    if (owed.IsOwed(0) && g_pProt && g_pProt->GetLinkUp() && nNow - m_nPutBackSince < PUT_BACK_MS)
-    {
-        // The view's timers send it and take the unit's answers meanwhile.
-        SetTimer(kTimerPutBack, 200);
-        return false;
-    }
-    m_bPutBack = true;
-    m_nPutBackSince = 0;
-    if (!owed.IsOwed(0))
-        return true;
-    const CString strText = "Die Zentrale hat nicht bestätigt, dass zurückgestellt ist, was das Programm gesetzt hat." +
-                            owed.Describe(0) + "\nBitte an der Zentrale prüfen und zurückstellen.";
-    g_logErrorAct.Write(strText);
-    NPlat::MessageBox(GetSafeHwnd(), strText, "Meldung", MB_OK | MB_ICONWARNING);
-    return true;
+    // The view's timers send it and take the unit's answers meanwhile.
+    SetTimer(kTimerPutBack, CTvxAppCore::PUT_BACK_STEP_MS);
+    return false;
 }
 
 void CMainFrame::OnClose()
@@ -327,7 +305,8 @@ void CMainFrame::CloseWhenIdle()
     // The document kept the window open: the program goes on.
     g_nShutdown = 0;
     m_nCloseRetries = 0;
-    m_bPutBack = false;
+    if (pApp)
+        pApp->PutBackAgain();
     if (CTvxView* pView = pApp ? pApp->GetMainView() : nullptr)
         pView->StartTimers();
 }

@@ -40,8 +40,6 @@ class CMainFrame : public CFrameWnd, public IProtFrame
     void UpdateStateIcon();
     // Closes now, or again in 100 ms while the maintenance thread still runs.
     void CloseWhenIdle();
-    // How long closing waits for the unit to confirm what the program set there is back.
-    static constexpr int PUT_BACK_MS = 10000;
 
     int m_nPaneState = 1;
     int m_nPaneStatus = 2;
@@ -76,10 +74,9 @@ class CMainFrame : public CFrameWnd, public IProtFrame
     void ShowStateIcon(int nIcon);
     // Sets the pane's text and widens it to the text (it never shrinks).
     void SetPaneTextWidth(int nPane, const CString& text);
-    // What the program set in the central unit goes back before the link is closed: the
-    // simulation window closes, what is still held is let go of, and the close waits for the
-    // unit's confirmations while the link is up (PUT_BACK_MS at most); what stays is named in a
-    // box and the log. False while it waits: the close comes again.
+    // What the program set in the central unit goes back before the link is closed, as closing
+    // the project puts it back (CTvxAppCore::PutBackStep, a step per call). False while it waits
+    // for the unit: the close comes again.
     bool PutBackBeforeClosing();
 
     int m_ring[ICON_RING] = {};
@@ -89,6 +86,4 @@ class CMainFrame : public CFrameWnd, public IProtFrame
     std::int64_t m_tRingRead = 0;
     bool m_bHold = false;
     int m_nCloseRetries = 0;
-    std::int64_t m_nPutBackSince = 0; // the close waits for the unit since (0: not yet)
-    bool m_bPutBack = false;          // what the program set in the unit has gone back or been told
 };

@@ -390,8 +390,9 @@ void CTvxApp::MakeMainWindowAhead()
 
 void CTvxApp::OnProjectClosing()
 {
-    // What the simulation set on the unit is set back before the project goes.
-    CSimDlg::CloseOpen();
+    // What the simulation set on the unit is set back before the project goes; the put-back
+    // that follows names what the unit has not confirmed.
+    CSimDlg::CloseOpen(false);
 }
 
 int CTvxApp::ExitInstance()

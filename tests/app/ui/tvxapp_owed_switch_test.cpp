@@ -1,6 +1,7 @@
-// What the simulation window set in the central unit while the cable is out, and the user then
-// switches to another project: the window promised to set it back once the unit answers again.
-// Judged by what the unit received and holds once the cable is back, and what the user was told.
+// What the simulation window set in the central unit when the user switches to another project:
+// with the link up it goes back, confirmed, before the project's central-unit manager goes; with
+// the cable out the user is told at the switch what stays set. Judged by what the unit received
+// and holds, and what the user was told.
 #include "app/core/cmdids.h"
 #include "app/ui/tvxdoc.h"
 #include "app/ui/tvxview.h"
@@ -26,9 +27,58 @@ using namespace NTest;
 namespace
 {
 
-class TvxAppOwedProbe : public CTvxAppTest, public ::testing::WithParamInterface<bool>
+class TvxAppOwedSwitch : public CTvxAppTest
 {
   protected:
+    // The program started against the unit, modules 1 and 2 read; the simulation window with
+    // inputs simulated, outputs set and the unit's links off; input 1 of module 1 (1 -> 0) and
+    // output 2 of module 2 (1 -> 0) toggled, as the unit confirms.
+    CSimDlg* SimulateTwoPoints(CSimZntr& sim)
+    {
+        m_bOwnMaint = true;
+        if (!Start("ADMIN", INITIAL_PASSWORD, true))
+            return nullptr;
+        CTvxDoc* pDoc = View()->GetDocument();
+        if (!PumpUntil([&]() { return pDoc->m_nLinkState == CTvxDoc::eLinkUp; }, 15000))
+            return nullptr;
+        MakeModule(1);
+        MakeModule(2);
+        sim.SetModule(1, 1, "TIRL", 0x1, 0);
+        sim.SetModule(2, 2, "TIRL", 0, 0x2);
+        g_pZntrMngr->ReadMldrIo(1, false);
+        g_pZntrMngr->ReadMldrIo(2, false);
+        if (!PumpUntil([] { return g_pZntrMngr->GetMldr(1)->m_bAnswered && g_pZntrMngr->GetMldr(2)->m_bAnswered; },
+                       10000))
+            return nullptr;
+        m_answers.AnswerAlways(IDOK);
+        Choose(ID_SIMULATION);
+        CSimDlg* pSim = CSimDlg::GetOpen();
+        if (!pSim)
+            return nullptr;
+        QWidget* w = pSim->GetWidget();
+        ClickButton(w, CSimDlg::IDC_SIM_INPUTS);
+        ClickButton(w, CSimDlg::IDC_SET_OUTPUTS);
+        ClickButton(w, CSimDlg::IDC_LINKS_OFF);
+        pSim->ToggleRow(RowOf(*pSim, "K1.E1"));
+        pSim->ToggleRow(RowOf(*pSim, "K2.A2"));
+        if (!PumpUntil(
+                [&] { return sim.Inputs(1) == 0x0 && sim.Outputs(2) == 0x0 && sim.Simulating() && sim.LinksOff(); },
+                10000))
+            return nullptr;
+        return pSim;
+    }
+    // Monitoring off, then "Neu" makes the project NEUBAU the open one.
+    void NewProject()
+    {
+        m_answers.AnswerAlways(IDYES);
+        if (m_app->g_bWchnOn)
+            Choose(ID_WCHN);
+        ASSERT_FALSE(m_app->g_bWchnOn);
+        CFileDlgAnswerer files;
+        files.AnswerPath(Home("Neubau.mdb").toStdString().c_str());
+        Choose(ID_PROJECT_NEW);
+        ASSERT_STREQ(m_app->m_strProjectName.GetString(), "NEUBAU") << BoxTexts();
+    }
     static int RowOf(CSimDlg& dlg, const char* pszBez)
     {
         for (int r = 1; r < dlg.m_grid.GetRowCount(); ++r)
@@ -63,46 +113,26 @@ class TvxAppOwedProbe : public CTvxAppTest, public ::testing::WithParamInterface
     CMsgBoxAnswerer m_answers;
 };
 
-INSTANTIATE_TEST_SUITE_P(Window, TvxAppOwedProbe, ::testing::Values(false, true),
+class TvxAppOwedSwitchDown : public TvxAppOwedSwitch, public ::testing::WithParamInterface<bool>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, TvxAppOwedSwitchDown, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("StillOpen") : std::string("ClosedBefore");
                          });
 
-// Input 1 of module 1 and output 2 of module 2 simulated, simulation on, the unit's links off;
-// the cable out; the window closed (its box says the program sets it back once the unit
-// answers), or left open; then "Neu" makes another project the open one; the cable back. The
-// unit gets every point back and the modes off (as the window's box promised), or the user is
-// told at the switch what stays, without that promise.
-TEST_P(TvxAppOwedProbe, ProjectSwitchKeepsWhatTheSimulationOwes)
+// The two points simulated, the cable out; the window closed (its box says the program sets it
+// back once the unit answers), or left open; then "Neu" makes another project the open one: the
+// user is told at the switch what stays set in the unit, without that promise.
+TEST_P(TvxAppOwedSwitchDown, ProjectSwitchKeepsWhatTheSimulationOwes)
 {
     const bool bWindowOpen = GetParam();
     CSimZntr sim(1);
     ASSERT_TRUE(sim.IsOk());
-    m_bOwnMaint = true;
-    ASSERT_TRUE(Start("ADMIN", INITIAL_PASSWORD, true));
-    CTvxDoc* pDoc = View()->GetDocument();
-    ASSERT_TRUE(PumpUntil([&]() { return pDoc->m_nLinkState == CTvxDoc::eLinkUp; }, 15000));
-    MakeModule(1);
-    MakeModule(2);
-    sim.SetModule(1, 1, "TIRL", 0x1, 0);
-    sim.SetModule(2, 2, "TIRL", 0, 0x2);
-    g_pZntrMngr->ReadMldrIo(1, false);
-    g_pZntrMngr->ReadMldrIo(2, false);
-    ASSERT_TRUE(
-        PumpUntil([] { return g_pZntrMngr->GetMldr(1)->m_bAnswered && g_pZntrMngr->GetMldr(2)->m_bAnswered; }, 10000));
-    m_answers.AnswerAlways(IDOK);
-    Choose(ID_SIMULATION);
-    CSimDlg* pSim = CSimDlg::GetOpen();
-    ASSERT_NE(pSim, nullptr);
+    CSimDlg* pSim = SimulateTwoPoints(sim);
+    ASSERT_NE(pSim, nullptr) << sim.TranscriptText();
     QWidget* w = pSim->GetWidget();
-    ClickButton(w, CSimDlg::IDC_SIM_INPUTS);
-    ClickButton(w, CSimDlg::IDC_SET_OUTPUTS);
-    ClickButton(w, CSimDlg::IDC_LINKS_OFF);
-    pSim->ToggleRow(RowOf(*pSim, "K1.E1"));
-    pSim->ToggleRow(RowOf(*pSim, "K2.A2"));
-    ASSERT_TRUE(PumpUntil(
-        [&] { return sim.Inputs(1) == 0x0 && sim.Outputs(2) == 0x0 && sim.Simulating() && sim.LinksOff(); }, 10000))
-        << sim.TranscriptText();
 
     sim.SetPulled(true);
     ASSERT_TRUE(PumpWithClock([&] { return g_pProt->GetLinkUp() == 0; }, 120));
@@ -117,36 +147,34 @@ TEST_P(TvxAppOwedProbe, ProjectSwitchKeepsWhatTheSimulationOwes)
     }
     const int nToldBefore = BoxesNaming("K1.E1 (Bus-Nr. 001, Eingang 1 soll an sein)");
 
-    // Monitoring off, then another project.
-    m_answers.AnswerAlways(IDYES);
-    if (m_app->g_bWchnOn)
-        Choose(ID_WCHN);
-    ASSERT_FALSE(m_app->g_bWchnOn);
-    CFileDlgAnswerer files;
-    files.AnswerPath(Home("Neubau.mdb").toStdString().c_str());
-    Choose(ID_PROJECT_NEW);
-    ASSERT_STREQ(m_app->m_strProjectName.GetString(), "NEUBAU") << BoxTexts();
+    NewProject();
     EXPECT_EQ(CSimDlg::GetOpen(), nullptr);
-    // Told at the switch what stays, without the promise that the program still sets it back.
-    const bool bToldAtSwitch = BoxesNaming("K1.E1 (Bus-Nr. 001, Eingang 1 soll an sein)") > nToldBefore &&
-                               m_answers.Boxes().back().text.Find("Das Programm stellt es zurück") < 0;
+    // Told at the switch what stays, without the promise that the program still sets it back:
+    // the owner of it goes with the project.
+    ASSERT_GT(BoxesNaming("K1.E1 (Bus-Nr. 001, Eingang 1 soll an sein)"), nToldBefore) << BoxTexts();
+    const CString strTold = m_answers.Boxes().back().text;
+    EXPECT_EQ(strTold.Find("Das Programm stellt es zurück"), -1) << strTold.Str();
+    for (const char* pszPart : {"K2.A2 (Bus-Nr. 002, Ausgang 2 soll an sein)", "im Simulationsbetrieb",
+                                "Verknüpfungen der Zentrale", "Bitte an der Zentrale prüfen"})
+        EXPECT_NE(strTold.Find(pszPart), -1) << pszPart << "\n" << strTold.Str();
+    CloseAndExit(15000);
+}
 
-    // The cable back: the link comes up again as the program supervises it.
-    sim.ClearTranscript();
-    sim.SetPulled(false);
-    const bool bBack = PumpWithClock(
-        [&] {
-            return g_pProt && g_pProt->GetLinkUp() && sim.Inputs(1) == 0x1 && sim.Outputs(2) == 0x2 &&
-                   !sim.Simulating() && !sim.LinksOff();
-        },
-        180);
-    EXPECT_TRUE(bBack || bToldAtSwitch) << "the unit still simulates K1.E1 and K2.A2 (inputs " << sim.Inputs(1)
-                                        << ", outputs " << sim.Outputs(2) << ", simulation " << sim.Simulating()
-                                        << ", links off " << sim.LinksOff()
-                                        << ") and nobody was told at the switch\nlink up "
-                                        << (g_pProt ? g_pProt->GetLinkUp() : -1) << "\n"
-                                        << BoxTexts() << "unit after the cable came back:\n"
-                                        << sim.TranscriptText();
+// With the link up, the switch puts back what the simulation set before the central-unit manager
+// goes: every point, simulation mode and the unit's links, confirmed by the unit, no box.
+TEST_F(TvxAppOwedSwitch, ProjectSwitchWithTheLinkUpPutsBackFirst)
+{
+    CSimZntr sim(1);
+    ASSERT_TRUE(sim.IsOk());
+    ASSERT_NE(SimulateTwoPoints(sim), nullptr) << sim.TranscriptText();
+    NewProject();
+    EXPECT_EQ(CSimDlg::GetOpen(), nullptr);
+    // Judged at once: nothing was pumped since the switch returned.
+    EXPECT_EQ(sim.Inputs(1), 0x1u) << sim.TranscriptText();
+    EXPECT_EQ(sim.Outputs(2), 0x2u) << sim.TranscriptText();
+    EXPECT_FALSE(sim.Simulating());
+    EXPECT_FALSE(sim.LinksOff());
+    EXPECT_EQ(BoxesNaming("Die Zentrale hat nicht bestätigt"), 0) << BoxTexts();
     CloseAndExit(15000);
 }
 
