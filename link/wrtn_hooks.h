@@ -289,6 +289,16 @@ class IZntrWrtn
     {
         return true;
     }
+    // The unit holds a link program for the bus as it was before a stored module update: its
+    // links stay off ("manual 0" is not owed), and the user is told why with the note.
+    virtual bool IsPrgStale() const
+    {
+        return false;
+    }
+    virtual CString PrgStaleNote() const
+    {
+        return {};
+    }
     // Answer deadlines missed, queued lines dropped and restarts of the unit since the program
     // started: a look at the module words after a change of it may have waited on the line for
     // seconds, or seen the unit start again.

@@ -75,6 +75,7 @@ CZntrMngr::CZntrMngr() : NMr::CMngr(&m_card), m_mldr(MLDR_SLOTS), g_TransferBuf(
     SetZntrEdit(this);
     SetZntrVrkn(this);
     SetZntrMngrWrtn(&m_wrtn);
+    m_bPrgStale = ReadPrgStale();
 }
 
 CZntrMngr::~CZntrMngr()

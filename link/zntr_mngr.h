@@ -452,7 +452,9 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     // The unit's link program addresses the bus as it was before a module update that is stored,
     // and the unit has not acknowledged a program since (that ends it): nothing switches its link
     // processing on meanwhile, neither commissioning's way back, the end of an upload nor the
-    // data synchronisation. Commissioning sets it once the update is stored.
+    // data synchronisation, nor the owner's put-back. Commissioning sets it once the update is
+    // stored. It is kept for the project file in the registry values, so that a manager made for
+    // the project later (a new start of the program, a project opened again) has it.
     bool GetPrgStale() const;
     void SetPrgStale(bool bStale);
     // What the user is told while it holds: the links stay off, why, and what to do.
@@ -535,6 +537,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
 
     CProt_DP* Prot() const;
     void StatusReport(const char* pszText) const;
+    // The hold as the registry values keep it for the open project file (false without one).
+    static bool ReadPrgStale();
     // The box that refuses a transfer while another one runs; pszWhat asks for a later try.
     static void BusyBox(const char* pszWhat);
     // Requests the upload of a protocol table (its result word, the transfer's result and the
@@ -603,7 +607,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int m_nInfoWait = 0;
     int m_bVersionSeen = 0;
     int m_bManual = 0;
-    bool m_bPrgStale = false;
+    bool m_bPrgStale = false; // read for the open project file when the manager is made
     int m_bTransfer = 0;
     int m_bSyncRequest = 0;
     CString m_sSignature;

@@ -260,6 +260,13 @@ void CZntrOwed::Pay()
         // of still needs it.
         if (bLogin && item.nLogin == eWrtnLoginWaiting && (!item.bDue || OwesBeforeLogin(item.what.nHolder)))
             FollowLogin(item);
+        // The unit's links stay off while its program does not fit the bus: that is the state
+        // it should have, nothing is owed.
+        if (item.bDue && item.what.nWhat == CWrtnOwed::eManual && item.what.nValue == 0 && m_unit.IsPrgStale())
+        {
+            m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
         if (!item.bDue || item.what.bRefused)
         {
             ++i;

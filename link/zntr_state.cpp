@@ -1,9 +1,44 @@
 // The central-unit manager's state as the transfers, the link supervision, commissioning,
 // monitoring, the application and the views read it, and the few places where they change it.
+#include "framework/dbmanager.h"
+#include "framework/logfile.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
+#include "platform/base/profile.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+// The registry values' section of the projects whose unit holds a program for the bus as it was.
+constexpr char kPrgStaleSection[] = "Links Held Off";
+
+// The open project file as an entry of that section: its full path, the separators written so
+// that it is one entry; empty while no project file is open.
+CString PrgStaleEntry()
+{
+    const CDaoDatabase* pDb = g_pDbManager ? g_pDbManager->GetDatabase() : nullptr;
+    if (!pDb || !pDb->IsOpen() || pDb->GetName().IsEmpty())
+        return {};
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::weakly_canonical(pDb->GetName().GetString(), ec);
+    if (ec)
+        path = std::filesystem::absolute(pDb->GetName().GetString(), ec);
+    CString strEntry;
+    for (const char c : path.string())
+        if (c == '%')
+            strEntry += "%25";
+        else if (c == '/')
+            strEntry += "%2F";
+        else if (c == '\\')
+            strEntry += "%5C";
+        else
+            strEntry += c;
+    return strEntry;
+}
+} // namespace
 
 int CZntrMngr::GetCmd() const
 {
@@ -227,7 +262,19 @@ bool CZntrMngr::GetPrgStale() const
 
 void CZntrMngr::SetPrgStale(bool bStale)
 {
+    if (bStale == m_bPrgStale)
+        return;
     m_bPrgStale = bStale;
+    const CString strEntry = PrgStaleEntry();
+    if (!strEntry.IsEmpty() && !NPlat::WriteProfileInt(kPrgStaleSection, strEntry, bStale ? 1 : 0))
+        g_logErrorAct.Write("Die Registrierung nimmt nicht an, ob das Verknüpfungsprogramm der Zentrale zu den "
+                            "Meldern passt.");
+}
+
+bool CZntrMngr::ReadPrgStale()
+{
+    const CString strEntry = PrgStaleEntry();
+    return !strEntry.IsEmpty() && NPlat::GetProfileInt(kPrgStaleSection, strEntry, 0) != 0;
 }
 
 CString CZntrMngr::PrgStaleNote(bool bLinkUp)

@@ -124,7 +124,7 @@ void CZntrTrf::VrknAnswer()
         m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
         m_z.m_bTrfAcked = 1;
         // The unit holds the program as the project's bus has it now.
-        m_z.m_bPrgStale = false;
+        m_z.SetPrgStale(false);
         if (IZntrVrknPrg* pPrg = GetZntrVrknPrg())
             pPrg->OnUploadAcked();
         m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_7;

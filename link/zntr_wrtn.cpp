@@ -99,6 +99,16 @@ int CZntrWrtn::SendManual(int nValue)
     return Queued([&] { m_z.SendManual(nValue ? TRUE : FALSE, false); });
 }
 
+bool CZntrWrtn::IsPrgStale() const
+{
+    return m_z.GetPrgStale();
+}
+
+CString CZntrWrtn::PrgStaleNote() const
+{
+    return CZntrMngr::PrgStaleNote(IsLinkUp());
+}
+
 int CZntrWrtn::SendExternal(int nBus, int nValue)
 {
     return m_z.SendExternal(nBus, nValue, false);

@@ -45,6 +45,8 @@ class CZntrWrtn : public IZntrWrtn
         return m_owed;
     }
     bool IsLinkUp() const override;
+    bool IsPrgStale() const override;
+    CString PrgStaleNote() const override;
     unsigned GetLineFaults() const override;
     void RequestStateQuery() override;
 

@@ -905,6 +905,9 @@ void CWrtnMngr::StateEnd()
         m_strNotPutBack = NotPutBackText();
         RunFailure(m_strNotPutBack);
     }
+    // The unit's links stay off after the run while its program does not fit the bus.
+    if (unit.IsPrgStale())
+        g_logUserInfo.Write(unit.PrgStaleNote());
     Tell(eWrtnNtfDone, eWrtnNtfCard, &m_card);
     m_nStepResult = 0;
 }

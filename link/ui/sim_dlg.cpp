@@ -324,6 +324,20 @@ void CSimDlg::OnLinksOff()
     UpdateData(TRUE);
     if (m_bLinksOff && g_pZntrMngr)
         g_pZntrMngr->SendManual(TRUE, false);
+    // The user switches them on while the unit's program does not fit the bus: warned first, the
+    // line sent as the user's own (the owner keeps such links off).
+    if (!m_bLinksOff && g_pZntrMngr && g_pZntrMngr->GetPrgStale())
+    {
+        NPlat::MessageBox(GetSafeHwnd(),
+                          "Achtung: Die Zentrale hat das Verknüpfungsprogramm für die geänderten Melder nicht "
+                          "erhalten !\nIhre Verknüpfungen schalten die Melder an den Bus-Nummern von vor der "
+                          "Änderung. Wiederholen Sie die Inbetriebnahme.",
+                          "Warnung", MB_OK | MB_ICONWARNING);
+        if (IZntrOwed* pOwed = Owed())
+            pOwed->Forget(Mode(CWrtnOwed::eManual));
+        g_pZntrMngr->SendManual(FALSE, false);
+        return;
+    }
     SwitchMode(CWrtnOwed::eManual, m_bLinksOff != 0);
 }
 
@@ -439,7 +453,7 @@ void CSimDlg::Finish(bool bTell)
             g_pZntrMngr->SendSimulation(0);
         else if (g_pZntrMngr && nWhat == CWrtnOwed::eExternal)
             g_pZntrMngr->SendExternalClear(false);
-        else if (g_pZntrMngr)
+        else if (g_pZntrMngr && !g_pZntrMngr->GetPrgStale())
             g_pZntrMngr->SendManual(FALSE, false);
     }
     if (pOwed)

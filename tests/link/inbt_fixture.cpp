@@ -2,6 +2,7 @@
 
 #include "framework/excp.h"
 #include "framework/logfile.h"
+#include "platform/base/profile.h"
 #include "project/prop_mngr.h"
 #include "tests/link/prot_fixture.h"
 #include "tests/support/event_loop.h"
@@ -54,6 +55,8 @@ void InbtTest::SetUp()
     CMldrFixture::SetUp();
     ASSERT_TRUE(m_sim.IsOk());
     ASSERT_TRUE(m_logDir.isValid());
+    ASSERT_TRUE(m_profileDir.isValid());
+    NPlat::SetProfileFolder(m_profileDir.path().toUtf8().constData());
     PointLogsAt(m_logDir);
     g_logComm.SetDirectory(m_logDir.path().toStdString().c_str());
     ASSERT_EQ(m_port.Open(1), NPlat::EOpenResult::Ok);

@@ -103,6 +103,7 @@ class InbtTest : public CMldrFixture
     NPlat::CSerialPort m_port;
     CProt_DP m_prot;
     QTemporaryDir m_logDir;
+    QTemporaryDir m_profileDir; // the registry values of the run, not the user's
     std::unique_ptr<CZntrMngr> m_pZntr;
     std::unique_ptr<CInbtMngr> m_pInbt;
     CInbtRecorder m_rec;

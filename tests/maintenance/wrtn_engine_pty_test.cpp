@@ -5,6 +5,7 @@
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
+#include "platform/base/profile.h"
 #include "platform/serial/serialport.h"
 #include "tests/maintenance/wrtn_pty_rig.h"
 #include "tests/maintenance/wrtn_run_fixture.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -496,6 +498,38 @@ TEST_F(WrtnEnginePtyPlant, StopWhileTheLinkStaysDownSaysWhatWasNotPutBack)
     EXPECT_NE(LogText(m_logDir.path()).find("K02 (Bus-Nr. 002, Ausgang 2 soll aus sein)"), std::string::npos)
         << "written to the log";
     EXPECT_EQ(StoredStatus(m_run.m_nCid), eWrtnStatusAborted);
+}
+
+// The unit holds a link program for the bus as it was before a stored module update, and the
+// simulation window's links switch is owed back (the window closed while the run went on): what
+// the run and the owner put back sends no "manual 0", nothing is reported as not put back, and
+// the run's end tells the user why the unit's links stay off.
+TEST_F(WrtnEnginePtyPlant, LinksOwedBackStayOffWhileTheUnitsProgramDoesNotFit)
+{
+    QTemporaryDir profile;
+    NPlat::SetProfileFolder(profile.path().toUtf8().constData());
+    g_logUserInfo.SetDirectory(m_logDir.path().toUtf8().constData());
+    g_logUserInfo.SetName("UserInfo");
+    g_logUserInfo.m_bEnabled = true;
+    m_pZntr->SetPrgStale(true);
+    CWrtnOwed links;
+    links.nWhat = CWrtnOwed::eManual;
+    links.nHolder = eWrtnHolderSim;
+    ASSERT_TRUE(m_pZntr->SendManual(TRUE, false));
+    m_pZntr->Owed().Hold(links);
+    ASSERT_LT(RunUntil([&] { return m_sim.LinksOff(); }, 20), 20) << m_sim.TranscriptText();
+    m_pZntr->Owed().PutBack(links);
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(3);
+    g_logUserInfo.SetDirectory("");
+    EXPECT_TRUE(PlantAsItWas()) << m_sim.TranscriptText();
+    const std::vector<std::string> lines = m_sim.Received();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "manual 0"), lines.end()) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff());
+    EXPECT_FALSE(m_pZntr->Owed().IsOwed(0));
+    EXPECT_TRUE(m_mngr.GetNotPutBack().IsEmpty()) << m_mngr.GetNotPutBack().Str();
+    EXPECT_NE(LogText(m_logDir.path()).find("der Anlage arbeiten nicht. Wiederholen Sie die Inbetriebnahme"),
+              std::string::npos);
 }
 
 } // namespace

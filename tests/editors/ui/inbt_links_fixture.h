@@ -3,6 +3,7 @@
 // application installs (InbtUpload), uploads the program they compile to.
 #pragma once
 
+#include "editors/zntr_tables.h"
 #include "link/zntr_hooks.h"
 #include "logic/vrkn_card.h"
 #include "logic/vrkn_inbt.h"
@@ -11,11 +12,14 @@
 #include "logic/vrkn_zntr_prg.h"
 #include "tests/link/inbt_fixture.h"
 #include "tests/logic/symbol_text.h"
+#include "tests/support/event_loop.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace NTest
 {
@@ -59,7 +63,8 @@ class InbtLinks : public InbtTest
     NMldr::IVrknServices* m_pPrevServices = nullptr;
 };
 
-// The same with the compiler installed: commissioning uploads the program the links compile to.
+// The same with the compiler installed: commissioning uploads the program the links compile to;
+// runs one after the other, with the line and the unit's transfers as they come.
 class InbtUpload : public InbtLinks
 {
   protected:
@@ -73,6 +78,104 @@ class InbtUpload : public InbtLinks
     {
         SetZntrVrknPrg(nullptr);
         InbtLinks::TearDown();
+    }
+
+    LONG Module(const char* pszTyp, const char* pszSnr, WORD nBus, const char* pszOrt)
+    {
+        NMldr::CCard card = TypedCard(pszTyp, pszSnr, nBus);
+        card.m_strOrt = pszOrt;
+        return Make(card);
+    }
+    bool Ended() const
+    {
+        const int n = m_pInbt->GetResult();
+        return n == CInbtMngr::eResDone || n == CInbtMngr::eResFailed || n == CInbtMngr::eResRingDone;
+    }
+    // One run of commissioning without its dialog, once the unit's transfers of the last one are
+    // over: started, every halt confirmed, until it ends.
+    void RunConfirmed()
+    {
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest(); }, 600)) << m_sim.TranscriptText();
+        m_pInbt->Reset();
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser || Ended(); })) << LogText();
+        if (m_pInbt->GetStep() == CInbtMngr::eStepWaitUser)
+        {
+            m_pInbt->ConfirmMldrChanges();
+            ASSERT_TRUE(StepUntil([&] { return Ended(); })) << LogText();
+        }
+    }
+    // The unit's transfers and the line at rest afterwards.
+    void Settle()
+    {
+        StepUntil([&] { return false; }, 100);
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest(); }, 600)) << m_sim.TranscriptText();
+    }
+    // The link back up as the supervision's ping brings it: a ping every second until the
+    // unit answers and the transfers are at rest.
+    void LinkBackUp()
+    {
+        bool bUp = false;
+        for (int i = 0; i < 600 && !bUp; ++i)
+        {
+            PumpFor(5);
+            m_clock.AdvanceMs(100);
+            m_prot.Pump();
+            m_pZntr->OnTimer();
+            if (i % 10 == 0 && m_prot.GetLinkUp() != 1)
+                m_prot.SendCmd(0);
+            bUp = m_prot.GetLinkUp() == 1 && m_pZntr->IsTrfAtRest();
+        }
+        ASSERT_TRUE(bUp) << m_sim.TranscriptText();
+    }
+    // The lines the unit received from the n-th on.
+    std::vector<std::string> SentSince(std::size_t n) const
+    {
+        const std::vector<std::string> all = m_sim.Received();
+        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size())), all.end());
+    }
+    // Every display record of the last DISPQ table the unit took that is not empty:
+    // "serial@bus:channel words" (only the channels that show something).
+    std::string DisplayTableReceived() const
+    {
+        std::string last;
+        bool bAny = false;
+        for (std::size_t i = 0; i < m_sim.Blocks().size(); ++i)
+            if (m_sim.BlockKinds()[i] == "dispq")
+            {
+                last = m_sim.Blocks()[i];
+                bAny = true;
+            }
+        if (!bAny)
+            return "no table";
+        const auto word = [&](std::size_t n) {
+            return (static_cast<unsigned>(static_cast<unsigned char>(last[n])) << 8) |
+                   static_cast<unsigned char>(last[n + 1]);
+        };
+        std::string out;
+        for (std::size_t r = 0; r + 38 <= last.size() - 2; r += 38)
+        {
+            const unsigned nSnr = (word(r + 34) << 16) | word(r + 36);
+            const unsigned nBus = word(r + 32);
+            std::string channels;
+            for (std::size_t c = 0; c < 16; ++c)
+                if (word(r + 2 * c) != 0)
+                    channels += " " + std::to_string(c + 1) + "=" + std::to_string(word(r + 2 * c));
+            if (nSnr == 0 && nBus == 0 && channels.empty())
+                continue;
+            out += std::to_string(nSnr) + "@" + std::to_string(nBus) + ":" + channels + ";";
+        }
+        return out;
+    }
+    // The display table uploaded as the module editor's menu does it.
+    std::string UploadDisplayTable()
+    {
+        const std::size_t nBlocks = m_sim.Blocks().size();
+        OnMldrUplDispqTable(nullptr);
+        EXPECT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest() && m_sim.Blocks().size() > nBlocks; }, 600))
+            << m_sim.TranscriptText();
+        Settle();
+        return DisplayTableReceived();
     }
 };
 

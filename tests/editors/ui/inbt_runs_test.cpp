@@ -16,6 +16,8 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
 
+#include <QFile>
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -32,30 +34,6 @@ using ::testing::HasSubstr;
 class InbtRuns : public NTest::InbtUpload
 {
   protected:
-    LONG Module(const char* pszTyp, const char* pszSnr, WORD nBus, const char* pszOrt)
-    {
-        NMldr::CCard card = NTest::TypedCard(pszTyp, pszSnr, nBus);
-        card.m_strOrt = pszOrt;
-        return Make(card);
-    }
-    // One run of commissioning without its dialog, once the unit's transfers of the last one are
-    // over: started, every halt confirmed, until it ends.
-    void RunConfirmed()
-    {
-        ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest(); }, 600)) << m_sim.TranscriptText();
-        m_pInbt->Reset();
-        Start();
-        const auto ended = [&] {
-            const int n = m_pInbt->GetResult();
-            return n == CInbtMngr::eResDone || n == CInbtMngr::eResFailed || n == CInbtMngr::eResRingDone;
-        };
-        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser || ended(); })) << LogText();
-        if (m_pInbt->GetStep() == CInbtMngr::eStepWaitUser)
-        {
-            m_pInbt->ConfirmMldrChanges();
-            ASSERT_TRUE(StepUntil(ended)) << LogText();
-        }
-    }
     bool TickUntil(CInbtDlg& dlg, const std::function<bool()>& cond, int nTicks = 4000)
     {
         return InbtTest::TickUntil([&dlg] { dlg.Tick(); }, cond, nTicks);
@@ -91,23 +69,6 @@ class InbtRuns : public NTest::InbtUpload
             if (instr.m_nOpcode == eVkOutput)
                 out += std::to_string(instr.GetNumber()) + "." + std::to_string(instr.GetPoint()) + " ";
         return out;
-    }
-    // The link back up as the supervision's ping brings it: a ping every second until the
-    // unit answers and the transfers are at rest.
-    void LinkBackUp()
-    {
-        bool bUp = false;
-        for (int i = 0; i < 600 && !bUp; ++i)
-        {
-            NTest::PumpFor(5);
-            m_clock.AdvanceMs(100);
-            m_prot.Pump();
-            m_pZntr->OnTimer();
-            if (i % 10 == 0 && m_prot.GetLinkUp() != 1)
-                m_prot.SendCmd(0);
-            bUp = m_prot.GetLinkUp() == 1 && m_pZntr->IsTrfAtRest();
-        }
-        ASSERT_TRUE(bUp) << m_sim.TranscriptText();
     }
     // In the dialog: "Start" until the halt, then (after before) "Durchführen" until the failure's box.
     void ExecuteUntilFailed(CInbtDlg& dlg, QWidget* w, NTest::CMsgBoxAnswerer& boxes,
@@ -343,10 +304,10 @@ TEST_F(InbtRuns, StartPressedWhileTheProgramUploadEndsScansAfterIt)
     EXPECT_FALSE(m_sim.LinksOff());
 }
 
-// The same cable pulled after the module table took the inserted module: the user is told the
-// unit's links stay off until commissioning is repeated. The unit still holds the program
-// written for the bus before the update (its output at bus 1 is now the new module's).
-class InbtStaleProgram : public InbtRuns
+// Tirl 101 at bus 1 whose output a link drives; the unit reports 0000301 at bus 1 and 101 at bus 2
+// (a module inserted in front). Its links are on before commissioning; once the update is stored,
+// the program it holds drives the output at bus 1, which is now 0000301's.
+class InbtStaleBus : public InbtRuns
 {
   protected:
     void SetUp() override
@@ -356,7 +317,69 @@ class InbtStaleProgram : public InbtRuns
         StoreLink("Klappe 1", "101-A1", "101-E1 AND NOT 101-E2");
         m_sim.SetModule(1, 301, "TIRL");
         m_sim.SetModule(2, 101, "TIRL");
+        ASSERT_FALSE(m_sim.LinksOff());
         m_boxes.AnswerAlways(IDOK);
+    }
+    // Whether "manual 0" comes before the first program upload among the lines.
+    static bool OnBeforeProgram(const std::vector<std::string>& sent)
+    {
+        const auto upload =
+            std::find_if(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("upload prg", 0) == 0; });
+        return std::find(sent.begin(), upload, "manual 0") != upload;
+    }
+
+    NTest::CMsgBoxAnswerer m_boxes;
+};
+
+// The unit refuses the new program (its answer, not the cable): the links stay off, whatever
+// step of the transfer answered, and the user is told so.
+struct SRefusal
+{
+    const char* pszWhat;
+    bool bAnnounce; // the announcement refused, else the block
+};
+
+void PrintTo(const SRefusal& c, std::ostream* os)
+{
+    *os << c.pszWhat;
+}
+
+class InbtStaleRefused : public InbtStaleBus, public ::testing::WithParamInterface<SRefusal>
+{
+};
+
+TEST_P(InbtStaleRefused, ProgramRefusedByTheUnitLeavesTheLinksOff)
+{
+    if (GetParam().bAnnounce)
+        m_sim.ScriptAnswer("upload prg", {"ERROR"});
+    else
+        m_sim.ScriptBlockAnswer({"CRC ERR"});
+    const std::size_t nBefore = m_sim.Received().size();
+    ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    ASSERT_EQ(BusTable(), "0000301:Tirl@1 101:Tirl@2");
+    const std::vector<std::string> sent = SentSince(nBefore);
+    ASSERT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("upload prg", 0) == 0; }))
+        << m_sim.TranscriptText();
+    EXPECT_THAT(sent, ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff()) << "the unit runs the program written for 101 at bus 1";
+    EXPECT_TRUE(m_pZntr->GetPrgStale());
+    EXPECT_THAT(m_pInbt->GetLinksNote().Str(), HasSubstr("bleibt abgeschaltet")) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Unit, InbtStaleRefused,
+                         ::testing::Values(SRefusal{"AnnouncementRefused", true}, SRefusal{"BlockRefused", false}),
+                         [](const auto& info) { return std::string(info.param.pszWhat); });
+
+// The same cable pulled after the module table took the inserted module: the user is told the
+// unit's links stay off until commissioning is repeated. The unit still holds the program
+// written for the bus before the update.
+class InbtStaleProgram : public InbtStaleBus
+{
+  protected:
+    void SetUp() override
+    {
+        InbtStaleBus::SetUp();
         Start();
         ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
         m_sim.SetPulled(true);
@@ -373,11 +396,55 @@ class InbtStaleProgram : public InbtRuns
     // What the unit received since the link came back.
     std::vector<std::string> Sent() const
     {
-        const std::vector<std::string> all = m_sim.Received();
-        return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(m_nBefore), all.end());
+        return SentSince(m_nBefore);
+    }
+    // The program closed and started again, or the project opened anew: new managers, the line
+    // as the project opens it.
+    void Restart()
+    {
+        m_pInbt.reset();
+        g_pInbtMngr = nullptr;
+        m_prot.SetZntr(nullptr);
+        m_pZntr.reset();
+        m_pMngr = std::make_unique<NMldr::CMngr>();
+        g_pMldrMngr = m_pMngr.get();
+        m_pZntr = std::make_unique<CZntrMngr>();
+        g_pZntrMngr = m_pZntr.get();
+        m_prot.SetZntr(m_pZntr.get());
+        m_pZntr->SetFwBacnet(1);
+        m_pZntr->SetFwSync(0);
+        m_pZntr->SetConnected(1);
+        m_pZntr->SetFwPc(1);
+        m_pZntr->SetFwBacnetList(0);
+        m_pZntr->SetFwDispq(1);
+        m_pInbt = std::make_unique<CInbtMngr>();
+        g_pInbtMngr = m_pInbt.get();
+        m_pInbt->AddListener(&m_rec);
+    }
+    // Another project file opened (made anew when it is missing) in place of the one open.
+    void OpenProject(const std::string& strPath)
+    {
+        m_mngr.Close();
+        if (QFile::exists(QString::fromStdString(strPath)))
+            m_mngr.Open(strPath.c_str());
+        else
+            m_mngr.Create(strPath.c_str());
+        m_mngr.CheckDb();
+        Restart();
+    }
+    // The unit reports its start on the line: the data synchronisation runs to its end.
+    void Synchronise()
+    {
+        m_prop.m_opt.m_bSynch = TRUE;
+        m_pZntr->SetFwSync(1);
+        m_nBefore = m_sim.Received().size();
+        m_sim.SendRestart();
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetSyncState() != 0; }, 100)) << m_sim.TranscriptText();
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetSyncState() == 0; }, 3000)) << m_sim.TranscriptText();
+        ASSERT_NO_FATAL_FAILURE(Settle()); // its last lines on the line
+        ASSERT_THAT(Sent(), ::testing::Contains("synch stop")) << m_sim.TranscriptText();
     }
 
-    NTest::CMsgBoxAnswerer m_boxes;
     std::size_t m_nBefore = 0;
 };
 
@@ -420,17 +487,8 @@ TEST_F(InbtStaleProgram, ANewWindowSwitchesNothingOnBeforeTheProgramWentOut)
 // does. Once a run has sent the program, the next restart's synchronisation switches them on.
 TEST_F(InbtStaleProgram, SynchronisationAfterARestartSwitchesTheLinksOnOnlyAfterTheProgramWentOut)
 {
-    m_prop.m_opt.m_bSynch = TRUE;
-    const auto restart = [&] {
-        m_pZntr->SetFwSync(1);
-        m_nBefore = m_sim.Received().size();
-        m_sim.SendRestart();
-        ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetSyncState() != 0; }, 100)) << m_sim.TranscriptText();
-        ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetSyncState() == 0; }, 3000)) << m_sim.TranscriptText();
-        ASSERT_THAT(Sent(), ::testing::Contains("synch stop")) << m_sim.TranscriptText();
-    };
     const int nBoxes = m_boxes.Count();
-    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_NO_FATAL_FAILURE(Synchronise());
     EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
     EXPECT_TRUE(m_sim.LinksOff());
     ASSERT_EQ(m_boxes.Count(), nBoxes + 1);
@@ -441,10 +499,107 @@ TEST_F(InbtStaleProgram, SynchronisationAfterARestartSwitchesTheLinksOnOnlyAfter
     ASSERT_NO_FATAL_FAILURE(RunConfirmed());
     ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
     ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest(); }, 600)) << m_sim.TranscriptText();
-    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_NO_FATAL_FAILURE(Synchronise());
     EXPECT_THAT(Sent(), ::testing::Contains("manual 0")) << m_sim.TranscriptText();
     EXPECT_FALSE(m_sim.LinksOff());
     EXPECT_EQ(m_boxes.Count(), nBoxes + 1);
+}
+
+
+// The display table uploaded from the module editor: its end switches no links on.
+TEST_F(InbtStaleProgram, DisplayTableUploadLeavesTheLinksOff)
+{
+    Module("DISPQ", "0000900", 3, "Halle");
+    UploadDisplayTable();
+    ASSERT_THAT(Sent(), ::testing::Contains(::testing::StartsWith("upload dispq"))) << m_sim.TranscriptText();
+    EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff());
+}
+
+// The program closed and started again: the new managers know the unit's program does not fit.
+// The synchronisation at connect leaves the links off and says why; a run stopped at its halt
+// with "Abbruch" (the bus changed once more) switches nothing on; a run to its end switches them
+// on only after the program went out, and the start after it knows nothing is held any more.
+TEST_F(InbtStaleProgram, RestartedKeepsTheLinksOffUntilTheProgramWentOut)
+{
+    Restart();
+    ASSERT_TRUE(m_pZntr->GetPrgStale());
+    const int nBoxes = m_boxes.Count();
+    ASSERT_NO_FATAL_FAILURE(Synchronise());
+    EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+    ASSERT_EQ(m_boxes.Count(), nBoxes + 1);
+    EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr("Die Verknüpfungsbearbeitung der Zentrale bleibt abgeschaltet"));
+
+    m_sim.SetModule(3, 302, "TIRL");
+    m_nBefore = m_sim.Received().size();
+    m_pInbt->Reset();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser || Ended(); })) << LogText();
+    ASSERT_EQ(m_pInbt->GetStep(), CInbtMngr::eStepWaitUser) << LogText();
+    m_pInbt->Reset(); // Abbruch
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff());
+
+    ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+    ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_FALSE(OnBeforeProgram(Sent())) << m_sim.TranscriptText();
+    EXPECT_FALSE(m_sim.LinksOff()) << m_sim.TranscriptText();
+    Restart();
+    EXPECT_FALSE(m_pZntr->GetPrgStale());
+}
+
+// Closed and started again while stale, a run to its end: nothing switches links on before the
+// program went out, and once it did, the plant's links work again.
+TEST_F(InbtStaleProgram, RestartedThenRunToTheEnd)
+{
+    Restart();
+    ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+    ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_FALSE(OnBeforeProgram(Sent())) << m_sim.TranscriptText();
+    EXPECT_FALSE(m_sim.LinksOff()) << m_sim.TranscriptText();
+}
+
+// Another project opened on the same unit and then this one again: the hold goes with its
+// project file. The other project's synchronisation switches the links on; this one's, opened
+// again, does not.
+TEST_F(InbtStaleProgram, AnotherProjectAndBackKeepsTheHoldWithItsProject)
+{
+    const std::string strThis = m_path;
+    ASSERT_NO_FATAL_FAILURE(OpenProject(m_dir.filePath("ANDERE.MDB").toStdString()));
+    EXPECT_FALSE(m_pZntr->GetPrgStale());
+    const int nBoxes = m_boxes.Count();
+    ASSERT_NO_FATAL_FAILURE(Synchronise());
+    EXPECT_THAT(Sent(), ::testing::Contains("manual 0")) << m_sim.TranscriptText();
+    EXPECT_EQ(m_boxes.Count(), nBoxes);
+
+    ASSERT_NO_FATAL_FAILURE(OpenProject(strThis));
+    EXPECT_TRUE(m_pZntr->GetPrgStale());
+    ASSERT_NO_FATAL_FAILURE(Synchronise());
+    EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+    ASSERT_EQ(m_boxes.Count(), nBoxes + 1);
+    EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr("Wiederholen Sie die Inbetriebnahme."));
+}
+
+// The same window, a new start with the bus changed once more and Abbruch at the halt, then
+// a further start run to its end: links stay off until the program went out, and work after.
+TEST_F(InbtStaleProgram, SameWindowAbortedThenRunToTheEnd)
+{
+    m_sim.SetModule(3, 302, "TIRL");
+    m_pInbt->Reset();
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser || Ended(); })) << LogText();
+    ASSERT_EQ(m_pInbt->GetStep(), CInbtMngr::eStepWaitUser) << LogText();
+    m_pInbt->Reset();
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+    ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+    ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_FALSE(OnBeforeProgram(Sent())) << m_sim.TranscriptText();
+    EXPECT_FALSE(m_sim.LinksOff()) << m_sim.TranscriptText();
 }
 
 struct SRefusedCase

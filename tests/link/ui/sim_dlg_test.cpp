@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <ostream>
+#include <string>
 
 using ::testing::HasSubstr;
 
@@ -312,3 +314,66 @@ TEST_F(SimDlgTest, WhatTheLinkDidNotCarryOnClosingGoesWhenItReturns)
     })) << m_sim.TranscriptText();
     EXPECT_TRUE(Sent("external clear"));
 }
+
+namespace
+{
+
+// The unit holds a link program for the bus as it was before a stored module update: the
+// window's links switch, clicked nClicks times, then the window closed.
+struct SStaleCase
+{
+    const char* pszWhat;
+    int nClicks;
+    bool bOn; // the user switched the links on again: warned first, then "manual 0"
+};
+
+void PrintTo(const SStaleCase& c, std::ostream* os)
+{
+    *os << c.pszWhat;
+}
+
+class SimDlgStale : public SimDlgTest, public ::testing::WithParamInterface<SStaleCase>
+{
+};
+
+// Only the user's own switch puts the links on, after a warning; closing the window puts back
+// nothing that would switch the old program on.
+TEST_P(SimDlgStale, LinksGoOnOnlyByTheUsersSwitchAfterAWarning)
+{
+    const SStaleCase& c = GetParam();
+    ReadLive();
+    m_pZntr->SetPrgStale(true);
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    m_sim.ClearTranscript();
+    CSimDlg* pDlg = Open();
+    QWidget* w = pDlg->GetWidget();
+    for (int i = 0; i < c.nClicks; ++i)
+        NTest::ClickButton(w, CSimDlg::IDC_LINKS_OFF);
+    NTest::CloseBox(w);
+    ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr && m_prot.GetCmdIn() == m_prot.GetCmdOut(); }))
+        << m_sim.TranscriptText();
+    for (int i = 0; i < 5; ++i)
+    {
+        m_pZntr->OnTimer();
+        NTest::PumpFor(20);
+        m_prot.Pump();
+    }
+    EXPECT_EQ(Sent("manual 1"), c.nClicks > 0);
+    EXPECT_EQ(Sent("manual 0"), c.bOn) << m_sim.TranscriptText();
+    EXPECT_EQ(m_sim.LinksOff(), c.nClicks > 0 && !c.bOn);
+    EXPECT_FALSE(m_pZntr->Owed().IsOwed(0));
+    ASSERT_EQ(boxes.Count(), c.bOn ? 1 : 0);
+    if (c.bOn)
+    {
+        EXPECT_EQ(boxes.Last().caption.Str(), "Warnung");
+        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Verknüpfungsprogramm für die geänderten Melder nicht erhalten"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SimDlgStale,
+                         ::testing::Values(SStaleCase{"NeverSwitched", 0, false}, SStaleCase{"LeftOffAtClosing", 1, false},
+                                           SStaleCase{"SwitchedOnAgain", 2, true}),
+                         [](const auto& info) { return std::string(info.param.pszWhat); });
+
+} // namespace
