@@ -452,28 +452,41 @@ bool CImport::RefuseMergedLines(const NMldrCsv::TRecord& rec)
 {
     if (rec.nEndLine == rec.nLine)
         return false;
-    // The record's lines in the text: every one after the first begins inside a quoted field.
-    const std::string_view text = std::string_view(m_text).substr(rec.nStart, rec.nLength);
-    std::size_t nSwallowed = 0; // the first of them that reads as a data line, from the record's line
-    std::size_t nAt = 0;
-    for (std::size_t nLine = 0; nAt < text.size() && nSwallowed == 0; ++nLine)
+    // A key field never holds a line end: a quote typed there as a ditto mark took in the text
+    // up to the next quote, whatever the lines it took read as.
+    std::size_t nField = c_nNoColumn, nLines = 0; // the field that holds the line end, its last line
+    const char* pszHolds = "; die Spalte hält keinen Zeilenumbruch";
+    for (const EColumn nCol : {eColSnr, eColTyp, eColNr, eColBus})
+        if (m_cols[nCol] < rec.fields.size() && LineEnds(rec.fields[m_cols[nCol]]) > 0)
+            nField = std::min(nField, m_cols[nCol]);
+    if (nField != c_nNoColumn)
+        for (std::size_t n = 0; n <= nField; ++n)
+            nLines += LineEnds(rec.fields[n]);
+    else
     {
-        const std::size_t nEnd = std::min(text.find_first_of("\r\n", nAt), text.size());
-        if (nLine > 0 && ReadsAsDataLine(text.substr(nAt, nEnd - nAt)))
-            nSwallowed = nLine;
-        nAt = nEnd + (text.compare(nEnd, 2, "\r\n") == 0 ? 2 : 1);
+        // The record's lines in the text: every one after the first begins inside a quoted field.
+        const std::string_view text = std::string_view(m_text).substr(rec.nStart, rec.nLength);
+        std::size_t nSwallowed = 0; // the first of them that reads as a data line, from the record's line
+        std::size_t nAt = 0;
+        for (std::size_t nLine = 0; nAt < text.size() && nSwallowed == 0; ++nLine)
+        {
+            const std::size_t nEnd = std::min(text.find_first_of("\r\n", nAt), text.size());
+            if (nLine > 0 && ReadsAsDataLine(text.substr(nAt, nEnd - nAt)))
+                nSwallowed = nLine;
+            nAt = nEnd + (text.compare(nEnd, 2, "\r\n") == 0 ? 2 : 1);
+        }
+        if (nSwallowed == 0)
+            return false;
+        // The field that holds the line end before it.
+        for (nField = 0; nField < rec.fields.size(); ++nField)
+            if ((nLines += LineEnds(rec.fields[nField])) >= nSwallowed)
+                break;
+        pszHolds = " und die Felder ganzer Zeilen enthält";
     }
-    if (nSwallowed == 0)
-        return false;
-    // The field that holds the line end before it, and the line it ends on.
-    std::size_t nField = 0, nLines = 0;
-    for (; nField < rec.fields.size(); ++nField)
-        if ((nLines += LineEnds(rec.fields[nField])) >= nSwallowed)
-            break;
     CString strWhy;
     strWhy.Format("in Spalte %s öffnet ein Anführungszeichen einen Text, der erst in Zeile %zu des Texteditors "
-                  "endet und die Felder ganzer Zeilen enthält; so gelesen, gingen Zeilen verloren. %s",
-                  ColumnName(nField).GetString(), rec.nLine + nLines, c_pszDittoAdvice);
+                  "endet%s; so gelesen, gingen Zeilen verloren. %s",
+                  ColumnName(nField).GetString(), rec.nLine + nLines, pszHolds, c_pszDittoAdvice);
     Refuse(rec, strWhy);
     return true;
 }

@@ -222,9 +222,10 @@ class CImport
     // a character of it), reads as a data line: the header's fields, a kind, a number and a
     // serial number (none for a marker).
     bool ReadsAsDataLine(std::string_view line) const;
-    // Refuses the import for a quoted field that holds lines of the file: a line of the text
-    // after a line end in the field reads as a data line (a quote typed as a ditto mark takes
-    // in the text up to the next quote). True when it did.
+    // Refuses the import for a quoted field that holds lines of the file: a key field (serial
+    // number, kind, number, bus position) holds a line end, or a line of the text after a line
+    // end in a field reads as a data line (a quote typed as a ditto mark takes in the text up
+    // to the next quote). True when it did.
     bool RefuseMergedLines(const NMldrCsv::TRecord& rec);
     // The column of a line's field in a message: its heading, or its number beyond the header.
     CString ColumnName(std::size_t nField) const;

@@ -126,6 +126,20 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
         return Cp1252("1;" + strSnr + ";" + strBez + ";;" + strTyp + ";" + strNr + ";Ja;0;0;" + strBez +
                       ";3;1;0;7;2;Flur;G1;;Tirl;\r\n");
     };
+    // Two lines after a renaming one, each with a quote typed as a ditto mark in the field: the
+    // second quote closes the field, so the first line takes in the second.
+    const auto dittoIn = [&](std::size_t nField) {
+        std::string text = strHead + line("D0000020", "Klappe Nord", "E", "01");
+        for (std::string row : {"12;D0000020;Motor Nord;Wart;A;02;Ja;0;0;Obj;4;2;0;0;2;Flur;G1;Süd;Tirl;",
+                                "21;D0000010;Taster Neu;Wart;E;01;Ja;0;0;Obj;3;1;0;0;1;Flur;G1;Süd;Kabo;"})
+        {
+            std::size_t nAt = 0;
+            for (std::size_t n = 0; n < nField; ++n)
+                nAt = row.find(';', nAt) + 1;
+            text += Cp1252(row.replace(nAt, row.find(';', nAt) - nAt, "\"") + "\r\n");
+        }
+        return text + line("D0000010", "Hupe Neu", "A", "01");
+    };
     const std::vector<TBadFile> cases = {
         {"empty", [] { return std::string(); }, "ist leer"},
         {"only line ends", [] { return std::string("\r\n\r\n;;;\r\n"); }, "ist leer"},
@@ -250,6 +264,23 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
          },
          "Zeile 3 (im Texteditor Zeile 4): in Spalte \"Meldertype\" öffnet ein Anführungszeichen einen Text, der "
          "erst in Zeile 5 des Texteditors endet"},
+        // In a key column the line taken in has a quote for its key and reads as no data line: the
+        // merged line, which no row has, would be passed over and both lines lost.
+        {"a quote as a ditto mark in the serial column", [&] { return dittoIn(1); },
+         "Zeile 3: in Spalte \"S/N\" öffnet ein Anführungszeichen einen Text, der erst in Zeile 4 des Texteditors "
+         "endet; die Spalte hält keinen Zeilenumbruch; so gelesen, gingen Zeilen verloren. Schreiben Sie statt"},
+        {"a quote as a ditto mark in the kind column", [&] { return dittoIn(4); },
+         "Zeile 3: in Spalte \"E/A-Typ\" öffnet ein Anführungszeichen einen Text, der erst in Zeile 4 des "
+         "Texteditors endet; die Spalte hält keinen Zeilenumbruch"},
+        {"a quote as a ditto mark in the number column", [&] { return dittoIn(5); },
+         "Zeile 3: in Spalte \"E/A-Nr\" öffnet ein Anführungszeichen einen Text, der erst in Zeile 4 des "
+         "Texteditors endet; die Spalte hält keinen Zeilenumbruch"},
+        {"a quote as a ditto mark in the bus position column", [&] { return dittoIn(14); },
+         "Zeile 3: in Spalte \"BusPosition\" öffnet ein Anführungszeichen einen Text, der erst in Zeile 4 des "
+         "Texteditors endet; die Spalte hält keinen Zeilenumbruch"},
+        {"a quote as a ditto mark in the identifier column", [&] { return dittoIn(2); },
+         "Zeile 3: in Spalte \"E/A-Kennung\" öffnet ein Anführungszeichen einen Text, der erst in Zeile 4 des "
+         "Texteditors endet und die Felder ganzer Zeilen enthält"},
         // Closed in a line of text, the quote leaves a line of fewer fields than the header's.
         {"a quote as a ditto mark closed in a line of text",
          [&] {
@@ -295,6 +326,28 @@ TEST_F(MldrImport, DamagedAndForeignFilesAreRefusedOrReported)
         EXPECT_TRUE(FileBytes(m_path) == before) << "the project file is unchanged";
         EXPECT_EQ(m_import.GetPhase(), NMldrImport::ePhaseIdle);
     }
+}
+
+// The list of 1,000 modules with 24 rows each, exported, one identifier renamed, imported
+// again: the import completes and takes the rename into the row and the link.
+TEST_F(MldrImport, TwentyFourThousandRowsImport)
+{
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+         "INSERT INTO MelderS (MelderID,MelderSNr,MelderTyp,MelderBus,MelderOrt,MelderGruppe) "
+         "SELECT 100 + i, printf('%07d', 100000 + i), 'Kabo', 2 + i, 'Halle ' || i, 'G' FROM n");
+    Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 23999) "
+         "INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,Nr,EABenutzt,Norm) "
+         "SELECT 1000 + i, printf('%07d', 100001 + i / 24), CASE WHEN i % 24 < 12 THEN 'E' ELSE 'A' END, "
+         "printf('Punkt %05d', i), i % 12 + 1, -1, 0 FROM n");
+    const std::string text = EditedList({{"Punkt 23999", "Punkt Letzter"}, {"Klappe Süd", "Klappe Nord"}});
+    const std::string strPath = WriteFile("gross.csv", Cp1252(text));
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    ASSERT_TRUE(Import(strPath));
+    EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 24999"), "Punkt Letzter;");
+    EXPECT_EQ(Rows("SELECT vks_ItVal FROM vksF_VrknStack WHERE vks_Ix = 2"), "Klappe Nord;");
+    EXPECT_EQ(m_import.GetImported(), 24005) << "every line read";
 }
 
 // Files the Part's reader took wrongly: CR-only line ends, a UTF-8 file with its mark, more
