@@ -10,6 +10,7 @@
 #include "project/io_rename.h"
 
 #include <algorithm>
+#include <deque>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -136,9 +137,16 @@ bool CImport::CheckNames()
             names[nRow] = &*change.bez;
     if (std::none_of(names.begin(), names.end(), [](const CString* p) { return p != nullptr; }))
         return true;
-    const auto name = [&](std::size_t nRow) -> const CString& {
-        return names[nRow] ? *names[nRow] : m_rows[nRow].strBez;
-    };
+    // A stored identifier with blanks around it (from an older file) counts as the one without.
+    std::deque<CString> trimmed;
+    std::vector<const CString*> stored(m_rows.size(), nullptr);
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (!names[i])
+        {
+            CString strName = NMldr::IoName(m_rows[i].strBez);
+            stored[i] = strName == m_rows[i].strBez ? &m_rows[i].strBez : &trimmed.emplace_back(std::move(strName));
+        }
+    const auto name = [&](std::size_t nRow) -> const CString& { return names[nRow] ? *names[nRow] : *stored[nRow]; };
     // Each folded identifier with the first row that holds it; a later row with the same one
     // collides when one of the two takes it from the file. The collision of the earliest line
     // is told.

@@ -226,8 +226,9 @@ BOOL CMrkrMngr::OnMakeCard(CMrkrCard* pCard, int* pnId)
 int CMrkrMngr::IsNameUsed(const CMrkrCard& card)
 {
     CDaoRecordset rs(Database());
-    rs.Open(dbOpenSnapshot, "SELECT MelderEAID FROM MelderEA WHERE Bez = ? COLLATE TVX_NOCASE AND MelderEAID <> ?",
-            CDaoParams{card.m_strName, Long(card.m_nId)});
+    rs.Open(dbOpenSnapshot,
+            ("SELECT MelderEAID FROM MelderEA WHERE " + NMldr::IoNameIsSql("Bez") + " AND MelderEAID <> ?").c_str(),
+            CDaoParams{NMldr::IoName(card.m_strName), Long(card.m_nId)});
     return rs.IsEOF() ? 0 : 1;
 }
 

@@ -42,7 +42,8 @@ class CMrkrMngr : public NMr::CMngr
     virtual BOOL OnMakeCard(CMrkrCard* pCard, int* pnId);
     virtual BOOL GetCard(CMrkrCard** ppCard);
 
-    // 1 when another row of "MelderEA", of any kind, has the card's identifier.
+    // 1 when another row of "MelderEA", of any kind, has the card's identifier (compared as
+    // NMldr::IoNameIsSql does).
     int IsNameUsed(const CMrkrCard& card);
     // The highest marker number plus 1; 1 without markers.
     int GetNextNr(int* pnNr);

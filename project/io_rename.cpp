@@ -1,6 +1,7 @@
 #include "project/io_rename.h"
 
 #include "framework/excp.h"
+#include "platform/db/daodatabase.h"
 #include "platform/db/daoexception.h"
 #include "platform/db/sqlite_util.h"
 #include "project/mldr_mngr.h"
@@ -33,6 +34,13 @@ CString IoName(const CString& strText)
     // identifier would look like the one without it and be another.
     CString strName = strText;
     return strName.Trim(" \t\r\n\v\f\u00A0");
+}
+
+std::string IoNameIsSql(const char* pszColumn)
+{
+    // The characters IoName trims: blank, tab, line feed, vertical tab, form feed, carriage
+    // return, no-break space.
+    return std::string("trim(") + pszColumn + ", char(32, 9, 10, 11, 12, 13, 160)) = ? COLLATE " + dbCollateNoCase;
 }
 
 CString IoNameRefusal(const CString& strName)

@@ -6,12 +6,20 @@
 #include "platform/base/cstring.h"
 #include "project/vrkn_services.h"
 
+#include <string>
+
 namespace NMldr
 {
 
 // The identifier of a typed or read text: the blanks around it (white space and the no-break
 // space) are no part of it, so a text of blanks gives the empty identifier.
 CString IoName(const CString& strText);
+
+// The SQL condition that the column holds the identifier bound to its "?", as the one check
+// of identifiers held twice compares them: without regard to case, and without the blanks
+// IoName trims on the column's side too, so that a text stored before they were trimmed counts
+// as the identifier it looks like.
+std::string IoNameIsSql(const char* pszColumn);
 
 // Why the identifier may not be given to an input, output or marker: it is a word of the link
 // language, which the links would read as that word. Empty when it may be given.

@@ -19,6 +19,9 @@ namespace
 
 // "Bez = ?" as the database compares texts.
 const std::string c_strBezIs = "Bez = ?" + c_strNoCase;
+// The same as identifiers held twice are judged: a stored text with blanks around it counts
+// as the identifier without them.
+const std::string c_strIoNameIs = IoNameIsSql("Bez");
 const std::string c_strByBez = " ORDER BY Bez" + c_strNoCase;
 const std::string c_strUsedIos = " FROM MelderEA WHERE EABenutzt" + c_strByBez;
 
@@ -285,7 +288,7 @@ bool IsGivenName(const CCard::CIo& io)
     if (io.m_nId == 0)
         return true;
     CDaoRecordset rs(Db());
-    return !OpenFirst(rs, "SELECT MelderEAID FROM MelderEA WHERE MelderEAID = ? AND " + c_strBezIs,
+    return !OpenFirst(rs, "SELECT MelderEAID FROM MelderEA WHERE MelderEAID = ? AND " + c_strIoNameIs,
                       {COleVariant(io.m_nId), IoName(io.m_strBez)});
 }
 
@@ -378,7 +381,7 @@ BOOL CMngr::FindIoNameOwner(const CString& strBez, LONG nId, const CString& strO
 {
     CDaoRecordset rs(Db());
     const std::string strSql =
-        "SELECT * FROM MelderEA WHERE " + c_strBezIs + " AND MelderEAID <> ?" +
+        "SELECT * FROM MelderEA WHERE " + c_strIoNameIs + " AND MelderEAID <> ?" +
         (strOwnSnr.IsEmpty() ? "" : " AND NOT (MelderSnr = ?" + c_strNoCase + " AND Typ <> 'M')") +
         " ORDER BY MelderEAID";
     CDaoParams params{strBez, COleVariant(nId)};
@@ -457,8 +460,8 @@ void CMngr::FreeNewIoNames(CCard& card)
 BOOL CMngr::IsIoNameTaken(const CString& strBez, LONG nId)
 {
     CDaoRecordset rs(Db());
-    return OpenFirst(rs, "SELECT MelderEAID FROM MelderEA WHERE " + c_strBezIs + " AND MelderEAID <> ?",
-                     {strBez, COleVariant(nId)})
+    return OpenFirst(rs, "SELECT MelderEAID FROM MelderEA WHERE " + c_strIoNameIs + " AND MelderEAID <> ?",
+                     {IoName(strBez), COleVariant(nId)})
                ? TRUE
                : FALSE;
 }

@@ -182,7 +182,8 @@ class CMngr : public NMr::CMngr
     // "Melder bereits vorhanden." with the module that has the serial, for the refusal of a
     // store.
     CString SnrTakenText(const CCard& card);
-    // Whether a row other than nId has the identifier.
+    // Whether a row other than nId has the identifier. Here and in FindIoNameOwner identifiers
+    // compare as IoNameIsSql does: a stored one with blanks around it counts as without them.
     BOOL IsIoNameTaken(const CString& strBez, LONG nId);
     // The row other than nId, and other than the rows stored under strOwnSnr unless that is
     // empty (a module's own rows, which its store rewrites), that has the identifier; FALSE

@@ -423,6 +423,64 @@ TEST_F(MldrImportLayout, ShortListsWithNotesAndNoBreakSpacesImport)
     }
 }
 
+// A stored identifier that still has a no-break space at its end (from a file of an older
+// version) counts as the one without it: another row given that identifier would look the same
+// in every list and is refused, nothing written; the row itself takes its trimmed form.
+TEST_F(MldrImportLayout, AStoredIdentifierCountsWithoutTheNoBreakSpaceAroundIt)
+{
+    Exec("UPDATE MelderEA SET Bez = 'Klappe Süd\u00A0' WHERE MelderEAID = 11");
+    Exec("UPDATE vksF_VrknStack SET vks_ItVal = 'Klappe Süd\u00A0' WHERE vks_Ix = 2");
+    const TCsvRows head = {{"S/N", "E/A-Typ", "E/A-Nr", "E/A-Kennung", "BACnetObjectname", "AlarmValue"}};
+    const struct
+    {
+        const char* pszName;
+        std::vector<std::string> row;
+        const char* pszBox;    // empty: imported
+        const char* pszStored; // row 11 afterwards, hex
+    } cases[] = {
+        {"another_row",
+         {"D0000010", "A", "01", "klappe süd", "Obj Hupe", "0"},
+         "Die E/A-Kennung \"klappe süd\" wäre doppelt vergeben:\n\nZeile 2 der Datei: der Ein-/Ausgang D0000010 "
+         "A01\nim Projekt: der Ein-/Ausgang D0000020 E01 (\"Klappe Süd\")",
+         "4B6C617070652053C3BC64C2A0"},
+        {"the_row_itself", {"D0000020", "E", "01", "Klappe Süd", "Obj Klappe Süd", "0"}, "", "4B6C617070652053C3BC64"},
+    };
+    std::vector<TCsvFile> files;
+    for (const auto& c : cases)
+    {
+        TCsvRows rows = head;
+        rows.push_back(c.row);
+        files.push_back({InDir(std::string(c.pszName) + ".csv"), rows});
+    }
+    ASSERT_NO_FATAL_FAILURE(WritePythonCsv(files));
+    NMldrImport::TChoices choices;
+    choices.bIoName = TRUE;
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].pszName);
+        const std::string bytes = FileBytes(m_path);
+        NTest::CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDOK);
+        ASSERT_TRUE(Import(files[i].strPath, choices));
+        const std::string box = boxes.Count() ? boxes.Last().text.Str() : "";
+        EXPECT_EQ(m_import.GetImported(), *cases[i].pszBox ? 0 : 1) << box;
+        if (*cases[i].pszBox)
+        {
+            EXPECT_NE(box.find(cases[i].pszBox), std::string::npos) << box;
+            EXPECT_TRUE(FileBytes(m_path) == bytes) << "the project file is unchanged";
+        }
+        else
+        {
+            EXPECT_EQ(box, "");
+        }
+        // The link follows its row.
+        EXPECT_EQ(Rows("SELECT hex(Bez) FROM MelderEA WHERE MelderEAID = 11 UNION ALL SELECT hex(vks_ItVal) FROM "
+                       "vksF_VrknStack WHERE vks_Ix = 2"),
+                  std::string(cases[i].pszStored) + ";" + cases[i].pszStored + ";");
+        EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderEAID = 22"), "Hupe;");
+    }
+}
+
 // A file as a spreadsheet holds it: rows of cells, where a line of the file that ends early has
 // no cells after its last field. Column edits move the cells a row has; a row is written up to
 // its last cell, the cells it lacks before that as empty fields.

@@ -332,6 +332,40 @@ TEST_F(MldrDlgRulesTest, SerialOfAnotherModuleNamesThatModule)
     EXPECT_EQ(Rows("SELECT MelderSNr FROM MelderS ORDER BY MelderID"), "0000011;002;");
 }
 
+// An identifier stored with a no-break space at its end (by an older version) counts as the one
+// without it: typed for a row of another module it is refused as taken, naming that row; the
+// module that holds it is stored after an edit, its row trimmed.
+TEST_F(MldrDlgRulesTest, IdentifierStoredWithANoBreakSpaceCountsAsTheOneWithout)
+{
+    MakeModule("Tirl", "0000011", 3);
+    MakeModule("Tirl", "0000012", 4);
+    Exec("UPDATE MelderEA SET Bez = 'Klappe Süd\u00A0' WHERE Bez = '0000011.E1'");
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ClickRow(dlg.m_mldrGrid, 2);
+        const int nE1 = IoIndex(dlg, "0000012.E1");
+        TypeIntoCell(dlg.m_ioGrid, nE1, 1, "klappe süd");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Falsche Daten.\r\n\nDie Kennung \"klappe süd\" ist schon vergeben (Eingang 01 von Melder "
+                     "D0000011).\r\n\nSpeichern nicht möglich.");
+        EXPECT_TRUE(dlg.m_bModified);
+        TypeIntoCell(dlg.m_ioGrid, nE1, 1, "0000012.E1");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        ClickRow(dlg.m_mldrGrid, 1);
+        TypeIntoCell(dlg.m_mldrGrid, 1, 4, "Keller");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        EXPECT_EQ(boxes.Count(), 1) << boxes.Last().text.Str();
+        EXPECT_FALSE(dlg.m_bModified);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT MelderOrt FROM MelderS ORDER BY MelderID"), "Keller;Flur;");
+    EXPECT_EQ(Rows("SELECT hex(Bez) FROM MelderEA WHERE Bez LIKE '%Süd%' OR Bez = '0000012.E1' ORDER BY MelderEAID"),
+              "4B6C617070652053C3BC64;303030303031322E4531;");
+}
+
 // After "&Speichern" the rows stand as the user saw them: sorted by a heading, one renamed.
 TEST_F(MldrDlgRulesTest, IoRowsKeepTheirOrderAfterSaving)
 {

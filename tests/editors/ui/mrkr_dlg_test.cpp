@@ -179,26 +179,33 @@ TEST_F(MrkrDlgTest, NewMarkerGetsTheNextNumberAndIsStoredAsUsed)
     EXPECT_EQ(Markers(), "Zuluft,-1,7;Brandfall,-1,8;");
 }
 
+// Also an input's identifier stored with a no-break space at its end (by an older version):
+// the marker would look the same.
 TEST_F(MrkrDlgTest, IdentifierOfAnInputIsRefusedAndNothingStored)
 {
-    AddIo(500, "E", "Taster", 1, "1234567");
-    CMrkrDlg dlg;
-    NTest::CMsgBoxAnswerer boxes({IDOK});
-    NTest::RunModal(dlg, [&](QWidget* w) {
-        NTest::ClickButton(w, CMrkrDlg::IDC_NEW);
-        TypeName(dlg.m_grid, "Taster");
-        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
-        ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_STREQ(boxes.Last().text.GetString(), "Merker bereits vorhanden.\r\n\nSpeichern nicht möglich.");
-        EXPECT_STREQ(boxes.Last().caption.GetString(), "Meldung");
-        EXPECT_TRUE(dlg.m_bModified) << "the row stays changed";
-        // Leaving it asks now; "Nein" throws the new marker away.
-        boxes.Answer({IDOK, IDNO});
-        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
-    });
-    ASSERT_EQ(boxes.Count(), 3);
-    EXPECT_STREQ(boxes.Last().text.GetString(), "Sollen die Änderungen gespeichert werden ?");
-    EXPECT_EQ(Markers(), "");
+    for (const char* pszStored : {"Taster", "Taster\u00A0"})
+    {
+        SCOPED_TRACE(pszStored);
+        AddIo(500, "E", pszStored, 1, "1234567");
+        CMrkrDlg dlg;
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            NTest::ClickButton(w, CMrkrDlg::IDC_NEW);
+            TypeName(dlg.m_grid, "Taster");
+            NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+            ASSERT_EQ(boxes.Count(), 1);
+            EXPECT_STREQ(boxes.Last().text.GetString(), "Merker bereits vorhanden.\r\n\nSpeichern nicht möglich.");
+            EXPECT_STREQ(boxes.Last().caption.GetString(), "Meldung");
+            EXPECT_TRUE(dlg.m_bModified) << "the row stays changed";
+            // Leaving it asks now; "Nein" throws the new marker away.
+            boxes.Answer({IDOK, IDNO});
+            NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+        });
+        ASSERT_EQ(boxes.Count(), 3);
+        EXPECT_STREQ(boxes.Last().text.GetString(), "Sollen die Änderungen gespeichert werden ?");
+        EXPECT_EQ(Markers(), "");
+        Exec("DELETE FROM MelderEA WHERE MelderEAID = 500");
+    }
 }
 
 TEST_F(MrkrDlgTest, NewMarkerWithoutIdentifierIsRefused)
