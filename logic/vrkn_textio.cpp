@@ -440,6 +440,32 @@ EFileLink CompareWithExport(const CVrknCard& stored, const CVrknCard& file, CVrk
     }
 }
 
+// A link's name as the import matches it: without blanks around it, in any case.
+std::string LinkKey(const CString& strName)
+{
+    return NSqlite::FoldNoCase(CString(strName).Trim().Str());
+}
+
+// The file's link that takes the place of a stored link the file lacks by its name (renamed in
+// the file): of a name no stored link has, with the stored link's order number, driving one of
+// its outputs; cards.size() when there is none.
+std::size_t TakesPlaceOf(const CVrknCard& stored, const std::vector<CVrknCard>& cards,
+                         const std::unordered_set<std::string>& storedNames)
+{
+    for (std::size_t i = 0; i < cards.size(); ++i)
+    {
+        const CVrknCard& file = cards[i];
+        if (file.m_nOrder != stored.m_nOrder || storedNames.count(LinkKey(file.m_strName)) != 0)
+            continue;
+        for (const CVrknCard::COut& out : file.m_outs)
+            if (std::any_of(stored.m_outs.begin(), stored.m_outs.end(), [&out](const CVrknCard::COut& own) {
+                    return NSqlite::FoldNoCase(own.m_strName.Str()) == NSqlite::FoldNoCase(out.m_strName.Str());
+                }))
+                return i;
+    }
+    return cards.size();
+}
+
 } // namespace
 
 BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
@@ -585,7 +611,7 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
     // disabled ones, and ones with operands the export leaves out (off the bus) that the file's
     // link lacks.
     std::vector<const CVrknCard*> notInFile, disabledInFile, losingInFile;
-    const auto key = [](const CString& strName) { return NSqlite::FoldNoCase(CString(strName).Trim().Str()); };
+    const auto key = LinkKey;
     std::unordered_map<std::string, std::size_t> fileLinks;
     for (std::size_t i = 0; i < cards.size(); ++i)
         fileLinks.emplace(key(cards[i].m_strName), i);
@@ -632,12 +658,35 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
             cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(i));
             cardLines.erase(cardLines.begin() + static_cast<std::ptrdiff_t>(i));
         }
+    // A link renamed in the file is replaced by the file's link that takes its place, as one
+    // edited under its name: without its operands off the bus only with the user's word.
+    std::unordered_set<std::string> storedNames;
+    for (const CVrknCard& card : stored)
+        storedNames.insert(key(card.m_strName));
+    std::map<const CVrknCard*, std::size_t> renamedTo; // the file's link of another name
+    std::vector<const CVrknCard*> deleted;
+    for (const CVrknCard* pCard : notInFile)
+    {
+        const std::size_t i = TakesPlaceOf(*pCard, cards, storedNames);
+        if (i == cards.size() || CompareWithExport(*pCard, cards[i], io) != EFileLink::eOtherLosing ||
+            std::any_of(renamedTo.begin(), renamedTo.end(), [i](const auto& to) { return to.second == i; }))
+        {
+            deleted.push_back(pCard);
+            continue;
+        }
+        renamedTo.emplace(pCard, i);
+        losingInFile.push_back(pCard);
+    }
+    notInFile.swap(deleted);
     // The file's link that takes the order number of a stored link, among those read with it;
     // cards.size() when none.
-    std::unordered_set<std::string> disabledNames; // and those losing operands
+    std::unordered_set<std::string> disabledNames; // and those losing operands, by the file's name
     for (const auto* pList : {&disabledInFile, &losingInFile})
         for (const CVrknCard* pCard : *pList)
-            disabledNames.insert(key(pCard->m_strName));
+        {
+            const auto itTo = renamedTo.find(pCard);
+            disabledNames.insert(key(itTo == renamedTo.end() ? pCard->m_strName : cards[itTo->second].m_strName));
+        }
     const auto clash = [&cards, &disabledNames, &key](const CVrknCard& card, bool bWithoutDisabled) {
         std::size_t i = 0;
         for (; card.m_nOrder != 0 && i < cards.size(); ++i)
@@ -687,7 +736,18 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
                 "\n\nDiese Verknüpfungen des Projekts lesen oder steuern auch Ein-/Ausgänge von Modulen ohne "
                 "Busposition, die ein Export nicht schreibt; die Verknüpfungen ihres Namens aus der Datei "
                 "ersetzten sie ohne diese:\n" +
-                NVrknText::NamesText(namesOf(losingInFile));
+                NVrknText::NamesText([&] {
+                    // A link renamed in the file with the name it has there.
+                    std::vector<CString> names;
+                    for (const CVrknCard* pCard : losingInFile)
+                    {
+                        const auto itTo = renamedTo.find(pCard);
+                        names.push_back(itTo == renamedTo.end() ? pCard->m_strName
+                                                                : pCard->m_strName + " (in der Datei '" +
+                                                                      cards[itTo->second].m_strName + "')");
+                    }
+                    return names;
+                }());
         const bool bReplaces = !disabledInFile.empty() || !losingInFile.empty();
         const char* pszYes = !bReplaces ? "löschen" : notInFile.empty() ? "ersetzen" : "löschen und ersetzen";
         UINT nFlags = MB_ICONQUESTION | MB_DEFBUTTON2;

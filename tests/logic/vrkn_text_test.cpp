@@ -684,9 +684,11 @@ TEST_F(VrknText, NamesHaveNoBlanksAtTheirEndsAndANameTheFileCannotHoldIsRefused)
 
 // The export leaves out operands off the bus: an output of a module without a bus position, an
 // input there (the constant the operator leaves unchanged instead). The own export read back
-// leaves such links as they are, with those operands, without a question. A file whose link of
-// such a name differs (edited since) would replace it without them: the one question names it;
-// no keeps it whole and leaves the file's link unread, yes replaces it.
+// (also with LF line ends, or its blocks in another order) leaves such links as they are, with
+// those operands, without a question. A file whose link of such a name differs (edited since:
+// an operand, the delay, the name's case), or whose link takes its place under another name,
+// would replace it without them: the one question names it; no keeps it whole and leaves the
+// file's link unread, yes replaces it.
 TEST_F(VrknText, OwnExportReadBackKeepsTheOperandsOffTheBus)
 {
     AddIo("FarOut", "A", 1, "0009");
@@ -694,39 +696,85 @@ TEST_F(VrknText, OwnExportReadBackKeepsTheOperandsOffTheBus)
     Store(Link("Oder", {{"Lamp", false}}, "Door OR Far", 4));
     Store(Link("Marke", {{"Mk1", false}}, "In1"));
     const std::string before = Links();
+    const std::string rows = AllLinkRows();
     NTest::CMsgBoxAnswerer exportBox({IDOK});
     const std::string file = Export();
-    ASSERT_NE(file.find("# ID: 04, Oder\r\n" + c_strSep + "CLEAR\r\nE002.01 " + c_strGap + "# Door\r\n0\r\nOR\r\n"),
-              std::string::npos)
-        << file;
+    const std::string strOder =
+        "# ID: 04, Oder\r\n" + c_strSep + "CLEAR\r\nE002.01 " + c_strGap + "# Door\r\n0\r\nOR\r\n";
+    ASSERT_NE(file.find(strOder), std::string::npos) << file;
+    const auto edited = [&file](const std::string& from, const std::string& to) {
+        std::string text = file;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    std::string lf = file, moved = file;
+    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+    const std::size_t nBlock = moved.rfind(c_strSep, moved.find("# ID: 04, Oder"));
+    const std::size_t nNext = moved.find(c_strSep, moved.find("# ID: 04, Oder") + 20 + c_strSep.size());
+    const std::string block = moved.substr(nBlock, nNext - nBlock);
+    moved.erase(nBlock, block.size());
+    moved.insert(moved.find(c_strSep), block);
+    for (const std::string& same : {file, lf, moved})
     {
         NTest::CMsgBoxAnswerer none;
-        EXPECT_EQ(Import(file), "ok");
-        EXPECT_EQ(none.Count(), 0);
+        EXPECT_EQ(Import(same), "ok");
+        EXPECT_EQ(none.Count(), 0) << none.Last().text.Str();
         EXPECT_EQ(Links(), before);
+        EXPECT_EQ(AllLinkRows(), rows);
     }
 
-    std::string edited = file;
-    edited.replace(edited.find("0\r\nOR\r\n"), 1, "E003.02");
-    const std::string replaced = "Beide #0 : FarOut Horn : Door = Horn = FarOut\nMarke #0 : Mk1 : In1 = Mk1\n"
-                                 "Oder #4 : Lamp : Door In1 OR = Lamp\n";
-    for (const auto& [nAnswer, links] : {std::pair{IDNO, before}, std::pair{IDYES, replaced}})
+    const std::string others = "Beide #0 : FarOut Horn : Door = Horn = FarOut\nMarke #0 : Mk1 : In1 = Mk1\n";
+    const struct
     {
-        SCOPED_TRACE(nAnswer);
-        NTest::CMsgBoxAnswerer question({nAnswer});
-        WriteBytes(Path("in.exp"), edited);
-        CVrknMngr::TImportResult result;
-        EXPECT_TRUE(m_pMngr->ImportText(Path("in.exp").c_str(), &result));
-        ASSERT_EQ(question.Count(), 1);
-        EXPECT_NE(question.Last().text.Find("Diese Verknüpfungen des Projekts lesen oder steuern auch Ein-/Ausgänge "
-                                            "von Modulen ohne Busposition, die ein Export nicht schreibt; die "
-                                            "Verknüpfungen ihres Namens aus der Datei ersetzten sie ohne diese:\n\n"
-                                            "Oder\n\nJa: ersetzen.\nNein: sie bleiben, wie sie sind;"),
-                  -1)
-            << question.Last().text.Str();
-        EXPECT_EQ(Links(), links);
-        EXPECT_EQ(result.keptWhole, nAnswer == IDNO ? std::vector<CString>{"Oder"} : std::vector<CString>{});
-    }
+        const char* pszWhat;
+        std::string bytes;
+        std::string named; // as the question names the link
+        std::string yes;   // the links after yes
+    } cases[] = {
+        {"an operand", edited("0\r\nOR\r\n", "E003.02\r\nOR\r\n"), "Oder",
+         others + "Oder #4 : Lamp : Door In1 OR = Lamp\n"},
+        {"the delay",
+         edited("# ID: 04, Oder\r\n" + c_strSep + "CLEAR\r\n", "# ID: 04, Oder\r\n" + c_strSep + "CLEAR\r\nP1=7\r\n"),
+         "Oder", others + "Oder #4 : Lamp : DELAY:7 Door 0 OR = Lamp\n"},
+        {"the name's case", edited("# ID: 04, Oder", "# ID: 04, ODER"), "Oder",
+         others + "ODER #4 : Lamp : Door 0 OR = Lamp\n"},
+        {"renamed", edited("# ID: 04, Oder", "# ID: 04, Oder Nord"), "Oder (in der Datei 'Oder Nord')",
+         others + "Oder Nord #4 : Lamp : Door 0 OR = Lamp\n"},
+    };
+    for (const auto& c : cases)
+        for (const auto& [nAnswer, links] : {std::pair{IDNO, before}, std::pair{IDYES, c.yes}})
+        {
+            SCOPED_TRACE(std::string(c.pszWhat) + (nAnswer == IDNO ? ", no" : ", yes"));
+            NTest::CMsgBoxAnswerer question({nAnswer});
+            WriteBytes(Path("in.exp"), c.bytes);
+            CVrknMngr::TImportResult result;
+            try
+            {
+                EXPECT_TRUE(m_pMngr->ImportText(Path("in.exp").c_str(), &result));
+            }
+            catch (const NLib::CExcp& e)
+            {
+                ADD_FAILURE() << e.GetText();
+            }
+            ASSERT_EQ(question.Count(), 1);
+            EXPECT_EQ(
+                question.Last().text.Str(),
+                "Die Verknüpfungen der Datei ersetzen die des Projekts.\n\nDiese Verknüpfungen des Projekts lesen "
+                "oder steuern auch Ein-/Ausgänge von Modulen ohne Busposition, die ein Export nicht schreibt; die "
+                "Verknüpfungen ihres Namens aus der Datei ersetzten sie ohne diese:\n\n" +
+                    c.named +
+                    "\n\nJa: ersetzen.\nNein: sie bleiben, wie sie sind; die Verknüpfungen ihres Namens aus der "
+                    "Datei werden nicht eingelesen.\nAbbrechen: nichts einlesen.");
+            EXPECT_EQ(Links(), links);
+            EXPECT_EQ(result.keptWhole, nAnswer == IDNO ? std::vector<CString>{"Oder"} : std::vector<CString>{});
+            if (nAnswer == IDYES)
+            {
+                m_pMngr->DeleteAll();
+                Store(Link("Beide", {{"Horn", false}, {"FarOut", false}}, "Door"));
+                Store(Link("Oder", {{"Lamp", false}}, "Door OR Far", 4));
+                Store(Link("Marke", {{"Mk1", false}}, "In1"));
+                ASSERT_EQ(Links(), before);
+            }
+        }
 }
 
 // The whole file is read in one encoding, as the import of identifiers reads its list: the own
