@@ -145,6 +145,17 @@ using TLines = std::vector<std::string>;
 class ZntrOwed : public ::testing::Test
 {
   protected:
+    // The run logged in for maintenance, the unit confirmed it.
+    bool LoggedIn()
+    {
+        if (m_owed.LogIn(eWrtnHolderRun) != 1)
+            return false;
+        m_unit.Answer();
+        m_owed.Pay();
+        m_unit.Take();
+        return m_owed.GetLogin(eWrtnHolderRun) == eWrtnLoginConfirmed;
+    }
+
     NPlat::CFakeClock m_clock{1700000000};
     CSlowUnit m_unit;
     CZntrOwed m_owed{m_unit};
@@ -247,10 +258,7 @@ TEST_F(ZntrOwed, WhatTheLinkOrTheUnitDidNotTakeIsAskedAgainLater)
 // stays named as refused, nothing waits for it, and the holder's logout goes.
 TEST_F(ZntrOwed, ARefusedPutBackIsAskedAFewTimesThenLeftToTheUserAndTheLogoutGoes)
 {
-    ASSERT_EQ(m_owed.LogIn(eWrtnHolderRun), 1);
-    m_unit.Answer();
-    m_owed.Pay();
-    m_unit.Take();
+    ASSERT_TRUE(LoggedIn());
     m_owed.PutBack(What(CWrtnOwed::eMarking, eWrtnHolderRun, 12));
     m_owed.PutBack(What(CWrtnOwed::eLogin, eWrtnHolderRun));
     std::vector<std::int64_t> sentAtMs;
@@ -289,10 +297,7 @@ TEST_F(ZntrOwed, ARefusedPutBackIsAskedAFewTimesThenLeftToTheUserAndTheLogoutGoe
 // leaves them to the user, and the logout goes.
 TEST_F(ZntrOwed, AfterARestartNothingIsSwitchedBeforeTheLoginIsConfirmedAgain)
 {
-    ASSERT_EQ(m_owed.LogIn(eWrtnHolderRun), 1);
-    m_unit.Answer();
-    m_owed.Pay();
-    m_unit.Take();
+    ASSERT_TRUE(LoggedIn());
     m_unit.m_outputs[11] = 0x2;
 
     m_unit.m_bUp = false;
@@ -327,6 +332,30 @@ TEST_F(ZntrOwed, AfterARestartNothingIsSwitchedBeforeTheLoginIsConfirmedAgain)
     EXPECT_EQ(m_unit.Take(), (TLines{"logout", "login supervisor"})) << "no output without the login";
     EXPECT_NE(m_owed.Describe(0).Find("K11 (Bus-Nr. 011, Ausgang 2 soll aus sein) (von der Zentrale abgelehnt)"), -1)
         << m_owed.Describe(0).Str();
+}
+
+// A put-back on its way when the unit restarts: its line was taken out of the queue, so the
+// restarted unit's words still show the output on. That is no refusal: it goes again as soon as
+// the new login is confirmed.
+TEST_F(ZntrOwed, APutBackOnItsWayAtARestartGoesAgainOnceTheNewLoginIsConfirmed)
+{
+    ASSERT_TRUE(LoggedIn());
+    m_unit.m_outputs[11] = 0x2;
+    m_owed.PutBack(What(CWrtnOwed::eOutput, eWrtnHolderRun, 11, 2, 0));
+    m_owed.Pay();
+    ASSERT_EQ(m_unit.Take(), (TLines{"output 11 2 0", "io 11"}));
+
+    m_unit.m_outputs[11] = 0x2;
+    m_owed.LoginLost();
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{"login maintenance"});
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"output 11 2 0", "io 11"}));
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_FALSE(m_owed.IsOwed(eWrtnHolderRun)) << m_owed.Describe(0).Str();
 }
 
 } // namespace

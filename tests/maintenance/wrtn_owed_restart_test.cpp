@@ -1,13 +1,16 @@
 // What a run set in the central unit, put back in the situations a live plant meets beyond a
 // single pulled cable: two dampers failing at once while the cable goes during their put-back, a
-// unit that refuses a put-back, a unit that restarts in the middle of a run (its maintenance
-// login gone), and "Sto&p" against a unit whose every answer comes late. The program's manager
+// unit that refuses a put-back (for good, for a while, while the cable goes), a unit that
+// restarts in the middle of a run (its maintenance login gone; twice, during the put-back,
+// before "Sto&p", refusing the new login), and "Sto&p" against a unit whose every answer comes
+// late. The program's manager
 // and protocol engine on a pseudo-terminal, the simulated unit with two motorised dampers on the
 // fake clock; judged by what the unit received and holds, and what the user was told.
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
 #include "tests/maintenance/wrtn_pty_rig.h"
 #include "tests/maintenance/wrtn_run_fixture.h"
+#include "tests/support/event_loop.h"
 #include "tests/support/zntr/sim_zntr.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +54,34 @@ class WrtnOwedPlant : public NTest::CWrtnOwedPtyTest
         }
         EXPECT_EQ(m_sim.LoginRole(), "supervisor") << m_sim.TranscriptText();
         EXPECT_FALSE(GetZntrWrtn().Owed().IsOwed(0)) << GetZntrWrtn().Owed().Describe(0).Str();
+    }
+    int Count(const std::string& line) const
+    {
+        const std::vector<std::string> r = m_sim.Received();
+        return static_cast<int>(std::count(r.begin(), r.end(), line));
+    }
+    // The lines the unit took after the nth line equal to `line`.
+    std::vector<std::string> ReceivedAfter(const std::string& line, int nth) const
+    {
+        const std::vector<std::string> r = m_sim.Received();
+        int n = 0;
+        for (std::size_t i = 0; i < r.size(); ++i)
+            if (r[i] == line && ++n == nth)
+                return {r.begin() + static_cast<std::ptrdiff_t>(i) + 1, r.end()};
+        return {};
+    }
+    bool Told(const std::string& part) const
+    {
+        const std::vector<std::string> told = Messages();
+        return std::any_of(told.begin(), told.end(),
+                           [&](const std::string& m) { return m.find(part) != std::string::npos; });
+    }
+    std::string AllTold() const
+    {
+        std::string s;
+        for (const std::string& m : Messages())
+            s += m + "\n--\n";
+        return s;
     }
 };
 
@@ -271,6 +302,230 @@ TEST_P(WrtnOwedLateStop, StopPutsBackOnceWithoutAVerdict)
     EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
     ExpectPlantBack();
     EXPECT_EQ(m_prot.GetLinkUp(), 1) << "never lost";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two restarts in a row: the second while the program logs in again (the unit took the login
+// and never answered it), or right after the unit confirmed the new login.
+
+struct CTwice
+{
+    const char* name;
+    bool bReLoginAnswered; // the second restart after the new login's "OK"
+};
+
+void PrintTo(const CTwice& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WrtnOwedRestartTwice : public WrtnOwedPlant, public ::testing::WithParamInterface<CTwice>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Second, WrtnOwedRestartTwice,
+                         ::testing::Values(CTwice{"DuringReLogin", false}, CTwice{"AfterReLoginOk", true}),
+                         [](const ::testing::TestParamInfo<CTwice>& info) { return info.param.name; });
+
+TEST_P(WrtnOwedRestartTwice, NothingSwitchedWithoutALoginAndThePlantGoesBack)
+{
+    const CTwice c = GetParam();
+    Begin({2, 1, 2, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    ASSERT_LT(RunUntil([&] { return PosState(0) == ePosLz1Moved || PosState(0) == ePosLz1First; }, 200), 200)
+        << m_sim.TranscriptText();
+    if (!c.bReLoginAnswered)
+        m_sim.ScriptAnswer("login maintenance", {}, 1);
+    m_sim.SendRestart();
+    ASSERT_LT(RunUntil([&] { return Count("login maintenance dp") >= 2; }, 100), 100) << m_sim.TranscriptText();
+    m_sim.SendRestart();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(60);
+
+    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
+    ExpectPlantBack();
+}
+
+// ---------------------------------------------------------------------------------------------
+// "Sto&p" while the first damper is switched; the unit restarts on the put-back's first tick
+// or a few ticks later.
+
+class WrtnOwedRestartInPutBack : public WrtnOwedPlant, public ::testing::WithParamInterface<int>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(TicksAfterStop, WrtnOwedRestartInPutBack, ::testing::Values(0, 1, 2));
+
+TEST_P(WrtnOwedRestartInPutBack, ThePutBackWaitsForTheNewLoginAndEnds)
+{
+    Begin({2, 1, 2, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    ASSERT_LT(RunUntil([&] { return PosState(0) == ePosLz1First; }, 200), 200) << m_sim.TranscriptText();
+    m_mngr.RequestAbort();
+    m_mngr.ClearMarkings();
+    Tick();
+    for (int i = 0; i < GetParam(); ++i)
+        Tick();
+    m_sim.SendRestart();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(60);
+
+    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
+    ExpectPlantBack();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The unit restarts and "Sto&p" is pressed before it has confirmed the new login (it never
+// answers the first one): no output line may go before a confirmed login. The damper is marked
+// but not switched yet, or already switched.
+
+struct CStopState
+{
+    const char* name;
+    int nState;
+};
+
+void PrintTo(const CStopState& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WrtnOwedStopBeforeReLogin : public WrtnOwedPlant, public ::testing::WithParamInterface<CStopState>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(At, WrtnOwedStopBeforeReLogin,
+                         ::testing::Values(CStopState{"Marked", ePosVerifyMark}, CStopState{"OutputSet", ePosOutputSet},
+                                           CStopState{"Moving", ePosLz1Moved}),
+                         [](const ::testing::TestParamInfo<CStopState>& info) { return info.param.name; });
+
+TEST_P(WrtnOwedStopBeforeReLogin, NoOutputBeforeTheLoginIsConfirmed)
+{
+    Begin({2, 1, 2, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    ASSERT_LT(RunUntil([&] { return PosState(0) == GetParam().nState; }, 200), 200) << m_sim.TranscriptText();
+    m_sim.ScriptAnswer("login maintenance", {}, 1);
+    m_sim.SendRestart();
+    // The banner taken, then "Sto&p" before anything else happens.
+    NTest::PumpFor(50);
+    m_prot.Pump();
+    m_mngr.RequestAbort();
+    m_mngr.ClearMarkings();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(60);
+
+    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
+    ExpectPlantBack();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The unit refuses the new login after its restart: nothing is switched on it, the run ends as
+// a failed login, the ordinary login goes, and the user is told what may stay set.
+
+TEST_F(WrtnOwedPlant, ReLoginRefusedEndsTheRunWithoutSwitchingAndLogsOut)
+{
+    Begin({2, 1, 2, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    ASSERT_LT(RunUntil([&] { return PosState(0) == ePosLz1Moved || PosState(0) == ePosLz1First; }, 200), 200)
+        << m_sim.TranscriptText();
+    m_sim.ScriptAnswer("login maintenance", {"ERROR"}, 50);
+    m_sim.SendRestart();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(60);
+
+    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
+    EXPECT_TRUE(Told("Fehler bei der Anmeldung")) << AllTold();
+    // The refused login is not asked for again and again.
+    EXPECT_LE(Count("login maintenance dp"), 1 + 5) << m_sim.TranscriptText();
+    // The ordinary login goes after the refusal.
+    const std::vector<std::string> after = ReceivedAfter("login maintenance dp", Count("login maintenance dp"));
+    EXPECT_NE(std::find(after.begin(), after.end(), "login supervisor dp"), after.end()) << m_sim.TranscriptText();
+    // What the unit may still hold is named.
+    const std::string told = m_mngr.GetNotPutBack().Str();
+    if (m_sim.Outputs(1) != 0)
+    {
+        EXPECT_NE(told.find("K01 (Bus-Nr. 001"), std::string::npos) << told << "\n" << AllTold();
+    }
+    EXPECT_TRUE(m_mngr.GetRunCard().m_arrPos.at(0).m_nStatus != eWrtnStatusOk);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The unit refuses to clear module 1's marking and takes it again at the 4th or the 5th try.
+
+class WrtnOwedRefusedThenTaken : public WrtnOwedPlant, public ::testing::WithParamInterface<int>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Try, WrtnOwedRefusedThenTaken, ::testing::Values(4, 5));
+
+TEST_P(WrtnOwedRefusedThenTaken, ThePlantGoesBack)
+{
+    const int nTakenAt = GetParam();
+    Begin({2, 1, 2, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    ASSERT_LT(RunUntil([&] { return m_sim.Maintenance(1) != 0; }, 200), 200) << m_sim.TranscriptText();
+    m_sim.RefuseMarking(1);
+    bool bTaken = false;
+    const auto refusals = [&] { return CountEnding(m_sim.Received(), " maintenance 1 0"); };
+    for (int i = 0; i < 600 && m_mngr.GetRunState() != eWrtnIdle; ++i)
+    {
+        if (!bTaken && refusals() >= nTakenAt - 1)
+        {
+            m_sim.AcceptMarking(1);
+            bTaken = true;
+        }
+        Tick();
+    }
+    ASSERT_EQ(m_mngr.GetRunState(), eWrtnIdle) << m_sim.TranscriptText();
+    for (int i = 0; i < 120 && !bTaken; ++i)
+    {
+        if (refusals() >= nTakenAt - 1)
+        {
+            m_sim.AcceptMarking(1);
+            bTaken = true;
+        }
+        Program(1);
+    }
+    ASSERT_TRUE(bTaken) << "refused only " << refusals() << " times\n" << m_sim.TranscriptText();
+    Program(60);
+
+    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
+    ExpectPlantBack();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The unit refuses module 1's marking for good; the cable goes for 20 s while the program asks
+// again. The refusal is still given up after a few tries, the rest goes back and the unit is
+// logged out once the cable is back; what stays is named.
+
+class WrtnOwedRefusedAndCut : public WrtnOwedPlant, public ::testing::WithParamInterface<int>
+{
+};
+
+// Seconds after the run's end the cable goes.
+INSTANTIATE_TEST_SUITE_P(CutAfter, WrtnOwedRefusedAndCut, ::testing::Values(0, 3, 10));
+
+TEST_P(WrtnOwedRefusedAndCut, RefusalBoundedAndTheLogoutGoesWhenTheCableIsBack)
+{
+    Begin({2, 1, 2, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    ASSERT_LT(RunUntil([&] { return m_sim.Maintenance(1) != 0; }, 200), 200) << m_sim.TranscriptText();
+    m_sim.RefuseMarking(1);
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(GetParam());
+    m_sim.SetPulled(true);
+    Program(20);
+    m_sim.SetPulled(false);
+    Program(120);
+
+    const std::vector<std::string> r = m_sim.Received();
+    EXPECT_LE(CountEnding(r, " maintenance 1 0"), 5 + 2) << m_sim.TranscriptText();
+    EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 0u) << m_sim.TranscriptText();
+    EXPECT_EQ(m_sim.Maintenance(2), 0) << m_sim.TranscriptText();
+    EXPECT_EQ(m_sim.LoginRole(), "supervisor") << "left logged in for maintenance\n" << m_sim.TranscriptText();
+    EXPECT_NE(GetZntrWrtn().Owed().Describe(0).Str().find("Bus-Nr. 001"), std::string::npos)
+        << GetZntrWrtn().Owed().Describe(0).Str();
+    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What the simulation window set in the central unit when the user switches to another project:
-// with the link up it goes back, confirmed, before the project's central-unit manager goes; with
-// the cable out the user is told at the switch what stays set. Judged by what the unit received
+// with the link up it goes back, confirmed, before the project's central-unit manager goes, also
+// from a unit that answers slowly; with the cable out the user is told at the switch what stays
+// set. Judged by what the unit received
 // and holds, and what the user was told.
 #include "app/core/cmdids.h"
 #include "app/ui/tvxdoc.h"
@@ -15,6 +16,8 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/zntr/sim_zntr.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,41 @@ TEST_F(TvxAppOwedSwitch, ProjectSwitchWithTheLinkUpPutsBackFirst)
     // Judged at once: nothing was pumped since the switch returned.
     EXPECT_EQ(sim.Inputs(1), 0x1u) << sim.TranscriptText();
     EXPECT_EQ(sim.Outputs(2), 0x2u) << sim.TranscriptText();
+    EXPECT_FALSE(sim.Simulating());
+    EXPECT_FALSE(sim.LinksOff());
+    EXPECT_EQ(BoxesNaming("Die Zentrale hat nicht bestätigt"), 0) << BoxTexts();
+    CloseAndExit(15000);
+}
+
+class TvxAppOwedSwitchLate : public TvxAppOwedSwitch, public ::testing::WithParamInterface<int>
+{
+};
+
+// Each answer this many milliseconds late (the link never lost).
+INSTANTIATE_TEST_SUITE_P(LateMs, TvxAppOwedSwitchLate, ::testing::Values(2000, 3500));
+
+// A unit that answers every line late but answers: the switch waits for all of it, past the
+// seconds a silent unit is given, so every point, simulation mode and the unit's links are back
+// when "Neu" returns and no box names anything.
+TEST_P(TvxAppOwedSwitchLate, ProjectSwitchWaitsForAUnitThatAnswersSlowly)
+{
+    CSimZntr sim(1);
+    ASSERT_TRUE(sim.IsOk());
+    ASSERT_NE(SimulateTwoPoints(sim), nullptr) << sim.TranscriptText();
+    sim.SetAnswerDelay(GetParam());
+    // The program's clock goes at its real pace while the switch waits.
+    QTimer clockTimer;
+    QObject::connect(&clockTimer, &QTimer::timeout, [&] {
+        m_clock.AdvanceMs(20);
+        sim.ClockMoved();
+    });
+    clockTimer.start(20);
+    NewProject();
+    clockTimer.stop();
+
+    SCOPED_TRACE(sim.TranscriptText());
+    EXPECT_EQ(sim.Inputs(1), 0x1u);
+    EXPECT_EQ(sim.Outputs(2), 0x2u);
     EXPECT_FALSE(sim.Simulating());
     EXPECT_FALSE(sim.LinksOff());
     EXPECT_EQ(BoxesNaming("Die Zentrale hat nicht bestätigt"), 0) << BoxTexts();
