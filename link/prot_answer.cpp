@@ -98,6 +98,7 @@ bool CProt_DP::OnAnswer()
 
     if (bComplete)
     {
+        ++m_nAnswered;
         m_nTimeouts = 0;
         // Written more often than answered: the answer to another write may still come.
         if (bPending)

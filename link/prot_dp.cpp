@@ -144,6 +144,7 @@ bool CProt_DP::Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1
     s.bDone = 0;
     s.bSent = 0;
     s.bRefused = 0;
+    s.bDropped = 0;
     s.nSentMs = -1;
     s.nFaultsAtWrite = 0;
     s.nEpoch = m_nEpoch;
@@ -284,7 +285,7 @@ bool CProt_DP::PumpLine(std::int64_t now)
     while (m_nCmdIn != m_nCmdOut)
     {
         CCmdSlot& s = m_cmd[m_nCmdOut];
-        if (++s.nTries > s.nTryLimit)
+        if (s.bDropped || ++s.nTries > s.nTryLimit)
         {
             m_nCmdOut = (m_nCmdOut + 1) % CMD_SLOTS;
             continue;
@@ -563,8 +564,8 @@ CProt_DP::ELineFate CProt_DP::GetFate(const CLineTicket& ticket) const
     if (ticket.nSlot < 0 || ticket.nSlot >= CMD_SLOTS)
         return LINE_DROPPED;
     const CCmdSlot& s = m_cmd[ticket.nSlot];
-    if (s.nSeq != ticket.nSeq || s.nEpoch != ticket.nEpoch)
-        return LINE_DROPPED; // the slot has been taken by a later line
+    if (s.nSeq != ticket.nSeq || s.nEpoch != ticket.nEpoch || s.bDropped)
+        return LINE_DROPPED; // the slot has been taken by a later line, or the line taken out
     if (s.bDone)
         return LINE_ANSWERED;
     const int nAhead = (ticket.nSlot - m_nCmdOut + CMD_SLOTS) % CMD_SLOTS;
@@ -588,6 +589,24 @@ bool CProt_DP::GetWritten(const CLineTicket& ticket, std::int64_t& nSentMs, unsi
     nSentMs = s.nSentMs;
     nFaults = s.nFaultsAtWrite;
     return true;
+}
+
+std::vector<CString> CProt_DP::DropQueued(const std::function<bool(const CString&)>& bDrop)
+{
+    std::vector<CString> dropped;
+    for (int i = m_nCmdOut; i != m_nCmdIn; i = (i + 1) % CMD_SLOTS)
+    {
+        CCmdSlot& s = m_cmd[i];
+        if (s.bDone || s.bDropped || !bDrop(s.sLine))
+            continue;
+        if (s.nSentMs >= 0)
+            s.nTryLimit = s.nTries; // written: it waits for its answer, it is not written again
+        else
+            s.bDropped = 1;
+        g_logComm.Write(CString("PC : line held back: ") + s.sLine);
+        dropped.push_back(s.sLine);
+    }
+    return dropped;
 }
 
 bool CProt_DP::IsAnswerPending() const

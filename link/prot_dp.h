@@ -11,6 +11,7 @@
 #include "platform/base/wintypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace NPlat
@@ -67,6 +68,7 @@ class CProt_DP : public CMsgTarget
         BYTE bDone = 0;
         BYTE bSent = 0;
         BYTE bRefused = 0;           // answered with a refusal ("ERROR", "wrong command")
+        BYTE bDropped = 0;           // taken out of the queue before it was written (DropQueued)
         std::int64_t nSentMs = -1;   // when it was first written (millisecond clock), -1 never
         unsigned nFaultsAtWrite = 0; // the line faults counted by then
     };
@@ -163,6 +165,15 @@ class CProt_DP : public CMsgTarget
     void FlushRecv();
     void ResetIdleTime();
     bool IsAnswerPending() const;
+    // Takes the queued lines for which bDrop is true out of the queue: one not written yet goes
+    // no more (its fate LINE_DROPPED), the one written and awaiting its answer is not written
+    // again. Returns the lines taken.
+    std::vector<CString> DropQueued(const std::function<bool(const CString&)>& bDrop);
+    // The command lines the unit has answered (or refused) since the program started.
+    unsigned GetAnswerCount() const
+    {
+        return m_nAnswered;
+    }
 
     // What became of a queued line: still in the queue, answered, or given up (the link
     // dropped, the engine was reset, its tries were used up).
@@ -435,6 +446,7 @@ class CProt_DP : public CMsgTarget
     unsigned m_nLastQueued = 0; // number taken by the last queued command
     int m_nLastSlot = -1;       // its slot
     unsigned m_nEpoch = 0;      // generation of the queue, counted up by Reset
+    unsigned m_nAnswered = 0;   // command lines answered
     unsigned m_nFaults = 0;     // line faults: missed deadlines, dropped lines, restarts of the unit
     int m_nTimeouts = 0;        // consecutive missed deadlines
     int m_nDiscCount = 0;       // disconnect countdown

@@ -35,6 +35,20 @@ CString Rest(const CString& sLine)
     return s;
 }
 
+// A line the unit carries out only under the maintenance login: an output switched, a module's
+// maintenance marking.
+bool NeedsMaintLogin(const CString& sLine)
+{
+    int nArgs = 0;
+    const CString sWord = NZntrLine::CmdWord(sLine, nArgs);
+    if (NZntrLine::CmdNumber(sLine) < 0)
+        return false;
+    if (sWord == "OUTPUT")
+        return true;
+    // "maintenance get" only reads.
+    return sWord == "MAINTENANCE" && !(nArgs >= 1 && NZntrLine::CmdArgs(sLine).front() == "GET");
+}
+
 // An answer that reports an error, numbered ("[n] ERROR") or not.
 bool IsErrorAnswer(const CZntrMsg& rec)
 {
@@ -384,7 +398,18 @@ void CZntrMngr::OnCmdDone(int nReqCode)
 void CZntrMngr::OnZntrRestart()
 {
     // A restart ends the unit's logins: outputs and markings wait for the maintenance login.
-    m_wrtn.Owed().LoginLost();
+    IZntrOwed& owed = m_wrtn.Owed();
+    const int nLogin = owed.GetLogin(eWrtnHolderRun);
+    owed.LoginLost();
+    // What was queued under that login does not go to the restarted unit; its senders send it
+    // again once the new login is confirmed. Its request gets no answer.
+    if (g_pProt && (nLogin == eWrtnLoginWaiting || nLogin == eWrtnLoginConfirmed))
+        for (const CString& sLine : g_pProt->DropQueued(NeedsMaintLogin))
+        {
+            const int n = NZntrLine::CmdNumber(sLine);
+            if (n >= 1 && n < REQ_SLOTS && m_req[n].nKind != eReqNone && !m_req[n].bValid)
+                DropReqSlot(n);
+        }
     m_bSyncRequest = 1;
     m_byInfoStep = 0;
     if (GetLivePropCard().m_opt.m_bSynch)

@@ -92,6 +92,14 @@ void CZntrOwed::LoginLost()
             item.nLogin = eWrtnLoginWaiting;
             item.bRelogin = true;
         }
+    // A put-back sent under the lost login may not have reached the unit before it restarted
+    // (its line is taken out of the queue): it is sent again once the new login is confirmed.
+    for (CItem& item : m_items)
+        if (item.bDue && item.nStep == 1 && NeedsLogin(item))
+        {
+            item.nStep = 0;
+            item.nAskedMs = 0;
+        }
 }
 
 void CZntrOwed::FollowLogin(CItem& item)

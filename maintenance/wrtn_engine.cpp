@@ -156,7 +156,9 @@ void CWrtnMngr::Tell(int nCode, int nValue, void* pData)
 
 void CWrtnMngr::ClearMarkings()
 {
-    if (m_bLoggedIn)
+    // Only on a unit that holds the run's login: while it is lost (a restart), the modules the
+    // run marked are owed one by one and go once the new login is confirmed.
+    if (m_bLoggedIn && UnitHearsRun())
         GetZntrWrtn().ClearMaintenance();
 }
 
@@ -724,9 +726,16 @@ void CWrtnMngr::StateAbort()
         pos.m_nPrevState = pos.m_nState;
         pos.m_nState = ePosAborted;
         pos.m_nStatus = eWrtnStatusAborted;
-        // A damper that may be switched is owed its initial value until the unit confirms it.
+        // A damper not switched gets its initial value once more; while the unit has lost the
+        // run's login it goes through the owner, after the new login. A switched one is owed
+        // below.
         if (pos.m_nAnfangswert != -1 && !p->bSwitched)
-            unit.SetOutput(pos.m_nModBusPos, OutputOf(pos), pos.m_nAnfangswert);
+        {
+            if (UnitHearsRun())
+                unit.SetOutput(pos.m_nModBusPos, OutputOf(pos), pos.m_nAnfangswert);
+            else if (unit.IsLinkUp())
+                Owe(pos.m_nModBusPos, OutputOf(pos), pos.m_nAnfangswert, pos.m_strKlappe);
+        }
         NotifyEntry(eWrtnNtfDone, *p);
         StorePos(p->nIndex);
     }
