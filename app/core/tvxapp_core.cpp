@@ -206,10 +206,24 @@ bool CTvxAppCore::PutBackStep()
     owed.PutBackAll(0);
     owed.Pay();
     const std::int64_t nNow = NPlat::TickMs();
-    if (m_nPutBackSince == 0)
-        m_nPutBackSince = nNow;
+    const unsigned nAnswers = g_pProt ? g_pProt->GetAnswerCount() : 0;
+    const std::size_t nOwed = owed.GetOwed(0).size();
+    if (m_nPutBackSince == 0 || nAnswers != m_nPutBackAnswers || nOwed < m_nPutBackOwed)
+    {
+        // A unit that answers, however slowly, is waited for.
+        if (m_nPutBackSince == 0)
+            m_nPutBackSince = nNow;
+        m_nPutBackHeardMs = nNow;
+        m_nPutBackQuietSteps = 0;
+        m_nPutBackAnswers = nAnswers;
+    }
+    else
+        ++m_nPutBackQuietSteps;
+    m_nPutBackOwed = nOwed;
     // The steps bound the wait too, whatever the clock does.
-    if (owed.AwaitsUnit(0) && g_pProt && g_pProt->GetLinkUp() && nNow - m_nPutBackSince < PUT_BACK_MS &&
+    const bool bHeard = nNow - m_nPutBackHeardMs < PUT_BACK_QUIET_MS &&
+                        m_nPutBackQuietSteps < PUT_BACK_QUIET_MS / PUT_BACK_STEP_MS;
+    if (owed.AwaitsUnit(0) && g_pProt && g_pProt->GetLinkUp() && bHeard && nNow - m_nPutBackSince < PUT_BACK_MS &&
         m_nPutBackSteps <= PUT_BACK_MS / PUT_BACK_STEP_MS)
         return false;
     m_bPutBack = true;
@@ -227,6 +241,7 @@ void CTvxAppCore::PutBackAgain()
     m_bPutBack = false;
     m_nPutBackSince = 0;
     m_nPutBackSteps = 0;
+    m_nPutBackQuietSteps = 0;
 }
 
 void CTvxAppCore::LetEventsIn(int nMs)

@@ -79,13 +79,15 @@ class CTvxAppCore : public IZntrHost,
     // What the program set in the central unit goes back before the central-unit manager and
     // its owner of it go (the project closes, the program ends): the windows that hold some of
     // it close, what is still held is let go of, and while the link is up the unit's
-    // confirmations are awaited, PUT_BACK_MS at most; what stays is named in a box and written to
+    // confirmations are awaited as long as the unit answers or confirms something at least every
+    // PUT_BACK_QUIET_MS, PUT_BACK_MS at most; what stays is named in a box and written to
     // "ErrorAct". One step: false while it waits (ask again after PUT_BACK_STEP_MS with the events
     // let in); true once done, until PutBackAgain or the project is closed.
     bool PutBackStep();
     // The close that put back did not happen: the next one puts back anew.
     void PutBackAgain();
-    static constexpr int PUT_BACK_MS = 10000;
+    static constexpr int PUT_BACK_QUIET_MS = 10000;
+    static constexpr int PUT_BACK_MS = 60000;
     static constexpr int PUT_BACK_STEP_MS = 200;
     BOOL IsProjectLoaded() const
     {
@@ -193,4 +195,9 @@ class CTvxAppCore : public IZntrHost,
     bool m_bPutBack = false;          // what the program set in the unit has gone back or been told
     std::int64_t m_nPutBackSince = 0; // the put-back waits for the unit since (0: not yet)
     int m_nPutBackSteps = 0;          // steps of this put-back so far
+    // The last sign that the unit takes the put-back: an answer, a confirmation.
+    std::int64_t m_nPutBackHeardMs = 0;
+    int m_nPutBackQuietSteps = 0;  // steps since then
+    unsigned m_nPutBackAnswers = 0; // the protocol engine's answer count then
+    std::size_t m_nPutBackOwed = 0; // what was still owed then
 };
