@@ -311,7 +311,9 @@ void CInbtMngr::StepUpdateMldr()
 {
     if ((m_nSub[eSubUpdate] = OnUpdateMldrCard()) == 0)
     {
-        Zntr().SetPrgStale(true);
+        // A hold the registry values refuse: the box said so, the log keeps it with the run.
+        if (!Zntr().SetPrgStale(true))
+            Log(CZntrMngr::PrgStaleUnkeptNote());
         m_nInbtStep = 2;
     }
     else

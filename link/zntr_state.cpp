@@ -4,10 +4,14 @@
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
+#include "platform/base/msgbox.h"
 #include "platform/base/profile.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
 #include <system_error>
 
 namespace
@@ -15,17 +19,14 @@ namespace
 // The registry values' section of the projects whose unit holds a program for the bus as it was.
 constexpr char kPrgStaleSection[] = "Links Held Off";
 
-// The open project file as an entry of that section: its full path, the separators written so
-// that it is one entry; empty while no project file is open.
-CString PrgStaleEntry()
+// A project file as an entry of that section: its full path, the separators written so that it
+// is one entry.
+CString PrgStaleEntryOf(const CString& strPath)
 {
-    const CDaoDatabase* pDb = g_pDbManager ? g_pDbManager->GetDatabase() : nullptr;
-    if (!pDb || !pDb->IsOpen() || pDb->GetName().IsEmpty())
-        return {};
     std::error_code ec;
-    std::filesystem::path path = std::filesystem::weakly_canonical(pDb->GetName().GetString(), ec);
+    std::filesystem::path path = std::filesystem::weakly_canonical(strPath.GetString(), ec);
     if (ec)
-        path = std::filesystem::absolute(pDb->GetName().GetString(), ec);
+        path = std::filesystem::absolute(strPath.GetString(), ec);
     CString strEntry;
     for (const char c : path.string())
         if (c == '%')
@@ -37,6 +38,45 @@ CString PrgStaleEntry()
         else
             strEntry += c;
     return strEntry;
+}
+
+// The open project file's entry; empty while no project file is open.
+CString PrgStaleEntry()
+{
+    const CDaoDatabase* pDb = g_pDbManager ? g_pDbManager->GetDatabase() : nullptr;
+    if (!pDb || !pDb->IsOpen() || pDb->GetName().IsEmpty())
+        return {};
+    return PrgStaleEntryOf(pDb->GetName());
+}
+
+// The entries the registry values refused, with the hold as this program run knows it: they
+// hold until the program ends.
+std::mutex g_unkeptMutex;
+std::map<std::string, bool> g_unkept;
+
+bool ReadEntry(const CString& strEntry)
+{
+    {
+        std::lock_guard lock(g_unkeptMutex);
+        const auto it = g_unkept.find(strEntry.GetString());
+        if (it != g_unkept.end())
+            return it->second;
+    }
+    return NPlat::GetProfileInt(kPrgStaleSection, strEntry, 0) != 0;
+}
+
+// The hold written for the entry (none: the entry goes); false when the registry values refuse
+// it, which keeps it for this program run only.
+bool KeepEntry(const CString& strEntry, bool bStale)
+{
+    const bool bWritten = bStale ? NPlat::WriteProfileInt(kPrgStaleSection, strEntry, 1)
+                                 : NPlat::DeleteProfileEntry(kPrgStaleSection, strEntry);
+    std::lock_guard lock(g_unkeptMutex);
+    if (bWritten)
+        g_unkept.erase(strEntry.GetString());
+    else
+        g_unkept[strEntry.GetString()] = bStale;
+    return bWritten;
 }
 } // namespace
 
@@ -260,21 +300,64 @@ bool CZntrMngr::GetPrgStale() const
     return m_bPrgStale;
 }
 
-void CZntrMngr::SetPrgStale(bool bStale)
+bool CZntrMngr::SetPrgStale(bool bStale)
 {
     if (bStale == m_bPrgStale)
-        return;
+        return true;
     m_bPrgStale = bStale;
     const CString strEntry = PrgStaleEntry();
-    if (!strEntry.IsEmpty() && !NPlat::WriteProfileInt(kPrgStaleSection, strEntry, bStale ? 1 : 0))
-        g_logErrorAct.Write("Die Registrierung nimmt nicht an, ob das Verknüpfungsprogramm der Zentrale zu den "
-                            "Meldern passt.");
+    if (strEntry.IsEmpty() || KeepEntry(strEntry, bStale))
+        return true;
+    if (bStale)
+    {
+        TellPrgStaleUnkept();
+        return false;
+    }
+    // Kept for the project file, the hold comes back at the next start: safe, and ended by the
+    // next program that goes out.
+    g_logErrorAct.Write("Die Registrierung nimmt nicht an, dass die Verknüpfungen der Zentrale wieder eingeschaltet "
+                        "werden dürfen.");
+    return true;
 }
 
 bool CZntrMngr::ReadPrgStale()
 {
     const CString strEntry = PrgStaleEntry();
-    return !strEntry.IsEmpty() && NPlat::GetProfileInt(kPrgStaleSection, strEntry, 0) != 0;
+    return !strEntry.IsEmpty() && ReadEntry(strEntry);
+}
+
+bool CZntrMngr::CopyPrgStale(const CString& strFrom, const CString& strTo)
+{
+    const bool bStale = ReadEntry(PrgStaleEntryOf(strFrom));
+    if (KeepEntry(PrgStaleEntryOf(strTo), bStale) || !bStale)
+        return true;
+    TellPrgStaleUnkept();
+    return false;
+}
+
+void CZntrMngr::ForgetPrgStale(const CString& strPath)
+{
+    if (!KeepEntry(PrgStaleEntryOf(strPath), false))
+        g_logErrorAct.Write(CString("Die Registrierung nimmt nicht an, dass die Projektdatei ") + strPath +
+                            " gelöscht wurde.");
+}
+
+CString CZntrMngr::PrgStaleUnkeptNote()
+{
+    CString s;
+    s.Format("Der Hinweis, dass die Verknüpfungen der Zentrale abgeschaltet bleiben müssen, konnte nicht gespeichert "
+             "werden: Die Registrierung nimmt keine Werte an (Datei %s).\nDer Hinweis gilt nur, bis das Programm "
+             "beendet wird. Wiederholen Sie die Inbetriebnahme, bevor Sie das Programm beenden.",
+             NPlat::ProfileFile().GetString());
+    return s;
+}
+
+void CZntrMngr::TellPrgStaleUnkept()
+{
+    const CString sNote = PrgStaleUnkeptNote();
+    g_logErrorAct.Write(sNote);
+    g_logUserInfo.Write(sNote);
+    NPlat::MessageBox(nullptr, sNote, "Warnung", MB_OK | MB_ICONWARNING);
 }
 
 CString CZntrMngr::PrgStaleNote(bool bLinkUp)

@@ -6,6 +6,7 @@
 #include "framework/dbmanager.h"
 #include "framework/files.h"
 #include "framework/logfile.h"
+#include "link/zntr_mngr.h"
 #include "platform/base/msgbox.h"
 #include "platform/base/profile.h"
 #include "platform/db/daodatabase.h"
@@ -140,16 +141,22 @@ bool CopyProjectFile(const CString& strSource, const CString& strTarget)
         RemoveIfThere(part);
         return false;
     }
+    // The copy is the same project on the same unit: it keeps the hold on the unit's links.
+    CZntrMngr::CopyPrgStale(strSource, strTarget);
     return true;
 }
 
 bool DeleteProjectFile(const CString& strPath)
 {
     const fs::path path = PathOf(strPath);
+    // Its name as the hold on the unit's links knows it, while the file is there to name.
+    std::error_code ec;
+    const fs::path named = fs::weakly_canonical(path, ec);
     if (!RemoveIfThere(path))
         return false;
     for (const char* side : kSideFiles)
         RemoveIfThere(fs::path(path.string() + side));
+    CZntrMngr::ForgetPrgStale(ec ? strPath : CString(named.string().c_str()));
     return true;
 }
 

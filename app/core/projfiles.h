@@ -71,9 +71,11 @@ enum class ETargetUse
 CString TargetRefusal(const CString& strPath, ETargetUse use);
 
 // Copies a project file: first beside the target, then put in its place, so that a copy that
-// fails (disk full, no rights) leaves source and an existing target as they were.
+// fails (disk full, no rights) leaves source and an existing target as they were. The copy has
+// the source's hold on the unit's links (CZntrMngr::CopyPrgStale).
 bool CopyProjectFile(const CString& strSource, const CString& strTarget);
-// Deletes a project file with what SQLite may have left beside it; false when the file stays.
+// Deletes a project file with what SQLite may have left beside it, and its hold on the unit's
+// links; false when the file stays.
 bool DeleteProjectFile(const CString& strPath);
 
 class CProjectFiles

@@ -77,6 +77,17 @@ bool WriteProfileInt(const char* section, const char* entry, int value)
     return s.status() == QSettings::NoError;
 }
 
+bool DeleteProfileEntry(const char* section, const char* entry)
+{
+    QSettings s = Profile();
+    const QString key = Key(section, entry);
+    if (!s.contains(key))
+        return true;
+    s.remove(key);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
 void SetProfileFolder(const char* folder)
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(folder ? folder : ""));

@@ -13,6 +13,8 @@ CString GetProfileString(const char* section, const char* entry, const char* def
 bool WriteProfileString(const char* section, const char* entry, const char* value);
 int GetProfileInt(const char* section, const char* entry, int defaultValue);
 bool WriteProfileInt(const char* section, const char* entry, int value);
+// Removes the entry; true also when there was none, false when the file refused the change.
+bool DeleteProfileEntry(const char* section, const char* entry);
 // Keeps the values in this folder from now on (the user's configuration folder otherwise), in
 // "Varnox/<application name>.conf" below it.
 void SetProfileFolder(const char* folder);

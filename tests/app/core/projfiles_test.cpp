@@ -1,15 +1,18 @@
 // Project files: new, open, save as and delete on a temporary data folder, with the refusals
-// and each failure path leaving the projects as they were.
+// and each failure path leaving the projects as they were; the hold on the unit's links going
+// with a copy and with a deleted file.
 #include "app/core/projfiles.h"
 
 #include "app/core/login.h"
 #include "app/core/settingsfile.h"
 #include "framework/dbmanager.h"
 #include "framework/logfile.h"
+#include "link/zntr_mngr.h"
 #include "platform/base/profile.h"
 #include "platform/crypto/user_protect.h"
 #include "platform/db/daodatabase.h"
 #include "platform/db/daoexception.h"
+#include "tests/app/core/project_host_fake.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ordinary_user.h"
 
@@ -25,106 +28,12 @@
 
 #include <csignal>
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-// The application as far as the project commands use it: the real database owner.
-class CHost : public NApp::IProjectHost
-{
-  public:
-    CString OpenProjectName() const override
-    {
-        return m_name;
-    }
-    CString OpenProjectPath() const override
-    {
-        return m_path;
-    }
-    NLib::CResult InitProject(const CString& strName, const CString& strPath, BOOL bCreate) override
-    {
-        m_calls.push_back(std::string(bCreate ? "create " : "open ") + strName.GetString());
-        try
-        {
-            g_pDbManager->Init(&g_dbSchemaTvx);
-            if (bCreate)
-                g_pDbManager->Create(strPath);
-            else
-                g_pDbManager->Open(strPath);
-            g_pDbManager->CheckDb();
-        }
-        catch (const CDaoException& e)
-        {
-            NPlat::MessageBox(nullptr, e.GetDescription(), e.GetSource(), MB_OK | MB_ICONEXCLAMATION);
-            g_pDbManager->Close();
-            return -1;
-        }
-        m_name = strName;
-        m_path = strPath;
-        return 1;
-    }
-    void CloseOpenProject() override
-    {
-        m_calls.push_back("close");
-        if (m_bHeldOpen)
-            return;
-        g_pDbManager->Close();
-        m_name.Empty();
-        m_path.Empty();
-    }
-    bool IsMonitoringOn() const override
-    {
-        return m_bWchn;
-    }
-    HWND OwnerWnd() const override
-    {
-        return nullptr;
-    }
-    void OnProjectOpened(bool bStartWchn) override
-    {
-        m_calls.push_back(bStartWchn ? "opened, monitoring on" : "opened");
-    }
-
-    CString m_name;
-    CString m_path;
-    bool m_bWchn = false;
-    bool m_bHeldOpen = false; // closing leaves the database open
-    std::vector<std::string> m_calls;
-};
-
-// Scripted answers of the choosers: a path, or cancel (empty).
-class CChooser : public NApp::IProjectChooser
-{
-  public:
-    bool ChooseNew(CString& strPath) override
-    {
-        return Next("new", strPath);
-    }
-    bool ChooseOpen(const CString& strFolder, CString& strPath) override
-    {
-        m_strFolder = strFolder;
-        return Next("open", strPath);
-    }
-    bool ChooseCopy(CString& strPath) override
-    {
-        return Next("copy", strPath);
-    }
-    bool Next(const char* kind, CString& strPath)
-    {
-        m_asked.push_back(kind);
-        if (m_answers.empty())
-            return false;
-        strPath = m_answers.front().c_str();
-        m_answers.pop_front();
-        return !strPath.IsEmpty();
-    }
-
-    std::deque<std::string> m_answers;
-    std::vector<std::string> m_asked;
-    CString m_strFolder;
-};
 
 class CProjectFilesTest : public ::testing::Test
 {
@@ -219,8 +128,8 @@ class CProjectFilesTest : public ::testing::Test
     std::string m_oldKey;
     CSettingsFile m_oldSettings;
     CDbManager m_db;
-    CHost m_host;
-    CChooser m_chooser;
+    NTest::CProjectHostFake m_host;
+    NTest::CProjectChooserFake m_chooser;
     NApp::CProjectFiles m_files{m_host, m_chooser};
 };
 
@@ -580,6 +489,58 @@ TEST_F(CProjectFilesTest, CopyOverAnExistingTargetReplacesIt)
     EXPECT_FALSE(QFile::exists(m_dir.filePath("ziel.mdb-journal")));
 }
 
+// The hold on the unit's links goes with the copy: the copy has the source's, whatever its
+// target had before; the source keeps its own.
+struct SHeldCopy
+{
+    const char* name;
+    bool bSourceHeld;
+    bool bTargetHeld; // an existing target with a hold of its own
+};
+
+void PrintTo(const SHeldCopy& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CProjectCopyHoldTest : public CProjectFilesTest, public ::testing::WithParamInterface<SHeldCopy>
+{
+  protected:
+    // The hold as the central-unit manager made for the open project has it.
+    static bool Held()
+    {
+        return CZntrMngr().GetPrgStale();
+    }
+    static void Hold(bool bHeld)
+    {
+        ASSERT_TRUE(CZntrMngr().SetPrgStale(bHeld));
+    }
+};
+
+TEST_P(CProjectCopyHoldTest, CopyHasTheSourcesHold)
+{
+    if (GetParam().bTargetHeld)
+    {
+        MakeProjectFile(Path("ziel.mdb"));
+        ASSERT_EQ(m_host.InitProject("ZIEL", Path("ziel.mdb").c_str(), FALSE).Get(), 1);
+        ASSERT_NO_FATAL_FAILURE(Hold(true));
+        ASSERT_EQ(m_host.InitProject("ALT", Path("alt.mdb").c_str(), FALSE).Get(), 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(Hold(GetParam().bSourceHeld));
+    m_chooser.m_answers = {Path("ziel.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDYES});
+    m_files.OnProjectCopy();
+    ASSERT_STREQ(m_host.m_name.GetString(), "ZIEL");
+    EXPECT_EQ(Held(), GetParam().bSourceHeld);
+    ASSERT_EQ(m_host.InitProject("ALT", Path("alt.mdb").c_str(), FALSE).Get(), 1);
+    EXPECT_EQ(Held(), GetParam().bSourceHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, CProjectCopyHoldTest,
+                         ::testing::Values(SHeldCopy{"HeldToNew", true, false}, SHeldCopy{"HeldOverHeld", true, true},
+                                           SHeldCopy{"FreeOverHeld", false, true}),
+                         [](const ::testing::TestParamInfo<SHeldCopy>& info) { return info.param.name; });
+
 TEST_F(CProjectFilesTest, CopyNotConfirmedDoesNothing)
 {
     m_chooser.m_answers = {Path("Kopie.mdb")};
@@ -662,6 +623,20 @@ TEST_F(CProjectFilesTest, DeleteRemovesTheClosedProjectsFile)
     EXPECT_TRUE(m_host.m_name.IsEmpty());
     EXPECT_FALSE(QFile::exists(m_dir.filePath("alt.mdb")));
     EXPECT_TRUE(Log().contains("Projektdatei ALT gelöscht !"));
+}
+
+// A deleted project's hold on the unit's links goes with it: a new project made under its name
+// does not inherit it.
+TEST_F(CProjectFilesTest, DeleteDropsTheProjectsHold)
+{
+    ASSERT_TRUE(CZntrMngr().SetPrgStale(true));
+    NTest::CMsgBoxAnswerer boxes({IDYES});
+    m_files.OnProjectDelete();
+    ASSERT_FALSE(QFile::exists(m_dir.filePath("alt.mdb")));
+    m_chooser.m_answers = {Path("alt.mdb")};
+    m_files.OnProjectNew();
+    ASSERT_STREQ(m_host.m_name.GetString(), "ALT");
+    EXPECT_FALSE(CZntrMngr().GetPrgStale());
 }
 
 TEST_F(CProjectFilesTest, DeleteNotConfirmedKeepsTheProject)

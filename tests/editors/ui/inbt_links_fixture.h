@@ -14,9 +14,13 @@
 #include "tests/logic/symbol_text.h"
 #include "tests/support/event_loop.h"
 
+#include <QFile>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +132,69 @@ class InbtUpload : public InbtLinks
         }
         ASSERT_TRUE(bUp) << m_sim.TranscriptText();
     }
+    // The program closed and started again, or a project file opened: new managers, the line as
+    // the project opens it.
+    void Restart()
+    {
+        m_pInbt.reset();
+        g_pInbtMngr = nullptr;
+        m_prot.SetZntr(nullptr);
+        m_pZntr.reset();
+        m_pMngr = std::make_unique<NMldr::CMngr>();
+        g_pMldrMngr = m_pMngr.get();
+        m_pZntr = std::make_unique<CZntrMngr>();
+        g_pZntrMngr = m_pZntr.get();
+        m_prot.SetZntr(m_pZntr.get());
+        m_pZntr->SetFwBacnet(1);
+        m_pZntr->SetFwSync(0);
+        m_pZntr->SetConnected(1);
+        m_pZntr->SetFwPc(1);
+        m_pZntr->SetFwBacnetList(0);
+        m_pZntr->SetFwDispq(1);
+        m_pInbt = std::make_unique<CInbtMngr>();
+        g_pInbtMngr = m_pInbt.get();
+        m_pInbt->AddListener(&m_rec);
+    }
+    // Another project file opened (made anew when it is missing) in place of the one open.
+    void OpenProject(const std::string& strPath)
+    {
+        m_mngr.Close();
+        if (QFile::exists(QString::fromStdString(strPath)))
+            m_mngr.Open(strPath.c_str());
+        else
+            m_mngr.Create(strPath.c_str());
+        m_mngr.CheckDb();
+        Restart();
+    }
+    // The unit reports its start on the line: the data synchronisation runs to its end.
+    void Synchronise()
+    {
+        m_prop.m_opt.m_bSynch = TRUE;
+        m_pZntr->SetFwSync(1);
+        m_nBefore = m_sim.Received().size();
+        m_sim.SendRestart();
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetSyncState() != 0; }, 100)) << m_sim.TranscriptText();
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetSyncState() == 0; }, 3000)) << m_sim.TranscriptText();
+        ASSERT_NO_FATAL_FAILURE(Settle()); // its last lines on the line
+        ASSERT_THAT(Sent(), ::testing::Contains("synch stop")) << m_sim.TranscriptText();
+    }
+    // The link editor's "Senden": the program its links compile to, uploaded.
+    void LinkEditorSend()
+    {
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest(); }, 600)) << m_sim.TranscriptText();
+        CVrknMngr().SendToZntr(m_prop);
+        StepUntil([&] { return false; }, 50);
+        ASSERT_NO_FATAL_FAILURE(Settle());
+    }
+    static bool Uploaded(const std::vector<std::string>& sent)
+    {
+        return std::any_of(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("upload prg", 0) == 0; });
+    }
+    // What the unit received since m_nBefore.
+    std::vector<std::string> Sent() const
+    {
+        return SentSince(m_nBefore);
+    }
     // The lines the unit received from the n-th on.
     std::vector<std::string> SentSince(std::size_t n) const
     {
@@ -177,6 +244,8 @@ class InbtUpload : public InbtLinks
         Settle();
         return DisplayTableReceived();
     }
+
+    std::size_t m_nBefore = 0;
 };
 
 } // namespace NTest

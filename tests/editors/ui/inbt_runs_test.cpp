@@ -1,13 +1,21 @@
 // Commissioning run after run as a user meets it, against the simulated central unit on a
 // pseudo-terminal with the real links and the compiler the application installs: a display
 // module off the bus for one run and back in the next, the cable pulled while "Ausführen" runs
-// and the runs after it, stores the project file refuses while the modules are taken over.
+// and the runs after it, stores the project file refuses while the modules are taken over, the
+// unit's links held off while its program does not fit the bus (uploads that fail, another
+// project, the project saved under a new name, registry values that refuse the hold).
 // Judged by the project file, the program the links compile to and what the unit received.
+#include "app/core/login.h"
+#include "app/core/projfiles.h"
+#include "app/core/settingsfile.h"
 #include "editors/zntr_tables.h"
+#include "framework/logfile.h"
 #include "link/ui/inbt_dlg.h"
 #include "link/wchn_mngr.h"
 #include "logic/vk_prg.h"
+#include "platform/base/profile.h"
 #include "project/mldr_mngr.h"
+#include "tests/app/core/project_host_fake.h"
 #include "tests/editors/prop_hooks_fake.h"
 #include "tests/editors/ui/inbt_links_fixture.h"
 #include "tests/link/wchn_fixture.h"
@@ -16,6 +24,7 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gmock/gmock.h>
@@ -380,6 +389,10 @@ class InbtStaleProgram : public InbtStaleBus
     void SetUp() override
     {
         InbtStaleBus::SetUp();
+        ASSERT_NO_FATAL_FAILURE(MakeStale());
+    }
+    void MakeStale()
+    {
         Start();
         ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
         m_sim.SetPulled(true);
@@ -391,61 +404,9 @@ class InbtStaleProgram : public InbtStaleBus
         m_sim.SetPulled(false);
         ASSERT_NO_FATAL_FAILURE(LinkBackUp());
         ASSERT_TRUE(m_sim.LinksOff());
+        ASSERT_TRUE(m_pZntr->GetPrgStale());
         m_nBefore = m_sim.Received().size();
     }
-    // What the unit received since the link came back.
-    std::vector<std::string> Sent() const
-    {
-        return SentSince(m_nBefore);
-    }
-    // The program closed and started again, or the project opened anew: new managers, the line
-    // as the project opens it.
-    void Restart()
-    {
-        m_pInbt.reset();
-        g_pInbtMngr = nullptr;
-        m_prot.SetZntr(nullptr);
-        m_pZntr.reset();
-        m_pMngr = std::make_unique<NMldr::CMngr>();
-        g_pMldrMngr = m_pMngr.get();
-        m_pZntr = std::make_unique<CZntrMngr>();
-        g_pZntrMngr = m_pZntr.get();
-        m_prot.SetZntr(m_pZntr.get());
-        m_pZntr->SetFwBacnet(1);
-        m_pZntr->SetFwSync(0);
-        m_pZntr->SetConnected(1);
-        m_pZntr->SetFwPc(1);
-        m_pZntr->SetFwBacnetList(0);
-        m_pZntr->SetFwDispq(1);
-        m_pInbt = std::make_unique<CInbtMngr>();
-        g_pInbtMngr = m_pInbt.get();
-        m_pInbt->AddListener(&m_rec);
-    }
-    // Another project file opened (made anew when it is missing) in place of the one open.
-    void OpenProject(const std::string& strPath)
-    {
-        m_mngr.Close();
-        if (QFile::exists(QString::fromStdString(strPath)))
-            m_mngr.Open(strPath.c_str());
-        else
-            m_mngr.Create(strPath.c_str());
-        m_mngr.CheckDb();
-        Restart();
-    }
-    // The unit reports its start on the line: the data synchronisation runs to its end.
-    void Synchronise()
-    {
-        m_prop.m_opt.m_bSynch = TRUE;
-        m_pZntr->SetFwSync(1);
-        m_nBefore = m_sim.Received().size();
-        m_sim.SendRestart();
-        ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetSyncState() != 0; }, 100)) << m_sim.TranscriptText();
-        ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetSyncState() == 0; }, 3000)) << m_sim.TranscriptText();
-        ASSERT_NO_FATAL_FAILURE(Settle()); // its last lines on the line
-        ASSERT_THAT(Sent(), ::testing::Contains("synch stop")) << m_sim.TranscriptText();
-    }
-
-    std::size_t m_nBefore = 0;
 };
 
 // A new start in the same window does not switch the links on; its run does so only after the
@@ -600,6 +561,151 @@ TEST_F(InbtStaleProgram, SameWindowAbortedThenRunToTheEnd)
     ASSERT_NO_FATAL_FAILURE(Settle());
     EXPECT_FALSE(OnBeforeProgram(Sent())) << m_sim.TranscriptText();
     EXPECT_FALSE(m_sim.LinksOff()) << m_sim.TranscriptText();
+}
+
+// The link editor's own upload while the hold is on, failing in its several ways: nothing
+// switches the links on, the hold stays.
+struct SFailedSend
+{
+    const char* pszWhat;
+    int nHow; // 0 announcement refused, 1 block refused, 2 the unit starts again instead of answering
+};
+
+void PrintTo(const SFailedSend& c, std::ostream* os)
+{
+    *os << c.pszWhat;
+}
+
+class InbtStaleEditorSend : public InbtStaleProgram, public ::testing::WithParamInterface<SFailedSend>
+{
+};
+
+TEST_P(InbtStaleEditorSend, FailedUploadLeavesTheLinksOff)
+{
+    m_prop.m_opt.m_bSynch = TRUE;
+    m_pZntr->SetFwSync(1);
+    switch (GetParam().nHow)
+    {
+    case 0:
+        m_sim.ScriptAnswer("upload prg", {"ERROR"});
+        break;
+    case 1:
+        m_sim.ScriptBlockAnswer({"CRC ERR"});
+        break;
+    default:
+        m_sim.ScriptBlockAnswer({"QMT/S ZENTRALE VERSION 5.0.27"});
+        break;
+    }
+    ASSERT_NO_FATAL_FAILURE(LinkEditorSend());
+    StepUntil([&] { return m_pZntr->GetSyncState() == 0 && m_pZntr->IsTrfAtRest(); }, 3000);
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    const std::vector<std::string> sent = Sent();
+    ASSERT_TRUE(Uploaded(sent)) << m_sim.TranscriptText();
+    if (GetParam().nHow == 2)
+    {
+        ASSERT_THAT(sent, ::testing::Contains("synch stop")) << "the restart ran its synchronisation\n"
+                                                             << m_sim.TranscriptText();
+    }
+    EXPECT_THAT(sent, ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff());
+    EXPECT_TRUE(m_pZntr->GetPrgStale());
+}
+
+INSTANTIATE_TEST_SUITE_P(Unit, InbtStaleEditorSend,
+                         ::testing::Values(SFailedSend{"AnnouncementRefused", 0}, SFailedSend{"BlockRefused", 1},
+                                           SFailedSend{"RestartInsteadOfAnswer", 2}),
+                         [](const auto& info) { return std::string(info.param.pszWhat); });
+
+// Another project opened and its program uploaded by its link editor, then this one again: the
+// unit holds the other project's program, which fits this bus no better. This project's hold
+// stays, its synchronisation switches nothing on.
+TEST_F(InbtStaleProgram, AnotherProjectsUploadLeavesThisHold)
+{
+    const std::string strThis = m_path;
+    ASSERT_NO_FATAL_FAILURE(OpenProject(m_dir.filePath("ANDERE.MDB").toStdString()));
+    Module("Tirl", "301", 1, "Andere");
+    StoreLink("Andere 1", "301-A1", "301-E1");
+    m_nBefore = m_sim.Received().size();
+    ASSERT_NO_FATAL_FAILURE(LinkEditorSend());
+    ASSERT_TRUE(Uploaded(Sent())) << m_sim.TranscriptText();
+
+    ASSERT_NO_FATAL_FAILURE(OpenProject(strThis));
+    EXPECT_TRUE(m_pZntr->GetPrgStale());
+    ASSERT_NO_FATAL_FAILURE(Synchronise());
+    EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+}
+
+// "Speichern unter" from the menu while the hold is on: the copy is the same project on the same
+// unit, whose program still fits the bus as it was. The copy's synchronisation leaves the links
+// off and says why, as the original's would.
+TEST_F(InbtStaleProgram, SavedUnderANewNameKeepsTheHold)
+{
+    const CSettingsFile oldSettings = g_settings;
+    g_settings.m_szWorkDir = m_dir.path().toUtf8().constData();
+    g_login.g_curUser.Clear();
+    g_login.g_curUser.AddRight(NUsr::RIGHT_INBT);
+    NTest::CProjectHostFake host;
+    host.m_name = "TVX";
+    host.m_path = m_path.c_str();
+    host.m_makeManagers = [this] { Restart(); };
+    NTest::CProjectChooserFake chooser;
+    const std::string strCopy = m_dir.filePath("KOPIE.MDB").toStdString();
+    chooser.m_answers = {strCopy};
+    m_boxes.Answer({IDYES});
+    NApp::CProjectFiles(host, chooser).OnProjectCopy();
+    g_login.g_curUser.Clear();
+    g_settings = oldSettings;
+    ASSERT_EQ(host.m_calls, (std::vector<std::string>{"close", "open KOPIE", "opened"}));
+    ASSERT_EQ(m_mngr.GetDatabase()->GetName(), CString(strCopy.c_str()));
+
+    EXPECT_TRUE(m_pZntr->GetPrgStale()) << "the copy of the project forgot the hold";
+    const int nBoxes = m_boxes.Count();
+    ASSERT_NO_FATAL_FAILURE(Synchronise());
+    EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff()) << "the unit runs the program written for 101 at bus 1";
+    ASSERT_EQ(m_boxes.Count(), nBoxes + 1);
+    EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr("Die Verknüpfungsbearbeitung der Zentrale bleibt abgeschaltet"));
+}
+
+// The registry values refuse the hold (their file is a folder): the user learns at once, by a
+// box, the commissioning log and the user log, that it holds only while the program runs; it
+// does hold meanwhile, also for managers made anew and the synchronisation after them.
+class InbtStaleUnkept : public InbtStaleProgram
+{
+  protected:
+    void SetUp() override
+    {
+        InbtStaleBus::SetUp();
+        const QString strBlocked = m_profileDir.filePath("blocked.ini");
+        ASSERT_TRUE(QDir().mkpath(strBlocked));
+        NPlat::SetProfileFile(strBlocked.toUtf8().constData());
+        ASSERT_NO_FATAL_FAILURE(MakeStale());
+    }
+    void TearDown() override
+    {
+        NPlat::SetProfileFolder(m_profileDir.path().toUtf8().constData());
+        InbtStaleProgram::TearDown();
+    }
+};
+
+TEST_F(InbtStaleUnkept, TellsTheUserAndHoldsForThisRun)
+{
+    const std::string strNote = "Der Hinweis, dass die Verknüpfungen der Zentrale abgeschaltet bleiben müssen, "
+                                "konnte nicht gespeichert werden";
+    std::string boxes;
+    for (const auto& box : m_boxes.Boxes())
+        boxes += box.caption.Str() + ": " + box.text.Str() + "\n";
+    EXPECT_THAT(boxes, HasSubstr("Warnung: " + strNote));
+    EXPECT_THAT(LogText(), HasSubstr(strNote));
+    QFile userLog(QString::fromUtf8(g_logUserInfo.GetPath().GetString()));
+    ASSERT_TRUE(userLog.open(QIODevice::ReadOnly));
+    EXPECT_THAT(QString::fromLatin1(userLog.readAll()).toStdString(), HasSubstr(strNote)); // kept in Latin-1
+
+    Restart(); // the project opened again in this run
+    ASSERT_TRUE(m_pZntr->GetPrgStale());
+    ASSERT_NO_FATAL_FAILURE(Synchronise());
+    EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff());
 }
 
 struct SRefusedCase
