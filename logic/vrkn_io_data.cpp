@@ -3,6 +3,7 @@
 #include "framework/dbmanager.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 
 #include <algorithm>
 #include <string>
@@ -62,14 +63,14 @@ void CVrknIoData::Load()
         }
         else
             m_points.try_emplace({Fold(row.strSnr), cKind, row.nNr}, row.strBez);
-        m_rows.try_emplace(Fold(row.strBez), row);
+        m_rows.try_emplace(NMldr::IoNameKey(row.strBez), row);
     }
 }
 
 BOOL CVrknIoData::ReadIoByName(const CString& strName, CRow& row)
 {
     Load();
-    auto it = m_rows.find(Fold(strName));
+    auto it = m_rows.find(NMldr::IoNameKey(strName));
     if (it == m_rows.end())
         return FALSE;
     row = it->second;
@@ -133,14 +134,14 @@ void CVrknIoData::GetUnlinkedOutputNames(CStringArray& names)
     CDaoRecordset outs(Database());
     outs.Open(dbOpenSnapshot, "SELECT vko_OutKn FROM vkoF_VrknAusg");
     for (; !outs.IsEOF(); outs.MoveNext())
-        linked.insert(Fold(outs.GetFieldValue(0).ToText()));
+        linked.insert(NMldr::IoNameKey(outs.GetFieldValue(0).ToText()));
     std::vector<CString> unlinked;
     CDaoRecordset rows(Database());
     rows.Open(dbOpenSnapshot, "SELECT Bez,Typ FROM MelderEA");
     for (; !rows.IsEOF(); rows.MoveNext())
     {
         const CString strBez = rows.GetFieldValue(0).ToText();
-        if (Kind(rows.GetFieldValue(1).ToText()) != 'E' && !linked.count(Fold(strBez)))
+        if (Kind(rows.GetFieldValue(1).ToText()) != 'E' && !linked.count(NMldr::IoNameKey(strBez)))
             unlinked.push_back(strBez);
     }
     // In the database's order of texts, so that the program comes out the same on every run.

@@ -1,7 +1,8 @@
 // The module data that links are checked, compiled and read from text against: the input,
 // output and marker rows and the bus positions of their modules. The rows are read once, on
-// the first question, and identifiers and serial numbers compare as the database compares
-// them; so one object serves one ordering, compilation or text, and a new one is made after
+// the first question; identifiers compare as the checks of identifiers held twice compare them
+// (NMldr::IoNameKey: without case and the blanks around them), serial numbers as the database
+// compares them; so one object serves one ordering, compilation or text, and a new one is made after
 // the module data or the marker numbers changed.
 #pragma once
 
@@ -44,7 +45,7 @@ class CVrknIoData : public NVkPrg::IIoPositions
     void Load();
 
     bool m_bLoaded = false;
-    std::unordered_map<std::string, CRow> m_rows;                   // by folded identifier, the first row
+    std::unordered_map<std::string, CRow> m_rows;                   // by IoNameKey, the first row
     std::unordered_map<std::string, int> m_buses;                   // by folded serial number, the first module
     std::multimap<int, std::string> m_busModules;                   // bus position: folded serial numbers in order
     std::map<std::tuple<std::string, char, int>, CString> m_points; // (folded serial, kind, number)

@@ -8,6 +8,7 @@
 #include "logic/vrkn_mngr.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 
 #include <string>
 #include <unordered_map>
@@ -20,7 +21,7 @@ namespace
 
 // Rows of a table: row id and identifier.
 using TRows = std::vector<std::pair<long long, CString>>;
-// The new identifier of each old one, the old one folded as NSqlite::FoldNoCase folds it.
+// The new identifier of each old one, the old one keyed by NMldr::IoNameKey.
 using TByOld = std::unordered_map<std::string, CString>;
 
 TRows ReadNames(const std::string& strSql, const CDaoParams& params)
@@ -41,7 +42,7 @@ TByOld ByOld(const NMldr::TIoRenames& renames, const std::unordered_set<std::str
     {
         if (strOld.IsEmpty())
             continue;
-        std::string folded = NSqlite::FoldNoCase(strOld.Str());
+        std::string folded = NMldr::IoNameKey(strOld);
         if (pNamed && pNamed->count(folded) == 0)
             continue;
         byOld[std::move(folded)] = strNew;
@@ -51,7 +52,8 @@ TByOld ByOld(const NMldr::TIoRenames& renames, const std::unordered_set<std::str
 
 // The rows whose identifier changes, with the new one. In links (bLinks) a text the compiler
 // reads as a keyword ("START") names no row and stays; any other text names the row of that
-// identifier, in whatever case an older file holds it ("Start", "Xor").
+// identifier, in whatever case and with whatever blanks around it an older file holds it
+// ("Start", "Xor", "Klappe\u00A0").
 TRows ToRename(const TRows& names, const TByOld& byOld, bool bLinks)
 {
     TRows rows;
@@ -59,7 +61,7 @@ TRows ToRename(const TRows& names, const TByOld& byOld, bool bLinks)
     {
         if (bLinks && NVkPrg::IsKeyword(strName))
             continue;
-        const auto it = byOld.find(NSqlite::FoldNoCase(strName.Str()));
+        const auto it = byOld.find(NMldr::IoNameKey(strName));
         if (it != byOld.end() && it->second != strName)
             rows.emplace_back(nRowId, it->second);
     }
@@ -131,14 +133,16 @@ int RenameIo(const TTables& tables, const CString& strOld, const CString& strNew
     if (strOld.IsEmpty())
         return 1;
     const std::string strOuts = std::string("UPDATE ") + tables.pszOuts + " SET " + tables.pszOutName + " = ? WHERE " +
-                                tables.pszOutName + " = ? COLLATE TVX_NOCASE" + NotKeyword(tables.pszOutName);
+                                NMldr::IoNameIsSql(tables.pszOutName) + NotKeyword(tables.pszOutName);
     const std::string strOperands = std::string("UPDATE ") + tables.pszSymbols + " SET " + tables.pszSymbolText +
-                                    " = ? WHERE " + tables.pszSymbolKind + " = ? AND " + tables.pszSymbolText +
-                                    " = ? COLLATE TVX_NOCASE" + NotKeyword(tables.pszSymbolText);
-    const bool bOutputs = g_pDbManager->Execute(strOuts.c_str(), CDaoParams{strNew, strOld}, TRUE) != FALSE;
+                                    " = ? WHERE " + tables.pszSymbolKind + " = ? AND " +
+                                    NMldr::IoNameIsSql(tables.pszSymbolText) + NotKeyword(tables.pszSymbolText);
+    const CString strOldName = NMldr::IoName(strOld);
+    const bool bOutputs = g_pDbManager->Execute(strOuts.c_str(), CDaoParams{strNew, strOldName}, TRUE) != FALSE;
     const bool bOperands =
         g_pDbManager->Execute(strOperands.c_str(),
-                              CDaoParams{strNew, COleVariant(static_cast<LONG>(eSymOperand)), strOld}, TRUE) != FALSE;
+                              CDaoParams{strNew, COleVariant(static_cast<LONG>(eSymOperand)), strOldName},
+                              TRUE) != FALSE;
     return bOutputs && bOperands ? 1 : 0;
 }
 
@@ -152,7 +156,7 @@ CString RenameIos(std::initializer_list<const TTables*> kinds, const NMldr::TIoR
         named.push_back(ReadNamed(*pTables));
         for (const TRows* pRows : {&named.back().outs, &named.back().operands})
             for (const auto& row : *pRows)
-                names.insert(NSqlite::FoldNoCase(row.second.Str()));
+                names.insert(NMldr::IoNameKey(row.second));
     }
     // Links that name nothing change nothing and meet no new identifier.
     if (names.empty())
@@ -160,7 +164,7 @@ CString RenameIos(std::initializer_list<const TTables*> kinds, const NMldr::TIoR
     const TByOld byOld = ByOld(renames, &names);
     for (const auto& [strOld, strNew] : renames)
     {
-        const std::string folded = NSqlite::FoldNoCase(strNew.Str());
+        const std::string folded = NMldr::IoNameKey(strNew);
         if (!strNew.IsEmpty() && byOld.count(folded) == 0 && names.count(folded) != 0)
             return strNew;
     }

@@ -6,6 +6,7 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 
 #include <algorithm>
 #include <cctype>
@@ -103,13 +104,14 @@ std::vector<CString> CVrknMngr::GetUsers(const CString& strIo)
 
 std::vector<CString> CVrknMngr::FindUsers(const CString& strIo, bool bFirstOnly)
 {
-    std::vector<LONG> ids =
-        Ids("SELECT vko_VkId FROM vkoF_VrknAusg WHERE vko_OutKn = ? COLLATE TVX_NOCASE ORDER BY vko_VkId",
-            CDaoParams{strIo});
+    std::vector<LONG> ids = Ids(
+        ("SELECT vko_VkId FROM vkoF_VrknAusg WHERE " + NMldr::IoNameIsSql("vko_OutKn") + " ORDER BY vko_VkId").c_str(),
+        CDaoParams{NMldr::IoName(strIo)});
     const std::vector<LONG> operandIds =
-        Ids("SELECT DISTINCT vks_VkId FROM vksF_VrknStack WHERE vks_ItTyp = ? AND vks_ItVal = ? COLLATE TVX_NOCASE "
-            "ORDER BY vks_VkId",
-            CDaoParams{COleVariant(static_cast<LONG>(eSymOperand)), strIo});
+        Ids(("SELECT DISTINCT vks_VkId FROM vksF_VrknStack WHERE vks_ItTyp = ? AND " + NMldr::IoNameIsSql("vks_ItVal") +
+             " ORDER BY vks_VkId")
+                .c_str(),
+            CDaoParams{COleVariant(static_cast<LONG>(eSymOperand)), NMldr::IoName(strIo)});
     ids.insert(ids.end(), operandIds.begin(), operandIds.end());
 
     std::vector<CString> users;
@@ -178,7 +180,7 @@ template <class F> BOOL OnMldrMngr(F fn)
     return fn(mngr);
 }
 
-// The identifiers the stored links drive, folded as the database compares them: read once, so
+// The identifiers the stored links drive, keyed by NMldr::IoNameKey: read once, so
 // that no identifier asks the link outputs again.
 std::unordered_set<std::string> DrivenOutputs()
 {
@@ -186,7 +188,7 @@ std::unordered_set<std::string> DrivenOutputs()
     CDaoRecordset rs(Database());
     rs.Open(dbOpenSnapshot, "SELECT vko_OutKn FROM vkoF_VrknAusg");
     for (; !rs.IsEOF(); rs.MoveNext())
-        driven.insert(NSqlite::FoldNoCase(rs.GetFieldValue(0).ToText().Str()));
+        driven.insert(NMldr::IoNameKey(rs.GetFieldValue(0).ToText()));
     return driven;
 }
 
@@ -197,8 +199,7 @@ BOOL UndrivenOutputs(const NMldr::CMngr::TIoArray& used, const std::unordered_se
     pArray.reset();
     auto pFree = std::make_unique<NMldr::CMngr::TIoArray>();
     for (const NMldr::CCard::CIo& io : used)
-        if (std::toupper(static_cast<unsigned char>(io.m_cTyp)) != 'E' &&
-            !driven.count(NSqlite::FoldNoCase(io.m_strBez.Str())))
+        if (std::toupper(static_cast<unsigned char>(io.m_cTyp)) != 'E' && !driven.count(NMldr::IoNameKey(io.m_strBez)))
             pFree->push_back(io);
     if (pFree->empty())
         return FALSE;

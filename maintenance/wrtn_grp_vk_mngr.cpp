@@ -5,6 +5,7 @@
 #include "logic/vrkn_io_data.h"
 #include "maintenance/wrtn_db.h"
 #include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 
 #include <cstdlib>
 #include <string>
@@ -120,7 +121,7 @@ BOOL CWrtnGrpVkMngr::ReadCurrent(int nId)
         LONG nIoId = 0;
         if (!m_walkIoIds)
             nIoId = mldr->GetIoIdByName(strName);
-        else if (const auto found = m_walkIoIds->find(NSqlite::FoldNoCase(strName.Str())); found != m_walkIoIds->end())
+        else if (const auto found = m_walkIoIds->find(NMldr::IoNameKey(strName)); found != m_walkIoIds->end())
             nIoId = found->second;
         card.m_outs.emplace_back(strName, outs.GetFieldValue(1).ToLong() != 0, nIoId);
     }
@@ -381,14 +382,13 @@ CString CWrtnGrpVkMngr::FindUnsetMarker(const CWrtnGrpVkCard& link, const std::v
 {
     std::unordered_set<std::string> set;
     for (const CString& strOut : outputs)
-        set.insert(NSqlite::FoldNoCase(strOut.Str()));
+        set.insert(NMldr::IoNameKey(strOut));
     for (const CSymbol& sym : link.m_condition)
     {
         if (!sym.IsOperand())
             continue;
         CVrknIoData::CRow row;
-        if (io.ReadIoByName(sym.GetText(), row) && row.strTyp == "M" &&
-            !set.count(NSqlite::FoldNoCase(sym.GetText().Str())))
+        if (io.ReadIoByName(sym.GetText(), row) && row.strTyp == "M" && !set.count(NMldr::IoNameKey(sym.GetText())))
             return sym.GetText();
     }
     return CString();

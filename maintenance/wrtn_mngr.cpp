@@ -5,6 +5,7 @@
 #include "maintenance/wrtn_db.h"
 #include "maintenance/wrtn_time.h"
 #include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 
 #include <set>
 #include <string>
@@ -223,7 +224,7 @@ BOOL CWrtnMngr::OnTakeCard(int nId)
         {
             CWrtnCard::CPos pos = ReadPos(rows);
             // A damper moved to another group is shown with it.
-            if (const auto io = ios.find(NSqlite::FoldNoCase(pos.m_strKlappe.Str())); io != ios.end())
+            if (const auto io = ios.find(NMldr::IoNameKey(pos.m_strKlappe)); io != ios.end())
             {
                 pos.m_nMaintGrpId = io->second.m_nMgId;
                 pos.m_strGroupName = io->second.m_strMgCode;

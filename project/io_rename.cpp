@@ -43,6 +43,11 @@ std::string IoNameIsSql(const char* pszColumn)
     return std::string("trim(") + pszColumn + ", char(32, 9, 10, 11, 12, 13, 160)) = ? COLLATE " + dbCollateNoCase;
 }
 
+std::string IoNameKey(const CString& strText)
+{
+    return NSqlite::FoldNoCase(IoName(strText).Str());
+}
+
 CString IoNameRefusal(const CString& strName)
 {
     IVrknServices* pLinks = GetVrknServices();

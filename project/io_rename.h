@@ -21,6 +21,10 @@ CString IoName(const CString& strText);
 // as the identifier it looks like.
 std::string IoNameIsSql(const char* pszColumn);
 
+// The key under which code that looks up many identifiers keeps them, equal for two texts
+// exactly when IoNameIsSql holds: IoName folded as the collation TVX_NOCASE folds.
+std::string IoNameKey(const CString& strText);
+
 // Why the identifier may not be given to an input, output or marker: it is a word of the link
 // language, which the links would read as that word. Empty when it may be given.
 CString IoNameRefusal(const CString& strName);

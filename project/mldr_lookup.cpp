@@ -17,10 +17,8 @@ using namespace NSql;
 namespace
 {
 
-// "Bez = ?" as the database compares texts.
-const std::string c_strBezIs = "Bez = ?" + c_strNoCase;
-// The same as identifiers held twice are judged: a stored text with blanks around it counts
-// as the identifier without them.
+// "Bez = ?" as identifiers held twice are judged: a stored text with blanks around it counts
+// as the identifier without them. Lookups by name compare so too, bound to IoName of the name.
 const std::string c_strIoNameIs = IoNameIsSql("Bez");
 const std::string c_strByBez = " ORDER BY Bez" + c_strNoCase;
 const std::string c_strUsedIos = " FROM MelderEA WHERE EABenutzt" + c_strByBez;
@@ -46,12 +44,12 @@ COleVariant Number(int n)
     return COleVariant(static_cast<LONG>(n));
 }
 
-// A text of the database as the collation TVX_NOCASE compares it; none for Null.
+// An identifier of the database as IoNameKey keys it; none for Null.
 std::optional<std::string> Folded(const COleVariant& value)
 {
     if (value.IsNull())
         return std::nullopt;
-    return NSqlite::FoldNoCase(value.ToText().Str());
+    return IoNameKey(value.ToText());
 }
 
 // The names that link outputs carry, read once: a lookup per row would scan the outputs for
@@ -83,7 +81,7 @@ class CLinkOutputs
 BOOL CMngr::GetIoPosition(const CString& strBez, CString& strSnr, CString& strTyp, WORD& nNr, WORD& nBus)
 {
     CDaoRecordset rs(Db());
-    if (!OpenFirst(rs, "SELECT MelderSnr,Typ,Nr FROM MelderEA WHERE " + c_strBezIs, {strBez}))
+    if (!OpenFirst(rs, "SELECT MelderSnr,Typ,Nr FROM MelderEA WHERE " + c_strIoNameIs, {IoName(strBez)}))
         return FALSE;
     const CString strRowSnr = Text(rs, "MelderSnr");
     const CString strRowTyp = Text(rs, "Typ");
@@ -150,7 +148,8 @@ BOOL CMngr::GetBusBySnr(const CString& strSnr, WORD& nBus)
 LONG CMngr::GetIoIdByName(const CString& strBez)
 {
     CDaoRecordset rs(Db());
-    if (!OpenFirst(rs, "SELECT MelderEAID FROM MelderEA WHERE " + c_strBezIs + " ORDER BY MelderEAID", {strBez}))
+    if (!OpenFirst(rs, "SELECT MelderEAID FROM MelderEA WHERE " + c_strIoNameIs + " ORDER BY MelderEAID",
+                   {IoName(strBez)}))
         return 0;
     return Long(rs, "MelderEAID");
 }
@@ -169,7 +168,7 @@ BOOL CMngr::ReadCardBySnr(const CString& strSnr, CCard& card)
 BOOL CMngr::ReadIoByName(const CString& strBez, CCard::CIo& io)
 {
     CDaoRecordset rs(Db());
-    if (!OpenFirst(rs, "SELECT * FROM MelderEA WHERE " + c_strBezIs, {strBez}))
+    if (!OpenFirst(rs, "SELECT * FROM MelderEA WHERE " + c_strIoNameIs, {IoName(strBez)}))
         return FALSE;
     GetIoFields(rs, io);
     return TRUE;

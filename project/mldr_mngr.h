@@ -138,7 +138,8 @@ class CMngr : public NMr::CMngr
     // output 2, "-A1", becomes "-A2" on a Tirlo, whose output 1 is "-A1").
     static void ChangeType(CCard& card, const CString& strTyp);
 
-    // Lookups: FALSE (or 0) with the out arguments unchanged when nothing is found.
+    // Lookups: FALSE (or 0) with the out arguments unchanged when nothing is found. Identifiers
+    // compare as IoNameIsSql compares them, as the checks of identifiers held twice do.
     // The row of an identifier: its module's serial, kind letter and number, and for an input
     // or output the bus position of its module (left unchanged for a marker).
     BOOL GetIoPosition(const CString& strBez, CString& strSnr, CString& strTyp, WORD& nNr, WORD& nBus);
@@ -152,9 +153,8 @@ class CMngr : public NMr::CMngr
     BOOL ReadCardBySnr(const CString& strSnr, CCard& card);
     BOOL ReadIoByName(const CString& strBez, CCard::CIo& io);
     BOOL ReadIoById(LONG nId, CCard::CIo& io);
-    // For code that looks up many identifiers: every row read once, keyed by the identifier as
-    // NSqlite::FoldNoCase folds it (the compare of TVX_NOCASE). The row ReadIoByName finds, and
-    // the id GetIoIdByName answers.
+    // For code that looks up many identifiers: every row read once, keyed by IoNameKey of the
+    // identifier. The row ReadIoByName finds, and the id GetIoIdByName answers.
     std::unordered_map<std::string, CCard::CIo> ReadIosByName();
     std::unordered_map<std::string, LONG> ReadIoIdsByName();
 

@@ -2,6 +2,7 @@
 #include "logic/vrkn_io_services.h"
 #include "logic/vrkn_mngr.h"
 #include "tests/editors/mrkr_db.h"
+#include "tests/editors/store_link.h"
 
 #include <gtest/gtest.h>
 
@@ -229,16 +230,6 @@ class MrkrLinks : public NTest::CMrkrDb
         NTest::CMrkrDb::TearDown();
     }
 
-    void StoreLink(const char* pszName, const char* pszOut, const char* pszOperand)
-    {
-        CVrknCard link;
-        link.m_strName = pszName;
-        link.m_outs.emplace_back(pszOut);
-        link.m_condition.AddTail(CSymbol(CString(pszOperand)));
-        CVrknMngr links;
-        ASSERT_TRUE(links.OnMakeCard(&link, nullptr));
-    }
-
     CVrknIoServices m_services;
     NMldr::IVrknServices* m_pPrevious = nullptr;
 };
@@ -247,8 +238,8 @@ TEST_F(MrkrLinks, RenameReachesTheLinksOrNothingChanges)
 {
     CMrkrMngr mngr;
     const int nId = Make(mngr, "Merker A");
-    StoreLink("Setzen", "Merker A", "Taster");
-    StoreLink("Lesen", "Horn", "Merker A");
+    NTest::StoreLink("Setzen", "Merker A", "Taster");
+    NTest::StoreLink("Lesen", "Horn", "Merker A");
     const std::string linksBefore = Rows("SELECT vko_OutKn FROM vkoF_VrknAusg ORDER BY vko_OutKn") + "|" +
                                     Rows("SELECT vks_ItVal FROM vksF_VrknStack ORDER BY vks_ItVal");
 
