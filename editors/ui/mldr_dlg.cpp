@@ -312,6 +312,14 @@ void CMldrDlg::CardToIoGrid()
     m_ioGrid.StretchColumnsToWindow();
 }
 
+void CMldrDlg::NewCard()
+{
+    m_card.Clear();
+    m_card.m_strTyp = "Kabo";
+    m_card.m_nNorm = 1;
+    m_card.m_nBenutzt = 1;
+}
+
 void CMldrDlg::CardToRow()
 {
     if (CurRow() <= 0 || CurRow() >= m_mldrGrid.GetRowCount())
@@ -325,13 +333,14 @@ void CMldrDlg::CardToRow()
     {
         m_mldrGrid.SetRowHeadingText(r, "");
         m_mldrGrid.SetCellTextById(r, COL_SNR, m_card.m_strSnr);
-        m_mldrGrid.SetCellTextById(r, COL_TYP, m_card.m_strTyp);
         m_mldrGrid.SetCellTextById(r, COL_DEVTYPE, m_card.m_strDevType);
         m_mldrGrid.SetCellTextById(r, COL_ORT, m_card.m_strOrt);
         m_mldrGrid.SetCellTextById(r, COL_GRUPPE, m_card.m_strGruppe);
-        m_mldrGrid.SetCellTextById(r, COL_NORM, NMldr::StateToText(m_card.m_nNorm));
-        m_mldrGrid.SetCellYesNoById(r, COL_USED, m_card.m_nBenutzt != 0);
     }
+    // A new module's row keeps what the user typed, and shows the choices it is stored with.
+    m_mldrGrid.SetCellTextById(r, COL_TYP, m_card.m_strTyp);
+    m_mldrGrid.SetCellTextById(r, COL_NORM, NMldr::StateToText(m_card.m_nNorm));
+    m_mldrGrid.SetCellYesNoById(r, COL_USED, m_card.m_nBenutzt != 0);
     // A column the protocol does not show is left (the grid has no such GUI-ID).
     for (int nGuiId : {COL_SPSDB, COL_ERWDB, COL_SPSDW, COL_REGNR, COL_BUS})
         m_mldrGrid.SetCellTextById(r, nGuiId, NumberText(nGuiId));
@@ -562,6 +571,16 @@ BOOL CMldrDlg::SaveCard()
         return FALSE;
     CWaitCursor wait;
     RowToCard();
+    if (m_card.m_strTyp.IsEmpty())
+    {
+        m_card.m_strTyp = "Kabo";
+        m_card.m_nNorm = 1;
+        m_card.m_nBenutzt = 1;
+    }
+    // A new module is stored with the rows of the type its row shows.
+    const bool bNew = m_card.m_nId == 0;
+    if (bNew && m_card.m_arrIo.empty())
+        NMldr::CMngr::FitIoToType(m_card);
     // Texts that did not come through a typed edit (pasted, or stored before): the unit would
     // get "?" for what code page 1252 lacks.
     if (const CString strRefusal = TextsRefusal(); !strRefusal.IsEmpty())
@@ -581,14 +600,6 @@ BOOL CMldrDlg::SaveCard()
                        "Meldung", MB_OK);
             return FALSE;
         }
-        if (m_card.m_strTyp.IsEmpty())
-        {
-            m_card.m_strTyp = "Kabo";
-            m_card.m_nNorm = 1;
-            m_card.m_nBenutzt = 1;
-        }
-        const bool bNew = m_card.m_nId == 0;
-        const bool bNoRows = m_card.m_arrIo.empty();
         if (!bNew)
             bOk = g_pMldrMngr->OnModifyCard(&m_card);
         else
@@ -608,8 +619,6 @@ BOOL CMldrDlg::SaveCard()
         g_pMldrMngr->OnCloseCard();
         if (g_pMldrMngr->OnTakeCard(m_card.m_nId))
             TakeMngrCard();
-        if (bNew && bNoRows)
-            NMldr::CMngr::FitIoToType(m_card);
         KeepIoOrder(shown);
         CardToRow();
     }
@@ -701,8 +710,8 @@ BOOL CMldrDlg::CanLeaveRow()
         else if (nAnswer == IDCANCEL)
         {
             if (!TakeMngrCard())
-                m_card.Clear();
-            // A new row thrown away: its cells go empty.
+                NewCard();
+            // A new row thrown away: what was typed goes, the choices are a new module's again.
             if (m_card.m_nId == 0)
                 for (int c = 1; c < m_mldrGrid.GetColumnCount(); ++c)
                     m_mldrGrid.SetCellText(CurRow(), c, CString());
@@ -730,10 +739,7 @@ void CMldrDlg::OnNew()
         return;
     if (CurRow() > 0 && !CanLeaveRow())
         return;
-    m_card.Clear();
-    m_card.m_strTyp = "Kabo";
-    m_card.m_nNorm = 1;
-    m_card.m_nBenutzt = 1;
+    NewCard();
     const int nRow = m_mldrGrid.InsertRow(nullptr);
     m_mldrGrid.SetRecordRow(nRow);
     CardToRow();

@@ -180,6 +180,9 @@ class CMldrDlg : public CDialog, public IMldrUplParent
     // links use (told with the links, the cell shows the old type again).
     void OnTypeChanged();
     void OnRowEntered(int nRow, int nCol);
+    // The card of a new module, as its row shows it and the store takes it: "Kabo", normally on,
+    // used.
+    void NewCard();
     void CardToRow();
     // The text a number column (bus position, data block and word, register number) shows for
     // the card.

@@ -228,7 +228,7 @@ void CMldrDlg::OnRowEntered(int nRow, int nCol)
     }
     if (nId == 0)
     {
-        m_card.Clear();
+        NewCard();
         m_bModified = FALSE;
         CardToRow();
         return;

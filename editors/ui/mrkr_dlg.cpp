@@ -164,17 +164,26 @@ void CMrkrDlg::CardToRow()
     if (nRowId != 0 && nRowId != m_card.m_nId)
         return;
     m_grid.SetRowData(CurRow(), static_cast<DWORD>(m_card.m_nId));
+    // A new marker is stored as used: its row shows so, and it is chosen once it is stored.
+    int nUsedCol = 0;
+    if (m_grid.GetColumns().FindById(COL_USED, nUsedCol))
+    {
+        const UINT nState = m_grid.GetCellState(CurRow(), nUsedCol);
+        m_grid.SetCellState(CurRow(), nUsedCol, m_card.m_nId != 0 ? nState & ~GVIS_READONLY : nState | GVIS_READONLY);
+    }
+    m_grid.SetCellYesNoById(CurRow(), COL_USED, m_card.m_nId != 0 ? m_card.m_bUsed : TRUE);
     if (m_card.m_nId != 0)
     {
         // A stored marker loses the mark of the new row.
         m_grid.SetRowHeadingText(CurRow(), "");
         m_grid.SetCellTextById(CurRow(), COL_NAME, m_card.m_strName);
-        m_grid.SetCellYesNoById(CurRow(), COL_USED, m_card.m_bUsed);
         CString strNr;
         strNr.Format("%03d", m_card.m_nNr);
         m_grid.SetCellTextById(CurRow(), COL_NR, strNr);
         m_grid.SetCellTextColor(CurRow(), COL_NR, CLR_NR);
     }
+    else if (m_grid.GetCellTextById(CurRow(), COL_NAME).IsEmpty())
+        m_grid.SetRowHeadingText(CurRow(), "*");
     UpdateData(FALSE);
     m_grid.StretchColumnsToWindow();
 }

@@ -595,17 +595,11 @@ void CVrknDlg::ShowCard()
 {
     const int r = CurRow();
     m_grCtlg.SetRowData(r, static_cast<DWORD>(m_card.m_nId));
-    if (m_card.m_nId != 0)
-    {
-        m_grCtlg.SetCellTextById(r, COL_NAME, m_card.m_strName);
-        m_grCtlg.SetCellYesNoById(r, COL_DISABLED, m_card.m_bDisabled);
-        m_grCtlg.SetCellNumberById(r, COL_ORDER, m_card.m_nOrder);
-        m_grCtlg.SetCellNumberById(r, COL_DELAY, m_card.m_nDelay);
-    }
-    else
-        // A link never stored that was thrown away leaves its row empty.
-        for (int nCol : {COL_NAME, COL_DISABLED, COL_ORDER, COL_DELAY})
-            m_grCtlg.SetCellTextById(r, nCol, CString());
+    // A new link (also one never stored that was thrown away) shows what it is stored with.
+    m_grCtlg.SetCellTextById(r, COL_NAME, m_card.m_strName);
+    m_grCtlg.SetCellYesNoById(r, COL_DISABLED, m_card.m_bDisabled);
+    m_grCtlg.SetCellNumberById(r, COL_ORDER, m_card.m_nOrder);
+    m_grCtlg.SetCellNumberById(r, COL_DELAY, m_card.m_nDelay);
     m_grCtlg.StretchColumnsToWindow();
     std::vector<CVrknOutGrid::COutRow> outs;
     for (const CVrknCard::COut& out : m_card.m_outs)

@@ -175,23 +175,63 @@ TEST_F(MldrDlgTest, NewModuleOfEachTypeIsStoredWithTheRowsOfItsType)
                        {t.typ}),
                   std::to_string(t.nIn) + "," + std::to_string(t.nOut) + ";")
             << t.typ;
-    // Normal state and used flag left empty in the new row: normally on and used.
+    // Normal state and used flag as the new row shows them: normally on and used.
     EXPECT_EQ(Rows("SELECT MelderSNr,MelderTyp,MelderBus,MelderNorm,MelderBenutzt FROM MelderS WHERE MelderTyp = "
                    "'Rusk'"),
               "0000106,Rusk,6,1,1;");
 }
 
-TEST_F(MldrDlgTest, NewModuleWithoutTypeIsStoredAsKabo)
+// A new module, made by "&Neu" or by Down on the last row, shows the type, normal state and used
+// flag it is stored with ("Kabo", "An", "Ja"); a choice list opened there and left with Escape
+// keeps what it showed. Stored with only its serial typed, it is stored so, with the Kabo's rows.
+TEST_F(MldrDlgTest, NewModuleShowsWhatItIsStoredWith)
 {
-    CMldrDlg dlg(nullptr, &m_host);
-    NTest::RunModal(dlg, [&](QWidget* w) {
-        NTest::ClickButton(w, CMldrDlg::IDC_NEW);
-        TypeIntoCell(dlg.m_mldrGrid, 1, 1, "0000201");
-        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
-        EXPECT_EQ(dlg.m_ioGrid.GetRowCount(), 5) << "the Kabo's rows after the store";
-        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
-    });
-    EXPECT_EQ(Rows("SELECT MelderTyp,MelderNorm,MelderBenutzt FROM MelderS"), "Kabo,1,1;");
+    for (const bool bByKey : {false, true})
+    {
+        Exec("DELETE FROM MelderEA");
+        Exec("DELETE FROM MelderS");
+        if (bByKey)
+            MakeModule("Tirl", "0000011", 3);
+        CMldrDlg dlg(nullptr, &m_host);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            CGrid& g = dlg.m_mldrGrid;
+            if (bByKey)
+            {
+                FocusCell(g, 1, 1);
+                NTest::PressKey(g.GetWidget(), Qt::Key_Down);
+                NTest::PumpFor(0);
+            }
+            else
+                NTest::ClickButton(w, CMldrDlg::IDC_NEW);
+            const int nRow = g.GetRowCount() - 1;
+            ASSERT_EQ(dlg.CurRow(), nRow) << bByKey;
+            const auto choices = [&] {
+                return g.GetCellTextById(nRow, CMldrDlg::COL_TYP).Str() + "|" +
+                       g.GetCellTextById(nRow, CMldrDlg::COL_NORM).Str() + "|" +
+                       g.GetCellTextById(nRow, CMldrDlg::COL_USED).Str();
+            };
+            EXPECT_EQ(choices(), "Kabo|An|Ja") << bByKey;
+            FocusCell(g, nRow, CMldrDlg::COL_NORM);
+            NTest::Click(g.GetWidget(), NTest::CellCenter(g, nRow, CMldrDlg::COL_NORM));
+            NTest::PumpFor(0);
+            auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->currentText(), "An");
+            NTest::PressKey(list, Qt::Key_Escape);
+            NTest::PumpFor(10);
+            EXPECT_EQ(choices(), "Kabo|An|Ja") << bByKey;
+            TypeIntoCell(g, nRow, CMldrDlg::COL_SNR, "0000201");
+            NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+            EXPECT_FALSE(dlg.m_bModified) << bByKey;
+            EXPECT_EQ(choices(), "Kabo|An|Ja") << bByKey;
+            EXPECT_EQ(dlg.m_ioGrid.GetRowCount(), 5) << "the Kabo's rows";
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        });
+        EXPECT_EQ(Rows("SELECT MelderTyp,MelderNorm,MelderBenutzt FROM MelderS WHERE MelderSNr = '0000201'"),
+                  "Kabo,1,1;")
+            << bByKey;
+        EXPECT_EQ(Rows("SELECT COUNT(*) FROM MelderEA WHERE MelderSnr = '0000201'"), "4;") << "stored with its rows";
+    }
 }
 
 TEST_F(MldrDlgTest, IdentifiersAndNormalStatesEditedWithTheKeyboardAreStored)
