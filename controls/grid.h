@@ -211,6 +211,15 @@ class CGrid : public CWnd
     DWORD GetRowData(int nRow) const;
     BOOL SetRowFlag(int nRow, BOOL bFlag);
     BOOL GetRowFlag(int nRow) const;
+    // A row for a record not stored yet: in a grid that allows new rows one made by the keys or by
+    // InsertRow without a heading (a window's "&Neu"), which stays one wherever it goes (a sort),
+    // also when the window writes into it, until the window gives it a record id (SetRowData) or it
+    // goes; in any grid a row still "*" without a record id. A row the window filled with data 0
+    // (an entry it always shows, stored or not) is none. A grid that allows new rows holds at most
+    // one: no key makes a second, and InsertRow without a heading answers the one there is.
+    bool IsNewRecordRow(int nRow) const;
+    // The new-record row; -1 while there is none.
+    int FindNewRecordRow() const;
     int GetFocusRow() const;
     DWORD GetFocusRowData() const;
     BOOL IsValidRow(int nRow) const
@@ -251,7 +260,9 @@ class CGrid : public CWnd
     struct CAllow
     {
         // Down on the last row and Tab on its last cell append a "*" row (a record not stored
-        // yet); Ctrl+Insert inserts one before the focus row (not while the row leave is asked).
+        // yet), also in an empty list, once the row left lets the focus go; Ctrl+Insert inserts
+        // one before the focus row (not while the row leave is asked). Only while the grid holds
+        // no record not stored yet (IsNewRecordRow).
         bool bNewRows = false;
         // The Delete key on a row heading, or in row mode on a read-only cell: DELETE_KEY_KEEPS_ROW
         // keeps the row; the id of the window's own delete command sends that command as its
@@ -478,7 +489,12 @@ class CGrid : public CWnd
     {
         return !m_allow.bEmptyChoices && m_columns.HasChoicesAt(nCol);
     }
+    // Whether the keys may add a new-record row now.
+    bool CanAddNewRecordRow() const;
     int AppendNewRecordRow();
+    // The bits of a row's flags: the window's flag (GetRowFlag), the new-record row.
+    static constexpr DWORD ROW_FLAG = 1;
+    static constexpr DWORD ROW_NEW_RECORD = 2;
     // Mouse: the border under a point in the headings (MOUSE_OVER_... or MOUSE_NONE), and the
     // column or row a border drag sizes.
     int HoverMode(CPoint point) const;

@@ -21,11 +21,17 @@ UINT CGrid::OnGetDlgCode()
     return code;
 }
 
+bool CGrid::CanAddNewRecordRow() const
+{
+    return m_bEditable.Get() && m_allow.bNewRows && FindNewRecordRow() < 0;
+}
+
 int CGrid::AppendNewRecordRow()
 {
     SetRowCount(m_nRows + 1);
     const int row = m_nRows - 1;
     SetCellText(row, 0, kNewRow, 0);
+    m_rowFlags[static_cast<std::size_t>(row)] |= ROW_NEW_RECORD;
     return row;
 }
 
@@ -41,10 +47,9 @@ bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrappe
 {
     const int firstRow = m_nFixedRows, firstCol = m_nFixedCols;
     const int lastRow = m_nRows - 1, lastCol = m_nCols - 1;
-    // No second new row below one: the last row is a record (its heading not "*", its record id
-    // given; the window may have written into a new row before it is stored).
-    const bool canAppend =
-        m_bEditable.Get() && m_allow.bNewRows && GetCellText(lastRow, 0) != kNewRow && GetRowData(lastRow) != 0;
+    // A new row goes below the last one, also in an empty list, while the list holds none; it is
+    // appended (row m_nRows) once the row left lets the focus go.
+    const auto canAppend = [this] { return CanAddNewRecordRow(); };
     // A shown row from nRow on in the direction nStep, else the other way, else nRow itself.
     const auto shownRowOr = [this](int nRow, int nStep) {
         if (const int row = ShownRowFrom(nRow, nStep); row >= 0)
@@ -61,8 +66,8 @@ bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrappe
                 ++next.col;
             else if (const int row = ShownRowFrom(next.row + 1, 1); row >= 0)
                 next = CGridCellPos(row, firstCol), bWrapped = true;
-            else if (canAppend)
-                next = CGridCellPos(AppendNewRecordRow(), firstCol), bWrapped = true;
+            else if (canAppend())
+                next = CGridCellPos(m_nRows, firstCol), bWrapped = true;
             else
                 return false;
         }
@@ -117,8 +122,8 @@ bool CGrid::MoveByKey(UINT nChar, bool bShift, CGridCellPos& next, bool& bWrappe
     case VK_DOWN:
         if (const int row = ShownRowFrom(next.row + 1, 1); row >= 0)
             next.row = row;
-        else if (canAppend)
-            next = CGridCellPos(AppendNewRecordRow(), firstCol), bWrapped = true;
+        else if (canAppend())
+            next = CGridCellPos(m_nRows, firstCol), bWrapped = true;
         return true;
     default:
         return false;
@@ -178,11 +183,11 @@ void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         switch (nChar)
         {
         case VK_INSERT:
-            if (m_bEditable.Get() && m_allow.bNewRows && !m_bRowLeaveQuery.Get())
+            if (CanAddNewRecordRow() && !m_bRowLeaveQuery.Get())
             {
                 if (next.row < m_nFixedRows)
                     ++next.row;
-                InsertRow(kNewRow, next.row);
+                InsertRow(nullptr, next.row);
                 InvalidateIfPainting();
             }
             nChar = 0;
@@ -216,10 +221,14 @@ void CGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     }
 
     // Leaving a data row (the focus row, or without one the owner's record row) may be refused
-    // by the owner.
+    // by the owner; a new row is appended only when it is left, and only while the list still
+    // takes one (the owner may have kept a record not stored).
+    const bool append = next.row == m_nRows;
     if (m_bRowLeaveQuery.Get() && next.row != LeavingRow() && next.row > 0 && LeavingRow() > 0 &&
         !QueryRowLeave(LeavingRow()))
         next = m_focus;
+    else if (append)
+        next = CanAddNewRecordRow() ? CGridCellPos(AppendNewRecordRow(), next.col) : m_focus;
     if (next == m_focus)
         return;
 

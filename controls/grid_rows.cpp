@@ -231,13 +231,17 @@ int CGrid::InsertRow(const char* heading, int nBefore)
 
     const int row = nBefore == -1 ? m_nRows : nBefore;
     const bool noText = !heading || !*heading;
+    // A list takes one record not stored yet at a time: a second "&Neu" goes to the first.
+    const bool newRecord = noText && row >= m_nFixedRows && m_allow.bNewRows;
+    if (const int pending = newRecord ? FindNewRecordRow() : -1; pending > 0)
+        return pending;
     const CString text(noText && row >= m_nFixedRows ? kNewRow : (heading ? heading : ""));
     std::vector<CGridCellRec> cells;
     NewRowCells(row, &text, nullptr, cells);
     m_rows.insert(m_rows.begin() + row, MakeRow(cells));
     m_rowHeights.insert(m_rowHeights.begin() + row, m_nDefRowHeight);
     m_rowData.insert(m_rowData.begin() + row, 0);
-    m_rowFlags.insert(m_rowFlags.begin() + row, 0);
+    m_rowFlags.insert(m_rowFlags.begin() + row, newRecord ? ROW_NEW_RECORD : 0);
     ++m_nRows;
     ColumnTextsChanged(-1);
     if (m_nRecordRow >= row && m_nRecordRow > 0)
@@ -313,6 +317,9 @@ BOOL CGrid::SetRowData(int nRow, DWORD nData)
     if (!IsValidRow(nRow))
         return FALSE;
     m_rowData[static_cast<std::size_t>(nRow)] = nData;
+    // A record id: the record is stored.
+    if (nData != 0)
+        m_rowFlags[static_cast<std::size_t>(nRow)] &= ~ROW_NEW_RECORD;
     return TRUE;
 }
 
@@ -325,13 +332,32 @@ BOOL CGrid::SetRowFlag(int nRow, BOOL bFlag)
 {
     if (!IsValidRow(nRow))
         return FALSE;
-    m_rowFlags[static_cast<std::size_t>(nRow)] = bFlag ? 1 : 0;
+    DWORD& flags = m_rowFlags[static_cast<std::size_t>(nRow)];
+    flags = bFlag ? flags | ROW_FLAG : flags & ~ROW_FLAG;
     return TRUE;
 }
 
 BOOL CGrid::GetRowFlag(int nRow) const
 {
-    return IsValidRow(nRow) && m_rowFlags[static_cast<std::size_t>(nRow)] ? TRUE : FALSE;
+    return IsValidRow(nRow) && (m_rowFlags[static_cast<std::size_t>(nRow)] & ROW_FLAG) ? TRUE : FALSE;
+}
+
+bool CGrid::IsNewRecordRow(int nRow) const
+{
+    if (nRow < m_nFixedRows || !IsValidRow(nRow))
+        return false;
+    const auto r = static_cast<std::size_t>(nRow);
+    // Also a row still as SetRowCount made it: "*", no record id.
+    const CGridCellRec* heading = Cell(nRow, 0);
+    return (m_rowFlags[r] & ROW_NEW_RECORD) || (m_rowData[r] == 0 && heading && heading->text == kNewRow);
+}
+
+int CGrid::FindNewRecordRow() const
+{
+    for (int r = m_nFixedRows; r < m_nRows; ++r)
+        if (IsNewRecordRow(r))
+            return r;
+    return -1;
 }
 
 int CGrid::FindRowByData(DWORD nData) const

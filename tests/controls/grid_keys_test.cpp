@@ -394,14 +394,86 @@ TEST(GridKeys, NewRecordRowsByTabDownAndCtrlInsert)
     EXPECT_EQ(g.m_grid.GetCellText(4, 0), "");
     EXPECT_EQ(g.m_grid.GetRowCount(), 5);
 
-    // Ctrl+Insert puts a "*" row in place of the focus row; the focus stays on that row.
+    // Nor does Ctrl+Insert while that record is not stored; once it is, Ctrl+Insert puts a "*" row
+    // in place of the focus row, and the focus stays on that row.
     g.Click(2, 3);
+    g.Key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(g.m_grid.GetRowCount(), 5);
+    g.m_grid.SetRowData(4, 104);
     g.Key(Qt::Key_Insert, Qt::ControlModifier);
     ASSERT_EQ(g.m_grid.GetRowCount(), 6);
     EXPECT_EQ(g.m_grid.GetCellText(2, 0), "*");
     EXPECT_EQ(g.m_grid.GetRowData(2), 0u);
     EXPECT_EQ(g.m_grid.GetRowData(3), 102u);
     EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(2, 3));
+}
+
+// A list takes one record not stored yet at a time, wherever it stands, and one below any other
+// row: a row the window shows without a record id (an entry it always shows) is none, nor is an
+// empty list. Down on the last row after each start; the rows the list then holds below the heading
+// and which of them is the new one; -1: the focus did not move.
+TEST(GridKeys, OneNewRecordRowAtATime)
+{
+    const auto newRow = [](CShownGrid& g) {
+        g.Click(2, 1);
+        g.Key(Qt::Key_Insert, Qt::ControlModifier);
+        g.m_grid.SetCellText(2, 1, "neu");
+    };
+    const struct
+    {
+        const char* pszCase;
+        UINT nFlags;
+        int nRows;
+        std::function<void(CShownGrid&)> start;
+        int nRowsAfter;
+        int nNewRow;
+    } cases[] = {
+        {"an empty list", 0, 0, [](CShownGrid&) {}, 1, 1},
+        {"an empty list asking the row leave", GRIDF_ASKROWLEAVE, 0, [](CShownGrid&) {}, 1, 1},
+        {"below an entry without a record id", GRIDF_ASKROWLEAVE, 3, [](CShownGrid& g) { g.m_grid.SetRowData(3, 0); },
+         4, 4},
+        {"a new row written into, sorted up", GRIDF_ROWSELECT | GRIDF_SELECTSORT, 3,
+         [&](CShownGrid& g) {
+             newRow(g);
+             g.Click(0, 1);
+             EXPECT_EQ(g.m_grid.GetCellText(1, 1), "neu");
+         },
+         4, -1},
+        {"a new row stored meanwhile", 0, 3,
+         [&](CShownGrid& g) {
+             newRow(g);
+             g.m_grid.SetRowData(2, 200);
+         },
+         5, 5},
+        {"a window's own new row", GRIDF_ASKROWLEAVE, 3,
+         [](CShownGrid& g) {
+             const int nRow = g.m_grid.InsertRow(nullptr, 1);
+             g.m_grid.SetCellText(nRow, 1, "neu");
+             EXPECT_EQ(g.m_grid.InsertRow(nullptr), nRow) << "a second \"&Neu\" goes to the first";
+         },
+         4, -1},
+        {"the row leave refused", GRIDF_ASKROWLEAVE, 3, [](CShownGrid& g) { g.m_dlg.m_bRefuseLeave = true; }, 3, -1},
+    };
+    for (const auto& c : cases)
+    {
+        CShownGrid g(c.nFlags, c.nRows);
+        c.start(g);
+        const int nLast = g.m_grid.GetRowCount() - 1;
+        if (nLast > 0)
+            g.Click(nLast, 2);
+        const CGridCellPos before = g.m_grid.GetFocusCell();
+        g.Key(Qt::Key_Down);
+        g.Key(Qt::Key_Down);
+        EXPECT_EQ(g.m_grid.GetRowCount() - 1, c.nRowsAfter) << c.pszCase;
+        if (c.nNewRow < 0)
+        {
+            EXPECT_EQ(g.m_grid.GetFocusCell(), before) << c.pszCase;
+            continue;
+        }
+        EXPECT_EQ(g.m_grid.GetCellText(c.nNewRow, 0), "*") << c.pszCase;
+        EXPECT_EQ(g.m_grid.GetRowData(c.nNewRow), 0u) << c.pszCase;
+        EXPECT_EQ(g.m_grid.GetFocusCell().row, c.nNewRow) << c.pszCase;
+    }
 }
 
 TEST(GridKeys, NoNewRowsInReadOnlyOrAskingGrids)

@@ -168,11 +168,11 @@ TEST_P(InbtDlgKeys, ActionsCarriedOutAreThoseShown)
             grid.SendNotify(nRow, nCol, GRIDN_FILLCHOICES, &list);
             return list;
         };
-        const int nRows = grid.GetRowCount();
+        const NTest::SGridBefore before = NTest::Before(grid);
         for (const NTest::ECellKind kind : NTest::kCellKinds)
             if (NTest::PressOn(grid, {.nReadOnly = 4, .nChoice = 5}, kind, GetParam()))
             {
-                EXPECT_EQ(NTest::NotHeld(grid, nRows, {}, choicesOf), std::vector<std::string>{})
+                EXPECT_EQ(NTest::NotHeld(grid, before, {}, choicesOf), std::vector<std::string>{})
                     << static_cast<int>(kind);
             }
         for (int r = 1; r < grid.GetRowCount(); ++r)

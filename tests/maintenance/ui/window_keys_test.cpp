@@ -2,10 +2,13 @@
 // could add, remove or empty a row or a cell (Down on the last row, Ctrl+Insert, Delete,
 // Backspace, Ctrl+X, Ctrl+V), pressed on each kind of cell of the last row: the row heading, a
 // read-only cell, a choice cell, a text cell and a cell being edited, reached by a click (also
-// after the list was sorted) or by the keys alone. After each key the grid shows nothing its
-// window cannot hold (a new row only where the window adds records, no row less where it keeps
-// them, no choice cell outside its list); then the window stores or closes, and what is stored is
-// what was shown, the rows the keys were not pressed on as they were.
+// after the list was sorted) or by the keys alone. A record list is also tried empty, and with a
+// new record made by its "&Neu" and then left ("&Nein" to storing it) or sorted away from the end.
+// After each key the grid shows nothing its window cannot hold (a new row only where the window
+// adds records, and there one record not stored at a time, no row less where it keeps them, no
+// choice cell outside its list); a record list holds its one new record after Down on its last
+// row. Then the window stores or closes, and what is stored is what was shown, the rows the keys
+// were not pressed on as they were.
 #include "editors/ask_flags.h"
 #include "editors/bacnet_mngr.h"
 #include "editors/ui/bacnet_dlg.h"
@@ -52,18 +55,29 @@ using NTest::EGridKey;
 using NTest::SGridCells;
 using Strings = std::vector<std::string>;
 
+// How the window is when the keys are pressed.
+enum class EStart
+{
+    Opened,
+    Sorted,       // the list sorted by its first column, descending, first
+    ByKeys,       // as opened; the cells reached by the keys alone
+    Empty,        // a record list without records
+    NewRowLeft,   // a record list's "&Neu", typed into, another row clicked, "&Neu" again
+    NewRowSorted, // a record list's "&Neu", typed into, then sorted away from the end
+};
+
 struct SKeyCase
 {
     const char* pszGrid;
     NTest::SGridHolds holds; // what the window can hold
     EGridKey key;
-    bool bSorted = false; // the list sorted by its first column, descending, first
-    bool bByKeys = false; // the cells reached by the keys alone
+    EStart start = EStart::Opened;
 };
 
 std::string CaseName(const SKeyCase& c)
 {
-    return std::string(c.pszGrid) + (c.bSorted ? "_sorted_" : c.bByKeys ? "_by_keys_" : "_") + NTest::KeyName(c.key);
+    const char* const starts[] = {"_", "_sorted_", "_by_keys_", "_empty_", "_new_row_left_", "_new_row_sorted_"};
+    return std::string(c.pszGrid) + starts[static_cast<int>(c.start)] + NTest::KeyName(c.key);
 }
 
 void PrintTo(const SKeyCase& c, std::ostream* os)
@@ -111,34 +125,105 @@ class WindowKeys : public NTest::CWindowsFixture, public ::testing::WithParamInt
         m_boxes.AnswerAlways(IDNO);
     }
 
-    // The case's key on every kind of cell of the grid's last row; after each the grid shows
-    // nothing its window cannot hold, and the grid offers new rows and empty choices as the window
-    // holds them.
+    // The case's key on every kind of cell of the grid's last row (in an empty list on the grid
+    // itself first); after each the grid shows nothing its window cannot hold, and the grid offers
+    // new rows and empty choices as the window holds them.
     void PressEverywhere(CGrid& grid, const SGridCells& cells,
                          const std::function<CStringArray(int, int)>& choicesOf = {})
     {
+        NoteOpened(grid);
         SortAsTheCase(grid);
         const NTest::SGridHolds& holds = GetParam().holds;
         EXPECT_EQ(grid.GetAllowed().bNewRows, holds.bNewRows);
         EXPECT_EQ(grid.GetAllowed().bEmptyChoices, holds.bEmptyChoices);
-        const int nRows = grid.GetRowCount();
+        const NTest::SGridBefore before{grid.GetRowCount(), m_nWithoutRecordAtOpen};
+        const int nNewBefore = NTest::RowsWithoutRecord(grid) - m_nWithoutRecordAtOpen;
+        if (grid.GetRowCount() == 1)
+            PressOnEmpty(grid);
         for (const ECellKind kind : NTest::kCellKinds)
         {
-            if (NTest::PressOn(grid, cells, kind, GetParam().key, GetParam().bByKeys))
+            if (NTest::PressOn(grid, cells, kind, GetParam().key, GetParam().start == EStart::ByKeys))
             {
-                EXPECT_EQ(NTest::NotHeld(grid, nRows, holds, choicesOf), Strings{})
+                EXPECT_EQ(NTest::NotHeld(grid, before, holds, choicesOf), Strings{})
                     << "kind " << static_cast<int>(kind);
             }
         }
+        // Down on the last row leaves one record not stored; another key makes none (the window
+        // may have stored its new one when the keys left its row).
+        const int nNew = NTest::RowsWithoutRecord(grid) - m_nWithoutRecordAtOpen;
+        if (holds.bNewRows && GetParam().key == EGridKey::DownOnLastRow)
+        {
+            EXPECT_EQ(nNew, 1) << "records not stored";
+        }
+        else if (holds.bNewRows)
+        {
+            EXPECT_LE(nNew, nNewBefore) << "records not stored";
+        }
+    }
+    // The rows without a record id the grid shows as its window opened.
+    void NoteOpened(const CGrid& grid)
+    {
+        if (m_nWithoutRecordAtOpen < 0)
+            m_nWithoutRecordAtOpen = NTest::RowsWithoutRecord(grid);
+    }
+    // The case's key in an empty list with the keyboard focus.
+    void PressOnEmpty(CGrid& grid)
+    {
+        NTest::ActivateWindowOf(grid);
+        grid.SetFocus();
+        NTest::PumpFor(0);
+        if (GetParam().key == EGridKey::DownOnLastRow)
+            NTest::PressKey(grid.GetWidget(), Qt::Key_Down);
+        else if (GetParam().key == EGridKey::CtrlInsert)
+            NTest::PressKey(grid.GetWidget(), Qt::Key_Insert, Qt::ControlModifier);
+        NTest::PumpFor(10);
     }
     // A case that sorts first: the list sorted by its first column, descending (two clicks on its
-    // heading), as a user sorts before he works in it; once per grid.
+    // heading), as a user sorts before he works in it; once per grid. With a new record, sorted so
+    // that it is not the last row (ascending where descending leaves it there).
     void SortAsTheCase(CGrid& grid)
     {
-        if (!GetParam().bSorted || !m_sorted.insert(&grid).second)
+        const EStart start = GetParam().start;
+        if ((start != EStart::Sorted && start != EStart::NewRowSorted) || !m_sorted.insert(&grid).second)
             return;
         NTest::ClickCell(grid, 0, 1);
         NTest::ClickCell(grid, 0, 1);
+        if (start == EStart::NewRowSorted && grid.GetRowData(grid.GetRowCount() - 1) == 0)
+            NTest::ClickCell(grid, 0, 1);
+    }
+    // A case that starts with a new record: the window's "&Neu", the text typed into the cell of
+    // the column, then another row clicked (the question to store it answered "&Nein") and "&Neu"
+    // again, or the list sorted.
+    void NewRowAsTheCase(CGrid& grid, QWidget* w, int nNewCmd, int nTextCol)
+    {
+        NoteOpened(grid);
+        const EStart start = GetParam().start;
+        if (start != EStart::NewRowLeft && start != EStart::NewRowSorted)
+            return;
+        NTest::ClickButton(w, nNewCmd);
+        const int nRow = grid.GetFocusCell().row;
+        ASSERT_GT(nRow, 0);
+        ASSERT_EQ(grid.GetRowData(nRow), 0U);
+        NTest::ClickCell(grid, nRow, nTextCol);
+        NTest::TypeText(grid.GetWidget(), "N");
+        NTest::PumpFor(10);
+        if (QWidget* edit = QApplication::focusWidget(); edit && edit != grid.GetWidget())
+            NTest::TypeText(edit, "eu");
+        grid.SetFocus();
+        NTest::PumpFor(10);
+        if (start == EStart::NewRowLeft)
+        {
+            NTest::ClickCell(grid, nRow == 1 ? 2 : 1, nTextCol);
+            NTest::PumpFor(50);
+            NTest::ClickButton(w, nNewCmd);
+            EXPECT_LE(NTest::RowsWithoutRecord(grid) - m_nWithoutRecordAtOpen, 1) << "records not stored";
+        }
+        else
+            SortAsTheCase(grid);
+    }
+    bool StartsEmpty() const
+    {
+        return GetParam().start == EStart::Empty;
     }
     // The rows (key first, before the first ","), stored before and after: every row but the
     // one the keys were pressed on is as it was.
@@ -197,10 +282,16 @@ class WindowKeys : public NTest::CWindowsFixture, public ::testing::WithParamInt
 
     CNoToQuestions m_questions;
     std::set<const CGrid*> m_sorted;
+    int m_nWithoutRecordAtOpen = -1;
 };
 
 void WindowKeys::RunModuleList()
 {
+    if (StartsEmpty())
+    {
+        Exec("DELETE FROM MelderEA");
+        Exec("DELETE FROM MelderS");
+    }
     const char* const pszStored = "SELECT MelderSNr,MelderOrt,MelderNorm FROM MelderS";
     const Strings before = StoredList(pszStored);
     Strings shown;
@@ -209,6 +300,7 @@ void WindowKeys::RunModuleList()
     CMldrDlg dlg(nullptr, &m_moduleHost);
     NTest::RunModal(dlg, [&](QWidget* w) {
         CGrid& g = dlg.m_mldrGrid;
+        NewRowAsTheCase(g, w, CMldrDlg::IDC_NEW, ColOf(g, CMldrDlg::COL_ORT));
         SortAsTheCase(g);
         pressed = g.GetCellTextById(g.GetRowCount() - 1, CMldrDlg::COL_SNR).Str();
         // The last module is a "Kabo": its "Klappe" is read-only.
@@ -298,8 +390,13 @@ void WindowKeys::RunModuleInfo(bool bOutputs)
 
 void WindowKeys::RunMarkers()
 {
-    AddIo("Alarm", "M", 2);
-    AddIo("Zuluft", "M", 3);
+    if (StartsEmpty())
+        Exec("DELETE FROM MelderEA WHERE Typ = 'M'");
+    else
+    {
+        AddIo("Alarm", "M", 2);
+        AddIo("Zuluft", "M", 3);
+    }
     const char* const pszStored = "SELECT Bez,EABenutzt FROM MelderEA WHERE Typ = 'M'";
     const Strings before = StoredList(pszStored);
     Strings shown;
@@ -308,6 +405,7 @@ void WindowKeys::RunMarkers()
     CMrkrDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         CGrid& g = dlg.m_grid;
+        NewRowAsTheCase(g, w, CMrkrDlg::IDC_NEW, ColOf(g, CMrkrDlg::COL_NAME));
         SortAsTheCase(g);
         pressed = g.GetCellTextById(g.GetRowCount() - 1, CMrkrDlg::COL_NAME).Str();
         PressEverywhere(g, {.nReadOnly = ColOf(g, CMrkrDlg::COL_NR),
@@ -366,7 +464,8 @@ void WindowKeys::RunBACnet()
 
 void WindowKeys::RunLinkEditor(const std::string& grid)
 {
-    StoreAlphaAndBeta();
+    if (!StartsEmpty())
+        StoreAlphaAndBeta();
     // Per link: name|disabled: outputs (in name order: their order drives nothing) = condition.
     const auto outputs = [](Strings outs) {
         std::string text;
@@ -392,8 +491,11 @@ void WindowKeys::RunLinkEditor(const std::string& grid)
     CVrknDlg dlg(nullptr, &m_linkHost);
     NTest::RunModal(dlg, [&](QWidget* w) {
         if (grid == "links")
+        {
+            NewRowAsTheCase(dlg.m_grCtlg, w, CVrknDlg::IDC_NEW, ColOf(dlg.m_grCtlg, CVrknDlg::COL_NAME));
             PressEverywhere(dlg.m_grCtlg, {.nText = ColOf(dlg.m_grCtlg, CVrknDlg::COL_NAME),
                                            .nChoice = ColOf(dlg.m_grCtlg, CVrknDlg::COL_DISABLED)});
+        }
         else if (grid == "link_outputs")
             PressEverywhere(dlg.m_grOuts, {.nReadOnly = 1, .nChoice = ColOf(dlg.m_grOuts, CVrknOutGrid::COL_NOT)});
         else if (grid == "link_condition")
@@ -444,8 +546,12 @@ void WindowKeys::RunGroupDialog(const std::string& grid)
         if (grid == "group_dampers")
             PressEverywhere(dlg.m_grDampers, {.nReadOnly = ColOf(dlg.m_grDampers, CWrtnGrpDlg::COL_SNR)});
         else if (grid == "group_links")
+        {
+            NewRowAsTheCase(dlg.m_grLinks, w, CWrtnGrpDlg::IDC_NEW_LINK,
+                            ColOf(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_NAME));
             PressEverywhere(dlg.m_grLinks, {.nText = ColOf(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_NAME),
                                             .nChoice = ColOf(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_DISABLED)});
+        }
         else if (grid == "group_link_outputs")
             PressEverywhere(dlg.m_grOuts, {.nReadOnly = 1, .nChoice = ColOf(dlg.m_grOuts, CVrknOutGrid::COL_NOT)});
         else if (grid == "group_link_condition")
@@ -598,9 +704,15 @@ std::vector<SKeyCase> Cases()
     for (const auto& g : grids)
         for (const EGridKey key : NTest::kGridKeys)
         {
-            cases.push_back({g.pszGrid, g.holds, key});
-            cases.push_back({g.pszGrid, g.holds, key, true});
-            cases.push_back({g.pszGrid, g.holds, key, false, true});
+            for (const EStart start : {EStart::Opened, EStart::Sorted, EStart::ByKeys})
+                cases.push_back({g.pszGrid, g.holds, key, start});
+            // A record list empty or with a new record, under the keys that add rows (a group
+            // always shows its two standard links).
+            if (!g.holds.bNewRows || (key != EGridKey::DownOnLastRow && key != EGridKey::CtrlInsert))
+                continue;
+            for (const EStart start : {EStart::Empty, EStart::NewRowLeft, EStart::NewRowSorted})
+                if (start != EStart::Empty || std::string(g.pszGrid) != "group_links")
+                    cases.push_back({g.pszGrid, g.holds, key, start});
         }
     return cases;
 }

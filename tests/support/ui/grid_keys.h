@@ -184,22 +184,44 @@ struct SGridHolds
     bool bEmptyChoices = false;
 };
 
+// The data rows without a record id (row data 0): records not stored yet, and the entries a
+// window shows whether they are stored or not.
+inline int RowsWithoutRecord(const CGrid& grid)
+{
+    int nRows = 0;
+    for (int r = 1; r < grid.GetRowCount(); ++r)
+        nRows += grid.GetRowData(r) == 0 ? 1 : 0;
+    return nRows;
+}
+
+// The grid as its window showed it before the keys: its rows, and those without a record id.
+struct SGridBefore
+{
+    int nRows = 0;
+    int nWithoutRecord = 0;
+};
+
+inline SGridBefore Before(const CGrid& grid)
+{
+    return {grid.GetRowCount(), RowsWithoutRecord(grid)};
+}
+
 // What the grid shows that its window cannot hold, one text each: a new-record row ("*", or a
-// row more than nRowsBefore) where it holds none, a new row below a new row where it holds them
+// row more than before) where it holds none, a second record not stored yet where it holds them
 // (a record list takes one new record at a time), a row less where its rows stay, an editable
-// choice cell of a stored row whose text its list does not offer. choicesOf gives a row's list
-// where the window fills it when it opens (else the column's list counts).
-inline std::vector<std::string> NotHeld(const CGrid& grid, int nRowsBefore, const SGridHolds& holds,
+// choice cell whose text its list does not offer (also in a new row, which shows what it will
+// store). choicesOf gives a row's list where the window fills it when it opens (else the column's
+// list counts).
+inline std::vector<std::string> NotHeld(const CGrid& grid, const SGridBefore& before, const SGridHolds& holds,
                                         const std::function<CStringArray(int nRow, int nCol)>& choicesOf = {})
 {
     std::vector<std::string> faults;
-    if (!holds.bNewRows && grid.GetRowCount() > nRowsBefore)
-        faults.push_back(std::to_string(grid.GetRowCount() - nRowsBefore) + " row(s) added");
-    if (!holds.bRowsGo && grid.GetRowCount() < nRowsBefore)
-        faults.push_back(std::to_string(nRowsBefore - grid.GetRowCount()) + " row(s) gone");
-    const int nLast = grid.GetRowCount() - 1;
-    if (holds.bNewRows && nLast > 1 && grid.GetRowData(nLast) == 0 && grid.GetRowData(nLast - 1) == 0)
-        faults.push_back("a new row below a new row");
+    if (!holds.bNewRows && grid.GetRowCount() > before.nRows)
+        faults.push_back(std::to_string(grid.GetRowCount() - before.nRows) + " row(s) added");
+    if (!holds.bRowsGo && grid.GetRowCount() < before.nRows)
+        faults.push_back(std::to_string(before.nRows - grid.GetRowCount()) + " row(s) gone");
+    if (const int nNew = RowsWithoutRecord(grid) - before.nWithoutRecord; holds.bNewRows && nNew > 1)
+        faults.push_back(std::to_string(nNew) + " new rows");
     for (int r = 1; r < grid.GetRowCount(); ++r)
     {
         if (grid.GetCellText(r, 0) == "*")
@@ -208,9 +230,6 @@ inline std::vector<std::string> NotHeld(const CGrid& grid, int nRowsBefore, cons
                 faults.push_back("row " + std::to_string(r) + " is a new row");
             continue;
         }
-        // A row the user added keeps its choices empty until he chooses.
-        if (holds.bNewRows && grid.GetRowData(r) == 0)
-            continue;
         for (int c = 1; c < grid.GetColumnCount(); ++c)
         {
             // What the window wrote into a cell the user cannot change is the window's.
