@@ -21,6 +21,21 @@ CString Uses(const CString& strBez, std::vector<CString> links)
     return CMngr::UsesText({CIoUse{strBez, std::move(links)}});
 }
 
+// Why the stored identifier may not be emptied: the links that use it, or what else finds its row
+// by it.
+CString EmptiedRefusal(const CString& strOld)
+{
+    IVrknServices* pLinks = GetVrknServices();
+    if (std::vector<CString> users = pLinks ? pLinks->GetUsers(strOld) : std::vector<CString>(); !users.empty())
+        return "Die Kennung kann nicht geleert werden, solange sie benutzt wird:\r\n\n" +
+               Uses(strOld, std::move(users)) + "\r\n\nBitte zuerst aus der Verknüpfung entfernen.";
+    CString text;
+    text.Format("Die Kennung \"%s\" kann nicht geleert werden: BACnet-Objekte und Wartungspositionen finden ihren "
+                "Ein-/Ausgang über sie.",
+                strOld.GetString());
+    return text;
+}
+
 } // namespace
 
 CString IoName(const CString& strText)
@@ -75,6 +90,8 @@ void RenameIos(const TIoRenames& renames)
             bUnchanged = true;
             continue;
         }
+        if (strNew.IsEmpty() && !strOld.IsEmpty())
+            throw NLib::CExcp(EmptiedRefusal(strOld));
         if (const CString strRefusal = IoNameRefusal(strNew); !strRefusal.IsEmpty())
             throw NLib::CExcp(strRefusal);
         if (!strNew.IsEmpty() && taken.Add(strNew.Str(), i) != i)
@@ -92,11 +109,6 @@ void RenameIos(const TIoRenames& renames)
     IVrknServices* pLinks = GetVrknServices();
     if (!pLinks || changes.empty())
         return;
-    for (const auto& [strOld, strNew] : changes)
-        if (strNew.IsEmpty() && !strOld.IsEmpty())
-            if (std::vector<CString> users = pLinks->GetUsers(strOld); !users.empty())
-                throw NLib::CExcp("Die Kennung kann nicht geleert werden, solange sie benutzt wird:\r\n\n" +
-                                  Uses(strOld, std::move(users)) + "\r\n\nBitte zuerst aus der Verknüpfung entfernen.");
     CString strJoined;
     try
     {

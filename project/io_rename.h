@@ -34,7 +34,8 @@ CString IoNameRefusal(const CString& strName);
 // writes the rows: every link and maintenance-group link, and every run not yet finished,
 // stays on the row it named. Refused with NLib::CExcp and a German text, nothing renamed: a
 // new identifier that IoNameRefusal refuses, two rows given one identifier, an identifier
-// emptied while links use it, and a new identifier that links name already for no row. A
+// emptied (links, BACnet objects and maintenance positions find their row by it; the text names
+// the links that use it), and a new identifier that links name already for no row. A
 // database error is raised as NLib::CExcp too; the caller rolls its transaction back.
 void RenameIos(const TIoRenames& renames);
 

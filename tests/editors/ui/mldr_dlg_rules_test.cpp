@@ -113,14 +113,15 @@ TEST_F(MldrDlgRulesTest, TypeChangeKeepingTheLinkedRowsIsStored)
 }
 
 // An identifier that links read is not emptied, whether its text is deleted in the edit box or
-// with the Delete key on the cell; one no link reads may be emptied.
+// with the Delete key on the cell; one no link reads is emptied in its cell, and the store refuses
+// it with a box that names it.
 TEST_F(MldrDlgRulesTest, IdentifierThatLinksReadCannotBeEmptied)
 {
     MakeModule("Tirl", "0000011", 3);
     StoreLink("Klappe auf", "0000011.E2");
     StoreGroupLink("WG Süd", "0000011.E1");
     CMldrDlg dlg(nullptr, &m_host);
-    NTest::CMsgBoxAnswerer boxes({IDOK, IDOK});
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDOK, IDOK});
     NTest::RunModal(dlg, [&](QWidget* w) {
         // All selected and deleted in the edit box.
         const int nE2 = IoIndex(dlg, "0000011.E2");
@@ -144,13 +145,24 @@ TEST_F(MldrDlgRulesTest, IdentifierThatLinksReadCannotBeEmptied)
         EXPECT_NE(boxes.Last().text.Find("0000011.E1 in der Verknüpfung 'Vorbereitung (Wartungsgruppe WG Süd)'"), -1)
             << boxes.Last().text.Str();
         EXPECT_STREQ(dlg.m_ioGrid.GetCellTextById(nE1, CMldrDlg::IO_BEZ).GetString(), "0000011.E1");
-        // Input 3 is read by no link.
-        TypeIntoCell(dlg.m_ioGrid, IoIndex(dlg, "0000011.E3"), 1, "");
+        // Input 3 is read by no link: it may be emptied in the cell, but not stored so (BACnet
+        // objects and maintenance positions find it by its identifier); nothing is stored.
+        const int nE3 = IoIndex(dlg, "0000011.E3");
+        TypeIntoCell(dlg.m_ioGrid, nE3, 1, "");
         EXPECT_EQ(boxes.Count(), 2);
         NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        ASSERT_EQ(boxes.Count(), 3);
+        EXPECT_NE(boxes.Last().text.Find("Die Kennung \"0000011.E3\" kann nicht geleert werden"), -1)
+            << boxes.Last().text.Str();
+        EXPECT_TRUE(dlg.m_bModified);
+        EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE Typ = 'E' ORDER BY Nr"), "0000011.E1;0000011.E2;0000011.E3;");
+        // Named again, it is stored.
+        TypeIntoCell(dlg.m_ioGrid, nE3, 1, "Taster Süd");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        EXPECT_EQ(boxes.Count(), 3);
         NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
     });
-    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE Typ = 'E' ORDER BY Nr"), "0000011.E1;0000011.E2;;");
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE Typ = 'E' ORDER BY Nr"), "0000011.E1;0000011.E2;Taster Süd;");
     EXPECT_EQ(Rows("SELECT vks_ItVal FROM vksF_VrknStack WHERE vks_ItTyp = 5"), "0000011.E2;");
     EXPECT_EQ(Rows("SELECT wgvs_ItVal FROM wgvsF_VrknStack WHERE wgvs_ItTyp = 5"), "0000011.E1;");
 }
