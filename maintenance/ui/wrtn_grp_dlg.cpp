@@ -98,30 +98,34 @@ const NDlg::CDlgTemplate& CWrtnGrpDlg::Template()
                            Row({Edit(IDC_START_DELAY, ES_NUMBER | ES_RIGHT).Chars(6), Static("Sekunden"), Stretch()})),
                      Static("Motorische Klappen"), Custom(IDC_DAMPERS, "MFCGrid").Chars(50).Lines(20),
                      Row({Push(IDC_INSERT, "&Einfügen"), Push(IDC_REMOVE, "&Entfernen"), Stretch()})}),
-              // The link's grids under its list, one below the other, so that each is as wide as its
-              // headings on the smallest screen; the pick lists beside them as high as the box,
-              // each under its filter; the choices apart.
-              Group("Wartungsverknüpfungen",
-                    {Row({Column({Row({Column({Static("Liste"), Custom(IDC_LINKS, "MFCGrid").Chars(36).Lines(8)}),
-                                       ButtonColumn({Push(IDC_NEW_LINK, "Neue &Verknüpfung"),
-                                                     Push(IDC_SAVE_LINK, "Verkn. S&peichern"),
-                                                     Push(IDC_DELETE_LINK, "Verkn. L&öschen"),
-                                                     Push(IDC_PRINT_LINKS, "Verkn. Drucken").Disabled()})}),
-                                  Static("Ergebnis"), Custom(IDC_OUTS, "MFCGrid").Chars(48).Lines(6),
-                                  Static("Bedingungen"), Custom(IDC_COND, "MFCGrid").Chars(48).Lines(9)}),
-                          Column({Static("Freie Ausgänge"),
-                                  Row({Edit(IDC_OUTS_FILTER, ES_AUTOHSCROLL).Chars(14), Push(IDC_OUTS_OK, "OK")}),
-                                  Custom(IDC_FREE, "MFCGrid").Chars(28).Lines(20)}),
-                          Column({Static("Eingänge"),
-                                  Row({Edit(IDC_INPUTS_FILTER, ES_AUTOHSCROLL).Chars(14), Push(IDC_INPUTS_OK, "OK")}),
-                                  Custom(IDC_INPUTS, "MFCGrid").Chars(28).Lines(20)}),
-                          Column({Group("", {Radio(IDC_EQUAL, "="), Radio(IDC_NOT, "nicht")}),
-                                  Group("", {Radio(IDC_AND, "und").NewGroup(), Radio(IDC_OR, "oder"),
-                                             Radio(IDC_XOR, "x-oder")}),
-                                  Group("unbenutze Ausgänge", {Radio(IDC_UNUSED0, "\"0\" setzen").NewGroup(),
-                                                               Radio(IDC_UNUSED1, "\"1\" setzen"),
-                                                               Radio(IDC_UNUSED_KEEP, "Zustand beibehalten")}),
-                                  Stretch()})})})}),
+              // The list of links above the link's grids and the pick lists, as wide as they are
+              // together, so that a long name and "Sperren" show whole on the smallest screen. The
+              // link's grids one below the other, so that each is as wide as its headings there; the
+              // pick lists beside them as high as they are, each under its filter; the choices apart.
+              // The room in height goes mostly to the pick lists.
+              Group(
+                  "Wartungsverknüpfungen",
+                  {Row({Column({Static("Liste"), Custom(IDC_LINKS, "MFCGrid").Chars(36).Lines(8)}),
+                        ButtonColumn({Push(IDC_NEW_LINK, "Neue &Verknüpfung"), Push(IDC_SAVE_LINK, "Verkn. S&peichern"),
+                                      Push(IDC_DELETE_LINK, "Verkn. L&öschen"),
+                                      Push(IDC_PRINT_LINKS, "Verkn. Drucken").Disabled()})})
+                       .Grow(1),
+                   Row({Column({Static("Ergebnis"), Custom(IDC_OUTS, "MFCGrid").Chars(48).Lines(6),
+                                Static("Bedingungen"), Custom(IDC_COND, "MFCGrid").Chars(48).Lines(9)}),
+                        Column({Static("Freie Ausgänge"),
+                                Row({Edit(IDC_OUTS_FILTER, ES_AUTOHSCROLL).Chars(14), Push(IDC_OUTS_OK, "OK")}),
+                                Custom(IDC_FREE, "MFCGrid").Chars(28).Lines(20)}),
+                        Column({Static("Eingänge"),
+                                Row({Edit(IDC_INPUTS_FILTER, ES_AUTOHSCROLL).Chars(14), Push(IDC_INPUTS_OK, "OK")}),
+                                Custom(IDC_INPUTS, "MFCGrid").Chars(28).Lines(20)}),
+                        Column({Group("", {Radio(IDC_EQUAL, "="), Radio(IDC_NOT, "nicht")}),
+                                Group("", {Radio(IDC_AND, "und").NewGroup(), Radio(IDC_OR, "oder"),
+                                           Radio(IDC_XOR, "x-oder")}),
+                                Group("unbenutze Ausgänge", {Radio(IDC_UNUSED0, "\"0\" setzen").NewGroup(),
+                                                             Radio(IDC_UNUSED1, "\"1\" setzen"),
+                                                             Radio(IDC_UNUSED_KEEP, "Zustand beibehalten")}),
+                                Stretch()})})
+                       .Grow(4)})}),
          Buttons({Push(IDC_NEW, "&Neu"), Push(IDC_SAVE, "&Speichern"), Push(IDC_DELETE, "&Löschen"),
                   Push(IDC_PRINT, "&Drucken").Disabled(), Push(IDC_EXIT, "&Beenden", BS_DEFPUSHBUTTON)})}};
     return res;

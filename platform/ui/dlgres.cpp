@@ -101,6 +101,13 @@ CDlgItem CDlgItem::Lines(int n) const
     return copy;
 }
 
+CDlgItem CDlgItem::Grow(int n) const
+{
+    CDlgItem copy = *this;
+    copy.grow = n;
+    return copy;
+}
+
 CDlgItem CDlgItem::Hidden() const
 {
     CDlgItem copy = *this;
@@ -412,10 +419,10 @@ void CBuilder::AddItems(QBoxLayout* box, const std::vector<CDlgItem>& items, QWi
         case EItem::Row:
         case EItem::Buttons:
         case EItem::ButtonColumn:
-            box->addLayout(MakeLayout(item, parent));
+            box->addLayout(MakeLayout(item, parent), item.grow);
             break;
         default:
-            box->addWidget(MakeControl(item, parent));
+            box->addWidget(MakeControl(item, parent), item.grow);
             break;
         }
     }

@@ -102,7 +102,7 @@ enum class EItem
     Progress,
     Spin,
     IpAddress, // the IP address control (platform/ui/ipaddress.h)
-    Custom, // a place held for a window the dialog makes itself (the grid: DDX_Grid)
+    Custom,    // a place held for a window the dialog makes itself (the grid: DDX_Grid)
 };
 
 struct CDlgItem
@@ -113,6 +113,7 @@ struct CDlgItem
     DWORD style = 0;
     int chars = 0; // width in average characters, 0: as the layout gives
     int lines = 0; // height in text lines (multi-line edits, lists, custom windows)
+    int grow = 0;  // its share of the room its row or column has beyond what it asks, 0: as its kind
     bool hidden = false;
     bool groupStart = false; // a radio button that begins a new group
     int bitmap = 0;          // the bitmap of a picture
@@ -121,6 +122,9 @@ struct CDlgItem
     // Modifiers, for writing items compactly.
     CDlgItem Chars(int n) const;
     CDlgItem Lines(int n) const;
+    // The item's share of the room its row or column has to give (items without a share then
+    // keep the size they ask for).
+    CDlgItem Grow(int n) const;
     CDlgItem Hidden() const;
     CDlgItem Disabled() const;
     // Starts a new radio group (radio buttons that follow each other form one group).

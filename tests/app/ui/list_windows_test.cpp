@@ -466,6 +466,19 @@ class ListWindows : public CTvxAppTest
         }
     }
 
+    // The group's list of links shows its names and their "Sperren" whole, side by side.
+    static void ExpectLinkListWhole(const CWrtnGrpDlg& dlg)
+    {
+        ASSERT_GT(dlg.m_grLinks.GetRowCount(), 3) << "the standard links and the long one";
+        for (const int nId : {CWrtnGrpDlg::COL_LINK_NAME, CWrtnGrpDlg::COL_LINK_DISABLED})
+        {
+            int nCol = -1;
+            ASSERT_TRUE(dlg.m_grLinks.GetColumns().FindById(nId, nCol));
+            EXPECT_EQ(ColumnNotInView(dlg.m_grLinks, nCol), std::vector<std::string>{})
+                << "links at " << dlg.m_grLinks.GetWidget()->width() << " px";
+        }
+    }
+
     // A list window opens as wide as its columns need: they show whole, or its frame takes the
     // whole width of its screen (a small one; on 1280 pixels they show).
     static void ExpectColumnsInView(QWidget* w, const CGrid& grid, std::initializer_list<int> ids)
@@ -712,6 +725,7 @@ TEST_F(ListWindows, EveryWindowFitsTheSmallestScreen)
               auto* pDlg = dynamic_cast<CWrtnGrpDlg*>(CWnd::FromWidget(w));
               ASSERT_NE(pDlg, nullptr);
               ExpectListsTellApart({&pDlg->m_grOuts, &pDlg->m_grCond, &pDlg->m_grFree, &pDlg->m_grInputs});
+              ExpectLinkListWhole(*pDlg);
           });
     modal([&] { windows.wrtnTmplSearch(hMain, nId); }, nullptr);
     modal([&] { windows.wrtnTmplDlg(hMain, 0); }, nullptr);
@@ -843,7 +857,8 @@ TEST_F(ListWindows, GroupDialogOnTheSmallestScreen)
         const QSize smallest = w->minimumSize();
         w->resize(smallest);
         PumpFor(50);
-        Look(w, "wrtn_grp_dlg_smallest", {});
+        Look(w, "wrtn_grp_dlg_smallest", {"Meldung an Leitwarte bei Störung im Brandabschnitt 7 Treppenhaus Süd"});
+        ExpectLinkListWhole(*pDlg);
         ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
         bDone = true;
     });

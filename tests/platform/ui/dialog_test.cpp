@@ -469,4 +469,49 @@ TEST(Dialog, ListsAskForTheirSizeAndMayBeMadeSmaller)
     dlg.DestroyWindow();
 }
 
+// Rows given a share of the room grow by it: a window made taller gives the row of share 3 at least
+// three times what it gives the row of share 1; without shares the lists grow alike.
+TEST(Dialog, RowsShareTheRoomByTheirGrowth)
+{
+    enum
+    {
+        IDC_TOP = 1030,
+        IDC_BOTTOM = 1031,
+    };
+    using namespace NDlg;
+    static const CDlgTemplate shared{502,
+                                     "Anteile",
+                                     {Row({Custom(IDC_TOP, "MFCGrid").Chars(20).Lines(5)}).Grow(1),
+                                      Row({Custom(IDC_BOTTOM, "MFCGrid").Chars(20).Lines(5)}).Grow(3)}};
+    static const CDlgTemplate alike{503,
+                                    "Gleich",
+                                    {Row({Custom(IDC_TOP, "MFCGrid").Chars(20).Lines(5)}),
+                                     Row({Custom(IDC_BOTTOM, "MFCGrid").Chars(20).Lines(5)})}};
+    for (const CDlgTemplate* pRes : {&shared, &alike})
+    {
+        CDialog dlg(*pRes, nullptr);
+        ASSERT_TRUE(dlg.Create());
+        QWidget* w = dlg.GetWidget();
+        NTest::PumpFor(5);
+        QWidget* top = NTest::Control(w, IDC_TOP);
+        QWidget* bottom = NTest::Control(w, IDC_BOTTOM);
+        ASSERT_TRUE(top && bottom);
+        const int nTop = top->height(), nBottom = bottom->height();
+        w->resize(w->width(), w->height() + 400);
+        NTest::PumpFor(5);
+        const int nTopGrew = top->height() - nTop, nBottomGrew = bottom->height() - nBottom;
+        EXPECT_EQ(nTopGrew + nBottomGrew, 400) << pRes->caption;
+        if (pRes == &shared)
+        {
+            EXPECT_GT(nTopGrew, 0);
+            EXPECT_GE(nBottomGrew, 3 * nTopGrew);
+        }
+        else
+        {
+            EXPECT_NEAR(nTopGrew, nBottomGrew, 1);
+        }
+        dlg.DestroyWindow();
+    }
+}
+
 } // namespace
