@@ -860,10 +860,7 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
     // stay on one line, refuses the import.
     const auto refused = [this, &rec](const std::string* pText, EColumn nCol) { return RefuseText(rec, nCol, pText); };
 
-    // A marker's line is read with either choice of identifiers: with only "E/A Kennung" its
-    // renamed marker would be passed over without a word.
-    if ((bMarker && !choices.bMarker && !choices.bIoName) ||
-        (!choices.bIoName && !choices.bIoName2 && !choices.bMarker))
+    if ((bMarker && !choices.bMarker) || (!choices.bIoName && !choices.bIoName2 && !choices.bMarker))
     {
         ++(bMarker ? m_nMarkers : row.strTyp == "E" ? m_nInputs : m_nOutputs);
         return true;

@@ -42,7 +42,7 @@ namespace NMldrImport
 // The fields an import writes: the import dialog's check boxes.
 struct TChoices
 {
-    BOOL bIoName = FALSE;      // "E/A Kennung": identifiers (markers' too), renamed in the links
+    BOOL bIoName = FALSE;      // "E/A Kennung": identifiers, renamed in the links
     BOOL bIoName2 = FALSE;     // "E/A Bezeichnung auf GLT": maintenance names
     BOOL bMarker = FALSE;      // "Merker Kennungen": marker rows and identifiers
     BOOL bLocation = FALSE;    // "Einbauort / Gruppe" of the module

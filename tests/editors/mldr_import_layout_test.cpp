@@ -1258,7 +1258,9 @@ TEST_F(MldrImportLinks, VariantsOfOneIdentifierAcrossKindsAreRefused)
         const std::string bytes = FileBytes(m_path);
         NTest::CMsgBoxAnswerer boxes;
         boxes.AnswerAlways(IDOK);
-        ASSERT_TRUE(Import(strFile, NamesOnly()));
+        NMldrImport::TChoices choices = NamesOnly();
+        choices.bMarker = TRUE; // markers' lines are written only with their own choice
+        ASSERT_TRUE(Import(strFile, choices));
         const std::string box = boxes.Count() ? boxes.Last().text.Str() : "";
         EXPECT_EQ(m_import.GetImported(), 0) << box;
         EXPECT_NE(box.find("doppelt"), std::string::npos) << box;

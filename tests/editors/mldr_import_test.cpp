@@ -507,10 +507,9 @@ TEST_F(MldrImport, RefusedStartsLeaveTheNextImportPossible)
     EXPECT_TRUE(Import(m_strList)) << "not left running";
 }
 
-// The choices: a marker line is written with "E/A Kennung" or "Merker Kennungen", and only
-// counted without both; with only "Merker Kennungen", inputs and outputs take their
-// identifiers too; identifiers above 49 characters are cut with a box; a field the line lacks
-// changes nothing.
+// The choices: a marker line with "Merker Kennungen" off is counted, not written; with only
+// that choice, inputs and outputs take their identifiers too; identifiers above 49
+// characters are cut with a box; a field the line lacks changes nothing.
 TEST_F(MldrImport, ChoicesDecideWhatIsWritten)
 {
     const std::string s49(49, 'k'), s60(60, 'l');
@@ -523,27 +522,19 @@ TEST_F(MldrImport, ChoicesDecideWhatIsWritten)
     EXPECT_TRUE(Import(m_strData, markersOff));
     EXPECT_EQ(boxes.Last().text, ("E/A Name " + s60 + " hat mehr wie 49 Zeichen !").c_str());
     EXPECT_EQ(m_import.GetMarkers(), 1);
-    EXPECT_EQ(m_import.GetImported(), 5);
+    EXPECT_EQ(m_import.GetImported(), 4);
     EXPECT_EQ(Rows("SELECT Bez,EANutz FROM MelderEA ORDER BY MelderEAID"),
               s49 + ",Wart Klappe Süd;Motor Süd,Wart Motor Süd;" + std::string(49, 'l') +
-                  ",Neu;Hupe,Wart Hupe;Merker 2,Wart Merker 1;");
+                  ",Neu;Hupe,Wart Hupe;Merker 1,Wart Merker 1;");
 
     TChoices onlyMarkers;
     onlyMarkers.bMarker = TRUE;
     WriteFile("daten.csv",
-              Cp1252(EditedList({{"Hupe;Wart Hupe", "Sirene;Anders"}, {"Merker 2;Wart", "Merker 3;Wart"}})));
+              Cp1252(EditedList({{"Hupe;Wart Hupe", "Sirene;Anders"}, {"Merker 1;Wart", "Merker 2;Wart"}})));
     EXPECT_TRUE(Import(m_strData, onlyMarkers));
     EXPECT_EQ(Rows("SELECT Bez,EANutz,BACobjectDesc FROM MelderEA WHERE MelderEAID IN (22, 31) ORDER BY MelderEAID"),
-              "Sirene,Wart Hupe,Beschr Hupe;Merker 3,Wart Merker 1,Beschr Merker 1;")
+              "Sirene,Wart Hupe,Beschr Hupe;Merker 2,Wart Merker 1,Beschr Merker 1;")
         << "the marker line has no description field: its description stays";
-
-    TChoices onlyNames;
-    onlyNames.bIoName2 = TRUE;
-    WriteFile("daten.csv", Cp1252(EditedList({{"Merker 3;Wart Merker 1", "Merker 4;Neu"}})));
-    EXPECT_TRUE(Import(m_strData, onlyNames));
-    EXPECT_EQ(m_import.GetMarkers(), 1);
-    EXPECT_EQ(Rows("SELECT Bez,EANutz FROM MelderEA WHERE MelderEAID = 31"), "Merker 3,Wart Merker 1;")
-        << "without a choice of identifiers the marker line is only counted";
 }
 
 TEST_F(MldrImport, ProgressTextCountsTheLines)
