@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -402,5 +404,124 @@ TEST_F(MldrDlgRulesTest, IoRowsKeepTheirOrderAfterSaving)
     });
     EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE Typ = 'E' AND Nr = 1"), "Zuluft Büro;");
 }
+
+// The I/O grid's identifiers emptied and moved between rows before "&Speichern": every
+// identifier left empty is named by one refusal, nothing is stored and the edits stay; named
+// again, the rows are stored as shown.
+// One identifier typed into the row of the input ("" empties it with the Delete key).
+using TEdit = std::pair<int, std::string>;
+
+struct SIoCase
+{
+    const char* pszName;
+    std::vector<TEdit> edits;   // in order
+    std::vector<std::string> refusedNames; // each named by the refusal's box; none: stored at once
+    std::vector<TEdit> fixes;   // after the refusal
+    const char* pszStored;      // the inputs' identifiers at the end, by number
+};
+
+void PrintTo(const SIoCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
+
+class EmptiedIdentifiers : public MldrDlgRulesTest, public ::testing::WithParamInterface<SIoCase>
+{
+  protected:
+    // The row of each input, as the grid opened (the edits do not move rows).
+    int RowOfInput(const CMldrDlg&, int nNr) const
+    {
+        return m_rows.at(static_cast<std::size_t>(nNr - 1));
+    }
+    void NoteRows(const CMldrDlg& dlg)
+    {
+        for (const char* pszBez : {"0000011.E1", "0000011.E2", "0000011.E3"})
+            m_rows.push_back(IoIndex(dlg, pszBez));
+    }
+    std::vector<int> m_rows;
+    void Apply(CMldrDlg& dlg, const std::vector<TEdit>& edits)
+    {
+        for (const auto& [nNr, text] : edits)
+        {
+            const int nRow = RowOfInput(dlg, nNr);
+            ASSERT_GT(nRow, 0) << "input " << nNr;
+            TypeIntoCell(dlg.m_ioGrid, nRow, 1, text);
+            EXPECT_EQ(dlg.m_ioGrid.GetCellTextById(nRow, CMldrDlg::IO_BEZ).Str(), text) << "input " << nNr;
+        }
+    }
+};
+
+TEST_P(EmptiedIdentifiers, AreRefusedNamingEachAndNothingIsStored)
+{
+    const SIoCase& c = GetParam();
+    MakeModule("Tirl", "0000011", 3);
+    const char* const pszInputs = "SELECT Bez FROM MelderEA WHERE MelderSnr = '0000011' AND Typ = 'E' ORDER BY Nr";
+    const std::string before = Rows(pszInputs);
+    ASSERT_EQ(before, "0000011.E1;0000011.E2;0000011.E3;");
+    const std::string allBefore = Rows("SELECT MelderEAID,Bez,Norm,EABenutzt FROM MelderEA ORDER BY MelderEAID");
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDOK, IDOK, IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NoteRows(dlg);
+        Apply(dlg, c.edits);
+        EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        NTest::PumpFor(10);
+        if (!c.refusedNames.empty())
+        {
+            ASSERT_EQ(boxes.Count(), 1) << "the store is refused with a box";
+            const std::string text = boxes.Last().text.Str();
+            for (const std::string& name : c.refusedNames)
+                EXPECT_NE(text.find(name), std::string::npos) << "names " << name << ":\n" << text;
+            EXPECT_TRUE(dlg.m_bModified) << "the edits stay";
+            EXPECT_EQ(Rows("SELECT MelderEAID,Bez,Norm,EABenutzt FROM MelderEA ORDER BY MelderEAID"), allBefore)
+                << "nothing stored";
+            for (const auto& [nNr, text] : c.edits)
+                if (const int nRow = RowOfInput(dlg, nNr); nRow > 0 && text.empty())
+                {
+                    EXPECT_EQ(dlg.m_ioGrid.GetCellTextById(nRow, CMldrDlg::IO_BEZ).Str(), "") << "input " << nNr;
+                }
+            Apply(dlg, c.fixes);
+            NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+            NTest::PumpFor(10);
+            EXPECT_EQ(boxes.Count(), 1) << boxes.Last().text.Str();
+        }
+        else
+        {
+            EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : "");
+        }
+        EXPECT_FALSE(dlg.m_bModified);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows(pszInputs), c.pszStored);
+}
+
+const SIoCase kIoCases[] = {
+    {"two_emptied",
+     {{1, ""}, {3, ""}},
+     {"0000011.E1", "0000011.E3"},
+     {{1, "Taster 1"}, {3, "Taster 3"}},
+     "Taster 1;0000011.E2;Taster 3;"},
+    {"swapped_with_one_emptied_between",
+     {{1, ""}, {2, "0000011.E1"}, {1, "0000011.E2"}},
+     {},
+     {},
+     "0000011.E2;0000011.E1;0000011.E3;"},
+    // Input 2 takes input 1's identifier, input 1 stays empty: the box must lead the user to
+    // input 1, whose old identifier input 2 now shows.
+    {"moved_leaving_one_empty",
+     {{1, ""}, {2, "0000011.E1"}},
+     {"0000011.E1"},
+     {{1, "0000011.E2"}},
+     "0000011.E2;0000011.E1;0000011.E3;"},
+    {"emptied_and_typed_back",
+     {{2, ""}, {2, "0000011.E2"}},
+     {},
+     {},
+     "0000011.E1;0000011.E2;0000011.E3;"},
+};
+
+INSTANTIATE_TEST_SUITE_P(IoGrid, EmptiedIdentifiers, ::testing::ValuesIn(kIoCases),
+                         [](const ::testing::TestParamInfo<SIoCase>& info) { return std::string(info.param.pszName); });
 
 } // namespace

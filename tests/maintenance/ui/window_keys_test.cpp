@@ -8,7 +8,9 @@
 // adds records, and there one record not stored at a time, no row less where it keeps them, no
 // choice cell outside its list); a record list holds its one new record after Down on its last
 // row. Then the window stores or closes, and what is stored is what was shown, the rows the keys
-// were not pressed on as they were.
+// were not pressed on as they were. The record lists' new record is also deleted and left at the
+// close with "&Ja" (stored as shown, or refused with a box and the window kept); Escape pressed
+// twice closes each list once; the group dialog at its smallest size shows long link names whole.
 #include "editors/ask_flags.h"
 #include "editors/bacnet_mngr.h"
 #include "editors/ui/bacnet_dlg.h"
@@ -32,6 +34,7 @@
 #include "tests/maintenance/ui/grid_rows.h"
 #include "tests/maintenance/ui/windows_fixture.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/ui/columns_whole.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/grid_keys.h"
 
@@ -42,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -91,22 +95,28 @@ std::string Bool(bool b)
     return b ? "-1" : "0";
 }
 
-// Answers every question to store or to delete that shows while it lives with "&Nein", as a
-// user who only tries the keys does.
-class CNoToQuestions
+// Answers every question to store or to delete that shows while it lives with the button
+// ("&Nein" by default, as a user who only tries the keys does) and notes the questions' titles.
+class CAnswerQuestions
 {
   public:
-    CNoToQuestions()
+    explicit CAnswerQuestions(int nButton = IDCANCEL) : m_nButton(nButton)
     {
         m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (modal && modal->isVisible() &&
                 (modal->windowTitle() == "Eintrag speichern" || modal->windowTitle() == "Eintrag löschen"))
-                NTest::ClickToClose(modal, IDCANCEL);
+            {
+                m_asked.push_back(modal->windowTitle().toStdString());
+                NTest::ClickToClose(modal, m_nButton);
+            }
         });
         m_timer.start();
     }
+
+    std::vector<std::string> m_asked; // the questions' titles, in order
+    int m_nButton;
 
   private:
     QTimer m_timer;
@@ -280,7 +290,7 @@ class WindowKeys : public NTest::CWindowsFixture, public ::testing::WithParamInt
     void RunRunDialog(bool bGroups);
     void RunTemplate(bool bDampers);
 
-    CNoToQuestions m_questions;
+    CAnswerQuestions m_questions;
     std::set<const CGrid*> m_sorted;
     int m_nWithoutRecordAtOpen = -1;
 };
@@ -719,5 +729,421 @@ std::vector<SKeyCase> Cases()
 
 INSTANTIATE_TEST_SUITE_P(Grids, WindowKeys, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<SKeyCase>& info) { return CaseName(info.param); });
+
+// The record lists (modules, markers, links, a group's links) under a user's ways with a new
+// record: an empty list's new row given up with Escape and asked for again, a new row sorted
+// away from the end and then Down or Ctrl+Insert, a new row deleted, a new row left at the
+// window's close with "&Ja" or "&Nein" to storing it. The list holds one new record at a time,
+// and what is stored is what was shown, or the store is refused with a box saying why.
+enum class ENewRowWay
+{
+    EmptyEscapeDown,  // empty list: Down, Escape, Down
+    SortedThenDown,   // "&Neu", typed, heading sorted, Down on the last row, Ctrl+Insert
+    NewThenDelete,    // "&Neu", typed, "&Löschen", "&Ja"
+    NewThenCloseYes,  // "&Neu", typed, "&Beenden", "&Ja" to storing
+    NewThenCloseNo,   // "&Neu", typed, "&Beenden", "&Nein" to storing
+};
+
+struct SListCase
+{
+    const char* pszList;
+    ENewRowWay way;
+};
+
+std::string ListCaseName(const SListCase& p)
+{
+    const char* const ways[] = {"empty_Escape_Down", "sorted_then_Down", "new_then_delete", "new_then_close_yes",
+                                "new_then_close_no"};
+    return std::string(p.pszList) + "_" + ways[static_cast<int>(p.way)];
+}
+
+void PrintTo(const SListCase& p, std::ostream* os)
+{
+    *os << ListCaseName(p);
+}
+
+// A record list: its grid, its buttons, the column typed into, what its records are stored as.
+struct SList
+{
+    CGrid* pGrid = nullptr;
+    int nNew = 0;
+    int nDelete = 0;
+    int nExit = 0;
+    int nTextCol = 0;
+};
+
+class RecordLists : public NTest::CWindowsFixture, public ::testing::WithParamInterface<SListCase>
+{
+  protected:
+    void SetUp() override
+    {
+        NTest::CWindowsFixture::SetUp();
+        for (int nAsk = 0; nAsk < NAsk::eCount; ++nAsk)
+            NAsk::AskFlag(nAsk) = TRUE;
+        m_boxes.AnswerAlways(IDOK);
+    }
+
+    // The names stored (the column typed into), sorted.
+    Strings Stored(const std::string& list, int nGroup)
+    {
+        if (list == "module_list")
+            return StoredList("SELECT MelderOrt FROM MelderS");
+        if (list == "markers")
+            return StoredList("SELECT Bez FROM MelderEA WHERE Typ = 'M'");
+        if (list == "links")
+        {
+            Strings names;
+            for (const CVrknCard& card : NTest::StoredVrknCards())
+                names.push_back(card.m_strName.Str());
+            return Sorted(names);
+        }
+        return StoredList("SELECT wgv_Kn FROM wgvF_Vrkn WHERE wgv_MdId = ?", {COleVariant(static_cast<LONG>(nGroup))});
+    }
+    // The names the grid shows, sorted.
+    static Strings Shown(const SList& l)
+    {
+        Strings names;
+        for (int r = 1; r < l.pGrid->GetRowCount(); ++r)
+            names.push_back(l.pGrid->GetCellText(r, l.nTextCol).Str());
+        return Sorted(names);
+    }
+    // The rows of records not stored yet: "*" or without a record id, the window's own entries
+    // without a record id as it opened left out.
+    int NewRows(const CGrid& grid) const
+    {
+        return NTest::RowsWithoutRecord(grid) - m_nFixed;
+    }
+
+    void Type(CGrid& grid, int nRow, int nCol, const char* pszText)
+    {
+        NTest::ClickCell(grid, nRow, nCol);
+        NTest::TypeText(grid.GetWidget(), QString::fromUtf8(pszText).left(1));
+        NTest::PumpFor(10);
+        if (QWidget* edit = QApplication::focusWidget(); edit && edit != grid.GetWidget())
+            NTest::TypeText(edit, QString::fromUtf8(pszText).mid(1));
+        grid.SetFocus();
+        NTest::PumpFor(10);
+    }
+
+    // The way with the list in its window.
+    void Drive(const SList& l, QWidget* w, Strings& shownAtClose)
+    {
+        CGrid& g = *l.pGrid;
+        m_nFixed = NTest::RowsWithoutRecord(g);
+        NTest::ActivateWindowOf(g);
+        const ENewRowWay way = GetParam().way;
+        if (way == ENewRowWay::EmptyEscapeDown)
+        {
+            ASSERT_EQ(g.GetRowCount() - m_nFixed, 1) << "the list is empty";
+            g.SetFocus();
+            NTest::PumpFor(0);
+            NTest::PressKey(g.GetWidget(), Qt::Key_Down);
+            NTest::PumpFor(10);
+            EXPECT_EQ(NewRows(g), 1) << "Down in the empty list";
+            NTest::PressKey(QApplication::focusWidget() ? QApplication::focusWidget() : g.GetWidget(), Qt::Key_Escape);
+            NTest::PumpFor(50);
+            // Escape outside an edit closes the window as its "&Beenden" does.
+            if (!w->isVisible())
+            {
+                RecordProperty("escape_closed", "yes");
+                return;
+            }
+            const int nAfterEscape = g.GetRowCount();
+            NTest::ActivateWindowOf(g);
+            g.SetFocus();
+            NTest::PumpFor(0);
+            NTest::PressKey(g.GetWidget(), Qt::Key_End);
+            NTest::PressKey(g.GetWidget(), Qt::Key_Down);
+            NTest::PumpFor(10);
+            EXPECT_LE(NewRows(g), 1) << "after Escape and Down: " << nAfterEscape << " -> " << g.GetRowCount();
+            EXPECT_LE(g.GetRowCount() - m_nFixed, 2);
+        }
+        else
+        {
+            NTest::ClickButton(w, l.nNew);
+            const int nRow = g.GetFocusCell().row;
+            ASSERT_GT(nRow, 0);
+            Type(g, nRow, l.nTextCol, "Probe");
+            m_typed = g.GetCellText(nRow, l.nTextCol).Str();
+            ASSERT_FALSE(m_typed.empty());
+            EXPECT_EQ(NewRows(g), 1);
+            if (way == ENewRowWay::SortedThenDown)
+            {
+                NTest::ClickCell(g, 0, l.nTextCol);
+                NTest::PumpFor(50);
+                if (g.GetRowData(g.GetRowCount() - 1) == 0)
+                    NTest::ClickCell(g, 0, l.nTextCol);
+                NTest::PumpFor(50);
+                for (const bool bCtrlInsert : {false, true})
+                {
+                    NTest::ClickCell(g, g.GetRowCount() - 1, l.nTextCol);
+                    NTest::PumpFor(50);
+                    NTest::ActivateWindowOf(g);
+                    g.SetFocus();
+                    NTest::PumpFor(0);
+                    if (bCtrlInsert)
+                        NTest::PressKey(g.GetWidget(), Qt::Key_Insert, Qt::ControlModifier);
+                    else
+                        NTest::PressKey(g.GetWidget(), Qt::Key_Down);
+                    NTest::PumpFor(50);
+                    EXPECT_LE(NewRows(g), 1) << (bCtrlInsert ? "Ctrl+Insert" : "Down") << " after the sort";
+                }
+            }
+            else if (way == ENewRowWay::NewThenDelete)
+            {
+                m_bDeleteEnabled = NTest::IsEnabled(w, l.nDelete);
+                NTest::ClickButton(w, l.nDelete);
+                NTest::PumpFor(50);
+                if (m_bDeleteEnabled)
+                {
+                    EXPECT_EQ(NewRows(g), 0) << "the new row deleted: " << ::testing::PrintToString(Shown(l));
+                }
+            }
+        }
+        shownAtClose = Shown(l);
+        NTest::ClickButton(w, l.nExit);
+        NTest::PumpFor(50);
+        if (w->isVisible() && m_pAnswers)
+        {
+            // The store refused: the window stays with a box that says why; then "&Nein".
+            m_bRefusedAtClose = true;
+            m_pAnswers->m_nButton = IDCANCEL;
+            NTest::ClickButton(w, l.nExit);
+            NTest::PumpFor(50);
+        }
+    }
+
+    // The list's window opened, the drive given its list.
+    void OpenList(const std::string& list, int nGroup, const std::function<void(const SList&, QWidget*)>& drive)
+    {
+        if (list == "module_list")
+        {
+            CMldrDlg dlg(nullptr, &m_moduleHost);
+            NTest::RunModal(dlg, [&](QWidget* w) {
+                drive({&dlg.m_mldrGrid, CMldrDlg::IDC_NEW, CMldrDlg::IDC_DELETE, CMldrDlg::IDC_EXIT,
+                       ColOf(dlg.m_mldrGrid, CMldrDlg::COL_ORT)},
+                      w);
+            });
+        }
+        else if (list == "markers")
+        {
+            CMrkrDlg dlg;
+            NTest::RunModal(dlg, [&](QWidget* w) {
+                drive({&dlg.m_grid, CMrkrDlg::IDC_NEW, CMrkrDlg::IDC_DELETE, CMrkrDlg::IDC_EXIT,
+                       ColOf(dlg.m_grid, CMrkrDlg::COL_NAME)},
+                      w);
+            });
+        }
+        else if (list == "links")
+        {
+            CVrknDlg dlg(nullptr, &m_linkHost);
+            NTest::RunModal(dlg, [&](QWidget* w) {
+                drive({&dlg.m_grCtlg, CVrknDlg::IDC_NEW, CVrknDlg::IDC_DELETE, CVrknDlg::IDC_EXIT,
+                       ColOf(dlg.m_grCtlg, CVrknDlg::COL_NAME)},
+                      w);
+            });
+        }
+        else
+        {
+            CWrtnGrpDlg dlg(nGroup, nullptr);
+            NTest::RunModal(dlg, [&](QWidget* w) {
+                NTest::EnterLink(dlg, "Licht");
+                drive({&dlg.m_grLinks, CWrtnGrpDlg::IDC_NEW_LINK, CWrtnGrpDlg::IDC_DELETE_LINK, CWrtnGrpDlg::IDC_EXIT,
+                       ColOf(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_NAME)},
+                      w);
+            });
+        }
+    }
+
+    int m_nFixed = 0;
+    bool m_bDeleteEnabled = true;
+    bool m_bRefusedAtClose = false;
+    CAnswerQuestions* m_pAnswers = nullptr;
+    std::string m_typed; // what the new row shows after the typing
+};
+
+TEST_P(RecordLists, OneNewRecordAndWhatIsStoredIsWhatWasShown)
+{
+    const std::string list = GetParam().pszList;
+    const ENewRowWay way = GetParam().way;
+    const bool bEmpty = way == ENewRowWay::EmptyEscapeDown;
+    int nGroup = 0;
+    if (list == "module_list" && bEmpty)
+    {
+        Exec("DELETE FROM MelderEA");
+        Exec("DELETE FROM MelderS");
+    }
+    else if (list == "markers")
+    {
+        if (bEmpty)
+            Exec("DELETE FROM MelderEA WHERE Typ = 'M'");
+        else
+        {
+            AddIo("Alarm", "M", 2);
+            AddIo("Zuluft", "M", 3);
+        }
+    }
+    else if (list == "links" && !bEmpty)
+        StoreAlphaAndBeta();
+    else if (list == "group_links")
+        nGroup = StoreNordWithLinks();
+    const Strings before = Stored(list, nGroup);
+    // "&Ja" to storing the new row at the close, else "&Nein"; "&Ja" to deleting it.
+    CAnswerQuestions answers(way == ENewRowWay::NewThenCloseNo ? IDCANCEL : IDOK);
+    m_pAnswers = &answers;
+    Strings shown;
+    OpenList(list, nGroup, [&](const SList& l, QWidget* w) { Drive(l, w, shown); });
+    const Strings stored = Stored(list, nGroup);
+    const std::string boxes = [this] {
+        std::string texts;
+        for (const NPlat::MsgBoxArgs& box : m_boxes.Boxes())
+            texts += box.text.Str() + "\n";
+        return texts;
+    }();
+    if (way == ENewRowWay::EmptyEscapeDown)
+    {
+        EXPECT_EQ(stored, before) << "nothing typed, nothing stored";
+    }
+    if (way == ENewRowWay::NewThenDelete)
+    {
+        // "&Löschen" waits for a stored record in some lists: the new row then stays.
+        RecordProperty("delete_offered", m_bDeleteEnabled ? "yes" : "no");
+    }
+    if (m_bRefusedAtClose)
+    {
+        EXPECT_FALSE(boxes.empty()) << "a refused store says why";
+    }
+    if (way == ENewRowWay::NewThenCloseNo || m_bRefusedAtClose)
+    {
+        Strings kept = shown;
+        if (const auto at = std::find(kept.begin(), kept.end(), m_typed); at != kept.end())
+            kept.erase(at);
+        // The group's standard links stay shown whether stored or not.
+        if (list != "group_links")
+        {
+            EXPECT_EQ(stored, kept) << boxes;
+        }
+        EXPECT_EQ(std::count(stored.begin(), stored.end(), m_typed), 0) << boxes;
+    }
+    else if (way == ENewRowWay::NewThenCloseYes || (way == ENewRowWay::NewThenDelete && m_bDeleteEnabled))
+    {
+        if (list != "group_links")
+        {
+            EXPECT_EQ(stored, shown) << boxes;
+        }
+        EXPECT_EQ(std::count(stored.begin(), stored.end(), m_typed), way == ENewRowWay::NewThenCloseYes ? 1 : 0)
+            << "shown " << ::testing::PrintToString(shown) << ", asked " << ::testing::PrintToString(answers.m_asked)
+            << ", boxes: " << boxes;
+    }
+    EXPECT_GE(stored.size() + 1, before.size()) << "no stored record lost";
+    if (way == ENewRowWay::NewThenCloseYes || way == ENewRowWay::NewThenCloseNo)
+    {
+        // The new row was changed: leaving it asks (or stores it at once, as the marker editor does).
+        EXPECT_TRUE(list == "markers" || !answers.m_asked.empty()) << "no question at the close";
+    }
+    RecordProperty("asked", ::testing::PrintToString(answers.m_asked));
+}
+
+// Escape pressed twice quickly on a list's grid (the second before the window handled the
+// first): the window closes once; what a close does twice must not reach a manager already gone.
+class CloseTwice : public RecordLists
+{
+};
+
+TEST_P(CloseTwice, ClosesTheWindowOnce)
+{
+    const std::string list = GetParam().pszList;
+    int nGroup = 0;
+    if (list == "markers")
+    {
+        AddIo("Alarm", "M", 2);
+        AddIo("Zuluft", "M", 3);
+    }
+    else if (list == "links")
+        StoreAlphaAndBeta();
+    else if (list == "group_links")
+        nGroup = StoreNordWithLinks();
+    const Strings before = Stored(list, nGroup);
+    bool bClosed = false;
+    OpenList(list, nGroup, [&](const SList& l, QWidget* w) {
+        NTest::ClickCell(*l.pGrid, 1, l.nTextCol);
+        NTest::PumpFor(20);
+        NTest::PressKey(l.pGrid->GetWidget(), Qt::Key_Escape);
+        NTest::PressKey(l.pGrid->GetWidget(), Qt::Key_Escape);
+        NTest::PumpFor(300);
+        bClosed = !w->isVisible();
+        if (!bClosed)
+            NTest::ClickButton(w, l.nExit);
+    });
+    EXPECT_TRUE(bClosed) << "Escape closes the window as \"&Beenden\" does";
+    EXPECT_EQ(Stored(list, nGroup), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, CloseTwice,
+                         ::testing::Values(SListCase{"module_list", ENewRowWay::NewThenCloseNo},
+                                           SListCase{"markers", ENewRowWay::NewThenCloseNo},
+                                           SListCase{"links", ENewRowWay::NewThenCloseNo},
+                                           SListCase{"group_links", ENewRowWay::NewThenCloseNo}),
+                         [](const ::testing::TestParamInfo<SListCase>& info) { return std::string(info.param.pszList); });
+
+std::vector<SListCase> ListCases()
+{
+    std::vector<SListCase> cases;
+    for (const char* pszList : {"module_list", "markers", "links", "group_links"})
+        for (const ENewRowWay way : {ENewRowWay::EmptyEscapeDown, ENewRowWay::SortedThenDown, ENewRowWay::NewThenDelete, ENewRowWay::NewThenCloseYes,
+                               ENewRowWay::NewThenCloseNo})
+            if ((way != ENewRowWay::EmptyEscapeDown || std::string(pszList) != "group_links") &&
+                (way != ENewRowWay::NewThenCloseNo || std::string(pszList) != "markers"))
+                cases.push_back({pszList, way});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, RecordLists, ::testing::ValuesIn(ListCases()),
+                         [](const ::testing::TestParamInfo<SListCase>& info) { return ListCaseName(info.param); });
+
+// The group dialog at its smallest size, with link names as long as a name may be (80 characters)
+// that differ only at their end: its smallest size fits a 1280 x 800 screen (less its task bar),
+// the list shows every name and its "Sperren" whole, and the link's grids hold their headings.
+class GroupDialogSize : public NTest::CWindowsFixture
+{
+};
+
+TEST_F(GroupDialogSize, LongLinkNamesShowWhole)
+{
+    Exec("DELETE FROM MelderEA WHERE Typ = 'M'");
+    const int nId = StoreGroup("Nord", 0, {"K-N1", "K-S1"});
+    const std::string stem = "Meldung an Leitwarte bei Störung im Brandabschnitt 7, Treppenhaus Süd, Ebene ";
+    std::vector<std::string> names;
+    for (const char* pszEnd : {"A1", "A2"})
+    {
+        std::string name = stem;
+        while (QString::fromStdString(name).size() < 78)
+            name += "W";
+        name += pszEnd;
+        ASSERT_EQ(QString::fromStdString(name).size(), 80);
+        names.push_back(name);
+        StoreLink(GroupLink(name.c_str(), eWgvKindLink, nId, {{pszEnd[1] == '1' ? "Horn" : "Lampe", false}}, "Taster"));
+    }
+    CWrtnGrpDlg dlg(nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        const QSize smallest = w->minimumSize().expandedTo(w->minimumSizeHint());
+        EXPECT_LE(smallest.width(), 1280);
+        EXPECT_LE(smallest.height(), 800 - 32);
+        w->resize(smallest);
+        NTest::PumpFor(50);
+        NTest::SavePicture(w, "group_dialog_smallest_long_names");
+        for (const int nGuiId : {CWrtnGrpDlg::COL_LINK_NAME, CWrtnGrpDlg::COL_LINK_DISABLED})
+        {
+            EXPECT_EQ(NTest::ColumnNotInView(dlg.m_grLinks, ColOf(dlg.m_grLinks, nGuiId)), Strings{})
+                << "links at " << dlg.m_grLinks.GetWidget()->width() << " px";
+        }
+        for (const CGrid* pGrid : std::initializer_list<const CGrid*>{&dlg.m_grOuts, &dlg.m_grCond, &dlg.m_grFree, &dlg.m_grInputs})
+        {
+            EXPECT_TRUE(NTest::HeadingsFit(*pGrid))
+                << "grid " << pGrid->GetDlgCtrlID() << " at " << pGrid->GetWidget()->width() << " px";
+        }
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    });
+}
 
 } // namespace
