@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace NMldr
 {
@@ -21,18 +22,41 @@ CString Uses(const CString& strBez, std::vector<CString> links)
     return CMngr::UsesText({CIoUse{strBez, std::move(links)}});
 }
 
-// Why the stored identifier may not be emptied: the links that use it, or what else finds its row
-// by it.
-CString EmptiedRefusal(const CString& strOld)
+// Why the stored identifiers may not be emptied: the links that use them, or what else finds
+// their rows by them. Every one emptied is named, so one refusal tells the user all of them.
+CString EmptiedRefusal(const std::vector<CString>& emptied)
 {
     IVrknServices* pLinks = GetVrknServices();
-    if (std::vector<CString> users = pLinks ? pLinks->GetUsers(strOld) : std::vector<CString>(); !users.empty())
-        return "Die Kennung kann nicht geleert werden, solange sie benutzt wird:\r\n\n" +
-               Uses(strOld, std::move(users)) + "\r\n\nBitte zuerst aus der Verknüpfung entfernen.";
+    std::vector<CIoUse> used;
+    CString strUnused;
+    std::size_t nUnused = 0;
+    for (const CString& strOld : emptied)
+    {
+        if (std::vector<CString> users = pLinks ? pLinks->GetUsers(strOld) : std::vector<CString>(); !users.empty())
+            used.push_back(CIoUse{strOld, std::move(users)});
+        else
+        {
+            if (nUnused++ > 0)
+                strUnused += ", ";
+            strUnused += "\"" + strOld + "\"";
+        }
+    }
     CString text;
-    text.Format("Die Kennung \"%s\" kann nicht geleert werden: BACnet-Objekte und Wartungspositionen finden ihren "
-                "Ein-/Ausgang über sie.",
-                strOld.GetString());
+    if (!used.empty())
+        text = CString(used.size() == 1 ? "Die Kennung kann nicht geleert werden, solange sie benutzt wird:"
+                                        : "Die Kennungen können nicht geleert werden, solange sie benutzt werden:") +
+               "\r\n\n" + CMngr::UsesText(used) + "\r\n\nBitte zuerst aus der Verknüpfung entfernen.";
+    if (nUnused > 0)
+    {
+        if (!text.IsEmpty())
+            text += "\r\n\n";
+        text += nUnused == 1 ? "Die Kennung " + strUnused +
+                                   " kann nicht geleert werden: BACnet-Objekte und Wartungspositionen finden ihren "
+                                   "Ein-/Ausgang über sie."
+                             : "Die Kennungen " + strUnused +
+                                   " können nicht geleert werden: BACnet-Objekte und Wartungspositionen finden ihre "
+                                   "Ein-/Ausgänge über sie.";
+    }
     return text;
 }
 
@@ -81,6 +105,12 @@ void RenameIos(const TIoRenames& renames)
     // The new identifiers, each with the first rename that gives it.
     NSqlite::CFirstNoCase taken(renames.size(),
                                 [&renames](std::size_t i) -> std::string_view { return renames[i].second.Str(); });
+    std::vector<CString> emptied;
+    for (const auto& [strOld, strNew] : renames)
+        if (strNew.IsEmpty() && !strOld.IsEmpty())
+            emptied.push_back(strOld);
+    if (!emptied.empty())
+        throw NLib::CExcp(EmptiedRefusal(emptied));
     bool bUnchanged = false;
     for (std::size_t i = 0; i < renames.size(); ++i)
     {
@@ -90,8 +120,6 @@ void RenameIos(const TIoRenames& renames)
             bUnchanged = true;
             continue;
         }
-        if (strNew.IsEmpty() && !strOld.IsEmpty())
-            throw NLib::CExcp(EmptiedRefusal(strOld));
         if (const CString strRefusal = IoNameRefusal(strNew); !strRefusal.IsEmpty())
             throw NLib::CExcp(strRefusal);
         if (!strNew.IsEmpty() && taken.Add(strNew.Str(), i) != i)

@@ -485,7 +485,11 @@ BOOL CWrtnGrpDlg::SaveLink()
     try
     {
         CString strMarker;
-        const EWrtnGrpVkCheck nCheck = g_pWrtnGrpVkMngr->CheckCard(m_link, &strMarker);
+        EWrtnGrpVkCheck nCheck = g_pWrtnGrpVkMngr->CheckCard(m_link, &strMarker);
+        // The check stops at a missing condition, which may be stored; a link of its own kind
+        // without outputs may not (the manager would make no record of it).
+        if (nCheck == eWgvCheckNoCondition && m_link.m_outs.empty() && m_link.m_nKind == eWgvKindLink)
+            nCheck = eWgvCheckNoOutput;
         const bool bStore = nCheck == eWgvCheckOk || nCheck == eWgvCheckNoCondition ||
                             (nCheck == eWgvCheckNoOutput && m_link.m_nKind == eWgvKindPrep);
         if (!bStore)
