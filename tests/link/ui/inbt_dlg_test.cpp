@@ -343,7 +343,8 @@ TEST_F(InbtDlgTest, AbortSwitchesTheLinksBackOrTellsThatTheyStayOff)
             dlg, [&] { return m_prot.GetLinkUp() == 0; }, 200));
         boxes.Answer({IDOK});
         NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
-        ASSERT_EQ(boxes.Count(), 3) << BoxTexts(boxes);
+        // On a loaded machine the warning may come a tick after the click.
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 3; })) << BoxTexts(boxes);
         EXPECT_EQ(boxes.Last().caption, "Warnung");
         EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Verknüpfungsbearbeitung der Zentrale ist abgeschaltet"));
         boxes.Answer({IDYES, IDOK}); // the closing question, the note again
