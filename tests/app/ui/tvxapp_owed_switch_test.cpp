@@ -10,6 +10,7 @@
 #include "link/ui/sim_dlg.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
+#include "tests/app/ui/sim_pump.h"
 #include "tests/app/ui/tvxapp_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/filedlg_answerer.h"
@@ -84,20 +85,11 @@ class TvxAppOwedSwitch : public CTvxAppTest
     }
     static int RowOf(CSimDlg& dlg, const char* pszBez)
     {
-        for (int r = 1; r < dlg.m_grid.GetRowCount(); ++r)
-            if (dlg.m_grid.GetCellTextById(r, 1) == pszBez)
-                return r;
-        return 0;
+        return NTest::SimRowOf(dlg, pszBez);
     }
-    // The event loop with the clock going on a second at a time.
     bool PumpWithClock(const std::function<bool()>& done, int nSeconds)
     {
-        for (int i = 0; i < nSeconds && !done(); ++i)
-        {
-            PumpFor(20);
-            m_clock.Advance(1);
-        }
-        return done();
+        return NTest::PumpWithClock(m_clock, done, nSeconds);
     }
     int BoxesNaming(const char* pszPart) const
     {
