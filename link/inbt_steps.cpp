@@ -165,6 +165,9 @@ void CInbtMngr::StepLinksOff()
         m_bLinksWereOff = Zntr().GetManual() != 0;
         m_bLinksSwitched = true;
     }
+    // A line an earlier way out queued to set them back is overtaken by this scan: its answer,
+    // however late, does not set them back now.
+    m_bLinksAsked = false;
     Zntr().ScanStep(4);
     m_nCountdown = Ticks(500);
     g_pMldrMngr->CreateIOtable();

@@ -354,6 +354,41 @@ TEST_F(InbtDlgTest, AbortSwitchesTheLinksBackOrTellsThatTheyStayOff)
     EXPECT_TRUE(m_sim.LinksOff());
 }
 
+// The answer to the first "Abbruch" is still on its way when the user starts again: the second
+// scan switches the links off anew, and the second "Abbruch" must switch them on again.
+TEST_F(InbtDlgTest, SecondAbortSwitchesTheLinksBackWhenTheFirstAnswerCameLate)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.SetModule(1, 101, "KABO");
+    m_sim.SetModule(2, 102, "KABO");
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ASSERT_NO_FATAL_FAILURE(StartUntilHalt(dlg, w, boxes));
+        m_sim.HoldAnswers(true);
+        NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
+        ASSERT_TRUE(TickUntil(
+            dlg, [&] { return !m_sim.LinksOff(); }, 100))
+            << m_sim.TranscriptText();
+        // Started again before the unit's "OK" came.
+        boxes.Answer({IDOK});
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        m_sim.HoldAnswers(false);
+        m_sim.ReleaseHeld();
+        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 2; })) << LogText();
+        ASSERT_TRUE(m_sim.LinksOff());
+        NTest::ClickButton(w, CInbtDlg::IDC_ABORT);
+        EXPECT_TRUE(TickUntil(
+            dlg, [&] { return !m_sim.LinksOff(); }, 100))
+            << m_sim.TranscriptText();
+        EXPECT_EQ(boxes.Count(), 2) << BoxTexts(boxes);
+        boxes.Answer({IDYES}); // "noch aktiv"
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    EXPECT_EQ(boxes.Count(), 3) << BoxTexts(boxes);
+    EXPECT_FALSE(m_sim.LinksOff());
+}
+
 namespace
 {
 // What the line does once the user has confirmed the module changes.
