@@ -4,13 +4,19 @@
 #include "editors/bacnet_mngr.h"
 #include "framework/ctlggrid.h"
 #include "framework/dbmanager.h"
+#include "project/io_rename.h"
 
 #include <array>
+#include <string>
 
 using namespace NBACnetDb;
 
 namespace
 {
+
+// The first row of an identifier bound to "?" as NMldr::IoName of the object's name.
+const std::string c_strBezIs = NMldr::IoNameIsSql("Bez");
+const char* const c_pszFirstRow = " ORDER BY MelderEAID LIMIT 1";
 
 const std::array<const char*, 8> c_eventTexts = {"- - -", "O - -", "- F -", "O F -",
                                                  "- - N", "O - N", "- F N", "O F N"};
@@ -79,8 +85,10 @@ TIo ReadIo(const CString& strName)
 {
     CDaoRecordset rs(Db());
     rs.Open(dbOpenSnapshot,
-            "SELECT Bez,Typ,nr,Value,BACAlarmVal,BACEventEnable,BACobjectDesc,MelderSnr FROM MelderEA WHERE Bez = ?",
-            CDaoParams{strName});
+            ("SELECT Bez,Typ,nr,Value,BACAlarmVal,BACEventEnable,BACobjectDesc,MelderSnr FROM MelderEA WHERE " +
+             c_strBezIs + c_pszFirstRow)
+                .c_str(),
+            CDaoParams{NMldr::IoName(strName)});
     TIo io;
     if (rs.IsEOF())
         return io;
@@ -200,12 +208,16 @@ BOOL CBACnetMngr::SaveGrid(CGrid* pGrid)
         const int nEvent = EventEnableValue(grid.GetCellTextById(*pGrid, nRow, eColEvent));
         const CString strName = grid.GetCellTextById(*pGrid, nRow, eColName);
         const CString strDescr = grid.GetCellTextById(*pGrid, nRow, eColDescr);
-        Db()->Execute("UPDATE MelderEA SET BACalarmVal = ?, BACeventEnable = ?, BACobjectDesc = ? "
-                      "WHERE MelderEAID = (SELECT MelderEAID FROM MelderEA WHERE Bez = ? LIMIT 1)",
-                      CDaoParams{Long(bAlarm ? -1 : 0), Long(nEvent), strDescr, strName});
-        Db()->Execute("UPDATE BACnet_Objekte SET bac_Description = ? "
-                      "WHERE bac_Id = (SELECT bac_Id FROM BACnet_Objekte WHERE bac_Name = ? LIMIT 1)",
-                      CDaoParams{strDescr, strName});
+        Db()->Execute(("UPDATE MelderEA SET BACalarmVal = ?, BACeventEnable = ?, BACobjectDesc = ? "
+                       "WHERE MelderEAID = (SELECT MelderEAID FROM MelderEA WHERE " +
+                       c_strBezIs + c_pszFirstRow + ")")
+                          .c_str(),
+                      CDaoParams{Long(bAlarm ? -1 : 0), Long(nEvent), strDescr, NMldr::IoName(strName)});
+        Db()->Execute(("UPDATE BACnet_Objekte SET bac_Description = ? WHERE bac_Id = (SELECT bac_Id FROM "
+                       "BACnet_Objekte WHERE " +
+                       NMldr::IoNameIsSql("bac_Name") + " ORDER BY bac_Id LIMIT 1)")
+                          .c_str(),
+                      CDaoParams{strDescr, NMldr::IoName(strName)});
     }
     trans.Commit();
     return TRUE;
@@ -222,7 +234,9 @@ BOOL CBACnetMngr::UpdateLiveRow(CGrid* pGrid, int nRow, BOOL* pbAlarm)
     const CString strName = pAccess->GetCellTextById(*pGrid, nRow, eColName);
     const bool bGridAlarm = pAccess->GetCellTextById(*pGrid, nRow, eColAlarm).Find("TRUE") >= 0;
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT MelderEAID,Value,BACAlarmVal FROM MelderEA WHERE Bez = ?", CDaoParams{strName});
+    rs.Open(dbOpenSnapshot,
+            ("SELECT MelderEAID,Value,BACAlarmVal FROM MelderEA WHERE " + c_strBezIs + c_pszFirstRow).c_str(),
+            CDaoParams{NMldr::IoName(strName)});
     if (rs.IsEOF())
         return FALSE;
     const long nIoId = rs.GetFieldValue(0).ToLong();

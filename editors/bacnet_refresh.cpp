@@ -2,7 +2,7 @@
 #include "editors/bacnet_db.h"
 #include "editors/bacnet_mngr.h"
 #include "framework/dbmanager.h"
-#include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 #include "project/prop_card.h"
 
 #include <algorithm>
@@ -170,7 +170,7 @@ void CBACnetMngr::OnRefreshBusPos()
     CDaoRecordset rs(Db());
     rs.Open(dbOpenSnapshot, "SELECT Bez,MelderSnr FROM MelderEA ORDER BY MelderEAID");
     for (; !rs.IsEOF(); rs.MoveNext())
-        snrByName.emplace(NSqlite::FoldNoCase(rs.GetFieldValue(0).ToText().Str()), rs.GetFieldValue(1).ToText().Str());
+        snrByName.emplace(NMldr::IoNameKey(rs.GetFieldValue(0).ToText()), rs.GetFieldValue(1).ToText().Str());
     rs.Close();
     std::unordered_map<std::string, int> busBySnr;
     rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderBus FROM MelderS ORDER BY MelderID");
@@ -181,7 +181,7 @@ void CBACnetMngr::OnRefreshBusPos()
     {
         if (!IsIoObject(obj))
             continue;
-        const auto row = snrByName.find(NSqlite::FoldNoCase(obj.strName.Str()));
+        const auto row = snrByName.find(NMldr::IoNameKey(obj.strName));
         const auto module = row == snrByName.end() ? busBySnr.end() : busBySnr.find(row->second);
         if (module != busBySnr.end() && module->second != obj.nBus)
             Db()->Execute("UPDATE BACnet_Objekte SET bac_BusNr = ? WHERE bac_Id = ?",

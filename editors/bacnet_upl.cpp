@@ -4,7 +4,7 @@
 #include "editors/zntr_area.h"
 #include "framework/dbmanager.h"
 #include "platform/base/msgbox.h"
-#include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 
 #include <string>
 #include <unordered_map>
@@ -36,15 +36,15 @@ void PutObjectRecord(TTable& table, int nType, long nInst, int nBus, int nIoNr, 
     table.push_back(static_cast<BYTE>(nBus));
 }
 
-// The alarm value and event-enable bits of the first row of each identifier, by the folded
-// identifier.
+// The alarm value and event-enable bits of the first row of each identifier, by
+// NMldr::IoNameKey of the identifier.
 std::unordered_map<std::string, TAlarm> ReadAlarms()
 {
     std::unordered_map<std::string, TAlarm> alarms;
     CDaoRecordset rs(Db());
     rs.Open(dbOpenSnapshot, "SELECT Bez,BACalarmVal,BACeventEnable FROM MelderEA ORDER BY MelderEAID");
     for (; !rs.IsEOF(); rs.MoveNext())
-        alarms.emplace(NSqlite::FoldNoCase(rs.GetFieldValue(0).ToText().Str()),
+        alarms.emplace(NMldr::IoNameKey(rs.GetFieldValue(0).ToText()),
                        TAlarm{rs.GetFieldValue(1).ToBool(), static_cast<long>(rs.GetFieldValue(2).ToLong())});
     return alarms;
 }
@@ -82,7 +82,7 @@ BOOL CBACnetMngr::OnUplObjectList()
             return FALSE;
         }
         // An object whose identifier no row has any more raises no alarm.
-        const auto it = alarms.find(NSqlite::FoldNoCase(strName.Str()));
+        const auto it = alarms.find(NMldr::IoNameKey(strName));
         PutObjectRecord(table, nType, nInst, static_cast<int>(rs.GetFieldValue(2).ToLong()),
                         static_cast<int>(rs.GetFieldValue(3).ToLong()), it == alarms.end() ? TAlarm() : it->second);
     }

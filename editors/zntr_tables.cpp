@@ -6,6 +6,7 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 #include "project/mldr_snr.h"
 
 #include <string>
@@ -97,14 +98,14 @@ CString ListingTail(const TIoRow& row)
     return text;
 }
 
-// The description of the first BACnet object of each name, by the folded name.
+// The description of the first BACnet object of each name, by NMldr::IoNameKey of the name.
 std::unordered_map<std::string, CString> ReadDescriptions()
 {
     std::unordered_map<std::string, CString> descr;
     CDaoRecordset rs(g_pDbManager->GetDatabase());
     rs.Open(dbOpenSnapshot, "SELECT bac_Name,bac_Description FROM BACnet_Objekte ORDER BY bac_Id");
     for (; !rs.IsEOF(); rs.MoveNext())
-        descr.emplace(NSqlite::FoldNoCase(rs.GetFieldValue(0).ToText().Str()), rs.GetFieldValue(1).ToText());
+        descr.emplace(NMldr::IoNameKey(rs.GetFieldValue(0).ToText()), rs.GetFieldValue(1).ToText());
     return descr;
 }
 
@@ -154,7 +155,7 @@ bool BuildRowTable(IZntrEdit& zntr, const TRowTable& kind, CListing& listing)
             CString line;
             if (bDescr)
             {
-                const auto it = descriptions.find(NSqlite::FoldNoCase(row.strBez.Str()));
+                const auto it = descriptions.find(NMldr::IoNameKey(row.strBez));
                 const CString strDescr = it == descriptions.end() ? CString() : it->second;
                 line.Format(" %2d %04ld  D%07ld  %s  %s  ", nCounter, static_cast<long>(row.nId),
                             static_cast<long>(row.nSnr), Padded(row.strBez, 60).GetString(),

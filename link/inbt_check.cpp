@@ -7,7 +7,7 @@
 #include "link/inbt_mngr.h"
 #include "link/zntr_mngr.h"
 #include "platform/db/dao.h"
-#include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 #include "project/mldr_mngr.h"
 #include "project/mldr_snr.h"
 #include "project/mldr_typ.h"
@@ -762,7 +762,7 @@ int CInbtMngr::CheckVrknSymbols()
     Notify(8, 0, nullptr);
     m_iosList.clear();
     const IInbtVrkn* pVrkn = GetInbtVrkn();
-    // Identifiers compare as the project's texts do (case and umlauts folded); an operand is
+    // Identifiers compare as the link compiler compares them (NMldr::IoNameKey); an operand is
     // a symbol of kind 5 in a link's condition. The identifiers of the project are read once.
     static const char* const c_queries[] = {
         "SELECT vko_OutKn,vk_Kn FROM vkoF_VrknAusg,vkF_Vrkn WHERE (vko_VkId = vk_Id) "
@@ -777,7 +777,7 @@ int CInbtMngr::CheckVrknSymbols()
         names.Open(dbOpenSnapshot, "SELECT Bez FROM MelderEA");
         for (; !names.IsEOF(); names.MoveNext())
             if (const COleVariant bez = names.GetFieldValue(0); !bez.IsNull())
-                ios.insert(NSqlite::FoldNoCase(bez.ToText().Str()));
+                ios.insert(NMldr::IoNameKey(bez.ToText()));
         for (int q = 0; q < 2; ++q)
         {
             CDaoRecordset rs(Db());
@@ -786,7 +786,7 @@ int CInbtMngr::CheckVrknSymbols()
             {
                 // A Null identifier names no row either.
                 const COleVariant io = rs.GetFieldValue(0);
-                if (!io.IsNull() && ios.count(NSqlite::FoldNoCase(io.ToText().Str())))
+                if (!io.IsNull() && ios.count(NMldr::IoNameKey(io.ToText())))
                     continue;
                 CVrknIosCrRec rec;
                 rec.sIo = io.ToText();

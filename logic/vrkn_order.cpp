@@ -1,6 +1,6 @@
 #include "logic/vrkn_order.h"
 
-#include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 
 #include <algorithm>
 #include <set>
@@ -72,10 +72,10 @@ class COrderer
         bool bPlaced = false;
     };
 
-    // Identifiers compare as the database compares them.
+    // Identifiers compare as the link compiler compares them.
     int Intern(const CString& strName)
     {
-        return m_ids.try_emplace(NSqlite::FoldNoCase(strName.Str()), static_cast<int>(m_ids.size())).first->second;
+        return m_ids.try_emplace(NMldr::IoNameKey(strName), static_cast<int>(m_ids.size())).first->second;
     }
 
     // Moves the link's blocker past what is produced and files the link as ready or waiting.
@@ -138,7 +138,7 @@ class COrderer
 
     bool IsProduced(const CString& strName) const
     {
-        auto it = m_ids.find(NSqlite::FoldNoCase(strName.Str()));
+        auto it = m_ids.find(NMldr::IoNameKey(strName));
         return it != m_ids.end() && m_produced[static_cast<std::size_t>(it->second)];
     }
 

@@ -14,6 +14,7 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 
 #include <algorithm>
 #include <functional>
@@ -405,14 +406,13 @@ bool IsOffTheBus(const CVrknCard& card, CVrknIoData& io)
     }
 }
 
-// Whether two statements have the same symbols (their lines aside, names in any case, a
-// constant by its value).
+// Whether two statements have the same symbols (their lines aside, identifiers as the
+// compiler compares them, a constant by its value).
 bool SameSymbols(const CPostfixExpression& a, const CPostfixExpression& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CSymbol& x, const CSymbol& y) {
         return x.GetKind() == y.GetKind() && x.GetValue() == y.GetValue() &&
-               (x.GetKind() == eSymValue ||
-                NSqlite::FoldNoCase(x.GetText().Str()) == NSqlite::FoldNoCase(y.GetText().Str()));
+               (x.GetKind() == eSymValue || NMldr::IoNameKey(x.GetText()) == NMldr::IoNameKey(y.GetText()));
     });
 }
 
@@ -459,7 +459,7 @@ std::size_t TakesPlaceOf(const CVrknCard& stored, const std::vector<CVrknCard>& 
             continue;
         for (const CVrknCard::COut& out : file.m_outs)
             if (std::any_of(stored.m_outs.begin(), stored.m_outs.end(), [&out](const CVrknCard::COut& own) {
-                    return NSqlite::FoldNoCase(own.m_strName.Str()) == NSqlite::FoldNoCase(out.m_strName.Str());
+                    return NMldr::IoNameKey(own.m_strName) == NMldr::IoNameKey(out.m_strName);
                 }))
                 return i;
     }

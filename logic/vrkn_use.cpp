@@ -213,7 +213,7 @@ void UndrivenKeywords(const std::unordered_set<std::string>& driven, CStringArra
     for (int nCode = 1; NVkPrg::IsKeywordCode(nCode); ++nCode)
     {
         const CString strName = NVkPrg::GetKeywordName(nCode);
-        if (NVkPrg::IsKeywordOutput(strName) && !driven.count(NSqlite::FoldNoCase(strName.Str())))
+        if (NVkPrg::IsKeywordOutput(strName) && !driven.count(NMldr::IoNameKey(strName)))
             names.Add(strName);
     }
 }

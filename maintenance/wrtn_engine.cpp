@@ -9,7 +9,7 @@
 #include "maintenance/wrtn_mngr.h"
 #include "platform/base/clock.h"
 #include "platform/db/daoexception.h"
-#include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 #include "project/mldr_sets.h"
 
 #include <algorithm>
@@ -364,7 +364,7 @@ void CWrtnMngr::CheckDampers()
     // A position names its damper; the damper's output decides what is switched, wherever its
     // module stands on the bus now. A name that is no damper output any more, or a module off the
     // bus, gives the position its result at once: nothing is switched for it.
-    // The damper outputs of the project (the ones a run is built from) by identifier.
+    // The damper outputs of the project (the ones a run is built from) by NMldr::IoNameKey.
     struct CDamper
     {
         int nBus;
@@ -378,14 +378,14 @@ void CWrtnMngr::CheckDampers()
         NMldr::CMotoSet set(NWrtnDb::Database());
         if (mldr->OpenMotoSet(&set, 0, 1))
             while (set.ReadRow())
-                dampers.emplace(NSqlite::FoldNoCase(set.m_strBez.Str()),
+                dampers.emplace(NMldr::IoNameKey(set.m_strBez),
                                 CDamper{set.m_nBus, set.m_nNr, set.m_strTyp, set.m_strSnr});
     }
     for (CWrtnCard::CPos& pos : m_card.m_arrPos)
     {
         if (!pos.m_bCheck || pos.m_nState != ePosIdle)
             continue;
-        const auto damper = dampers.find(NSqlite::FoldNoCase(pos.m_strKlappe.Str()));
+        const auto damper = dampers.find(NMldr::IoNameKey(pos.m_strKlappe));
         if (damper == dampers.end())
         {
             pos.m_nState = ePosError;

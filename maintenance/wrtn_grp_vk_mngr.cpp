@@ -398,9 +398,9 @@ CString CWrtnGrpVkMngr::GetFreeOutputsSql(int nGroupId)
 {
     CString strSql;
     strSql.Format("SELECT MelderEAID,Bez FROM MelderEA WHERE Typ <> '%s' AND EABenutzt AND NOT EXISTS (SELECT * FROM "
-                  "wgvoF_VrknAusg,wgvF_Vrkn WHERE wgvo_OutKn = Bez COLLATE TVX_NOCASE AND wgvo_VkId = wgv_Id AND "
-                  "wgv_MdId = %d) ORDER BY Bez COLLATE TVX_NOCASE",
-                  "E", nGroupId);
+                  "wgvoF_VrknAusg,wgvF_Vrkn WHERE %s AND wgvo_VkId = wgv_Id AND wgv_MdId = %d) ORDER BY Bez COLLATE "
+                  "TVX_NOCASE",
+                  "E", NMldr::IoNamesEqualSql("wgvo_OutKn", "Bez").c_str(), nGroupId);
     return strSql;
 }
 

@@ -7,6 +7,7 @@
 #include "maintenance/wrtn_db.h"
 #include "maintenance/wrtn_mngr.h"
 #include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 
 #include <algorithm>
 
@@ -41,15 +42,17 @@ std::vector<CString> CWrtnIoServices::GetUsers(const CString& strIo)
 std::vector<CString> CWrtnIoServices::GetGroupLinkUsers(const CString& strIo)
 {
     std::vector<CString> users;
-    if (strIo.IsEmpty())
+    const CString strBez = NMldr::IoName(strIo);
+    if (strBez.IsEmpty())
         return users;
     CDaoRecordset rs(NWrtnDb::Database());
-    rs.Open(dbOpenSnapshot,
-            "SELECT wgv_Kn,wg_Kn FROM wgvF_Vrkn JOIN wgF_WrtnGrp ON wg_Id = wgv_MdId WHERE wgv_Id IN (SELECT wgvo_VkId "
-            "FROM wgvoF_VrknAusg WHERE wgvo_OutKn = ? COLLATE TVX_NOCASE) OR wgv_Id IN (SELECT wgvs_VkId FROM "
-            "wgvsF_VrknStack WHERE wgvs_ItTyp = ? AND wgvs_ItVal = ? COLLATE TVX_NOCASE) ORDER BY wg_Kn COLLATE "
-            "TVX_NOCASE, wgv_Kn COLLATE TVX_NOCASE, wgv_Id",
-            CDaoParams{strIo, NWrtnDb::Long(eSymOperand), strIo});
+    const std::string strSql =
+        "SELECT wgv_Kn,wg_Kn FROM wgvF_Vrkn JOIN wgF_WrtnGrp ON wg_Id = wgv_MdId WHERE wgv_Id IN (SELECT wgvo_VkId "
+        "FROM wgvoF_VrknAusg WHERE " +
+        NMldr::IoNameIsSql("wgvo_OutKn") +
+        ") OR wgv_Id IN (SELECT wgvs_VkId FROM wgvsF_VrknStack WHERE wgvs_ItTyp = ? AND " +
+        NMldr::IoNameIsSql("wgvs_ItVal") + ") ORDER BY wg_Kn COLLATE TVX_NOCASE, wgv_Kn COLLATE TVX_NOCASE, wgv_Id";
+    rs.Open(dbOpenSnapshot, strSql.c_str(), CDaoParams{strBez, NWrtnDb::Long(eSymOperand), strBez});
     for (; !rs.IsEOF(); rs.MoveNext())
     {
         CString strName;
@@ -69,7 +72,7 @@ CString CWrtnIoServices::RenameIos(const NMldr::TIoRenames& renames)
         {
             const std::vector<CWrtnCard::CPos>& positions = g_pWrtnMngr->GetRunCard().m_arrPos;
             if (strOld.IsEmpty() || std::none_of(positions.begin(), positions.end(), [&](const CWrtnCard::CPos& pos) {
-                    return NSqlite::CompareNoCase(pos.m_strKlappe.Str(), strOld.Str()) == 0;
+                    return NMldr::IoNameKey(pos.m_strKlappe) == NMldr::IoNameKey(strOld);
                 }))
                 continue;
             CString strText;

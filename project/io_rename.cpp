@@ -60,6 +60,13 @@ CString EmptiedRefusal(const std::vector<CString>& emptied)
     return text;
 }
 
+// The column's text trimmed of what IoName trims: blank, tab, line feed, vertical tab, form
+// feed, carriage return, no-break space.
+std::string TrimmedSql(const char* pszColumn)
+{
+    return std::string("trim(") + pszColumn + ", char(32, 9, 10, 11, 12, 13, 160))";
+}
+
 } // namespace
 
 CString IoName(const CString& strText)
@@ -77,9 +84,12 @@ CString IoName(const CString& strText)
 
 std::string IoNameIsSql(const char* pszColumn)
 {
-    // The characters IoName trims: blank, tab, line feed, vertical tab, form feed, carriage
-    // return, no-break space.
-    return std::string("trim(") + pszColumn + ", char(32, 9, 10, 11, 12, 13, 160)) = ? COLLATE " + dbCollateNoCase;
+    return TrimmedSql(pszColumn) + " = ? COLLATE " + dbCollateNoCase;
+}
+
+std::string IoNamesEqualSql(const char* pszColumn, const char* pszOther)
+{
+    return TrimmedSql(pszColumn) + " = " + TrimmedSql(pszOther) + " COLLATE " + dbCollateNoCase;
 }
 
 std::string IoNameKey(const CString& strText)

@@ -21,6 +21,9 @@ CString IoName(const CString& strText);
 // as the identifier it looks like.
 std::string IoNameIsSql(const char* pszColumn);
 
+// The SQL condition that two columns hold one identifier, compared as IoNameIsSql compares.
+std::string IoNamesEqualSql(const char* pszColumn, const char* pszOther);
+
 // The key under which code that looks up many identifiers keeps them, equal for two texts
 // exactly when IoNameIsSql holds: IoName folded as the collation TVX_NOCASE folds.
 std::string IoNameKey(const CString& strText);

@@ -354,7 +354,7 @@ BOOL CMngr::FindIoNameClash(const CCard& card, const CString& strOwnSnr, const s
     // Identifiers as the store takes them, without the blanks around them.
     std::vector<std::string> folded;
     for (const CCard::CIo& io : card.m_arrIo)
-        folded.push_back(NSqlite::FoldNoCase(IoName(io.m_strBez).Str()));
+        folded.push_back(IoNameKey(io.m_strBez));
     const std::vector<CCard::CIo>& rows = card.m_arrIo;
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
@@ -413,7 +413,7 @@ CString CMngr::IoNameTakenText(const CCard& card)
     std::unordered_set<std::string> given;
     for (const CCard::CIo& io : card.m_arrIo)
         if (const CString strName = IoName(io.m_strBez); !strName.IsEmpty() && IsGivenName(io))
-            given.insert(NSqlite::FoldNoCase(strName.Str()));
+            given.insert(IoNameKey(strName));
     const CString strOwnSnr = StoredSnr(card.m_nId);
     CString strBez;
     CCard::CIo owner;
@@ -432,9 +432,9 @@ void CMngr::FreeNewIoNames(CCard& card)
         CCard::CIo owner;
         if (FindIoNameOwner(strBez, 0, strOwnSnr, owner))
             return true;
-        const std::string strFolded = NSqlite::FoldNoCase(strBez.Str());
+        const std::string strFolded = IoNameKey(strBez);
         for (std::size_t j = 0; j < rows.size(); ++j)
-            if (j != nRow && NSqlite::FoldNoCase(IoName(rows[j].m_strBez).Str()) == strFolded)
+            if (j != nRow && IoNameKey(rows[j].m_strBez) == strFolded)
                 return true;
         return false;
     };

@@ -4,6 +4,7 @@
 #include "platform/db/dao.h"
 #include "platform/db/daoexception.h"
 #include "platform/ui/dlgdata.h"
+#include "project/io_rename.h"
 #include "project/mldr_mngr.h"
 
 #include <QWidget>
@@ -76,11 +77,11 @@ BOOL COutsSearchDlg::OnInitDialog()
         // Outputs the group holds already are not offered, whatever group the list shows.
         std::set<std::string> chosen;
         for (const CString& strName : m_chosenNames)
-            chosen.insert(strName.Str());
+            chosen.insert(NMldr::IoNameKey(strName));
         NMldr::CMotoSet set(g_pDbManager->GetDatabase());
         if (g_pMldrMngr->OpenMotoSet(&set, m_nGrpId, m_nMode))
             while (set.ReadRow())
-                if (chosen.count(set.m_strBez.Str()) == 0)
+                if (chosen.count(NMldr::IoNameKey(set.m_strBez)) == 0)
                     AddRow(set.m_nIoId, set.m_strBez, set.m_strNutz, set.m_strSnr, set.m_nMldrId, set.m_strOrt);
         for (LONG nId : m_addIds)
         {

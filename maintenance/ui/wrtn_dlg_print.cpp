@@ -11,11 +11,13 @@
 #include "platform/db/daoexception.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/printinfo.h"
+#include "project/io_rename.h"
 #include "project/prop_card.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -201,7 +203,9 @@ CString MaintName(const CString& strKlappe)
         if (!g_pDbManager || !g_pDbManager->GetDatabase())
             return CString();
         CDaoRecordset rs(g_pDbManager->GetDatabase());
-        rs.Open(dbOpenSnapshot, "SELECT EANutz FROM MelderEA WHERE Bez = ?", CDaoParams{strKlappe});
+        rs.Open(dbOpenSnapshot,
+                ("SELECT EANutz FROM MelderEA WHERE " + NMldr::IoNameIsSql("Bez") + " ORDER BY MelderEAID").c_str(),
+                CDaoParams{NMldr::IoName(strKlappe)});
         return rs.IsEOF() ? CString() : rs.GetFieldValue(0).ToText();
     }
     catch (const CDaoException&)

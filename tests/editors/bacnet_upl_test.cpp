@@ -52,8 +52,9 @@ TEST_F(BACnetTable, FiveBytesPerInputAndOutputObjectInListOrder)
         {15, 3, 1, 1, 1, "Eingang neun", "20 01 23 04 01"},
         // An identifier no row has any more: no alarm value, no event-enable bits.
         {16, 4, 7, 2, 1, "ohne Zeile", "00 07 44 04 02"},
-        // Names compare without regard to case, umlauts too.
+        // Names compare without regard to case, umlauts too, and without the blanks around them.
         {17, 3, 2, 3, 1, "tür", "30 02 23 04 03"},
+        {19, 3, 8, 4, 1, "Rauch\u00A0", "50 08 23 04 04"},
     };
     for (const auto& o : objects)
         AddObject(o.nId, o.nType, o.nInst, o.nBus, o.nIoNr, o.pszName);
@@ -65,15 +66,17 @@ TEST_F(BACnetTable, FiveBytesPerInputAndOutputObjectInListOrder)
     AddAlarmRow(4, "Eingang neun", false, 9);
     AddAlarmRow(5, "TÜR", true, 1);
     AddAlarmRow(6, "Tür", false, 7);
+    AddAlarmRow(7, " RAUCH", true, 2);
     FillBuffer(0xEE);
 
     ASSERT_TRUE(m_mngr.OnUplObjectList());
 
-    EXPECT_EQ(m_zntr.GetPendBacnet(), 30u);
-    EXPECT_EQ(Buffer(30), "00 05 44 08 01 AF FF 23 63 E8 F1 2C 23 0E 01 20 01 23 04 01 00 07 44 04 02 30 02 23 04 03");
+    EXPECT_EQ(m_zntr.GetPendBacnet(), 35u);
+    EXPECT_EQ(Buffer(35), "00 05 44 08 01 AF FF 23 63 E8 F1 2C 23 0E 01 20 01 23 04 01 00 07 44 04 02 30 02 23 04 03 "
+                          "50 08 23 04 04");
     EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX - 1], 0) << "the area is cleared";
     EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX], 0xEE);
-    EXPECT_NE(UserLog().find("Tabelle der BACnet Objekte an BACnet-Zentrale gesendet ( Grösse: 30 byte )..."),
+    EXPECT_NE(UserLog().find("Tabelle der BACnet Objekte an BACnet-Zentrale gesendet ( Grösse: 35 byte )..."),
               std::string::npos);
 }
 

@@ -159,6 +159,37 @@ TEST_F(ZntrTables, DescriptionIsTheFirstObjectOfTheIdentifier)
               std::string::npos);
 }
 
+// A row finds its object by the identifier in any case and without the blanks around either
+// text, as an older file or a rename not yet taken into the object list leaves them.
+TEST_F(ZntrTables, DescriptionOfARowWithBlanksAroundItsIdentifier)
+{
+    const struct
+    {
+        const char* pszName;
+        const char* pszObject; // bac_Name
+        const char* pszRow;    // Bez
+    } cases[] = {
+        {"case", "TÜR", "tür"},
+        {"row_with_nbsp", "Tür", "Tür\u00A0"},
+        {"object_with_nbsp", "Tür\u00A0", "tür"},
+        {"row_with_blank", "Tür", " Tür"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Exec("DELETE FROM BACnet_Objekte");
+        Exec("DELETE FROM MelderEA");
+        Exec("INSERT INTO BACnet_Objekte (bac_Id,bac_Type,bac_Inst,bac_Name,bac_Description) VALUES "
+             "(12,3,1,?,'Tür Nord')",
+             {CString(c.pszObject)});
+        AddRow(1, "0000007", "E", c.pszRow, 1);
+        m_zntr.SetPendDescr(0);
+        OnMldrUplDescription(nullptr);
+        // "Tür Nord" in code page 1252, its end and the row's tail.
+        EXPECT_EQ(Buffer(12), "08 54 FC 72 20 4E 6F 72 64 00 0A 05");
+    }
+}
+
 TEST_F(ZntrTables, WithoutRowsTheTableIsEmpty)
 {
     m_zntr.SetPendIoIds(40);

@@ -601,7 +601,8 @@ TEST_F(WrtnEngine, DamperWithoutBusPositionGetsItsResultAndTheRunGoesOn)
 
 // A damper deleted from the project since the run was made: its stored bus position now holds
 // another module, which is left alone; the position's result says why. A damper whose module
-// moved on the bus is switched where its module stands now.
+// moved on the bus is switched where its module stands now, and found by its identifier in any
+// case and with blanks around its row's text.
 TEST_F(WrtnEngine, DamperGoneFromTheProjectIsNotSwitched)
 {
     DamperModule(11, "Tirl");
@@ -613,6 +614,7 @@ TEST_F(WrtnEngine, DamperGoneFromTheProjectIsNotSwitched)
     AddModule("0000099", 12, "Kabo");
     AddIo("Lampe", "A", 2, "0000099");
     Exec("UPDATE MelderS SET MelderBus = 21 WHERE MelderSNr = '0000011'");
+    Exec("UPDATE MelderEA SET Bez = ? WHERE Bez = 'K1'", {CString("k1\u00A0")});
     m_unit.SetDamper(21, {2, 1, 2, 2, 8});
     ASSERT_TRUE(m_mngr.Start(run));
     RunToEnd(m_mngr);
