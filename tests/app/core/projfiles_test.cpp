@@ -639,6 +639,37 @@ TEST_F(CProjectFilesTest, DeleteDropsTheProjectsHold)
     EXPECT_FALSE(CZntrMngr().GetPrgStale());
 }
 
+// A project opened through a link to its file and deleted: the link goes, the file it named
+// stays, and so does that file's hold on the unit's links.
+TEST_F(CProjectFilesTest, DeletingALinkKeepsTheHoldOfTheFileItNamed)
+{
+    ASSERT_TRUE(CZntrMngr().SetPrgStale(true));
+    m_host.CloseOpenProject();
+    ASSERT_TRUE(QFile::link(m_dir.filePath("alt.mdb"), m_dir.filePath("verweis.mdb")));
+    ASSERT_EQ(m_host.InitProject("VERWEIS", Path("verweis.mdb").c_str(), FALSE).Get(), 1);
+    ASSERT_TRUE(CZntrMngr().GetPrgStale()) << "the link names the held file";
+    NTest::CMsgBoxAnswerer boxes({IDYES});
+    m_files.OnProjectDelete();
+    ASSERT_TRUE(QFile::exists(m_dir.filePath("alt.mdb")));
+    ASSERT_EQ(m_host.InitProject("ALT", Path("alt.mdb").c_str(), FALSE).Get(), 1);
+    EXPECT_TRUE(CZntrMngr().GetPrgStale()) << "alt.mdb lost its hold with the deleted link";
+}
+
+// Two installations (program folders of their own) keep their own registry values: a hold set
+// in one is none of the other's, and each keeps its own.
+TEST_F(CProjectFilesTest, TwoInstallationsKeepTheirOwnHold)
+{
+    const std::string a = Path("a.conf");
+    const std::string b = Path("b.conf");
+    NPlat::SetProfileFile(a.c_str());
+    ASSERT_TRUE(CZntrMngr().SetPrgStale(true));
+    NPlat::SetProfileFile(b.c_str());
+    EXPECT_FALSE(CZntrMngr().GetPrgStale());
+    NPlat::SetProfileFile(a.c_str());
+    EXPECT_TRUE(CZntrMngr().GetPrgStale());
+    NPlat::SetProfileFolder(Path("profile").c_str());
+}
+
 TEST_F(CProjectFilesTest, DeleteNotConfirmedKeepsTheProject)
 {
     NTest::CMsgBoxAnswerer boxes({IDNO});
