@@ -131,7 +131,8 @@ class CInbtMngr : public NMr::CMngr
     int Start();
     // Empties the found modules, clears the unit's current command, step and result 0.
     int Reset();
-    // One step; returns m_nInbtResult.
+    // One step; returns m_nInbtResult. A call while a step runs (a box of it is open, and the
+    // caller's timer goes on) does nothing: the run waits at its step until the box is closed.
     int Step(int nTickMs);
     int GetStep() const
     {
@@ -409,6 +410,7 @@ class CInbtMngr : public NMr::CMngr
     int m_nAnswerTicks = 0;
     bool m_bScanTimedOut = false;
     bool m_bLinkDownTold = false; // the scan told that the unit does not answer
+    bool m_bInStep = false;       // a step runs (a box of it may be open)
 };
 
 // The commissioning manager while the commissioning dialog is open.

@@ -2,6 +2,7 @@
 // step of the scan, the module check, the protocol table, the links, the link program, the
 // protocol parameters and the ring-bus test.
 #include "framework/excp.h"
+#include "link/busy_guard.h"
 #include "link/inbt_hooks.h"
 #include "link/inbt_mngr.h"
 #include "link/prot_dp.h"
@@ -88,6 +89,10 @@ const CInbtMngr::CStepRow CInbtMngr::s_steps[] = {
 
 int CInbtMngr::Step(int nTickMs)
 {
+    // The timer keeps firing while a box of a step is open.
+    if (m_bInStep)
+        return m_nInbtResult;
+    CBusyGuard busy(m_bInStep);
     m_nTickMs = nTickMs > 0 ? nTickMs : 100;
     if (m_nCountdown > 0)
         --m_nCountdown;
@@ -314,10 +319,10 @@ void CInbtMngr::StepUpdateMldr()
 {
     if ((m_nSub[eSubUpdate] = OnUpdateMldrCard()) == 0)
     {
-        // A hold the registry values refuse: the box said so, the log keeps it with the run.
-        if (!Zntr().SetPrgStale(true))
-            Log(CZntrMngr::PrgStaleUnkeptNote());
+        // The update is stored: the next step is set before the box of a hold the registry
+        // values refuse holds the run (the manager tells that box and this log).
         m_nInbtStep = 2;
+        Zntr().SetPrgStale(true);
     }
     else
         Fail("Die Melder-Stammdaten konnten nicht geändert werden.");

@@ -1,6 +1,7 @@
 #include "link/link_supervisor.h"
 
 #include "framework/logfile.h"
+#include "link/busy_guard.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
@@ -113,9 +114,8 @@ int CLinkSupervisor::SuperviseLink()
     // The timer keeps firing while a box of a step is open.
     if (m_bInStep)
         return m_nLinkState;
-    m_bInStep = true;
+    CBusyGuard busy(m_bInStep);
     Step();
-    m_bInStep = false;
     return m_nLinkState;
 }
 

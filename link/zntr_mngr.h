@@ -455,16 +455,19 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     // data synchronisation, nor the owner's put-back. Commissioning sets it once the update is
     // stored. It is kept for the project file in the registry values, so that a manager made for
     // the project later (a new start of the program, a project opened again) has it. When the
-    // registry values refuse a hold that is set, it is kept for this program run only, the user
-    // is told (a box, the user log) and SetPrgStale returns false.
+    // registry values refuse a hold that is set, it is kept for this program run only; when they
+    // keep a hold that ended, the next start has it. Either way the user is told (a box, the user
+    // log, the listeners' log: code 2, value 1) and SetPrgStale returns false.
     bool GetPrgStale() const;
     bool SetPrgStale(bool bStale);
     // The project file copied under a new name has the hold of the file it was copied from; a
     // deleted project file's hold goes. CopyPrgStale: false as SetPrgStale.
     static bool CopyPrgStale(const CString& strFrom, const CString& strTo);
     static void ForgetPrgStale(const CString& strPath);
-    // What the user is told when the hold cannot be kept beyond this program run.
+    // What the user is told when the hold cannot be kept beyond this program run, and when its
+    // end cannot be.
     static CString PrgStaleUnkeptNote();
+    static CString PrgStaleEndUnkeptNote();
     // What the user is told while it holds: the links stay off, why, and what to do.
     static CString PrgStaleNote(bool bLinkUp);
     // A transfer runs: the engine refuses the command words meanwhile.
@@ -547,7 +550,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     void StatusReport(const char* pszText) const;
     // The hold as the registry values keep it for the open project file (false without one).
     static bool ReadPrgStale();
-    static void TellPrgStaleUnkept();
+    static void TellPrgStaleUnkept(const CString& sNote);
     // The box that refuses a transfer while another one runs; pszWhat asks for a later try.
     static void BusyBox(const char* pszWhat);
     // Requests the upload of a protocol table (its result word, the transfer's result and the

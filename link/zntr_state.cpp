@@ -65,6 +65,14 @@ bool ReadEntry(const CString& strEntry)
     return NPlat::GetProfileInt(kPrgStaleSection, strEntry, 0) != 0;
 }
 
+// A hold the registry values refused and this program run keeps for the entry: they hold none.
+bool HeldForThisRunOnly(const CString& strEntry)
+{
+    std::lock_guard lock(g_unkeptMutex);
+    const auto it = g_unkept.find(strEntry.GetString());
+    return it != g_unkept.end() && it->second;
+}
+
 // The hold written for the entry (none: the entry goes); false when the registry values refuse
 // it, which keeps it for this program run only.
 bool KeepEntry(const CString& strEntry, bool bStale)
@@ -306,18 +314,21 @@ bool CZntrMngr::SetPrgStale(bool bStale)
         return true;
     m_bPrgStale = bStale;
     const CString strEntry = PrgStaleEntry();
+    const bool bNoneKept = !strEntry.IsEmpty() && HeldForThisRunOnly(strEntry);
     if (strEntry.IsEmpty() || KeepEntry(strEntry, bStale))
         return true;
-    if (bStale)
+    // A hold that ended and only this run kept ends with it. One the registry values keep comes
+    // back at the next start and keeps the links off although the unit's program fits.
+    if (!bStale && bNoneKept)
     {
-        TellPrgStaleUnkept();
-        return false;
+        g_logErrorAct.Write("Die Registrierung nimmt nicht an, dass die Verknüpfungen der Zentrale wieder "
+                            "eingeschaltet werden dürfen.");
+        return true;
     }
-    // Kept for the project file, the hold comes back at the next start: safe, and ended by the
-    // next program that goes out.
-    g_logErrorAct.Write("Die Registrierung nimmt nicht an, dass die Verknüpfungen der Zentrale wieder eingeschaltet "
-                        "werden dürfen.");
-    return true;
+    CString sNote = bStale ? PrgStaleUnkeptNote() : PrgStaleEndUnkeptNote();
+    Notify(2, 1, &sNote); // commissioning's log
+    TellPrgStaleUnkept(sNote);
+    return false;
 }
 
 bool CZntrMngr::ReadPrgStale()
@@ -331,7 +342,7 @@ bool CZntrMngr::CopyPrgStale(const CString& strFrom, const CString& strTo)
     const bool bStale = ReadEntry(PrgStaleEntryOf(strFrom));
     if (KeepEntry(PrgStaleEntryOf(strTo), bStale) || !bStale)
         return true;
-    TellPrgStaleUnkept();
+    TellPrgStaleUnkept(PrgStaleUnkeptNote());
     return false;
 }
 
@@ -352,9 +363,19 @@ CString CZntrMngr::PrgStaleUnkeptNote()
     return s;
 }
 
-void CZntrMngr::TellPrgStaleUnkept()
+CString CZntrMngr::PrgStaleEndUnkeptNote()
 {
-    const CString sNote = PrgStaleUnkeptNote();
+    CString s;
+    s.Format("Die Registrierung nimmt nicht an, dass die Verknüpfungen der Zentrale wieder eingeschaltet werden dürfen "
+             "(Datei %s).\nBeim nächsten Start des Programms bleiben die Verknüpfungen der Anlage deshalb "
+             "abgeschaltet, bis die Inbetriebnahme wiederholt wird. Geben Sie die Datei zum Schreiben frei, bevor "
+             "Sie die Inbetriebnahme wiederholen.",
+             NPlat::ProfileFile().GetString());
+    return s;
+}
+
+void CZntrMngr::TellPrgStaleUnkept(const CString& sNote)
+{
     g_logErrorAct.Write(sNote);
     g_logUserInfo.Write(sNote);
     NPlat::MessageBox(nullptr, sNote, "Warnung", MB_OK | MB_ICONWARNING);

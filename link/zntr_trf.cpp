@@ -5,6 +5,7 @@
 
 #include "framework/crc16.h"
 #include "framework/logfile.h"
+#include "link/busy_guard.h"
 #include "link/prot_dp.h"
 #include "link/zntr_lines.h"
 #include "link/zntr_mngr.h"
@@ -23,25 +24,6 @@ constexpr UINT WM_TRF_STEP = WM_APP + 0x0541;
 constexpr int TICKS_MAX = 18000;
 constexpr int STEP_CLOCK = 0x0001; // the clock was set during this connection
 constexpr int STEP_ONCE = 0x1000;  // state 3 has run
-
-// Clears the flag when the step ends, also by an exception.
-class CBusyGuard
-{
-  public:
-    explicit CBusyGuard(bool& b) : m_b(b)
-    {
-        m_b = true;
-    }
-    ~CBusyGuard()
-    {
-        m_b = false;
-    }
-    CBusyGuard(const CBusyGuard&) = delete;
-    CBusyGuard& operator=(const CBusyGuard&) = delete;
-
-  private:
-    bool& m_b;
-};
 
 // The module data of the open project's module manager (none without a project).
 class CMldrMngrData : public IZntrMldrData

@@ -123,13 +123,14 @@ void CZntrTrf::VrknAnswer()
     case eAckOk:
         m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
         m_z.m_bTrfAcked = 1;
-        // The unit holds the program as the project's bus has it now.
-        m_z.SetPrgStale(false);
         if (IZntrVrknPrg* pPrg = GetZntrVrknPrg())
             pPrg->OnUploadAcked();
         m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_7;
         Wait(3);
         Status(VRKN_OK);
+        // The unit holds the program as the project's bus has it now; last, as a box may tell
+        // that the registry values keep the hold.
+        m_z.SetPrgStale(false);
         break;
     case eAckRefused:
         VrknFailed(eFailRefused);

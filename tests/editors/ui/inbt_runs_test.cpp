@@ -22,6 +22,7 @@
 #include "tests/maintenance/compiled_programs.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/ui/dialog_driver.h"
 
 #include <QDir>
@@ -328,6 +329,18 @@ class InbtStaleBus : public InbtRuns
         m_sim.SetModule(2, 101, "TIRL");
         ASSERT_FALSE(m_sim.LinksOff());
         m_boxes.AnswerAlways(IDOK);
+    }
+    void TearDown() override
+    {
+        NPlat::SetProfileFolder(m_profileDir.path().toUtf8().constData());
+        InbtRuns::TearDown();
+    }
+    // The registry values refuse every write: their file is a folder.
+    void BlockRegistryValues()
+    {
+        const QString strBlocked = m_profileDir.filePath("blocked.ini");
+        ASSERT_TRUE(QDir().mkpath(strBlocked));
+        NPlat::SetProfileFile(strBlocked.toUtf8().constData());
     }
     // Whether "manual 0" comes before the first program upload among the lines.
     static bool OnBeforeProgram(const std::vector<std::string>& sent)
@@ -676,15 +689,8 @@ class InbtStaleUnkept : public InbtStaleProgram
     void SetUp() override
     {
         InbtStaleBus::SetUp();
-        const QString strBlocked = m_profileDir.filePath("blocked.ini");
-        ASSERT_TRUE(QDir().mkpath(strBlocked));
-        NPlat::SetProfileFile(strBlocked.toUtf8().constData());
+        ASSERT_NO_FATAL_FAILURE(BlockRegistryValues());
         ASSERT_NO_FATAL_FAILURE(MakeStale());
-    }
-    void TearDown() override
-    {
-        NPlat::SetProfileFolder(m_profileDir.path().toUtf8().constData());
-        InbtStaleProgram::TearDown();
     }
 };
 
@@ -706,6 +712,94 @@ TEST_F(InbtStaleUnkept, TellsTheUserAndHoldsForThisRun)
     ASSERT_NO_FATAL_FAILURE(Synchronise());
     EXPECT_THAT(Sent(), ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
     EXPECT_TRUE(m_sim.LinksOff());
+}
+
+// The box that tells the hold is not kept comes while "Durchführen" stores the update; the
+// dialog's timer goes on while the user reads it. The run waits at its step: the modules are
+// updated once, and once the box is closed the run goes on to the program's upload.
+TEST_F(InbtStaleBus, UnkeptBoxHoldsTheRunWhileTheTimerGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(BlockRegistryValues());
+    const std::string strNote = "konnte nicht gespeichert werden";
+    const std::size_t nBefore = m_sim.Received().size();
+    CInbtDlg dlg;
+    int nTicksInBox = 0;
+    int nStepAtBox = -1;
+    std::vector<int> stepsInBox;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return BoxTexts(m_boxes).find("angehalten") != std::string::npos; }))
+            << LogText();
+        const NPlat::MsgBoxHandler answer = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs& a) {
+            // The user reads the box for a few seconds.
+            if (nTicksInBox == 0 && a.text.Str().find(strNote) != std::string::npos)
+                for (nStepAtBox = m_pInbt->GetStep(); nTicksInBox < 40; ++nTicksInBox)
+                {
+                    TickUntil(dlg, [] { return true; }, 1);
+                    stepsInBox.push_back(m_pInbt->GetStep());
+                }
+            return answer(a);
+        });
+        NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
+        TickUntil(dlg, [&] {
+            const int n = m_pInbt->GetResult();
+            return n == CInbtDlg::ePhaseComplete || n == CInbtMngr::eResFailed;
+        });
+        NPlat::SetMessageBoxHandler(answer);
+        EXPECT_EQ(m_pInbt->GetResult(), CInbtDlg::ePhaseComplete) << LogText() << BoxTexts(m_boxes);
+        EXPECT_THAT(BoxTexts(m_boxes), HasSubstr("erfolgreich durchgeführt")) << BoxTexts(m_boxes);
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    ASSERT_EQ(nTicksInBox, 40) << BoxTexts(m_boxes);
+    EXPECT_THAT(stepsInBox, ::testing::Each(nStepAtBox)) << "the run stepped on while the box was open";
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("Melder werden aktualisiert"), log.rfind("Melder werden aktualisiert")) << log;
+    EXPECT_THAT(log, HasSubstr(strNote));
+    EXPECT_EQ(BusTable(), "0000301:Tirl@1 101:Tirl@2");
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    const std::vector<std::string> sent = SentSince(nBefore);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "scan a"), 1) << m_sim.TranscriptText();
+    EXPECT_EQ(ProgramReceived(), ProgramCompiled()) << m_sim.TranscriptText();
+    EXPECT_FALSE(OnBeforeProgram(sent)) << m_sim.TranscriptText();
+    EXPECT_FALSE(m_sim.LinksOff());
+}
+
+// The hold was kept; then its file became one the user cannot write. A run to its end sends the
+// program and switches the links on, but the hold stays in the file, and the next start would
+// keep the links off: the user learns it at once, by a box, the commissioning log and the user
+// log.
+TEST_F(InbtStaleProgram, HoldEndedButItsFileIsReadOnlyTellsTheUser)
+{
+    const QString strProfile = QString::fromUtf8(NPlat::ProfileFile().GetString());
+    const auto fileText = [strProfile] {
+        QFile f(strProfile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("unreadable");
+    };
+    const std::string strEntry = "Links%20Held%20Off";
+    ASSERT_THAT(fileText(), HasSubstr(strEntry));
+    ASSERT_TRUE(QFile::setPermissions(strProfile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (const QTemporaryDir* pDir : {&m_profileDir, &m_logDir, &m_dir})
+        ASSERT_TRUE(NTest::GiveToOrdinaryUser(pDir->path().toStdString()));
+    NTest::RunAsOrdinaryUser([&] {
+        const std::string strNote = "Die Registrierung nimmt nicht an, dass die Verknüpfungen der Zentrale wieder "
+                                    "eingeschaltet werden dürfen";
+        const int nBoxes = m_boxes.Count();
+        ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+        ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        EXPECT_FALSE(m_sim.LinksOff()) << m_sim.TranscriptText();
+        EXPECT_FALSE(m_pZntr->GetPrgStale());
+        EXPECT_THAT(fileText(), HasSubstr(strEntry)) << "the file took the write after all";
+        ASSERT_EQ(m_boxes.Count(), nBoxes + 1) << BoxTexts(m_boxes);
+        EXPECT_EQ(m_boxes.Last().caption.Str(), "Warnung");
+        EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr(strNote));
+        EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr(strProfile.toStdString()));
+        EXPECT_THAT(m_boxes.Last().text.Str(), HasSubstr("bleiben die Verknüpfungen der Anlage deshalb abgeschaltet"));
+        EXPECT_THAT(LogText(), HasSubstr(strNote));
+        QFile userLog(QString::fromUtf8(g_logUserInfo.GetPath().GetString()));
+        ASSERT_TRUE(userLog.open(QIODevice::ReadOnly));
+        EXPECT_THAT(QString::fromLatin1(userLog.readAll()).toStdString(), HasSubstr(strNote));
+    });
 }
 
 struct SRefusedCase
