@@ -156,7 +156,11 @@ bool DeleteProjectFile(const CString& strPath)
         return false;
     for (const char* side : kSideFiles)
         RemoveIfThere(fs::path(path.string() + side));
-    CZntrMngr::ForgetPrgStale(ec ? strPath : CString(named.string().c_str()));
+    // A link to the file went: the file it named stays, and so does its hold.
+    if (ec)
+        CZntrMngr::ForgetPrgStale(strPath);
+    else if (!fs::exists(named, ec) && !ec)
+        CZntrMngr::ForgetPrgStale(CString(named.string().c_str()));
     return true;
 }
 
