@@ -273,6 +273,8 @@ bool CProt_DP::PumpLine(std::int64_t now)
 {
     // Lines that arrived before the next line is written cannot be its answer: they are
     // handled first, against the command that was pending when they came.
+    if (m_nCmdIn != m_nCmdOut)
+        TakeArrived(now);
     if (m_nRecvPending != 0)
     {
         m_tHandled = now;
@@ -450,6 +452,20 @@ void CProt_DP::OnReceive(WPARAM wEvent, LPARAM)
         ReceiveLine(buf, n, NPlat::Now());
     else
         ReceiveRaw(buf, n);
+}
+
+void CProt_DP::TakeArrived(std::int64_t now)
+{
+    if (m_nProtocol != PROT_PC || !m_pPort || !m_pPort->IsOpen())
+        return;
+    BYTE buf[READ_MAX + 1];
+    for (int nReads = 0; nReads < 16; ++nReads)
+    {
+        const int n = m_pPort->Read(buf, READ_MAX);
+        if (n <= 0)
+            return;
+        ReceiveLine(buf, n, now);
+    }
 }
 
 void CProt_DP::ReceiveLine(const BYTE* pBuf, int nLen, std::int64_t now)

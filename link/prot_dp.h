@@ -393,6 +393,9 @@ class CProt_DP : public CMsgTarget
     void StepSeq();
 
     void ReceiveLine(const BYTE* pBuf, int nLen, std::int64_t now);
+    // What the port holds is taken before a line is written, so that a report already sent
+    // (a restart banner) is handled before the line it may make void.
+    void TakeArrived(std::int64_t now);
     void StoreCollected();
     void StoreStaleLine(std::int64_t now);
     void ReceiveRaw(const BYTE* pBuf, int nLen);

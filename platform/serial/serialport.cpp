@@ -324,6 +324,14 @@ int CSerialPort::Read(void* pBuf, int nMax)
     m_p->bRecvPosted = false;
     if (!p.isOpen() || nMax <= 0)
         return 0;
+    // What the device holds but the event loop has not fetched yet has arrived too.
+    if (p.bytesAvailable() == 0 && !p.waitForReadyRead(0))
+    {
+        p.clearError(); // the wait's time-out is no fault of the line
+        return 0;
+    }
+    if (!p.isOpen())
+        return 0;
     const qint64 n = p.read(static_cast<char*>(pBuf), nMax);
     if (p.bytesAvailable() > 0)
         m_p->PostRecv(); // more is waiting: one further event

@@ -529,3 +529,28 @@ TEST_P(WrtnOwedRefusedAndCut, RefusalBoundedAndTheLogoutGoesWhenTheCableIsBack)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The unit restarts and its banner waits unread in the port when the run takes its next step:
+// the step must not switch or mark under the login the restart ended. Tried before each of the
+// run's first steps.
+
+class WrtnOwedBannerUnread : public WrtnOwedPlant, public ::testing::WithParamInterface<int>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(BeforeStep, WrtnOwedBannerUnread, ::testing::Range(1, 9));
+
+TEST_P(WrtnOwedBannerUnread, NothingIsSwitchedBeforeTheNewLogin)
+{
+    Begin({2, 1, 2, 2, 8});
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    for (int i = 0; i < GetParam(); ++i)
+        Tick();
+    m_sim.SendRestart();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(60);
+
+    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
+    ExpectPlantBack();
+}
