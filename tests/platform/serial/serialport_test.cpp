@@ -164,8 +164,6 @@ TEST_F(SerialPortPty, WriteLeavesArrivalsToTheirEvent)
         ASSERT_TRUE(m_pty.Send("OK\r\n"));
         ::usleep(10000); // the answer has arrived at the device
         ASSERT_TRUE(port.Write("update 1\r\n", 10));
-        char buf[16];
-        EXPECT_EQ(port.Read(buf, sizeof buf), 0) << "read by the write";
         ASSERT_TRUE(NTest::PumpUntil([&] { return reader.m_data.size() >= 4u * (i + 1); }, WAIT_MS));
     }
     NTest::PumpFor(20);
@@ -174,6 +172,41 @@ TEST_F(SerialPortPty, WriteLeavesArrivalsToTheirEvent)
     std::string sent;
     NTest::PumpUntil([&] { return (sent += m_pty.ReadAvailable()).size() >= 200; }, WAIT_MS);
     EXPECT_EQ(sent.size(), 200u);
+}
+
+// A read takes what the device holds before the event loop has fetched it (the engine reads
+// before it writes, so that a report already sent is handled first); the event that follows
+// finds nothing, which is no fault of the line.
+TEST_F(SerialPortPty, ReadTakesWhatArrivedBeforeTheEventLoopRan)
+{
+    CSerialPort port;
+    ASSERT_EQ(port.Open(7), EOpenResult::Ok);
+    ASSERT_TRUE(port.Setup(9600, 8, EParity::None, 1));
+    CReader reader(port);
+    port.SetEventTarget(reader.GetSafeHwnd());
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_TRUE(m_pty.Send("QMT/S\r\n"));
+        ::usleep(10000); // at the device, the event loop not run
+        char buf[32];
+        std::string got;
+        for (int n = 0; got.size() < 7 && n < 100; ++n)
+        {
+            const int nRead = port.Read(buf, sizeof buf);
+            got.append(buf, static_cast<std::size_t>(std::max(nRead, 0)));
+            if (nRead <= 0)
+                ::usleep(1000);
+        }
+        EXPECT_EQ(got, "QMT/S\r\n");
+        NTest::PumpFor(5);
+    }
+    NTest::PumpFor(20);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(reader.m_nErrors, 0);
+    EXPECT_EQ(reader.m_data, "") << "taken twice";
+    char buf[8];
+    EXPECT_EQ(port.Read(buf, sizeof buf), 0);
+    EXPECT_TRUE(port.IsOpen());
 }
 
 TEST_F(SerialPortPty, MoreThanOneReadWorthKeepsEventsComing)
