@@ -456,3 +456,61 @@ TEST_F(BACnetDlgTest, CancelledEventsDialogKeepsTheChoicesAndTheBits)
 }
 
 } // namespace
+
+namespace
+{
+
+// Two rows whose identifiers differ only in case or in the blanks around them, as an older file
+// holds them, each with its own object: the description typed into one row of the list is stored
+// for that row and its object, and the other row keeps its own.
+TEST_F(BACnetDlgTest, RowsDifferingOnlyInBlanksKeepTheirOwnDescriptions)
+{
+    const struct
+    {
+        const char* pszName;
+        const char* pszFirst;
+        const char* pszSecond;
+    } cases[] = {
+        {"nbsp", "Tür", "Tür\u00A0"},
+        {"blank", "Tür", "Tür "},
+        {"case", "Tür", "TÜR"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Exec("DELETE FROM MelderEA WHERE MelderEAID IN (40, 41)");
+        Exec("DELETE FROM MelderS WHERE MelderID = 4");
+        AddModule(4, "0000044", "Pelzan", 3);
+        AddRow(40, "0000044", "E", c.pszFirst, 1);
+        AddRow(41, "0000044", "E", c.pszSecond, 2);
+        {
+            CBACnetMngr mngr;
+            ASSERT_TRUE(mngr.OnReassignObjects());
+        }
+        Exec("UPDATE MelderEA SET BACobjectDesc = 'erste Tür Nord', BACalarmVal = 0 WHERE MelderEAID = 40");
+        Exec("UPDATE MelderEA SET BACobjectDesc = 'zweite Tür Süd', BACalarmVal = -1 WHERE MelderEAID = 41");
+        ASSERT_EQ(Rows("SELECT bac_Name FROM BACnet_Objekte WHERE bac_Name = ? OR bac_Name = ? ORDER BY bac_Id",
+                       {CString(c.pszFirst), CString(c.pszSecond)}),
+                  std::string(c.pszFirst) + ";" + c.pszSecond + ";");
+        std::string strShownSecond;
+        CBACnetDlg dlg;
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            CGrid& grid = dlg.m_grid;
+            const int nFirst = RowOf(grid, c.pszFirst);
+            const int nSecond = RowOf(grid, c.pszSecond);
+            strShownSecond = grid.GetCellTextById(nSecond, CBACnetMngr::eColDescr).Str() + "|" +
+                             grid.GetCellTextById(nSecond, CBACnetMngr::eColAlarm).Str();
+            grid.SetCellTextById(nFirst, CBACnetMngr::eColDescr, "Tür Nord geändert");
+            NTest::ClickButton(w, CBACnetDlg::IDC_SEND);
+            NTest::ClickButton(w, IDCANCEL);
+        });
+        EXPECT_EQ(strShownSecond, "zweite Tür Süd|TRUE") << "the second row shows its own values";
+        EXPECT_EQ(Io(40), "0,7,Tür Nord geändert;") << "the edit of the first row is stored";
+        EXPECT_EQ(Io(41), "-1,7,zweite Tür Süd;") << "the second row keeps its own";
+        EXPECT_EQ(Rows("SELECT bac_Description FROM BACnet_Objekte WHERE bac_Name = ? OR bac_Name = ? ORDER BY bac_Id",
+                       {CString(c.pszFirst), CString(c.pszSecond)}),
+                  "Tür Nord geändert;zweite Tür Süd;");
+    }
+}
+
+} // namespace
