@@ -891,3 +891,57 @@ TEST_F(VrknText, PrintLinesSpellTheConditionInGerman)
 }
 
 } // namespace
+
+namespace
+{
+
+// The file an export wrote, read back: the links name the rows in another case or without the
+// blanks an older file stored around a row's text; they are the file's links as written, so
+// nothing is asked, replaced or deleted, and the program stays the same.
+TEST_F(VrknText, ItsOwnExportReadsBackWhateverTheBlanksOfTheRows)
+{
+    const struct
+    {
+        const char* pszName;
+        const char* pszRowHorn; // the stored text of the output row "Horn"
+        const char* pszRowMk;   // the stored text of the marker "Mk1"
+        const char* pszOut;     // the link's output as stored
+        const char* pszRead;    // the link's operands as stored
+        const char* pszMk;
+    } cases[] = {
+        {"row_nbsp", "Horn\u00A0", "Mk1\u00A0", "Horn", "In1", "Mk1"},
+        {"link_nbsp", "Horn", "Mk1", "Horn\u00A0", "In1\u00A0", "Mk1 "},
+        {"case", "Horn", "MK1", "HORN", "in1", "mk1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Exec("DELETE FROM vksF_VrknStack");
+        Exec("DELETE FROM vkoF_VrknAusg");
+        Exec("DELETE FROM vkF_Vrkn");
+        Exec("UPDATE MelderEA SET Bez = ? WHERE Typ = 'A' AND Nr = 1", {CString(c.pszRowHorn)});
+        Exec("UPDATE MelderEA SET Bez = ? WHERE Typ = 'M' AND Nr = 12", {CString(c.pszRowMk)});
+        Store(Link("Alarm", {{"Horn", false}}, "In1 AND NOT Mk1", 7, 10));
+        Store(Link("Licht", {{"Lamp", false}}, "Horn"));
+        Store(Link("Merk", {{"Mk1", false}}, "Door"));
+        Exec("UPDATE vkoF_VrknAusg SET vko_OutKn = ? WHERE vko_OutKn = 'Horn'", {CString(c.pszOut)});
+        Exec("UPDATE vkoF_VrknAusg SET vko_OutKn = ? WHERE vko_OutKn = 'Mk1'", {CString(c.pszMk)});
+        Exec("UPDATE vksF_VrknStack SET vks_ItVal = ? WHERE vks_ItVal = 'In1'", {CString(c.pszRead)});
+        Exec("UPDATE vksF_VrknStack SET vks_ItVal = ? WHERE vks_ItVal = 'Mk1'", {CString(c.pszMk)});
+        Exec("UPDATE vksF_VrknStack SET vks_ItVal = ? WHERE vks_ItVal = 'Horn'", {CString(c.pszOut)});
+        const std::vector<BYTE> program = Program();
+        const std::string file = Export();
+        ASSERT_EQ(file.rfind("error", 0), std::string::npos) << file;
+        const std::string before = Links();
+        NTest::CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDCANCEL);
+        CVrknMngr::TImportResult result;
+        EXPECT_EQ(ImportFile(Path("VK.exp")), "ok");
+        EXPECT_EQ(boxes.Count(), 0) << (boxes.Count() ? boxes.Last().text.Str() : std::string());
+        EXPECT_EQ(Links(), before);
+        EXPECT_EQ(Program(), program);
+        EXPECT_EQ(Export(), file);
+    }
+}
+
+} // namespace
