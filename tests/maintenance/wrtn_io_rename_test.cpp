@@ -321,3 +321,28 @@ TEST_F(WrtnIoRename, ADamperUnderTestKeepsItsNameWhileItsRunExecutes)
 }
 
 } // namespace
+
+namespace
+{
+
+// A damper row stored with a no-break space (as an older file left it), named without it by the
+// group links and in another case by a run's position: renamed in the module editor, the links,
+// their programs and the run's position follow it.
+TEST_F(WrtnIoRename, ARowStoredWithBlanksIsRenamedWithItsLinksAndPositions)
+{
+    Exec("UPDATE MelderEA SET Bez = ? WHERE Bez = 'KlappeA'", {CString("KlappeA\u00A0")});
+    Exec("INSERT INTO Wartung (Cid,Datum,Status,Name) VALUES (1,45000,?,'Lauf')",
+         {COleVariant(static_cast<LONG>(eWrtnStatusNew))});
+    Exec("INSERT INTO Wartungspos (Id,WrtnCid,Klappe) VALUES (1,1,'klappea ')");
+    ASSERT_EQ(Programs(), m_before);
+    RenameInModule("0000001", 'A', 1, "KlappeC");
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE MelderSnr = '0000001' AND Typ = 'A'"), "KlappeC;");
+    EXPECT_EQ(Rows("SELECT Klappe FROM Wartungspos"), "KlappeC;");
+    EXPECT_EQ(GroupNames().find("KlappeA"), std::string::npos) << GroupNames();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM vkoF_VrknAusg WHERE vko_OutKn = 'KlappeA'") +
+                  Rows("SELECT COUNT(*) FROM vksF_VrknStack WHERE vks_ItVal = 'KlappeA'"),
+              "0;0;");
+    EXPECT_EQ(Programs(), m_before);
+}
+
+} // namespace
