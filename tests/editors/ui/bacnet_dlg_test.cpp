@@ -514,3 +514,33 @@ TEST_F(BACnetDlgTest, RowsDifferingOnlyInBlanksKeepTheirOwnDescriptions)
 }
 
 } // namespace
+
+namespace
+{
+
+// The alarm value chosen in the row of "Tür\u00A0" reaches that row, not the row "Tür" an older
+// file holds beside it.
+TEST_F(BACnetDlgTest, AnAlarmValueChosenReachesItsOwnRowBesideABlankVariant)
+{
+    AddModule(4, "0000044", "Pelzan", 3);
+    AddRow(40, "0000044", "E", "Tür", 1);
+    AddRow(41, "0000044", "E", "Tür\u00A0", 2);
+    {
+        CBACnetMngr mngr;
+        ASSERT_TRUE(mngr.OnReassignObjects());
+    }
+    Exec("UPDATE MelderEA SET BACobjectDesc = 'digital input long enough', BACalarmVal = 0, Value = 0 "
+         "WHERE MelderEAID IN (40, 41)");
+    CBACnetDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grid;
+        grid.SetCellTextById(RowOf(grid, "Tür\u00A0"), CBACnetMngr::eColAlarm, "TRUE");
+        NTest::PumpUntil([&] { return Io(41).substr(0, 3) == "-1,"; }, 3000);
+        NTest::PumpFor(500);
+        NTest::PressEscape(w);
+    });
+    EXPECT_EQ(Io(41).substr(0, 3), "-1,");
+    EXPECT_EQ(Io(40).substr(0, 2), "0,") << "the other row keeps its alarm value";
+}
+
+} // namespace
