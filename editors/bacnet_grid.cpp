@@ -14,9 +14,16 @@ using namespace NBACnetDb;
 namespace
 {
 
-// The first row of an identifier bound to "?" as NMldr::IoName of the object's name.
+// The row of an object's name: bound first as NMldr::IoName, then as it stands. The row stored
+// with exactly that text comes first, so that rows an older file left differing only in blanks
+// or case keep their own objects; else the first row of the identifier.
 const std::string c_strBezIs = NMldr::IoNameIsSql("Bez");
-const char* const c_pszFirstRow = " ORDER BY MelderEAID LIMIT 1";
+const char* const c_pszFirstRow = " ORDER BY Bez = ? DESC, MelderEAID LIMIT 1";
+
+CDaoParams NameParams(const CString& strName)
+{
+    return CDaoParams{NMldr::IoName(strName), strName};
+}
 
 const std::array<const char*, 8> c_eventTexts = {"- - -", "O - -", "- F -", "O F -",
                                                  "- - N", "O - N", "- F N", "O F N"};
@@ -88,7 +95,7 @@ TIo ReadIo(const CString& strName)
             ("SELECT Bez,Typ,nr,Value,BACAlarmVal,BACEventEnable,BACobjectDesc,MelderSnr FROM MelderEA WHERE " +
              c_strBezIs + c_pszFirstRow)
                 .c_str(),
-            CDaoParams{NMldr::IoName(strName)});
+            NameParams(strName));
     TIo io;
     if (rs.IsEOF())
         return io;
@@ -212,12 +219,12 @@ BOOL CBACnetMngr::SaveGrid(CGrid* pGrid)
                        "WHERE MelderEAID = (SELECT MelderEAID FROM MelderEA WHERE " +
                        c_strBezIs + c_pszFirstRow + ")")
                           .c_str(),
-                      CDaoParams{Long(bAlarm ? -1 : 0), Long(nEvent), strDescr, NMldr::IoName(strName)});
+                      CDaoParams{Long(bAlarm ? -1 : 0), Long(nEvent), strDescr, NMldr::IoName(strName), strName});
         Db()->Execute(("UPDATE BACnet_Objekte SET bac_Description = ? WHERE bac_Id = (SELECT bac_Id FROM "
                        "BACnet_Objekte WHERE " +
-                       NMldr::IoNameIsSql("bac_Name") + " ORDER BY bac_Id LIMIT 1)")
+                       NMldr::IoNameIsSql("bac_Name") + " ORDER BY bac_Name = ? DESC, bac_Id LIMIT 1)")
                           .c_str(),
-                      CDaoParams{strDescr, NMldr::IoName(strName)});
+                      CDaoParams{strDescr, NMldr::IoName(strName), strName});
     }
     trans.Commit();
     return TRUE;
@@ -236,7 +243,7 @@ BOOL CBACnetMngr::UpdateLiveRow(CGrid* pGrid, int nRow, BOOL* pbAlarm)
     CDaoRecordset rs(Db());
     rs.Open(dbOpenSnapshot,
             ("SELECT MelderEAID,Value,BACAlarmVal FROM MelderEA WHERE " + c_strBezIs + c_pszFirstRow).c_str(),
-            CDaoParams{NMldr::IoName(strName)});
+            NameParams(strName));
     if (rs.IsEOF())
         return FALSE;
     const long nIoId = rs.GetFieldValue(0).ToLong();

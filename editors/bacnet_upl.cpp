@@ -7,7 +7,6 @@
 #include "project/io_rename.h"
 
 #include <string>
-#include <unordered_map>
 
 using namespace NBACnetDb;
 using namespace NZntrArea;
@@ -36,16 +35,15 @@ void PutObjectRecord(TTable& table, int nType, long nInst, int nBus, int nIoNr, 
     table.push_back(static_cast<BYTE>(nBus));
 }
 
-// The alarm value and event-enable bits of the first row of each identifier, by
-// NMldr::IoNameKey of the identifier.
-std::unordered_map<std::string, TAlarm> ReadAlarms()
+// The alarm value and event-enable bits of the rows by their identifiers.
+NMldr::CIoNameMap<TAlarm> ReadAlarms()
 {
-    std::unordered_map<std::string, TAlarm> alarms;
+    NMldr::CIoNameMap<TAlarm> alarms;
     CDaoRecordset rs(Db());
     rs.Open(dbOpenSnapshot, "SELECT Bez,BACalarmVal,BACeventEnable FROM MelderEA ORDER BY MelderEAID");
     for (; !rs.IsEOF(); rs.MoveNext())
-        alarms.emplace(NMldr::IoNameKey(rs.GetFieldValue(0).ToText()),
-                       TAlarm{rs.GetFieldValue(1).ToBool(), static_cast<long>(rs.GetFieldValue(2).ToLong())});
+        alarms.Add(rs.GetFieldValue(0).ToText(),
+                   TAlarm{rs.GetFieldValue(1).ToBool(), static_cast<long>(rs.GetFieldValue(2).ToLong())});
     return alarms;
 }
 
@@ -61,7 +59,7 @@ BOOL CBACnetMngr::OnUplObjectList()
             "SELECT bac_Type,bac_Inst,bac_BusNr,bac_IONr,bac_Name FROM BACnet_Objekte WHERE "
             "bac_Type = ? OR bac_Type = ? ORDER BY bac_Id",
             CDaoParams{Long(eBinaryInput), Long(eBinaryOutput)});
-    const auto alarms = rs.IsEOF() ? std::unordered_map<std::string, TAlarm>() : ReadAlarms();
+    const auto alarms = rs.IsEOF() ? NMldr::CIoNameMap<TAlarm>() : ReadAlarms();
     TTable table;
     for (; !rs.IsEOF(); rs.MoveNext())
     {
@@ -82,9 +80,9 @@ BOOL CBACnetMngr::OnUplObjectList()
             return FALSE;
         }
         // An object whose identifier no row has any more raises no alarm.
-        const auto it = alarms.find(NMldr::IoNameKey(strName));
+        const TAlarm* pAlarm = alarms.Find(strName);
         PutObjectRecord(table, nType, nInst, static_cast<int>(rs.GetFieldValue(2).ToLong()),
-                        static_cast<int>(rs.GetFieldValue(3).ToLong()), it == alarms.end() ? TAlarm() : it->second);
+                        static_cast<int>(rs.GetFieldValue(3).ToLong()), pAlarm ? *pAlarm : TAlarm());
     }
     if (!CanTakeTable(*pZntr, IZntrEdit::eTableBacnet, "die BACnet-Objektliste") ||
         !FitsArea(table, "der BACnet-Objekte"))

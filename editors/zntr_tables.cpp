@@ -10,7 +10,6 @@
 #include "project/mldr_snr.h"
 
 #include <string>
-#include <unordered_map>
 
 using namespace NZntrArea;
 
@@ -98,14 +97,14 @@ CString ListingTail(const TIoRow& row)
     return text;
 }
 
-// The description of the first BACnet object of each name, by NMldr::IoNameKey of the name.
-std::unordered_map<std::string, CString> ReadDescriptions()
+// The descriptions of the BACnet objects by their names.
+NMldr::CIoNameMap<CString> ReadDescriptions()
 {
-    std::unordered_map<std::string, CString> descr;
+    NMldr::CIoNameMap<CString> descr;
     CDaoRecordset rs(g_pDbManager->GetDatabase());
     rs.Open(dbOpenSnapshot, "SELECT bac_Name,bac_Description FROM BACnet_Objekte ORDER BY bac_Id");
     for (; !rs.IsEOF(); rs.MoveNext())
-        descr.emplace(NMldr::IoNameKey(rs.GetFieldValue(0).ToText()), rs.GetFieldValue(1).ToText());
+        descr.Add(rs.GetFieldValue(0).ToText(), rs.GetFieldValue(1).ToText());
     return descr;
 }
 
@@ -142,7 +141,7 @@ bool BuildRowTable(IZntrEdit& zntr, const TRowTable& kind, CListing& listing)
     listing.Clear();
     CDaoRecordset rs(g_pDbManager->GetDatabase());
     rs.Open(dbOpenSnapshot, c_szRowsSql);
-    const auto descriptions = bDescr && !rs.IsEOF() ? ReadDescriptions() : std::unordered_map<std::string, CString>();
+    const auto descriptions = bDescr && !rs.IsEOF() ? ReadDescriptions() : NMldr::CIoNameMap<CString>();
     TTable table;
     int nCounter = 1;
     if (!rs.IsEOF())
@@ -155,8 +154,8 @@ bool BuildRowTable(IZntrEdit& zntr, const TRowTable& kind, CListing& listing)
             CString line;
             if (bDescr)
             {
-                const auto it = descriptions.find(NMldr::IoNameKey(row.strBez));
-                const CString strDescr = it == descriptions.end() ? CString() : it->second;
+                const CString* pDescr = descriptions.Find(row.strBez);
+                const CString strDescr = pDescr ? *pDescr : CString();
                 line.Format(" %2d %04ld  D%07ld  %s  %s  ", nCounter, static_cast<long>(row.nId),
                             static_cast<long>(row.nSnr), Padded(row.strBez, 60).GetString(),
                             Padded(strDescr, 60).GetString());

@@ -7,6 +7,7 @@
 #include "project/vrkn_services.h"
 
 #include <string>
+#include <unordered_map>
 
 namespace NMldr
 {
@@ -27,6 +28,31 @@ std::string IoNamesEqualSql(const char* pszColumn, const char* pszOther);
 // The key under which code that looks up many identifiers keeps them, equal for two texts
 // exactly when IoNameIsSql holds: IoName folded as the collation TVX_NOCASE folds.
 std::string IoNameKey(const CString& strText);
+
+// Values kept by the identifier of the text they belong to. A text finds the first value added
+// with exactly that text, else the first of its identifier: rows an older file left differing
+// only in blanks or case keep their own values, and a name that lost its blanks still finds one.
+template <class T> class CIoNameMap
+{
+  public:
+    void Add(const CString& strText, const T& value)
+    {
+        m_exact.emplace(strText.Str(), value);
+        m_byKey.emplace(IoNameKey(strText), value);
+    }
+    const T* Find(const CString& strText) const
+    {
+        const auto it = m_exact.find(strText.Str());
+        if (it != m_exact.end())
+            return &it->second;
+        const auto itKey = m_byKey.find(IoNameKey(strText));
+        return itKey == m_byKey.end() ? nullptr : &itKey->second;
+    }
+
+  private:
+    std::unordered_map<std::string, T> m_exact;
+    std::unordered_map<std::string, T> m_byKey;
+};
 
 // Why the identifier may not be given to an input, output or marker: it is a word of the link
 // language, which the links would read as that word. Empty when it may be given.
