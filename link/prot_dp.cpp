@@ -456,7 +456,8 @@ void CProt_DP::OnReceive(WPARAM wEvent, LPARAM)
 
 void CProt_DP::TakeArrived(std::int64_t now)
 {
-    if (m_nProtocol != PROT_PC || !m_pPort || !m_pPort->IsOpen())
+    // Within a read being worked through, later bytes would overtake the rest of it.
+    if (m_bInReceive || m_nProtocol != PROT_PC || !m_pPort || !m_pPort->IsOpen())
         return;
     BYTE buf[READ_MAX + 1];
     for (int nReads = 0; nReads < 16; ++nReads)
@@ -465,10 +466,26 @@ void CProt_DP::TakeArrived(std::int64_t now)
         if (n <= 0)
             return;
         ReceiveLine(buf, n, now);
+        // Handled read by read, so that the receive ring never overflows here.
+        if (m_nRecvPending != 0)
+        {
+            m_tHandled = now;
+            m_bHandled = true;
+            OnAnswer();
+        }
     }
 }
 
 void CProt_DP::ReceiveLine(const BYTE* pBuf, int nLen, std::int64_t now)
+{
+    const bool bOuter = !m_bInReceive;
+    m_bInReceive = true;
+    ReceiveBytes(pBuf, nLen, now);
+    if (bOuter)
+        m_bInReceive = false;
+}
+
+void CProt_DP::ReceiveBytes(const BYTE* pBuf, int nLen, std::int64_t now)
 {
     StoreStaleLine(now);
     for (int i = 0; i < nLen; ++i)

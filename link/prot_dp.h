@@ -393,6 +393,7 @@ class CProt_DP : public CMsgTarget
     void StepSeq();
 
     void ReceiveLine(const BYTE* pBuf, int nLen, std::int64_t now);
+    void ReceiveBytes(const BYTE* pBuf, int nLen, std::int64_t now);
     // What the port holds is taken before a line is written, so that a report already sent
     // (a restart banner) is handled before the line it may make void.
     void TakeArrived(std::int64_t now);
@@ -455,6 +456,7 @@ class CProt_DP : public CMsgTarget
     int m_nDiscCount = 0;       // disconnect countdown
     std::int64_t m_tDiscStart = 0;
     bool m_bInPump = false;
+    bool m_bInReceive = false; // ReceiveLine works through a read: nothing more is taken meanwhile
     bool m_bHandled = false; // m_tHandled is set
     std::int64_t m_tHandled = 0;
     int m_nCurSlot = 0;
