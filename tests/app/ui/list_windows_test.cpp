@@ -866,4 +866,67 @@ TEST_F(ListWindows, GroupDialogOnTheSmallestScreen)
     EXPECT_TRUE(bDone);
 }
 
+// The group dialog on the smallest screen: the entries of its pick lists and its dampers, as the
+// project names them, show far enough to tell them apart (each list shows the widest of its
+// entries that differ only at their end).
+TEST_F(ListWindows, GroupDialogListsTellTheirEntriesApartOnTheSmallestScreen)
+{
+    const HWND hMain = m_app->m_pMainWnd->GetSafeHwnd();
+    bool bDone = false;
+    DriveNextModal([&](QWidget* w) {
+        w->resize(kScreenWidth, kScreenHeight);
+        PumpFor(50);
+        auto* pDlg = dynamic_cast<CWrtnGrpDlg*>(CWnd::FromWidget(w));
+        ASSERT_NE(pDlg, nullptr);
+        const auto cut = [](const CGrid& grid) {
+            std::vector<std::string> texts;
+            for (int r = 1; r < grid.GetRowCount(); ++r)
+            {
+                const std::string text = grid.GetCellText(r, 1).Str();
+                if (!TextFitsArea(grid, text.c_str()))
+                    texts.push_back(text);
+            }
+            return texts;
+        };
+        for (const CGrid* pGrid : {&pDlg->m_grFree, &pDlg->m_grInputs, &pDlg->m_grDampers})
+        {
+            EXPECT_EQ(cut(*pGrid), std::vector<std::string>{})
+                << "grid " << pGrid->GetDlgCtrlID() << " at " << pGrid->GetWidget()->width() << " px";
+        }
+        SavePicture(w, "probe_wrtn_grp_dlg_1280x800");
+        ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+        bDone = true;
+    });
+    m_app->Windows().wrtnGrpDlg(hMain, m_nGroupId);
+    EXPECT_TRUE(bDone);
+}
+
+// The link editor at its smallest size: its pick lists tell their entries apart.
+TEST_F(ListWindows, LinkEditorListsTellTheirEntriesApartAtItsSmallestSize)
+{
+    bool bDone = false;
+    DriveNextModal([&](QWidget* w) {
+        w->resize(w->minimumSize().expandedTo(w->minimumSizeHint()));
+        PumpFor(50);
+        auto* pDlg = dynamic_cast<CVrknDlg*>(CWnd::FromWidget(w));
+        ASSERT_NE(pDlg, nullptr);
+        for (const CGrid* pGrid : {&pDlg->m_grFree, &pDlg->m_grInputs})
+        {
+            std::vector<std::string> cut;
+            for (int r = 1; r < pGrid->GetRowCount(); ++r)
+                if (const std::string text = pGrid->GetCellText(r, 1).Str(); !TextFitsArea(*pGrid, text.c_str()))
+                    cut.push_back(text);
+            EXPECT_EQ(cut, std::vector<std::string>{})
+                << "grid " << pGrid->GetDlgCtrlID() << " at " << pGrid->GetWidget()->width() << " px, window "
+                << w->width() << " x " << w->height();
+        }
+        SavePicture(w, "probe_vrkn_dlg_smallest");
+        ClickButton(w, CVrknDlg::IDC_EXIT);
+        bDone = true;
+    });
+    m_app->Windows().vrknDlg();
+    PumpFor(100);
+    EXPECT_TRUE(bDone);
+}
+
 } // namespace

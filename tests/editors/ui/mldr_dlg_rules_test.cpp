@@ -519,6 +519,18 @@ const SIoCase kIoCases[] = {
      {},
      {},
      "0000011.E1;0000011.E2;0000011.E3;"},
+    // Blanks only, a no-break space among them, are no identifier either.
+    {"blanks_only",
+     {{1, "   "}, {2, "\xC2\xA0 "}},
+     {"0000011.E1", "0000011.E2"},
+     {{1, "Taster 1"}, {2, "Taster 2"}},
+     "Taster 1;Taster 2;0000011.E3;"},
+    // All three emptied, one of them given another's identifier on the way.
+    {"all_emptied_one_taken",
+     {{1, ""}, {3, ""}, {2, "0000011.E3"}},
+     {"0000011.E1", "0000011.E3"},
+     {{1, "Taster 1"}, {2, "Taster 2"}, {3, "Taster 3"}},
+     "Taster 1;Taster 2;Taster 3;"},
 };
 
 INSTANTIATE_TEST_SUITE_P(IoGrid, EmptiedIdentifiers, ::testing::ValuesIn(kIoCases),
