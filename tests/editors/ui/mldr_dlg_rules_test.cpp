@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -535,5 +536,51 @@ const SIoCase kIoCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(IoGrid, EmptiedIdentifiers, ::testing::ValuesIn(kIoCases),
                          [](const ::testing::TestParamInfo<SIoCase>& info) { return std::string(info.param.pszName); });
+
+} // namespace
+
+namespace
+{
+
+// The module's location and two identifiers changed (one of them emptied and named again),
+// "&Speichern" with the database refusing the I/O rows: a box, the editor keeps the edits, and
+// neither the module nor its rows nor the links are stored half.
+TEST_F(MldrDlgRulesTest, StoreTheDatabaseRefusesStoresNothingHalf)
+{
+    MakeModule("Tirl", "0000011", 3);
+    StoreLink("Klappe auf", "0000011.E2");
+    const char* const pszAll = "SELECT MelderOrt FROM MelderS";
+    const char* const pszIos = "SELECT MelderEAID,Bez,Norm,EABenutzt FROM MelderEA ORDER BY MelderEAID";
+    const std::string modules = Rows(pszAll);
+    const std::string ios = Rows(pszIos);
+    const std::string links = Rows("SELECT vks_ItVal FROM vksF_VrknStack ORDER BY vks_ItVal");
+    Exec("CREATE TRIGGER refuse_io BEFORE UPDATE ON MelderEA WHEN NEW.Bez = 'Taster 3' "
+         "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDOK, IDOK, IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        TypeIntoCell(dlg.m_mldrGrid, 1, CMldrDlg::COL_ORT, "Neuer Ort");
+        const int nE2 = IoIndex(dlg, "0000011.E2");
+        const int nE3 = IoIndex(dlg, "0000011.E3");
+        TypeIntoCell(dlg.m_ioGrid, nE2, 1, "Taster 2");
+        TypeIntoCell(dlg.m_ioGrid, nE3, 1, "");
+        TypeIntoCell(dlg.m_ioGrid, nE3, 1, "Taster 3");
+        const int nBefore = boxes.Count();
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        NTest::PumpFor(10);
+        EXPECT_EQ(boxes.Count(), nBefore + 1) << "a box says the store failed";
+        if (boxes.Count() > 0)
+            std::cerr << "box: " << boxes.Last().text.Str() << "\n";
+        EXPECT_TRUE(dlg.m_bModified) << "the edits stay";
+        EXPECT_EQ(dlg.m_ioGrid.GetCellTextById(nE2, CMldrDlg::IO_BEZ).Str(), "Taster 2");
+        EXPECT_EQ(Rows(pszAll), modules) << "the module stored half";
+        EXPECT_EQ(Rows(pszIos), ios) << "the rows stored half";
+        EXPECT_EQ(Rows("SELECT vks_ItVal FROM vksF_VrknStack ORDER BY vks_ItVal"), links) << "the links renamed half";
+        AnswerSaveBox(IDCANCEL);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows(pszAll), modules);
+    EXPECT_EQ(Rows(pszIos), ios);
+}
 
 } // namespace
