@@ -874,6 +874,12 @@ TEST_F(ListWindows, GroupDialogListsTellTheirEntriesApartOnTheSmallestScreen)
     const HWND hMain = m_app->m_pMainWnd->GetSafeHwnd();
     bool bDone = false;
     DriveNextModal([&](QWidget* w) {
+        PumpFor(300);
+        const QRect room = w->screen()->availableGeometry();
+        EXPECT_TRUE(room.contains(w->frameGeometry()))
+            << "frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+            << w->frameGeometry().width() << " x " << w->frameGeometry().height() << " on " << room.width() << " x "
+            << room.height();
         w->resize(kScreenWidth, kScreenHeight);
         PumpFor(50);
         auto* pDlg = dynamic_cast<CWrtnGrpDlg*>(CWnd::FromWidget(w));

@@ -584,3 +584,65 @@ TEST_F(MldrDlgRulesTest, StoreTheDatabaseRefusesStoresNothingHalf)
 }
 
 } // namespace
+
+namespace
+{
+
+// Two identifiers emptied, then "&Beenden" (or another module's row clicked) with "&Ja" to
+// storing: refused with one box naming both, the editor stays on the module with its edits.
+class EmptiedAtLeaving : public MldrDlgRulesTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(EmptiedAtLeaving, AreRefusedNamingBothAndTheEditorStays)
+{
+    const bool bOtherRow = GetParam();
+    MakeModule("Tirl", "0000011", 3);
+    MakeModule("Tirl", "0000012", 3);
+    const char* const pszIos = "SELECT MelderEAID,Bez FROM MelderEA ORDER BY MelderEAID";
+    const std::string ios = Rows(pszIos);
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDOK, IDOK, IDOK});
+    bool bOpen = false;
+    int nRowAfter = 0;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        int nModule = 0;
+        for (int r = 1; r < dlg.m_mldrGrid.GetRowCount(); ++r)
+            if (dlg.m_mldrGrid.GetCellTextById(r, CMldrDlg::COL_SNR).Str() == "0000011")
+                nModule = r;
+        ASSERT_GT(nModule, 0);
+        FocusCell(dlg.m_mldrGrid, nModule, CMldrDlg::COL_ORT);
+        NTest::PumpFor(10);
+        TypeIntoCell(dlg.m_ioGrid, IoIndex(dlg, "0000011.E1"), 1, "");
+        TypeIntoCell(dlg.m_ioGrid, IoIndex(dlg, "0000011.E3"), 1, "");
+        AnswerSaveBox(IDOK);
+        if (bOtherRow)
+        {
+            dlg.m_mldrGrid.SetFocus();
+            NTest::Click(dlg.m_mldrGrid.GetWidget(), NTest::CellCenter(dlg.m_mldrGrid, nModule == 1 ? 2 : 1, CMldrDlg::COL_ORT));
+        }
+        else
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        NTest::PumpFor(100);
+        bOpen = w->isVisible();
+        nRowAfter = dlg.m_mldrGrid.GetFocusRow() == nModule ? 1 : 0;
+        ASSERT_EQ(boxes.Count(), 1);
+        const std::string text = boxes.Last().text.Str();
+        EXPECT_NE(text.find("0000011.E1"), std::string::npos) << text;
+        EXPECT_NE(text.find("0000011.E3"), std::string::npos) << text;
+        if (bOpen)
+        {
+            AnswerSaveBox(IDCANCEL);
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        }
+    });
+    EXPECT_TRUE(bOpen) << "the refusal keeps the editor open";
+    EXPECT_EQ(nRowAfter, 1) << "the editor stays on the module";
+    EXPECT_EQ(Rows(pszIos), ios);
+}
+
+INSTANTIATE_TEST_SUITE_P(IoGrid, EmptiedAtLeaving, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "other_row" : "close");
+});
+
+} // namespace
