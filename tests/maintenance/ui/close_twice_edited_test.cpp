@@ -649,6 +649,7 @@ TEST_F(GroupNewLinkLeftWithNo, ShowsNoRowThatIsNotStored)
     NTest::RunModal(dlg, [&](QWidget* w) {
         CGrid& g = dlg.m_grLinks;
         const int nCol = ColOf(g, CWrtnGrpDlg::COL_LINK_NAME);
+        const int nFixed = NTest::RowsWithoutRecord(g);
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_NEW_LINK);
         NTest::PumpFor(10);
         NTest::TypeIntoCell(g, g.GetFocusRow(), nCol, "Neu", false);
@@ -661,6 +662,10 @@ TEST_F(GroupNewLinkLeftWithNo, ShowsNoRowThatIsNotStored)
         NTest::ClickCell(g, NTest::FindRow(g, CWrtnGrpDlg::COL_LINK_NAME, "Hupe"), nCol);
         NTest::PumpFor(100);
         afterSecondClick = Column(g, CWrtnGrpDlg::COL_LINK_NAME);
+        // "Neue &Verknüpfung" again: one new row, not a second.
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_NEW_LINK);
+        NTest::PumpFor(20);
+        EXPECT_EQ(NTest::RowsWithoutRecord(g) - nFixed, 1) << ::testing::PrintToString(Column(g, CWrtnGrpDlg::COL_LINK_NAME));
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
         NTest::PumpFor(100);
     });
