@@ -809,19 +809,21 @@ void CMldrDlg::OnPrintList()
 
 void CMldrDlg::OnExit()
 {
-    if (m_bDispqChanged)
-    {
-        if (MessageBox("Die Zuordnung für DISPQ Module wurde geändert !\n\nMöchten Sie nun die neue Zuordnung an die "
-                       "Zentrale schicken ?",
-                       "Anzeigezuordnung an Zentrale senden", MB_YESNO | MB_ICONQUESTION) == IDYES)
-            OnSendDispqTable();
-        m_bDispqChanged = 0;
-        return;
-    }
-    // A row that cannot be left (its store failed) keeps the editor open with the edits.
-    if (!CanLeaveRow())
-        return;
-    EndDialog(IDOK);
+    RunClose([this] {
+        if (m_bDispqChanged)
+        {
+            if (MessageBox("Die Zuordnung für DISPQ Module wurde geändert !\n\nMöchten Sie nun die neue Zuordnung "
+                           "an die Zentrale schicken ?",
+                           "Anzeigezuordnung an Zentrale senden", MB_YESNO | MB_ICONQUESTION) == IDYES)
+                OnSendDispqTable();
+            m_bDispqChanged = 0;
+            return;
+        }
+        // A row that cannot be left (its store failed) keeps the editor open with the edits.
+        if (!CanLeaveRow())
+            return;
+        EndDialog(IDOK);
+    });
 }
 
 void CMldrDlg::OnOK()

@@ -526,17 +526,15 @@ void CMrkrDlg::OnDelete()
 
 void CMrkrDlg::OnExit()
 {
-    // A close posted again before the first was handled (Escape pressed twice quickly): the
-    // first ended the editor and freed its manager.
-    if (!g_pMrkrMngr)
-        return;
-    // "Abbrechen" on the question keeps the editor open with the edit.
-    if (!CanLeaveRow())
-        return;
-    delete g_pMrkrMngr;
-    g_pMrkrMngr = nullptr;
-    m_bOwnMngr = false;
-    EndDialog(IDOK);
+    RunClose([this] {
+        // "Abbrechen" on the question keeps the editor open with the edit.
+        if (!CanLeaveRow())
+            return;
+        delete g_pMrkrMngr;
+        g_pMrkrMngr = nullptr;
+        m_bOwnMngr = false;
+        EndDialog(IDOK);
+    });
 }
 
 void CMrkrDlg::OnOK()

@@ -901,27 +901,29 @@ void CVrknDlg::SendQuestion()
 
 void CVrknDlg::OnExit()
 {
-    if (!LeaveCard(false))
-        return;
-    if (!m_bSendAnswered)
-        SendQuestion();
-    UpdateData(TRUE);
-    delete g_pVrknMngr;
-    g_pVrknMngr = nullptr;
-    m_bOwnMngr = false;
-    EndDialog(IDOK);
-    CPropCard& prop = GetLivePropCard();
-    prop.m_nVkUnusedOuts = m_nUnusedOuts;
-    try
-    {
-        if (g_pPropMngr && !g_pPropMngr->OnWrite(prop))
-            MessageBox("Die Einstellungen konnten nicht gespeichert werden.", "Fehler", MB_OK | MB_ICONERROR);
-    }
-    catch (const CDaoException& e)
-    {
-        MessageBox("Die Einstellungen konnten nicht gespeichert werden:\n" + e.GetDescription(), "Fehler",
-                   MB_OK | MB_ICONERROR);
-    }
+    RunClose([this] {
+        if (!LeaveCard(false))
+            return;
+        if (!m_bSendAnswered)
+            SendQuestion();
+        UpdateData(TRUE);
+        delete g_pVrknMngr;
+        g_pVrknMngr = nullptr;
+        m_bOwnMngr = false;
+        EndDialog(IDOK);
+        CPropCard& prop = GetLivePropCard();
+        prop.m_nVkUnusedOuts = m_nUnusedOuts;
+        try
+        {
+            if (g_pPropMngr && !g_pPropMngr->OnWrite(prop))
+                MessageBox("Die Einstellungen konnten nicht gespeichert werden.", "Fehler", MB_OK | MB_ICONERROR);
+        }
+        catch (const CDaoException& e)
+        {
+            MessageBox("Die Einstellungen konnten nicht gespeichert werden:\n" + e.GetDescription(), "Fehler",
+                       MB_OK | MB_ICONERROR);
+        }
+    });
 }
 
 void CVrknDlg::OnOK()

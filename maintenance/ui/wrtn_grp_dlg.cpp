@@ -519,11 +519,13 @@ void CWrtnGrpDlg::OnDelete()
 
 void CWrtnGrpDlg::OnExit()
 {
-    if (!LeaveGroup(false) || !LeaveLink())
-        return;
-    delete g_pWrtnGrpMngr;
-    g_pWrtnGrpMngr = nullptr;
-    EndDialog(IDOK);
+    RunClose([this] {
+        if (!LeaveGroup(false) || !LeaveLink())
+            return;
+        delete g_pWrtnGrpMngr;
+        g_pWrtnGrpMngr = nullptr;
+        EndDialog(IDOK);
+    });
 }
 
 void CWrtnGrpDlg::OnOK()

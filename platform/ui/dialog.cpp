@@ -81,6 +81,7 @@ BOOL CDialog::CreateDlg(CWnd* pParentWnd, bool bModal)
     SetParentWnd(m_pParentWnd);
     m_bModal = bModal;
     m_bEnded = false;
+    m_bClosing = false;
     m_nResult = IDCANCEL;
     BindWidget(widget, true, true);
     NDlg::Build(widget, m_res, this);
@@ -141,6 +142,26 @@ void CDialog::EndDialog(int nResult)
         box->done(nResult);
     else
         box->hide();
+}
+
+void CDialog::RunClose(const std::function<void()>& close)
+{
+    if (m_bClosing || m_bEnded)
+        return;
+    // The close may delete the window object.
+    const std::shared_ptr<bool> alive = AliveToken();
+    struct CRelease
+    {
+        const std::shared_ptr<bool>& alive;
+        bool& bClosing;
+        ~CRelease()
+        {
+            if (*alive)
+                bClosing = false;
+        }
+    } release{alive, m_bClosing};
+    m_bClosing = true;
+    close();
 }
 
 BOOL CDialog::OnInitDialog()

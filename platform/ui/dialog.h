@@ -6,6 +6,8 @@
 #include "platform/ui/dlgres.h"
 #include "platform/ui/wnd.h"
 
+#include <functional>
+
 // Messages of dialogs
 inline constexpr UINT DM_GETDEFID = WM_USER + 0;
 inline constexpr UINT DM_SETDEFID = WM_USER + 1;
@@ -72,6 +74,10 @@ class CDialog : public CWnd
     QWidget* CreateWidget(QWidget* parent) override;
     // Makes the window with its controls and runs OnInitDialog.
     BOOL CreateDlg(CWnd* pParentWnd, bool bModal);
+    // Runs close, the window's own close (its exit command, which Escape and the close box post),
+    // unless one runs or the window has ended: a close asked for again meanwhile (handled in the
+    // event loop of a box the first one shows) does nothing. Done or refused, the next one runs.
+    void RunClose(const std::function<void()>& close);
 
     CWnd* m_pParentWnd;
     bool m_bModal = false;
@@ -84,5 +90,6 @@ class CDialog : public CWnd
     const NDlg::CDlgTemplate& m_res;
     int m_nResult = IDCANCEL;
     bool m_bEnded = false;
+    bool m_bClosing = false;
     int m_nDefId = 0;
 };

@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -64,7 +63,7 @@ class CStoreAnswers
 struct SCase
 {
     const char* pszList;
-    int nAnswer; // IDOK "&Ja", IDCANCEL "&Nein"
+    int nAnswer;           // IDOK "&Ja", IDCANCEL "&Nein"
     bool bRefused = false; // the database refuses the store
     int nEscapes = 2;
 };
@@ -215,10 +214,7 @@ TEST_P(CloseTwiceEdited, AsksOnceAndStoresWhatWasShown)
     std::string boxes;
     for (const NPlat::MsgBoxArgs& box : m_boxes.Boxes())
         boxes += box.text.Str() + "\n";
-    RecordProperty("asked", answers.m_nAsked);
-    std::cerr << "shown '" << m_shown << "' asked " << answers.m_nAsked << " closed " << m_bClosed << " stored "
-              << ::testing::PrintToString(stored) << " before " << ::testing::PrintToString(before) << "\n";
-    EXPECT_LE(answers.m_nAsked, c.bRefused ? 2 : 1) << answers.m_nAsked << "the store asked once per close; boxes:\n" << boxes;
+    EXPECT_LE(answers.m_nAsked, c.bRefused ? 2 : 1) << " questions to store; boxes:\n" << boxes;
     if (c.bRefused)
     {
         EXPECT_FALSE(m_bClosed) << "a refused store keeps the window open";
@@ -266,12 +262,12 @@ namespace
 // refused with a box, the window stays, nothing stored; then "&Nein" closes it.
 enum class EGrpWay
 {
-    KeysNewRow,        // Down on the last row, a name typed, Escape
-    SortedNewRow,      // "Neue &Verknüpfung", a name typed, the heading clicked, "&Beenden"
-    EmptiedName,       // Licht's name emptied in its edit, "&Beenden"
+    KeysNewRow,         // Down on the last row, a name typed, Escape
+    SortedNewRow,       // "Neue &Verknüpfung", a name typed, the heading clicked, "&Beenden"
+    EmptiedName,        // Licht's name emptied in its edit, "&Beenden"
     RenamedGroupNewRow, // the group renamed, a new link without outputs, "&Beenden"
-    SortedWithOutput,  // new link with Summer, sorted, "&Beenden": stored as shown
-    OutputsRefused,    // as SortedWithOutput, the database refusing the link's outputs
+    SortedWithOutput,   // new link with Summer, sorted, "&Beenden": stored as shown
+    OutputsRefused,     // as SortedWithOutput, the database refusing the link's outputs
 };
 
 struct SGrpCase
@@ -391,8 +387,6 @@ TEST_P(GroupLinksAtClose, RefusedWithABoxOrStoredAsShown)
     for (const NPlat::MsgBoxArgs& box : m_boxes.Boxes())
         boxes += box.text.Str() + "\n";
     const std::string links = StoredLinks(nGroup);
-    std::cerr << "shown " << ::testing::PrintToString(shown) << "\nasked " << answers.m_nAsked << " closedAtYes "
-              << bClosedAtYes << "\nboxes: " << boxes << "\nlinks " << links << "\ngroup " << GroupRow(nGroup) << "\n";
     if (way == EGrpWay::SortedWithOutput)
     {
         EXPECT_TRUE(bClosedAtYes) << boxes;
@@ -404,8 +398,6 @@ TEST_P(GroupLinksAtClose, RefusedWithABoxOrStoredAsShown)
     EXPECT_FALSE(boxes.empty()) << "the refusal says why";
     EXPECT_EQ(links, linksBefore) << boxes;
     EXPECT_EQ(Rows("SELECT wgv_Kn FROM wgvF_Vrkn WHERE wgv_Kn = 'Neu'"), "") << "no link record without its outputs";
-    // The group's own edits are stored with "&Ja" even though its link is refused.
-    RecordProperty("group", GroupRow(nGroup));
 }
 
 INSTANTIATE_TEST_SUITE_P(GroupDialog, GroupLinksAtClose,
@@ -415,7 +407,9 @@ INSTANTIATE_TEST_SUITE_P(GroupDialog, GroupLinksAtClose,
                                            SGrpCase{"renamed_group_new_row", EGrpWay::RenamedGroupNewRow},
                                            SGrpCase{"sorted_with_output", EGrpWay::SortedWithOutput},
                                            SGrpCase{"outputs_refused", EGrpWay::OutputsRefused}),
-                         [](const ::testing::TestParamInfo<SGrpCase>& info) { return std::string(info.param.pszName); });
+                         [](const ::testing::TestParamInfo<SGrpCase>& info) {
+                             return std::string(info.param.pszName);
+                         });
 
 } // namespace
 
@@ -500,8 +494,6 @@ TEST_P(LinkEditorAtClose, RefusedWithABoxAndNothingStored)
     std::string boxes;
     for (const NPlat::MsgBoxArgs& box : m_boxes.Boxes())
         boxes += box.text.Str() + "\n";
-    std::cerr << "shown " << ::testing::PrintToString(shown) << " asked " << answers.m_nAsked << "\nboxes: " << boxes
-              << "\nstored " << ::testing::PrintToString(Names()) << "\n";
     EXPECT_FALSE(bClosedAtYes);
     EXPECT_FALSE(boxes.empty());
     EXPECT_EQ(Names(), before);
@@ -618,7 +610,6 @@ TEST_F(MarkerEditorRefusedTwice, WithRealBoxesClosesOnceWithTheMarkersAsStored)
     NPlat::SetMessageBoxHandler(std::move(previous));
     EXPECT_TRUE(bClosed) << ::testing::PrintToString(texts);
     EXPECT_EQ(StoredList("SELECT Bez FROM MelderEA WHERE Typ = 'M'"), before);
-    RecordProperty("boxes", ::testing::PrintToString(texts));
 }
 
 } // namespace
@@ -665,13 +656,11 @@ TEST_F(GroupNewLinkLeftWithNo, ShowsNoRowThatIsNotStored)
         // "Neue &Verknüpfung" again: one new row, not a second.
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_NEW_LINK);
         NTest::PumpFor(20);
-        EXPECT_EQ(NTest::RowsWithoutRecord(g) - nFixed, 1) << ::testing::PrintToString(Column(g, CWrtnGrpDlg::COL_LINK_NAME));
+        EXPECT_EQ(NTest::RowsWithoutRecord(g) - nFixed, 1)
+            << ::testing::PrintToString(Column(g, CWrtnGrpDlg::COL_LINK_NAME));
         NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
         NTest::PumpFor(100);
     });
-    std::cerr << "asked " << answers.m_nAsked << "\nafter Nein " << ::testing::PrintToString(afterNo)
-              << "\nafter a second click " << ::testing::PrintToString(afterSecondClick) << "\nstored "
-              << StoredLinks(nGroup) << "\n";
     EXPECT_EQ(std::count(afterSecondClick.begin(), afterSecondClick.end(), "Neu"), 0)
         << "a link given up with \"&Nein\" still shown";
     EXPECT_EQ(StoredLinks(nGroup).find("Neu"), std::string::npos);
