@@ -541,6 +541,8 @@ class CGrid : public CWnd
     int TopColumn(int* pScrolledIn) const;
     // Stretches the columns to the client width, sharing the room among m_stretchTargets.
     void Stretch();
+    // The column shows a text too wide for it elided in the middle (GRIDCOL_ELIDE).
+    bool Elides(int nCol) const;
     // The window's width whose client area, with a vertical bar, is as wide as the columns.
     int WindowWidthFor(int nColumnsWidth) const;
     void OnSetFont(CFont* pFont);

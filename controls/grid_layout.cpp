@@ -362,8 +362,28 @@ void CGrid::Stretch()
             free += give;
         }
     }
+    // Still too wide: the columns that elide their texts give back, the last first, down to
+    // their headings.
+    for (int c = m_nCols - 1; c >= m_nFixedCols && free < 0; --c)
+    {
+        if (!Elides(c))
+            continue;
+        int heading = 0;
+        for (int r = 0; r < m_nFixedRows; ++r)
+            heading = std::max(heading, CellTextWidth(r, c, *Cell(r, c)));
+        int& width = m_colWidths[static_cast<std::size_t>(c)];
+        const int give = std::min(std::max(0, width - heading), -free);
+        width -= give;
+        free += give;
+    }
     UpdateScrollBars();
     InvalidateIfPainting();
+}
+
+bool CGrid::Elides(int nCol) const
+{
+    const CGridColumnDesc* pDesc = m_columns.GetAt(nCol);
+    return pDesc && (pDesc->m_nFlags & GRIDCOL_ELIDE) != 0;
 }
 
 int CGrid::ScrollPos(int nBar) const

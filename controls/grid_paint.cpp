@@ -226,7 +226,7 @@ bool CGrid::PaintDataCell(CDC* pDC, int nRow, int nCol, CRect rect, bool)
     font.CreateFontIndirect(&cell->font.Get());
     CFont* oldFont = pDC->SelectObject(&font);
     rect.DeflateRect(m_nMargin, 0);
-    pDC->DrawText(cell->text, &rect, cell->format | kCellTextFormat);
+    pDC->DrawText(cell->text, &rect, cell->format | kCellTextFormat | (Elides(nCol) ? DT_PATH_ELLIPSIS : 0));
     pDC->SelectObject(oldFont);
     return true;
 }

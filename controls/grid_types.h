@@ -36,6 +36,10 @@ inline constexpr UINT GRIDCOL_READONLY = 1;
 inline constexpr UINT GRIDCOL_CHOICES = 2;
 inline constexpr UINT GRIDCOL_RIGHT = 8;
 inline constexpr UINT GRIDCOL_CENTER = 0x10;
+// A text too wide for the column shows its start and its end with "..." between, so that texts
+// that differ only at their end read apart; a stretched column may then be narrower than its
+// widest text (down to its heading) instead of scrolling sideways.
+inline constexpr UINT GRIDCOL_ELIDE = 0x20;
 
 // Notification codes
 inline constexpr int GRIDN_ROWDELETED = -97;

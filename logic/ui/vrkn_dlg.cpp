@@ -295,8 +295,9 @@ bool CVrknDlg::InitGrids()
         // A double click takes every row shown selected.
         for (auto [pGrid, nGuiId] : {std::pair<CGrid*, int>{&m_grFree, COL_FREE}, {&m_grInputs, COL_INPUT}})
         {
-            pGrid->SetupColumns(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
-                                {new CGridColumnDesc(nGuiId, "Datenpunkt-Kennung", 0, 0, GRIDCOL_READONLY), nullptr});
+            pGrid->SetupColumns(
+                GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
+                {new CGridColumnDesc(nGuiId, "Datenpunkt-Kennung", 0, 0, GRIDCOL_READONLY | GRIDCOL_ELIDE), nullptr});
             pGrid->Allow({.bSeveralRows = true});
             pGrid->KeepHeadingsInView();
         }

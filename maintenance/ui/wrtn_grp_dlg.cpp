@@ -251,10 +251,11 @@ BOOL CWrtnGrpDlg::OnInitDialog()
     m_nGrpId = m_group.m_nId;
     try
     {
-        m_grDampers.SetupColumns(GRIDF_ROWSELECT | GRIDF_SELECTSORT,
-                                 {new CGridColumnDesc(COL_OBJ, "Objektname", MAX_NAME, 0, GRIDCOL_READONLY),
-                                  new CGridColumnDesc(COL_SNR, "Seriennr.", MAX_NAME, 0, GRIDCOL_READONLY),
-                                  new CGridColumnDesc(COL_ORT, "Einbauort", MAX_NAME, 0, GRIDCOL_READONLY), nullptr});
+        m_grDampers.SetupColumns(
+            GRIDF_ROWSELECT | GRIDF_SELECTSORT,
+            {new CGridColumnDesc(COL_OBJ, "Objektname", MAX_NAME, 0, GRIDCOL_READONLY | GRIDCOL_ELIDE),
+             new CGridColumnDesc(COL_SNR, "Seriennr.", MAX_NAME, 0, GRIDCOL_READONLY),
+             new CGridColumnDesc(COL_ORT, "Einbauort", MAX_NAME, 0, GRIDCOL_READONLY | GRIDCOL_ELIDE), nullptr});
         // The dampers come from the output selection; the Delete key takes the dampers shown
         // selected out as "&Entfernen" does.
         m_grDampers.Allow({.nDeleteKey = IDC_REMOVE, .bSeveralRows = true});

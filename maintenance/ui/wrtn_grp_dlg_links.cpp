@@ -70,7 +70,7 @@ bool CWrtnGrpDlg::SetupLinkGrids()
     {
         // "OK" and a double click take every row shown selected.
         pGrid->SetupColumns(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
-                            {new CGridColumnDesc(nGuiId, pszTitle, 0, 0, GRIDCOL_READONLY), nullptr});
+                            {new CGridColumnDesc(nGuiId, pszTitle, 0, 0, GRIDCOL_READONLY | GRIDCOL_ELIDE), nullptr});
         pGrid->Allow({.bSeveralRows = true});
         pGrid->KeepHeadingsInView();
     }

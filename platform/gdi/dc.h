@@ -120,6 +120,8 @@ class CDC
 
     // Formats: DT_LEFT/CENTER/RIGHT, DT_VCENTER and DT_BOTTOM (with DT_SINGLELINE only),
     // DT_WORDBREAK, DT_SINGLELINE, DT_NOCLIP, DT_CALCRECT, DT_NOPREFIX, DT_END_ELLIPSIS,
+    // DT_PATH_ELLIPSIS (a line too wide keeps its start and its end, "..." between; before
+    // DT_END_ELLIPSIS),
     // DT_EXPANDTABS (tab stops every eight average character widths).
     // Without DT_NOPREFIX "&&" shows "&" and a single "&" is dropped. Answers the text height.
     int DrawText(const CString& text, RECT* rect, UINT nFormat);

@@ -97,6 +97,25 @@ class CLayout
         }
         return line.left(lo) + dots;
     }
+    // The most of the line's start and end, the end as long as the start or one longer, that
+    // fits with "..." between.
+    QString ElideMiddle(const QString& line, int width) const
+    {
+        if (Width(line) <= width)
+            return line;
+        const QString dots = QStringLiteral("...");
+        const auto kept = [&](int n) { return line.left(n / 2) + dots + line.right(n - n / 2); };
+        int lo = 0, hi = static_cast<int>(line.size()) - 1;
+        while (lo < hi)
+        {
+            const int mid = (lo + hi + 1) / 2;
+            if (Width(kept(mid)) <= width)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return kept(lo);
+    }
 
   private:
     int Plain(const QString& s) const
@@ -165,7 +184,10 @@ int CDC::DrawTextDevice(const CString& text, RECT* rect, UINT nFormat, const CFo
                 lines << paragraph;
         }
     }
-    if (nFormat & DT_END_ELLIPSIS)
+    if (nFormat & DT_PATH_ELLIPSIS)
+        for (QString& line : lines)
+            line = layout.ElideMiddle(line, r.Width());
+    else if (nFormat & DT_END_ELLIPSIS)
         for (QString& line : lines)
             line = layout.Elide(line, r.Width());
 

@@ -74,6 +74,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -866,40 +867,59 @@ TEST_F(ListWindows, GroupDialogOnTheSmallestScreen)
     EXPECT_TRUE(bDone);
 }
 
-// The group dialog on the smallest screen: the entries of its pick lists and its dampers, as the
-// project names them, show far enough to tell them apart (each list shows the widest of its
-// entries that differ only at their end).
+// The entries of a list column whose cells paint alike though their texts differ: what a user
+// cannot tell apart. Each row is scrolled into view and painted without focus or selection.
+std::vector<std::string> ReadAlike(CGrid& grid, int nGuiId)
+{
+    int nCol = -1;
+    EXPECT_TRUE(grid.GetColumns().FindById(nGuiId, nCol));
+    grid.SetFocusCell(-1, -1);
+    grid.ResetSelection();
+    std::map<QByteArray, std::set<std::string>> painted;
+    for (int r = 1; r < grid.GetRowCount(); ++r)
+    {
+        grid.EnsureCellVisible(r, nCol);
+        PumpFor(5);
+        CRect rect;
+        if (!grid.GetCellRect(r, nCol, &rect))
+        {
+            ADD_FAILURE() << "row " << r << " not in view";
+            continue;
+        }
+        const QImage cell = grid.GetWidget()->grab(QRect(rect.left, rect.top, rect.Width(), rect.Height())).toImage();
+        const QByteArray bytes(reinterpret_cast<const char*>(cell.constBits()), cell.sizeInBytes());
+        painted[bytes].insert(grid.GetCellText(r, nCol).Str());
+    }
+    std::vector<std::string> alike;
+    for (const auto& [bytes, texts] : painted)
+        if (texts.size() > 1)
+            alike.insert(alike.end(), texts.begin(), texts.end());
+    return alike;
+}
+
+// The group dialog on the smallest screen and the link editor at its smallest size: the entries
+// of their pick lists and the group's dampers, as the project names them, read apart (those that
+// differ only at their end too).
 TEST_F(ListWindows, GroupDialogListsTellTheirEntriesApartOnTheSmallestScreen)
 {
     const HWND hMain = m_app->m_pMainWnd->GetSafeHwnd();
     bool bDone = false;
     DriveNextModal([&](QWidget* w) {
         PumpFor(300);
-        const QRect room = w->screen()->availableGeometry();
-        EXPECT_TRUE(room.contains(w->frameGeometry()))
-            << "frame " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
-            << w->frameGeometry().width() << " x " << w->frameGeometry().height() << " on " << room.width() << " x "
-            << room.height();
         w->resize(kScreenWidth, kScreenHeight);
         PumpFor(50);
         auto* pDlg = dynamic_cast<CWrtnGrpDlg*>(CWnd::FromWidget(w));
         ASSERT_NE(pDlg, nullptr);
-        const auto cut = [](const CGrid& grid) {
-            std::vector<std::string> texts;
-            for (int r = 1; r < grid.GetRowCount(); ++r)
-            {
-                const std::string text = grid.GetCellText(r, 1).Str();
-                if (!TextFitsArea(grid, text.c_str()))
-                    texts.push_back(text);
-            }
-            return texts;
-        };
-        for (const CGrid* pGrid : {&pDlg->m_grFree, &pDlg->m_grInputs, &pDlg->m_grDampers})
+        const std::pair<CGrid*, int> lists[] = {{&pDlg->m_grFree, CWrtnGrpDlg::COL_FREE},
+                                                {&pDlg->m_grInputs, CWrtnGrpDlg::COL_INPUT},
+                                                {&pDlg->m_grDampers, CWrtnGrpDlg::COL_OBJ}};
+        for (const auto& [pGrid, nId] : lists)
         {
-            EXPECT_EQ(cut(*pGrid), std::vector<std::string>{})
+            ASSERT_GT(pGrid->GetRowCount(), 3);
+            EXPECT_EQ(ReadAlike(*pGrid, nId), std::vector<std::string>{})
                 << "grid " << pGrid->GetDlgCtrlID() << " at " << pGrid->GetWidget()->width() << " px";
         }
-        SavePicture(w, "probe_wrtn_grp_dlg_1280x800");
+        SavePicture(w, "list_wrtn_grp_dlg_entries_apart");
         ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
         bDone = true;
     });
@@ -907,7 +927,6 @@ TEST_F(ListWindows, GroupDialogListsTellTheirEntriesApartOnTheSmallestScreen)
     EXPECT_TRUE(bDone);
 }
 
-// The link editor at its smallest size: its pick lists tell their entries apart.
 TEST_F(ListWindows, LinkEditorListsTellTheirEntriesApartAtItsSmallestSize)
 {
     bool bDone = false;
@@ -916,17 +935,16 @@ TEST_F(ListWindows, LinkEditorListsTellTheirEntriesApartAtItsSmallestSize)
         PumpFor(50);
         auto* pDlg = dynamic_cast<CVrknDlg*>(CWnd::FromWidget(w));
         ASSERT_NE(pDlg, nullptr);
-        for (const CGrid* pGrid : {&pDlg->m_grFree, &pDlg->m_grInputs})
+        const std::pair<CGrid*, int> lists[] = {{&pDlg->m_grFree, CVrknDlg::COL_FREE},
+                                                {&pDlg->m_grInputs, CVrknDlg::COL_INPUT}};
+        for (const auto& [pGrid, nId] : lists)
         {
-            std::vector<std::string> cut;
-            for (int r = 1; r < pGrid->GetRowCount(); ++r)
-                if (const std::string text = pGrid->GetCellText(r, 1).Str(); !TextFitsArea(*pGrid, text.c_str()))
-                    cut.push_back(text);
-            EXPECT_EQ(cut, std::vector<std::string>{})
+            ASSERT_GT(pGrid->GetRowCount(), 3);
+            EXPECT_EQ(ReadAlike(*pGrid, nId), std::vector<std::string>{})
                 << "grid " << pGrid->GetDlgCtrlID() << " at " << pGrid->GetWidget()->width() << " px, window "
                 << w->width() << " x " << w->height();
         }
-        SavePicture(w, "probe_vrkn_dlg_smallest");
+        SavePicture(w, "list_vrkn_dlg_entries_apart");
         ClickButton(w, CVrknDlg::IDC_EXIT);
         bDone = true;
     });

@@ -48,14 +48,17 @@ TEST(DrawText, CalcRectLinesBreaksEllipsisAndPrefix)
 {
     const SCalc cases[] = {
         {"abc", 100, DT_SINGLELINE, {30, 16}},
-        {"aa bb cc", 55, DT_WORDBREAK, {50, 32}},                      // "aa bb" / "cc"
-        {"aa bb cc", 55, DT_SINGLELINE, {80, 16}},                     // no breaking on one line
-        {"one\r\ntwo\nthree", 100, 0, {50, 48}},                       // line ends always break without DT_SINGLELINE
-        {"abcdefghij", 60, DT_SINGLELINE | DT_END_ELLIPSIS, {60, 16}}, // "abc..."
-        {"abcdef", 60, DT_SINGLELINE | DT_END_ELLIPSIS, {60, 16}},     // fits: unchanged
-        {"A&B", 100, DT_SINGLELINE, {20, 16}},                         // "&" marks a mnemonic
-        {"A&&B", 100, DT_SINGLELINE, {30, 16}},                        // "&&" shows one "&"
-        {"A&B", 100, DT_SINGLELINE | DT_NOPREFIX, {30, 16}},           // shown as it is
+        {"aa bb cc", 55, DT_WORDBREAK, {50, 32}},                       // "aa bb" / "cc"
+        {"aa bb cc", 55, DT_SINGLELINE, {80, 16}},                      // no breaking on one line
+        {"one\r\ntwo\nthree", 100, 0, {50, 48}},                        // line ends always break without DT_SINGLELINE
+        {"abcdefghij", 60, DT_SINGLELINE | DT_END_ELLIPSIS, {60, 16}},  // "abc..."
+        {"abcdef", 60, DT_SINGLELINE | DT_END_ELLIPSIS, {60, 16}},      // fits: unchanged
+        {"abcdefghij", 60, DT_SINGLELINE | DT_PATH_ELLIPSIS, {60, 16}}, // "a...ij"
+        {"abcdefghij", 65, DT_SINGLELINE | DT_PATH_ELLIPSIS, {60, 16}}, // no half character
+        {"abcdef", 60, DT_SINGLELINE | DT_PATH_ELLIPSIS, {60, 16}},     // fits: unchanged
+        {"A&B", 100, DT_SINGLELINE, {20, 16}},                          // "&" marks a mnemonic
+        {"A&&B", 100, DT_SINGLELINE, {30, 16}},                         // "&&" shows one "&"
+        {"A&B", 100, DT_SINGLELINE | DT_NOPREFIX, {30, 16}},            // shown as it is
         {"", 100, DT_SINGLELINE, {0, 16}},
     };
     const CFixedMeasure measure;
@@ -111,6 +114,26 @@ TEST_F(CDrawTextOnImage, EllipsisKeepsTheTextInsideAndAmpersandIsDrawn)
     const CRect with = Ink("A&B", CRect(10, 5, 190, 30), DT_SINGLELINE | DT_NOPREFIX);
     const CRect without = Ink("A&B", CRect(10, 5, 190, 30), DT_SINGLELINE);
     EXPECT_GT(with.Width(), without.Width() + 4);
+}
+
+TEST_F(CDrawTextOnImage, MiddleEllipsisKeepsTheEndsThatTellTextsApart)
+{
+    // Two texts that differ only at their end, too wide for the rectangle: elided at the end
+    // they read alike, elided in the middle they read apart, inside the rectangle.
+    const CRect rect(10, 5, 110, 30);
+    const auto drawn = [&](const char* text, UINT format) {
+        const CRect ink = Ink(text, rect, DT_SINGLELINE | DT_NOCLIP | format);
+        EXPECT_LE(ink.right, rect.right) << text;
+        EXPECT_GT(ink.right, rect.right - 15) << text;
+        return m_image;
+    };
+    EXPECT_EQ(drawn("Anzeigetableau Feuerwehr.A1", DT_END_ELLIPSIS),
+              drawn("Anzeigetableau Feuerwehr.A2", DT_END_ELLIPSIS));
+    EXPECT_NE(drawn("Anzeigetableau Feuerwehr.A1", DT_PATH_ELLIPSIS),
+              drawn("Anzeigetableau Feuerwehr.A2", DT_PATH_ELLIPSIS));
+    // The start shows too: texts that differ only at their start also read apart.
+    EXPECT_NE(drawn("Anzeigetableau Feuerwehr.A1", DT_PATH_ELLIPSIS),
+              drawn("Bnzeigetableau Feuerwehr.A1", DT_PATH_ELLIPSIS));
 }
 
 TEST(DrawText, TextColourAndOpaqueBackground)

@@ -50,7 +50,11 @@ void CheckGrid(const CGrid& grid, const QWidget* gridWidget, std::vector<std::st
         nColumns += nWidth;
         const std::string title = grid.GetCellText(0, c).Str();
         const int nRoom = Room(grid, nWidth);
-        for (int r = 0; r < grid.GetRowCount(); ++r)
+        // A column that elides its texts in the middle shows its heading whole.
+        const CGridColumnDesc* pDesc = grid.GetColumns().GetAt(c);
+        const bool bElides = pDesc && (pDesc->m_nFlags & GRIDCOL_ELIDE) != 0;
+        const int nRows = bElides ? grid.GetFixedRowCount() : grid.GetRowCount();
+        for (int r = 0; r < nRows; ++r)
         {
             if (grid.GetRowHeight(r) == 0)
                 continue;

@@ -12,7 +12,8 @@ namespace NTest
 {
 
 // What keeps a text of a grid of the window from showing whole, as "grid id, column title: what"
-// (empty when every column shows its texts whole and can be scrolled to).
+// (empty when every column shows its texts whole and can be scrolled to; a column that elides its
+// texts in the middle, its heading).
 std::vector<std::string> CutColumns(QWidget* window);
 
 // What keeps a column from showing its heading and every text whole while the grid shows its
