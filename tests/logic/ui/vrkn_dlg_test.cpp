@@ -404,7 +404,8 @@ TEST_F(VrknDlgTest, PickListsKeepTheirFirstLettersInView)
         {
             CRect client;
             pGrid->GetClientRect(&client);
-            ASSERT_GT(pGrid->GetColumnWidth(1), client.Width() - pGrid->GetColumnWidth(0)) << "wider than the list";
+            // Its long entries elided in the middle: the column keeps to the list.
+            ASSERT_EQ(pGrid->GetColumnWidth(1), client.Width() - pGrid->GetColumnWidth(0));
         }
         Pick(dlg.m_grInputs, CVrknDlg::COL_INPUT, pszLong);
         Pick(dlg.m_grInputs, CVrknDlg::COL_INPUT, "Taster");
