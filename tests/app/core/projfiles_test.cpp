@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdio>
 #include <deque>
 #include <ostream>
 #include <string>
@@ -653,6 +655,73 @@ TEST_F(CProjectFilesTest, DeletingALinkKeepsTheHoldOfTheFileItNamed)
     ASSERT_TRUE(QFile::exists(m_dir.filePath("alt.mdb")));
     ASSERT_EQ(m_host.InitProject("ALT", Path("alt.mdb").c_str(), FALSE).Get(), 1);
     EXPECT_TRUE(CZntrMngr().GetPrgStale()) << "alt.mdb lost its hold with the deleted link";
+}
+
+// "Speichern unter" onto a link that names another, held project: whichever file ends with the
+// copy has the source's hold, the file with the other project keeps its own.
+TEST_F(CProjectFilesTest, CopyOntoALinkToAHeldProject)
+{
+    MakeProjectFile(Path("ziel.mdb"));
+    ASSERT_EQ(m_host.InitProject("ZIEL", Path("ziel.mdb").c_str(), FALSE).Get(), 1);
+    ASSERT_TRUE(CZntrMngr().SetPrgStale(true));
+    ASSERT_EQ(m_host.InitProject("ALT", Path("alt.mdb").c_str(), FALSE).Get(), 1);
+    ASSERT_FALSE(CZntrMngr().GetPrgStale());
+    ASSERT_TRUE(QFile::link(m_dir.filePath("ziel.mdb"), m_dir.filePath("verweis.mdb")));
+    const QByteArray zielBefore = Bytes(Path("ziel.mdb"));
+    m_chooser.m_answers = {Path("verweis.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDYES, IDOK, IDOK});
+    m_files.OnProjectCopy();
+    std::string told;
+    for (const auto& b : boxes.Boxes())
+        told += b.caption.Str() + ": " + b.text.Str() + "\n";
+    std::printf("boxes:\n%s", told.c_str());
+    const bool bLinkStays = QFileInfo(m_dir.filePath("verweis.mdb")).isSymLink();
+    std::printf("link stays: %d, ziel changed: %d\n", bLinkStays, Bytes(Path("ziel.mdb")) != zielBefore);
+    // The copy went somewhere: its file has no hold (the source has none).
+    if (QFile::exists(m_dir.filePath("verweis.mdb")))
+    {
+        ASSERT_EQ(m_host.InitProject("VERWEIS", Path("verweis.mdb").c_str(), FALSE).Get(), 1);
+        EXPECT_EQ(CZntrMngr().GetPrgStale(), bLinkStays) << "the copy's hold";
+    }
+    ASSERT_EQ(m_host.InitProject("ZIEL", Path("ziel.mdb").c_str(), FALSE).Get(), 1);
+    if (!bLinkStays)
+    {
+        EXPECT_TRUE(CZntrMngr().GetPrgStale()) << "ziel.mdb, untouched, lost its hold";
+    }
+}
+
+// "Speichern unter" onto a link to the open project itself is refused, the hold stays.
+TEST_F(CProjectFilesTest, CopyOntoALinkToItselfRefusedKeepsTheHold)
+{
+    ASSERT_TRUE(CZntrMngr().SetPrgStale(true));
+    ASSERT_TRUE(QFile::link(m_dir.filePath("alt.mdb"), m_dir.filePath("verweis.mdb")));
+    m_chooser.m_answers = {Path("verweis.mdb")};
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDYES, IDOK});
+    m_files.OnProjectCopy();
+    ASSERT_GE(boxes.Count(), 1);
+    EXPECT_NE(boxes.Boxes()[0].text.Find("auf sich selbst"), -1) << boxes.Boxes()[0].text.Str();
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("alt.mdb")));
+    ASSERT_EQ(m_host.InitProject("ALT", Path("alt.mdb").c_str(), FALSE).Get(), 1);
+    EXPECT_TRUE(CZntrMngr().GetPrgStale());
+}
+
+// A project opened through a linked folder and deleted: the file is gone, and so is its hold;
+// a new project under the real name does not inherit it.
+TEST_F(CProjectFilesTest, DeletedThroughALinkedFolderDropsTheHold)
+{
+    ASSERT_TRUE(CZntrMngr().SetPrgStale(true));
+    m_host.CloseOpenProject();
+    ASSERT_TRUE(QFile::link(m_dir.path(), m_dir.filePath("ordner")));
+    const std::string viaFolder = Path("ordner") + "/alt.mdb";
+    ASSERT_EQ(m_host.InitProject("ALT", viaFolder.c_str(), FALSE).Get(), 1);
+    ASSERT_TRUE(CZntrMngr().GetPrgStale());
+    NTest::CMsgBoxAnswerer boxes({IDYES});
+    m_files.OnProjectDelete();
+    ASSERT_FALSE(QFile::exists(m_dir.filePath("alt.mdb")));
+    m_chooser.m_answers = {Path("alt.mdb")};
+    m_files.OnProjectNew();
+    ASSERT_STREQ(m_host.m_name.GetString(), "ALT");
+    EXPECT_FALSE(CZntrMngr().GetPrgStale());
 }
 
 // Two installations (program folders of their own) keep their own registry values: a hold set

@@ -802,6 +802,185 @@ TEST_F(InbtStaleProgram, HoldEndedButItsFileIsReadOnlyTellsTheUser)
     });
 }
 
+// The hold stayed in a file the user could not write; the user did as the box says: the file
+// made writable again and commissioning repeated (the bus as the last run left it). The run
+// sends the program and the links work: the file must not keep the hold for the next start.
+TEST_F(InbtStaleProgram, FileWritableAgainAndTheRunRepeatedEndsTheHold)
+{
+    const QString strProfile = QString::fromUtf8(NPlat::ProfileFile().GetString());
+    const auto fileText = [strProfile] {
+        QFile f(strProfile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("unreadable");
+    };
+    const std::string strEntry = "Links%20Held%20Off";
+    ASSERT_THAT(fileText(), HasSubstr(strEntry));
+    ASSERT_TRUE(QFile::setPermissions(strProfile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (const QTemporaryDir* pDir : {&m_profileDir, &m_logDir, &m_dir})
+        ASSERT_TRUE(NTest::GiveToOrdinaryUser(pDir->path().toStdString()));
+    NTest::RunAsOrdinaryUser([&] {
+        ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+        ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        ASSERT_THAT(BoxTexts(m_boxes), HasSubstr("Geben Sie die Datei zum Schreiben frei"));
+        ASSERT_THAT(fileText(), HasSubstr(strEntry));
+        // As the box asks: the file writable, commissioning repeated.
+        ASSERT_TRUE(QFile::setPermissions(strProfile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                          QFile::ReadOther));
+        m_nBefore = m_sim.Received().size();
+        ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+        ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        ASSERT_TRUE(Uploaded(Sent())) << m_sim.TranscriptText();
+        EXPECT_FALSE(m_sim.LinksOff());
+        EXPECT_THAT(fileText(), ::testing::Not(HasSubstr("=1")))
+            << "the next start reads the hold again and keeps the links off:\n"
+            << fileText();
+    });
+}
+
+// The same with the link editor's "Senden" in place of the repeated commissioning.
+TEST_F(InbtStaleProgram, FileWritableAgainAndTheProgramSentEndsTheHold)
+{
+    const QString strProfile = QString::fromUtf8(NPlat::ProfileFile().GetString());
+    const auto fileText = [strProfile] {
+        QFile f(strProfile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("unreadable");
+    };
+    ASSERT_TRUE(QFile::setPermissions(strProfile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (const QTemporaryDir* pDir : {&m_profileDir, &m_logDir, &m_dir})
+        ASSERT_TRUE(NTest::GiveToOrdinaryUser(pDir->path().toStdString()));
+    NTest::RunAsOrdinaryUser([&] {
+        ASSERT_NO_FATAL_FAILURE(RunConfirmed());
+        ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        ASSERT_TRUE(QFile::setPermissions(strProfile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                          QFile::ReadOther));
+        m_nBefore = m_sim.Received().size();
+        ASSERT_NO_FATAL_FAILURE(LinkEditorSend());
+        ASSERT_TRUE(Uploaded(Sent())) << m_sim.TranscriptText();
+        EXPECT_THAT(fileText(), ::testing::Not(HasSubstr("=1"))) << fileText();
+    });
+}
+
+// The box that tells the ended hold stays in a read-only file comes from the unit's transfer
+// while the commissioning dialog runs; the user reads it for a minute while the dialog's timer
+// goes on. Closed, the run ends as a success: the program went out, the links work.
+TEST_F(InbtStaleProgram, EndUnkeptBoxReadForAMinuteInTheDialog)
+{
+    const bool bSkipRing = false; // the ring-bus test in reverse asked for while the warning is open
+    const QString strProfile = QString::fromUtf8(NPlat::ProfileFile().GetString());
+    ASSERT_TRUE(QFile::setPermissions(strProfile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (const QTemporaryDir* pDir : {&m_profileDir, &m_logDir, &m_dir})
+        ASSERT_TRUE(NTest::GiveToOrdinaryUser(pDir->path().toStdString()));
+    NTest::RunAsOrdinaryUser([&] {
+        ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest(); }, 600));
+        m_pInbt->Reset();
+        const std::size_t nBefore = m_sim.Received().size();
+        CInbtDlg dlg;
+        int nTicksInBox = 0;
+        std::vector<std::string> inBox;
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            const NPlat::MsgBoxHandler answer = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs& a) {
+                if (nTicksInBox == 0 && a.text.Str().find("Geben Sie die Datei") != std::string::npos)
+                    for (; nTicksInBox < 600; ++nTicksInBox)
+                        TickUntil(dlg, [] { return true; }, 1);
+                else if (nTicksInBox > 0 && nTicksInBox < 600)
+                    inBox.push_back(a.text.Str());
+                if (bSkipRing && a.text.Str().find("Gegenrichtung") != std::string::npos && (a.flags & MB_OKCANCEL))
+                    return IDCANCEL;
+                return answer(a);
+            });
+            // The bus is as the last run left it: no halt.
+            NTest::ClickButton(w, CInbtDlg::IDC_START);
+            TickUntil(dlg, [&] {
+                const int n = m_pInbt->GetResult();
+                return n == CInbtDlg::ePhaseComplete || BoxTexts(m_boxes).find("fehlgeschlagen") != std::string::npos;
+            });
+            NPlat::SetMessageBoxHandler(answer);
+            EXPECT_EQ(m_pInbt->GetResult(), CInbtDlg::ePhaseComplete) << LogText() << BoxTexts(m_boxes);
+            NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+        });
+        EXPECT_EQ(nTicksInBox, 600) << BoxTexts(m_boxes);
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        const std::vector<std::string> sent = SentSince(nBefore);
+        EXPECT_THAT(BoxTexts(m_boxes), ::testing::Not(HasSubstr("fehlgeschlagen"))) << LogText();
+        EXPECT_EQ(ProgramReceived(), ProgramCompiled()) << m_sim.TranscriptText();
+        EXPECT_FALSE(OnBeforeProgram(sent)) << m_sim.TranscriptText();
+        EXPECT_FALSE(m_sim.LinksOff()) << m_sim.TranscriptText();
+        std::string s;
+        for (const auto& t : inBox)
+            s += t + "\n";
+        std::printf("boxes while the warning was open:\n%s\nlog:\n%s\n", s.c_str(), LogText().c_str());
+        std::string tail;
+        for (const auto& l : sent)
+            tail += l + "\n";
+        std::printf("sent:\n%s\n", tail.c_str());
+    });
+}
+
+// The box that tells the hold is not kept is open (the run waits at its step) while the cable
+// is pulled and plugged in again. Closed, the run goes on: the modules are updated once and
+// the program goes out, or the run fails and the links stay off; never links on without it.
+TEST_F(InbtStaleBus, UnkeptBoxOpenWhileTheLinkDropsAndReturns)
+{
+    ASSERT_NO_FATAL_FAILURE(BlockRegistryValues());
+    const std::size_t nBefore = m_sim.Received().size();
+    CInbtDlg dlg;
+    bool bDone = false;
+    int nLinkUpAfter = -1;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return BoxTexts(m_boxes).find("angehalten") != std::string::npos; }))
+            << LogText();
+        const NPlat::MsgBoxHandler answer = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs& a) {
+            if (!bDone && a.text.Str().find("konnte nicht gespeichert") != std::string::npos)
+            {
+                bDone = true;
+                m_sim.SetPulled(true);
+                TickUntil(dlg, [] { return false; }, 100);
+                m_sim.SetPulled(false);
+                int i = 0;
+                TickUntil(
+                    dlg,
+                    [&] {
+                        if (i++ % 10 == 0 && m_prot.GetLinkUp() != 1)
+                            m_prot.SendCmd(0);
+                        return m_prot.GetLinkUp() == 1;
+                    },
+                    600);
+                nLinkUpAfter = m_prot.GetLinkUp();
+            }
+            return answer(a);
+        });
+        NTest::ClickButton(w, CInbtDlg::IDC_EXECUTE);
+        TickUntil(dlg, [&] {
+            const int n = m_pInbt->GetResult();
+            return n == CInbtDlg::ePhaseComplete || BoxTexts(m_boxes).find("fehlgeschlagen") != std::string::npos;
+        });
+        NPlat::SetMessageBoxHandler(answer);
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    ASSERT_TRUE(bDone) << BoxTexts(m_boxes);
+    EXPECT_EQ(nLinkUpAfter, 1);
+    const std::string log = LogText();
+    EXPECT_EQ(log.find("Melder werden aktualisiert"), log.rfind("Melder werden aktualisiert")) << log;
+    EXPECT_EQ(BusTable(), "0000301:Tirl@1 101:Tirl@2");
+    Settle();
+    const std::vector<std::string> sent = SentSince(nBefore);
+    std::printf("boxes:\n%s\nlog:\n%s\n", BoxTexts(m_boxes).c_str(), log.c_str());
+    EXPECT_FALSE(OnBeforeProgram(sent)) << m_sim.TranscriptText();
+    if (BoxTexts(m_boxes).find("fehlgeschlagen") != std::string::npos)
+    {
+        EXPECT_TRUE(m_sim.LinksOff()) << m_sim.TranscriptText();
+        EXPECT_TRUE(m_pZntr->GetPrgStale());
+    }
+    else
+    {
+        EXPECT_EQ(ProgramReceived(), ProgramCompiled()) << m_sim.TranscriptText();
+        EXPECT_FALSE(m_sim.LinksOff());
+    }
+}
+
 struct SRefusedCase
 {
     const char* pszWhat;
