@@ -73,6 +73,20 @@ bool HeldForThisRunOnly(const CString& strEntry)
     return it != g_unkept.end() && it->second;
 }
 
+// A write of the entry the registry values refused, not yet made good.
+bool Unkept(const CString& strEntry)
+{
+    std::lock_guard lock(g_unkeptMutex);
+    return g_unkept.count(strEntry.GetString()) != 0;
+}
+
+// The entry's refused write needs no making good: the values never held what was refused.
+void ForgetUnkept(const CString& strEntry)
+{
+    std::lock_guard lock(g_unkeptMutex);
+    g_unkept.erase(strEntry.GetString());
+}
+
 // The hold written for the entry (none: the entry goes); false when the registry values refuse
 // it, which keeps it for this program run only.
 bool KeepEntry(const CString& strEntry, bool bStale)
@@ -310,10 +324,16 @@ bool CZntrMngr::GetPrgStale() const
 
 bool CZntrMngr::SetPrgStale(bool bStale)
 {
-    if (bStale == m_bPrgStale)
-        return true;
-    m_bPrgStale = bStale;
     const CString strEntry = PrgStaleEntry();
+    if (bStale == m_bPrgStale)
+    {
+        // Written again, without a further word, while the registry values refused it before:
+        // the user, told then, may have made them writable meanwhile.
+        if (!strEntry.IsEmpty() && Unkept(strEntry))
+            KeepEntry(strEntry, bStale);
+        return true;
+    }
+    m_bPrgStale = bStale;
     const bool bNoneKept = !strEntry.IsEmpty() && HeldForThisRunOnly(strEntry);
     if (strEntry.IsEmpty() || KeepEntry(strEntry, bStale))
         return true;
@@ -321,6 +341,7 @@ bool CZntrMngr::SetPrgStale(bool bStale)
     // back at the next start and keeps the links off although the unit's program fits.
     if (!bStale && bNoneKept)
     {
+        ForgetUnkept(strEntry);
         g_logErrorAct.Write("Die Registrierung nimmt nicht an, dass die Verknüpfungen der Zentrale wieder "
                             "eingeschaltet werden dürfen.");
         return true;
