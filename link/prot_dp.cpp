@@ -478,11 +478,30 @@ void CProt_DP::TakeArrived(std::int64_t now)
 
 void CProt_DP::ReceiveLine(const BYTE* pBuf, int nLen, std::int64_t now)
 {
-    const bool bOuter = !m_bInReceive;
+    // A read taken while another is worked through (an event loop run by what a line set off)
+    // follows it, so that the lines stay whole and in the unit's order.
+    if (m_bInReceive)
+    {
+        m_deferred.append(reinterpret_cast<const char*>(pBuf), static_cast<std::size_t>(nLen));
+        return;
+    }
     m_bInReceive = true;
-    ReceiveBytes(pBuf, nLen, now);
-    if (bOuter)
+    try
+    {
+        ReceiveBytes(pBuf, nLen, now);
+        while (!m_deferred.empty())
+        {
+            std::string more;
+            more.swap(m_deferred);
+            ReceiveBytes(reinterpret_cast<const BYTE*>(more.data()), static_cast<int>(more.size()), now);
+        }
+    }
+    catch (...)
+    {
         m_bInReceive = false;
+        throw;
+    }
+    m_bInReceive = false;
 }
 
 void CProt_DP::ReceiveBytes(const BYTE* pBuf, int nLen, std::int64_t now)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace NPlat
@@ -457,6 +458,7 @@ class CProt_DP : public CMsgTarget
     std::int64_t m_tDiscStart = 0;
     bool m_bInPump = false;
     bool m_bInReceive = false; // ReceiveLine works through a read: nothing more is taken meanwhile
+    std::string m_deferred;    // bytes read meanwhile (a box's event loop): worked through after it
     bool m_bHandled = false; // m_tHandled is set
     std::int64_t m_tHandled = 0;
     int m_nCurSlot = 0;
