@@ -740,3 +740,69 @@ TEST_F(InbtDlgTest, TablesFollowASuccessfulRunWithFirmware5032)
     EXPECT_EQ(builders.m_calls, "reassign bacnet dispq ioids descr ");
     EXPECT_EQ(m_sim.Blocks().size(), 4u) << m_sim.TranscriptText();
 }
+
+namespace
+{
+
+// A second close (the close box, "&Beenden" or Escape) handled while a box of the first close is
+// open: the window closes once, without a crash.
+enum class ESecond
+{
+    CloseBox,
+    Button,
+};
+
+void PrintTo(ESecond way, std::ostream* os)
+{
+    *os << (way == ESecond::CloseBox ? "close_box" : "button");
+}
+
+class InbtDlgSecondClose : public InbtDlgTest, public ::testing::WithParamInterface<ESecond>
+{
+};
+
+TEST_P(InbtDlgSecondClose, DuringTheLinksNoteOfTheFirstClose)
+{
+    MakeMldr("Kabo", "0000101", 1);
+    m_sim.ScriptAnswer("scan a", {CSimZntr::ScanLine(1, 101, "KABO")});
+    NTest::CMsgBoxAnswerer boxes;
+    CInbtDlg dlg;
+    std::vector<std::string> seen;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        ASSERT_TRUE(TickUntil(dlg, [&] { return m_pInbt->GetFoundCount() == 1; })) << LogText();
+        boxes.Answer({IDOK, IDOK});
+        m_sim.Unplug();
+        ASSERT_TRUE(TickUntil(
+            dlg, [&] { return boxes.Count() == 2; }, 50))
+            << LogText();
+        // Now the close: its question, then its note; during the note a second close comes.
+        bool bSecondSent = false;
+        NPlat::MsgBoxHandler previous = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs& args) {
+            seen.push_back(args.caption.Str() + ": " + args.text.Str());
+            if (args.caption == "Warnung" && !bSecondSent)
+            {
+                bSecondSent = true;
+                if (GetParam() == ESecond::CloseBox)
+                    NTest::CloseBox(w);
+                else
+                    NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+            }
+            return args.flags & MB_YESNO ? IDYES : IDOK;
+        });
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+        NPlat::SetMessageBoxHandler(std::move(previous));
+    });
+    std::string all;
+    for (const std::string& s : seen)
+        all += s + "\n";
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::string& s) { return s.rfind("Übertragung", 0) == 0; }), 1)
+        << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InbtDlgSecondClose, ::testing::Values(ESecond::CloseBox, ESecond::Button),
+                         [](const ::testing::TestParamInfo<ESecond>& info) {
+                             return std::string(info.param == ESecond::CloseBox ? "close_box" : "button");
+                         });
+
+} // namespace

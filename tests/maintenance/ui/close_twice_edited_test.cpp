@@ -667,3 +667,189 @@ TEST_F(GroupNewLinkLeftWithNo, ShowsNoRowThatIsNotStored)
 }
 
 } // namespace
+
+namespace
+{
+
+// Two closes by different ways while a record is edited and its store is refused: the window
+// stays open with the edit; once the database takes it, a later close stores it and closes.
+enum class ETwice
+{
+    EscapeEscape,       // Escape twice on the grid
+    CloseBoxTwice,      // the close box (Alt+F4) twice
+    EscapeThenButton,   // Escape, then "&Beenden" clicked before it is handled
+    CloseBoxThenEscape, // the close box, then Escape
+};
+
+struct STwiceCase
+{
+    const char* pszList;
+    ETwice way;
+};
+
+void PrintTo(const STwiceCase& c, std::ostream* os)
+{
+    *os << c.pszList << " way " << static_cast<int>(c.way);
+}
+
+class CloseTwiceThenLater : public NTest::CWindowsFixture, public ::testing::WithParamInterface<STwiceCase>
+{
+  protected:
+    void SetUp() override
+    {
+        NTest::CWindowsFixture::SetUp();
+        for (int nAsk = 0; nAsk < NAsk::eCount; ++nAsk)
+            NAsk::AskFlag(nAsk) = TRUE;
+        m_boxes.AnswerAlways(IDOK);
+    }
+    Strings Stored(const std::string& list, int nGroup)
+    {
+        if (list == "module_list")
+            return StoredList("SELECT MelderOrt FROM MelderS");
+        if (list == "links")
+        {
+            Strings names;
+            for (const CVrknCard& card : NTest::StoredVrknCards())
+                names.push_back(card.m_strName.Str());
+            return Sorted(names);
+        }
+        return StoredList("SELECT wgv_Kn FROM wgvF_Vrkn WHERE wgv_MdId = ?", {COleVariant(static_cast<LONG>(nGroup))});
+    }
+    static const char* Table(const std::string& list)
+    {
+        if (list == "module_list")
+            return "MelderS";
+        if (list == "links")
+            return "vkF_Vrkn";
+        return "wgvF_Vrkn";
+    }
+    void Twice(QWidget* w, CGrid& g, int nExit)
+    {
+        switch (GetParam().way)
+        {
+        case ETwice::EscapeEscape:
+            NTest::PressKey(g.GetWidget(), Qt::Key_Escape);
+            NTest::PressKey(g.GetWidget(), Qt::Key_Escape);
+            break;
+        case ETwice::CloseBoxTwice:
+            NTest::CloseBox(w);
+            NTest::CloseBox(w);
+            break;
+        case ETwice::EscapeThenButton:
+            NTest::PressKey(g.GetWidget(), Qt::Key_Escape);
+            NTest::ClickButton(w, nExit);
+            break;
+        case ETwice::CloseBoxThenEscape:
+            NTest::CloseBox(w);
+            NTest::PressKey(g.GetWidget(), Qt::Key_Escape);
+            break;
+        }
+    }
+    // Types into Licht's (else row 1's) text cell, the two closes, then, the trigger dropped, a
+    // later "&Beenden" answered "&Ja".
+    void Drive(CGrid& g, int nCol, int nExit, QWidget* w)
+    {
+        NTest::ActivateWindowOf(g);
+        int nRow = 1;
+        for (int r = 1; r < g.GetRowCount(); ++r)
+            if (g.GetCellText(r, nCol).Str() == "Licht")
+                nRow = r;
+        NTest::ClickCell(g, nRow, nCol);
+        NTest::TypeText(g.GetWidget(), "Q");
+        NTest::PumpFor(10);
+        if (QWidget* edit = QApplication::focusWidget(); edit && edit != g.GetWidget())
+            NTest::TypeText(edit, "uelle");
+        g.SetFocus();
+        NTest::PumpFor(20);
+        m_shown = g.GetCellText(nRow, nCol).Str();
+        Twice(w, g, nExit);
+        NTest::PumpFor(600);
+        m_bOpenAfterRefusal = w->isVisible();
+        m_nAskedAtRefusal = m_pAnswers->m_nAsked;
+        m_shownAfterRefusal = g.GetCellText(nRow, nCol).Str();
+        if (!w->isVisible())
+            return;
+        Exec("DROP TRIGGER refuse_update");
+        NTest::ClickButton(w, nExit);
+        NTest::PumpFor(300);
+        m_bClosedLater = !w->isVisible();
+        if (!m_bClosedLater)
+        {
+            m_pAnswers->m_nButton = IDCANCEL;
+            NTest::ClickButton(w, nExit);
+            NTest::PumpFor(300);
+        }
+    }
+    CStoreAnswers* m_pAnswers = nullptr;
+    std::string m_shown, m_shownAfterRefusal;
+    bool m_bOpenAfterRefusal = false, m_bClosedLater = false;
+    int m_nAskedAtRefusal = 0;
+};
+
+TEST_P(CloseTwiceThenLater, RefusedStaysThenStoresAtALaterClose)
+{
+    const std::string list = GetParam().pszList;
+    int nGroup = 0;
+    if (list == "links")
+        StoreAlphaAndBeta();
+    else if (list == "group_links")
+        nGroup = StoreNordWithLinks();
+    const Strings before = Stored(list, nGroup);
+    Exec(("CREATE TRIGGER refuse_update BEFORE UPDATE ON " + std::string(Table(list)) +
+          " BEGIN SELECT RAISE(ABORT, 'gesperrt'); END")
+             .c_str());
+    CStoreAnswers answers(IDOK);
+    m_pAnswers = &answers;
+    if (list == "module_list")
+    {
+        CMldrDlg dlg(nullptr, &m_moduleHost);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            Drive(dlg.m_mldrGrid, ColOf(dlg.m_mldrGrid, CMldrDlg::COL_ORT), CMldrDlg::IDC_EXIT, w);
+        });
+    }
+    else if (list == "links")
+    {
+        CVrknDlg dlg(nullptr, &m_linkHost);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            Drive(dlg.m_grCtlg, ColOf(dlg.m_grCtlg, CVrknDlg::COL_NAME), CVrknDlg::IDC_EXIT, w);
+        });
+    }
+    else
+    {
+        CWrtnGrpDlg dlg(nGroup, nullptr);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            Drive(dlg.m_grLinks, ColOf(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_NAME), CWrtnGrpDlg::IDC_EXIT, w);
+        });
+    }
+    std::string boxes;
+    for (const NPlat::MsgBoxArgs& box : m_boxes.Boxes())
+        boxes += box.caption.Str() + ": " + box.text.Str() + "\n";
+    EXPECT_TRUE(m_bOpenAfterRefusal) << boxes;
+    EXPECT_LE(m_nAskedAtRefusal, 2) << boxes;
+    EXPECT_EQ(m_shownAfterRefusal, m_shown) << "the edit kept after the refusal";
+    EXPECT_TRUE(m_bClosedLater) << "a later close works; boxes:\n" << boxes;
+    const Strings stored = Stored(list, nGroup);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), m_shown), 1)
+        << "shown " << m_shown << " stored " << ::testing::PrintToString(stored) << "; boxes:\n"
+        << boxes;
+}
+
+std::vector<STwiceCase> TwiceCases()
+{
+    std::vector<STwiceCase> cases;
+    for (const char* pszList : {"module_list", "links", "group_links"})
+        for (ETwice way : {ETwice::EscapeEscape, ETwice::CloseBoxTwice, ETwice::EscapeThenButton,
+                           ETwice::CloseBoxThenEscape})
+            cases.push_back({pszList, way});
+    return cases;
+}
+
+std::string TwiceName(const ::testing::TestParamInfo<STwiceCase>& info)
+{
+    static const char* const ways[] = {"esc_esc", "closebox_twice", "esc_then_button", "closebox_then_esc"};
+    return std::string(info.param.pszList) + "_" + ways[static_cast<int>(info.param.way)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CloseTwiceThenLater, ::testing::ValuesIn(TwiceCases()), TwiceName);
+
+} // namespace
