@@ -853,3 +853,101 @@ std::string TwiceName(const ::testing::TestParamInfo<STwiceCase>& info)
 INSTANTIATE_TEST_SUITE_P(Lists, CloseTwiceThenLater, ::testing::ValuesIn(TwiceCases()), TwiceName);
 
 } // namespace
+
+namespace
+{
+
+// A record edited, another row clicked: the question to store the edit opens; a close (Escape
+// pressed meanwhile) is handled in its loop. Every question answered "&Ja": the window closes
+// once or stays, without a crash, and the edit is stored once.
+class CloseDuringRowChange : public NTest::CWindowsFixture, public ::testing::WithParamInterface<const char*>
+{
+  protected:
+    void SetUp() override
+    {
+        NTest::CWindowsFixture::SetUp();
+        for (int nAsk = 0; nAsk < NAsk::eCount; ++nAsk)
+            NAsk::AskFlag(nAsk) = TRUE;
+        m_boxes.AnswerAlways(IDOK);
+    }
+    void Drive(CGrid& g, int nCol, QWidget* w)
+    {
+        NTest::ActivateWindowOf(g);
+        NTest::ClickCell(g, 1, nCol);
+        NTest::TypeText(g.GetWidget(), "Q");
+        NTest::PumpFor(10);
+        if (QWidget* edit = QApplication::focusWidget(); edit && edit != g.GetWidget())
+            NTest::TypeText(edit, "uelle");
+        g.SetFocus();
+        NTest::PumpFor(20);
+        m_shown = g.GetCellText(1, nCol).Str();
+        bool bEscaped = false;
+        QTimer timer;
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->windowTitle() != "Eintrag speichern")
+                return;
+            if (!bEscaped)
+            {
+                bEscaped = true;
+                NTest::PressKey(g.GetWidget(), Qt::Key_Escape);
+                return;
+            }
+            ++m_nAsked;
+            NTest::ClickToClose(modal, IDOK);
+        });
+        timer.start();
+        NTest::ClickCell(g, 2, nCol);
+        NTest::PumpFor(600);
+        timer.stop();
+        m_bEscaped = bEscaped;
+        if (w->isVisible())
+        {
+            NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+            NTest::PumpFor(300);
+        }
+    }
+    std::string m_shown;
+    int m_nAsked = 0;
+    bool m_bEscaped = false;
+};
+
+TEST_P(CloseDuringRowChange, NoCrashAndTheEditStoredOnce)
+{
+    const std::string list = GetParam();
+    int nGroup = 0;
+    Strings stored;
+    if (list == "links")
+    {
+        StoreAlphaAndBeta();
+        CVrknDlg dlg(nullptr, &m_linkHost);
+        NTest::RunModal(dlg, [&](QWidget* w) { Drive(dlg.m_grCtlg, ColOf(dlg.m_grCtlg, CVrknDlg::COL_NAME), w); });
+        for (const CVrknCard& card : NTest::StoredVrknCards())
+            stored.push_back(card.m_strName.Str());
+    }
+    else if (list == "group_links")
+    {
+        nGroup = StoreNordWithLinks();
+        CWrtnGrpDlg dlg(nGroup, nullptr);
+        NTest::RunModal(dlg,
+                        [&](QWidget* w) { Drive(dlg.m_grLinks, ColOf(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_NAME), w); });
+        stored =
+            StoredList("SELECT wgv_Kn FROM wgvF_Vrkn WHERE wgv_MdId = ?", {COleVariant(static_cast<LONG>(nGroup))});
+    }
+    else
+    {
+        CMldrDlg dlg(nullptr, &m_moduleHost);
+        NTest::RunModal(dlg,
+                        [&](QWidget* w) { Drive(dlg.m_mldrGrid, ColOf(dlg.m_mldrGrid, CMldrDlg::COL_ORT), w); });
+        stored = StoredList("SELECT MelderOrt FROM MelderS");
+    }
+    EXPECT_TRUE(m_bEscaped) << "the question to store came at the row change";
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), m_shown), 1)
+        << "shown " << m_shown << " stored " << ::testing::PrintToString(stored) << " asked " << m_nAsked;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CloseDuringRowChange, ::testing::Values("module_list", "links", "group_links"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+} // namespace
