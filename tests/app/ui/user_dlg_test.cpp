@@ -457,3 +457,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, CAdminGuard,
                          [](const ::testing::TestParamInfo<SGuardCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace
+{
+
+// A new account typed, the close box: "Änderungen speichern ?"; a second close (Escape or the
+// close box) comes while it is open; both questions answered "Ja". One account stored, asked
+// once, no box about a name given twice.
+class CUserParaSecondClose : public CUserParaTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CUserParaSecondClose, DuringTheQuestionToSave)
+{
+    std::vector<std::string> seen;
+    CUserPara dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, D::IDC_NEW);
+        NTest::TypeInto(w, D::IDC_NAME, "krause");
+        NTest::TypeInto(w, D::IDC_PASSWORD, "k1");
+        NTest::TypeInto(w, D::IDC_CONFIRM, "k1");
+        bool bSecond = false;
+        NPlat::MsgBoxHandler previous = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs& args) {
+            seen.push_back(args.text.Str());
+            if (!bSecond)
+            {
+                bSecond = true;
+                if (GetParam())
+                    NTest::PressEscape(w);
+                else
+                    NTest::CloseBox(w);
+            }
+            return args.flags & MB_YESNOCANCEL ? IDYES : IDOK;
+        });
+        NTest::CloseBox(w);
+        NTest::PumpFor(100);
+        NPlat::SetMessageBoxHandler(std::move(previous));
+        if (w->isVisible())
+            NTest::CloseBox(w);
+    });
+    int n = 0;
+    for (const NUsr::CCard& c : Records())
+        n += c.m_strName == "KRAUSE";
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(seen.size(), 1u) << ::testing::PrintToString(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CUserParaSecondClose, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "escape" : "close_box");
+                         });
+
+} // namespace

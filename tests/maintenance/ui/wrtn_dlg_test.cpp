@@ -219,3 +219,53 @@ TEST_F(CWrtnDlgTest, ProtocolThatCannotBeReadSaysSoAndCloses)
 }
 
 } // namespace
+
+namespace
+{
+
+// A new run edited, closed with the close box; a second close (the close box again, or
+// "&Beenden") comes while "Änderungen speichern ?" is open; every question "Ja": the run is
+// stored once and the window closes, asked once.
+class CWrtnDlgSecondClose : public CWrtnDlgTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CWrtnDlgSecondClose, DuringTheQuestionToSave)
+{
+    std::vector<std::string> seen;
+    auto pDlg = std::make_unique<CWrtnDlg>(eWrtnDlgRun, 0, m_nTmpl, nullptr);
+    CWrtnDlg& dlg = *pDlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::TypeInto(w, C::IDC_NAME, "Frühjahr");
+        ASSERT_TRUE(NTest::IsEnabled(w, C::IDC_SAVE));
+        bool bSecond = false;
+        NPlat::MsgBoxHandler previous = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs& args) {
+            seen.push_back(args.text.Str());
+            if (!bSecond)
+            {
+                bSecond = true;
+                if (GetParam())
+                    NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+                else
+                {
+                    NTest::CloseBox(w);
+                    NTest::PumpFor(100);
+                }
+            }
+            return args.flags & MB_YESNOCANCEL ? IDYES : IDOK;
+        });
+        NTest::CloseBox(w);
+        NTest::PumpFor(300);
+        NPlat::SetMessageBoxHandler(std::move(previous));
+    });
+    pDlg.reset();
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM Wartung WHERE Name = 'Frühjahr'"), "1;");
+    EXPECT_EQ(seen.size(), 1u) << ::testing::PrintToString(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CWrtnDlgSecondClose, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "button" : "close_box");
+                         });
+
+} // namespace
