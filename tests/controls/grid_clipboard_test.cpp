@@ -223,3 +223,109 @@ TEST(GridTitleTip, ShowsTheWholeTextOfACutOffCell)
     EXPECT_EQ(g.m_grid.GetFocusCell(), CGridCellPos(4, 1));
     EXPECT_EQ(CWnd::GetCapture(), nullptr) << "the click was a whole one for the grid";
 }
+
+namespace
+{
+
+QWidget* TipWidget()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowFlags().testFlag(Qt::ToolTip) && CWnd::FromWidget(w))
+            return w;
+    return nullptr;
+}
+
+QImage CellImage(CShownGrid& g, int nRow, int nCol, int nWidth)
+{
+    CRect rect;
+    EXPECT_TRUE(g.m_grid.GetCellRect(nRow, nCol, &rect));
+    return g.W()->grab(QRect(rect.left, rect.top, nWidth, rect.Height())).toImage();
+}
+
+} // namespace
+
+// A pick list's one column that elides its long texts in the middle: the heading sorts by the
+// whole texts, a click and the keys select by the whole texts, an elided cell shows its whole text
+// as a tip, a text that fits exactly shows whole and without a tip.
+TEST(GridElidedColumn, SortSelectTipAndExactFit)
+{
+    CShownGrid g(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT, 0);
+    g.m_grid.SetupColumns(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
+                          {new CGridColumnDesc(1, "Datenpunkt-Kennung", 0, 0, GRIDCOL_READONLY | GRIDCOL_ELIDE),
+                           nullptr});
+    g.m_grid.Allow({.bSeveralRows = true});
+    const char* const texts[] = {"Zuluftklappe Büro Süd Ebene 3.A2", "Zuluftklappe Büro Süd Ebene 3.A1",
+                                 "Äußere Rauchabzugsklappe Treppenhaus.E1", "Klappe"};
+    g.m_grid.SetRowCount(5);
+    for (int r = 1; r <= 4; ++r)
+    {
+        g.m_grid.SetCellTextById(r, 1, texts[r - 1]);
+        g.m_grid.SetRowData(r, static_cast<DWORD>(100 + r));
+        g.m_grid.SetRowHeight(r, CShownGrid::kRowHeight);
+    }
+    g.m_grid.SetRowHeight(0, CShownGrid::kRowHeight);
+    g.W()->setGeometry(10, 10, 180, 200);
+    g.m_grid.StretchColumnsToWindow();
+    NTest::PumpFor(20);
+    CRect client;
+    g.m_grid.GetClientRect(&client);
+    EXPECT_LE(g.m_grid.GetColumnWidth(0) + g.m_grid.GetColumnWidth(1), client.Width()) << "no sideways scrolling";
+    EXPECT_NE(CellImage(g, 1, 1, g.m_grid.GetColumnWidth(1)), CellImage(g, 2, 1, g.m_grid.GetColumnWidth(1)))
+        << "A2 and A1 read apart";
+    const QString pic = QCoreApplication::applicationDirPath() + "/grid_elided.png";
+    g.W()->grab().save(pic);
+    NTest::KeepOutput(pic);
+
+    // Sorted by its heading: by the whole texts.
+    g.Click(0, 1);
+    NTest::PumpFor(10);
+    std::vector<std::string> order;
+    for (int r = 1; r <= 4; ++r)
+        order.push_back(g.m_grid.GetCellText(r, 1).Str());
+    EXPECT_EQ(order, (std::vector<std::string>{"Äußere Rauchabzugsklappe Treppenhaus.E1", "Klappe",
+                                               "Zuluftklappe Büro Süd Ebene 3.A1", "Zuluftklappe Büro Süd Ebene 3.A2"}))
+        << "sorted as a user reads them (Ä with A)";
+    // A click and Down select the rows by their whole texts.
+    int nA1 = -1;
+    for (int r = 1; r <= 4; ++r)
+        if (g.m_grid.GetCellText(r, 1) == "Zuluftklappe Büro Süd Ebene 3.A1")
+            nA1 = r;
+    ASSERT_GT(nA1, 0);
+    g.Click(nA1, 1);
+    EXPECT_EQ(g.m_grid.GetFocusCell().row, nA1);
+    g.Key(Qt::Key_Down);
+    const std::vector<int> rows = g.m_grid.GetSelectedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(g.m_grid.GetCellText(rows[0], 1), "Zuluftklappe Büro Süd Ebene 3.A2");
+
+    // The tip: shown over an elided cell, not over one that fits.
+    QWidget* tip = TipWidget();
+    ASSERT_NE(tip, nullptr);
+    int nShort = -1;
+    for (int r = 1; r <= 4; ++r)
+        if (g.m_grid.GetCellText(r, 1) == "Klappe")
+            nShort = r;
+    NTest::MouseMove(g.W(), g.At(nShort, 1));
+    EXPECT_FALSE(tip->isVisible());
+    NTest::MouseMove(g.W(), g.At(nA1, 1));
+    EXPECT_TRUE(tip->isVisible()) << "an elided entry shows its whole text";
+    NTest::MouseMove(g.W(), g.At(nShort, 1));
+    NTest::PumpFor(10);
+
+    // Exactly as wide as the column fits: no tip, and painted as in a wider column.
+    for (int r = 1; r <= 4; ++r)
+        g.m_grid.SetCellTextById(r, 1, r == nShort ? "Zuluftklappe Büro Süd" : "z");
+    g.m_grid.FitColumnToText(1);
+    const int nExact = g.m_grid.GetColumnWidth(1);
+    g.m_grid.SetFocusCell(-1, -1);
+    g.m_grid.ResetSelection();
+    NTest::PumpFor(10);
+    const QImage exact = CellImage(g, nShort, 1, nExact - 2);
+    g.m_grid.SetColumnWidth(1, nExact + 60);
+    NTest::PumpFor(10);
+    EXPECT_EQ(CellImage(g, nShort, 1, nExact - 2), exact) << "a text that fits exactly shows whole";
+    g.m_grid.SetColumnWidth(1, nExact);
+    NTest::PumpFor(10);
+    NTest::MouseMove(g.W(), g.At(nShort, 1));
+    EXPECT_FALSE(tip->isVisible()) << "no tip for a text that fits";
+}
