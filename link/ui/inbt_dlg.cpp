@@ -714,6 +714,11 @@ bool CInbtDlg::CanClose()
 
 void CInbtDlg::OnEnd()
 {
+    RunClose([this] { End(); });
+}
+
+void CInbtDlg::End()
+{
     if (!CanClose())
         return;
     if (m_bTimer)

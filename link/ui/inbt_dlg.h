@@ -95,6 +95,7 @@ class CInbtDlg : public CDialog
     void OnStub();
     void OnNumbering();
     void OnEnd();
+    void End();
 
     void RunPhase(int nPhase);
     void PhaseStopped(int nStep);

@@ -32,10 +32,31 @@ int NoScreenAnswer(const MsgBoxArgs& a)
 }
 } // namespace
 
+namespace
+{
+thread_local int t_nModalLoops = 0;
+}
+
+CModalLoop::CModalLoop()
+{
+    ++t_nModalLoops;
+}
+
+CModalLoop::~CModalLoop()
+{
+    --t_nModalLoops;
+}
+
 int MessageBox(HWND hOwner, const char* text, const char* caption, UINT flags)
 {
     MsgBoxArgs args{hOwner, CString(text), CString(caption ? caption : GetAppName().GetString()), flags};
+    const CModalLoop loop;
     return g_seam.Call(NoScreenAnswer, args);
+}
+
+int ModalLoopsOpen()
+{
+    return t_nModalLoops;
 }
 
 MsgBoxHandler SetMessageBoxHandler(MsgBoxHandler handler)

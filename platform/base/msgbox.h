@@ -22,6 +22,18 @@ using MsgBoxHandler = CSeam<int(const MsgBoxArgs&)>::Handler;
 // Shows a box and returns the button id (IDOK, IDYES, ...).
 int MessageBox(HWND hOwner, const char* text, const char* caption, UINT flags);
 
+// The boxes and modal windows being shown on this thread, each with its own event loop that
+// runs what came meanwhile. A CModalLoop counts one while it lives.
+int ModalLoopsOpen();
+class CModalLoop
+{
+  public:
+    CModalLoop();
+    ~CModalLoop();
+    CModalLoop(const CModalLoop&) = delete;
+    CModalLoop& operator=(const CModalLoop&) = delete;
+};
+
 // Installs the handler that shows boxes; returns the previous one.
 MsgBoxHandler SetMessageBoxHandler(MsgBoxHandler handler);
 

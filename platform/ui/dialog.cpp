@@ -1,5 +1,7 @@
 #include "platform/ui/dialog.h"
 
+#include "platform/base/msgbox.h"
+
 #include "platform/ui/input.h"
 #include "platform/ui/winapp.h"
 #include "platform/ui/wnd_widget.h"
@@ -113,6 +115,8 @@ INT_PTR CDialog::DoModal()
     if (box && !m_bEnded)
     {
         box->setModal(true);
+        const NPlat::CModalLoop loop;
+        m_nModalLevel = NPlat::ModalLoopsOpen();
         box->exec();
     }
     if (!*alive)
@@ -146,7 +150,8 @@ void CDialog::EndDialog(int nResult)
 
 void CDialog::RunClose(const std::function<void()>& close)
 {
-    if (m_bClosing || m_bEnded)
+    // A box or window this one opened is still open: the close came in its event loop.
+    if (m_bClosing || m_bEnded || NPlat::ModalLoopsOpen() > (m_bModal ? m_nModalLevel : 0))
         return;
     // The close may delete the window object.
     const std::shared_ptr<bool> alive = AliveToken();

@@ -75,12 +75,14 @@ class CDialog : public CWnd
     // Makes the window with its controls and runs OnInitDialog.
     BOOL CreateDlg(CWnd* pParentWnd, bool bModal);
     // Runs close, the window's own close (its exit command, which Escape and the close box post),
-    // unless one runs or the window has ended: a close asked for again meanwhile (handled in the
-    // event loop of a box the first one shows) does nothing. Done or refused, the next one runs.
+    // unless one runs, the window has ended or a box or window it opened is still open: a close
+    // handled in such an event loop (of the first close's question, or of a row change that
+    // still uses what the close would free) does nothing. Done or refused, the next one runs.
     void RunClose(const std::function<void()>& close);
 
     CWnd* m_pParentWnd;
     bool m_bModal = false;
+    int m_nModalLevel = 0; // modal loops open on the thread while this window's own runs
 
   private:
     friend class CDialogWidget;

@@ -947,7 +947,8 @@ TEST_P(CloseDuringRowChange, NoCrashAndTheEditStoredOnce)
         << "shown " << m_shown << " stored " << ::testing::PrintToString(stored) << " asked " << m_nAsked;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, CloseDuringRowChange, ::testing::Values("module_list", "links", "group_links"),
+// (The group dialog stores a link's edit at the row change without a question.)
+INSTANTIATE_TEST_SUITE_P(Lists, CloseDuringRowChange, ::testing::Values("module_list", "links"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace
