@@ -402,6 +402,10 @@ class CGrid : public CWnd
     virtual void ClearSelectedCells();
     // The selected cells' text, null when the selection is not one valid range.
     virtual std::unique_ptr<COleDataSource> CopySelectionToData();
+    // The text's lines go into the rows from nRow down, their cells into the columns from nCol
+    // on; in a list that asks before its focus leaves a row only the first line, and only into
+    // the record edited (the owner stores one record at a time: a line pasted into another
+    // record's row would show there without being stored).
     virtual BOOL PasteData(int nRow, int nCol, COleDataObject* pDataObject);
     virtual void CutToClipboard();
     virtual void CopyToClipboard();
@@ -489,6 +493,13 @@ class CGrid : public CWnd
     {
         return !m_allow.bEmptyChoices && m_columns.HasChoicesAt(nCol);
     }
+    // The rows a paste from nRow on may write: all rows below it; in a list that asks before its
+    // focus leaves a row (it stores one record at a time) only the record edited, the record row
+    // or without one the focus row, and nothing from any other row. -1 when none.
+    int LastPasteRow(int nRow) const;
+    // Where Ctrl+V pastes: the focus cell, without one the top-left data cell, in the record row
+    // of a list that stores one record at a time.
+    CGridCellPos PasteTarget() const;
     // Whether the keys may add a new-record row now.
     bool CanAddNewRecordRow() const;
     int AppendNewRecordRow();

@@ -102,11 +102,29 @@ void CGrid::ClearSelectedCells()
     InvalidateIfPainting();
 }
 
+int CGrid::LastPasteRow(int nRow) const
+{
+    if (!m_bRowLeaveQuery.Get())
+        return m_nRows - 1;
+    const int nEdited = m_nRecordRow > 0 ? m_nRecordRow : m_focus.row;
+    return nRow >= m_nFixedRows && nRow == nEdited ? nRow : -1;
+}
+
+CGridCellPos CGrid::PasteTarget() const
+{
+    if (IsValid(m_focus))
+        return m_focus;
+    CGridCellPos target = GetTopLeftDataCell();
+    if (m_bRowLeaveQuery.Get() && IsValid(target))
+        target.row = m_nRecordRow;
+    return target;
+}
+
 void CGrid::PasteFromClipboard()
 {
     if (!m_bEditable.Get())
         return;
-    const CGridCellPos target = IsValid(m_focus) ? m_focus : GetTopLeftDataCell();
+    const CGridCellPos target = PasteTarget();
     if (!IsValid(target))
         return;
     COleDataObject data;
@@ -118,6 +136,9 @@ BOOL CGrid::PasteData(int nRow, int nCol, COleDataObject* pDataObject)
 {
     if (!IsValid(nRow, nCol) || !IsCellEditable(nRow, nCol) || !pDataObject || !pDataObject->IsDataAvailable(CF_TEXT))
         return FALSE;
+    const int nLastRow = LastPasteRow(nRow);
+    if (nLastRow < nRow)
+        return FALSE;
     std::string text = pDataObject->GetData(CF_TEXT);
     if (const std::size_t end = text.find('\0'); end != std::string::npos)
         text.resize(end);
@@ -128,7 +149,7 @@ BOOL CGrid::PasteData(int nRow, int nCol, COleDataObject* pDataObject)
     for (std::size_t n = 0; n < lines.size(); ++n)
     {
         const int row = nRow + static_cast<int>(n);
-        if (row >= m_nRows)
+        if (row > nLastRow)
             break;
         const std::vector<std::string> cells = SplitCells(lines[n]);
         for (std::size_t k = 0; k < cells.size(); ++k)
@@ -165,7 +186,7 @@ BOOL CGrid::CanCut() const
 
 BOOL CGrid::CanPaste() const
 {
-    if (!IsValid(m_focus) || !IsCellEditable(m_focus.row, m_focus.col))
+    if (!IsValid(m_focus) || !IsCellEditable(m_focus.row, m_focus.col) || LastPasteRow(m_focus.row) < m_focus.row)
         return FALSE;
     COleDataObject data;
     return data.AttachClipboard() && data.IsDataAvailable(CF_TEXT) ? TRUE : FALSE;

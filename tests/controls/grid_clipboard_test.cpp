@@ -140,6 +140,75 @@ TEST_F(CGridTest, PasteLeavesReadOnlyCellsAndRefusesAReadOnlyTarget)
     EXPECT_FALSE(m_grid.CanPaste());
 }
 
+// A list that asks before its focus leaves a row stores one record at a time: a paste stays in
+// the record edited, whatever the clipboard holds and wherever the rows have gone, and without a
+// focus cell it goes into the record row, never into the row at the top.
+TEST_F(CGridTest, PasteIntoAListOfRecordsStaysInTheRecordEdited)
+{
+    m_grid.SetupColumns(GRIDF_ASKROWLEAVE,
+                        {new CGridColumnDesc(1, "Name", 0, 0, 0), new CGridColumnDesc(2, "Nr", 0, 50, 0),
+                         new CGridColumnDesc(3, "Text", 0, 0, GRIDCOL_READONLY), nullptr});
+    struct
+    {
+        const char* text;
+        std::vector<const char*> rows; // column 1 of rows 1..4 after the paste at (2, 1)
+        const char* nr;                // column 2 of row 2
+    } cases[] = {
+        {"a", {"Name 1", "a", "Name 3", "Name 4"}, ""},
+        {"a\nb\nc", {"Name 1", "a", "Name 3", "Name 4"}, ""},
+        {"a\t7\nb\t8\n", {"Name 1", "a", "Name 3", "Name 4"}, "7"},
+        {"\nb", {"Name 1", "", "Name 3", "Name 4"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        Fill(4);
+        m_grid.SetCellText(2, 2, "");
+        m_grid.SetRecordRow(2);
+        SetClipboardText(c.text);
+        Paste(m_grid, m_owner, 2, 1);
+        for (int r = 1; r <= 4; ++r)
+            EXPECT_EQ(m_grid.GetCellText(r, 1), c.rows[static_cast<std::size_t>(r - 1)]) << c.text << " row " << r;
+        EXPECT_EQ(m_grid.GetCellText(2, 2), c.nr) << c.text;
+        for (const SNote& note : m_owner.m_notes)
+            EXPECT_EQ(note.row, 2) << c.text << " " << note;
+    }
+
+    // Sorted, the record moves with its row and the paste follows it.
+    Fill(4);
+    m_grid.SetRecordRow(1);
+    m_grid.SortByColumn(1, FALSE);
+    const int nRecord = m_grid.GetRecordRow();
+    ASSERT_EQ(m_grid.GetRowData(nRecord), 101u);
+    SetClipboardText("x\ny");
+    Paste(m_grid, m_owner, nRecord, 1);
+    EXPECT_EQ(m_grid.GetCellText(nRecord, 1), "x");
+    EXPECT_EQ(m_grid.GetCellText(nRecord - 1, 1), "Name 2");
+
+    // A focus cell in another row than the record's takes nothing, and says so to the menu.
+    m_grid.SetFocusCell(1, 1);
+    EXPECT_FALSE(m_grid.CanPaste());
+    m_owner.m_notes.clear();
+    m_grid.PasteFromClipboard();
+    EXPECT_EQ(m_grid.GetCellText(1, 1), "Name 4");
+    EXPECT_TRUE(m_owner.m_notes.empty());
+
+    // Without a focus cell Ctrl+V pastes into the record row (the top row is another record).
+    m_grid.SetFocusCell(-1, -1);
+    SetClipboardText("z\nw");
+    m_grid.PasteFromClipboard();
+    EXPECT_EQ(m_grid.GetCellText(1, 1), "Name 4");
+    EXPECT_EQ(m_grid.GetCellText(nRecord, 1), "z");
+    EXPECT_EQ(m_grid.GetCellText(nRecord - 1, 1), "Name 2");
+
+    // Without a record row the focus row is the record edited.
+    Fill(4);
+    m_grid.SetRecordRow(0);
+    SetClipboardText("p\nq");
+    Paste(m_grid, m_owner, 3, 1);
+    EXPECT_EQ(m_grid.GetCellText(3, 1), "p");
+    EXPECT_EQ(m_grid.GetCellText(4, 1), "Name 4");
+}
+
 TEST_F(CGridTest, CutEmptiesTheEditableSelectedCellsAndTellsTheOwner)
 {
     Fill(2);
@@ -250,9 +319,9 @@ QImage CellImage(CShownGrid& g, int nRow, int nCol, int nWidth)
 TEST(GridElidedColumn, SortSelectTipAndExactFit)
 {
     CShownGrid g(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT, 0);
-    g.m_grid.SetupColumns(GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
-                          {new CGridColumnDesc(1, "Datenpunkt-Kennung", 0, 0, GRIDCOL_READONLY | GRIDCOL_ELIDE),
-                           nullptr});
+    g.m_grid.SetupColumns(
+        GRIDF_READONLY | GRIDF_ROWSELECT | GRIDF_SELECTSORT,
+        {new CGridColumnDesc(1, "Datenpunkt-Kennung", 0, 0, GRIDCOL_READONLY | GRIDCOL_ELIDE), nullptr});
     g.m_grid.Allow({.bSeveralRows = true});
     const char* const texts[] = {"Zuluftklappe Büro Süd Ebene 3.A2", "Zuluftklappe Büro Süd Ebene 3.A1",
                                  "Äußere Rauchabzugsklappe Treppenhaus.E1", "Klappe"};

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -690,3 +691,44 @@ INSTANTIATE_TEST_SUITE_P(Ends, MrkrDlgEnd, ::testing::ValuesIn(kEnds),
                          [](const ::testing::TestParamInfo<SEndCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A paste (a column copied from a spreadsheet, Ctrl+V) stays in the marker edited: the other
+// markers' rows show what they did, and what the list shows at the close, with "&Speichern" or
+// by "&Beenden" alone (which stores the row it leaves), is what it shows when it opens again.
+TEST_F(MrkrDlgTest, PasteStaysInTheMarkerEditedAndIsStoredAsShown)
+{
+    const NTest::SPasteCase cases[] = {
+        {CMrkrDlg::COL_NAME, "Brandfall", "Brandfall"},
+        {CMrkrDlg::COL_NAME, "Brandfall\nRauchabzug\nLüftung", "Brandfall"},
+        {CMrkrDlg::COL_NAME, "Brandfall\tNein\t099\nRauchabzug\tNein\t098\n", "Brandfall"},
+        {CMrkrDlg::COL_USED, "Nein\nNein", nullptr},
+        {CMrkrDlg::COL_NR, "099\n098", nullptr},
+    };
+    for (const bool bSave : {true, false})
+        for (const NTest::SPasteCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.pszText) + (bSave ? " stored" : " left"));
+            Exec("DELETE FROM MelderEA");
+            AddIo(510, "M", "Zuluft", 2);
+            AddIo(511, "M", "Abluft", 1);
+            AddIo(512, "M", "Fort", 3);
+            std::vector<std::string> atClose;
+            {
+                CMrkrDlg dlg;
+                NTest::RunModal(dlg, [&](QWidget* w) {
+                    NTest::PasteIntoRecord(dlg.m_grid, 1, c);
+                    EXPECT_EQ(dlg.m_bModified != FALSE, c.pszShown != nullptr);
+                    if (bSave && c.pszShown)
+                        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+                    atClose = GridRows(dlg.m_grid);
+                    NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+                });
+            }
+            CMrkrDlg again;
+            NTest::RunModal(again, [&](QWidget* w) {
+                EXPECT_EQ(NTest::Sorted(GridRows(again.m_grid)), NTest::Sorted(atClose))
+                    << "stored otherwise than shown";
+                NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+            });
+        }
+}

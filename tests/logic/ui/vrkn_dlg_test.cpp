@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -426,3 +427,57 @@ TEST_F(VrknDlgTest, PickListsKeepTheirFirstLettersInView)
 }
 
 } // namespace
+
+// A paste into the link list (a column copied from a spreadsheet, Ctrl+V) stays in the link
+// edited: the other links' rows show what they did, and what the list shows after "&Speichern" is
+// what it shows when the editor opens again. "&Beenden" right after a paste asks, and "&Nein"
+// leaves every link as stored.
+TEST_F(VrknDlgTest, PasteStaysInTheLinkEditedAndIsStoredAsShown)
+{
+    const NTest::SPasteCase cases[] = {
+        {CVrknDlg::COL_NAME, "Entrauchung", "Entrauchung"},
+        {CVrknDlg::COL_NAME, "Entrauchung\nLüftung\n", "Entrauchung"},
+        {CVrknDlg::COL_NAME, "Entrauchung\tJa\t7\t30\nLüftung\tJa\t8\t40", "Entrauchung"},
+        {CVrknDlg::COL_DISABLED, "Ja\nJa", nullptr},
+        {CVrknDlg::COL_ORDER, "7\n8", "7"},
+        {CVrknDlg::COL_DELAY, "30\n40", "30"},
+    };
+    m_boxes.AnswerAlways(IDNO); // not sent to the unit
+    for (const bool bSave : {true, false})
+        for (const NTest::SPasteCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.pszText) + (bSave ? " stored" : " asked, Nein"));
+            Exec("DELETE FROM vkF_Vrkn");
+            Exec("DELETE FROM vkoF_VrknAusg");
+            Exec("DELETE FROM vksF_VrknStack");
+            StoreLink(Link("L1", {{"Horn", false}}, "Taster"));
+            StoreLink(Link("L2", {{"Lampe", false}}, "Rauchmelder"));
+            StoreLink(Link("L3", {{"Klappe", false}}, "Brand"));
+            const std::string stored = StoredLinks();
+            Strings atClose;
+            {
+                CVrknDlg dlg(nullptr, &m_host);
+                NTest::RunModal(dlg, [&](QWidget* w) {
+                    NTest::PasteIntoRecord(dlg.m_grCtlg, 1, c);
+                    EXPECT_EQ(dlg.m_bModified != FALSE, c.pszShown != nullptr);
+                    if (c.pszShown && bSave)
+                        NTest::ClickButton(w, CVrknDlg::IDC_SAVE);
+                    else if (c.pszShown)
+                        AnswerSave(IDCANCEL);
+                    atClose = CtlgRows(dlg.m_grCtlg);
+                    NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+                });
+            }
+            if (!bSave || !c.pszShown)
+            {
+                EXPECT_EQ(StoredLinks(), stored);
+                continue;
+            }
+            CVrknDlg again(nullptr, &m_host);
+            NTest::RunModal(again, [&](QWidget* w) {
+                EXPECT_EQ(NTest::Sorted(CtlgRows(again.m_grCtlg)), NTest::Sorted(atClose))
+                    << "stored otherwise than shown";
+                NTest::ClickButton(w, CVrknDlg::IDC_EXIT);
+            });
+        }
+}

@@ -11,6 +11,7 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_input.h"
 #include "tests/support/ui/texts_whole.h"
 #include "tests/support/ui/ui_input.h"
 
@@ -219,3 +220,30 @@ TEST_F(CWrtnDlgTest, ProtocolThatCannotBeReadSaysSoAndCloses)
 }
 
 } // namespace
+
+// The run's positions are stored all together with the run; what a paste may write there is
+// only what the user may type: the "Wart." choices take only what their list offers and the
+// other cells are the run's, so a paste of two lines changes no row and leaves nothing to store.
+TEST_F(CWrtnDlgTest, PasteIntoThePositionsChangesNoRow)
+{
+    const int nId = StoreRun("Lauf", eWrtnStatusNew, 3, {eWrtnStatusNew});
+    NTest::CMsgBoxAnswerer boxes;
+    CWrtnDlg dlg(eWrtnDlgRun, nId, 0, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        const std::vector<std::string> before =
+            GridRows(dlg.m_grid, {C::COL_OBJ, C::COL_BUS, C::COL_ORT, C::COL_CHECK, C::COL_RT1, C::COL_STATUS});
+        for (const int nGuiId : {int(C::COL_CHECK), int(C::COL_OBJ)})
+        {
+            int nCol = 0;
+            ASSERT_TRUE(dlg.m_grid.GetColumns().FindById(nGuiId, nCol));
+            NTest::PasteIntoCell(dlg.m_grid, 1, nCol, "Nein\tx\nNein\ty\n");
+            EXPECT_EQ(
+                GridRows(dlg.m_grid, {C::COL_OBJ, C::COL_BUS, C::COL_ORT, C::COL_CHECK, C::COL_RT1, C::COL_STATUS}),
+                before)
+                << nGuiId;
+        }
+        EXPECT_FALSE(NTest::IsEnabled(w, C::IDC_SAVE)) << "nothing to store";
+        NTest::CloseBox(w);
+    });
+    EXPECT_EQ(boxes.Count(), 0);
+}

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -368,3 +369,54 @@ TEST_F(WrtnGrpDlgLinks, GroupStoredButItsLinkRefusedKeepsTheLinkToBeStored)
 }
 
 } // namespace
+
+// A paste into the group's link list (a column copied from a spreadsheet, Ctrl+V) stays in the
+// link edited: the other links' rows show what they did; what the list shows after "Verkn.
+// &Speichern" is what it shows when the dialog opens again; "&Beenden" right after a paste asks,
+// and "&Nein" leaves every link as stored.
+TEST_F(WrtnGrpDlgLinks, PasteStaysInTheLinkEditedAndIsStoredAsShown)
+{
+    const NTest::SPasteCase cases[] = {
+        {CWrtnGrpDlg::COL_LINK_NAME, "Sirene an", "Sirene an"},
+        {CWrtnGrpDlg::COL_LINK_NAME, "Sirene an\nLicht an\n", "Sirene an"},
+        {CWrtnGrpDlg::COL_LINK_NAME, "Sirene an\tJa\nLicht an\tJa", "Sirene an"},
+        {CWrtnGrpDlg::COL_LINK_DISABLED, "Ja\nJa", nullptr},
+    };
+    StoreLink(GroupLink("Licht", eWgvKindLink, m_nId, {{"Lampe", false}}, "Rauchmelder"));
+    const std::string stored = StoredLinks(m_nId);
+    for (const bool bSave : {true, false})
+        for (const NTest::SPasteCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.pszText) + (bSave ? " stored" : " asked, Nein"));
+            Strings atClose;
+            {
+                CWrtnGrpDlg dlg(m_nId, nullptr);
+                NTest::RunModal(dlg, [&](QWidget* w) {
+                    const int nRow = FindRow(dlg.m_grLinks, CWrtnGrpDlg::COL_LINK_NAME, "Hupe");
+                    ASSERT_GT(nRow, 0);
+                    NTest::PasteIntoRecord(dlg.m_grLinks, nRow, c);
+                    EXPECT_EQ(NTest::IsEnabled(w, CWrtnGrpDlg::IDC_SAVE_LINK), c.pszShown != nullptr);
+                    if (c.pszShown && bSave)
+                        NTest::ClickButton(w, CWrtnGrpDlg::IDC_SAVE_LINK);
+                    else if (c.pszShown)
+                        AnswerSave(IDCANCEL);
+                    atClose = LinkRows(dlg);
+                    NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+                });
+            }
+            EXPECT_EQ(m_boxes.Count(), 0);
+            if (!bSave || !c.pszShown)
+            {
+                EXPECT_EQ(StoredLinks(m_nId), stored);
+                continue;
+            }
+            CWrtnGrpDlg again(m_nId, nullptr);
+            NTest::RunModal(again, [&](QWidget* w) {
+                EXPECT_EQ(NTest::Sorted(LinkRows(again)), NTest::Sorted(atClose)) << "stored otherwise than shown";
+                NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+            });
+            // The next case begins with the links as stored at first.
+            Exec("UPDATE wgvF_Vrkn SET wgv_Kn = 'Hupe' WHERE wgv_Kn = 'Sirene an'");
+            ASSERT_EQ(StoredLinks(m_nId), stored);
+        }
+}

@@ -10,11 +10,17 @@
 #include "tests/support/ui/ui_input.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace NTest
 {
@@ -109,6 +115,70 @@ inline void PressDelete(CGrid& grid, int nRow, int nCol)
         ClickCell(grid, nRow, nCol);
     PressKey(grid.GetWidget(), Qt::Key_Delete);
     PumpFor(0);
+}
+
+// A paste as the user does it: the text is put on the clipboard (as a spreadsheet puts a block of
+// cells there: tabs between cells, line ends between rows), the cell gets the focus with a click
+// unless it has it, and Ctrl+V.
+inline void PasteIntoCell(CGrid& grid, int nRow, int nCol, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    ActivateWindowOf(grid);
+    if (grid.GetFocusCell() != CGridCellPos(nRow, nCol))
+        ClickCell(grid, nRow, nCol);
+    ASSERT_EQ(grid.GetFocusCell(), CGridCellPos(nRow, nCol)) << "the click was refused";
+    PressKey(grid.GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    PumpFor(0);
+}
+
+// Every data row's cells joined by "|" (the row heading left out).
+inline std::vector<std::string> AllRows(const CGrid& grid)
+{
+    std::vector<std::string> rows;
+    for (int r = 1; r < grid.GetRowCount(); ++r)
+    {
+        std::string row;
+        for (int c = 1; c < grid.GetColumnCount(); ++c)
+            row += (c > 1 ? "|" : "") + grid.GetCellText(r, c).Str();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+inline std::vector<std::string> Sorted(std::vector<std::string> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// A paste into a list of records: the column, the clipboard's text, and what the edited record's
+// cell shows afterwards (null: what it showed before; the paste wrote nothing there).
+struct SPasteCase
+{
+    int nGuiId;
+    const char* pszText;
+    const char* pszShown;
+};
+
+// Pastes the case's text into the record's row (a click on its cell, Ctrl+V) and checks what the
+// list shows: the cell as the case says, every other row as before.
+inline void PasteIntoRecord(CGrid& grid, int nRow, const SPasteCase& c)
+{
+    const std::vector<std::string> before = AllRows(grid);
+    int nCol = 0;
+    ASSERT_TRUE(grid.GetColumns().FindById(c.nGuiId, nCol)) << c.nGuiId;
+    const std::string cellBefore = grid.GetCellText(nRow, nCol).Str();
+    PasteIntoCell(grid, nRow, nCol, QString::fromUtf8(c.pszText));
+    const std::vector<std::string> after = AllRows(grid);
+    ASSERT_EQ(after.size(), before.size()) << c.pszText;
+    for (std::size_t i = 0; i < before.size(); ++i)
+    {
+        if (static_cast<int>(i) + 1 != nRow)
+        {
+            EXPECT_EQ(after[i], before[i]) << c.pszText << ": another record's row changed";
+        }
+    }
+    EXPECT_EQ(grid.GetCellText(nRow, nCol).Str(), c.pszShown ? c.pszShown : cellBefore) << c.pszText;
 }
 
 // Clicks the button that ends a modal dialog; the window under it is active again once it is

@@ -1,0 +1,141 @@
+// Pasting into the module editor as a user does (a column copied from a spreadsheet, Ctrl+V on a
+// focused cell): the module list stores one module at a time, so a paste stays in the module
+// edited, whatever column and however many lines; the module's own I/O rows, stored with it,
+// take every line. Judged by what the editor shows when it is opened again against what it
+// showed when it closed, and by the question at the close.
+#include "editors/ask_flags.h"
+#include "tests/editors/ui/mldr_dlg_fixture.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/ui/grid_input.h"
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using NTest::MldrDlgTest;
+
+namespace
+{
+
+struct SModulePaste
+{
+    LONG nProt;
+    NTest::SPasteCase paste;
+};
+
+std::ostream& operator<<(std::ostream& os, const SModulePaste& c)
+{
+    return os << "protocol " << c.nProt << ", column " << c.paste.nGuiId << ", \"" << c.paste.pszText << "\"";
+}
+
+int ColumnOf(const CGrid& grid, int nGuiId)
+{
+    int nCol = 0;
+    EXPECT_TRUE(grid.GetColumns().FindById(nGuiId, nCol)) << nGuiId;
+    return nCol;
+}
+
+} // namespace
+
+TEST_F(MldrDlgTest, PasteStaysInTheModuleEditedAndIsStoredAsShown)
+{
+    const SModulePaste cases[] = {
+        {CPropCard::eProtPC, {CMldrDlg::COL_SNR, "0000301", "0000301"}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_SNR, "0000301\n0000302\n", "0000301"}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_SNR, "0000301\t\t\tKeller\n0000302\t\t\tDach", "0000301"}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_TYP, "Kabo\nKabo", nullptr}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_DEVTYPE, "BSK\nBSK", nullptr}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_ORT, "Keller", "Keller"}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_ORT, "Keller\nDach", "Keller"}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_GRUPPE, "UG\r\nOG\r\n", "UG"}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_NORM, "Aus\nAus", nullptr}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_USED, "Nein\nNein", nullptr}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_BUS, "7", "7"}},
+        {CPropCard::eProtPC, {CMldrDlg::COL_BUS, "7\n8", "7"}},
+        {CPropCard::eProtModbus, {CMldrDlg::COL_REGNR, "100\n101", "100"}},
+        {CPropCard::eProt3964R, {CMldrDlg::COL_SPSDB, "12\n13", "12"}},
+        {CPropCard::eProt3964R, {CMldrDlg::COL_SPSDW, "5\n6", "5"}},
+        {CPropCard::eProt3964R, {CMldrDlg::COL_ERWDB, "50\n51", nullptr}},
+    };
+    m_prop.m_prot.m_nSpsDB = 10;
+    m_prop.m_prot.m_nSpsExtDB = 40;
+    for (const SModulePaste& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(c.nProt) + " " + c.paste.pszText);
+        // Each case on the same three modules; "&Speichern", then "&Beenden" without a question.
+        Exec("DELETE FROM MelderEA");
+        Exec("DELETE FROM MelderS");
+        MakeModule("Tirl", "0000011", 3);
+        MakeModule("Tirl", "0000012", 4);
+        MakeModule("Tirl", "0000013", 5);
+        m_prop.m_prot.m_nProtId = c.nProt;
+        std::vector<std::string> atClose;
+        {
+            CMldrDlg dlg(nullptr, &m_host);
+            NTest::RunModal(dlg, [&](QWidget* w) {
+                NTest::PasteIntoRecord(dlg.m_mldrGrid, 1, c.paste);
+                EXPECT_EQ(dlg.m_bModified != FALSE, c.paste.pszShown != nullptr) << c;
+                if (c.paste.pszShown)
+                {
+                    ASSERT_TRUE(NTest::IsEnabled(w, CMldrDlg::IDC_SAVE)) << c;
+                    NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+                    EXPECT_FALSE(dlg.m_bModified) << c;
+                }
+                atClose = NTest::AllRows(dlg.m_mldrGrid);
+                NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+            });
+        }
+        CMldrDlg again(nullptr, &m_host);
+        NTest::RunModal(again, [&](QWidget* w) {
+            EXPECT_EQ(NTest::Sorted(NTest::AllRows(again.m_mldrGrid)), NTest::Sorted(atClose))
+                << c << ": stored otherwise than shown";
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        });
+    }
+}
+
+// "&Beenden" right after a paste asks; "&Nein" leaves every module as it was stored.
+TEST_F(MldrDlgTest, PasteIsAskedAboutAtTheCloseAndGoesWithNo)
+{
+    const std::pair<int, const char*> pastes[] = {
+        {CMldrDlg::COL_SNR, "0000301\n0000302"}, {CMldrDlg::COL_ORT, "Keller\nDach"}, {CMldrDlg::COL_BUS, "7\n8"}};
+    for (const auto& paste : pastes)
+    {
+        const int nGuiId = paste.first;
+        Exec("DELETE FROM MelderEA");
+        Exec("DELETE FROM MelderS");
+        MakeModule("Tirl", "0000011", 3);
+        MakeModule("Tirl", "0000012", 4);
+        const std::string stored = Rows("SELECT * FROM MelderS ORDER BY MelderID");
+        CMldrDlg dlg(nullptr, &m_host);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            NTest::PasteIntoCell(dlg.m_mldrGrid, 1, ColumnOf(dlg.m_mldrGrid, nGuiId), paste.second);
+            AnswerSaveBox(IDCANCEL);
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        });
+        EXPECT_EQ(Rows("SELECT * FROM MelderS ORDER BY MelderID"), stored) << nGuiId;
+    }
+}
+
+// The I/O rows belong to the module and are stored with it: two lines pasted into the identifiers
+// rename two rows, and both are stored.
+TEST_F(MldrDlgTest, PasteIntoTheIoRowsTakesEveryLine)
+{
+    MakeModule("Tirl", "0000011", 3);
+    CString strIds;
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        ASSERT_GE(dlg.m_ioGrid.GetRowCount(), 3);
+        strIds.Format("%lu,%lu", static_cast<unsigned long>(dlg.m_ioGrid.GetRowData(1)),
+                      static_cast<unsigned long>(dlg.m_ioGrid.GetRowData(2)));
+        NTest::PasteIntoCell(dlg.m_ioGrid, 1, 1, "Taster Flur\nTaster Keller\n");
+        EXPECT_EQ(dlg.m_ioGrid.GetCellTextById(1, CMldrDlg::IO_BEZ), "Taster Flur");
+        EXPECT_EQ(dlg.m_ioGrid.GetCellTextById(2, CMldrDlg::IO_BEZ), "Taster Keller");
+        EXPECT_TRUE(dlg.m_bModified);
+        AnswerSaveBox(IDOK);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows(("SELECT Bez FROM MelderEA WHERE MelderEAID IN (" + strIds.Str() + ") ORDER BY Bez").c_str()),
+              "Taster Flur;Taster Keller;");
+}
