@@ -287,8 +287,27 @@ CStr JoinPath(const CStr& dir, const CStr& name)
 
 bool FileExists(const CStr& path)
 {
-    CWinFile file;
-    return file.OpenRead(path);
+    // Opened without waiting: a FIFO or a device would block a plain open or its first read.
+    int fd;
+    do
+        fd = ::open(NativePath(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    const bool bFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return bFile;
+}
+
+bool IsSpecialFile(const CStr& path)
+{
+    struct stat st
+    {
+    };
+    return !path.IsEmpty() && ::stat(NativePath(path), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 bool PathExists(const CStr& path)

@@ -125,8 +125,12 @@ CStr StripDrive(const CStr& path);
 CStr GetDirNoDrive(const CStr& path);
 // The name alone for an empty directory, else directory and name with one separator between.
 CStr JoinPath(const CStr& dir, const CStr& name);
-// Whether a file (not a directory) can be opened for reading.
+// Whether a regular file (also through a link) is there and can be opened for reading. A FIFO,
+// a device or a socket is none, and is not waited for.
 bool FileExists(const CStr& path);
+// Whether the path leads (also through a link) to something that is neither a regular file nor a
+// folder: a FIFO, a device, a socket. Opening or reading one may wait for ever.
+bool IsSpecialFile(const CStr& path);
 // Whether anything is there under the path: also a file the user cannot read, a directory or a
 // link that leads nowhere.
 bool PathExists(const CStr& path);

@@ -87,6 +87,12 @@ CString TargetRefusal(const CString& strPath, ETargetUse use)
         text.Format("Die Datei %s gehört zum Programm selbst", strPath.GetString());
     else if (fs::is_directory(PathOf(strPath), ec))
         text.Format("%s ist ein Ordner", strPath.GetString());
+    else if (use != ETargetUse::eNew && NLib::IsSpecialFile(path))
+    {
+        // A FIFO, a device or a socket is not opened: its open or its first read may never end.
+        text.Format("Die Datei %s ist keine Projektdatenbank dieses Programms", strPath.GetString());
+        bForeign = true;
+    }
     else if (use == ETargetUse::eOpen || !NLib::PathExists(path))
         return text;
     else if (use == ETargetUse::eNew)

@@ -66,7 +66,8 @@ enum class ETargetUse
 // Why the file may not serve the command, as the box says it; empty when it may. The program's
 // own files (IsProgramFile) and folders serve none; new takes no existing file, copy, delete and
 // the start no existing file that is not a project database or cannot be read (open leaves that
-// to the database's own check, which also tells a damaged project database). For the start the
+// to the database's own check, which also tells a damaged project database). A FIFO, a device
+// or a socket serves no command and is not opened: it is no project database. For the start the
 // reason alone: the caller says what opens instead.
 CString TargetRefusal(const CString& strPath, ETargetUse use);
 

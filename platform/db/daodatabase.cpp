@@ -5,8 +5,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +33,29 @@ bool FileExists(const CString& name)
 {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::path(name.Str()), ec);
+}
+
+// Something that is no regular file (a FIFO, a device, a socket, also behind a link): SQLite's
+// open or first read of it would wait for ever.
+bool IsSpecial(const std::string& name)
+{
+    struct stat st
+    {
+    };
+    return ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// Refuses a database file, or a journal SQLite would read beside it (the rollback journal, the
+// write-ahead log of a database in that mode), that is no regular file.
+void RefuseSpecialFile(const CString& name)
+{
+    for (const char* side : {"", "-journal", "-wal"})
+        if (IsSpecial(name.Str() + side))
+        {
+            CString text;
+            text.Format("Die Datei '%s' ist keine Projektdatenbank dieses Programms.", (name.Str() + side).c_str());
+            NSqlite::Throw(DAOERR_NOT_A_PROJECT, text, kSource);
+        }
 }
 
 // Whether the file holds a whole number of pages of this size.
@@ -182,6 +209,7 @@ void CDaoDatabase::Open(LPCTSTR lpszName, BOOL /*bExclusive*/, BOOL bReadOnly, L
         text.Format("Die Datenbankdatei '%s' wurde nicht gefunden.", name.GetString());
         NSqlite::Throw(DAOERR_FILE_NOT_FOUND, text, kSource);
     }
+    RefuseSpecialFile(name);
     OpenFile(name, bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     // Only reads until the file is known to be one of ours and sound: a foreign file stays
     // untouched.
@@ -241,6 +269,7 @@ void CDaoDatabase::Create(LPCTSTR lpszName, LPCTSTR /*lpszLocale*/, int /*dwOpti
 {
     Close();
     const CString name(lpszName);
+    RefuseSpecialFile(name);
     if (FileExists(name))
     {
         CString text;
@@ -267,11 +296,29 @@ bool CDaoDatabase::IsProjectFile(LPCTSTR lpszName)
     // SQLite's header: the format text, and the application id at byte 68 (big-endian).
     static constexpr char kMagic[] = "SQLite format 3";
     unsigned char header[100] = {};
-    std::FILE* file = std::fopen(CString(lpszName).GetString(), "rb");
-    if (!file)
+    // Opened without waiting, and read only when it is a regular file: a FIFO or a device would
+    // block the open or the read.
+    int fd;
+    do
+        fd = ::open(CString(lpszName).GetString(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         return false;
-    const std::size_t n = std::fread(header, 1, sizeof(header), file);
-    std::fclose(file);
+    struct stat st
+    {
+    };
+    std::size_t n = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        while (n < sizeof(header))
+        {
+            const ssize_t got = ::read(fd, header + n, sizeof(header) - n);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            n += static_cast<std::size_t>(got);
+        }
+    ::close(fd);
     if (n != sizeof(header) || std::memcmp(header, kMagic, sizeof(kMagic)) != 0)
         return false;
     const std::uint32_t id = (std::uint32_t{header[68]} << 24) | (std::uint32_t{header[69]} << 16) |

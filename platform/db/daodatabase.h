@@ -113,13 +113,17 @@ class CDaoDatabase
     CDaoDatabase& operator=(const CDaoDatabase&) = delete;
 
     // Opens an existing project database. A missing file, or a file that is not a project
-    // database of this program, raises CDaoException and leaves the file as it was.
+    // database of this program, raises CDaoException and leaves the file as it was; so does one
+    // that is no regular file (a FIFO, a device, a socket, also behind a link, or such a file as
+    // its journal), which is not opened.
     void Open(LPCTSTR lpszName, BOOL bExclusive = FALSE, BOOL bReadOnly = FALSE, LPCTSTR lpszConnect = _T(""));
-    // Creates a new, empty project database; an existing file is refused.
+    // Creates a new, empty project database; an existing file is refused, as Open refuses one
+    // that is no regular file.
     void Create(LPCTSTR lpszName, LPCTSTR lpszLocale = dbLangGeneral, int dwOptions = 0);
     // Rolls back what is still open and closes the file.
     void Close();
-    // Whether the file begins as a project database of this program; reads its header only.
+    // Whether the file begins as a project database of this program; reads its header only, and
+    // only of a regular file (anything else is none, and is not waited for).
     static bool IsProjectFile(LPCTSTR lpszName);
     BOOL IsOpen() const
     {

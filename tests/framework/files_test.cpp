@@ -1,5 +1,6 @@
 #include "framework/files.h"
 #include "tests/framework/fixtures.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,28 @@ TEST(WinFile, OpenModesCreateKeepOrEmptyTheFile)
     EXPECT_TRUE(NLib::GetAccessTime(path.c_str(), atime));
     EXPECT_GT(atime, 0);
     EXPECT_FALSE(NLib::GetAccessTime(dir.Path("missing").c_str(), atime));
+}
+
+// A FIFO, a device, a socket and a link to each are no files to read: FileExists answers false
+// without waiting for a writer, and IsSpecialFile names them; a file, a folder and nothing at all
+// are not special.
+TEST(WinFile, FilesThatAreNoRegularFilesAreTold)
+{
+    NTest::CTempDir dir;
+    NTest::CSpecialFiles special(dir.Path(), dir.Path("fifo"));
+    ASSERT_FALSE(special.Paths().empty()) << special.Error();
+    for (const std::string& path : special.Paths())
+    {
+        NTest::CHangGuard guard("FileExists of " + path);
+        EXPECT_FALSE(NLib::FileExists(path.c_str())) << path;
+        EXPECT_TRUE(NLib::IsSpecialFile(path.c_str())) << path;
+        EXPECT_TRUE(NLib::PathExists(path.c_str())) << path;
+    }
+    NLib::CWinFile file;
+    ASSERT_TRUE(file.Create(dir.Path("x.txt").c_str()));
+    file.Close();
+    for (const std::string& path : {dir.Path("x.txt"), dir.Path(), dir.Path("missing"), std::string()})
+        EXPECT_FALSE(NLib::IsSpecialFile(path.c_str())) << path;
 }
 
 TEST(WinFile, BackslashesInAPathActAsSeparators)

@@ -96,6 +96,15 @@ void MakeModule(int nBus, const char* pszType)
     g_pMldrMngr->OnCloseCard();
 }
 
+void CTvxAppTest::SetLastProject(const char* name, const QString& path)
+{
+    CSettingsFile file;
+    file.m_szWorkDir = Home().toUtf8().constData();
+    file.m_strProjectName = name;
+    file.m_strProjectPath = path.toUtf8().constData();
+    ASSERT_TRUE(file.Save());
+}
+
 int CTvxAppTest::CloseAndExit(int maxMs)
 {
     QElapsedTimer clock;

@@ -59,6 +59,8 @@ class CTvxAppTest : public ::testing::Test
     {
         return name.isEmpty() ? m_home.path() : m_home.filePath(name);
     }
+    // Points settings.ini of the program folder at a project, as a user edits it.
+    void SetLastProject(const char* name, const QString& path);
     // The lines of the user-activity log so far (of the program folder given, else of m_home).
     QString UserInfoLog(const QString& folder = QString()) const;
     // Every file below the folder (symbolic links as they point) with its bytes.

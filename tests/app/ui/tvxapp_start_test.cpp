@@ -50,15 +50,6 @@ QByteArray Bytes(const QString& path)
 class TvxAppStart : public CTvxAppTest
 {
   protected:
-    // Points settings.ini of the program folder at a project.
-    void SetLastProject(const char* name, const QString& path)
-    {
-        CSettingsFile file;
-        file.m_szWorkDir = Home().toUtf8().constData();
-        file.m_strProjectName = name;
-        file.m_strProjectPath = path.toUtf8().constData();
-        ASSERT_TRUE(file.Save());
-    }
     // A first start, then settings.ini names a copy of its project under the file name given.
     void FirstStartThenPointAt(const char* name, const QString& file)
     {

@@ -1,9 +1,14 @@
 #include "tests/platform/db/db_fixture.h"
+#include "tests/support/special_files.h"
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -401,3 +406,44 @@ TEST_F(DaoDatabase, CloseRollsBackAnOpenTransactionAndClosesRecordsets)
     m_db.m_pWorkspace->CommitTrans();
 }
 } // namespace
+
+// A FIFO, a character device, a socket or a link to one is no project database: neither Open nor
+// Create nor the header check opens it (its open or its first read would wait for ever); nor is a
+// project database opened whose journal beside it is such a file, which SQLite would read.
+TEST(DaoDatabaseOpen, FileThatIsNoRegularFileIsRefusedUnopened)
+{
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    NTest::CSpecialFiles files(base, base + "/P.MDB");
+    ASSERT_FALSE(files.Paths().empty()) << files.Error();
+    std::vector<std::string> paths = files.Paths();
+    const std::string project = MakeProject(base, "sound.mdb");
+    ASSERT_EQ(::mkfifo((project + "-journal").c_str(), 0600), 0);
+    paths.push_back(project);
+    for (const std::string& path : paths)
+    {
+        SCOPED_TRACE(path);
+        NTest::CHangGuard guard("the database with " + path);
+        EXPECT_EQ(CDaoDatabase::IsProjectFile(path.c_str()), path == project);
+        for (const bool bCreate : {false, true})
+        {
+            CDaoDatabase db;
+            try
+            {
+                if (bCreate)
+                    db.Create(path.c_str());
+                else
+                    db.Open(path.c_str());
+                ADD_FAILURE() << "opened";
+            }
+            catch (const CDaoException& e)
+            {
+                EXPECT_EQ(e.GetErrorCode(), DAOERR_NOT_A_PROJECT);
+                const std::string named = path == project ? project + "-journal" : path;
+                EXPECT_EQ(e.GetDescription().Str(),
+                          "Die Datei '" + named + "' ist keine Projektdatenbank dieses Programms.");
+            }
+            EXPECT_FALSE(db.IsOpen());
+        }
+    }
+}
