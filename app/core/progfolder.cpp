@@ -97,6 +97,31 @@ bool EnterProgramFolder(CString& strError)
     return true;
 }
 
+CString RememberedProjectPath(const CString& strPath)
+{
+    const CString strWork = g_settings.m_szWorkDir;
+    if (strPath.IsEmpty() || strWork.IsEmpty())
+        return strPath;
+    const fs::path work = PathOf(strWork);
+    fs::path path = PathOf(strPath);
+    if (!path.is_absolute())
+        path = work / path;
+    path = path.lexically_normal();
+    if (!path.has_filename())
+        return strPath;
+    // The folders compared with their links resolved; the file itself may be a link.
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
+    std::error_code ecWork;
+    const fs::path home = fs::weakly_canonical(work, ecWork);
+    if (ec || ecWork)
+        return CString(path.string());
+    const fs::path below = folder.lexically_relative(home);
+    if (below.empty() || *below.begin() == "..")
+        return CString(path.string());
+    return CString((below / path.filename()).lexically_normal().string());
+}
+
 SProgramFiles ProgramFiles()
 {
     const NLib::CStr work(g_settings.m_szWorkDir);

@@ -27,6 +27,11 @@ CString ProgramFolder();
 // project, which settings.ini names. False with the reason in strError when that fails.
 bool EnterProgramFolder(CString& strError);
 
+// How a project file is remembered (the registry values, settings.ini): a file inside the
+// program folder (also in a folder below it) by its path relative to the folder, so that a copy
+// of the whole folder opens its own copy of the project; any other by its whole path.
+CString RememberedProjectPath(const CString& strPath);
+
 // The program's own files, which no project command may write, replace or delete: settings.ini
 // and the user file in the working directory, the files of the registry values (the
 // installation's and the user's) with their lock files, the key file of the per-user protection;

@@ -232,7 +232,7 @@ bool CProjectFiles::CheckTarget(const CString& strPath, ETargetUse use)
 void CProjectFiles::RememberProject()
 {
     const CString name = m_host.OpenProjectName();
-    const CString path = m_host.OpenProjectPath();
+    const CString path = RememberedProjectPath(m_host.OpenProjectPath());
     NPlat::WriteProfileString(kLastProjectSection, "Name", name);
     NPlat::WriteProfileString(kLastProjectSection, "Path", path);
     g_settings.m_strProjectName = name;

@@ -221,8 +221,8 @@ bool CTvxAppCore::PutBackStep()
         ++m_nPutBackQuietSteps;
     m_nPutBackOwed = nOwed;
     // The steps bound the wait too, whatever the clock does.
-    const bool bHeard = nNow - m_nPutBackHeardMs < PUT_BACK_QUIET_MS &&
-                        m_nPutBackQuietSteps < PUT_BACK_QUIET_MS / PUT_BACK_STEP_MS;
+    const bool bHeard =
+        nNow - m_nPutBackHeardMs < PUT_BACK_QUIET_MS && m_nPutBackQuietSteps < PUT_BACK_QUIET_MS / PUT_BACK_STEP_MS;
     if (owed.AwaitsUnit(0) && g_pProt && g_pProt->GetLinkUp() && bHeard && nNow - m_nPutBackSince < PUT_BACK_MS &&
         m_nPutBackSteps <= PUT_BACK_MS / PUT_BACK_STEP_MS)
         return false;
@@ -438,7 +438,7 @@ void CTvxAppCore::ChooseProject(CString& strName, CString& strPath)
     if (strName.IsEmpty() && !strPath.IsEmpty())
         strName = NApp::ProjectNameOf(strPath);
     g_settings.m_strProjectName = strName;
-    g_settings.m_strProjectPath = strPath;
+    g_settings.m_strProjectPath = NApp::RememberedProjectPath(strPath);
     g_settings.Save();
 }
 
@@ -477,7 +477,7 @@ void CTvxAppCore::CheckProjectFile(CString& strName, CString& strPath)
     strName = kDefaultName;
     strPath = strDefault;
     NPlat::WriteProfileString(NApp::kLastProjectSection, "Name", strName);
-    NPlat::WriteProfileString(NApp::kLastProjectSection, "Path", strPath);
+    NPlat::WriteProfileString(NApp::kLastProjectSection, "Path", NApp::RememberedProjectPath(strPath));
 }
 
 void CTvxAppCore::ShutDown()

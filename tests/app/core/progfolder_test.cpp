@@ -242,3 +242,35 @@ TEST_F(CProgramFileTest, AnyNameOfTheProgramsFilesIsTheirs)
 }
 
 } // namespace
+
+// A project inside the program folder is remembered relative to it, so that a copy of the folder
+// opens its own copy; one outside by its whole path. The folders are compared with their links
+// resolved, the file itself is not followed.
+TEST_F(CProgramFileTest, ProjectInsideTheFolderIsRememberedRelativeToIt)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("home/Projekte")));
+    ASSERT_TRUE(QDir().mkpath(Path("other")));
+    ASSERT_EQ(::symlink(Path("home").toUtf8().constData(), Path("alias").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink(Path("other/P.MDB").toUtf8().constData(), Path("home/Link.MDB").toUtf8().constData()), 0);
+    const struct
+    {
+        QString given;
+        QString remembered;
+    } cases[] = {
+        {Path("home/P.MDB"), "P.MDB"},
+        {"P.MDB", "P.MDB"},
+        {"TVX.MDB", "TVX.MDB"},
+        {Path("home/Projekte/P.MDB"), "Projekte/P.MDB"},
+        {Path("home/Projekte/../P.MDB"), "P.MDB"},
+        {Path("alias/Projekte/P.MDB"), "Projekte/P.MDB"},
+        {Path("home/Link.MDB"), "Link.MDB"},
+        {Path("other/P.MDB"), Path("other/P.MDB")},
+        {Path("home/../other/P.MDB"), Path("other/P.MDB")},
+        {"../other/P.MDB", Path("other/P.MDB")},
+        {Path("homeX/P.MDB"), Path("homeX/P.MDB")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QString::fromUtf8(NApp::RememberedProjectPath(c.given.toUtf8().constData()).GetString()),
+                  c.remembered)
+            << c.given.toStdString();
+}

@@ -243,7 +243,7 @@ TEST_F(CProjectFilesTest, NewCreatesOpensAndRemembers)
     EXPECT_STREQ(m_host.m_name.GetString(), "NEUBAU");
     EXPECT_TRUE(QFile::exists(m_dir.filePath("Neubau.mdb")));
     EXPECT_TRUE(Log().contains("Neues Projekt NEUBAU angelegt..."));
-    ExpectRemembered("NEUBAU", Path("Neubau.mdb"));
+    ExpectRemembered("NEUBAU", "Neubau.mdb"); // in the program folder: relative to it
 }
 
 TEST_F(CProjectFilesTest, NewCancelledDoesNothing)
@@ -443,7 +443,7 @@ TEST_F(CProjectFilesTest, OpenSwitchesMonitoringOnAndReorganisesWithoutAsking)
     EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"close", "open ANDERS", "opened, monitoring on"}));
     EXPECT_TRUE(m_db.m_bReorgWithoutAsking);
     EXPECT_TRUE(Log().contains("Projektdatei ANDERS geöffnet..."));
-    ExpectRemembered("ANDERS", Path("anders.mdb"));
+    ExpectRemembered("ANDERS", "anders.mdb");
 }
 
 TEST_F(CProjectFilesTest, OpenOfAForeignFileOpensTheOldProjectAgain)
@@ -473,7 +473,7 @@ TEST_F(CProjectFilesTest, CopyContinuesWithTheCopy)
     EXPECT_EQ(boxes.Last().text, CString("Projekt ALT in ") + Path("Kopie.mdb").c_str() + " kopieren ?");
     EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"close", "open KOPIE", "opened"}));
     EXPECT_TRUE(Log().contains(QString::fromStdString("Projektdatei ALT nach " + Path("Kopie.mdb") + " kopiert...")));
-    ExpectRemembered("KOPIE", Path("Kopie.mdb"));
+    ExpectRemembered("KOPIE", "Kopie.mdb");
     m_db.Close();
     EXPECT_EQ(Bytes(Path("Kopie.mdb")), old);
     EXPECT_EQ(Bytes(Path("alt.mdb")), old);

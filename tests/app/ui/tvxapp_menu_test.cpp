@@ -139,7 +139,7 @@ TEST_F(TvxAppMenu, NewProjectFromTheMenuBecomesTheOpenProject)
     Choose(ID_PROJECT_NEW);
     EXPECT_STREQ(m_app->m_strProjectName.GetString(), "NEUBAU");
     EXPECT_STREQ(Title().GetString(), "TVX4800-Projekt:  NEUBAU");
-    EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Path", "").GetString(), ProjectPath("Neubau.mdb").c_str());
+    EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Path", "").GetString(), "Neubau.mdb");
     ASSERT_EQ(files.Count(), 1);
     EXPECT_STREQ(files.Choosers().front().title.GetString(), "Neu");
     EXPECT_TRUE(UserInfoLog().contains("Neues Projekt NEUBAU angelegt..."));

@@ -9,8 +9,10 @@
 #include "app/ui/tvxview.h"
 #include "framework/dbmanager.h"
 #include "platform/base/profile.h"
+#include "project/mldr_mngr.h"
 #include "tests/app/ui/tvxapp_fixture.h"
 #include "tests/support/event_loop.h"
+#include "tests/support/filedlg_answerer.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/texts_whole.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -90,7 +93,8 @@ TEST_F(TvxAppStart, FirstStartMakesAdminAndTheDefaultProject)
     }
     EXPECT_STREQ(m_app->m_strProjectName.GetString(), "TVX");
     EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
-    EXPECT_EQ(QString::fromUtf8(NPlat::GetProfileString("Last Project", "Path", "").GetString()), Home("TVX.MDB"));
+    EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Path", "").GetString(), "TVX.MDB")
+        << "in the program folder: remembered relative to it";
 
     ASSERT_NE(Frame(), nullptr);
     ASSERT_NE(View(), nullptr);
@@ -146,13 +150,74 @@ TEST_F(TvxAppStart, EachFreshFolderMakesAndOpensItsOwnProject)
             EXPECT_EQ(Changed(first, FilesIn(Home())), std::vector<std::string>{});
         }
     }
-    // The first folder still opens its own project by the whole path its registry values keep.
+    // The first folder still opens its own project by the path its registry values keep, relative
+    // to the folder.
     qputenv("TVX_HOME", Home().toUtf8());
     ASSERT_TRUE(QFile::remove(Home("settings.ini")));
     CMsgBoxAnswerer boxes;
+    const QString logBefore = UserInfoLog();
     ASSERT_TRUE(Start());
     EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("TVX.MDB"));
-    EXPECT_TRUE(UserInfoLog().contains("Projektdatenbank: " + Home("TVX.MDB")));
+    const QString added = UserInfoLog().mid(logBefore.size());
+    EXPECT_TRUE(added.contains("Projektdatenbank: TVX.MDB\r\n")) << added.toStdString();
+    EXPECT_FALSE(added.contains(second.path())) << added.toStdString();
+}
+
+// "Neu" makes a project inside the program folder; the whole folder copied ("cp -a") and both
+// started in turn: each opens its own project, names it in its log and title, and what is changed
+// in one stays there.
+TEST_F(TvxAppStart, CopiedProgramFolderOpensItsOwnProject)
+{
+    {
+        CMsgBoxAnswerer boxes;
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([this] { return m_app->g_bWchnOn != FALSE; }, 3000));
+        Choose(ID_WCHN);
+        CFileDlgAnswerer files;
+        files.AnswerPath(Home("P.MDB").toUtf8().constData());
+        Choose(ID_PROJECT_NEW);
+        ASSERT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("P.MDB"));
+        EXPECT_EQ(boxes.Count(), 0);
+        EXPECT_GE(CloseAndExit(), 0);
+    }
+    qunsetenv(NUsr::kAdminPasswordVar);
+    CSettingsFile file;
+    ASSERT_TRUE(file.Load(Home("settings.ini").toUtf8().constData()));
+    EXPECT_STREQ(file.m_strProjectPath.GetString(), "P.MDB");
+    EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Path", "").GetString(), "P.MDB");
+
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    const QString copy = parent.filePath("A2");
+    ASSERT_EQ(QProcess::execute("cp", {"-a", Home(), copy}), 0);
+    const QByteArray original = Bytes(Home("P.MDB"));
+    for (const QString& folder : {copy, Home()})
+    {
+        SCOPED_TRACE(folder.toStdString());
+        const QString other = folder == copy ? Home() : copy;
+        qputenv("TVX_HOME", folder.toUtf8());
+        const QString logBefore = UserInfoLog(folder);
+        CMsgBoxAnswerer boxes;
+        ASSERT_TRUE(Start("admin", INITIAL_PASSWORD));
+        EXPECT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), folder + "/P.MDB");
+        EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  P");
+        if (folder == copy)
+            MakeModule(7);
+        else
+        {
+            NMldr::CCard card;
+            EXPECT_FALSE(g_pMldrMngr->FirstCardFromBus(card, 1)) << "the copy's module stayed in the copy";
+            g_pMldrMngr->OnCloseCard();
+        }
+        EXPECT_GE(CloseAndExit(), 0);
+        const QString added = UserInfoLog(folder).mid(logBefore.size());
+        EXPECT_TRUE(added.contains("Projektdatenbank: P.MDB")) << added.toStdString();
+        EXPECT_FALSE(added.contains(other)) << added.toStdString();
+        if (folder == copy)
+        {
+            EXPECT_EQ(Bytes(Home("P.MDB")), original) << "the copy wrote the first folder's project";
+        }
+    }
 }
 
 // The second start opens the project that settings.ini names, without a box; the account made
@@ -196,7 +261,8 @@ TEST_F(TvxAppStart, MissingProjectFallsBackToTheDefault)
     EXPECT_STREQ(NPlat::GetProfileString("Last Project", "Name", "").GetString(), "TVX");
     CSettingsFile file;
     ASSERT_TRUE(file.Load(Home("settings.ini").toUtf8().constData()));
-    EXPECT_EQ(QString::fromUtf8(file.m_strProjectPath.GetString()), gone);
+    EXPECT_EQ(QString::fromUtf8(file.m_strProjectPath.GetString()), "WEG.MDB")
+        << "the same file, relative to the folder";
     EXPECT_TRUE(UserInfoLog().contains("konnte nicht gefunden werden"));
 }
 
@@ -266,7 +332,7 @@ TEST_F(TvxAppStart, DamagedProjectEndsTheStartCleanly)
     EXPECT_EQ(Bytes(Home("KAPUTT.MDB")), before);
     CSettingsFile file;
     ASSERT_TRUE(file.Load(Home("settings.ini").toUtf8().constData()));
-    EXPECT_EQ(QString::fromUtf8(file.m_strProjectPath.GetString()), Home("KAPUTT.MDB"));
+    EXPECT_EQ(QString::fromUtf8(file.m_strProjectPath.GetString()), "KAPUTT.MDB");
 }
 
 // settings.ini names an existing file that is no project database of this program, or a file of
