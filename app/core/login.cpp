@@ -57,6 +57,7 @@ BOOL CLogin::CheckLogin(const NLib::CStr& strName, const NLib::CStr& strPassword
     {
         CCard card;
         g_pUsrMngr->GetCard(card);
+        const std::int64_t nRecord = g_pUsrMngr->GetCardRecord();
         g_pUsrMngr->OnCloseCard();
         // Only the user manager checks a password, against the stored hash.
         if (!VerifyWhilePreparing(card, strPassword))
@@ -64,6 +65,7 @@ BOOL CLogin::CheckLogin(const NLib::CStr& strName, const NLib::CStr& strPassword
         if (strName == kAdmin)
             card.AddRight(RIGHT_USR);
         g_curUser = card;
+        m_nUserRecord = nRecord;
         NPlat::WriteProfileString("Login", "User", strName);
         return TRUE;
     }
@@ -83,6 +85,7 @@ BOOL CLogin::CheckLogin(const NLib::CStr& strName, const NLib::CStr& strPassword
     if (!g_pUsrMngr->OnMakeCard(admin))
         return FALSE;
     g_pUsrMngr->GetCard(g_curUser);
+    m_nUserRecord = g_pUsrMngr->GetCardRecord();
     g_pUsrMngr->OnCloseCard();
     NPlat::WriteProfileString("Login", "User", kAdmin);
     return TRUE;

@@ -7,6 +7,8 @@
 #include "app/core/usrcard.h"
 #include "framework/str.h"
 
+#include <cstdint>
+
 namespace NUsr
 {
 
@@ -49,6 +51,12 @@ class CLogin
   public:
     // The logged-in user; empty until the first login.
     CCard g_curUser;
+    // Whether an account, by its record in the user file (CMngr::GetCardRecord) and its id, is
+    // the one logged in with, whatever has been changed in it since (its name too).
+    bool IsLoginAccount(std::int64_t nRecord, int nId) const
+    {
+        return nRecord >= 0 && nRecord == m_nUserRecord && nId != 0 && nId == g_curUser.m_nId;
+    }
 
     void SetUi(ILoginUi* pUi)
     {
@@ -94,6 +102,7 @@ class CLogin
     BOOL VerifyWhilePreparing(const CCard& card, const NLib::CStr& strPassword);
 
     ILoginUi* m_pUi = nullptr;
+    std::int64_t m_nUserRecord = -1;
 };
 
 } // namespace NUsr

@@ -48,6 +48,7 @@ BOOL CMngr::OnNewCard(int nId)
 {
     m_card.Clear();
     m_card.m_nId = nId;
+    m_nCardRecord = -1;
     return TRUE;
 }
 
@@ -115,6 +116,7 @@ BOOL CMngr::OnTakeCard(int nId)
         if (card.m_nId != nId)
             return false;
         m_card = card;
+        m_nCardRecord = m_pos.GetPos();
         return true;
     });
 }
@@ -174,6 +176,7 @@ BOOL CMngr::OnMakeCard(CCard& card)
     if (!Prepare(buf, next) || !m_pos.Append(buf))
         return FALSE;
     m_card = next;
+    m_nCardRecord = m_pos.GetPos();
     card.m_nId = next.m_nId;
     return TRUE;
 }
@@ -192,11 +195,13 @@ BOOL CMngr::FindByName(const NLib::CStr& strName)
     NLib::CRecFile::CPos pos(file);
     bool bDamaged = false;
     CCard found;
+    std::int64_t nRecord = -1;
     // Deleted records (id 0, empty name) are no users.
     const bool bFound = Walk(pos, bDamaged, [&](const CCard& card) {
         if (card.m_nId == 0 || std::strcmp(card.m_strName, strName) != 0)
             return false;
         found = card;
+        nRecord = pos.GetPos();
         return true;
     });
     if (!bFound)
@@ -205,6 +210,7 @@ BOOL CMngr::FindByName(const NLib::CStr& strName)
     // for the card found here.
     m_file.Close();
     m_card = found;
+    m_nCardRecord = nRecord;
     return TRUE;
 }
 

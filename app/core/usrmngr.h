@@ -34,6 +34,13 @@ class CMngr : public NMr::CMngr
     BOOL GetCard(CCard& card) const;
     // Makes the first user with exactly this login name the current card.
     BOOL FindByName(const NLib::CStr& strName);
+    // Where the current card's record lies in the file (its byte position); -1 without a card.
+    // An account keeps its record for good, whatever is changed in it: a deleted account's
+    // record stays empty and a new one is appended.
+    std::int64_t GetCardRecord() const
+    {
+        return m_nCardRecord;
+    }
 
     // The file becomes the base name plus ".USR".
     void SetFile(const NLib::CStr& strBase);
@@ -62,6 +69,7 @@ class CMngr : public NMr::CMngr
     NLib::CStr m_strFile;
     NLib::CRecFile m_file;
     NLib::CRecFile::CPos m_pos;
+    std::int64_t m_nCardRecord = -1;
     NLib::CStr m_strError;
 };
 

@@ -361,9 +361,11 @@ bool CUserPara::RefuseDelete()
     NUsr::CCard stored;
     if (!StoredAccount(m_card.m_nId, stored))
         return false;
+    // The account logged in with is known by its record, whatever it is called now.
+    const bool bOwn = g_login.IsLoginAccount(g_pUsrMngr->GetCardRecord(), stored.m_nId);
     g_pUsrMngr->OnCloseCard();
     const char* why = nullptr;
-    if (stored.m_nId == g_login.g_curUser.m_nId && stored.m_strName == g_login.g_curUser.m_strName)
+    if (bOwn)
         why = "Das eigene Benutzerkonto kann nicht gelöscht werden.";
     else if (AdministersUsers(stored) && !OtherAdministrator(stored.m_nId))
         why = kLastAdminDelete;

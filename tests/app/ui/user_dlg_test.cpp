@@ -12,6 +12,10 @@
 
 #include <QApplication>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -30,9 +34,7 @@ class CUserParaTest : public NTest::CUserDialogTest
         // A deleted account stays in the file as an empty record.
         ASSERT_TRUE(m_mngr.OnTakeCard(m_nGone));
         ASSERT_TRUE(m_mngr.OnDeleteCard());
-        ASSERT_TRUE(m_mngr.FindByName("ADMIN"));
-        m_mngr.GetCard(g_login.g_curUser);
-        m_mngr.OnCloseCard();
+        LogInAs("ADMIN");
     }
     // The grid row showing the name, -1 when none does.
     static int RowOf(CUserPara& dlg, const char* name)
@@ -54,11 +56,12 @@ class CUserParaTest : public NTest::CUserDialogTest
         NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, row, 1));
         NTest::PumpFor(0);
     }
-    void LogInAs(const char* name)
+    // The login as the login dialog makes it, with the account's password.
+    static void LogInAs(const char* name)
     {
-        ASSERT_TRUE(m_mngr.FindByName(name));
-        m_mngr.GetCard(g_login.g_curUser);
-        m_mngr.OnCloseCard();
+        const std::map<std::string, const char*> passwords = {
+            {"ADMIN", "a1"}, {"MEIER", "m1"}, {"SCHULZ", "s1"}, {"CHEF", "c1"}, {"CHEFIN", "c1"}};
+        ASSERT_TRUE(g_login.CheckLogin(name, passwords.at(name))) << name;
     }
     const NUsr::CCard* Stored(const char* name)
     {
@@ -344,9 +347,7 @@ TEST_F(CUserParaTest, OwnAccountAndLastUserAdministratorCannotBeDeleted)
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().text, "Das eigene Benutzerkonto kann nicht gelöscht werden.");
         // Logged in as another user, ADMIN is still the only one who administers users.
-        ASSERT_TRUE(m_mngr.FindByName("SCHULZ"));
-        m_mngr.GetCard(g_login.g_curUser);
-        m_mngr.OnCloseCard();
+        LogInAs("SCHULZ");
         Choose(dlg, "MEIER");
         Choose(dlg, "ADMIN");
         NTest::ClickButton(w, D::IDC_DELETE);
@@ -357,6 +358,63 @@ TEST_F(CUserParaTest, OwnAccountAndLastUserAdministratorCannotBeDeleted)
         NTest::ClickButton(w, IDOK);
     });
     EXPECT_NE(Stored("ADMIN"), nullptr);
+}
+
+// The account logged in with is known by its record, not by its name: renamed and stored, then
+// chosen again, it still cannot be deleted; nor after the name is given back. Another account
+// given the login's old name is no own account.
+TEST_F(CUserParaTest, OwnAccountRenamedStaysOwn)
+{
+    AddUser("CHEF", "c1", {NUsr::RIGHT_INBT, NUsr::RIGHT_USR});
+    LogInAs("CHEF");
+    const std::vector<NUsr::CCard> before = Records();
+    CUserPara dlg;
+    NTest::CMsgBoxAnswerer boxes;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        for (const char* name : {"CHEFIN", "CHEF"})
+        {
+            SCOPED_TRACE(name);
+            const int nBoxes = boxes.Count();
+            ClickRow(dlg, name == std::string("CHEF") ? "CHEFIN" : "CHEF");
+            NTest::TypeInto(w, D::IDC_NAME, name);
+            NTest::ClickButton(w, D::IDC_SAVE);
+            ASSERT_EQ(boxes.Count(), nBoxes);
+            ASSERT_NE(Stored(name), nullptr);
+            ClickRow(dlg, "MEIER");
+            ClickRow(dlg, name);
+            boxes.Answer({IDOK});
+            NTest::ClickButton(w, D::IDC_DELETE);
+            ASSERT_EQ(boxes.Count(), nBoxes + 1);
+            EXPECT_EQ(boxes.Last().text, "Das eigene Benutzerkonto kann nicht gelöscht werden.");
+            EXPECT_GT(RowOf(dlg, name), 0) << "the row stays";
+        }
+        NTest::ClickButton(w, IDOK);
+    });
+    const std::vector<NUsr::CCard> after = Records();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].m_nId, before[i].m_nId) << "no record emptied";
+    ASSERT_NE(Stored("CHEF"), nullptr);
+
+    // MEIER renamed to the login's name CHEF while CHEF is called otherwise: MEIER may go.
+    CUserPara second;
+    NTest::CMsgBoxAnswerer quiet;
+    NTest::RunModal(second, [&](QWidget* w) {
+        ClickRow(second, "CHEF");
+        NTest::TypeInto(w, D::IDC_NAME, "CHEFIN");
+        NTest::ClickButton(w, D::IDC_SAVE);
+        ClickRow(second, "MEIER");
+        NTest::TypeInto(w, D::IDC_NAME, "CHEF");
+        NTest::ClickButton(w, D::IDC_SAVE);
+        ClickRow(second, "CHEFIN");
+        ClickRow(second, "CHEF");
+        NTest::ClickButton(w, D::IDC_DELETE);
+        EXPECT_EQ(quiet.Count(), 0);
+        EXPECT_EQ(RowOf(second, "CHEF"), -1);
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_NE(Stored("CHEFIN"), nullptr);
+    EXPECT_EQ(Stored("CHEF"), nullptr);
 }
 
 // What the file holds decides whether an account may go or lose right 3, not what is typed into
