@@ -31,7 +31,9 @@ int PenStyle(UINT nLineStyle, bool bBox)
     return PS_SOLID;
 }
 
-UINT DrawTextFormat(UINT nFlags)
+} // namespace
+
+UINT CPrinter::TextFormat(UINT nFlags)
 {
     UINT format = DT_NOPREFIX;
     if (nFlags & PTF_CENTER)
@@ -44,10 +46,9 @@ UINT DrawTextFormat(UINT nFlags)
         format |= DT_EXPANDTABS;
     if (nFlags & PTF_NOCLIP)
         format |= DT_NOCLIP;
-    format |= (nFlags & PTF_SINGLELINE) ? DT_SINGLELINE : DT_WORDBREAK;
+    format |= (nFlags & PTF_SINGLELINE) ? DT_SINGLELINE : DT_WORDBREAK | DT_EDITCONTROL;
     return format;
 }
-} // namespace
 
 void CPrinter::TextAt(CPageTextState& state, double /*dLineSpacing*/)
 {
@@ -72,7 +73,7 @@ void CPrinter::TextAt(CPageTextState& state, double /*dLineSpacing*/)
     font.CreateFontIndirect(&lf);
     CFont* pOldFont = dc.SelectObject(&font);
 
-    const UINT format = DrawTextFormat(state.m_nFlags);
+    const UINT format = TextFormat(state.m_nFlags);
     if (rect.right == 0 && rect.bottom == 0)
         dc.DrawText(state.m_strText, &rect, format | DT_CALCRECT);
 

@@ -64,6 +64,9 @@ class CPrinter
 {
   public:
     virtual ~CPrinter() = default;
+    // The DrawText format of the text flags (PTF_*): a text that wraps breaks at blanks, and a
+    // word too long for its line where the line is full, so that it is printed whole.
+    static UINT TextFormat(UINT nFlags);
     // Draws the state's text in its rectangle (x, y, right, bottom) and stores where the text
     // ended. An empty text draws nothing and changes nothing.
     virtual void TextAt(CPageTextState& state, double dLineSpacing);

@@ -3,6 +3,7 @@
 // is laid out once in a measuring pass when the job begins, so that the page count is exact and
 // every damper row is printed once, on as many pages as it takes.
 #include "controls/page.h"
+#include "controls/printer.h"
 #include "framework/dbmanager.h"
 #include "framework/values.h"
 #include "maintenance/ui/wrtn_dlg.h"
@@ -145,11 +146,8 @@ class CLayout
             CFont font;
             font.CreateFontIndirect(&lf);
             CFont* pOld = m_pDC->SelectObject(&font);
-            UINT nFormat = DT_NOPREFIX | DT_CALCRECT | ((m_nFlags & PTF_SINGLELINE) ? DT_SINGLELINE : DT_WORDBREAK);
-            if (m_nFlags & PTF_CENTER)
-                nFormat |= DT_CENTER;
-            else if (m_nFlags & PTF_RIGHT)
-                nFormat |= DT_RIGHT;
+            // As the page's printer lays the text out.
+            const UINT nFormat = CPrinter::TextFormat(m_nFlags) | DT_CALCRECT;
             CRect rect(x, y, m_nRight, H);
             m_pDC->DrawText(text, &rect, nFormat);
             m_pDC->SelectObject(pOld);

@@ -119,7 +119,9 @@ class CDC
     BOOL RoundRect(int x1, int y1, int x2, int y2, int x3, int y3);
 
     // Formats: DT_LEFT/CENTER/RIGHT, DT_VCENTER and DT_BOTTOM (with DT_SINGLELINE only),
-    // DT_WORDBREAK, DT_SINGLELINE, DT_NOCLIP, DT_CALCRECT, DT_NOPREFIX, DT_END_ELLIPSIS,
+    // DT_WORDBREAK (with DT_EDITCONTROL a word wider than the rectangle is broken where the line
+    // is full; without it the word stands alone on its line and is clipped), DT_SINGLELINE,
+    // DT_NOCLIP, DT_CALCRECT, DT_NOPREFIX, DT_END_ELLIPSIS,
     // DT_PATH_ELLIPSIS (a line too wide keeps its start and its end, "..." between; before
     // DT_END_ELLIPSIS),
     // DT_EXPANDTABS (tab stops every eight average character widths).

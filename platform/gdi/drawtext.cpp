@@ -58,8 +58,9 @@ class CLayout
     {
         return m_tabWidth > 0;
     }
-    // Greedy breaking at blanks; a word wider than the width stands alone on its line.
-    QStringList Wrap(const QString& paragraph, int width) const
+    // Greedy breaking at blanks; a word wider than the width stands alone on its line, or with
+    // breakWords is broken where the line is full (at least one character a line).
+    QStringList Wrap(const QString& paragraph, int width, bool breakWords) const
     {
         QStringList lines;
         const QStringList words = paragraph.split(QLatin1Char(' '));
@@ -76,9 +77,29 @@ class CLayout
             else
                 line = candidate;
             any = true;
+            while (breakWords && line.size() > 1 && Width(line) > width)
+            {
+                const qsizetype n = FittingStart(line, width);
+                lines << line.left(n);
+                line = line.mid(n);
+            }
         }
         lines << line;
         return lines;
+    }
+    // The number of characters at the line's start that fit into the width, at least one.
+    qsizetype FittingStart(const QString& line, int width) const
+    {
+        qsizetype lo = 1, hi = line.size();
+        while (lo < hi)
+        {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (Width(line.left(mid)) <= width)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return lo;
     }
     // The longest start of the line that fits with "..." behind it.
     QString Elide(const QString& line, int width) const
@@ -179,7 +200,7 @@ int CDC::DrawTextDevice(const CString& text, RECT* rect, UINT nFormat, const CFo
         for (const QString& paragraph : all.split(QLatin1Char('\n')))
         {
             if (nFormat & DT_WORDBREAK)
-                lines << layout.Wrap(paragraph, r.Width());
+                lines << layout.Wrap(paragraph, r.Width(), (nFormat & DT_EDITCONTROL) != 0);
             else
                 lines << paragraph;
         }

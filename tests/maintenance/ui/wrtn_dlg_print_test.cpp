@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,6 +68,26 @@ class WrtnDlgPrint : public NTest::CWrtnDlgTest
         for (auto it = re.globalMatch(text); it.hasNext();)
             ++count[it.next().captured(0)];
         return count;
+    }
+
+    // The stored run printed as its protocol with every result into the PDF file.
+    void PrintProtocol(int nRunId)
+    {
+        m_printer.AnswerPdf(m_pdf.toUtf8().constData());
+        CWrtnDlg dlg(eWrtnDlgProtocol, nRunId, 0, nullptr);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            ChooseResults({0, 1, 2, 3, 4, 5, 6, 7});
+            NTest::ClickButton(w, C::IDC_PRINT);
+            NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+        });
+    }
+    // The first word of the text among the words; an empty word (and a failure) when none is.
+    static NTest::CPdfWord FindWord(const std::vector<NTest::CPdfWord>& words, const QString& text)
+    {
+        const auto it =
+            std::find_if(words.begin(), words.end(), [&text](const NTest::CPdfWord& wd) { return wd.text == text; });
+        EXPECT_NE(it, words.end()) << text.toStdString();
+        return it == words.end() ? NTest::CPdfWord{} : *it;
     }
 
     QTemporaryDir m_dir;
@@ -192,21 +214,9 @@ TEST_F(WrtnDlgPrint, LongCellTextsWrapInsideTheirColumns)
     const int nId = StoreRun("Lange Texte", eWrtnStatusFaulty, 4, {eWrtnStatusOk, eWrtnStatusExtTimeout});
     Exec("UPDATE Wartungspos SET ModOrt = 'Technikzentrale im zweiten Untergeschoss Achse zwölf' "
          "WHERE Klappe = 'K0001'");
-    m_printer.AnswerPdf(m_pdf.toUtf8().constData());
-    CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
-    NTest::RunModal(dlg, [&](QWidget* w) {
-        ChooseResults({0, 1, 2, 3, 4, 5, 6, 7});
-        NTest::ClickButton(w, C::IDC_PRINT);
-        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
-    });
+    PrintProtocol(nId);
     const std::vector<NTest::CPdfWord> words = NTest::PdfWords(m_pdf, 2);
-    auto find = [&words](const char* pszText) {
-        const auto it = std::find_if(words.begin(), words.end(), [pszText](const NTest::CPdfWord& wd) {
-            return wd.text == QString::fromUtf8(pszText);
-        });
-        EXPECT_NE(it, words.end()) << pszText;
-        return it == words.end() ? NTest::CPdfWord{} : *it;
-    };
+    auto find = [&words](const char* pszText) { return FindWord(words, QString::fromUtf8(pszText)); };
     // The location keeps left of the run times, on as many lines as it takes.
     const NTest::CPdfWord lz1 = find("00:12");
     for (const char* pszWord : {"Technikzentrale", "im", "zweiten", "Untergeschoss", "Achse", "zwölf"})
@@ -222,6 +232,75 @@ TEST_F(WrtnDlgPrint, LongCellTextsWrapInsideTheirColumns)
     }
     EXPECT_GT(find("abgefallen").yMin, find("Relais").yMax) << "the note on two lines";
     const QString png = QDir(QDir::tempPath()).filePath("tvx_pictures/wrtn_protocol_long");
+    QDir().mkpath(QFileInfo(png).path());
+    ASSERT_TRUE(NTest::PdfPageToPng(m_pdf, 2, png));
+    NTest::KeepOutput(png + ".png");
+}
+
+// A word too long for its column (an identifier of 80 characters without a blank, as the field
+// allows) is broken inside the column and printed whole, so identifiers that differ only at
+// their end print differently; one with blanks breaks at them. Judged from the PDF's text: the
+// words of the object column, in reading order, are the identifiers and nothing else, and none
+// passes the column.
+TEST_F(WrtnDlgPrint, WordTooLongForItsColumnIsBrokenInsideItAndPrintedWhole)
+{
+    const QString ids[] = {"Zuluftklappe_Treppenhaus_Sued_Achse12_Geschoss04_Raum0815_Brandabschnitt07_NordA",
+                           "Zuluftklappe_Treppenhaus_Sued_Achse12_Geschoss04_Raum0815_Brandabschnitt07_NordB",
+                           "Zuluftklappe Treppenhaus Sued Achse12 Geschoss04 Raum0815 Brandabschnitt07 NordC"};
+    const QString place = "Technikzentrale_Untergeschoss_Achse_zwoelf";
+    const int nId = StoreRun("Lange Kennungen", eWrtnStatusOk, 3, {eWrtnStatusOk});
+    for (int i = 0; i < 3; ++i)
+        Exec(QString("UPDATE Wartungspos SET Klappe = '%1' WHERE Klappe = 'K%2'")
+                 .arg(ids[i])
+                 .arg(i + 1, 4, 10, QChar('0'))
+                 .toUtf8()
+                 .constData());
+    Exec(QString("UPDATE Wartungspos SET ModOrt = '%1' WHERE ModBusPos = 1").arg(place).toUtf8().constData());
+    PrintProtocol(nId);
+    ASSERT_EQ(NTest::PdfPageCount(m_pdf), 2);
+    std::vector<NTest::CPdfWord> words = NTest::PdfWords(m_pdf, 2);
+    std::sort(words.begin(), words.end(), [](const NTest::CPdfWord& a, const NTest::CPdfWord& b) {
+        return a.yMin + 1 < b.yMin || (std::abs(a.yMin - b.yMin) <= 1 && a.xMin < b.xMin);
+    });
+    auto find = [&words](const QString& text) { return FindWord(words, text); };
+    // The object column: from its heading to the bus numbers; the location column: from the bus
+    // numbers to the run times.
+    const NTest::CPdfWord objHead = find("Objektname");
+    const NTest::CPdfWord bus = find("001");
+    const double xBus = bus.xMin;
+    const double xLz1 = find("00:12").xMin;
+    const double yFoot = find("Seite").yMin;
+    QString object;
+    QString location;
+    for (const NTest::CPdfWord& wd : words)
+    {
+        if (wd.yMin <= objHead.yMax || wd.yMin >= yFoot)
+            continue;
+        if (wd.xMin >= objHead.xMin - 1 && wd.xMin < xBus)
+        {
+            object += wd.text;
+            EXPECT_LT(wd.xMax, xBus) << wd.text.toStdString() << ": past its column";
+        }
+        else if (wd.xMin > bus.xMax && wd.xMin < xLz1)
+        {
+            location += wd.text;
+            EXPECT_LT(wd.xMax, xLz1) << wd.text.toStdString() << ": past its column";
+        }
+    }
+    // The rows in the grid's order; each identifier's pieces follow each other.
+    qsizetype nLength = 0;
+    for (const QString& id : ids)
+    {
+        EXPECT_TRUE(object.contains(QString(id).remove(' '))) << id.toStdString() << " in " << object.toStdString();
+        nLength += QString(id).remove(' ').size();
+    }
+    EXPECT_EQ(object.size(), nLength) << object.toStdString();
+    EXPECT_TRUE(location.contains(place)) << location.toStdString();
+    for (const QString& id : {ids[0], place})
+        EXPECT_TRUE(
+            std::none_of(words.begin(), words.end(), [&id](const NTest::CPdfWord& wd) { return wd.text == id; }))
+            << id.toStdString() << " is too long for one line of its column";
+    const QString png = QDir(QDir::tempPath()).filePath("tvx_pictures/wrtn_protocol_long_words");
     QDir().mkpath(QFileInfo(png).path());
     ASSERT_TRUE(NTest::PdfPageToPng(m_pdf, 2, png));
     NTest::KeepOutput(png + ".png");

@@ -48,8 +48,12 @@ TEST(DrawText, CalcRectLinesBreaksEllipsisAndPrefix)
 {
     const SCalc cases[] = {
         {"abc", 100, DT_SINGLELINE, {30, 16}},
-        {"aa bb cc", 55, DT_WORDBREAK, {50, 32}},                       // "aa bb" / "cc"
-        {"aa bb cc", 55, DT_SINGLELINE, {80, 16}},                      // no breaking on one line
+        {"aa bb cc", 55, DT_WORDBREAK, {50, 32}},                         // "aa bb" / "cc"
+        {"abcdefghijkl x", 55, DT_WORDBREAK, {120, 32}},                  // a long word stands alone
+        {"abcdefghijkl x", 55, DT_WORDBREAK | DT_EDITCONTROL, {50, 48}},  // "abcde" / "fghij" / "kl x"
+        {"ab abcdefghijkl", 55, DT_WORDBREAK | DT_EDITCONTROL, {50, 64}}, // "ab" / "abcde" / "fghij" / "kl"
+        {"abc", 5, DT_WORDBREAK | DT_EDITCONTROL, {10, 48}},              // one character a line at least
+        {"aa bb cc", 55, DT_SINGLELINE, {80, 16}},                        // no breaking on one line
         {"one\r\ntwo\nthree", 100, 0, {50, 48}},                        // line ends always break without DT_SINGLELINE
         {"abcdefghij", 60, DT_SINGLELINE | DT_END_ELLIPSIS, {60, 16}},  // "abc..."
         {"abcdef", 60, DT_SINGLELINE | DT_END_ELLIPSIS, {60, 16}},      // fits: unchanged
