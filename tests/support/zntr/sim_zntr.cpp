@@ -159,11 +159,17 @@ void CSimZntr::TakeBytes(std::string_view bytes)
     m_nBytesIn += static_cast<std::int64_t>(bytes.size());
     for (char ch : bytes)
     {
+        if (m_bPulled)
+            return; // the rest is lost on its way
         if (m_nBlockLeft > 0)
         {
             m_block += ch;
+            ++m_nBlockBytes;
+            m_nBlockByteMs = NPlat::TickMs();
             if (--m_nBlockLeft == 0)
                 TakeBlock();
+            else if (m_blockHook && m_block.size() * 100 >= static_cast<std::size_t>(m_nHookPercent) * m_nBlockTotal)
+                std::exchange(m_blockHook, {})();
             continue;
         }
         if (ch == '\n')
@@ -199,6 +205,14 @@ void CSimZntr::TakeLine(const std::string& line)
     Answer(DefaultAnswer(line));
 }
 
+void CSimZntr::BeginBlock(std::size_t nBytes)
+{
+    m_nBlockLeft = m_nBlockTotal = nBytes;
+    m_block.clear();
+    m_nBlockByteMs = NPlat::TickMs();
+    EnsureClockTimer();
+}
+
 void CSimZntr::TakeBlock()
 {
     std::string block;
@@ -212,15 +226,67 @@ void CSimZntr::TakeBlock()
     m_blocks.push_back(block);
     m_blockKinds.push_back(m_blockKind);
     m_transcript.push_back({'#', std::to_string(block.size()) + (bOk ? " bytes CRC OK" : " bytes CRC ERR")});
+    std::vector<std::string> lines{bOk ? "CRC OK" : "CRC ERR"};
     if (!m_blockScripts.empty())
     {
-        const std::vector<std::string> lines = m_blockScripts.front().lines;
+        lines = m_blockScripts.front().lines;
         if (--m_blockScripts.front().nTimes <= 0)
             m_blockScripts.erase(m_blockScripts.begin());
+    }
+    // The unit keeps what it confirmed.
+    if (bOk && std::find(lines.begin(), lines.end(), "CRC OK") != lines.end())
+    {
+        const std::string data = block.substr(0, block.size() - 2);
+        if (m_blockKind == "upblock")
+            m_upblocks[m_nUpblock] = data;
+        else
+            m_tables[m_blockKind] = data;
+    }
+    if (m_nVerdictDelayMs <= 0 || m_bSilent || m_bHold)
+    {
         Answer(lines);
         return;
     }
-    Answer({bOk ? "CRC OK" : "CRC ERR"});
+    for (const std::string& l : lines)
+        m_delayed.emplace_back(NPlat::TickMs() + std::max(m_nVerdictDelayMs, m_nDelayMs), l);
+}
+
+std::string CSimZntr::CloseUpblocks(const std::string& kind, std::size_t nBytes)
+{
+    const std::size_t nData = nBytes >= 2 ? nBytes - 2 : 0;
+    std::string table;
+    for (int n = 1; table.size() < nData; ++n)
+    {
+        const auto it = m_upblocks.find(n);
+        if (it == m_upblocks.end())
+            break;
+        table += it->second;
+    }
+    m_upblocks.clear();
+    if (table.size() < nData)
+        return "CRC ERR";
+    m_tables[kind] = table.substr(0, nData);
+    return "OK";
+}
+
+int CSimZntr::PauseLeft() const
+{
+    const std::int64_t nLeft = m_nPauseUntilMs - NPlat::TickMs();
+    return nLeft > 0 ? static_cast<int>((nLeft + 999) / 1000) : 0;
+}
+
+void CSimZntr::SendRestart()
+{
+    m_bLinksOff = false;
+    m_bSimulation = false;
+    m_nLogLevel = 0;
+    m_nPauseUntilMs = 0;
+    m_nBlockLeft = 0;
+    m_block.clear();
+    m_blockHook = {};
+    m_upblocks.clear();
+    m_line.clear();
+    SendLine("QMT/S ZENTRALE VERSION " + m_sVersion);
 }
 
 std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
@@ -243,6 +309,10 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
     const std::string sInWords = AnswerInWords(w);
     if (cmd == "manual" && w.size() == 2 && (w[1] == "0" || w[1] == "1"))
         m_bLinksOff = w[1] == "1";
+    if (cmd == "loglevel" && w.size() == 2 && IsNumber(w[1]))
+        m_nLogLevel = std::atoi(w[1].c_str());
+    if (cmd == "pause" && w.size() == 2 && IsNumber(w[1]))
+        m_nPauseUntilMs = std::atoi(w[1].c_str()) > 0 ? NPlat::TickMs() + 1000LL * std::atoi(w[1].c_str()) : 0;
     if (cmd == "simulation" && w.size() == 2 && (w[1] == "0" || w[1] == "1"))
         m_bSimulation = w[1] == "1";
     if (!sInWords.empty())
@@ -278,14 +348,19 @@ std::vector<std::string> CSimZntr::DefaultAnswer(const std::string& line)
         return IoDownload(std::atoi(w[2].c_str()));
     if (cmd == "upload" && w.size() == 3 && IsNumber(w[2]))
     {
-        m_nBlockLeft = static_cast<std::size_t>(std::atol(w[2].c_str()));
+        BeginBlock(static_cast<std::size_t>(std::atol(w[2].c_str())));
         return {m_bBlockPrompt ? "upload " + w[1] + ": waiting for " + w[2] + " bytes" : "OK"};
     }
     if (cmd == "upblock" && w.size() == 2 && IsNumber(w[1]))
     {
-        m_nBlockLeft = 514;
+        m_nUpblock = std::atoi(w[1].c_str());
+        if (m_nUpblock == 1)
+            m_upblocks.clear();
+        BeginBlock(514);
         return {m_bBlockPrompt ? "upblock " + w[1] + ": waiting for 514 bytes" : "OK"};
     }
+    if (cmd == "upblock" && w.size() == 3 && IsNumber(w[2]))
+        return {CloseUpblocks(w[1], static_cast<std::size_t>(std::atol(w[2].c_str())))};
     static const char* const s_ok[] = {"login",      "logout", "external", "loglevel",  "quit",    "clock",    "bacnet",
                                        "protocol",   "clear",  "build",    "scan",      "upblock", "ipconfig", "update",
                                        "simulation", "flag",   "manual",   "parameter", "pause",   "synch",    "status",
@@ -547,6 +622,15 @@ void CSimZntr::EnsureClockTimer()
 void CSimZntr::OnClockTick()
 {
     const std::int64_t nNow = NPlat::TickMs();
+    // A block whose bytes stopped coming is given up.
+    if (m_nBlockLeft > 0 && m_nBlockTimeoutMs > 0 && nNow - m_nBlockByteMs > m_nBlockTimeoutMs)
+    {
+        const std::size_t nGot = m_block.size();
+        m_nBlockLeft = 0;
+        m_block.clear();
+        m_transcript.push_back({'#', std::to_string(nGot) + " bytes, then nothing"});
+        Answer({"TIMEOUT AFTER " + std::to_string(nGot) + " BYTES"});
+    }
     if (m_bReportSwitches)
         for (auto& [nBus, nReported] : m_reported)
         {

@@ -133,6 +133,51 @@ class CSimZntr
     {
         return m_bSimulation;
     }
+    // The unit's log level ("loglevel n"; 0 at its start): above 0 it reports no changes.
+    int LogLevel() const
+    {
+        return m_nLogLevel;
+    }
+    // Seconds the unit's own work stays paused ("pause n" on the program's clock; "pause 0" ends
+    // it), 0 when it runs.
+    int PauseLeft() const;
+    // What the unit holds of an uploaded program or table: its bytes without the CRC, as the unit
+    // took them with "CRC OK", by the kind its announcement named ("prg", "iolist1", "dispq",
+    // "bacnet", "description", "rn", "vdw", "iodata"; the 512-byte blocks take the kind of their
+    // closing line "upblock iolist1 n", answered "OK" when every block came, else "CRC ERR" and
+    // the unit keeps what it held). Empty before the first.
+    std::string Table(const std::string& kind) const
+    {
+        const auto it = m_tables.find(kind);
+        return it == m_tables.end() ? std::string() : it->second;
+    }
+    // Bytes the unit has taken into blocks since it was made (a block cut short counted too).
+    std::size_t BlockBytes() const
+    {
+        return m_nBlockBytes;
+    }
+    // A block whose bytes stop coming for nMs (on the program's clock) is given up with
+    // "TIMEOUT AFTER n BYTES", and the unit takes lines again; 0 (at first): it waits for them.
+    void SetBlockTimeout(int nMs)
+    {
+        m_nBlockTimeoutMs = nMs;
+        EnsureClockTimer();
+    }
+    // Once nPercent of the next block's bytes have come, f runs (a line of the unit's own, the
+    // cable pulled, a restart); the bytes after it that the same read brought are lost when it
+    // pulled the cable.
+    void AtBlockPercent(int nPercent, std::function<void()> f)
+    {
+        m_nHookPercent = nPercent;
+        m_blockHook = std::move(f);
+    }
+    // The unit's verdict on a block leaves it nMs after the block's last byte came (on the
+    // program's clock); 0: at once.
+    void SetVerdictDelay(int nMs)
+    {
+        m_nVerdictDelayMs = nMs;
+        EnsureClockTimer();
+    }
     // The status record's bytes 6 to 13 (status bytes after the three counts), sent with
     // the counts of the bus by "status reg1".
     void SetStatusBytes(const std::array<std::uint8_t, 8>& bytes)
@@ -225,11 +270,10 @@ class CSimZntr
     // A line of the unit's own (CR LF appended), or raw bytes.
     void SendLine(const std::string& line);
     void SendRaw(std::string_view bytes);
-    // The banner the unit prints when it starts again.
-    void SendRestart()
-    {
-        SendLine("QMT/S ZENTRALE VERSION " + m_sVersion);
-    }
+    // The unit starts again and prints its banner: its links run, it simulates nothing, reports
+    // every change (log level 0) and its pause is over; a block it was taking, and the 512-byte
+    // blocks it had, are gone. Its modules, their words and its tables stay.
+    void SendRestart();
 
     // --- the unit's lines ---
     // A module found by a bus build: "12: 0004711.KABO".
@@ -302,6 +346,10 @@ class CSimZntr
     void TakeBytes(std::string_view bytes);
     void TakeLine(const std::string& line);
     void TakeBlock();
+    // An announced block begins: nBytes are expected.
+    void BeginBlock(std::size_t nBytes);
+    // The closing line of the 512-byte blocks: the table of nBytes (its CRC counted) whole?
+    std::string CloseUpblocks(const std::string& kind, std::size_t nBytes);
     std::vector<std::string> DefaultAnswer(const std::string& line);
     // The answer to a switching command in words, empty for any other line.
     std::string AnswerInWords(const std::vector<std::string>& w) const;
@@ -347,6 +395,11 @@ class CSimZntr
     std::string m_sRole;
     bool m_bLinksOff = false;
     bool m_bSimulation = false;
+    int m_nLogLevel = 0;
+    std::int64_t m_nPauseUntilMs = 0; // program clock
+    std::map<std::string, std::string> m_tables;
+    std::map<int, std::string> m_upblocks; // the 512-byte blocks taken, by number
+    int m_nUpblock = 0;                    // the number of the block announced last
     bool m_bChangeLines = true;
     bool m_bInWords = false;
     bool m_bBlockPrompt = false;
@@ -369,8 +422,15 @@ class CSimZntr
     std::string m_line; // line being received
     std::string m_lastTaken;
     std::size_t m_nBlockLeft = 0; // raw bytes still expected for an announced block
+    std::size_t m_nBlockTotal = 0;
+    std::size_t m_nBlockBytes = 0;
+    std::int64_t m_nBlockByteMs = 0; // when its last byte came (program clock)
     std::string m_block;
     std::string m_blockKind;
+    int m_nHookPercent = 0;
+    std::function<void()> m_blockHook;
+    int m_nVerdictDelayMs = 0;
+    int m_nBlockTimeoutMs = 0;
     std::vector<CScript> m_blockScripts;
 
     // Pacing: bytes read from the pseudo-terminal wait in rx until the line has carried them;
