@@ -284,7 +284,7 @@ BYTE CProt_DP::Disconnect(bool bWait)
         if (m_bLinkUp)
         {
             if (m_pZntr)
-                m_pZntr->SendLoglevel(0, false);
+                m_pZntr->OnDisconnecting();
             SendText(10, "quit");
         }
         else

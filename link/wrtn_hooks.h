@@ -43,14 +43,19 @@ enum EWrtnAnswer
     eWrtnAnswerLost = 3,    // gone without an answer (the link dropped, its tries used up)
 };
 
-// Who set something in the unit: a maintenance run, the simulation window.
+// Who set something in the unit: a maintenance run, the simulation window (the user's own
+// switches), the transfers to the unit, commissioning, the data synchronisation.
 enum EWrtnHolder
 {
     eWrtnHolderRun = 1,
     eWrtnHolderSim = 2,
+    eWrtnHolderTrf = 3,
+    eWrtnHolderInbt = 4,
+    eWrtnHolderSync = 5,
 };
 
-// Something the program set in the central unit, and the value that puts it back.
+// Something the program set in the central unit, and the value that puts it back; for the
+// unit's modes (eSimulation to eManual, eLoglevel, ePause) the value the holder sets.
 struct CWrtnOwed
 {
     enum EWhat
@@ -58,18 +63,44 @@ struct CWrtnOwed
         eOutput = 1,     // "[n] output bus nr value", confirmed by the module's words
         eInput = 2,      // "[n] input bus nr value", likewise
         eMarking = 3,    // the maintenance marking of a module: "[n] maintenance bus 0"
-        eSimulation = 4, // "simulation 0"
-        eExternal = 5,   // "external clear"
-        eManual = 6,     // "manual 0": the unit's links processed again
+        eSimulation = 4, // mode "simulation 1" (held), "simulation 0"
+        eExternal = 5,   // mode: external access open (held: nothing is sent), "external clear"
+        eManual = 6,     // mode "manual 1": the unit's links off (held); 0 held: on although its program does not fit
         eLogin = 7,      // the maintenance login: "logout", then the ordinary login
+        eLoglevel = 8,   // mode "loglevel n": above 0 the unit reports no changes
+        ePause = 9,      // mode "pause n": the unit's own work paused for n seconds
     };
     int nWhat = 0;
     int nHolder = 0;
-    int nBus = 0;    // outputs, inputs, markings
-    int nNr = 0;     // the output's or input's number
-    int nValue = 0;  // the value that puts it back
-    CString strName; // what the user knows it by (the damper, the input)
+    int nBus = 0;          // outputs, inputs, markings
+    int nNr = 0;           // the output's or input's number
+    int nValue = 0;        // the value that puts it back (a mode: the value held)
+    CString strName;       // what the user knows it by (the damper, the input)
     bool bRefused = false; // the unit would not take it back: no longer asked, still named
+
+    // A mode of the unit as a holder sets it.
+    static CWrtnOwed Mode(int nWhat, int nHolder, int nValue = 1)
+    {
+        CWrtnOwed o;
+        o.nWhat = nWhat;
+        o.nHolder = nHolder;
+        o.nValue = nValue;
+        return o;
+    }
+    static bool IsMode(int nWhat)
+    {
+        return nWhat == eSimulation || nWhat == eExternal || nWhat == eManual || nWhat == eLoglevel || nWhat == ePause;
+    }
+};
+
+// How far the unit holds a mode as it must.
+enum EWrtnModeState
+{
+    eWrtnModeHeld = 0,       // it confirmed it
+    eWrtnModeOnItsWay = 1,   // its line is on its way
+    eWrtnModeNoLink = 2,     // it waits for the link
+    eWrtnModeRefused = 3,    // the unit refused it REFUSED_TRIES times: no longer sent
+    eWrtnModeAskedAgain = 4, // the unit refused it; asked again a little later
 };
 
 // The maintenance login as the unit took it.
@@ -86,6 +117,13 @@ enum EWrtnLogin
 // is sent back to the unit, again while the link is down or the unit does not confirm it,
 // until the unit confirms it, whether its holder goes on, stops or is gone. What the unit
 // refuses a few times is no longer asked; it stays named until its holder sets it again.
+// The unit's modes (links off, log level, pause, simulation, external access) go only through
+// it: the unit must hold what its holders hold (links off: any holder, or the unit's program
+// that does not fit the bus; the log level and the pause: the highest held; a pause ends by
+// itself after its seconds), else its ordinary state (links on, log level 0, no pause, nothing
+// simulated, external access cleared). Hold and PutBack send the change at once; the owner
+// sends it again when the link returns and after the unit restarted, until the unit confirms
+// it, and tells the user what the unit refuses.
 class IZntrOwed
 {
   public:
@@ -95,8 +133,16 @@ class IZntrOwed
     virtual int LogIn(int nHolder) = 0;
     virtual int GetLogin(int nHolder) const = 0;
     // The unit restarted: the maintenance logins it had taken are gone. Each is asked again
-    // once the link is up; outputs and markings of its holder wait for its "OK".
-    virtual void LoginLost() = 0;
+    // once the link is up; outputs and markings of its holder wait for its "OK". Its modes are
+    // its ordinary ones again: what must differ is sent again.
+    virtual void UnitRestarted() = 0;
+    // A mode (CWrtnOwed::IsMode) as the unit must hold it now.
+    virtual int Wanted(int nWhat) const = 0;
+    // The mode goes to the unit again as it must be, also when the unit holds it (the protocol's
+    // lines sent whatever the unit holds: "loglevel 0" before monitoring, the end of a transfer).
+    virtual void SendAgain(int nWhat) = 0;
+    // How far the unit holds the mode as it must (EWrtnModeState).
+    virtual int ModeState(int nWhat) const = 0;
     // The holder has set it (and keeps it set until it lets go).
     virtual void Hold(const CWrtnOwed& what) = 0;
     // Put it back now (also what was never held), until the unit confirms it.
@@ -135,8 +181,19 @@ class CZntrOwedNone : public IZntrOwed
     {
         return eWrtnLoginNone;
     }
-    void LoginLost() override
+    void UnitRestarted() override
     {
+    }
+    int Wanted(int /*nWhat*/) const override
+    {
+        return 0;
+    }
+    void SendAgain(int /*nWhat*/) override
+    {
+    }
+    int ModeState(int /*nWhat*/) const override
+    {
+        return eWrtnModeNoLink;
     }
     void Hold(const CWrtnOwed& /*what*/) override
     {
@@ -233,7 +290,7 @@ class IZntrWrtn
     {
         return 0;
     }
-    // Queues "simulation %d", "manual %d"; 1 when queued.
+    // Queues "simulation %d", "manual %d", "loglevel %d", "pause %d"; 1 when queued.
     virtual int SendSimulation(int /*nValue*/)
     {
         return 0;
@@ -241,6 +298,18 @@ class IZntrWrtn
     virtual int SendManual(int /*nValue*/)
     {
         return 0;
+    }
+    virtual int SendLoglevel(int /*nLevel*/)
+    {
+        return 0;
+    }
+    virtual int SendPause(int /*nSeconds*/)
+    {
+        return 0;
+    }
+    // What the owner cannot set in the unit, for the user (a box, the user log).
+    virtual void TellUser(const CString& /*strText*/)
+    {
     }
     // Queues "external %d %d", "external clear", "logout"; 1 when queued.
     virtual int SendExternal(int /*nBus*/, int /*nValue*/)

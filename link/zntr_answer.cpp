@@ -397,10 +397,11 @@ void CZntrMngr::OnCmdDone(int nReqCode)
 
 void CZntrMngr::OnZntrRestart()
 {
+    ++m_nRestarts;
     // A restart ends the unit's logins: outputs and markings wait for the maintenance login.
     IZntrOwed& owed = m_wrtn.Owed();
     const int nLogin = owed.GetLogin(eWrtnHolderRun);
-    owed.LoginLost();
+    owed.UnitRestarted();
     // What was queued under that login does not go to the restarted unit; its senders send it
     // again once the new login is confirmed. Its request gets no answer.
     if (g_pProt && (nLogin == eWrtnLoginWaiting || nLogin == eWrtnLoginConfirmed))

@@ -7,6 +7,7 @@
 #include "link/zntr_lines.h"
 #include "link/zntr_trf.h"
 #include "platform/base/ctime.h"
+#include "platform/base/msgbox.h"
 #include "project/mldr_snr.h"
 #include "project/prop_card.h"
 
@@ -115,6 +116,18 @@ void CZntrMngr::StatusReport(const char* pszText) const
 {
     if (m_pHost)
         m_pHost->ShowStatusReport(pszText);
+}
+
+void CZntrMngr::TellUser(const CString& strText)
+{
+    g_logUserInfo.Write(strText);
+    StatusReport(strText.GetString());
+    NPlat::MessageBox(nullptr, strText, "Warnung", MB_OK | MB_ICONWARNING);
+}
+
+void CZntrMngr::OnDisconnecting()
+{
+    m_wrtn.Owed().SendAgain(CWrtnOwed::eLoglevel);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -389,15 +402,16 @@ int CZntrMngr::SendExternalClear(bool bNotify)
     return Queue(7, "external clear", bNotify) ? 1 : 0;
 }
 
-int CZntrMngr::EndInbt(bool bNotify)
+int CZntrMngr::EndInbt(bool /*bNotify*/)
 {
-    Queue(10, "external clear", bNotify);
+    // The external access as it must be: cleared, unless a holder keeps it open.
+    m_wrtn.Owed().SendAgain(CWrtnOwed::eExternal);
     return 1;
 }
 
 int CZntrMngr::StartBusBuild(BOOL bFromB, bool bNotify)
 {
-    SendLoglevel(0, bNotify);
+    m_wrtn.Owed().SendAgain(CWrtnOwed::eLoglevel);
     Queue(10, bFromB ? "build B" : "build", bNotify);
     m_nBusBuild = eBusStarted;
     return 1;

@@ -223,6 +223,10 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     {
         return m_wrtn.Owed();
     }
+    const IZntrOwed& Owed() const
+    {
+        return m_wrtn.Owed();
+    }
     // Compiles the link program (the one installed with SetZntrVrknPrg) and starts its upload:
     // -1 started or nothing to send, 1 not connected or refused.
     int SendVrkn() override;
@@ -258,7 +262,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     void SetMldrCount(int nCount);
 
     // --- command lines (bNotify: the line also goes to the listeners, code 3, value 10) ---
-    int SendLoglevel(int nLevel, bool bNotify) override;
+    int SendLoglevel(int nLevel, bool bNotify);
     int SendProtocol(int nProtocol, bool bNotify) override;
     int Send3964rPara(int nBlock, int nExtBlock, int nErrBlock, bool bNotify) override;
     int SendModbusPara(int nSlave, int nRegOffset, bool bNotify) override;
@@ -381,6 +385,9 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     bool IsReportOf(const CString& sCmdLine, const CString& sLine) const override;
     void OnCmdDone(int nReqCode) override;
     void OnLinkLost() override;
+    void OnDisconnecting() override;
+    // What the owner of the unit's state cannot set: a warning box, the user log, the status.
+    void TellUser(const CString& strText);
 
     // --- the state, read (and where others change it, set) by the transfers, the link
     // supervision, commissioning, monitoring, the application and the views (zntr_state.cpp) ---
@@ -447,8 +454,6 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     void SetAnswerBits(int nBits);
     int GetVersionSeen() const;
     void SetVersionSeen(int bSeen);
-    // The unit's link processing is off ("manual 1" sent last).
-    int GetManual() const;
     // The unit's link program addresses the bus as it was before a module update that is stored,
     // and the unit has not acknowledged a program since (that ends it): nothing switches its link
     // processing on meanwhile, neither commissioning's way back, the end of an upload nor the
@@ -682,6 +687,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     CString m_sAnswerLine;           // the line taken as answer to "signature" or "whoami"
     // Requests queued and change reports taken, counted: the order the unit made them in.
     std::uint32_t m_nOrder = 0;
+    unsigned m_nRestarts = 0; // restart banners of the unit seen
 };
 
 extern CZntrMngr* g_pZntrMngr;

@@ -4,6 +4,7 @@
 #include "platform/base/clock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -19,6 +20,14 @@ bool OfHolder(const CWrtnOwed& what, int nHolder)
 }
 
 } // namespace
+
+CZntrOwed::CZntrOwed(IZntrWrtn& unit) : m_unit(unit)
+{
+    const int order[MODES] = {CWrtnOwed::ePause, CWrtnOwed::eManual, CWrtnOwed::eLoglevel, CWrtnOwed::eSimulation,
+                              CWrtnOwed::eExternal};
+    for (int i = 0; i < MODES; ++i)
+        m_modes[i].nWhat = order[i];
+}
 
 CZntrOwed::CItem CZntrOwed::Item(const CWrtnOwed& what)
 {
@@ -83,8 +92,21 @@ int CZntrOwed::GetLogin(int nHolder) const
     return pItem ? pItem->nLogin : eWrtnLoginNone;
 }
 
-void CZntrOwed::LoginLost()
+void CZntrOwed::UnitRestarted()
 {
+    // Its modes are its ordinary ones again; a line still on its way may reach it afterwards.
+    for (CMode& mode : m_modes)
+    {
+        mode.bUnsure = mode.nSent >= 0;
+        mode.nSent = -1;
+        mode.nUnit = 0;
+        mode.bKnown = true;
+        mode.nKnownDrops = m_nLinkDrops;
+        mode.nRefused = 0;
+        mode.nGivenUp = -1;
+        mode.nAskedMs = 0;
+    }
+
     for (CItem& item : m_items)
         if (item.what.nWhat == CWrtnOwed::eLogin &&
             (item.nLogin == eWrtnLoginWaiting || item.nLogin == eWrtnLoginConfirmed))
@@ -100,6 +122,8 @@ void CZntrOwed::LoginLost()
             item.nStep = 0;
             item.nAskedMs = 0;
         }
+    // What must differ from its ordinary modes goes again.
+    PayModes();
 }
 
 void CZntrOwed::FollowLogin(CItem& item)
@@ -140,6 +164,11 @@ void CZntrOwed::FollowLogin(CItem& item)
 
 void CZntrOwed::Hold(const CWrtnOwed& what)
 {
+    if (CWrtnOwed::IsMode(what.nWhat))
+    {
+        HoldMode(what);
+        return;
+    }
     if (CItem* pItem = Find(what))
     {
         // Set again: what puts it back is what it was before it was first set.
@@ -154,6 +183,11 @@ void CZntrOwed::Hold(const CWrtnOwed& what)
 
 void CZntrOwed::PutBack(const CWrtnOwed& what)
 {
+    if (CWrtnOwed::IsMode(what.nWhat))
+    {
+        PutBackMode(what);
+        return;
+    }
     CItem* pItem = Find(what);
     // What is let go of goes in the order it was let go of.
     if (pItem && !pItem->bDue)
@@ -195,6 +229,7 @@ void CZntrOwed::PutBackAll(int nHolder)
             item.nStep = 0;
             item.nAskedMs = 0;
         }
+    PayModes();
 }
 
 void CZntrOwed::Forget(const CWrtnOwed& what)
@@ -251,7 +286,8 @@ void CZntrOwed::GiveUp(CItem& item)
     item.what.bRefused = true;
     item.nStep = 0;
     g_logErrorAct.Write("Die Zentrale nimmt nicht zurück, was das Programm gesetzt hat; es wird nicht mehr gesendet." +
-                        Describe(std::vector<CWrtnOwed>{item.what}) + "\nBitte an der Zentrale prüfen und zurückstellen.");
+                        Describe(std::vector<CWrtnOwed>{item.what}) +
+                        "\nBitte an der Zentrale prüfen und zurückstellen.");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -259,7 +295,21 @@ void CZntrOwed::GiveUp(CItem& item)
 
 void CZntrOwed::Pay()
 {
+    // A box of a step lets the timer in: that step is not over yet.
+    if (m_bPaying)
+        return;
+    m_bPaying = true;
     const std::int64_t nMs = NPlat::TickMs();
+    // The link is back: the unit may have started again unseen meanwhile, so what must differ
+    // from its ordinary modes goes again.
+    const bool bUp = m_unit.IsLinkUp();
+    if (!bUp && m_bLinkWasUp)
+        ++m_nLinkDrops;
+    if (bUp && !m_bLinkWasUp)
+        for (CMode& mode : m_modes)
+            if (WantedAt(mode.nWhat, nMs) != 0 && mode.nSent < 0 && (!mode.bKnown || mode.nKnownDrops != m_nLinkDrops))
+                mode.bAgain = true;
+    m_bLinkWasUp = bUp;
     for (std::size_t i = 0; i < m_items.size();)
     {
         CItem& item = m_items[i];
@@ -268,14 +318,8 @@ void CZntrOwed::Pay()
         // of still needs it.
         if (bLogin && item.nLogin == eWrtnLoginWaiting && (!item.bDue || OwesBeforeLogin(item.what.nHolder)))
             FollowLogin(item);
-        // The unit's links stay off while its program does not fit the bus: that is the state
-        // it should have, nothing is owed.
-        if (item.bDue && item.what.nWhat == CWrtnOwed::eManual && item.what.nValue == 0 && m_unit.IsPrgStale())
-        {
-            m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        if (!item.bDue || item.what.bRefused)
+        // The modes are paid below, one line each.
+        if (!item.bDue || item.what.bRefused || CWrtnOwed::IsMode(item.what.nWhat))
         {
             ++i;
             continue;
@@ -307,6 +351,276 @@ void CZntrOwed::Pay()
             item.nAskedMs = nMs; // the unit took nothing: again a little later
         ++i;
     }
+    PayModes();
+    // The user learns what the unit would not take (a box may let the timer in: the step still
+    // runs meanwhile).
+    const std::vector<CString> tell = std::exchange(m_tell, {});
+    for (const CString& s : tell)
+        m_unit.TellUser(s);
+    m_bPaying = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The unit's modes
+
+CZntrOwed::CMode& CZntrOwed::ModeOf(int nWhat)
+{
+    for (CMode& mode : m_modes)
+        if (mode.nWhat == nWhat)
+            return mode;
+    return m_modes[0];
+}
+
+const CZntrOwed::CMode& CZntrOwed::ModeOf(int nWhat) const
+{
+    for (const CMode& mode : m_modes)
+        if (mode.nWhat == nWhat)
+            return mode;
+    return m_modes[0];
+}
+
+int CZntrOwed::Wanted(int nWhat) const
+{
+    return WantedAt(nWhat, NPlat::TickMs());
+}
+
+int CZntrOwed::WantedAt(int nWhat, std::int64_t nMs) const
+{
+    int nWanted = 0;
+    bool bOff = false;
+    bool bOn = false;
+    for (const CItem& item : m_items)
+    {
+        if (item.bDue || item.what.nWhat != nWhat)
+            continue;
+        const int nValue = item.what.nValue;
+        switch (nWhat)
+        {
+        case CWrtnOwed::ePause:
+            // A pause runs out in the unit by itself.
+            if (nMs - item.nHeldMs < std::int64_t(nValue) * 1000)
+                nWanted = std::max(nWanted, nValue);
+            break;
+        case CWrtnOwed::eLoglevel:
+            nWanted = std::max(nWanted, nValue);
+            break;
+        case CWrtnOwed::eManual:
+            (nValue != 0 ? bOff : bOn) = true;
+            break;
+        default:
+            nWanted = 1;
+            break;
+        }
+    }
+    // The links stay off while the unit's program does not fit the bus, unless the user runs
+    // them anyway.
+    if (nWhat == CWrtnOwed::eManual)
+        return bOff || (!bOn && m_unit.IsPrgStale()) ? 1 : 0;
+    return nWanted;
+}
+
+void CZntrOwed::SendAgain(int nWhat)
+{
+    if (!CWrtnOwed::IsMode(nWhat))
+        return;
+    CMode& mode = ModeOf(nWhat);
+    const std::int64_t nMs = NPlat::TickMs();
+    // A line with that value on its way already goes.
+    if (mode.nSent < 0 || mode.nSent != WantedAt(nWhat, nMs))
+        mode.bAgain = true;
+    PayMode(mode, nMs);
+}
+
+int CZntrOwed::ModeState(int nWhat) const
+{
+    const CMode& mode = ModeOf(nWhat);
+    const int nWanted = Wanted(nWhat);
+    if (mode.nGivenUp >= 0 && mode.nGivenUp == nWanted)
+        return eWrtnModeRefused;
+    if (mode.nRefused > 0)
+        return eWrtnModeAskedAgain;
+    if (mode.nSent >= 0)
+        return eWrtnModeOnItsWay;
+    if (mode.bAgain || mode.bUnsure || mode.nUnit != nWanted)
+        return m_unit.IsLinkUp() ? eWrtnModeOnItsWay : eWrtnModeNoLink;
+    return eWrtnModeHeld;
+}
+
+void CZntrOwed::HoldMode(const CWrtnOwed& what)
+{
+    CItem* pItem = Find(what);
+    if (!pItem)
+    {
+        m_items.push_back(Item(what));
+        pItem = &m_items.back();
+    }
+    pItem->bDue = false;
+    pItem->what.nValue = what.nValue;
+    pItem->what.bRefused = false;
+    pItem->nRefused = 0;
+    pItem->nHeldMs = NPlat::TickMs();
+    CMode& mode = ModeOf(what.nWhat);
+    // A pause held anew runs its seconds from now.
+    if (what.nWhat == CWrtnOwed::ePause)
+        mode.bAgain = true;
+    PayMode(mode, pItem->nHeldMs);
+}
+
+void CZntrOwed::PutBackMode(const CWrtnOwed& what)
+{
+    CMode& mode = ModeOf(what.nWhat);
+    CItem* pItem = Find(what);
+    // Never held: nothing of the holder's to put back, but the unit gets what it must hold.
+    if (!pItem)
+    {
+        SendAgain(what.nWhat);
+        return;
+    }
+    pItem->bDue = true;
+    PayMode(mode, NPlat::TickMs());
+}
+
+void CZntrOwed::PayModes()
+{
+    const std::int64_t nMs = NPlat::TickMs();
+    for (CMode& mode : m_modes)
+        PayMode(mode, nMs);
+}
+
+void CZntrOwed::PayMode(CMode& mode, std::int64_t nMs)
+{
+    const int nWanted = WantedAt(mode.nWhat, nMs);
+    if (mode.nSent >= 0)
+    {
+        const int nSent = mode.nSent;
+        switch (m_unit.GetLineAnswer(mode.line))
+        {
+        case eWrtnAnswerOk:
+            mode.nUnit = nSent;
+            mode.nUnitMs = mode.nAskedMs;
+            mode.bKnown = true;
+            mode.nKnownDrops = m_nLinkDrops;
+            mode.bUnsure = false;
+            mode.nSent = -1;
+            mode.nRefused = 0;
+            break;
+        case eWrtnAnswerRefused:
+            // Still to be set: asked again a little later (counted from when it went).
+            mode.nSent = -1;
+            mode.bAgain = true;
+            if (++mode.nRefused >= REFUSED_TRIES)
+                GiveUpMode(mode, nSent);
+            break;
+        case eWrtnAnswerLost:
+            // It may or may not have reached the unit.
+            mode.nSent = -1;
+            mode.bUnsure = true;
+            mode.nAskedMs = 0;
+            break;
+        default:
+            if (LineOverdue(mode.line, mode.nAskedMs, nMs))
+            {
+                mode.nSent = -1;
+                mode.bUnsure = true;
+                mode.nAskedMs = 0;
+            }
+            break;
+        }
+    }
+    // The unit's pause runs out by itself.
+    if (mode.nWhat == CWrtnOwed::ePause && mode.nUnit > 0 && nMs - mode.nUnitMs >= std::int64_t(mode.nUnit) * 1000)
+        mode.nUnit = 0;
+    // Another value is wished: the unit is asked anew.
+    if (mode.nGivenUp >= 0 && mode.nGivenUp != nWanted)
+    {
+        mode.nGivenUp = -1;
+        mode.nRefused = 0;
+    }
+    const bool bDiffers = mode.bAgain || mode.bUnsure || mode.nUnit != nWanted;
+    const std::int64_t nRetryMs = RETRY_MS << std::max(0, mode.nRefused - 1);
+    // A queue that took nothing just now is asked again a little later.
+    const bool bQueueWait = mode.nNotTakenMs != 0 && nMs - mode.nNotTakenMs < RETRY_MS;
+    if (mode.nSent < 0 && mode.nGivenUp < 0 && bDiffers && m_unit.IsLinkUp() && !bQueueWait &&
+        (mode.nRefused == 0 || nMs - mode.nAskedMs >= nRetryMs))
+    {
+        if (mode.nWhat == CWrtnOwed::eExternal && nWanted != 0)
+        {
+            // Its holders open the access themselves: nothing to send.
+            mode.nUnit = nWanted;
+            mode.bUnsure = false;
+            mode.bAgain = false;
+        }
+        else if (SendMode(mode.nWhat, nWanted))
+        {
+            mode.nSent = nWanted;
+            mode.line = m_unit.LastLine();
+            mode.nAskedMs = nMs;
+            mode.nNotTakenMs = 0;
+            mode.bAgain = false;
+        }
+        else
+            mode.nNotTakenMs = std::max<std::int64_t>(nMs, 1);
+    }
+    SettleMode(mode, nWanted);
+}
+
+bool CZntrOwed::SendMode(int nWhat, int nValue)
+{
+    switch (nWhat)
+    {
+    case CWrtnOwed::eManual:
+        return m_unit.SendManual(nValue) != 0;
+    case CWrtnOwed::eSimulation:
+        return m_unit.SendSimulation(nValue) != 0;
+    case CWrtnOwed::eExternal:
+        return m_unit.SendExternalClear() != 0;
+    case CWrtnOwed::eLoglevel:
+        return m_unit.SendLoglevel(nValue) != 0;
+    case CWrtnOwed::ePause:
+        return m_unit.SendPause(nValue) != 0;
+    default:
+        return false;
+    }
+}
+
+// What holders let go of is no longer owed once the unit holds what it must, or when the others
+// keep it as it was; what the unit refused for good is named as such.
+void CZntrOwed::SettleMode(const CMode& mode, int nWanted)
+{
+    const bool bHolds = mode.nSent < 0 && !mode.bUnsure && !mode.bAgain && mode.nUnit == nWanted;
+    m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
+                                 [&](const CItem& i) {
+                                     // Held and let go of while the others keep it as it was.
+                                     const bool bKept = i.nHeldMs != 0 && mode.nGivenUp < 0 && i.what.nValue == nWanted;
+                                     return i.bDue && i.what.nWhat == mode.nWhat && (bHolds || bKept);
+                                 }),
+                  m_items.end());
+    for (CItem& item : m_items)
+        if (item.bDue && item.what.nWhat == mode.nWhat)
+        {
+            item.what.bRefused = mode.nGivenUp >= 0;
+            item.nRefused = mode.nRefused;
+        }
+}
+
+void CZntrOwed::GiveUpMode(CMode& mode, int nValue)
+{
+    mode.nGivenUp = nValue;
+    static const char* const s_words[] = {"", "", "", "", "simulation", "external", "manual", "", "loglevel", "pause"};
+    CString strLine;
+    if (mode.nWhat == CWrtnOwed::eExternal)
+        strLine = "external clear";
+    else
+        strLine.Format("%s %d", s_words[mode.nWhat], nValue);
+    CString strText;
+    strText.Format("Die Zentrale hat \"%s\" %d-mal abgelehnt; das Programm sendet es nicht mehr.", strLine.GetString(),
+                   REFUSED_TRIES);
+    // What the unit may hold instead: the links as they were; another mode not back.
+    if (mode.nWhat == CWrtnOwed::eManual || nValue == 0)
+        strText += Describe(std::vector<CWrtnOwed>{CWrtnOwed::Mode(mode.nWhat, 0, nValue == 0 ? 1 : 0)});
+    strText += "\nBitte an der Zentrale prüfen.";
+    g_logErrorAct.Write(strText);
+    m_tell.push_back(strText);
 }
 
 bool CZntrOwed::Send(CItem& item)
@@ -365,9 +679,14 @@ bool CZntrOwed::Send(CItem& item)
 
 bool CZntrOwed::Overdue(const CItem& item, std::int64_t nMs) const
 {
-    std::int64_t nSentMs = item.nAskedMs;
+    return LineOverdue(item.line, item.nAskedMs, nMs);
+}
+
+bool CZntrOwed::LineOverdue(const CWrtnLine& line, std::int64_t nAskedMs, std::int64_t nMs) const
+{
+    std::int64_t nSentMs = nAskedMs;
     unsigned nFaults = 0;
-    const int nFate = m_unit.GetLineFate(item.line, nSentMs, nFaults);
+    const int nFate = m_unit.GetLineFate(line, nSentMs, nFaults);
     // A line waiting behind others has not been asked yet.
     if (nFate == eWrtnLineQueued)
         return false;
@@ -396,7 +715,10 @@ bool CZntrOwed::Confirmed(CItem& item, std::int64_t nMs)
         break;
     default: {
         const int nAnswer = m_unit.GetLineAnswer(item.line);
-        nResult = nAnswer == eWrtnAnswerPending ? 2 : nAnswer == eWrtnAnswerOk ? 0 : nAnswer == eWrtnAnswerRefused ? 1 : 5;
+        nResult = nAnswer == eWrtnAnswerPending   ? 2
+                  : nAnswer == eWrtnAnswerOk      ? 0
+                  : nAnswer == eWrtnAnswerRefused ? 1
+                                                  : 5;
         bBack = nResult == 0;
         break;
     }
@@ -457,7 +779,17 @@ CString CZntrOwed::Describe(const std::vector<CWrtnOwed>& owed)
             strModes += CString("\nDer externe Zugriff auf die Module kann noch freigegeben sein") + pszRefused + ".";
             break;
         case CWrtnOwed::eManual:
-            strModes += CString("\nDie Verknüpfungen der Zentrale können noch abgeschaltet sein") + pszRefused + ".";
+            strModes += CString(o.nValue != 0 ? "\nDie Verknüpfungen der Zentrale können noch abgeschaltet sein"
+                                              : "\nDie Verknüpfungen der Zentrale können noch eingeschaltet sein") +
+                        pszRefused + ".";
+            break;
+        case CWrtnOwed::eLoglevel:
+            strModes += CString("\nDie Zentrale kann noch ohne Änderungsmeldungen arbeiten (Meldeliste, Tagesprotokoll "
+                                "und Drucker erhalten dann keine Änderungen)") +
+                        pszRefused + ".";
+            break;
+        case CWrtnOwed::ePause:
+            strModes += CString("\nDie Zentrale kann ihre Arbeit noch angehalten haben") + pszRefused + ".";
             break;
         case CWrtnOwed::eLogin:
             strModes += CString("\nDie Zentrale kann noch für die Wartung angemeldet sein") + pszRefused + ".";

@@ -3,10 +3,12 @@
 // and the unit's links switched off. A holder registers what it sets and lets go of it; what it
 // let go of is sent back whenever the link is up, again when the unit does not confirm it, until
 // it does, whether its holder goes on, stops or is gone; what the unit refuses REFUSED_TRIES
-// times (asked at growing spans) is no longer asked, written to "ErrorAct" and named by Describe. Outputs and markings of a
-// holder that logged in for maintenance go only while the unit holds that login (a restart of the
-// unit ends it: it is asked again); the holder's logout goes last. Works on the unit through IZntrWrtn;
-// the central-unit manager keeps one for the program (CZntrWrtn), tests give it a unit of theirs.
+// times (asked at growing spans) is no longer asked, written to "ErrorAct" and named by Describe. Outputs and markings
+// of a holder that logged in for maintenance go only while the unit holds that login (a restart of the unit ends it: it
+// is asked again); the holder's logout goes last. The unit's modes (links off, log level, pause, simulation, external
+// access) are what the holds make them (IZntrOwed): one line at a time each, sent again when the link returns or the
+// unit restarted. Works on the unit through IZntrWrtn; the central-unit manager keeps one for the program (CZntrWrtn),
+// tests give it a unit of theirs.
 #pragma once
 
 #include "link/wrtn_hooks.h"
@@ -25,13 +27,14 @@ class CZntrOwed : public IZntrOwed
     // The unit refused a put-back (or reported it not done) this often: it is no longer asked.
     static constexpr int REFUSED_TRIES = 5;
 
-    explicit CZntrOwed(IZntrWrtn& unit) : m_unit(unit)
-    {
-    }
+    explicit CZntrOwed(IZntrWrtn& unit);
 
     int LogIn(int nHolder) override;
     int GetLogin(int nHolder) const override;
-    void LoginLost() override;
+    void UnitRestarted() override;
+    int Wanted(int nWhat) const override;
+    void SendAgain(int nWhat) override;
+    int ModeState(int nWhat) const override;
     void Hold(const CWrtnOwed& what) override;
     void PutBack(const CWrtnOwed& what) override;
     void PutBackAll(int nHolder) override;
@@ -47,6 +50,26 @@ class CZntrOwed : public IZntrOwed
     static CString Describe(const std::vector<CWrtnOwed>& owed);
 
   private:
+    // One mode of the unit: what it holds as far as it confirmed, and the line on its way.
+    struct CMode
+    {
+        int nWhat = 0;
+        int nUnit = 0;                // as the unit confirmed it (its ordinary state at first)
+        std::int64_t nUnitMs = 0;     // when it took it (a pause runs out)
+        bool bUnsure = false;         // a line may have changed it unconfirmed
+        bool bKnown = false;          // the unit confirmed it (or restarted) ...
+        unsigned nKnownDrops = 0;     // ... after this many drops of the link
+        int nSent = -1;               // the value on its way, -1 none
+        CWrtnLine line;               // its line
+        std::int64_t nAskedMs = 0;    // when it went, or the unit last refused it
+        std::int64_t nNotTakenMs = 0; // the queue took nothing then, 0 never
+        bool bAgain = false;          // sent even if the unit holds it
+        int nRefused = 0;             // the unit refused the value so often
+        int nGivenUp = -1;            // the value refused REFUSED_TRIES times: not sent again, -1 none
+    };
+    // Their order on the line: pause, links, log level, simulation, external access.
+    static constexpr int MODES = 5;
+
     struct CItem
     {
         CWrtnOwed what;
@@ -58,6 +81,7 @@ class CZntrOwed : public IZntrOwed
         int nLogin = eWrtnLoginNone; // eLogin held: the maintenance login as the unit took it
         bool bRelogin = false;       // eLogin: the unit lost it; asked again once the link is up
         int nRefused = 0;            // the unit refused it (or reported it not done) so often
+        std::int64_t nHeldMs = 0;    // a mode: when it was held (a pause runs out)
     };
 
     static CItem Item(const CWrtnOwed& what);
@@ -79,7 +103,27 @@ class CZntrOwed : public IZntrOwed
     // The unit would not take it back: no longer asked; the log names it.
     static void GiveUp(CItem& item);
     bool Overdue(const CItem& item, std::int64_t nMs) const;
+    bool LineOverdue(const CWrtnLine& line, std::int64_t nAskedMs, std::int64_t nMs) const;
+
+    // The modes: the one of a kind; the value the holds make it; a step (its line's answer
+    // taken, the wanted value sent when the unit does not hold it); what its holders let go of
+    // and the unit now holds is no longer owed.
+    CMode& ModeOf(int nWhat);
+    const CMode& ModeOf(int nWhat) const;
+    int WantedAt(int nWhat, std::int64_t nMs) const;
+    void PayMode(CMode& mode, std::int64_t nMs);
+    void PayModes();
+    bool SendMode(int nWhat, int nValue);
+    void SettleMode(const CMode& mode, int nWanted);
+    void GiveUpMode(CMode& mode, int nWanted);
+    void HoldMode(const CWrtnOwed& what);
+    void PutBackMode(const CWrtnOwed& what);
 
     IZntrWrtn& m_unit;
     std::vector<CItem> m_items;
+    CMode m_modes[MODES];
+    bool m_bLinkWasUp = false;   // the link was up at the last step
+    unsigned m_nLinkDrops = 0;   // the steps saw the link go down so often
+    bool m_bPaying = false;      // a step runs (a box it shows lets the timer in)
+    std::vector<CString> m_tell; // what the user is told at the end of the step
 };

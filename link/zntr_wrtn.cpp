@@ -2,6 +2,7 @@
 
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
+#include "platform/serial/serialport.h"
 
 namespace
 {
@@ -91,12 +92,27 @@ int CZntrWrtn::SetInput(int nBus, int nInput, int nValue)
 
 int CZntrWrtn::SendSimulation(int nValue)
 {
-    return m_z.SendSimulation(nValue);
+    return Queued([&] { m_z.SendSimulation(nValue); });
 }
 
 int CZntrWrtn::SendManual(int nValue)
 {
-    return Queued([&] { m_z.SendManual(nValue ? TRUE : FALSE, false); });
+    return Queued([&] { m_z.SendManual(nValue ? TRUE : FALSE, true); });
+}
+
+int CZntrWrtn::SendLoglevel(int nLevel)
+{
+    return Queued([&] { m_z.SendLoglevel(nLevel, true); });
+}
+
+int CZntrWrtn::SendPause(int nSeconds)
+{
+    return Queued([&] { m_z.SendPause(nSeconds, true); });
+}
+
+void CZntrWrtn::TellUser(const CString& strText)
+{
+    m_z.TellUser(strText);
 }
 
 bool CZntrWrtn::IsPrgStale() const
@@ -116,7 +132,7 @@ int CZntrWrtn::SendExternal(int nBus, int nValue)
 
 int CZntrWrtn::SendExternalClear()
 {
-    return m_z.SendExternalClear(true);
+    return Queued([&] { m_z.SendExternalClear(true); });
 }
 
 int CZntrWrtn::SendLogout()
@@ -176,7 +192,9 @@ int CZntrWrtn::GetLineAnswer(const CWrtnLine& line) const
 
 bool CZntrWrtn::IsLinkUp() const
 {
-    return g_pProt && g_pProt->GetLinkUp() != 0;
+    // A port that went away carries nothing, whatever the engine last heard.
+    const NPlat::ISerialPort* pPort = g_pProt ? g_pProt->GetPort() : nullptr;
+    return g_pProt && g_pProt->GetLinkUp() != 0 && (!pPort || pPort->IsOpen());
 }
 
 unsigned CZntrWrtn::GetLineFaults() const

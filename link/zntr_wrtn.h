@@ -32,6 +32,9 @@ class CZntrWrtn : public IZntrWrtn
     int SetInput(int nBus, int nInput, int nValue) override;
     int SendSimulation(int nValue) override;
     int SendManual(int nValue) override;
+    int SendLoglevel(int nLevel) override;
+    int SendPause(int nSeconds) override;
+    void TellUser(const CString& strText) override;
     int SendExternal(int nBus, int nValue) override;
     int SendExternalClear() override;
     int SendLogout() override;
@@ -41,6 +44,10 @@ class CZntrWrtn : public IZntrWrtn
     int GetLineFate(const CWrtnLine& line, std::int64_t& nSentMs, unsigned& nFaults) const override;
     int GetLineAnswer(const CWrtnLine& line) const override;
     IZntrOwed& Owed() override
+    {
+        return m_owed;
+    }
+    const IZntrOwed& Owed() const
     {
         return m_owed;
     }

@@ -5,9 +5,10 @@
 namespace NTest
 {
 
-int CFakeZntr::SendLoglevel(int nLevel, bool)
+void CFakeZntr::OnDisconnecting()
 {
-    return m_pProt && m_pProt->SendText(10, ("loglevel " + std::to_string(nLevel)).c_str()) ? 1 : 0;
+    if (m_pProt)
+        m_pProt->SendText(10, "loglevel 0");
 }
 
 void PointLogsAt(const QTemporaryDir& dir)

@@ -90,7 +90,7 @@ class CFakeZntr : public IProtZntr
     {
         ++m_nLinkLost;
     }
-    int SendLoglevel(int nLevel, bool) override;
+    void OnDisconnecting() override;
 
     CProt_DP* m_pProt = nullptr;
     bool m_bTransfer = false;

@@ -84,7 +84,7 @@ std::vector<CLineCase> LineCases()
          {"external timeout 255\r\n"},
          7},
         {"ExternalClear", [](CZntrMngr& z) { z.SendExternalClear(false); }, {"external clear\r\n"}, 7},
-        {"EndOfCommissioning", [](CZntrMngr& z) { z.EndInbt(false); }, {"external clear\r\n"}, 10},
+        {"EndOfCommissioning", [](CZntrMngr& z) { z.EndInbt(false); }, {"external clear\r\n"}, 7},
         {"BusBuildFromB", [](CZntrMngr& z) { z.StartBusBuild(TRUE, false); }, {"loglevel 0\r\n", "build B\r\n"}, 10},
         {"BusBuildFromA", [](CZntrMngr& z) { z.StartBusBuild(FALSE, false); }, {"loglevel 0\r\n", "build\r\n"}, 10},
         {"Reset", [](CZntrMngr& z) { z.SendReset(); }, {"reset\r\n"}, 10},

@@ -76,6 +76,30 @@ class CSlowUnit : public IZntrWrtn
     {
         return Line("logout");
     }
+    int SendManual(int nValue) override
+    {
+        return Line("manual " + std::to_string(nValue));
+    }
+    int SendLoglevel(int nLevel) override
+    {
+        return Line("loglevel " + std::to_string(nLevel));
+    }
+    int SendPause(int nSeconds) override
+    {
+        return Line("pause " + std::to_string(nSeconds));
+    }
+    int SendExternalClear() override
+    {
+        return Line("external clear");
+    }
+    bool IsPrgStale() const override
+    {
+        return m_bStale;
+    }
+    void TellUser(const CString& strText) override
+    {
+        m_told.push_back(strText.Str());
+    }
     CWrtnLine LastLine() const override
     {
         return CWrtnLine{Count() - 1, 0, 0};
@@ -107,6 +131,8 @@ class CSlowUnit : public IZntrWrtn
     bool m_bUp = true;
     bool m_bConnected = true;
     bool m_bQueueFull = false;
+    bool m_bStale = false;
+    std::vector<std::string> m_told;
     std::map<int, DWORD> m_outputs;
 
   private:
@@ -301,7 +327,7 @@ TEST_F(ZntrOwed, AfterARestartNothingIsSwitchedBeforeTheLoginIsConfirmedAgain)
     m_unit.m_outputs[11] = 0x2;
 
     m_unit.m_bUp = false;
-    m_owed.LoginLost();
+    m_owed.UnitRestarted();
     EXPECT_EQ(m_owed.GetLogin(eWrtnHolderRun), eWrtnLoginWaiting);
     m_owed.PutBack(What(CWrtnOwed::eOutput, eWrtnHolderRun, 11, 2, 0));
     m_owed.Pay();
@@ -318,7 +344,7 @@ TEST_F(ZntrOwed, AfterARestartNothingIsSwitchedBeforeTheLoginIsConfirmedAgain)
 
     // Lost again, this time for good: the unit refuses the new login.
     m_unit.m_outputs[11] = 0x2;
-    m_owed.LoginLost();
+    m_owed.UnitRestarted();
     m_owed.PutBack(What(CWrtnOwed::eOutput, eWrtnHolderRun, 11, 2, 0));
     m_owed.PutBack(What(CWrtnOwed::eLogin, eWrtnHolderRun));
     m_owed.Pay();
@@ -346,7 +372,7 @@ TEST_F(ZntrOwed, APutBackOnItsWayAtARestartGoesAgainOnceTheNewLoginIsConfirmed)
     ASSERT_EQ(m_unit.Take(), (TLines{"output 11 2 0", "io 11"}));
 
     m_unit.m_outputs[11] = 0x2;
-    m_owed.LoginLost();
+    m_owed.UnitRestarted();
     m_unit.Answer();
     m_owed.Pay();
     EXPECT_EQ(m_unit.Take(), TLines{"login maintenance"});
@@ -356,6 +382,127 @@ TEST_F(ZntrOwed, APutBackOnItsWayAtARestartGoesAgainOnceTheNewLoginIsConfirmed)
     m_unit.Answer();
     m_owed.Pay();
     EXPECT_FALSE(m_owed.IsOwed(eWrtnHolderRun)) << m_owed.Describe(0).Str();
+}
+
+// The unit's modes: what it must hold is what its holders hold, sent at once and one line at a
+// time; the highest log level and pause count, the links stay off while any holder or the hold
+// for a program that does not fit the bus keeps them off, unless the user runs them anyway.
+TEST_F(ZntrOwed, ModesAreWhatTheHoldsMakeThemOneLineAtATime)
+{
+    using W = CWrtnOwed;
+    m_owed.Hold(W::Mode(W::eLoglevel, eWrtnHolderTrf, 5));
+    m_owed.Hold(W::Mode(W::ePause, eWrtnHolderTrf, 360));
+    m_owed.Hold(W::Mode(W::eManual, eWrtnHolderTrf));
+    EXPECT_EQ(m_unit.Take(), (TLines{"loglevel 5", "pause 360", "manual 1"}));
+    m_owed.Hold(W::Mode(W::eManual, eWrtnHolderSim));
+    m_owed.Hold(W::Mode(W::eLoglevel, eWrtnHolderSync, 2));
+    EXPECT_EQ(m_unit.Take(), TLines{}) << "the unit holds it already";
+    EXPECT_EQ(m_owed.ModeState(W::eManual), eWrtnModeOnItsWay);
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_EQ(m_owed.ModeState(W::eManual), eWrtnModeHeld);
+
+    // The transfer lets go: the links stay off by the user's switch, the log level drops to the
+    // other holder's, the pause ends.
+    for (int nWhat : {W::ePause, W::eManual, W::eLoglevel})
+        m_owed.PutBack(W::Mode(nWhat, eWrtnHolderTrf));
+    EXPECT_EQ(m_unit.Take(), (TLines{"pause 0", "loglevel 2"}));
+    EXPECT_EQ(m_owed.Wanted(W::eManual), 1);
+    EXPECT_TRUE(m_owed.IsOwed(eWrtnHolderTrf)) << "until the unit confirms";
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_FALSE(m_owed.IsOwed(eWrtnHolderTrf));
+
+    // A change while a line is on its way goes after its answer.
+    m_owed.PutBack(W::Mode(W::eManual, eWrtnHolderSim));
+    m_owed.Hold(W::Mode(W::eManual, eWrtnHolderSim));
+    m_owed.PutBack(W::Mode(W::eManual, eWrtnHolderSim));
+    EXPECT_EQ(m_unit.Take(), TLines{"manual 0"});
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{});
+
+    // The hold for a program that does not fit keeps them off; the user's "on" wins while held.
+    m_unit.m_bStale = true;
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{"manual 1"});
+    m_unit.Answer();
+    m_owed.Hold(W::Mode(W::eManual, eWrtnHolderSim, 0));
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{"manual 0"});
+    m_unit.Answer();
+    m_owed.PutBackAll(eWrtnHolderSim);
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{"manual 1"});
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_FALSE(m_owed.IsOwed(0));
+
+    // A pause runs out by itself: nothing is sent when it has.
+    m_owed.Hold(W::Mode(W::ePause, eWrtnHolderInbt, 10));
+    EXPECT_EQ(m_unit.Take(), TLines{"pause 10"});
+    m_unit.Answer();
+    m_clock.AdvanceMs(11000);
+    m_owed.Pay();
+    m_owed.PutBack(W::Mode(W::ePause, eWrtnHolderInbt));
+    EXPECT_EQ(m_unit.Take(), TLines{});
+    m_owed.SendAgain(W::ePause);
+    EXPECT_EQ(m_unit.Take(), TLines{"pause 0"}) << "unless asked for again";
+}
+
+// What the unit must hold goes again when the link returns, unless the unit confirmed it since,
+// and after a restart of the unit; what the link lost goes again too. What the unit refuses is
+// asked a few times, then the user is told and it is no longer sent, until another value is
+// wished.
+TEST_F(ZntrOwed, ModesGoAgainAfterTheLinkOrARestartAndRefusalsAreTold)
+{
+    using W = CWrtnOwed;
+    m_owed.Pay();
+    m_owed.Hold(W::Mode(W::eManual, eWrtnHolderTrf));
+    m_owed.Hold(W::Mode(W::eLoglevel, eWrtnHolderTrf, 5));
+    m_unit.Answer();
+    m_owed.Pay();
+    ASSERT_EQ(m_unit.Take(), (TLines{"manual 1", "loglevel 5"}));
+
+    // The link goes: letting go sends nothing; back, the modes as they must be go.
+    m_unit.m_bUp = false;
+    m_owed.Pay();
+    m_owed.PutBack(W::Mode(W::eLoglevel, eWrtnHolderTrf));
+    m_owed.Pay();
+    EXPECT_EQ(m_owed.ModeState(W::eLoglevel), eWrtnModeNoLink);
+    EXPECT_NE(m_owed.Describe(eWrtnHolderTrf).Find("ohne Änderungsmeldungen"), -1);
+    m_unit.m_bUp = true;
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"manual 1", "loglevel 0"}));
+    m_unit.Answer();
+    m_owed.Pay();
+
+    // The unit restarts: its links run again, so "manual 1" goes again.
+    m_owed.UnitRestarted();
+    EXPECT_EQ(m_unit.Take(), TLines{"manual 1"});
+    m_unit.Answer();
+    m_owed.Pay();
+
+    // Refused every time: asked at growing spans, then told once and no more.
+    m_owed.PutBack(W::Mode(W::eManual, eWrtnHolderTrf));
+    std::vector<std::int64_t> sentAtMs;
+    for (std::int64_t nMs = 0; nMs <= 60000; nMs += 200)
+    {
+        m_owed.Pay();
+        for (const std::string& line : m_unit.Take())
+            if (line == "manual 0")
+                sentAtMs.push_back(nMs);
+        m_unit.Answer(eWrtnAnswerRefused);
+        m_clock.AdvanceMs(200);
+    }
+    EXPECT_EQ(sentAtMs, (std::vector<std::int64_t>{0, 2000, 6000, 14000, 30000}));
+    EXPECT_EQ(m_owed.ModeState(W::eManual), eWrtnModeRefused);
+    ASSERT_EQ(m_unit.m_told.size(), 1u);
+    EXPECT_NE(m_unit.m_told[0].find("\"manual 0\" 5-mal abgelehnt"), std::string::npos) << m_unit.m_told[0];
+    EXPECT_NE(m_unit.m_told[0].find("können noch abgeschaltet sein"), std::string::npos) << m_unit.m_told[0];
+    // Wished otherwise, it is asked anew.
+    m_owed.Hold(W::Mode(W::eManual, eWrtnHolderSim));
+    EXPECT_EQ(m_unit.Take(), TLines{"manual 1"});
 }
 
 } // namespace
