@@ -168,6 +168,7 @@ bool CProt_DP::SendBlock(const BYTE* pData, int nLen)
     m_bBlockPending = 1;
     m_nBlockLeft = m_nBlockTotal = nLen;
     m_nBlockSent = 0;
+    m_nBlockEndIn = -1;
     m_nUploadPercent = 0;
     m_nMode = MODE_BLOCK;
     m_bAdvance = 0;
@@ -405,6 +406,8 @@ void CProt_DP::PumpBlock()
         g_logComm.Write(s);
     }
     m_nBlockSent += nChunk;
+    if (!m_bBlockPending)
+        m_nBlockEndIn = m_nRecvIn;
 }
 
 bool CProt_DP::WritePort(const void* pData, int nLen)

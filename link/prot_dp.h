@@ -306,6 +306,13 @@ class CProt_DP : public CMsgTarget
     {
         return m_nUploadPercent;
     }
+    // The write position of the ring of received lines when the last byte of the last raw block
+    // had been written, -1 while a block is on its way: the lines from there on came after the
+    // block, its answer among them.
+    int GetBlockEndRecvIn() const
+    {
+        return m_nBlockEndIn;
+    }
     void SetMultiTotal(int nBytes)
     {
         m_nMultiTotal = nBytes;
@@ -459,13 +466,14 @@ class CProt_DP : public CMsgTarget
     bool m_bInPump = false;
     bool m_bInReceive = false; // ReceiveLine works through a read: nothing more is taken meanwhile
     std::string m_deferred;    // bytes read meanwhile (a box's event loop): worked through after it
-    bool m_bHandled = false; // m_tHandled is set
+    bool m_bHandled = false;   // m_tHandled is set
     std::int64_t m_tHandled = 0;
     int m_nCurSlot = 0;
     std::vector<BYTE> m_sendBuf;
     int m_nBlockLeft = 0;
     int m_nBlockSent = 0;
     int m_nBlockTotal = 0;
+    int m_nBlockEndIn = -1;
     int m_nLineEnds = 0;
     int m_n3964Waiting = 0; // telegram length waiting for the partner's DLE
     // Line assembly: when the line began, bytes dropped beyond LINE_CHARS.

@@ -118,7 +118,7 @@ void CZntrTrf::SyncPause()
 {
     if (!SyncSecond())
         return;
-    SyncSend(10, "pause 240");
+    m_z.Owed().Hold(CWrtnOwed::Mode(CWrtnOwed::ePause, eWrtnHolderSync, 240));
     m_z.m_nSyncState = 3;
 }
 
@@ -255,7 +255,9 @@ void CZntrTrf::SyncParams()
 
 void CZntrTrf::SyncPauseEnd()
 {
-    SyncSend(10, "pause 0");
+    IZntrOwed& owed = m_z.Owed();
+    owed.PutBack(CWrtnOwed::Mode(CWrtnOwed::ePause, eWrtnHolderSync));
+    owed.SendAgain(CWrtnOwed::ePause);
     m_z.m_nSyncState = 55;
 }
 
@@ -280,6 +282,10 @@ void CZntrTrf::SyncWaitEnd()
 // the states read anew, the BACnet/IP parameters sent again.
 void CZntrTrf::SyncEnd()
 {
+    // The unit's links as they must be: off while its program does not fit the bus (the owner
+    // sent that again after the restart; the user is told), or while the user keeps them off.
+    IZntrOwed& owed = m_z.Owed();
+    owed.SendAgain(CWrtnOwed::eManual);
     if (m_z.m_bPrgStale)
     {
         const CString sNote = CZntrMngr::PrgStaleNote(true);
@@ -287,8 +293,6 @@ void CZntrTrf::SyncEnd()
         Status(sNote.GetString());
         NPlat::MessageBox(nullptr, sNote, "Warnung", MB_OK | MB_ICONWARNING);
     }
-    else
-        m_z.SendManual(FALSE, false);
     m_z.m_bSyncRequest = 0;
     if (m_z.m_pView)
         m_z.m_pView->SetSyncBox(0);

@@ -9,6 +9,7 @@
 #include "link/prot_dp.h"
 #include "link/zntr_lines.h"
 #include "link/zntr_mngr.h"
+#include "link/zntr_owed.h"
 #include "platform/base/clock.h"
 #include "platform/base/ctime.h"
 #include "platform/base/msgbox.h"
@@ -311,9 +312,23 @@ void CZntrTrf::Run(bool bTick)
         return;
     m_bTick = bTick;
     if (pRow->pLinkLost && LinkLost())
-        (this->*pRow->pLinkLost)();
+        (this->*pRow->pLinkLost)(eFailLinkLost);
+    // The unit started again: what it had taken of the transfer is gone.
+    else if (pRow->pLinkLost && Restarted())
+        (this->*pRow->pLinkLost)(eFailRestarted);
     else
         (this->*pRow->pStep)();
+}
+
+void CZntrTrf::BeginTransfer()
+{
+    m_nRestarts = m_z.m_nRestarts;
+    m_sOther.Empty();
+}
+
+bool CZntrTrf::Restarted() const
+{
+    return m_z.m_nRestarts != m_nRestarts;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -575,6 +590,28 @@ CProt_DP* CZntrTrf::Prot() const
     return g_pProt;
 }
 
+void CZntrTrf::HoldMode(int nWhat, int nValue)
+{
+    m_z.Owed().Hold(CWrtnOwed::Mode(nWhat, eWrtnHolderTrf, nValue));
+}
+
+void CZntrTrf::LetGo(int nWhat)
+{
+    IZntrOwed& owed = m_z.Owed();
+    owed.PutBack(CWrtnOwed::Mode(nWhat, eWrtnHolderTrf));
+    owed.SendAgain(nWhat);
+}
+
+CString CZntrTrf::ModesHeld() const
+{
+    const IZntrOwed& owed = m_z.Owed();
+    std::vector<CWrtnOwed> held;
+    for (int nWhat : {CWrtnOwed::ePause, CWrtnOwed::eManual, CWrtnOwed::eLoglevel})
+        if (owed.Has(CWrtnOwed::Mode(nWhat, eWrtnHolderTrf)) && owed.Wanted(nWhat) != 0)
+            held.push_back(CWrtnOwed::Mode(nWhat, eWrtnHolderTrf));
+    return CZntrOwed::Describe(held);
+}
+
 IZntrMldrData& CZntrTrf::Data() const
 {
     static CMldrMngrData s_mngr;
@@ -641,8 +678,81 @@ bool CZntrTrf::NextLine(CString& sUp)
     return true;
 }
 
+bool CZntrTrf::StartBlock(const BYTE* pData, int nLen)
+{
+    CProt_DP* p = Prot();
+    SetCursor();
+    m_bPastEnd = false;
+    m_sOther.Empty();
+    return p && p->SendBlock(pData, nLen);
+}
+
+bool CZntrTrf::PastBlockEnd()
+{
+    if (!BlockDone())
+        return false;
+    if (m_bPastEnd)
+        return true;
+    m_bPastEnd = true;
+    // What came while the block went out answers something else (a stray answer to an earlier
+    // block, a line of the unit's own): it is written to the log, never taken as the verdict.
+    const int nEnd = Prot()->GetBlockEndRecvIn();
+    CString sUp;
+    while (nEnd >= 0 && m_nCursor != nEnd && NextLine(sUp))
+        g_logComm.Write(CString("PC : before the end of the block, not its answer: ") + sUp);
+    return true;
+}
+
+void CZntrTrf::Announce(const CString& sLine)
+{
+    CProt_DP* p = Prot();
+    const CProt_DP::CLineTicket before = p ? p->LastQueued() : CProt_DP::CLineTicket{};
+    m_z.SendText(sLine, true);
+    const CProt_DP::CLineTicket after = p ? p->LastQueued() : before;
+    m_nAnnounceSlot = after == before ? -1 : after.nSlot;
+    m_nAnnounceSeq = after.nSeq;
+    m_nAnnounceEpoch = after.nEpoch;
+}
+
+bool CZntrTrf::AnnounceRefused() const
+{
+    const CProt_DP* p = Prot();
+    return p && m_nAnnounceSlot >= 0 &&
+           p->GetAnswer(CProt_DP::CLineTicket{m_nAnnounceSlot, m_nAnnounceSeq, m_nAnnounceEpoch}) ==
+               CProt_DP::LINE_REFUSED;
+}
+
+bool CZntrTrf::IsVerdict(const CString& sUp)
+{
+    return NZntrLine::CrcAnswer(sUp) != 0 || sUp.Find("TIMEOUT") >= 0;
+}
+
+bool CZntrTrf::SecondVerdict(int& nResult, const char* pszErr, bool bBox)
+{
+    if (nResult != CZntrMngr::eTrfAcked)
+        return false;
+    CString sUp;
+    while (NextLine(sUp))
+        if (IsVerdict(sUp))
+        {
+            g_logComm.Write(CString("PC : a second verdict on the block: ") + sUp);
+            nResult = CZntrMngr::eTrfRefused;
+            m_z.m_bTrfAcked = 0;
+            m_sOther = sUp;
+            if (bBox)
+                FailBox(pszErr, eFailTwice, 0, 0);
+            else
+                Status(pszErr);
+            return true;
+        }
+    return false;
+}
+
 CZntrTrf::EAck CZntrTrf::AwaitAck(unsigned nRules)
 {
+    // Only what came after the block's last byte answers it.
+    if (!PastBlockEnd())
+        return Waiting() ? eAckNone : eAckSilent;
     CString sUp;
     while (NextLine(sUp))
     {
@@ -655,6 +765,9 @@ CZntrTrf::EAck CZntrTrf::AwaitAck(unsigned nRules)
             return eAckRefused;
         if ((nRules & eAckCrcLineEnds) && sUp.Find("CRC") >= 0)
             return eAckCrcLine;
+        // A refusal that answers no numbered request may be the unit's word on the block.
+        if (NZntrLine::IsRefusal(sUp) && !sUp.IsEmpty() && sUp.GetAt(0) != '[')
+            m_sOther = sUp;
     }
     return Waiting() ? eAckNone : eAckSilent;
 }
@@ -670,9 +783,7 @@ void CZntrTrf::AppendCrc(std::vector<BYTE>& block)
 
 bool CZntrTrf::SendLaidOut()
 {
-    CProt_DP* p = Prot();
-    SetCursor();
-    return p && p->SendBlock(m_uploadBlock.data(), static_cast<int>(m_uploadBlock.size()));
+    return StartBlock(m_uploadBlock.data(), static_cast<int>(m_uploadBlock.size()));
 }
 
 void CZntrTrf::FailBox(const char* pszText, EFail eFail, unsigned nBytes, unsigned nMax)
@@ -681,15 +792,32 @@ void CZntrTrf::FailBox(const char* pszText, EFail eFail, unsigned nBytes, unsign
     switch (eFail)
     {
     case eFailSilent:
-        s += "\n\nDie Zentrale hat nicht geantwortet.";
+        if (m_sOther.IsEmpty())
+            s += "\n\nDie Zentrale hat nicht geantwortet.";
+        else
+            s += "\n\nDie Zentrale hat die Daten nicht bestätigt; ihre letzte Antwort war \"" + m_sOther + "\".";
+        break;
+    case eFailRestarted:
+        s += "\n\nDie Zentrale wurde während der Übertragung neu gestartet.";
+        break;
+    case eFailTwice:
+        s += "\n\nDie Zentrale hat die Daten zweimal beantwortet, zuletzt mit \"" + m_sOther +
+             "\"; ob sie sie übernommen hat, ist nicht sicher.";
         break;
     case eFailLinkLost:
         s += "\n\nDie Verbindung zur Zentrale ist unterbrochen.";
+        // What the transfer set in the unit goes back once the link returns.
+        if (const CString sHeld = ModesHeld(); !sHeld.IsEmpty())
+            s += "\nBis sie wieder besteht:" + sHeld +
+                 "\nDas Programm stellt die Zentrale zurück, sobald sie wieder antwortet.";
         break;
     case eFailTooBig:
         s.AppendFormat("\n\nDie Daten sind mit %u Byte zu groß (höchstens %u Byte).", nBytes, nMax);
         break;
     case eFailRefused:
+        break;
+    case eFailAnnounce:
+        s += "\n\nDie Zentrale hat die Ankündigung der Daten abgelehnt.";
         break;
     }
     g_logComm.Write(CString("PC : transfer failed: ") + s);

@@ -28,10 +28,13 @@ class CZntrTrf : public CMsgTarget
     // Why a transfer failed.
     enum EFail
     {
-        eFailRefused,  // the unit reported the error ("CRC ERR", "TIMEOUT")
-        eFailSilent,   // no answer within the waiting time
-        eFailLinkLost, // the link went down, or the port was lost
-        eFailTooBig,   // the block does not fit the buffer it is sent from
+        eFailRefused,   // the unit reported the error ("CRC ERR", "TIMEOUT")
+        eFailSilent,    // no answer within the waiting time
+        eFailLinkLost,  // the link went down, or the port was lost
+        eFailTooBig,    // the block does not fit the buffer it is sent from
+        eFailRestarted, // the unit started again while the transfer ran
+        eFailTwice,     // a second verdict came after the one taken: which one holds is not known
+        eFailAnnounce,  // the unit refused the announcement of the block
     };
 
     explicit CZntrTrf(CZntrMngr& zntr);
@@ -63,7 +66,7 @@ class CZntrTrf : public CMsgTarget
     {
         int nState;
         void (CZntrTrf::*pStep)();
-        void (CZntrTrf::*pLinkLost)();
+        void (CZntrTrf::*pLinkLost)(EFail);
         bool bLine;
         bool bTickOnly;
     };
@@ -72,6 +75,9 @@ class CZntrTrf : public CMsgTarget
 
     // The state's step; bTick: called by the timer (counters that count ticks count).
     void Run(bool bTick);
+    // A transfer that talks to the unit starts: a restart of the unit from now on ends it.
+    void BeginTransfer();
+    bool Restarted() const;
     bool IsLineState(int nState) const;
 
     // Idle state and dispatch (1), once per connection (3), monitoring poll (10).
@@ -100,7 +106,7 @@ class CZntrTrf : public CMsgTarget
     void BlockSend();
     void BlockAnswer();
     void BlockClose();
-    void TableLinkLost();
+    void TableLinkLost(EFail eFail);
     void TableFailed(const CTableJob& job, EFail eFail);
 
     // The link program (20 to 30).
@@ -113,7 +119,7 @@ class CZntrTrf : public CMsgTarget
     void VrknAnswer();
     void VrknSignature();
     void VrknStop();
-    void VrknLinkLost();
+    void VrknLinkLost(EFail eFail);
     void VrknFailed(EFail eFail);
 
     // Protocol tables and the I/O states to the unit (the job of the current state, BlockJob):
@@ -128,7 +134,7 @@ class CZntrTrf : public CMsgTarget
     void JobSend();
     void JobAnswer();
     void JobEnd();
-    void JobLinkLost();
+    void JobLinkLost(EFail eFail);
     void JobFailed(const CBlockJob& job, EFail eFail);
 
     // The last I/O states from the unit (90 to 94).
@@ -136,7 +142,7 @@ class CZntrTrf : public CMsgTarget
     void IoDownRequest();
     void IoDownAnswer();
     void IoDownStop();
-    void IoDownLinkLost();
+    void IoDownLinkLost(EFail eFail);
     void TakeIoDownPart();
 
     // The data synchronisation's steps (m_nSyncState), a table of its own.
@@ -170,6 +176,13 @@ class CZntrTrf : public CMsgTarget
 
     // --- helpers ---
     CProt_DP* Prot() const;
+    // The transfers hold the unit's modes through its owner: the log level and the pause while
+    // they run, the links off during the link program's upload; letting go sends each as it
+    // must be (also when the unit holds it).
+    void HoldMode(int nWhat, int nValue);
+    void LetGo(int nWhat);
+    // What the unit may still hold of the transfer's modes, for the user, "" for nothing.
+    CString ModesHeld() const;
     // The module data given to the manager, else the open project's module manager.
     IZntrMldrData& Data() const;
     bool RingBusy() const;
@@ -178,6 +191,19 @@ class CZntrTrf : public CMsgTarget
     void Wait(int nSeconds);
     bool Waiting() const;
     void SetCursor();
+    // Sends the raw block, the cursor set before it; false when the engine refused it.
+    bool StartBlock(const BYTE* pData, int nLen);
+    // The block has gone out to its last byte; the lines that came while it went out are passed
+    // over (they cannot answer it).
+    bool PastBlockEnd();
+    // Queues the announcement of a block (with the listeners told); the unit's refusal of it is
+    // asked with AnnounceRefused once the command ring is idle.
+    void Announce(const CString& sLine);
+    bool AnnounceRefused() const;
+    // While the end of an acknowledged upload waits: a further verdict on the block makes the
+    // acknowledgement uncertain (true: the upload counts as failed; told in a box, else in the
+    // status text).
+    bool SecondVerdict(int& nResult, const char* pszErr, bool bBox);
     // The next line the unit sent since the cursor, upper-cased; false when there is none.
     bool NextLine(CString& sUp);
     // The unit's verdict on a block sent, from the lines since the cursor: "CRC OK", a refusal
@@ -198,11 +224,16 @@ class CZntrTrf : public CMsgTarget
         eAckCrcLineEnds = 4,
     };
     EAck AwaitAck(unsigned nRules);
+    // A line naming the unit's verdict on a block (the CRC, a time-out).
+    static bool IsVerdict(const CString& sUp);
     // The block with its CRC-16 (start 0) appended low byte first.
     static void AppendCrc(std::vector<BYTE>& block);
     bool SendLaidOut();
     // A warning box from a step; the steps wait while it is open.
     void FailBox(const char* pszText, EFail eFail, unsigned nBytes, unsigned nMax);
+    // The link program's acknowledgement holds once its end has waited: the unit's program fits
+    // the bus.
+    void VrknTaken();
     void Status(const char* pszText) const;
     // "%s%s" of a settings text that goes into a command line; false (and reported) when the
     // text holds a control character.
@@ -219,6 +250,12 @@ class CZntrTrf : public CMsgTarget
     std::int64_t m_tStart = 0; // start second of the current wait
     int m_nWait = 0;           // its waiting time in seconds
     int m_nCursor = 0;         // into the engine's received lines
+    bool m_bPastEnd = false;   // the cursor has passed the lines that came while the block went out
+    CString m_sOther;          // the last line after the block that gave no verdict
+    unsigned m_nRestarts = 0;  // the unit's restarts when the transfer began
+    int m_nAnnounceSlot = -1;  // the announcement of the block (a CProt_DP::CLineTicket)
+    unsigned m_nAnnounceSeq = 0;
+    unsigned m_nAnnounceEpoch = 0;
 
     int m_nPhaseCount = 0;
     int m_nStuckCount = 0;

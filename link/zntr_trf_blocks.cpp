@@ -41,20 +41,21 @@ void CZntrTrf::VrknFailed(EFail eFail)
     FailBox(VRKN_ERR, eFail, static_cast<unsigned>(VrknBytes()), UPLOAD_BLOCK);
 }
 
-void CZntrTrf::VrknLinkLost()
+void CZntrTrf::VrknLinkLost(EFail eFail)
 {
-    VrknFailed(eFailLinkLost);
+    VrknFailed(eFail);
 }
 
 // State 20: the unit pauses its own work.
 void CZntrTrf::VrknStart()
 {
     m_z.m_bTrfAcked = 0;
+    BeginTransfer();
     if (CProt_DP* p = Prot())
         p->FlushRecv();
     m_z.m_nTrfResult = CZntrMngr::eTrfRunning;
-    m_z.SendLoglevel(5, false);
-    m_z.SendText("pause 360", true);
+    HoldMode(CWrtnOwed::eLoglevel, 5);
+    HoldMode(CWrtnOwed::ePause, 360);
     m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_1;
 }
 
@@ -63,7 +64,7 @@ void CZntrTrf::VrknManual()
 {
     if (RingBusy())
         return;
-    m_z.SendManual(TRUE, false);
+    HoldMode(CWrtnOwed::eManual, 1);
     m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_2;
 }
 
@@ -75,7 +76,7 @@ void CZntrTrf::VrknAnnounce()
     m_z.m_bTransfer = 1;
     CString s;
     s.Format("upload prg %ld", static_cast<long>(VrknBytes()));
-    m_z.SendText(s, true);
+    Announce(s);
     m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_3;
 }
 
@@ -84,6 +85,11 @@ void CZntrTrf::VrknSend()
 {
     if (RingBusy())
         return;
+    if (AnnounceRefused())
+    {
+        VrknFailed(eFailAnnounce);
+        return;
+    }
     if (VrknBytes() > UPLOAD_BLOCK)
     {
         VrknFailed(eFailTooBig);
@@ -115,22 +121,14 @@ void CZntrTrf::VrknAnswer()
 {
     if (m_bTick)
         ++m_nTickCount;
-    const CProt_DP* p = Prot();
-    if (p && p->GetBlockPending() && m_nTickCount <= 2000)
-        return;
     switch (AwaitAck(0))
     {
     case eAckOk:
         m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
         m_z.m_bTrfAcked = 1;
-        if (IZntrVrknPrg* pPrg = GetZntrVrknPrg())
-            pPrg->OnUploadAcked();
         m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_7;
         Wait(3);
         Status(VRKN_OK);
-        // The unit holds the program as the project's bus has it now; last, as a box may tell
-        // that the registry values keep the hold.
-        m_z.SetPrgStale(false);
         break;
     case eAckRefused:
         VrknFailed(eFailRefused);
@@ -149,6 +147,8 @@ void CZntrTrf::VrknSignature()
 {
     if (m_bTick)
         ++m_nTickCount;
+    // A further verdict on the block meanwhile: the unit may not hold the program.
+    SecondVerdict(m_z.m_nTrfResult, VRKN_ERR, true);
     if (m_nTickCount <= 30 || Waiting())
         return;
     m_nTickCount = 0;
@@ -157,6 +157,7 @@ void CZntrTrf::VrknSignature()
     m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_STOP;
     if (m_z.m_nTrfResult != CZntrMngr::eTrfAcked)
         return;
+    VrknTaken();
     CPropCard& prop = GetLivePropCard();
     prop.m_strSgnt = "new";
     m_z.WriteSignature(prop.m_strSgnt, false);
@@ -165,19 +166,28 @@ void CZntrTrf::VrknSignature()
         g_logErrorAct.Write("Die Signatur der Verknüpfungen konnte nicht in das Projekt geschrieben werden.");
 }
 
+void CZntrTrf::VrknTaken()
+{
+    if (IZntrVrknPrg* pPrg = GetZntrVrknPrg())
+        pPrg->OnUploadAcked();
+    // The unit holds the program as the project's bus has it now; last, as a box may tell that
+    // the registry values keep the hold.
+    m_z.SetPrgStale(false);
+}
+
 // State 30: the shared end of the link program and of the table uploads.
 void CZntrTrf::VrknStop()
 {
     m_z.m_bTransfer = 0;
-    m_z.SendText("pause 0", true);
+    // The unit's modes as they must be without the transfer: the links stay off while the user
+    // switched them off, or while the unit's program does not fit the bus.
+    LetGo(CWrtnOwed::ePause);
     if (CProt_DP* p = Prot())
         p->FlushRecv();
-    // A program the unit did not take leaves it the one for the bus as it was: its links stay off.
     if (m_z.m_bPrgStale)
         g_logUserInfo.Write(CZntrMngr::PrgStaleNote(true));
-    else
-        m_z.SendManual(FALSE, false);
-    m_z.SendLoglevel(0, false);
+    LetGo(CWrtnOwed::eManual);
+    LetGo(CWrtnOwed::eLoglevel);
     m_z.m_nTrfState = ZNTR_MNGR_STATE_FINISHED;
     m_z.m_nCmd = m_z.m_nSavedCmd;
     if (m_z.m_bRestoreWchn)
@@ -279,9 +289,9 @@ void CZntrTrf::JobFailed(const CBlockJob& job, EFail eFail)
         Status(job.pszErr);
 }
 
-void CZntrTrf::JobLinkLost()
+void CZntrTrf::JobLinkLost(EFail eFail)
 {
-    JobFailed(Job(), eFailLinkLost);
+    JobFailed(Job(), eFail);
 }
 
 // The entries taken; nothing to send ends a protocol table's request at once.
@@ -304,9 +314,10 @@ void CZntrTrf::JobStart()
         JobFailed(job, eFailTooBig);
         return;
     }
+    BeginTransfer();
     if (CProt_DP* p = Prot())
         p->FlushRecv();
-    m_z.SendLoglevel(5, false);
+    HoldMode(CWrtnOwed::eLoglevel, 5);
     m_z.m_nTrfState = job.nBase + 1;
 }
 
@@ -319,7 +330,7 @@ void CZntrTrf::JobAnnounce()
     m_z.m_bTransfer = 1;
     CString s;
     s.Format(job.pszAnnounce, JobBytes(job));
-    m_z.SendText(s, true);
+    Announce(s);
     m_z.m_nTrfState = job.nBase + 2;
 }
 
@@ -328,6 +339,11 @@ void CZntrTrf::JobSend()
     if (RingBusy())
         return;
     const CBlockJob& job = Job();
+    if (AnnounceRefused())
+    {
+        JobFailed(job, eFailAnnounce);
+        return;
+    }
     LayOutBlock(job);
     SendLaidOut();
     Wait(BlockSeconds(JobBytes(job), job.nDivisor, job.nMinSec));
@@ -356,13 +372,14 @@ void CZntrTrf::JobAnswer()
 
 void CZntrTrf::JobEnd()
 {
+    const CBlockJob& job = Job();
+    SecondVerdict(m_z.*job.pResult, job.pszErr, job.bProtTable);
     if (Waiting())
         return;
-    const CBlockJob& job = Job();
     m_z.m_bTransfer = 0;
     if (CProt_DP* p = Prot())
         p->FlushRecv();
-    m_z.SendLoglevel(0, false);
+    LetGo(CWrtnOwed::eLoglevel);
     m_z.*job.pResult = CZntrMngr::eTrfEnded;
     m_z.m_nCmd = m_z.m_nSavedCmd;
     m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;
@@ -373,7 +390,7 @@ void CZntrTrf::JobEnd()
 // ---------------------------------------------------------------------------------------------
 // Last I/O states from the unit (90 to 94), in parts of 128 modules
 
-void CZntrTrf::IoDownLinkLost()
+void CZntrTrf::IoDownLinkLost(EFail /*eFail*/)
 {
     g_logComm.Write("PC : download of the I/O states ended, the link is down");
     Status("Die letzten E/A Zustände konnten nicht aus der Zentrale gelesen werden !");
@@ -385,6 +402,7 @@ void CZntrTrf::IoDownStart()
 {
     m_z.m_nSavedCmd = m_z.m_nCmd;
     m_z.m_nIoStateResult = CZntrMngr::eTrfRequested;
+    BeginTransfer();
     m_nPart = 1;
     m_nIoCount = std::clamp(Data().GetMldrCount(), 0, CZntrMngr::MLDR_SLOTS);
     if (m_nIoCount == 0)
@@ -394,7 +412,7 @@ void CZntrTrf::IoDownStart()
     }
     if (CProt_DP* p = Prot())
         p->FlushRecv();
-    m_z.SendLoglevel(5, false);
+    HoldMode(CWrtnOwed::eLoglevel, 5);
     BYTE* pArea = m_z.g_TransferBuf.data() + CZntrMngr::READBACK_OFFSET;
     std::fill(pArea, pArea + CZntrMngr::READBACK_SIZE, BYTE(0));
     m_z.m_nTrfState = ZNTR_MNGR_STATE_IODOWN_1;
@@ -447,7 +465,7 @@ void CZntrTrf::IoDownStop()
     m_z.m_bTransfer = 0;
     if (CProt_DP* p = Prot())
         p->FlushRecv();
-    m_z.SendLoglevel(0, false);
+    LetGo(CWrtnOwed::eLoglevel);
     m_z.m_nIoStateResult = CZntrMngr::eTrfEnded;
     m_z.m_nCmd = m_z.m_nSavedCmd;
     m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;

@@ -58,9 +58,9 @@ const CZntrTrf::CTableJob& CZntrTrf::Table() const
     return *TableJob(m_z.m_nTrfState);
 }
 
-void CZntrTrf::TableLinkLost()
+void CZntrTrf::TableLinkLost(EFail eFail)
 {
-    TableFailed(Table(), eFailLinkLost);
+    TableFailed(Table(), eFail);
 }
 
 void CZntrTrf::TableFailed(const CTableJob& job, EFail eFail)
@@ -97,7 +97,8 @@ void CZntrTrf::TableStart()
         return;
     }
     m_z.m_nTrfResult = CZntrMngr::eTrfRunning;
-    m_z.SendLoglevel(5, false);
+    BeginTransfer();
+    HoldMode(CWrtnOwed::eLoglevel, 5);
     if (job.nBlock != 0 && m_z.m_bFwUpblock)
     {
         m_z.m_nTrfState = job.nBlock;
@@ -109,7 +110,7 @@ void CZntrTrf::TableStart()
         m_z.m_nTrfState = job.nAnnounce;
     p->FlushRecv();
     p->ResetIdleTime();
-    m_z.SendText("pause 360", true);
+    HoldMode(CWrtnOwed::ePause, 360);
 }
 
 void CZntrTrf::TableAnnounce()
@@ -121,7 +122,7 @@ void CZntrTrf::TableAnnounce()
         m_z.m_bTransfer = 1;
     CString s;
     s.Format(job.pszAnnounce, static_cast<long>(m_nTableLen + 2));
-    m_z.SendText(s, true);
+    Announce(s);
     m_z.m_nTrfState = job.nSend;
     Wait(1);
 }
@@ -131,6 +132,11 @@ void CZntrTrf::TableSend()
     const CTableJob& job = Table();
     if (Waiting() || RingBusy())
         return;
+    if (AnnounceRefused())
+    {
+        TableFailed(job, eFailAnnounce);
+        return;
+    }
     BYTE* pBuf = m_z.g_TransferBuf.data();
     NLib::CCrc16 crc(0);
     for (unsigned i = 0; i < m_nTableLen; ++i)
@@ -138,8 +144,7 @@ void CZntrTrf::TableSend()
     pBuf[m_nTableLen] = crc.GetLow();
     pBuf[m_nTableLen + 1] = crc.GetHigh();
     m_z.*job.pPend = 0;
-    SetCursor();
-    Prot()->SendBlock(pBuf, static_cast<int>(m_nTableLen + 2));
+    StartBlock(pBuf, static_cast<int>(m_nTableLen + 2));
     m_z.m_nTrfState = job.nAnswer;
     Wait(BlockSeconds(static_cast<int>(m_nTableLen + 2), job.nDivisor, job.nMinSec));
 }
@@ -147,12 +152,8 @@ void CZntrTrf::TableSend()
 void CZntrTrf::TableAnswer()
 {
     const CTableJob& job = Table();
-    // The identifiers and descriptions are looked at once their last byte has gone.
-    EAck eAck = eAckNone;
-    if (!job.bIdsOrDescr || BlockDone())
-        eAck = AwaitAck(job.bTimeoutAfter ? eAckTimeoutAfter : 0);
-    else if (!Waiting())
-        eAck = eAckSilent;
+    // Looked at once the last byte has gone.
+    const EAck eAck = AwaitAck(job.bTimeoutAfter ? eAckTimeoutAfter : 0);
     if (eAck == eAckOk)
     {
         m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
@@ -168,6 +169,7 @@ void CZntrTrf::TableAnswer()
 void CZntrTrf::TableEnd()
 {
     const CTableJob& job = Table();
+    SecondVerdict(m_z.m_nTrfResult, job.pszErr, true);
     if (Waiting())
         return;
     m_z.*job.pPend = 0;
@@ -202,7 +204,7 @@ void CZntrTrf::BlockNext()
             m_nBytesSent -= BLOCK;
         }
         s.Format("upblock %d", m_nBlockNr);
-        m_z.SendText(s, true);
+        Announce(s);
         Prot()->SetMultiDone(m_nBytesSent);
         m_nLastBlock = m_nBlockNr;
         m_z.m_nTrfState = job.nBlock + 1;
@@ -212,7 +214,7 @@ void CZntrTrf::BlockNext()
     // The unit's verdict on the whole table answers the closing line.
     SetCursor();
     m_bCloseTaken = false;
-    m_z.SendText(s, true);
+    Announce(s);
     m_z.*job.pPend = 0;
     m_z.m_nTrfState = job.nBlock + 3;
     Wait(8);
@@ -224,6 +226,11 @@ void CZntrTrf::BlockSend()
     // The block goes after the answer to "upblock": a block would cut into a line still waiting.
     if (RingBusy())
         return;
+    if (AnnounceRefused())
+    {
+        TableFailed(job, eFailAnnounce);
+        return;
+    }
     m_z.m_nTrfState = job.nBlock + 2;
     BYTE* pStage = m_z.g_TransferBuf.data() + CZntrMngr::STAGING_OFFSET;
     std::memcpy(pStage, m_z.g_TransferBuf.data() + (m_nBlockNr - 1) * BLOCK, BLOCK);
@@ -233,19 +240,14 @@ void CZntrTrf::BlockSend()
     pStage[BLOCK] = crc.GetLow();
     pStage[BLOCK + 1] = crc.GetHigh();
     m_nBytesSent += BLOCK;
-    SetCursor();
-    Prot()->SendBlock(pStage, BLOCK + 2);
+    StartBlock(pStage, BLOCK + 2);
     Wait(BlockSeconds(BLOCK + 2, 200, 20));
 }
 
 void CZntrTrf::BlockAnswer()
 {
     const CTableJob& job = Table();
-    EAck eAck = eAckNone;
-    if (BlockDone())
-        eAck = AwaitAck(eAckTimeout);
-    else if (!Waiting())
-        eAck = eAckSilent;
+    const EAck eAck = AwaitAck(eAckTimeout);
     if (eAck == eAckOk)
     {
         m_nRetries = 0;
@@ -270,19 +272,27 @@ void CZntrTrf::BlockClose()
     // plain "OK" to the closing line counts once the unit had its time to store the table.
     CString sUp;
     bool bTaken = false;
+    bool bRefused = AnnounceRefused();
     while (NextLine(sUp))
     {
         const int nCrc = NZntrLine::CrcAnswer(sUp);
-        if (nCrc < 0 || sUp.Find("ERROR") >= 0 || sUp.Find("TIMEOUT") >= 0 || sUp.Find("WRONG COMMAND") >= 0)
-        {
-            TableFailed(job, eFailRefused);
-            return;
-        }
-        if (nCrc > 0)
+        // A numbered answer belongs to another request.
+        const bool bNumbered = !sUp.IsEmpty() && sUp.GetAt(0) == '[';
+        if (nCrc < 0 || sUp.Find("TIMEOUT") >= 0 || (!bNumbered && NZntrLine::IsRefusal(sUp)))
+            bRefused = true;
+        else if (nCrc > 0)
             bTaken = true;
-        else if (NZntrLine::HasOkWord(sUp))
-            m_bCloseTaken = true;
     }
+    if (bRefused)
+    {
+        TableFailed(job, eFailRefused);
+        return;
+    }
+    // The answer the engine took for the closing line itself.
+    if (const CProt_DP* p = Prot(); p && m_nAnnounceSlot >= 0 &&
+                                    p->GetAnswer(CProt_DP::CLineTicket{m_nAnnounceSlot, m_nAnnounceSeq,
+                                                                       m_nAnnounceEpoch}) == CProt_DP::LINE_ANSWERED)
+        m_bCloseTaken = true;
     if (!bTaken && Waiting())
         return;
     if (!bTaken && !m_bCloseTaken)

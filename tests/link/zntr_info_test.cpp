@@ -182,7 +182,9 @@ TEST_F(ZntrInfo, SynchronisationWaitsForAnUploadOnItsWay)
     Tick();
     m_zntr.SetSyncState(1);
     ASSERT_TRUE(RunUntil([&] { return m_zntr.GetSyncState() == 0; }, 2000));
-    EXPECT_TRUE(InOrder(m_unit.m_lines, {"upload dispq 3002", "pause 0", "upload iodata 26"}));
+    // The end of the table lets the unit pause on for the synchronisation, which ends it itself.
+    EXPECT_TRUE(InOrder(m_unit.m_lines, {"upload dispq 3002", "pause 240", "upload iodata 26", "pause 0"}))
+        << ::testing::PrintToString(m_unit.m_lines);
     ASSERT_EQ(m_unit.m_blocks.size(), 2u);
     EXPECT_TRUE(m_unit.m_blockOk[0] && m_unit.m_blockOk[1]);
     EXPECT_EQ(m_zntr.GetTrfResult(), CZntrMngr::eTrfAcked);
