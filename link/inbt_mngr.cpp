@@ -206,63 +206,75 @@ bool CInbtMngr::LinkUp()
 
 bool CInbtMngr::RestoreLinks()
 {
-    if (!m_bLinksSwitched || !g_pZntrMngr)
+    if (!g_pZntrMngr)
         return m_sLinksNote.IsEmpty();
-    // The line on its way is not sent twice; one the unit answered has done it.
-    if (m_bLinksAsked && LinksBack() >= 0)
+    if (m_bLinksSwitched)
+    {
+        // Commissioning lets go of them: the unit's links are what the others need (the user's
+        // switch, a transfer still on its way, the hold while the unit's program does not fit the
+        // bus), else on.
+        m_bLinksSwitched = false;
+        Zntr().Owed().PutBack(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderInbt));
+        m_bLinksTold = false;
+    }
+    else if (m_sLinksNote.IsEmpty() && !m_bLinksAsked)
         return true;
-    if (Zntr().GetPrgStale() && !m_bLinksWereOff)
-    {
-        LinksHeldOff();
-        return false;
-    }
-    CZntrMngr& zntr = Zntr();
-    const bool bLink = LinkUp();
-    const CProt_DP::CLineTicket before = g_pProt ? g_pProt->LastQueued() : CProt_DP::CLineTicket{};
-    // The manager's record of the flag follows the wish also when the line cannot carry it, so
-    // that the next commissioning starts from the state the plant should have.
-    zntr.SendManual(m_bLinksWereOff ? TRUE : FALSE, bLink);
-    const CProt_DP::CLineTicket after = g_pProt ? g_pProt->LastQueued() : CProt_DP::CLineTicket{};
-    if (!bLink || after == before)
-    {
-        LinksNotBack(false);
-        return m_bLinksWereOff;
-    }
-    m_linksLine = after;
-    m_bLinksAsked = true;
+    // Followed (anew after a note) until the unit holds them as they must be.
     m_sLinksNote.Empty();
-    Log(m_bLinksWereOff ? "Die Verknüpfungsbearbeitung bleibt abgeschaltet, wie vor der Inbetriebnahme."
-                        : "Verknüpfungsbearbeitung wird wieder eingeschaltet...");
-    return true;
+    m_bLinksAsked = true;
+    return LinksBack() >= 0;
 }
 
 int CInbtMngr::LinksBack()
 {
-    if (!m_bLinksSwitched)
-        return 1;
     if (!m_bLinksAsked)
+        return m_bLinksSwitched || !m_sLinksNote.IsEmpty() ? -1 : 1;
+    if (!g_pZntrMngr)
         return -1;
-    switch (g_pProt ? g_pProt->GetAnswer(m_linksLine) : CProt_DP::LINE_DROPPED)
+    const IZntrOwed& owed = Zntr().Owed();
+    const int nState = owed.ModeState(CWrtnOwed::eManual);
+    if (nState == eWrtnModeNoLink)
     {
-    case CProt_DP::LINE_PENDING:
+        LinksNotBack(false);
+        return -1;
+    }
+    // A transfer (the link program's upload) holds them off until its end.
+    if (owed.Has(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderTrf)))
         return 0;
-    case CProt_DP::LINE_ANSWERED:
-        m_bLinksSwitched = false;
+    if (owed.Wanted(CWrtnOwed::eManual) != 0)
+    {
+        m_bLinksAsked = false;
+        if (Zntr().GetPrgStale())
+        {
+            LinksHeldOff();
+            return -1;
+        }
+        // Off by the user's choice: as they should be.
+        if (!m_bLinksTold)
+            Log("Die Verknüpfungsbearbeitung bleibt abgeschaltet, wie vor der Inbetriebnahme.");
+        m_bLinksTold = true;
+        return 1;
+    }
+    if (!m_bLinksTold)
+        Log("Verknüpfungsbearbeitung wird wieder eingeschaltet...");
+    m_bLinksTold = true;
+    switch (nState)
+    {
+    case eWrtnModeHeld:
         m_bLinksAsked = false;
         return 1;
-    case CProt_DP::LINE_REFUSED:
+    case eWrtnModeRefused:
         LinksNotBack(true);
         return -1;
     default:
-        LinksNotBack(false);
-        return -1;
+        // On their way, or refused and asked again.
+        return 0;
     }
 }
 
 void CInbtMngr::LinksHeldOff()
 {
-    // Nothing is sent: the scan switched them off, and the central-unit manager's record says so
-    // for the next commissioning. The way back stays owed until the program fits.
+    // The owner keeps them off until the unit took a program for the bus as it is now.
     const CString sNote = m_sLinksNote;
     m_sLinksNote = CZntrMngr::PrgStaleNote(LinkUp());
     if (m_sLinksNote != sNote)
@@ -272,19 +284,12 @@ void CInbtMngr::LinksHeldOff()
 void CInbtMngr::LinksNotBack(bool bRefused)
 {
     m_bLinksAsked = false;
-    // Off before commissioning: the scan left them off, as they should be.
-    if (m_bLinksWereOff)
-    {
-        m_bLinksSwitched = false;
-        Log("Die Verknüpfungsbearbeitung bleibt abgeschaltet, wie vor der Inbetriebnahme.");
-        return;
-    }
     const CString sNote = m_sLinksNote;
     m_sLinksNote = CString("Achtung: Die Verknüpfungsbearbeitung der Zentrale ist abgeschaltet, ") +
                    (bRefused ? "weil die Zentrale den Befehl zum Einschalten abgelehnt hat !\nDie Verknüpfungen der "
                                "Anlage arbeiten nicht. Wiederholen Sie die Inbetriebnahme."
                              : "weil keine Verbindung zur Zentrale besteht !\nDie Verknüpfungen der Anlage arbeiten "
-                               "nicht. Wiederholen Sie die Inbetriebnahme, sobald die Verbindung wieder besteht.");
+                               "nicht, bis die Verbindung wieder besteht: dann schaltet das Programm sie wieder ein.");
     if (m_sLinksNote != sNote)
         Log(m_sLinksNote);
 }

@@ -155,17 +155,16 @@ class CInbtMngr : public NMr::CMngr
     // The action for the module found at this bus position (1 to the highest found); an action
     // that Choices does not offer for it is not taken.
     void SetMldrAction(int nBus, int nAction);
-    // Sets the unit's link processing back as commissioning found it, once commissioning has
-    // switched it off for the scan. Every way out calls it (the end of the main sequence, a
-    // failure, Reset, the destructor); a line already on its way is not sent again. False when
-    // the line cannot carry the command: the links stay off and GetLinksNote says so and why.
-    // While the unit's program does not fit the bus (CZntrMngr::GetPrgStale) links found on stay
-    // off, unasked also by a new start or a new window, until the unit took a program: False,
-    // and GetLinksNote says so.
+    // Lets go of the unit's link processing that the scan switched off (through the owner of
+    // the unit's state, CZntrMngr::Owed): the unit gets what the others need, the user's own
+    // switch kept and the links held off while the unit's program does not fit the bus
+    // (CZntrMngr::GetPrgStale), else on. Every way out calls it (the end of the main sequence,
+    // a failure, Reset, the destructor). False when the links stay off that should run (the
+    // link is down, the unit refused) or are held off: GetLinksNote says so and why; called
+    // again, it follows them anew.
     bool RestoreLinks();
-    // Follows the line that sets the link processing back: 1 the unit answered it (or nothing
-    // is owed), 0 on its way, -1 not back (lost or refused: GetLinksNote says so when the links
-    // stay off that should run).
+    // Follows the links let go of: 1 the unit holds them as they must be (or nothing is
+    // followed), 0 on their way, -1 not as they should be (GetLinksNote says why).
     int LinksBack();
     const CString& GetLinksNote() const
     {
@@ -305,7 +304,7 @@ class CInbtMngr : public NMr::CMngr
     // queued, which the unit must answer before commissioning ends; a line the engine did not
     // take ("pszWhat" in the log) counts as lost.
     void SendWatched(const char* pszWhat, const std::function<bool()>& send);
-    // The line that sets the link processing back did not reach the unit or was refused.
+    // The links let go of stay off: the line cannot reach the unit, or it refused them.
     void LinksNotBack(bool bRefused);
     // The links stay off because the unit's program does not fit the bus.
     void LinksHeldOff();
@@ -393,12 +392,11 @@ class CInbtMngr : public NMr::CMngr
     bool m_bUnitIncomplete = false;
     bool m_bRingNotCorrect = false;
     bool m_bOpenedVrkn = false;
-    // The unit's link processing as commissioning found it, and whether commissioning has
-    // switched it off and not yet back.
-    bool m_bLinksWereOff = false;
+    // Commissioning holds the unit's link processing off and has not let go yet; what it let
+    // go of is followed until the unit holds it as it must.
     bool m_bLinksSwitched = false;
-    bool m_bLinksAsked = false; // the line that sets it back is queued (m_linksLine)
-    CProt_DP::CLineTicket m_linksLine;
+    bool m_bLinksAsked = false;
+    bool m_bLinksTold = false; // the log said what becomes of them
     CString m_sLinksNote;
     // The lines sent since the update, to be answered before success.
     struct CWatchedLine

@@ -30,6 +30,7 @@ constexpr int TRF_VDW_LAST = ZNTR_MNGR_STATE_VDW_STOP;
 
 constexpr int SCAN_TICKS_MAX = 7200;
 constexpr int ANSWER_WAIT_MS = 30000; // the engine gives a line up after two answer deadlines
+constexpr int LINKS_WAIT_MS = 90000;  // the owner of the unit's state asks a refusing unit a few times
 constexpr int VRKN_TICKS_MAX = 4000;
 constexpr int VRKN_WAIT_MAX = 3000;
 
@@ -165,14 +166,11 @@ void CInbtMngr::StepLinksOff()
 {
     if (!CountdownDone())
         return;
-    if (!m_bLinksSwitched)
-    {
-        m_bLinksWereOff = Zntr().GetManual() != 0;
-        m_bLinksSwitched = true;
-    }
-    // A line an earlier way out queued to set them back is overtaken by this scan: its answer,
-    // however late, does not set them back now.
+    // The scan holds them off until a way out lets go; what an earlier way out followed is
+    // overtaken.
+    m_bLinksSwitched = true;
     m_bLinksAsked = false;
+    m_sLinksNote.Empty();
     Zntr().ScanStep(4);
     m_nCountdown = Ticks(500);
     g_pMldrMngr->CreateIOtable();
@@ -263,7 +261,7 @@ void CInbtMngr::StepScanLines()
 // modules off the bus.
 void CInbtMngr::StepScanDone()
 {
-    Zntr().SendLoglevel(0, false);
+    Zntr().Owed().SendAgain(CWrtnOwed::eLoglevel);
     if (const CString sRefusal = ScanRefusal(); !sRefusal.IsEmpty())
         Fail(sRefusal);
     else if (m_found.empty())
@@ -691,7 +689,15 @@ void CInbtMngr::StepUnitAnswers()
     const bool bPending = nLinks == 0 || std::any_of(m_watched.begin(), m_watched.end(), [](const CWatchedLine& w) {
                               return g_pProt && g_pProt->GetFate(w.ticket) == CProt_DP::LINE_PENDING;
                           });
-    if (bPending && ++m_nAnswerTicks <= Ticks(ANSWER_WAIT_MS))
+    // The link program's upload holds the links off until its end, which its own waits bring
+    // (a box it shows holds it): the time is not counted meanwhile.
+    const IZntrOwed& owed = Zntr().Owed();
+    if (nLinks == 0 && owed.Has(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderTrf)))
+        return;
+    // The owner asks a unit that refused the links again a few times before it gives up.
+    const bool bAskedAgain = nLinks == 0 && owed.ModeState(CWrtnOwed::eManual) == eWrtnModeAskedAgain;
+    if (bPending &&
+        (++m_nAnswerTicks <= Ticks(ANSWER_WAIT_MS) || (bAskedAgain && m_nAnswerTicks <= Ticks(LINKS_WAIT_MS))))
         return;
     bool bLost = false;
     for (const CWatchedLine& w : m_watched)
@@ -710,7 +716,7 @@ void CInbtMngr::StepUnitAnswers()
             break;
         }
     if (nLinks == 0)
-        LinksNotBack(false);
+        LinksNotBack(bAskedAgain);
     m_nInbtStep = 0;
     if (bLost || nLinks != 1 || m_bUnitIncomplete)
         Fail("Die Zentrale hat nicht alle Daten übernommen. Wiederholen Sie die Inbetriebnahme.");

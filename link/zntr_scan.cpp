@@ -36,12 +36,12 @@ int CZntrMngr::ScanStep(int nStep)
             pProt->FlushRecv();
         if (ChkConnect(1) == -1)
             return m_nResult[eResScanStep] = 2;
-        SendLoglevel(0, true);
+        m_wrtn.Owed().SendAgain(CWrtnOwed::eLoglevel);
         break;
     case 2:
         if (pProt)
             pProt->FlushRecv();
-        SendPause(10, true);
+        m_wrtn.Owed().Hold(CWrtnOwed::Mode(CWrtnOwed::ePause, eWrtnHolderInbt, 10));
         break;
     case 3:
         SendText("scan reset", true);
@@ -56,7 +56,9 @@ int CZntrMngr::ScanStep(int nStep)
         }
         CString sText = "Verknüpfungsbearbeitung abschalten...";
         Notify(2, 1, &sText);
-        SendManual(TRUE, true);
+        // Commissioning holds them off until it lets go; the line goes also when they are off.
+        m_wrtn.Owed().Hold(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderInbt, 1));
+        m_wrtn.Owed().SendAgain(CWrtnOwed::eManual);
         break;
     }
     case 5: {
@@ -127,7 +129,8 @@ int CZntrMngr::StartWchn()
     }
     if (m_nCmd != eCmdWchnStarting)
         return m_nResult[eResWchnStart];
-    SendLoglevel(0, false);
+    // The unit reports every change again (unless a transfer holds it quiet meanwhile).
+    m_wrtn.Owed().SendAgain(CWrtnOwed::eLoglevel);
     m_nPollPasses = 0;
     m_nResult[eResWchnStart] = 0;
     m_nCmd = eCmdWchnOn;

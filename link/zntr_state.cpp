@@ -312,11 +312,6 @@ void CZntrMngr::SetVersionSeen(int bSeen)
     m_bVersionSeen = bSeen;
 }
 
-int CZntrMngr::GetManual() const
-{
-    return m_bManual;
-}
-
 bool CZntrMngr::GetPrgStale() const
 {
     return m_bPrgStale;

@@ -42,13 +42,11 @@ IZntrOwed* Owed()
     return g_pZntrMngr ? &g_pZntrMngr->Owed() : nullptr;
 }
 
-// A mode of the unit the window switches: simulation, external access, links switched off.
-CWrtnOwed Mode(int nWhat)
+// A mode of the unit the window switches: simulation, external access, links switched off (0:
+// on although the unit's program does not fit the bus).
+CWrtnOwed Mode(int nWhat, int nValue = 1)
 {
-    CWrtnOwed o;
-    o.nWhat = nWhat;
-    o.nHolder = eWrtnHolderSim;
-    return o;
+    return CWrtnOwed::Mode(nWhat, eWrtnHolderSim, nValue);
 }
 } // namespace
 
@@ -295,7 +293,8 @@ void CSimDlg::SwitchMode(int nWhat, bool bOn)
     IZntrOwed* pOwed = Owed();
     if (!pOwed)
         return;
-    // Switched on, the mode is held; switched off, the owner sends what switches it back.
+    // Switched on, the mode is held (the owner sends it); switched off, the owner sends what the
+    // unit must hold without it.
     if (bOn)
         pOwed->Hold(Mode(nWhat));
     else
@@ -308,8 +307,6 @@ void CSimDlg::SwitchMode(int nWhat, bool bOn)
 void CSimDlg::OnSimInputs()
 {
     UpdateData(TRUE);
-    if (m_bSimInputs && g_pZntrMngr)
-        g_pZntrMngr->SendSimulation(1);
     SwitchMode(CWrtnOwed::eSimulation, m_bSimInputs != 0);
 }
 
@@ -322,10 +319,8 @@ void CSimDlg::OnSetOutputs()
 void CSimDlg::OnLinksOff()
 {
     UpdateData(TRUE);
-    if (m_bLinksOff && g_pZntrMngr)
-        g_pZntrMngr->SendManual(TRUE, false);
-    // The user switches them on while the unit's program does not fit the bus: warned first, the
-    // line sent as the user's own (the owner keeps such links off).
+    // The user switches them on while the unit's program does not fit the bus: warned first,
+    // they run while the window holds them on; its closing gives them back to the hold.
     if (!m_bLinksOff && g_pZntrMngr && g_pZntrMngr->GetPrgStale())
     {
         NPlat::MessageBox(GetSafeHwnd(),
@@ -334,8 +329,7 @@ void CSimDlg::OnLinksOff()
                           "Änderung. Wiederholen Sie die Inbetriebnahme.",
                           "Warnung", MB_OK | MB_ICONWARNING);
         if (IZntrOwed* pOwed = Owed())
-            pOwed->Forget(Mode(CWrtnOwed::eManual));
-        g_pZntrMngr->SendManual(FALSE, false);
+            pOwed->Hold(Mode(CWrtnOwed::eManual, 0));
         return;
     }
     SwitchMode(CWrtnOwed::eManual, m_bLinksOff != 0);
@@ -444,18 +438,11 @@ void CSimDlg::Finish(bool bTell)
     // Simulation, external access and the unit's links back: what the window switched through
     // the owner, until the unit confirms it; the others' lines as they are. And whatever it
     // still holds (a point toggled while the window closes).
+    // The owner sends each as the unit must hold it without the window, also what the window
+    // never switched.
     IZntrOwed* pOwed = Owed();
     for (int nWhat : {CWrtnOwed::eSimulation, CWrtnOwed::eExternal, CWrtnOwed::eManual})
-    {
-        if (pOwed && pOwed->Has(Mode(nWhat)))
-            SwitchMode(nWhat, false);
-        else if (g_pZntrMngr && nWhat == CWrtnOwed::eSimulation)
-            g_pZntrMngr->SendSimulation(0);
-        else if (g_pZntrMngr && nWhat == CWrtnOwed::eExternal)
-            g_pZntrMngr->SendExternalClear(false);
-        else if (g_pZntrMngr && !g_pZntrMngr->GetPrgStale())
-            g_pZntrMngr->SendManual(FALSE, false);
-    }
+        SwitchMode(nWhat, false);
     if (pOwed)
     {
         pOwed->PutBackAll(eWrtnHolderSim);

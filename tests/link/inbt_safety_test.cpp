@@ -109,8 +109,11 @@ TEST_P(InbtLinksBack, EveryWayOutLeavesTheLinkProcessingAsItWas)
         m_vrkn.m_sendToZntr = [&] { return m_pZntr->SendVrkn() == -1; };
         break;
     case EWay::OffBefore:
-        m_pZntr->SendManual(TRUE, false);
+        // The user switched them off (the simulation window's switch); the program goes up too.
+        m_pZntr->Owed().Hold(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderSim));
         ASSERT_TRUE(StepUntil([&] { return m_sim.LinksOff(); }, 100));
+        SetZntrVrknPrg(&prg);
+        m_vrkn.m_sendToZntr = [&] { return m_pZntr->SendVrkn() == -1; };
         break;
     case EWay::Success:
         break;
@@ -137,12 +140,21 @@ TEST_P(InbtLinksBack, EveryWayOutLeavesTheLinkProcessingAsItWas)
     ASSERT_TRUE(StepUntil(
         [&] {
             const std::vector<std::string> lines = ManualLines(m_sim);
-            return lines.size() >= 2 && lines.back() == expected && m_prot.GetCmdIn() == m_prot.GetCmdOut();
+            return lines.size() >= 2 && lines.back() == expected && m_prot.GetCmdIn() == m_prot.GetCmdOut() &&
+                   m_pZntr->IsTrfAtRest();
         },
         300))
         << m_sim.TranscriptText() << LogText();
     EXPECT_EQ(ManualLines(m_sim).front(), "manual 1") << "the scan switched it off";
     EXPECT_EQ(m_sim.LinksOff(), c.bOffAfter);
+    if (c.bOffAfter)
+    {
+        // Nothing switched them on: neither commissioning's way out nor the end of its upload.
+        const std::vector<std::string> lines = ManualLines(m_sim);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "manual 0"), 0) << m_sim.TranscriptText();
+        EXPECT_THAT(LogText(),
+                    HasSubstr("Die Verknüpfungsbearbeitung bleibt abgeschaltet, wie vor der Inbetriebnahme."));
+    }
     EXPECT_TRUE(m_pInbt->GetLinksNote().IsEmpty());
 }
 

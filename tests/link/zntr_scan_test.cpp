@@ -34,7 +34,7 @@ TEST_F(ZntrTest, ScanStepsSendTheirLinesAndReadTheModuleCount)
     EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdScanRunning);
     EXPECT_THAT(m_port.Writes(), ElementsAre("login supervisor dp\r\n", "loglevel 0\r\n", "pause 10\r\n",
                                              "scan reset\r\n", "manual 1\r\n", "scan a 12\r\n"));
-    EXPECT_EQ(m_zntr.GetManual(), 1);
+    EXPECT_EQ(m_zntr.Owed().Wanted(CWrtnOwed::eManual), 1);
 }
 
 TEST_F(ZntrTest, ScanWithoutConnectionOrDuringAnotherCommand)
@@ -90,7 +90,9 @@ TEST_F(ZntrTest, MonitoringStartsOnceAndStops)
     EXPECT_EQ(m_zntr.GetCmd(), CZntrMngr::eCmdWchnOn);
     EXPECT_EQ(m_zntr.GetPollPasses(), 0);
     EXPECT_THAT(m_port.Writes(), ElementsAre("loglevel 0\r\n"));
-    EXPECT_TRUE(m_listener.m_seen.empty());
+    // The owner of the unit's modes shows its lines to the listeners (commissioning's log).
+    ASSERT_EQ(m_listener.m_seen.size(), 1u);
+    EXPECT_EQ(m_listener.m_seen[0].nCode, 3);
     EXPECT_EQ(m_zntr.StartWchn(), 0) << "running: the earlier result";
     m_zntr.SetCmd(CZntrMngr::eCmdScanRunning);
     m_zntr.SetResult(CZntrMngr::eResWchnStart, -1);

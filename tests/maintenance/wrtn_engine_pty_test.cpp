@@ -512,10 +512,7 @@ TEST_F(WrtnEnginePtyPlant, LinksOwedBackStayOffWhileTheUnitsProgramDoesNotFit)
     g_logUserInfo.SetName("UserInfo");
     g_logUserInfo.m_bEnabled = true;
     m_pZntr->SetPrgStale(true);
-    CWrtnOwed links;
-    links.nWhat = CWrtnOwed::eManual;
-    links.nHolder = eWrtnHolderSim;
-    ASSERT_TRUE(m_pZntr->SendManual(TRUE, false));
+    const CWrtnOwed links = CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderSim);
     m_pZntr->Owed().Hold(links);
     ASSERT_LT(RunUntil([&] { return m_sim.LinksOff(); }, 20), 20) << m_sim.TranscriptText();
     m_pZntr->Owed().PutBack(links);

@@ -268,32 +268,30 @@ TEST_F(InbtRuns, CablePulledDuringExecuteThenASecondRunFinishes)
     EXPECT_FALSE(m_sim.LinksOff());
 }
 
-// A run that failed right after the unit took the program (the unit refused to switch its links
-// back on):
-// "Start" is pressed at once, while the program's upload is still ending. The second run waits
-// for it and then scans; the upload's end neither cuts into the new scan's commands nor switches
-// the unit's pause or link processing back under it.
+// The link editor's upload of the program is still ending (its wait after the unit took it)
+// when "Start" is pressed: the run waits for it and then scans; the upload's end neither cuts
+// into the new scan's commands nor switches the unit's pause or link processing back under it.
 TEST_F(InbtRuns, StartPressedWhileTheProgramUploadEndsScansAfterIt)
 {
     Module("Tirl", "101", 1, "Achse 1");
     StoreLink("Klappe 1", "101-A1", "101-E1 AND NOT 101-E2");
-    m_sim.SetModule(1, 301, "TIRL");
-    m_sim.SetModule(2, 101, "TIRL");
-    m_sim.ScriptAnswer("manual 0", {"ERROR"});
+    m_sim.SetModule(1, 101, "TIRL");
+    const std::size_t nBefore = m_sim.Received().size();
+    CVrknMngr().SendToZntr(m_prop);
+    ASSERT_TRUE(StepUntil([&] { return m_pZntr->GetTrfState() == ZNTR_MNGR_STATE_VK_7; }, 600))
+        << m_sim.TranscriptText();
     NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
     CInbtDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
-        ASSERT_NO_FATAL_FAILURE(ExecuteUntilFailed(dlg, w, boxes));
-        ASSERT_THAT(LogText(), HasSubstr("den Befehl zum Einschalten abgelehnt"));
         ASSERT_FALSE(m_pZntr->IsTrfAtRest()) << "the program's upload is still ending";
-        const std::size_t nBefore = m_sim.Received().size();
-        const int nBoxes = boxes.Count();
         NTest::ClickButton(w, CInbtDlg::IDC_START);
         const auto second = [&] {
             const std::vector<std::string> all = m_sim.Received();
             return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(nBefore), all.end());
         };
-        ASSERT_TRUE(TickUntil(dlg, [&] { return ::testing::Value(second(), ::testing::Contains("scan a")); }, 600))
+        ASSERT_TRUE(TickUntil(
+            dlg, [&] { return ::testing::Value(second(), ::testing::Contains("scan a")); }, 600))
             << LogText() << m_sim.TranscriptText();
         EXPECT_THAT(NTest::TextOf(w, CInbtDlg::IDC_LOG).toStdString(),
                     HasSubstr("Die Inbetriebnahme beginnt, sobald die Übertragung zur Zentrale beendet ist."));
@@ -303,8 +301,8 @@ TEST_F(InbtRuns, StartPressedWhileTheProgramUploadEndsScansAfterIt)
         ASSERT_NE(end, lines.end()) << m_sim.TranscriptText();
         for (const char* psz : {"stop", "pause 10", "scan reset", "manual 1"})
             EXPECT_NE(std::find(end, lines.end(), psz), lines.end()) << psz << "\n" << m_sim.TranscriptText();
-        ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() > nBoxes; })) << LogText() << BoxTexts(boxes);
-        EXPECT_THAT(boxes.Boxes()[static_cast<std::size_t>(nBoxes)].text.Str(), HasSubstr("erfolgreich durchgeführt"))
+        ASSERT_TRUE(
+            TickUntil(dlg, [&] { return BoxTexts(boxes).find("erfolgreich durchgeführt") != std::string::npos; }))
             << LogText() << BoxTexts(boxes);
         TickUntil(dlg, [&] { return m_pInbt->GetResult() == CInbtDlg::ePhaseComplete; });
         boxes.AnswerAlways(IDYES);
@@ -381,8 +379,9 @@ TEST_P(InbtStaleRefused, ProgramRefusedByTheUnitLeavesTheLinksOff)
     ASSERT_NO_FATAL_FAILURE(Settle());
     ASSERT_EQ(BusTable(), "0000301:Tirl@1 101:Tirl@2");
     const std::vector<std::string> sent = SentSince(nBefore);
-    ASSERT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string& l) { return l.rfind("upload prg", 0) == 0; }))
-        << m_sim.TranscriptText();
+    ASSERT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string& l) {
+        return l.rfind("upload prg", 0) == 0;
+    })) << m_sim.TranscriptText();
     EXPECT_THAT(sent, ::testing::Not(::testing::Contains("manual 0"))) << m_sim.TranscriptText();
     EXPECT_TRUE(m_sim.LinksOff()) << "the unit runs the program written for 101 at bus 1";
     EXPECT_TRUE(m_pZntr->GetPrgStale());
@@ -478,7 +477,6 @@ TEST_F(InbtStaleProgram, SynchronisationAfterARestartSwitchesTheLinksOnOnlyAfter
     EXPECT_FALSE(m_sim.LinksOff());
     EXPECT_EQ(m_boxes.Count(), nBoxes + 1);
 }
-
 
 // The display table uploaded from the module editor: its end switches no links on.
 TEST_F(InbtStaleProgram, DisplayTableUploadLeavesTheLinksOff)
@@ -735,7 +733,8 @@ TEST_F(InbtStaleBus, UnkeptBoxHoldsTheRunWhileTheTimerGoesOn)
             if (nTicksInBox == 0 && a.text.Str().find(strNote) != std::string::npos)
                 for (nStepAtBox = m_pInbt->GetStep(); nTicksInBox < 40; ++nTicksInBox)
                 {
-                    TickUntil(dlg, [] { return true; }, 1);
+                    TickUntil(
+                        dlg, [] { return true; }, 1);
                     stepsInBox.push_back(m_pInbt->GetStep());
                 }
             return answer(a);
@@ -824,8 +823,8 @@ TEST_F(InbtStaleProgram, FileWritableAgainAndTheRunRepeatedEndsTheHold)
         ASSERT_THAT(BoxTexts(m_boxes), HasSubstr("Geben Sie die Datei zum Schreiben frei"));
         ASSERT_THAT(fileText(), HasSubstr(strEntry));
         // As the box asks: the file writable, commissioning repeated.
-        ASSERT_TRUE(QFile::setPermissions(strProfile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                          QFile::ReadOther));
+        ASSERT_TRUE(QFile::setPermissions(strProfile,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         m_nBefore = m_sim.Received().size();
         ASSERT_NO_FATAL_FAILURE(RunConfirmed());
         ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
@@ -853,8 +852,8 @@ TEST_F(InbtStaleProgram, FileWritableAgainAndTheProgramSentEndsTheHold)
         ASSERT_NO_FATAL_FAILURE(RunConfirmed());
         ASSERT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
         ASSERT_NO_FATAL_FAILURE(Settle());
-        ASSERT_TRUE(QFile::setPermissions(strProfile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                          QFile::ReadOther));
+        ASSERT_TRUE(QFile::setPermissions(strProfile,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         m_nBefore = m_sim.Received().size();
         ASSERT_NO_FATAL_FAILURE(LinkEditorSend());
         ASSERT_TRUE(Uploaded(Sent())) << m_sim.TranscriptText();
@@ -883,7 +882,8 @@ TEST_F(InbtStaleProgram, EndUnkeptBoxReadForAMinuteInTheDialog)
             const NPlat::MsgBoxHandler answer = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs& a) {
                 if (nTicksInBox == 0 && a.text.Str().find("Geben Sie die Datei") != std::string::npos)
                     for (; nTicksInBox < 600; ++nTicksInBox)
-                        TickUntil(dlg, [] { return true; }, 1);
+                        TickUntil(
+                            dlg, [] { return true; }, 1);
                 else if (nTicksInBox > 0 && nTicksInBox < 600)
                     inBox.push_back(a.text.Str());
                 if (bSkipRing && a.text.Str().find("Gegenrichtung") != std::string::npos && (a.flags & MB_OKCANCEL))
@@ -937,7 +937,8 @@ TEST_F(InbtStaleBus, UnkeptBoxOpenWhileTheLinkDropsAndReturns)
             {
                 bDone = true;
                 m_sim.SetPulled(true);
-                TickUntil(dlg, [] { return false; }, 100);
+                TickUntil(
+                    dlg, [] { return false; }, 100);
                 m_sim.SetPulled(false);
                 int i = 0;
                 TickUntil(

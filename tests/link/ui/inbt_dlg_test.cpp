@@ -394,10 +394,11 @@ namespace
 // What the line does once the user has confirmed the module changes.
 enum class EAfterUpdate
 {
-    CablePulled,   // pulled while the user decided, and left out
-    PulledAndBack, // pulled while the user decided, back before the link is given up
-    ManualRefused, // the unit refuses to switch its link processing back on, twice
-    ParamsRefused, // the unit has no use for the 3964R and MODBUS parameters
+    CablePulled,        // pulled while the user decided, and left out
+    PulledAndBack,      // pulled while the user decided, back before the link is given up
+    ManualRefused,      // the unit refuses to switch its link processing back on, every time it is asked
+    ManualRefusedTwice, // ... twice: asked again, it takes it the third time
+    ParamsRefused,      // the unit has no use for the 3964R and MODBUS parameters
 };
 
 struct CAfterUpdateCase
@@ -430,8 +431,8 @@ TEST_P(InbtDlgAfterUpdate, SuccessOnlyOnceTheUnitAnsweredWhatFollowedTheUpdate)
     MakeMldr("Kabo", "0000102", 2);
     m_sim.SetModule(1, 102, "KABO"); // the two swapped: the user confirms
     m_sim.SetModule(2, 101, "KABO");
-    if (c.what == EAfterUpdate::ManualRefused)
-        m_sim.ScriptAnswer("manual 0", {"ERROR"}, 2);
+    if (c.what == EAfterUpdate::ManualRefused || c.what == EAfterUpdate::ManualRefusedTwice)
+        m_sim.ScriptAnswer("manual 0", {"ERROR"}, c.what == EAfterUpdate::ManualRefused ? 99 : 2);
     if (c.what == EAfterUpdate::ParamsRefused)
     {
         m_sim.ScriptAnswer("3964r", {"wrong command"});
@@ -484,11 +485,16 @@ INSTANTIATE_TEST_SUITE_P(
                          "Inbetriebnahme erfolgreich."},
         CAfterUpdateCase{"LinksOnRefused",
                          EAfterUpdate::ManualRefused,
-                         {"Die Inbetriebnahme ist fehlgeschlagen!",
+                         {"Die Zentrale hat \"manual 0\" 5-mal abgelehnt", "Die Inbetriebnahme ist fehlgeschlagen!",
                           "Verknüpfungsbearbeitung der Zentrale ist abgeschaltet, weil die Zentrale den Befehl zum "
                           "Einschalten abgelehnt hat"},
                          true,
                          "Die Zentrale hat nicht alle Daten übernommen."},
+        CAfterUpdateCase{"LinksOnRefusedTwiceThenTaken",
+                         EAfterUpdate::ManualRefusedTwice,
+                         {"erfolgreich durchgeführt", "normalen Busrichtung", "Gegenrichtung (Anschluss B nach A)"},
+                         false,
+                         "Inbetriebnahme erfolgreich."},
         CAfterUpdateCase{"ParametersRefused",
                          EAfterUpdate::ParamsRefused,
                          {"erfolgreich durchgeführt", "normalen Busrichtung", "Gegenrichtung (Anschluss B nach A)"},
@@ -796,7 +802,8 @@ TEST_P(InbtDlgSecondClose, DuringTheLinksNoteOfTheFirstClose)
     std::string all;
     for (const std::string& s : seen)
         all += s + "\n";
-    EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const std::string& s) { return s.rfind("Übertragung", 0) == 0; }), 1)
+    EXPECT_EQ(
+        std::count_if(seen.begin(), seen.end(), [](const std::string& s) { return s.rfind("Übertragung", 0) == 0; }), 1)
         << all;
 }
 

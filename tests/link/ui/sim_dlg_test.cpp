@@ -318,13 +318,13 @@ TEST_F(SimDlgTest, WhatTheLinkDidNotCarryOnClosingGoesWhenItReturns)
 namespace
 {
 
-// The unit holds a link program for the bus as it was before a stored module update: the
-// window's links switch, clicked nClicks times, then the window closed.
+// The unit holds a link program for the bus as it was before a stored module update (its links
+// held off): the window's links switch, clicked nClicks times, then the window closed.
 struct SStaleCase
 {
     const char* pszWhat;
     int nClicks;
-    bool bOn; // the user switched the links on again: warned first, then "manual 0"
+    bool bOn; // the user switched the links on again: warned first, then "manual 0" while the window holds them on
 };
 
 void PrintTo(const SStaleCase& c, std::ostream* os)
@@ -336,8 +336,8 @@ class SimDlgStale : public SimDlgTest, public ::testing::WithParamInterface<SSta
 {
 };
 
-// Only the user's own switch puts the links on, after a warning; closing the window puts back
-// nothing that would switch the old program on.
+// Only the user's own switch puts the links on, after a warning, and only while the window is
+// open; closing the window gives them back to the hold.
 TEST_P(SimDlgStale, LinksGoOnOnlyByTheUsersSwitchAfterAWarning)
 {
     const SStaleCase& c = GetParam();
@@ -349,7 +349,16 @@ TEST_P(SimDlgStale, LinksGoOnOnlyByTheUsersSwitchAfterAWarning)
     CSimDlg* pDlg = Open();
     QWidget* w = pDlg->GetWidget();
     for (int i = 0; i < c.nClicks; ++i)
+    {
         NTest::ClickButton(w, CSimDlg::IDC_LINKS_OFF);
+        // The main view's timer while the user moves on: the owner's lines go one after another.
+        for (int n = 0; n < 5; ++n)
+        {
+            m_pZntr->OnTimer();
+            NTest::PumpFor(20);
+            m_prot.Pump();
+        }
+    }
     NTest::CloseBox(w);
     ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr && m_prot.GetCmdIn() == m_prot.GetCmdOut(); }))
         << m_sim.TranscriptText();
@@ -359,20 +368,27 @@ TEST_P(SimDlgStale, LinksGoOnOnlyByTheUsersSwitchAfterAWarning)
         NTest::PumpFor(20);
         m_prot.Pump();
     }
-    EXPECT_EQ(Sent("manual 1"), c.nClicks > 0);
+    std::vector<std::string> manual;
+    for (const std::string& l : m_sim.Received())
+        if (l.rfind("manual", 0) == 0)
+            manual.push_back(l);
     EXPECT_EQ(Sent("manual 0"), c.bOn) << m_sim.TranscriptText();
-    EXPECT_EQ(m_sim.LinksOff(), c.nClicks > 0 && !c.bOn);
+    ASSERT_FALSE(manual.empty()) << m_sim.TranscriptText();
+    EXPECT_EQ(manual.back(), "manual 1") << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff());
     EXPECT_FALSE(m_pZntr->Owed().IsOwed(0));
     ASSERT_EQ(boxes.Count(), c.bOn ? 1 : 0);
     if (c.bOn)
     {
         EXPECT_EQ(boxes.Last().caption.Str(), "Warnung");
-        EXPECT_THAT(boxes.Last().text.Str(), HasSubstr("Verknüpfungsprogramm für die geänderten Melder nicht erhalten"));
+        EXPECT_THAT(boxes.Last().text.Str(),
+                    HasSubstr("Verknüpfungsprogramm für die geänderten Melder nicht erhalten"));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SimDlgStale,
-                         ::testing::Values(SStaleCase{"NeverSwitched", 0, false}, SStaleCase{"LeftOffAtClosing", 1, false},
+                         ::testing::Values(SStaleCase{"NeverSwitched", 0, false},
+                                           SStaleCase{"LeftOffAtClosing", 1, false},
                                            SStaleCase{"SwitchedOnAgain", 2, true}),
                          [](const auto& info) { return std::string(info.param.pszWhat); });
 
