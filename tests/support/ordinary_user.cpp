@@ -1,15 +1,20 @@
 #include "tests/support/ordinary_user.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace NTest
 {
@@ -33,6 +38,33 @@ bool DropToNobody()
     const SUser user = Nobody();
     return ::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0 && ::geteuid() != 0;
 }
+
+// The threads of this process (-1 when they cannot be read).
+int Threads()
+{
+    DIR* pDir = ::opendir("/proc/self/task");
+    if (!pDir)
+        return -1;
+    int n = 0;
+    while (const dirent* pEntry = ::readdir(pDir))
+        if (pEntry->d_name[0] != '.')
+            ++n;
+    ::closedir(pDir);
+    return n;
+}
+
+// A forked child has only the thread that forked: what another thread held (a lock) or was to
+// do (a task handed to a waiting worker) stays so there for ever. Qt splits a large fill among
+// the workers of its global pool, so the pool's idle workers are ended first (the child starts
+// its own); the threads of the process must then have gone, within a bound.
+bool OnlyThisThread()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Threads() > 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Threads() <= 1;
+}
 } // namespace
 
 void RunAsOrdinaryUser(const std::function<void()>& check)
@@ -42,6 +74,8 @@ void RunAsOrdinaryUser(const std::function<void()>& check)
         check();
         return;
     }
+    ASSERT_TRUE(OnlyThisThread()) << Threads()
+                                  << " threads: a forked child could wait for ever on what the others hold";
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0) << "fork failed";
