@@ -301,7 +301,7 @@ TEST_F(WrtnEnginePtyCut, AbortWithTheExternalAccessReleasedInWords)
 TEST_F(WrtnEnginePtyCut, UnitStopsAnswering)
 {
     m_sim.SetSilent(true);
-    const int nTicks = RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 600, true);
+    const int nTicks = RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 600);
     ASSERT_LT(nTicks, 600) << "the run ends";
     EXPECT_EQ(StoredStatus(m_run.m_nCid), eWrtnStatusAborted);
     std::set<std::string> results;
@@ -350,15 +350,15 @@ class WrtnEnginePtyPlant : public WrtnEnginePty
     void PullUntilTheLinkDrops()
     {
         m_sim.SetPulled(true);
-        ASSERT_LT(RunUntil([&] { return m_prot.GetLinkUp() == 0; }, 30, true), 30) << m_sim.TranscriptText();
-        RunUntil([] { return false; }, 3, true);
+        ASSERT_LT(RunUntil([&] { return m_prot.GetLinkUp() == 0; }, 30), 30) << m_sim.TranscriptText();
+        RunUntil([] { return false; }, 3);
     }
     // The cable plugged in again: the supervision brings the link back up (a ping lost on the
-    // pulled line is not waited for).
+    // pulled line waits for its deadline).
     void PlugInAgain()
     {
         m_sim.SetPulled(false);
-        ASSERT_LT(RunUntil([&] { return m_prot.GetLinkUp() != 0; }, 30, true), 30) << m_sim.TranscriptText();
+        ASSERT_LT(RunUntil([&] { return m_prot.GetLinkUp() != 0; }, 30), 30) << m_sim.TranscriptText();
     }
     bool PlantAsItWas() const
     {
@@ -395,7 +395,7 @@ TEST_P(WrtnEnginePtyPulled, HealthyDampersAreNotJudgedOnTheOutage)
     ASSERT_LT(RunUntil([&] { return m_mngr.GetRunCard().m_arrPos.at(0).m_nState == nState; }, 200), 200)
         << m_sim.TranscriptText();
     m_sim.SetPulled(true);
-    RunUntil([] { return false; }, nSeconds, true);
+    RunUntil([] { return false; }, nSeconds);
     m_sim.SetPulled(false);
     const std::int64_t nPluggedMs = NPlat::TickMs();
     // The run to its end, a tick at a time: when the link was up, and the dampers' outputs.
@@ -465,7 +465,7 @@ TEST_F(WrtnEnginePtyPlant, StopWhileTheLinkIsDownPutsThePlantBackWhenItReturns)
     ASSERT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 2u) << "both switched";
     PullUntilTheLinkDrops();
     m_mngr.RequestAbort();
-    RunUntil([] { return false; }, 20, true);
+    RunUntil([] { return false; }, 20);
     EXPECT_EQ(m_mngr.GetRunState(), eWrtnEnd) << "waiting for the plant";
     PlugInAgain();
     ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 100), 100) << m_sim.TranscriptText();
@@ -482,7 +482,7 @@ TEST_F(WrtnEnginePtyPlant, StopWhileTheLinkStaysDownSaysWhatWasNotPutBack)
     const std::int64_t nPulled = NPlat::Now();
     PullUntilTheLinkDrops();
     m_mngr.RequestAbort();
-    RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 200, true);
+    RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 200);
     EXPECT_EQ(m_mngr.GetRunState(), eWrtnIdle);
     // The link fails within 10 s of the pull; the end waits a minute for the plant after that.
     EXPECT_GE(NPlat::Now() - nPulled, CWrtnMngr::PUT_BACK_WAIT_SECONDS);

@@ -207,13 +207,13 @@ TEST_P(WrtnOwedPtyPulled, WhatTheRunSetIsPutBackOrTheUserTold)
     const int nOutage = c.nSeconds ? c.nSeconds : 12;
     if (c.act == EAct::eStop)
     {
-        RunUntil([] { return false; }, 2, true);
+        RunUntil([] { return false; }, 2);
         m_mngr.RequestAbort();
         m_mngr.ClearMarkings(); // after the countdown
-        RunUntil([] { return false; }, nOutage - 2, true);
+        RunUntil([] { return false; }, nOutage - 2);
     }
     else
-        RunUntil([] { return false; }, nOutage, true);
+        RunUntil([] { return false; }, nOutage);
     m_sim.SetPulled(c.nSeconds == 0);
     if (c.act == EAct::eClose500 || c.act == EAct::eClose1500)
     {
@@ -221,7 +221,7 @@ TEST_P(WrtnOwedPtyPulled, WhatTheRunSetIsPutBackOrTheUserTold)
         CloseTheWindow();
     }
     else
-        RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300, c.nSeconds == 0);
+        RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300);
     ASSERT_EQ(m_mngr.GetRunState(), eWrtnIdle) << m_sim.TranscriptText();
     // The program goes on without the run's window.
     Program(60);

@@ -130,15 +130,15 @@ TEST_P(WrtnOwedTwoFaults, BothFaultsStandAndThePlantGoesBack)
     const int nOutage = c.nSeconds ? c.nSeconds : 12;
     if (c.bStop)
     {
-        RunUntil([] { return false; }, 2, true);
+        RunUntil([] { return false; }, 2);
         m_mngr.RequestAbort();
         m_mngr.ClearMarkings();
-        RunUntil([] { return false; }, nOutage - 2, true);
+        RunUntil([] { return false; }, nOutage - 2);
     }
     else
-        RunUntil([] { return false; }, nOutage, true);
+        RunUntil([] { return false; }, nOutage);
     m_sim.SetPulled(c.nSeconds == 0);
-    RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300, c.nSeconds == 0);
+    RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300);
     ASSERT_EQ(m_mngr.GetRunState(), eWrtnIdle) << m_sim.TranscriptText();
     Program(60);
 
@@ -254,7 +254,7 @@ TEST_P(WrtnOwedRestart, NothingSwitchedWithoutANewLogin)
     if (c.nOutage)
     {
         m_sim.SetPulled(true);
-        RunUntil([] { return false; }, c.nOutage, true);
+        RunUntil([] { return false; }, c.nOutage);
         m_sim.SetPulled(false);
     }
     m_sim.SendRestart();

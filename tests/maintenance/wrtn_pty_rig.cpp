@@ -48,34 +48,25 @@ void CWrtnPtyRig::CloseRig()
     g_logComm.SetDirectory("");
 }
 
-namespace
+bool CWrtnPtyRig::NothingOnItsWay() const
 {
-// A queued line without its CR LF.
-std::string Text(const CString& sLine)
-{
-    return sLine.Left(std::max(sLine.GetLength() - 2, 0)).Str();
+    if (!m_sim.IsOk())
+        return true;
+    return m_sim.BytesFromProgram() >= m_port.BytesWritten() &&
+           (!m_port.IsOpen() || m_port.BytesRead() >= m_sim.BytesToProgram());
 }
-} // namespace
 
 bool CWrtnPtyRig::Answered(int nMaxMs)
 {
-    const CProt_DP::CLineTicket ticket = m_prot.LastQueued();
     return PumpUntil(
         [&] {
             m_prot.Pump();
-            if (ticket.nSlot < 0 || m_prot.GetFate(ticket) != CProt_DP::LINE_PENDING)
-                return true;
-            // A line written on an earlier tick still waits for its answer: lost on its way, it
-            // waits for its deadline on the program's clock, not for the real time here. So does
-            // a line a slow unit took: its answer comes when the clock has gone on.
-            const CProt_DP::CCmdSlot& cur = m_prot.GetCmd(m_prot.GetCmdOut());
-            const bool bWritten = m_prot.GetMode() == CProt_DP::MODE_WAIT && cur.nSentMs >= 0;
-            if (bWritten && cur.nSentMs < NPlat::TickMs() &&
-                !(m_sim.Slow() && m_sim.Answering() && !m_sim.Delaying() && m_sim.LastTaken() == Text(cur.sLine)))
-                return true;
-            // A line written on this tick that a slow unit took: its answer comes when the
-            // clock has gone on.
-            return bWritten && m_sim.Delaying() && m_sim.LastTaken() == Text(cur.sLine);
+            if (!NothingOnItsWay())
+                return false;
+            // What the program waits for now comes only when the clock has gone on, or never.
+            const CProt_DP::CLineTicket last = m_prot.LastQueued();
+            return last.nSlot < 0 || m_prot.GetFate(last) != CProt_DP::LINE_PENDING ||
+                   m_prot.GetMode() == CProt_DP::MODE_WAIT;
         },
         nMaxMs);
 }
@@ -90,12 +81,11 @@ void CWrtnPtyRig::Connect()
     ASSERT_TRUE(Answered());
 }
 
-int CWrtnPtyRig::Tick(bool bUnitSilent)
+int CWrtnPtyRig::Tick()
 {
     const int nState = m_pMngr->Step();
     if (m_pSupervisor)
         m_pSupervisor->SuperviseLink();
-    Answered(bUnitSilent ? 5 : 5000);
     ClockOn(1000);
     return nState;
 }
@@ -104,12 +94,17 @@ void CWrtnPtyRig::ClockOn(int nMs)
 {
     // A slow unit's answers and its reports come while the second passes, each in its time.
     const int nStepMs = m_sim.Slow() ? 250 : nMs;
+    // What is on its way arrives before the clock goes on, or the engine would take a line begun
+    // as one left without its end, an answer as missed.
+    EXPECT_TRUE(Answered()) << "still on its way after 5 s:\n" << m_sim.TranscriptText();
     for (int nDone = 0; nDone < nMs; nDone += nStepMs)
     {
         m_pClock->AdvanceMs(std::min(nStepMs, nMs - nDone));
         m_sim.ClockMoved();
         if (m_sim.Slow())
-            Answered(m_sim.Answering() ? 5000 : 5);
+        {
+            EXPECT_TRUE(Answered()) << "still on its way after 5 s:\n" << m_sim.TranscriptText();
+        }
         m_prot.Pump();
     }
 }
@@ -127,7 +122,6 @@ int CWrtnPtyRig::TickMs(int nMs)
 {
     const int nState = m_pMngr->Step();
     SuperviseOnTheSecond();
-    Answered(m_sim.Answering() ? 5000 : 5);
     ClockOn(nMs);
     return nState;
 }
@@ -139,17 +133,16 @@ void CWrtnPtyRig::Program(int nSeconds)
         m_prot.Pump();
         m_pZntr->OnTimer();
         SuperviseOnTheSecond();
-        Answered(m_sim.Answering() ? 5000 : 5);
         ClockOn(200);
     }
     m_prot.Pump();
 }
 
-int CWrtnPtyRig::RunUntil(const std::function<bool()>& cond, int nMaxTicks, bool bUnitSilent)
+int CWrtnPtyRig::RunUntil(const std::function<bool()>& cond, int nMaxTicks)
 {
     int n = 0;
     while (!cond() && n++ < nMaxTicks)
-        Tick(bUnitSilent);
+        Tick();
     return n;
 }
 

@@ -8,8 +8,8 @@
 #include "link/zntr_mngr.h"
 #include "maintenance/wrtn_mngr.h"
 #include "platform/base/clock.h"
-#include "platform/serial/serialport.h"
 #include "tests/maintenance/wrtn_run_fixture.h"
+#include "tests/support/serial/counting_port.h"
 #include "tests/support/zntr/sim_zntr.h"
 
 #include <functional>
@@ -28,17 +28,20 @@ class CWrtnPtyRig
     void OpenRig(CWrtnMngr& mngr, NPlat::CFakeClock& clock, const std::string& logDir);
     void CloseRig();
 
-    // The lines queued so far are answered (or given up, or lost on a pulled cable).
+    // The lines queued so far, also those queued while this waits (a window's own timer), are
+    // answered or given up, or wait for an answer that comes only when the clock has gone on (a
+    // slow unit's) or never (a silent unit, a pulled cable, an answer lost); nothing is on its
+    // way on the line. False when that did not come within nMaxMs.
     bool Answered(int nMaxMs = 5000);
     // The link up and the unit's version read, as the program does once connected.
     void Connect();
     // The link supervised as the main view supervises it once a second: pings while it is
     // quiet, a restart of the protocol while it is down.
     void SuperviseLink();
-    // One tick of the run dialog's timer a second: a step, the lines it queued answered (a
-    // silent unit answers nothing), the link supervised when asked for, the clock on by a second.
-    int Tick(bool bUnitSilent = false);
-    int RunUntil(const std::function<bool()>& cond, int nMaxTicks = 1500, bool bUnitSilent = false);
+    // One tick of the run dialog's timer a second: a step, the link supervised when asked for,
+    // the clock on by a second.
+    int Tick();
+    int RunUntil(const std::function<bool()>& cond, int nMaxTicks = 1500);
     // A tick of nMs of the dialog's timer (the window closing steps the run every 100 ms); the
     // link supervised once a second of the clock.
     int TickMs(int nMs);
@@ -46,9 +49,13 @@ class CWrtnPtyRig
     // pumped and the central-unit manager stepped (it sends what the program owes the unit)
     // every 200 ms, the link supervised every second.
     void Program(int nSeconds);
+    // The clock on by nMs, only once the lines queued are answered and nothing is on its way
+    // (Answered): the answer deadline is on that clock. What the unit sends because of it (late
+    // answers, reports) is taken.
+    void ClockOn(int nMs);
 
     CSimZntr m_sim{1};
-    NPlat::CSerialPort m_port;
+    CCountingPort m_port;
     CProt_DP m_prot;
     std::unique_ptr<CZntrMngr> m_pZntr;
 
@@ -57,8 +64,9 @@ class CWrtnPtyRig
   private:
     // The link supervised once for each second the clock passed.
     void SuperviseOnTheSecond();
-    // The clock on; what the unit sends because of it (late answers) is taken.
-    void ClockOn(int nMs);
+    // Every byte the program wrote has reached the unit, every byte the unit sent has been read
+    // by the program (unless the program's port is closed: what was on its way is gone).
+    bool NothingOnItsWay() const;
 
     std::int64_t m_nSupervisedMs = 0;
     CWrtnMngr* m_pMngr = nullptr;

@@ -76,16 +76,14 @@ class WrtnDlgLink : public NTest::CWrtnRunDb, protected NTest::CWrtnPtyRig
 
     // One second of the run dialog's run: its timer, the link supervised, the unit's answers, the
     // clock on.
-    int TickUntil(CWrtnDlg& dlg, const std::function<bool()>& done, int nMaxTicks, bool bPulled = false)
+    int TickUntil(CWrtnDlg& dlg, const std::function<bool()>& done, int nMaxTicks)
     {
         int n = 0;
         for (; n < nMaxTicks && !done(); ++n)
         {
             dlg.SendMessage(WM_TIMER, 1);
             m_pSupervisor->SuperviseLink();
-            Answered(bPulled ? 5 : 5000);
-            m_clock.Advance(1);
-            m_prot.Pump();
+            ClockOn(1000);
         }
         return n;
     }
@@ -143,10 +141,10 @@ TEST_F(WrtnDlgLink, OutageIsShownAndItsResultPrinted)
 
         m_sim.SetPulled(true);
         ASSERT_LT(TickUntil(
-                      dlg, [] { return g_pWrtnMngr->IsLinkDown(); }, 30, true),
+                      dlg, [] { return g_pWrtnMngr->IsLinkDown(); }, 30),
                   30);
         TickUntil(
-            dlg, [] { return false; }, 1, true);
+            dlg, [] { return false; }, 1);
         EXPECT_EQ(NTest::TextOf(w, C::IDC_STATUS), "Zentrale antwortet nicht !");
         for (const auto& t : NTest::ClippedTexts(w))
             ADD_FAILURE() << t;
@@ -234,7 +232,7 @@ TEST_F(WrtnDlgLink, ClosingWithTheLinkUpRaisesNoFalseAlarm)
             EXPECT_EQ(box.text.Find("zurückgestellt"), -1) << box.text.GetString();
         EXPECT_EQ(boxes.Count(), i + 1) << "only the question";
         // The dampers travel back home before the next run.
-        m_clock.Advance(20);
+        ClockOn(20000);
         EXPECT_TRUE(PlantAsItWas()) << m_sim.TranscriptText();
         ASSERT_EQ(StoredStatus(RunId()), eWrtnStatusAborted);
     }

@@ -60,9 +60,7 @@ class WrtnGrpDlgRun : public NTest::CWrtnRunDb, protected NTest::CWrtnPtyRig
         for (; n < nMaxTicks && !done(); ++n)
         {
             dlg.SendMessage(WM_TIMER, 1);
-            Answered();
-            m_clock.Advance(1);
-            m_prot.Pump();
+            ClockOn(1000);
         }
         return n;
     }

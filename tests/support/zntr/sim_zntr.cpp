@@ -84,6 +84,7 @@ void CSimZntr::ReadPty()
     const ssize_t n = ::read(m_pty.MasterFd(), buf, sizeof buf);
     if (n <= 0)
         return;
+    m_nFromProgram += n;
     if (m_bPulled)
     {
         for (char ch : std::string_view(buf, static_cast<std::size_t>(n)))
@@ -693,6 +694,7 @@ void CSimZntr::Write(const std::string& line)
 void CSimZntr::Output(std::string_view bytes)
 {
     m_nBytesOut += static_cast<std::int64_t>(bytes.size());
+    m_nToProgram += static_cast<std::int64_t>(bytes.size());
     if (m_nBaud != 0 && m_paceTimer)
     {
         if (m_tx.empty())

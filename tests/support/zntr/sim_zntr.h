@@ -326,6 +326,18 @@ class CSimZntr
         return m_nBytesOut;
     }
     void ClearTranscript();
+    // Bytes of the program's that have reached the unit since it was made: taken, or lost on
+    // the pulled cable (not those still travelling at the line rate).
+    std::int64_t BytesFromProgram() const
+    {
+        return m_nFromProgram - static_cast<std::int64_t>(m_rx.size());
+    }
+    // Bytes the unit has put on the line to the program since it was made (also those the line
+    // has not carried yet).
+    std::int64_t BytesToProgram() const
+    {
+        return m_nToProgram;
+    }
 
     // CRC-16 as the unit checks it (MODBUS polynomial, start value 0).
     static std::uint16_t Crc16(std::string_view bytes);
@@ -444,6 +456,8 @@ class CSimZntr
     double m_tTxFree = 0;
     std::int64_t m_nBytesIn = 0;
     std::int64_t m_nBytesOut = 0;
+    std::int64_t m_nFromProgram = 0;
+    std::int64_t m_nToProgram = 0;
 
     std::vector<CEntry> m_transcript;
     std::vector<std::string> m_blocks;
