@@ -34,7 +34,7 @@ struct CZntrMsg
         eEmpty = 0,
         eText = 1,
         eError = 4,
-        eModule = 5,  // "NNN: serial type"
+        eModule = 5,  // "NNN: serial.    type"
         eIoState = 6, // "I:xxxxxxxx O:xxxxxxxx"
         eSerial = 7,  // "SN serial ..." (an input or output changed)
         ePong = 8,

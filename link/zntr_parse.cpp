@@ -39,10 +39,12 @@ bool IsDigit(char32_t c)
     return c >= '0' && c <= '9';
 }
 
-// The end of the field that stands from pos on: the next blank or ":", or the line's end.
-int FieldEnd(const CString& s, int pos)
+// The end of the serial field that stands from pos on: the point that parts it from the type
+// ("001: 0000101.    TIRL"), the ":" behind it ("SN 0000101: E001.01=1"), a blank, or the line's
+// end.
+int SerialEnd(const CString& s, int pos)
 {
-    while (pos < s.GetLength() && s.GetAt(pos) != ' ' && s.GetAt(pos) != ':')
+    while (pos < s.GetLength() && s.GetAt(pos) != ' ' && s.GetAt(pos) != ':' && s.GetAt(pos) != '.')
         ++pos;
     return pos;
 }
@@ -100,11 +102,12 @@ void CZntrMngr::MsgToRec(const CString& sLine, CZntrMsg& rec)
     if (sLine.GetLength() > 13 && ReadDecimal(sLine, 0, 3, n) && sLine.GetAt(2) >= '0' && sLine.GetAt(2) <= '9' &&
         sLine.GetAt(1) >= '0' && sLine.GetAt(1) <= '9' && sLine.GetAt(3) == ':')
     {
-        // The serial is its whole field: one of other places than the unit writes is not cut
-        // to another module's number (NMldr::SnrFromUnit refuses it). The type stands behind it.
+        // "001: 0000101.    TIRL": the serial is its whole field, so that one of other places
+        // than the unit writes is not cut to another module's number (NMldr::SnrFromUnit refuses
+        // it); the type, right-aligned in 8 places, stands behind the point.
         rec.nKind = CZntrMsg::eModule;
         rec.nNumber = n;
-        const int e = FieldEnd(sLine, 5);
+        const int e = SerialEnd(sLine, 5);
         rec.sSerial = sLine.Mid(5, e - 5);
         rec.sType = sLine.Mid(e + 1, 8);
         rec.sType.TrimLeft(" ");
@@ -112,10 +115,10 @@ void CZntrMngr::MsgToRec(const CString& sLine, CZntrMsg& rec)
     }
     if (StartsNoCase(sLine, "SN "))
     {
-        // "SN 0012345: E002.1=1": the serial's whole field, then ": ", the letter, the bus
+        // "SN 0012345: E002.01=1": the serial's whole field, then ": ", the letter, the bus
         // position up to the ".", the I/O number up to the "=" and the value.
         rec.nKind = CZntrMsg::eSerial;
-        const int e = FieldEnd(sLine, 3);
+        const int e = SerialEnd(sLine, 3);
         rec.sSerial = sLine.Mid(3, e - 3);
         const int l = e + 2;
         rec.sLetter = sLine.Mid(l, 1);

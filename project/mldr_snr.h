@@ -11,7 +11,7 @@ namespace NMldr
 {
 
 // The unit writes a serial in seven decimal places in its lines ("SN 0012345: E002.1=1",
-// "001: 0012345 TIRL"), its tables carry three bytes: a module's serial is 1 to 9999999.
+// "001: 0012345.    TIRL"), its tables carry three bytes: a module's serial is 1 to 9999999.
 inline constexpr long c_nSnrMax = 9999999;
 inline constexpr int c_nSnrDigits = 7;
 

@@ -395,11 +395,16 @@ TEST_F(InbtCheck, ScanOrProjectThatCannotBeTakenStopsWithNothingChanged)
         const char* pszAdvice = nullptr; // what the user is told to look at, nullptr: not checked
     } cases[] = {
         {"six digits at the end",
+         {l1, l2, "003: 000103.    TIRL", end3},
+         nullptr,
+         "Ungültige Meldung der Bussuche (Seriennummer nicht 7 Ziffern im Bereich 1 - 9999999): 003: 000103.    TIRL"},
+        {"a letter in the middle", {l1, "002: 00001O2.    TIRL", l3, end3}, nullptr, "002: 00001O2.    TIRL"},
+        {"eight digits at the front", {"001: 00000101.    TIRL", l2, l3, end3}, nullptr, "001: 00000101.    TIRL"},
+        // The form of the unit's lines before its point: the serial's field ends at the blank.
+        {"six digits at the end in the form with a blank",
          {l1, l2, "003: 000103 TIRL    ", end3},
          nullptr,
          "Ungültige Meldung der Bussuche (Seriennummer nicht 7 Ziffern im Bereich 1 - 9999999): 003: 000103 TIRL"},
-        {"a letter in the middle", {l1, "002: 00001O2 TIRL    ", l3, end3}, nullptr, "002: 00001O2 TIRL"},
-        {"eight digits at the front", {"001: 00000101 TIRL    ", l2, l3, end3}, nullptr, "001: 00000101 TIRL"},
         {"a line lost",
          {l1, l3, end3},
          nullptr,

@@ -128,7 +128,7 @@ TEST_F(ZntrPty, BusBuildScanAndStatusRecord)
         return nRead == 0;
     })) << m_sim.TranscriptText();
     EXPECT_EQ(last.nNumber, 3);
-    EXPECT_EQ(last.sType, "RUSK    ");
+    EXPECT_EQ(last.sType, "RUSK");
     EXPECT_EQ(rec.sText, "Es wurden 3 Module gefunden") << "the end line, which names the count";
 
     m_sim.SetStatusBytes({0, 0, 0, 0, 0x11, 0, 0, 0});

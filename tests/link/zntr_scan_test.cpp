@@ -72,10 +72,10 @@ TEST_F(ZntrTest, ScanResultsComeFromTheLinesSinceTheLastCall)
     EXPECT_EQ(m_zntr.ReadScanResult(rec), 2);
     EXPECT_EQ(rec.nNumber, 2);
     EXPECT_EQ(rec.sSerial, "0000102");
-    EXPECT_EQ(rec.sType, "TIRLO   ");
+    EXPECT_EQ(rec.sType, "TIRLO");
     EXPECT_EQ(m_listener.m_seen.size(), 3u);
     EXPECT_EQ(m_zntr.ReadScanResult(rec), 1) << "nothing new";
-    Answer("000: 0000103 KABO    ");
+    Answer("000: 0000103.    KABO");
     EXPECT_EQ(m_zntr.ReadScanResult(rec), 1) << "bus position 0 is no module";
     Answer("Es wurden 2 Module gefunden");
     EXPECT_EQ(m_zntr.ReadScanResult(rec), 0);

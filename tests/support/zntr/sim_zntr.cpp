@@ -448,8 +448,8 @@ std::vector<std::string> CSimZntr::BusBuild(bool bFromB) const
         lines.push_back(ModuleLine(m->first, m->second.nSerial, m->second.type));
     const int n = m_modules.empty() ? 0 : m_modules.rbegin()->first;
     lines.push_back("RING BUS SUCCESSFULLY BUILT");
-    lines.push_back("SEGMENT A: " + std::to_string(bFromB ? 0 : n) + " MODULE");
-    lines.push_back("SEGMENT B: " + std::to_string(bFromB ? n : 0) + " MODULE");
+    lines.push_back(SegmentLine('A', bFromB ? 0 : n));
+    lines.push_back(SegmentLine('B', bFromB ? n : 0));
     return lines;
 }
 
@@ -533,22 +533,27 @@ int CSimZntr::Maintenance(int nGroup) const
 
 std::string CSimZntr::ModuleLine(int nBus, long nSerial, const std::string& type)
 {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%d: %07ld.%s", nBus, nSerial, type.c_str());
-    return buf;
+    return ScanLine(nBus, nSerial, type);
 }
 
 std::string CSimZntr::ScanLine(int nBus, long nSerial, const std::string& type)
 {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%03d: %07ld %-8s", nBus, nSerial, type.c_str());
+    std::snprintf(buf, sizeof buf, "%03d: %07ld.%8s", nBus, nSerial, type.c_str());
     return buf;
 }
 
 std::string CSimZntr::ChangeLine(long nSerial, char letter, int nBus, int nIo, int nValue)
 {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "SN %07ld: %c%03d.%d=%d", nSerial, letter, nBus, nIo, nValue);
+    std::snprintf(buf, sizeof buf, "SN %07ld: %c%03d.%02d=%d", nSerial, letter, nBus, nIo, nValue);
+    return buf;
+}
+
+std::string CSimZntr::SegmentLine(char end, int nModules)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "SEGMENT %c: %03d MODULE", end, nModules);
     return buf;
 }
 

@@ -276,12 +276,15 @@ class CSimZntr
     void SendRestart();
 
     // --- the unit's lines ---
-    // A module found by a bus build: "12: 0004711.KABO".
-    static std::string ModuleLine(int nBus, long nSerial, const std::string& type);
-    // A module found by a scan: "012: 0004711 KABO    ".
+    // A module found by a scan: the bus position in three places, ": ", the serial in seven, a
+    // point and the type right-aligned in eight: "012: 0004711.    KABO".
     static std::string ScanLine(int nBus, long nSerial, const std::string& type);
-    // An input ('E') or output ('A') of a module changed: "SN 0004711: E012.3=1".
+    // A module found by a bus build, written as a scan writes it.
+    static std::string ModuleLine(int nBus, long nSerial, const std::string& type);
+    // An input ('E') or output ('A') of a module changed: "SN 0004711: E012.03=1".
     static std::string ChangeLine(long nSerial, char letter, int nBus, int nIo, int nValue);
+    // The modules a bus build reached from one end: "SEGMENT A: 012 MODULE".
+    static std::string SegmentLine(char end, int nModules);
     // The answer to "[n] io m": "I:0000000F O:00000001 [n]".
     static std::string IoAnswer(std::uint32_t inputs, std::uint32_t outputs, int nReq);
     // The status record: "[STAT1]" and 18 bytes as hexadecimal pairs, the CRC-16 (start 0)
