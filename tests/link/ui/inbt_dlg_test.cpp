@@ -523,8 +523,10 @@ TEST_F(InbtDlgTest, LongBusShowsAndNamesTheRowsToDecide)
             nSnr = 1310 - nBus; // swapped
         m_sim.SetModule(nBus, nSnr, nBus == 199 ? "TIRLO" : "TIRL");
     }
-    // The scan's lines come as fast as a serial line carries them.
-    m_sim.SetBaud(38400);
+    // The scan's lines come as fast as a serial line carries them, in the time the program
+    // measures (its clock moves 100 ms a tick), so that the verdict does not hang on the build's
+    // speed.
+    m_sim.SetBaud(38400, true);
     NTest::CMsgBoxAnswerer boxes;
     CInbtDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {

@@ -101,14 +101,15 @@ void CSimZntr::ReadPty()
     }
     // The bytes are on their way: they arrive one after another at the line rate.
     if (m_rx.empty())
-        m_tRxFree = std::max(m_tRxFree, static_cast<double>(m_clock.elapsed()));
+        m_tRxFree = std::max(m_tRxFree, PaceNow());
     m_rx.append(buf, static_cast<std::size_t>(n));
     m_paceTimer->start();
 }
 
-void CSimZntr::SetBaud(int nBaud)
+void CSimZntr::SetBaud(int nBaud, bool bProgramClock)
 {
     m_nBaud = nBaud;
+    m_bPaceProgramClock = bProgramClock;
     if (nBaud == 0 || m_paceTimer)
         return;
     m_clock.start();
@@ -118,10 +119,15 @@ void CSimZntr::SetBaud(int nBaud)
     QObject::connect(m_paceTimer.get(), &QTimer::timeout, [this]() { OnPace(); });
 }
 
+double CSimZntr::PaceNow() const
+{
+    return static_cast<double>(m_bPaceProgramClock ? NPlat::TickMs() : m_clock.elapsed());
+}
+
 void CSimZntr::OnPace()
 {
     const double msPerByte = 10000.0 / m_nBaud;
-    const double now = static_cast<double>(m_clock.elapsed());
+    const double now = PaceNow();
     // Whole bytes the line has carried by now, in each direction.
     const auto carried = [&](double& tFree, std::string& queue) {
         std::size_t n = 0;
@@ -703,7 +709,7 @@ void CSimZntr::Output(std::string_view bytes)
     if (m_nBaud != 0 && m_paceTimer)
     {
         if (m_tx.empty())
-            m_tTxFree = std::max(m_tTxFree, static_cast<double>(m_clock.elapsed()));
+            m_tTxFree = std::max(m_tTxFree, PaceNow());
         m_tx.append(bytes);
         m_paceTimer->start();
         return;

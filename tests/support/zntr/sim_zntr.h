@@ -239,8 +239,10 @@ class CSimZntr
     // (an empty list: no answer).
     void ScriptBlockAnswer(std::vector<std::string> lines, int nTimes = 1);
     // The line runs at this rate (bits per second, 10 bits a byte) in both directions, as a
-    // real serial line does; 0: as fast as the pseudo-terminal takes it.
-    void SetBaud(int nBaud);
+    // real serial line does; 0: as fast as the pseudo-terminal takes it. The bytes take their
+    // time in real time, or with bProgramClock on the program's clock: a test that moves the
+    // program's clock sees them take the time its program measures, however fast it runs.
+    void SetBaud(int nBaud, bool bProgramClock = false);
     // The adapter is pulled: the pseudo-terminal goes away and the unit is gone for good
     // (a new simulated unit on the same port stands for the adapter plugged in again).
     void Unplug();
@@ -373,6 +375,8 @@ class CSimZntr
     // The I/O states of part n (128 modules) as read-back lines and their check line.
     std::vector<std::string> IoDownload(int nPart) const;
     void OnPace();
+    // The time the line's pace is measured in, ms.
+    double PaceNow() const;
     // The program's clock moved: due answers go, end switches that changed are reported.
     void OnClockTick();
     void EnsureClockTimer();
@@ -449,8 +453,9 @@ class CSimZntr
     std::vector<CScript> m_blockScripts;
 
     // Pacing: bytes read from the pseudo-terminal wait in rx until the line has carried them;
-    // answers wait in tx. Each side's line is free again at its tFree (ms of m_clock).
+    // answers wait in tx. Each side's line is free again at its tFree (ms of PaceNow).
     int m_nBaud = 0;
+    bool m_bPaceProgramClock = false;
     std::unique_ptr<QTimer> m_paceTimer;
     QElapsedTimer m_clock;
     std::string m_rx;
