@@ -143,9 +143,11 @@ bool CWchnMngr::MakeChange(const CString& sLine)
         nIoNr = rec.nIoNr;
         m_chg.m_cTyp = rec.sLetter.IsEmpty() ? 0 : static_cast<char>(rec.sLetter.GetAt(0));
         m_chg.m_nLevel = rec.nValue != 0 ? 1 : 0;
-        // The row of the module with that number, however its serial is stored; a serial field
-        // the unit does not write names no module.
-        if (g_pMldrMngr && NMldr::SnrFromUnit(rec.sSerial) != 0)
+        // The line names its module twice, by serial and by bus position: it is the project's
+        // module only when the project holds that serial at that position. Otherwise (another
+        // module there, this one elsewhere, a serial field the unit does not write) it is a line
+        // the project does not hold: its row shows the line, and no state record takes it.
+        if (HoldsModule(rec, sLine))
         {
             try
             {
@@ -160,6 +162,8 @@ bool CWchnMngr::MakeChange(const CString& sLine)
                 m_chg.m_nBenutzt = 1;
             }
         }
+        else
+            bTake = false;
         break;
     case CZntrMsg::eIoState:
         m_chg.m_nCode = CWchnChgRec::eCodeState;
@@ -179,6 +183,27 @@ bool CWchnMngr::MakeChange(const CString& sLine)
     m_chg.m_nBus = nBus >= 0 && nBus <= 0xFFFF ? static_cast<WORD>(nBus) : 0;
     m_chg.m_nIoNr = nIoNr >= 0 && nIoNr <= 0xFFFF ? static_cast<WORD>(nIoNr) : 0;
     return bTake;
+}
+
+bool CWchnMngr::HoldsModule(const CZntrMsg& rec, const CString& sLine)
+{
+    if (!g_pMldrMngr || NMldr::SnrFromUnit(rec.sSerial) == 0)
+        return false;
+    WORD nBus = 0;
+    try
+    {
+        if (!g_pMldrMngr->GetBusBySnr(rec.sSerial, nBus) || nBus != rec.nNumber)
+            return false;
+    }
+    catch (const CDaoException& e)
+    {
+        g_logErrorAct.Write(CString("Monitoring: the module of \"") + sLine +
+                            "\" cannot be read: " + e.GetDescription());
+        return false;
+    }
+    // The state display shows the module its record has at that position.
+    const CWchnStateRec* pRec = GetStateRec(rec.nNumber);
+    return !pRec || NMldr::SameSnr(pRec->m_sSerial, rec.sSerial);
 }
 
 void CWchnMngr::TakeChange()

@@ -121,6 +121,9 @@ class CWchnMngr : public NMr::CMngr, public IProtWchn
   private:
     // The event of a parsed line; false when the state records must not take it.
     bool MakeChange(const CString& sLine);
+    // Whether the change line's serial is the project's module at the line's bus position, the
+    // one the state display shows there.
+    bool HoldsModule(const CZntrMsg& rec, const CString& sLine);
     void TakeChange();
     void WriteLog(const CString& sLine);
     void PrintLine();

@@ -171,6 +171,48 @@ TEST_F(TvxAppWchn, LinesOfTheUnitReachTheMessageListAndScrollIt)
     EXPECT_EQ(grid.GetRowCount(), rowsOff);
 }
 
+// A change line names its module by serial and by bus position. Where the unit reports a module
+// at another position than the project holds it (moved, swapped), the message list and the state
+// display speak of no module of the project; a line whose module the project holds there speaks
+// of it in both.
+TEST_F(TvxAppWchn, ChangeLineOfAModuleAtAnotherPositionNamesNoModule)
+{
+    AddModules(7);
+    StateView(true);
+    CGrid& grid = View()->m_grid;
+    struct
+    {
+        const char* line;
+        const char* meldung;
+        const char* ort;
+        int nBus;      // the box that lights (0: none)
+        DWORD nInputs; // its inputs afterwards
+    } const cases[] = {
+        {"SN 0000005: E007.01=1", "SN 0000005: E007.01=1", "", 0, 0},
+        {"SN 0000007: E005.01=1", "SN 0000007: E005.01=1", "", 0, 0},
+        {"SN 0000007: E007.01=1", "0000007.E1", "Raum 7", 7, 0x1},
+        {"SN 0000005: E005.02=1", "0000005.E2", "Raum 5", 5, 0x2},
+        {"SN 0000009: E007.01=0", "SN 0000009: E007.01=0", "", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const DWORD nIn5 = g_pWchnMngr->GetStateRec(5)->m_nInputs;
+        const DWORD nIn7 = g_pWchnMngr->GetStateRec(7)->m_nInputs;
+        const int nRows = grid.GetRowCount();
+        m_pFakePort->Deliver(std::string(c.line) + "\r\n");
+        ASSERT_TRUE(PumpUntil([&] { return grid.GetRowCount() > nRows; }, 3000));
+        const int nRow = grid.GetRowCount() - 1;
+        EXPECT_EQ(grid.GetCellTextById(nRow, CWchnRow::eColMeldung), c.meldung);
+        EXPECT_EQ(grid.GetCellTextById(nRow, CWchnRow::eColOrt), c.ort);
+        EXPECT_EQ(g_pWchnMngr->GetStateRec(5)->m_nInputs, c.nBus == 5 ? c.nInputs : nIn5);
+        EXPECT_EQ(g_pWchnMngr->GetStateRec(7)->m_nInputs, c.nBus == 7 ? c.nInputs : nIn7);
+    }
+    Choose(ID_SHOW_STATE);
+    PumpFor(300);
+    SavePicture(Frame()->GetWidget(), "main_window_state_moved_module");
+}
+
 TEST_F(TvxAppWchn, StateDisplayAndMessageListTakeTurns)
 {
     AddModules(3);
