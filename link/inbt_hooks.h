@@ -34,7 +34,8 @@ class IInbtVrkn
     // upload started or there is nothing to send (the central-unit manager's transfer state
     // tells the two apart), false when the manager refused it (no connection, another transfer
     // running, a program too large). Throws NLib::CExcp when the links do not compile.
-    virtual bool SendToZntr() = 0;
+    // sLeftOut: which links the program leaves out and why, for the user (empty: none).
+    virtual bool SendToZntr(CString& sLeftOut) = 0;
     // One of the keyword outputs EXTERNAL, SIMULATION, MANUAL, START (with case).
     virtual bool IsKeyword(const CString& sText) const = 0;
 };

@@ -608,13 +608,19 @@ void CInbtMngr::StartLinkUpload()
     m_bVrknSent = false;
     bool bAccepted = false;
     CString sWhy;
+    CString sLeftOut;
     try
     {
-        bAccepted = pVrkn && pVrkn->SendToZntr();
+        bAccepted = pVrkn && pVrkn->SendToZntr(sLeftOut);
     }
     catch (const NLib::CExcp& e)
     {
         sWhy = static_cast<const char*>(e.GetText());
+    }
+    if (!sLeftOut.IsEmpty())
+    {
+        sLeftOut.Replace("\n", "\r\n");
+        Log(sLeftOut);
     }
     if (pVrkn && !bAccepted && sWhy.IsEmpty())
         sWhy = UploadRefusal(bAtRest);

@@ -255,23 +255,51 @@ CPostfixExpression DropUnplaced(const CPostfixExpression& stmt, const std::funct
     return bHadOutput && !bKeptOutput ? CPostfixExpression() : out;
 }
 
+namespace
+{
+// The instruction of an operand that is no keyword; false when it cannot be addressed.
+bool Operand(const CSymbol& sym, IIoPositions& io, CVkInstr& instr, bool& bFound)
+{
+    CIoPos pos;
+    bFound = io.GetIoPosition(sym.GetText(), pos);
+    return bFound && MakeOperand(sym.GetText(), pos, instr) && instr.GetNumber() != 0;
+}
+} // namespace
+
+bool IsAddressable(const CSymbol& sym, IIoPositions& io, bool& bFound)
+{
+    bFound = true;
+    if (IsKeyword(sym.GetText()))
+        return true;
+    CVkInstr instr;
+    return Operand(sym, io, instr, bFound);
+}
+
+CLeftOut LeftOut(const CPostfixExpression& stmt, IIoPositions& io)
+{
+    CLeftOut left;
+    const CPostfixExpression kept = DropUnplaced(stmt, [&io, &left](const CSymbol& sym) {
+        bool bFound = false;
+        const bool bPlaced = IsAddressable(sym, io, bFound);
+        if (!bPlaced)
+            left.names.push_back(sym.GetText());
+        return bPlaced;
+    });
+    left.bWhole = kept.IsEmpty() && !stmt.IsEmpty();
+    return left;
+}
+
 int BuildVrknPrg(CVkPrg& prg, const CPostfixExpressionList& statements, IIoPositions& io)
 {
     prg.clear();
     int nResult = 1;
-    // The instruction of an operand that is no keyword; FALSE when it cannot be addressed.
-    auto operand = [&io](const CSymbol& sym, CVkInstr& instr, bool& bFound) {
-        CIoPos pos;
-        bFound = io.GetIoPosition(sym.GetText(), pos);
-        return bFound && MakeOperand(sym.GetText(), pos, instr) && instr.GetNumber() != 0;
-    };
+    auto operand = [&io](const CSymbol& sym, CVkInstr& instr, bool& bFound) { return Operand(sym, io, instr, bFound); };
     for (int nPos = statements.GetHeadPosition(); nPos != -1;)
     {
         const CPostfixExpression given = statements.GetNextCopy(nPos);
-        const CPostfixExpression stmt = DropUnplaced(given, [&operand, &nResult](const CSymbol& sym) {
-            CVkInstr instr;
+        const CPostfixExpression stmt = DropUnplaced(given, [&io, &nResult](const CSymbol& sym) {
             bool bFound = false;
-            const bool bPlaced = operand(sym, instr, bFound);
+            const bool bPlaced = IsAddressable(sym, io, bFound);
             nResult = bFound ? 1 : 0;
             return bPlaced;
         });

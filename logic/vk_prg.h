@@ -129,6 +129,21 @@ BOOL MakeOperand(const CString& strName, const CIoPos& pos, CVkInstr& instr);
 // bPlaced decides for operand symbols that are no keyword.
 CPostfixExpression DropUnplaced(const CPostfixExpression& stmt, const std::function<bool(const CSymbol&)>& bPlaced);
 
+// Whether the program can address the operand symbol: a keyword, or an identifier io places at
+// a number other than 0 (a module on the bus, a marker with its number). bFound: io knows the
+// identifier. A number that does not fit the operand raises NLib::CExcp naming the identifier.
+bool IsAddressable(const CSymbol& sym, IIoPositions& io, bool& bFound);
+
+// What the program leaves out of the statement (DropUnplaced with IsAddressable): the
+// identifiers it cannot address, in the statement's order, and whether it leaves the whole
+// statement out (none of its outputs can be addressed).
+struct CLeftOut
+{
+    std::vector<CString> names;
+    bool bWhole = false;
+};
+CLeftOut LeftOut(const CPostfixExpression& stmt, IIoPositions& io);
+
 // Empties prg and compiles the statements into it, each behind eVkStmt, the program closed by
 // eVkEnd. Operands are placed through io. Nonzero unless the last operand lookup failed. A
 // symbol that has no instruction raises NLib::CExcp with an empty text; an operand number that

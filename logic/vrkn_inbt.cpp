@@ -72,10 +72,18 @@ BOOL CInbtVrkn::OrderVrkn(std::vector<CUnplaced>& unplaced)
     return FALSE;
 }
 
-bool CInbtVrkn::SendToZntr()
+bool CInbtVrkn::SendToZntr(CString& sLeftOut)
 {
+    sLeftOut.Empty();
+    if (!g_pVrknMngr || !GetZntrVrkn())
+        return false;
+    // Commissioning sends the program for the bus it found; what it leaves out is told.
+    CVrknMngr::CLeftOut left;
+    const int nResult = g_pVrknMngr->SendToZntr(GetLivePropCard(), {}, &left);
+    if (!left.IsEmpty())
+        sLeftOut = CVrknMngr::SendLeftOutText(left);
     // -1: started or nothing to send; commissioning tells them apart by the transfer state.
-    return g_pVrknMngr && GetZntrVrkn() && g_pVrknMngr->SendToZntr() == -1;
+    return nResult == -1;
 }
 
 bool CInbtVrkn::IsKeyword(const CString& sText) const

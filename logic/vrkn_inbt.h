@@ -12,7 +12,7 @@ class CInbtVrkn : public IInbtVrkn
     void Close(NMr::CMngr* pListener) override;
     void RenumberMarkers() override;
     BOOL OrderVrkn(std::vector<CUnplaced>& unplaced) override;
-    bool SendToZntr() override;
+    bool SendToZntr(CString& sLeftOut) override;
     bool IsKeyword(const CString& sText) const override;
 
   private:

@@ -8,6 +8,7 @@
 #include "project/mldr_mngr.h"
 #include "project/prop_card.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -114,11 +115,31 @@ class CVrknMngr : public NMr::CMngr
     // Raises NLib::CExcp with the message of GetUnplacedText when links are left, and
     // "Converting to postfix notation failed." when a link does not convert.
     void MakeStatements(CPostfixExpressionList& statements, const CPropCard& settings = GetLivePropCard());
+    // What the program the ordered links compile to leaves out of them (NVkPrg::LeftOut): the
+    // links it leaves out whole (none of their outputs on a module with a bus position), those
+    // it drops identifiers of, and whether it keeps no link at all (the "Rest" of the outputs no
+    // link drives aside).
+    struct CLeftOut
+    {
+        std::vector<CString> whole;
+        std::vector<std::pair<CString, std::vector<CString>>> part;
+        int nLinks = 0; // the links ordered
+        bool bNoLink = false;
+        bool IsEmpty() const
+        {
+            return whole.empty() && part.empty() && !bNoLink;
+        }
+    };
+    // How many and which links the program leaves out and why, in German.
+    static CString SendLeftOutText(const CLeftOut& left);
     // Orders and converts the links (MakeStatements), makes them the program the central unit
     // is sent (GetVrknZntrPrg) and starts its upload (CZntrMngr::SendVrkn, which reports progress
     // and outcome): -1 started or nothing to send, 1 no central-unit manager, not connected or
-    // refused. The errors of MakeStatements pass on; nothing is sent then.
-    int SendToZntr(const CPropCard& settings = GetLivePropCard());
+    // refused. The errors of MakeStatements pass on; nothing is sent then. When the program
+    // leaves links out or keeps none, confirm is asked first (pLeftOut, when given, gets what
+    // it leaves out): false sends nothing and gives 0.
+    int SendToZntr(const CPropCard& settings = GetLivePropCard(),
+                   const std::function<bool(const CLeftOut&)>& confirm = {}, CLeftOut* pLeftOut = nullptr);
 
     // Writes the ordered links as link text (NVrknText), the markers numbered anew first; the
     // block of the "Rest" pseudo-link follows the line NVrknText::c_pszRestMark. The file is
@@ -213,6 +234,8 @@ class CVrknMngr : public NMr::CMngr
     static int GetOpType(const CString& strOp);
 
   private:
+    // MakeStatements, with the link of each statement in cards.
+    void MakeStatements(CPostfixExpressionList& statements, std::vector<CVrknCard>& cards, const CPropCard& settings);
     // The links driving or reading the identifier (the first only with bFirstOnly).
     static std::vector<CString> FindUsers(const CString& strIo, bool bFirstOnly);
     // A symbol of a condition as stored: its kind and its text.

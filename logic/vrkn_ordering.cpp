@@ -7,6 +7,7 @@
 #include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
 #include "logic/vrkn_order.h"
+#include "logic/vrkn_text.h"
 #include "logic/vrkn_zntr_prg.h"
 #include "project/prop_card.h"
 
@@ -159,8 +160,14 @@ CString CVrknMngr::GetUnplacedText(const std::vector<CVk>& unplaced)
 
 void CVrknMngr::MakeStatements(CPostfixExpressionList& statements, const CPropCard& settings)
 {
-    statements.RemoveAll();
     std::vector<CVrknCard> cards;
+    MakeStatements(statements, cards, settings);
+}
+
+void CVrknMngr::MakeStatements(CPostfixExpressionList& statements, std::vector<CVrknCard>& cards,
+                               const CPropCard& settings)
+{
+    statements.RemoveAll();
     std::vector<CVk> unplaced;
     if (!OrderVrkn(cards, unplaced, settings))
         throw NLib::CExcp(GetUnplacedText(unplaced));
@@ -176,10 +183,76 @@ void CVrknMngr::MakeStatements(CPostfixExpressionList& statements, const CPropCa
     CMrkrMngr::RenumberMarkers();
 }
 
-int CVrknMngr::SendToZntr(const CPropCard& settings)
+int CVrknMngr::SendToZntr(const CPropCard& settings, const std::function<bool(const CLeftOut&)>& confirm,
+                          CLeftOut* pLeftOut)
 {
     CPostfixExpressionList statements;
-    MakeStatements(statements, settings);
+    std::vector<CVrknCard> cards;
+    MakeStatements(statements, cards, settings);
+    CLeftOut left;
+    CVrknIoData io;
+    bool bKept = false;
+    std::size_t i = 0;
+    for (int nPos = statements.GetHeadPosition(); nPos != -1; ++i)
+    {
+        const CPostfixExpression stmt = statements.GetNextCopy(nPos);
+        // The outputs no link drives are no link of the user's.
+        if (i >= cards.size() || cards[i].m_nId == -1)
+            continue;
+        ++left.nLinks;
+        const NVkPrg::CLeftOut out = NVkPrg::LeftOut(stmt, io);
+        if (out.bWhole)
+            left.whole.push_back(cards[i].m_strName);
+        else
+        {
+            bKept = true;
+            if (!out.names.empty())
+                left.part.emplace_back(cards[i].m_strName, out.names);
+        }
+    }
+    left.bNoLink = !bKept;
+    if (pLeftOut)
+        *pLeftOut = left;
+    if (!left.IsEmpty() && confirm && !confirm(left))
+        return 0;
     GetVrknZntrPrg().SetStatements(statements);
     return GetZntrVrkn() ? GetZntrVrkn()->SendVrkn() : 1;
+}
+
+CString CVrknMngr::SendLeftOutText(const CLeftOut& left)
+{
+    CString s;
+    if (left.nLinks == 0)
+        s = "Es gibt keine Verknüpfung: das Programm für die Zentrale enthält keine, die Zentrale bearbeitet danach "
+            "keine Verknüpfung mehr.";
+    else if (!left.whole.empty())
+    {
+        s.Format("Von %d Verknüpfungen fehlen im Programm für die Zentrale %d, weil keiner ihrer Ausgänge auf einem "
+                 "Modul mit Busposition liegt:",
+                 left.nLinks, static_cast<int>(left.whole.size()));
+        s += NVrknText::NamesText(left.whole);
+    }
+    if (!left.part.empty())
+    {
+        // Each link with the identifiers it loses, the first few of them.
+        constexpr std::size_t c_nIos = 6;
+        std::vector<CString> lines;
+        for (const auto& [strName, ios] : left.part)
+        {
+            CString strLine = strName + " (";
+            for (std::size_t k = 0; k < ios.size() && k < c_nIos; ++k)
+                strLine += (k ? ", " : "") + ios[k];
+            strLine += ios.size() > c_nIos ? ", ...)" : ")";
+            lines.push_back(strLine);
+        }
+        CString t;
+        t.Format("Bei %d Verknüpfungen fehlen im Programm Ein- oder Ausgänge, weil ihre Module keine Busposition "
+                 "haben:",
+                 static_cast<int>(left.part.size()));
+        s += (s.IsEmpty() ? "" : "\n\n") + t + NVrknText::NamesText(lines);
+    }
+    if (left.bNoLink && left.nLinks > 0)
+        s += CString(s.IsEmpty() ? "" : "\n\n") +
+             "Das Programm enthält damit keine Verknüpfung: die Zentrale bearbeitet danach keine Verknüpfung mehr.";
+    return s;
 }

@@ -170,8 +170,15 @@ void CVrknDlg::OnSendZntr()
         {
             try
             {
+                // A program that leaves links out replaces the unit's only when the user says so.
                 CVrknMngr mngr;
-                mngr.SendToZntr();
+                mngr.SendToZntr(GetLivePropCard(), [this](const CVrknMngr::CLeftOut& left) {
+                    return MessageBox(CVrknMngr::SendLeftOutText(left) +
+                                          "\n\nDas Programm ersetzt das Programm der Zentrale. Eine Busposition "
+                                          "erhalten die Module mit der Inbetriebnahme.\n\nSollen die Verknüpfungen "
+                                          "trotzdem an die Zentrale gesendet werden ?",
+                                      "Warnung", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+                });
             }
             catch (const NLib::CExcp& e)
             {

@@ -61,9 +61,10 @@ class CFakeInbtVrkn : public IInbtVrkn
         ++m_nRenumbered;
     }
     BOOL OrderVrkn(std::vector<CUnplaced>& unplaced) override;
-    bool SendToZntr() override
+    bool SendToZntr(CString& sLeftOut) override
     {
         ++m_nSent;
+        sLeftOut = m_sLeftOut;
         return m_sendToZntr ? m_sendToZntr() : true; // no links: nothing to send
     }
     bool IsKeyword(const CString& s) const override
@@ -74,6 +75,7 @@ class CFakeInbtVrkn : public IInbtVrkn
     std::vector<CUnplaced> m_unplaced; // left over by the ordering
     const char* m_pszThrow = nullptr;  // the ordering throws this text
     std::function<bool()> m_sendToZntr;
+    CString m_sLeftOut; // what the program leaves out, as SendToZntr tells it
     int m_nRenumbered = 0;
     int m_nSent = 0;
 };

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <string>
@@ -241,6 +242,14 @@ TEST_P(InbtBusChange, RecordsAndTheirLinksFollowThePhysicalModules)
                                              " wurde bei der Bussuche nicht gefunden und verliert die Bus-Nr.");
             ASSERT_NE(nAt, std::string::npos) << pszSnr << "\n" << log;
             EXPECT_LT(nAt, log.find("Inbetriebnahme erfolgreich.")) << pszSnr;
+            // Its link, which drives nothing on the bus now, is named as left out of the program.
+            const auto it = std::find(c.project.begin(), c.project.end(), std::atol(pszSnr));
+            ASSERT_NE(it, c.project.end()) << pszSnr;
+            const std::size_t nLeft = log.find("weil keiner ihrer Ausgänge auf einem Modul mit Busposition liegt:");
+            ASSERT_NE(nLeft, std::string::npos) << log;
+            EXPECT_NE(log.find("Klappe " + Location(static_cast<std::size_t>(it - c.project.begin())), nLeft),
+                      std::string::npos)
+                << log;
         }
         NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
     });

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,85 @@ TEST_F(VrknDlgSend, WhenNothingGoesUpMonitoringComesBackAtOnce)
         StepUntil([] { return false; }, 20);
         EXPECT_TRUE(m_sim.Blocks().empty());
         EXPECT_TRUE(GetVrknZntrPrg().IsVrknChanged());
+        m_boxes.Answer({IDNO});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+    });
+}
+
+// Links on a module the project holds without a bus position (not commissioned yet): before the
+// program that leaves them out replaces the unit's, the user is told how many and which links
+// are left out and why, and asked. "Nein" sends nothing; "Ja" sends the program without them.
+TEST_F(VrknDlgSend, AProgramThatLeavesLinksOutIsSentOnlyWhenTheUserSaysSo)
+{
+    AddModule("0000009", 0);
+    AddIo("Fenster", "E", 1, "0000009");
+    AddIo("Sirene", "A", 1, "0000009");
+    CVrknMngr mngr;
+    Store(mngr, Link("Alarm", {{"Sirene", false}}, "Taster"));
+    Store(mngr, Link("Lüftung", {{"Lampe", false}}, "Fenster OR Taster"));
+    CVrknDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget*) {
+        m_boxes.Answer({IDNO});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().caption, "Warnung");
+        EXPECT_EQ(m_boxes.Last().flags & MB_DEFBUTTON2, MB_DEFBUTTON2) << "not sending is the default";
+        const std::string text = m_boxes.Last().text.Str();
+        EXPECT_NE(text.find("Von 3 Verknüpfungen fehlen im Programm für die Zentrale 1, weil keiner ihrer Ausgänge "
+                            "auf einem Modul mit Busposition liegt:\nAlarm"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Bei 1 Verknüpfungen fehlen im Programm Ein- oder Ausgänge, weil ihre Module keine "
+                            "Busposition haben:\nLüftung (Fenster)"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("Sollen die Verknüpfungen trotzdem an die Zentrale gesendet werden ?"), std::string::npos);
+        StepUntil([] { return false; }, 20);
+        EXPECT_EQ(m_sim.Received(), std::vector<std::string>{}) << "the unit keeps its program";
+        EXPECT_EQ(m_host.m_switches, (std::vector<bool>{false, true})) << "monitoring back at once";
+
+        m_boxes.Answer({IDYES});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
+        ASSERT_EQ(m_boxes.Count(), 2);
+        ASSERT_TRUE(StepUntil(UploadDone)) << m_sim.TranscriptText();
+        ASSERT_EQ(m_sim.Blocks().size(), 1U) << m_sim.TranscriptText();
+        EXPECT_EQ(m_sim.Blocks().back(), ExpectedBlock());
+        // The program drives the two outputs on the bus, none of the module without position.
+        std::set<std::string> outputs;
+        for (const CVkInstr& instr : CompiledProgram())
+            if (instr.m_nOpcode == eVkOutput)
+                outputs.insert(std::to_string(instr.GetNumber()) + "." + std::to_string(instr.GetPoint()));
+        EXPECT_EQ(outputs, (std::set<std::string>{"4.1", "4.2", "4.3"}));
+        m_boxes.Answer({IDNO});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+    });
+}
+
+// Every link on modules without a bus position: the program would hold no link. It is not sent
+// without the question, which says so.
+TEST_F(VrknDlgSend, AnEmptyProgramIsNotSentWithoutTheQuestion)
+{
+    AddModule("0000009", 0);
+    AddIo("Sirene", "A", 1, "0000009");
+    CVrknMngr mngr;
+    Exec("DELETE FROM vksF_VrknStack");
+    Exec("DELETE FROM vkoF_VrknAusg");
+    Exec("DELETE FROM vkF_Vrkn");
+    Store(mngr, Link("Alarm", {{"Sirene", false}}, "Taster"));
+    CVrknDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget*) {
+        m_boxes.Answer({IDNO});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        const std::string text = m_boxes.Last().text.Str();
+        EXPECT_NE(text.find("Von 1 Verknüpfungen fehlen im Programm für die Zentrale 1"), std::string::npos) << text;
+        EXPECT_NE(text.find("Das Programm enthält damit keine Verknüpfung: die Zentrale bearbeitet danach keine "
+                            "Verknüpfung mehr."),
+                  std::string::npos)
+            << text;
+        StepUntil([] { return false; }, 20);
+        EXPECT_TRUE(m_sim.Blocks().empty());
+        EXPECT_EQ(m_sim.Received(), std::vector<std::string>{});
         m_boxes.Answer({IDNO});
         MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
     });
