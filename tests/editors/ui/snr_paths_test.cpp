@@ -104,13 +104,14 @@ TEST_P(SnrPaths, EveryPlaceFindsTheSameModuleOrRefusesNamingTheRange)
     const SSnrCase& c = GetParam();
     const std::string strText = c.pszText;
 
-    // A change line: the row, location and colour of that module's input 1 (normally on, so
-    // level 1 is its normal state); a serial the unit does not write names no module.
+    // A change line at the module's bus position: the row, location and colour of that module's
+    // input 1 (normally on, so level 1 is its normal state); a serial the unit does not write
+    // names no module.
     {
         NTest::CRecWchnHost host;
         CWchnMngr wchn;
         wchn.SetHost(&host);
-        const std::string strLine = "SN " + strText + ": E001.1=1";
+        const std::string strLine = "SN " + strText + (c.nModule == 9999999 ? ": E002.01=1" : ": E001.01=1");
         wchn.OnLine(strLine.c_str(), 2);
         ASSERT_EQ(host.m_rows.size(), 1u);
         const CWchnRow& row = host.m_rows[0];
@@ -231,7 +232,7 @@ TEST_P(SnrPaths, EveryPlaceFindsTheSameModuleOrRefusesNamingTheRange)
 
     // A scan line with the text at bus position 1: the module there, the one at 2 reported at
     // 1, or a line not taken, named in the log, and commissioning stopped.
-    m_sim.ScriptAnswer("scan a", {"001: " + strText + " TIRL    ", "Es wurden 1 Module gefunden"});
+    m_sim.ScriptAnswer("scan a", {"001: " + strText + ".    TIRL", "Es wurden 1 Module gefunden"});
     Start();
     ASSERT_TRUE(StepUntil([&] {
         return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser || m_pInbt->GetStep() == 28 ||
@@ -253,7 +254,7 @@ TEST_P(SnrPaths, EveryPlaceFindsTheSameModuleOrRefusesNamingTheRange)
         EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResFailed);
         EXPECT_THAT(LogText(), HasSubstr("Ungültige Meldung der Bussuche (Seriennummer nicht 7 Ziffern im Bereich 1 - "
                                          "9999999): 001: " +
-                                         strText + " TIRL"));
+                                         strText + ".    TIRL"));
     }
 }
 
