@@ -99,6 +99,9 @@ void CWrtnPtyRig::ClockOn(int nMs)
     EXPECT_TRUE(Answered()) << "still on its way after 5 s:\n" << m_sim.TranscriptText();
     for (int nDone = 0; nDone < nMs; nDone += nStepMs)
     {
+        // A line of the unit begun in the engine has its rest on the way: it arrives before the
+        // clock goes on, or the engine would take it as a line left without its end.
+        PumpUntil([&] { return m_prot.GetLineLen() == 0; }, 2000);
         m_pClock->AdvanceMs(std::min(nStepMs, nMs - nDone));
         m_sim.ClockMoved();
         if (m_sim.Slow())
