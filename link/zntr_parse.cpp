@@ -39,12 +39,11 @@ bool IsDigit(char32_t c)
     return c >= '0' && c <= '9';
 }
 
-// The end of the serial field that stands from pos on: the point that parts it from the type
-// ("001: 0000101.    TIRL"), the ":" behind it ("SN 0000101: E001.01=1"), a blank, or the line's
-// end.
-int SerialEnd(const CString& s, int pos)
+// The end of the serial field that stands from pos on: cEnd, the character the line puts behind
+// it, a ":" or a blank, or the line's end.
+int SerialEnd(const CString& s, int pos, char32_t cEnd)
 {
-    while (pos < s.GetLength() && s.GetAt(pos) != ' ' && s.GetAt(pos) != ':' && s.GetAt(pos) != '.')
+    while (pos < s.GetLength() && s.GetAt(pos) != ' ' && s.GetAt(pos) != ':' && s.GetAt(pos) != cEnd)
         ++pos;
     return pos;
 }
@@ -107,7 +106,7 @@ void CZntrMngr::MsgToRec(const CString& sLine, CZntrMsg& rec)
         // it); the type, right-aligned in 8 places, stands behind the point.
         rec.nKind = CZntrMsg::eModule;
         rec.nNumber = n;
-        const int e = SerialEnd(sLine, 5);
+        const int e = SerialEnd(sLine, 5, '.');
         rec.sSerial = sLine.Mid(5, e - 5);
         rec.sType = sLine.Mid(e + 1, 8);
         rec.sType.TrimLeft(" ");
@@ -115,10 +114,10 @@ void CZntrMngr::MsgToRec(const CString& sLine, CZntrMsg& rec)
     }
     if (StartsNoCase(sLine, "SN "))
     {
-        // "SN 0012345: E002.01=1": the serial's whole field, then ": ", the letter, the bus
-        // position up to the ".", the I/O number up to the "=" and the value.
+        // "SN 0012345: E002.01=1": the serial's whole field up to the ":", then ": ", the letter,
+        // the bus position up to the ".", the I/O number up to the "=" and the value.
         rec.nKind = CZntrMsg::eSerial;
-        const int e = SerialEnd(sLine, 3);
+        const int e = SerialEnd(sLine, 3, ':');
         rec.sSerial = sLine.Mid(3, e - 3);
         const int l = e + 2;
         rec.sLetter = sLine.Mid(l, 1);

@@ -77,6 +77,10 @@ TEST(ZntrLineForms, EveryFormGivesItsAnswerRecord)
         // An input or output changed.
         {"SN 0000005: E007.01=1", 7, 7, "0000005", "", "E", 1, 1, -1, 0, 0, 8},
         {"SN 0004711: A012.32=0", 7, 12, "0004711", "", "A", 32, 0, -1, 0, 0, 8},
+        // What the reader took before the point: a blank behind the serial. A change line whose
+        // serial ends in a point, not ": ", is none of the unit's: its serial names no module.
+        {"001: 0000101 TIRL    ", 5, 1, "0000101", "TIRL    ", "", 0, 0, -1, 0, 0, -1},
+        {"SN 0000101.E001.01=1", 7, 0, "0000101.E001.01=1", "", "", 0, 0, -1, 0, 0, -1},
         // The I/O words of a module, as the answer to a numbered read and alone.
         {"I:8000000F O:00000003 [1]", 6, 0, "", "", "", 0, 0, 1, 0x8000000F, 0x3, 2},
         {"I:0000000F O:00000001", 6, 0, "", "", "", 0, 0, -1, 0xF, 0x1, 2},
