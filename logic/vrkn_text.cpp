@@ -55,7 +55,7 @@ CPostfixExpression PlacedStatement(const CPostfixExpression& postfix, const CStr
 
 CString NamesText(const std::vector<CString>& names)
 {
-    constexpr std::size_t c_nShown = 20;
+    constexpr std::size_t c_nShown = 8;
     CString strText;
     for (std::size_t i = 0; i < names.size() && i < c_nShown; ++i)
         strText += "\n" + names[i];

@@ -30,8 +30,8 @@ bool AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int
 // for an operand io does not know.
 CPostfixExpression PlacedStatement(const CPostfixExpression& postfix, const CString& strName, NVkPrg::IIoPositions& io);
 
-// The names of links for a box, one a line each behind a line end: the first 20, then how many
-// more there are.
+// The names of links for a box, one a line each behind a line end: the first 8, then how many
+// more there are, so that a box with three such lists still fits a screen 800 pixels high.
 CString NamesText(const std::vector<CString>& names);
 
 // The comment line in front of the block of the "Rest" pseudo-link, which the ordering adds

@@ -373,7 +373,7 @@ bool IsRestBlock(const CVrknCard& card)
     return true;
 }
 
-// The message on links an export left out, each kind with the names of its first 20.
+// The message on links an export left out, each kind with the names of its first few.
 CString LeftOutText(const std::vector<CString>& disabled, const std::vector<CString>& offBus)
 {
     CString strText;

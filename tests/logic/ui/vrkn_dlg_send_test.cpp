@@ -10,17 +10,24 @@
 #include "logic/vrkn_send.h"
 #include "platform/base/clock.h"
 #include "platform/serial/serialport.h"
+#include "platform/ui/winapp.h"
 #include "tests/logic/ui/vrkn_dlg_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/zntr/sim_zntr.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -335,6 +342,102 @@ TEST_F(VrknDlgSend, AnEmptyProgramIsNotSentWithoutTheQuestion)
         StepUntil([] { return false; }, 20);
         EXPECT_TRUE(m_sim.Blocks().empty());
         EXPECT_EQ(m_sim.Received(), std::vector<std::string>{});
+        m_boxes.Answer({IDNO});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+    });
+}
+
+// Many links left out, in the program's own box: on the smallest screen (1280 x 800) it shows
+// whole with its buttons, names the counts and the first links, and "Nein" is its default.
+TEST_F(VrknDlgSend, TheWarningOfManyLinksLeftOutFitsTheSmallestScreen)
+{
+    AddModule("0000009", 0);
+    CVrknMngr mngr;
+    for (int i = 1; i <= 30; ++i)
+    {
+        char szIo[48];
+        char szName[48];
+        std::snprintf(szIo, sizeof szIo, "KlappeTreppenhausNord%02d", i);
+        AddIo(szIo, "A", (i - 1) % 16 + 1, "0000009");
+        std::snprintf(szName, sizeof szName, "Entrauchung Treppenhaus Nord %02d", i);
+        Store(mngr, Link(szName, {{szIo, false}}, "Taster"));
+        // Each of these loses three detectors of the module without position.
+        std::string condition = "Taster";
+        int nIn = 0;
+        for (const char* pszWhere : {"Flur", "Decke", "Boden"})
+        {
+            std::snprintf(szIo, sizeof szIo, "RauchmelderSued%s%02d", pszWhere, i);
+            AddIo(szIo, "E", ++nIn, "0000009");
+            condition += std::string(" OR ") + szIo;
+        }
+        std::snprintf(szIo, sizeof szIo, "BrandSued%02d", i);
+        AddIo(szIo, "M", 10 + i);
+        std::snprintf(szName, sizeof szName, "Brandmeldung Flur Sued %02d", i);
+        Store(mngr, Link(szName, {{szIo, false}}, condition.c_str()));
+    }
+    // The program's own boxes from here; a timer reads the box shown, saves its picture and
+    // answers "Nein".
+    struct CRealBoxes
+    {
+        NPlat::MsgBoxHandler previous = NPlat::SetMessageBoxHandler(nullptr);
+        CRealBoxes()
+        {
+            ::InstallWidgetMessageBox();
+        }
+        ~CRealBoxes()
+        {
+            NPlat::SetMessageBoxHandler(previous);
+        }
+    };
+    QRect frame;
+    QString text;
+    QString def;
+    int nShown = 0;
+    QTimer answer;
+    answer.setInterval(30);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ++nShown;
+        frame = box->frameGeometry();
+        text = box->text();
+        def = box->defaultButton() ? box->defaultButton()->text() : QString();
+        NTest::SavePicture(box, "vrkn_send_left_out");
+        QAbstractButton* pAnswer = box->buttons().value(0);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == "Nein")
+                pAnswer = b;
+        if (pAnswer)
+            pAnswer->click();
+    });
+    CVrknDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget*) {
+        {
+            CRealBoxes real;
+            answer.start();
+            MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
+            answer.stop();
+        }
+        ASSERT_EQ(nShown, 1);
+        EXPECT_EQ(def, "Nein");
+        EXPECT_LE(frame.width(), 1280) << frame.width() << " x " << frame.height();
+        EXPECT_LE(frame.height(), 800) << frame.width() << " x " << frame.height();
+        const std::string s = text.toStdString();
+        // The counts, the first few links of each kind and how many more there are.
+        EXPECT_NE(s.find("Von 61 Verknüpfungen fehlen im Programm für die Zentrale 30, weil keiner ihrer Ausgänge auf "
+                         "einem Modul mit Busposition liegt:\nEntrauchung Treppenhaus Nord "),
+                  std::string::npos)
+            << s;
+        EXPECT_NE(s.find("Bei 30 Verknüpfungen fehlen im Programm Ein- oder Ausgänge, weil ihre Module keine "
+                         "Busposition haben:\nBrandmeldung Flur Sued "),
+                  std::string::npos)
+            << s;
+        EXPECT_NE(s.find(" (RauchmelderSuedFlur"), std::string::npos) << s;
+        EXPECT_NE(s.find("... und 22 weitere"), std::string::npos) << s;
+        EXPECT_NE(s.find("Sollen die Verknüpfungen trotzdem an die Zentrale gesendet werden ?"), std::string::npos);
+        StepUntil([] { return false; }, 20);
+        EXPECT_EQ(m_sim.Received(), std::vector<std::string>{}) << "the unit keeps its program";
         m_boxes.Answer({IDNO});
         MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
     });
