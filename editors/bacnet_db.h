@@ -7,7 +7,9 @@
 #include "platform/db/dao.h"
 
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace NBACnetDb
@@ -83,6 +85,49 @@ struct TIoRow
 // The rows of kind cKind ('E' or 'A') of the modules on the bus, in bus order and by number
 // on each module.
 std::vector<TIoRow> ReadIoRows(char cKind);
+
+// The inputs of a display module above the second are its channels: they have no object.
+bool IsDisplayChannel(const CString& strModTyp, char cKind, long nNr);
+// Whether the row has an object (it is no display channel).
+bool HasObject(const TIoRow& row, char cKind);
+
+// The object type of a kind of row and back: 'E' a BI, 'A' a BO.
+int ObjectType(char cKind);
+char RowKind(int nType);
+
+// A row as a message names it: Eingang 01 "T-E1" von Melder D0000011 auf Bus 2.
+CString RowText(const TIoRow& row, char cKind);
+
+// An object of the list as it is read back.
+struct TListed
+{
+    long nId = 0;
+    int nType = 0;
+    long nInst = 0;
+    int nBus = 0;
+    int nIoNr = 0;
+    CString strName;
+};
+// The whole list in bac_Id order.
+std::vector<TListed> ReadList();
+// A BI or BO.
+bool IsIoObject(const TListed& obj);
+
+// The rows of the modules on the bus that have an object, by object type and instance: each
+// instance once in a list that fits.
+using TRowsByInstance = std::map<std::pair<int, long>, std::vector<TIoRow>>;
+TRowsByInstance ReadRowsByInstance();
+
+// Where the list no longer publishes each instance for the point its row carries: an object
+// whose instance no row or several rows carry, or whose name or place differs from its row's;
+// an instance the list has twice; a row whose instance, or which without an instance, has no
+// object. One German line each; none when the list fits the rows.
+std::vector<CString> ListMisfits();
+// What the user can do about it: the two ways of building the list anew.
+extern const char c_szRebuildAdvice[];
+// The first nShown lines for a box, each ended by a line break, then "(und %zu weitere" and
+// pszMore for the rest.
+CString LinesShown(const std::vector<CString>& lines, std::size_t nShown, const char* pszMore = ")");
 
 // An instance above what the central unit's table carries; the operation ends with a box.
 struct CInstanceRefused

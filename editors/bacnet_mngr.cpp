@@ -2,11 +2,13 @@
 #include "editors/bacnet_mngr.h"
 
 #include "editors/bacnet_db.h"
+#include "editors/zntr_area.h"
 #include "framework/dbmanager.h"
 #include "platform/base/msgbox.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -126,12 +128,6 @@ CString Description(const TIoRow& row, char cKind)
     return text;
 }
 
-// The inputs of a display module above the second have no object.
-bool HasNoObject(const TIoRow& row, char cKind)
-{
-    return cKind == 'E' && row.strModTyp == "DISPQ" && row.nNr > 2;
-}
-
 // The rows that get a new object: instance, description, all event-enable bits.
 class CRowObjects
 {
@@ -203,7 +199,7 @@ void Reassign(CBACnetMngr& mngr)
         long nInst = 0;
         for (const TIoRow& row : ReadIoRows(cKind))
         {
-            if (!HasNoObject(row, cKind))
+            if (HasObject(row, cKind))
                 AddNewObject(writer, rowObjects, row, cKind, ++nInst);
         }
     }
@@ -211,7 +207,53 @@ void Reassign(CBACnetMngr& mngr)
     AddValues(writer);
 }
 
-void Append(CBACnetMngr& mngr)
+// The highest instance of the kind that any row carries, on the bus or off it, within what the
+// table can carry: new instances come after it, so that a module off the bus for a while finds
+// its instances free when it comes back.
+long HighestCarried(char cKind)
+{
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT MAX(BACobjectID) FROM MelderEA WHERE Typ = ? AND BACobjectID <= ?",
+            CDaoParams{cKind == 'E' ? "E" : "A", Long(CBACnetMngr::c_nMaxInstance)});
+    return rs.IsEOF() ? 0 : std::max(0L, static_cast<long>(rs.GetFieldValue(0).ToLong()));
+}
+
+// Of the rows that carry one instance, the one that keeps it: the row the list has its object
+// for, by name, else by place; else the first in bus order.
+const TIoRow* Keeper(const std::vector<const TIoRow*>& carriers, const TListed* pObj)
+{
+    if (pObj)
+    {
+        for (const TIoRow* pRow : carriers)
+            if (pRow->strBez == pObj->strName)
+                return pRow;
+        for (const TIoRow* pRow : carriers)
+            if (pRow->nBus == pObj->nBus && pRow->nNr == pObj->nIoNr)
+                return pRow;
+    }
+    return carriers.front();
+}
+
+// Rows that came back to an instance another row keeps: their new instance alone is written,
+// their event-enable bits and description stay theirs.
+class CRowInstances
+{
+  public:
+    void Give(const TIoRow& row, long nInst)
+    {
+        m_batch.Add({Long(row.nId), Long(nInst)});
+    }
+    void Flush()
+    {
+        m_batch.Flush();
+    }
+
+  private:
+    CRowBatch m_batch{"UPDATE MelderEA SET BACobjectID = v.column2 FROM (VALUES ",
+                      ") AS v WHERE MelderEA.MelderEAID = v.column1", 2};
+};
+
+void Append(CBACnetMngr& mngr, std::vector<CString>& given)
 {
     {
         CDaoRecordset rs(Db());
@@ -224,36 +266,83 @@ void Append(CBACnetMngr& mngr)
             return;
         }
     }
+    std::map<std::pair<int, long>, TListed> listed;
+    for (const TListed& obj : ReadList())
+        if (IsIoObject(obj))
+            listed.emplace(std::make_pair(obj.nType, obj.nInst), obj);
     Db()->Execute("DELETE FROM BACnet_Objekte WHERE bac_Id > ?", CDaoParams{Long(CBACnetMngr::c_nFixedObjects)});
     CObjectWriter writer(CBACnetMngr::c_nFixedObjects + 1);
     CRowObjects rowObjects;
+    CRowInstances rowInstances;
     for (char cKind : {'E', 'A'})
     {
-        std::vector<TIoRow> kept;
-        std::vector<TIoRow> fresh;
-        for (const TIoRow& row : ReadIoRows(cKind))
+        const int nType = ObjectType(cKind);
+        const std::vector<TIoRow> rows = ReadIoRows(cKind);
+        std::map<long, std::vector<const TIoRow*>> carried;
+        std::vector<const TIoRow*> fresh;
+        for (const TIoRow& row : rows)
         {
+            if (!HasObject(row, cKind))
+                continue;
             if (row.nInst != 0)
-                kept.push_back(row);
-            else if (!HasNoObject(row, cKind))
-                fresh.push_back(row);
+                carried[row.nInst].push_back(&row);
+            else
+                fresh.push_back(&row);
         }
-        std::stable_sort(kept.begin(), kept.end(), [](const TIoRow& a, const TIoRow& b) {
-            return a.nInst != b.nInst ? a.nInst < b.nInst : a.nId < b.nId;
-        });
-        std::stable_sort(fresh.begin(), fresh.end(), [](const TIoRow& a, const TIoRow& b) { return a.nId < b.nId; });
-        long nHighest = 0;
-        for (const TIoRow& row : kept)
+        std::vector<const TIoRow*> kept;
+        std::vector<const TIoRow*> moved;
+        for (const auto& [nInst, carriers] : carried)
         {
-            CheckInstance(row, cKind, row.nInst);
-            nHighest = std::max(nHighest, row.nInst);
-            AddIoObject(writer, row, cKind, row.nInst, Description(row, cKind));
+            const auto obj = listed.find({nType, nInst});
+            const TIoRow* pKeeper = Keeper(carriers, obj == listed.end() ? nullptr : &obj->second);
+            kept.push_back(pKeeper);
+            for (const TIoRow* pRow : carriers)
+                if (pRow != pKeeper)
+                    moved.push_back(pRow);
         }
-        for (const TIoRow& row : fresh)
-            AddNewObject(writer, rowObjects, row, cKind, ++nHighest);
+        // The rows given an instance anew in bus order (they point into rows, which is in bus
+        // order), the new rows in record order.
+        std::sort(moved.begin(), moved.end());
+        std::stable_sort(fresh.begin(), fresh.end(), [](const TIoRow* a, const TIoRow* b) { return a->nId < b->nId; });
+        long nHighest = HighestCarried(cKind);
+        for (const TIoRow* pRow : kept)
+        {
+            CheckInstance(*pRow, cKind, pRow->nInst);
+            nHighest = std::max(nHighest, pRow->nInst);
+            AddIoObject(writer, *pRow, cKind, pRow->nInst, Description(*pRow, cKind));
+        }
+        for (const TIoRow* pRow : moved)
+        {
+            const long nInst = ++nHighest;
+            CheckInstance(*pRow, cKind, nInst);
+            rowInstances.Give(*pRow, nInst);
+            AddIoObject(writer, *pRow, cKind, nInst, Description(*pRow, cKind));
+            CString text;
+            text.Format("%s: %s_%ld statt %s_%ld", RowText(*pRow, cKind).GetString(), cKind == 'E' ? "BI" : "BO", nInst,
+                        cKind == 'E' ? "BI" : "BO", pRow->nInst);
+            given.push_back(text);
+        }
+        for (const TIoRow* pRow : fresh)
+            AddNewObject(writer, rowObjects, *pRow, cKind, ++nHighest);
     }
     rowObjects.Flush();
+    rowInstances.Flush();
     AddValues(writer);
+}
+
+// Tells the user which rows got another instance, in a box and in the "UserInfo" log.
+void TellGiven(const std::vector<CString>& given)
+{
+    if (given.empty())
+        return;
+    CString text = "Diese Ein-/Ausgänge trugen eine BACnet-Instanz, die ein anderer Ein-/Ausgang behält, und haben "
+                   "eine neue bekommen:\n\n";
+    text += LinesShown(given, 20, ", siehe Benutzerprotokoll)");
+    text += "\nBitte übernehmen Sie die neuen Instanzen in die Gebäudeleittechnik und erzeugen Sie die BACnet "
+            "EDE Projektdatei neu.";
+    for (const CString& line : given)
+        NZntrArea::LogUser("BACnet-Instanz neu vergeben: " + line);
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
 // Runs a change of the list in one transaction; a refused instance ends it with a box and
@@ -340,7 +429,20 @@ BOOL CBACnetMngr::OnReassignObjects()
     return InOneTransaction([this] { Reassign(*this); });
 }
 
-BOOL CBACnetMngr::OnAddNewObjects()
+BOOL CBACnetMngr::OnAddNewObjects(CString* pstrGiven)
 {
-    return InOneTransaction([this] { Append(*this); });
+    std::vector<CString> given;
+    if (!InOneTransaction([this, &given] {
+            given.clear();
+            Append(*this, given);
+        }))
+        return FALSE;
+    TellGiven(given);
+    if (pstrGiven)
+    {
+        pstrGiven->Empty();
+        for (const CString& line : given)
+            *pstrGiven += line + "\r\n";
+    }
+    return TRUE;
 }

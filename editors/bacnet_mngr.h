@@ -68,18 +68,24 @@ class CBACnetMngr : public NMr::CMngr
     // (FALSE), as it does when a database error reaches the caller.
     BOOL OnReassignObjects();
     // Builds the list again keeping the instances the rows carry; new rows get the numbers after
-    // the highest one. Without any BI or BO in the list, the full rebuild. Refused as the
-    // rebuild is.
-    BOOL OnAddNewObjects();
-    // Brings the names in step with the settings, the markers and the identifiers and adds BVs
-    // for new markers; instances and descriptions stay.
+    // the highest one any row carries, on the bus or off it. An instance is given once: of the
+    // rows on the bus that carry one instance, the row the list has its object for keeps it, and
+    // the others (a module back on the bus whose instances another took meanwhile) get new
+    // ones, which a box and the "UserInfo" log name; *pstrGiven gets the same lines. The
+    // display channels of a display module get no object. Without any BI or BO in the list,
+    // the full rebuild. Refused as the rebuild is.
+    BOOL OnAddNewObjects(CString* pstrGiven = nullptr);
+    // Brings the names in step with the settings and the markers and adds BVs for new markers;
+    // each BI and BO follows the row that carries its instance (name, bus position, number).
+    // Instances and descriptions stay.
     void OnRefreshObjects();
     // Corrects the bus position of each BI and BO from the module of its identifier.
     void OnRefreshBusPos();
     // Packs the BI and BO objects into the central-unit manager's transfer buffer, 5 bytes each
     // in list order, and sets the pending BACnet table length. FALSE, with a box and the
-    // pending length as it was, when an instance does not fit the record or the buffer holds
-    // another table waiting for its upload.
+    // pending length as it was, when the list no longer publishes each instance for the point
+    // its row carries (NBACnetDb::ListMisfits; the box asks for a rebuild), an instance does not
+    // fit the record or the buffer holds another table waiting for its upload.
     BOOL OnUplObjectList();
 
     // The object list grid (through the installed catalogue access), GUI-IDs of its columns.

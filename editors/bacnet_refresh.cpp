@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -16,35 +15,6 @@ using namespace NBACnetDb;
 
 namespace
 {
-
-// An object of the list as the refresh reads it.
-struct TListed
-{
-    long nId = 0;
-    int nType = 0;
-    long nInst = 0;
-    int nBus = 0;
-    int nIoNr = 0;
-    CString strName;
-};
-
-std::vector<TListed> ReadList()
-{
-    CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot,
-            "SELECT bac_Id,bac_Type,bac_Inst,bac_BusNr,bac_IONr,bac_Name FROM BACnet_Objekte ORDER BY bac_Id");
-    std::vector<TListed> list;
-    for (; !rs.IsEOF(); rs.MoveNext())
-        list.push_back({rs.GetFieldValue(0).ToLong(), static_cast<int>(rs.GetFieldValue(1).ToLong()),
-                        rs.GetFieldValue(2).ToLong(), static_cast<int>(rs.GetFieldValue(3).ToLong()),
-                        static_cast<int>(rs.GetFieldValue(4).ToLong()), rs.GetFieldValue(5).ToText()});
-    return list;
-}
-
-bool IsIoObject(const TListed& obj)
-{
-    return obj.nType == CBACnetMngr::eBinaryInput || obj.nType == CBACnetMngr::eBinaryOutput;
-}
 
 void Rename(const TListed& obj, const CString& strName)
 {
@@ -110,42 +80,25 @@ void RefreshMarkers(std::vector<TListed>& list)
     }
 }
 
-// Each BI and BO takes the identifier of its input or output on the module at its bus
-// position; where several modules share the position, the last in bus order.
-void RefreshIoNames(const std::vector<TListed>& list)
+// Each BI and BO follows the row that carries its instance: its name, bus position and number
+// become the row's, so that the object stays on the row's point when the module moves or the
+// row is renamed. An object whose instance no row or several rows carry stays as it is; the
+// upload refuses such a list.
+void RefreshIoObjects(const std::vector<TListed>& list)
 {
-    std::map<std::tuple<std::string, char, int>, CString> rows;
-    CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT MelderSnr,Typ,Nr,Bez FROM MelderEA ORDER BY MelderEAID");
-    for (; !rs.IsEOF(); rs.MoveNext())
-    {
-        const CString strTyp = rs.GetFieldValue(1).ToText().MakeUpper();
-        rows.emplace(std::make_tuple(rs.GetFieldValue(0).ToText().Str(), strTyp.IsEmpty() ? '\0' : strTyp.Str()[0],
-                                     static_cast<int>(rs.GetFieldValue(2).ToLong())),
-                     rs.GetFieldValue(3).ToText());
-    }
-    rs.Close();
-    std::multimap<int, const TListed*> byBus;
+    const TRowsByInstance rows = ReadRowsByInstance();
     for (const TListed& obj : list)
-        if (IsIoObject(obj))
-            byBus.emplace(obj.nBus, &obj);
-    std::map<const TListed*, CString> names;
-    rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderBus FROM MelderS ORDER BY MelderBus, MelderID");
-    for (; !rs.IsEOF(); rs.MoveNext())
     {
-        const std::string strSnr = rs.GetFieldValue(0).ToText().Str();
-        const auto [first, last] = byBus.equal_range(static_cast<int>(rs.GetFieldValue(1).ToLong()));
-        for (auto it = first; it != last; ++it)
-        {
-            const TListed& obj = *it->second;
-            const auto row =
-                rows.find(std::make_tuple(strSnr, obj.nType == CBACnetMngr::eBinaryInput ? 'E' : 'A', obj.nIoNr));
-            if (row != rows.end())
-                names[&obj] = row->second;
-        }
+        if (!IsIoObject(obj) || obj.nInst == 0)
+            continue;
+        const auto it = rows.find({obj.nType, obj.nInst});
+        if (it == rows.end() || it->second.size() != 1)
+            continue;
+        const TIoRow& row = it->second.front();
+        if (row.strBez != obj.strName || row.nBus != obj.nBus || row.nNr != obj.nIoNr)
+            Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ?, bac_BusNr = ?, bac_IONr = ? WHERE bac_Id = ?",
+                          CDaoParams{row.strBez, Long(row.nBus), Long(row.nNr), Long(obj.nId)});
     }
-    for (const auto& [pObj, strName] : names)
-        Rename(*pObj, strName);
 }
 
 } // namespace
@@ -158,7 +111,7 @@ void CBACnetMngr::OnRefreshObjects()
     Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ?, bac_Description = ? WHERE bac_Type = ?",
                   CDaoParams{prop.m_bac.m_strDeviceName, prop.m_bac.m_strDeviceDescr, Long(eDevice)});
     RefreshMarkers(list);
-    RefreshIoNames(list);
+    RefreshIoObjects(list);
     trans.Commit();
 }
 

@@ -7,6 +7,7 @@
 #include "project/io_rename.h"
 
 #include <string>
+#include <vector>
 
 using namespace NBACnetDb;
 using namespace NZntrArea;
@@ -47,12 +48,33 @@ NMldr::CIoNameMap<TAlarm> ReadAlarms()
     return alarms;
 }
 
+// A list that no longer publishes each instance for the point its row carries is not sent: the
+// unit would drive or report another point than the EDE file names for the instance. False,
+// with a box that names the misfits and asks for a rebuild.
+bool Fits()
+{
+    const std::vector<CString> misfits = ListMisfits();
+    if (misfits.empty())
+        return true;
+    CString text = "Die BACnet-Objektliste passt nicht mehr zu den Ein- und Ausgängen der Melder:\n\n";
+    text += LinesShown(misfits, 12);
+    text += "\nDie Objektliste wurde nicht an die Zentrale gesendet.\n\n";
+    text += c_szRebuildAdvice;
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    CString strLog;
+    strLog.Format("Tabelle der BACnet Objekte nicht gesendet, die Objektliste passt nicht zu den Meldern (%zu "
+                  "Abweichungen)...",
+                  misfits.size());
+    LogUser(strLog);
+    return false;
+}
+
 } // namespace
 
 BOOL CBACnetMngr::OnUplObjectList()
 {
     IZntrEdit* pZntr = GetZntrEdit();
-    if (!pZntr)
+    if (!pZntr || !Fits())
         return FALSE;
     CDaoRecordset rs(Db());
     rs.Open(dbOpenSnapshot,

@@ -1,6 +1,7 @@
 // The list of inputs, outputs and markers and the BACnet EDE file.
 #include "editors/mldr_export.h"
 
+#include "editors/bacnet_db.h"
 #include "editors/mldr_csv.h"
 #include "editors/zntr_area.h"
 #include "framework/dbmanager.h"
@@ -153,7 +154,7 @@ CString ObjectName(CDaoRecordset& rs, int nNameCol, int nBezCol)
 // The display channels of a display module: its inputs above 2.
 bool IsDisplayChannel(const CString& strMldrTyp, const CString& strTyp, long nNr)
 {
-    return strMldrTyp == "DISPQ" && strTyp == "E" && nNr > 2;
+    return strTyp == "E" && NBACnetDb::IsDisplayChannel(strMldrTyp, 'E', nNr);
 }
 
 // The project's name: the name of the project file without its extension, in capitals.
@@ -302,10 +303,13 @@ void BuildEde(NZntrArea::CListing& file, int& nLeftOut)
     for (const char* pszClass : c_notificationClasses)
         file.Record(EdeFixed(pszClass, nDevice));
 
-    // One object per instance and type: a row without one, or with one already written, is
-    // left out.
+    // One object per instance and type: a row without one is left out, and so is every row of
+    // an instance several rows carry, since none of them is the one the unit publishes for sure.
     nLeftOut = 0;
     std::set<std::pair<int, long>> written;
+    for (const auto& [key, carriers] : NBACnetDb::ReadRowsByInstance())
+        if (key.second != 0 && carriers.size() > 1)
+            written.insert(key);
     CDaoRecordset rs(g_pDbManager->GetDatabase());
     rs.Open(dbOpenSnapshot, c_szModuleRowsSql);
     for (; !rs.IsEOF(); rs.MoveNext())
@@ -402,10 +406,9 @@ void OnExportEde(IMldrUplParent* pParent)
     if (bWritten && nLeftOut > 0)
     {
         CString text;
-        text.Format("%d Ein-/Ausgänge ohne eigene BACnet-Objektnummer stehen nicht in der EDE-Datei.\n\n"
-                    "Bitte ordnen Sie im Fenster \"BACnet Objekte\" die Instanzen neu zu und erzeugen Sie "
-                    "die Datei erneut.",
-                    nLeftOut);
+        text.Format("%d Ein-/Ausgänge ohne eigene BACnet-Objektnummer stehen nicht in der EDE-Datei.\n\n%s\n\n"
+                    "Erzeugen Sie danach die Datei erneut.",
+                    nLeftOut, NBACnetDb::c_szRebuildAdvice);
         AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
     }
 }

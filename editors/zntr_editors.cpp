@@ -21,16 +21,18 @@ void CZntrEditors::OnReassignObjects()
     g_pBACnetMngr->OnReassignObjects();
 }
 
-void CZntrEditors::OnAddNewObjects()
+CString CZntrEditors::OnAddNewObjects()
 {
     CreateBACnetMngr();
-    g_pBACnetMngr->OnAddNewObjects();
+    CString strGiven;
+    g_pBACnetMngr->OnAddNewObjects(&strGiven);
+    return strGiven;
 }
 
-void CZntrEditors::OnUplObjectList()
+bool CZntrEditors::OnUplObjectList()
 {
     CreateBACnetMngr();
-    g_pBACnetMngr->OnUplObjectList();
+    return g_pBACnetMngr->OnUplObjectList() != FALSE;
 }
 
 void CZntrEditors::OnMldrUplEAKennung(CWnd*)

@@ -11,8 +11,8 @@ class CZntrEditors : public IZntrEditors
     void CreateBACnetMngr() override;
     void DeleteBACnetMngr() override;
     void OnReassignObjects() override;
-    void OnAddNewObjects() override;
-    void OnUplObjectList() override;
+    CString OnAddNewObjects() override;
+    bool OnUplObjectList() override;
     // The callers here are not the module editor: no file dialog, the listing goes to its
     // default path. The module editor calls the builders of editors/zntr_tables.h itself.
     void OnMldrUplEAKennung(CWnd* pParent) override;

@@ -34,11 +34,12 @@ class IZntrEditors
     // Makes the BACnet object manager when none exists; deletes it.
     virtual void CreateBACnetMngr() = 0;
     virtual void DeleteBACnetMngr() = 0;
-    // The BACnet object list: rebuilt 1:1 from the modules, completed with the rows not in it
-    // yet, packed into the transfer buffer (m_nPendBacnet).
+    // The BACnet object list: rebuilt 1:1 from the modules; completed with the rows not in it
+    // yet (the lines of the rows it gave another instance, each ended by CR LF, empty when
+    // none); packed into the transfer buffer (m_nPendBacnet), false when it was not.
     virtual void OnReassignObjects() = 0;
-    virtual void OnAddNewObjects() = 0;
-    virtual void OnUplObjectList() = 0;
+    virtual CString OnAddNewObjects() = 0;
+    virtual bool OnUplObjectList() = 0;
     // The tables of input and output identifiers (m_nPendIoIds), display modules
     // (m_nPendDisplay) and BACnet descriptions (m_nPendDescr); pParent is the calling dialog.
     virtual void OnMldrUplEAKennung(CWnd* pParent) = 0;

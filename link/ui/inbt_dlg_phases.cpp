@@ -341,13 +341,22 @@ void CInbtDlg::BacnetBuild(int)
     else
     {
         Log("\r\nneue BACnet Objekte anhängen...");
-        if (pEditors)
-            pEditors->OnAddNewObjects();
+        const CString strGiven = pEditors ? pEditors->OnAddNewObjects() : CString();
+        if (!strGiven.IsEmpty())
+            Log("\r\nBACnet-Instanzen neu vergeben:\r\n" + strGiven);
     }
     Log("\r\nBACnet Objektlist an Zentrale senden...");
-    if (pEditors)
-        pEditors->OnUplObjectList();
-    NextPhase(322);
+    const bool bQueued = pEditors && pEditors->OnUplObjectList();
+    // The wait for the unit starts now, not before a box the builders showed.
+    m_nPhaseTicks = 0;
+    if (bQueued)
+    {
+        NextPhase(322);
+        return;
+    }
+    Log("\r\nBACnet Objektliste nicht gesendet.");
+    NextPhase(326);
+    m_pMngr->SetStep(CInbtMngr::eStepEnd);
 }
 
 void CInbtDlg::BacnetWait(int)

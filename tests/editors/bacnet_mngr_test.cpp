@@ -1,9 +1,13 @@
+#include "editors/bacnet_db.h"
 #include "editors/bacnet_mngr.h"
 #include "tests/editors/zntr_db.h"
+#include "tests/support/msgbox_answerer.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -65,6 +69,39 @@ class BACnetList : public NTest::CZntrDb
              "INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,Nr) SELECT 1000 + i, '0000099', 'E', "
              "printf('P%d', i), i FROM n",
              {COleVariant(LONG(nRows))});
+    }
+
+    // A Tirl (inputs 1 to 3, output 2) with rows named "<name>-E1" and so on, record ids from
+    // nFirstRow.
+    void AddTirlAt(long nId, const char* pszSnr, const char* pszName, int nBus, long nFirstRow)
+    {
+        AddModule(nId, pszSnr, "Tirl", nBus);
+        const std::string strName = pszName;
+        for (int n = 1; n <= 3; ++n)
+            AddRow(nFirstRow + n - 1, pszSnr, "E", (strName + "-E" + std::to_string(n)).c_str(), n);
+        AddRow(nFirstRow + 3, pszSnr, "A", (strName + "-A2").c_str(), 2);
+    }
+    // KA at bus 1 (rows 110 to 113), KB at bus 2 (rows 120 to 123), the list rebuilt 1:1.
+    void AddPair()
+    {
+        AddTirlAt(21, "0000021", "KA", 1, 110);
+        AddTirlAt(22, "0000022", "KB", 2, 120);
+        ASSERT_TRUE(m_mngr.OnReassignObjects());
+    }
+    void SetBus(const char* pszSnr, int nBus)
+    {
+        Exec("UPDATE MelderS SET MelderBus = ? WHERE MelderSNr = ?", {COleVariant(LONG(nBus)), pszSnr});
+    }
+    // The BI and BO objects: type, instance, name, bus position, number.
+    std::string IoObjects()
+    {
+        return Rows("SELECT bac_Type,bac_Inst,bac_Name,bac_BusNr,bac_IONr FROM BACnet_Objekte WHERE bac_Type IN (3,4) "
+                    "ORDER BY bac_Type,bac_Inst");
+    }
+    // The instances the rows carry: identifier, instance.
+    std::string Instances()
+    {
+        return Rows("SELECT Bez,BACobjectID FROM MelderEA WHERE Typ <> 'M' ORDER BY Bez");
     }
 
     CBACnetMngr m_mngr;
@@ -301,6 +338,194 @@ TEST_F(BACnetList, BusPositionsFollowTheModulesOfTheIdentifiers)
     m_mngr.OnRefreshBusPos();
     EXPECT_EQ(Rows("SELECT DISTINCT bac_BusNr FROM BACnet_Objekte WHERE bac_Type IN (3,4)"), "8;");
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM BACnet_Objekte WHERE bac_Type = 5 AND bac_BusNr = 8"), "0;");
+}
+
+// Bus positions swapped, then a module moved to a free position: each object stays on the row
+// that carries its instance, and the table then publishes the instance for that row's point.
+TEST_F(BACnetList, RefreshKeepsEachInstanceOnTheRowThatCarriesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(AddPair());
+    const std::string strInstances = Instances();
+    SetBus("0000021", 2);
+    SetBus("0000022", 1);
+    Exec("UPDATE MelderEA SET Bez = 'Tür West' WHERE MelderEAID = 110");
+
+    m_mngr.OnRefreshObjects();
+
+    EXPECT_EQ(IoObjects(), "3,1,Tür West,2,1;3,2,KA-E2,2,2;3,3,KA-E3,2,3;3,4,KB-E1,1,1;3,5,KB-E2,1,2;3,6,KB-E3,1,3;"
+                           "4,1,KA-A2,2,2;4,2,KB-A2,1,2;");
+    EXPECT_EQ(Rows("SELECT Bez,BACobjectID FROM MelderEA WHERE MelderEAID = 110"), "Tür West,1;");
+    EXPECT_TRUE(NBACnetDb::ListMisfits().empty());
+    ASSERT_TRUE(m_mngr.OnUplObjectList());
+    EXPECT_EQ(Buffer(10), "E0 01 23 04 02 E0 02 23 08 02") << "BI 1 and 2 at bus 2";
+    EXPECT_EQ(Hex(&m_zntr.GetTransferBuf()[15], 5), "E0 04 23 04 01") << "BI 4 at bus 1";
+    EXPECT_EQ(Hex(&m_zntr.GetTransferBuf()[30], 10), "E0 01 44 08 02 E0 02 44 08 01");
+
+    SetBus("0000022", 5);
+    m_mngr.OnRefreshObjects();
+    EXPECT_EQ(Rows("SELECT DISTINCT bac_BusNr FROM BACnet_Objekte WHERE bac_Name LIKE 'KB%'"), "5;");
+    EXPECT_TRUE(NBACnetDb::ListMisfits().empty());
+    Exec("UPDATE MelderEA SET Bez = 'KA-E1' WHERE MelderEAID = 110");
+    EXPECT_EQ(Instances(), strInstances) << "no row changed its instance";
+}
+
+// A list that no longer fits its rows is not sent: the box names each misfit and asks for a
+// rebuild; after the append the list fits again and goes.
+TEST_F(BACnetList, UploadRefusesAListThatNoLongerFitsItsRows)
+{
+    const struct
+    {
+        const char* pszWhat;
+        std::function<void()> change;
+        std::vector<std::string> misfits;
+    } cases[] = {
+        {"swapped, not refreshed",
+         [this] {
+             SetBus("0000021", 2);
+             SetBus("0000022", 1);
+         },
+         {"BI_1 \"KA-E1\" steht für Bus 1, Nr. 01; die Instanz trägt Eingang 01 \"KA-E1\" von Melder D0000021 auf "
+          "Bus 2.",
+          "BO_2 \"KB-A2\" steht für Bus 2, Nr. 02; die Instanz trägt Ausgang 02 \"KB-A2\" von Melder D0000022 auf "
+          "Bus 1."}},
+        {"deleted, another in its place",
+         [this] {
+             Exec("DELETE FROM MelderEA WHERE MelderSnr = '0000022'");
+             Exec("DELETE FROM MelderS WHERE MelderSNr = '0000022'");
+             AddTirlAt(23, "0000023", "KC", 2, 130);
+         },
+         {"BI_4 \"KB-E1\": kein Eingang eines Melders auf dem Bus trägt diese Instanz.",
+          "BO_2 \"KB-A2\": kein Ausgang eines Melders auf dem Bus trägt diese Instanz.",
+          "Eingang 01 \"KC-E1\" von Melder D0000023 auf Bus 2 hat noch keine BACnet-Instanz.",
+          "Ausgang 02 \"KC-A2\" von Melder D0000023 auf Bus 2 hat noch keine BACnet-Instanz."}},
+        {"another type",
+         [this] {
+             Exec("UPDATE MelderS SET MelderTyp = 'Kabo' WHERE MelderSNr = '0000022'");
+             Exec("DELETE FROM MelderEA WHERE MelderEAID = 123");
+             AddRow(124, "0000022", "E", "KB-E4", 4);
+         },
+         {"BO_2 \"KB-A2\": kein Ausgang eines Melders auf dem Bus trägt diese Instanz.",
+          "Eingang 04 \"KB-E4\" von Melder D0000022 auf Bus 2 hat noch keine BACnet-Instanz."}},
+        {"off the bus while another took its instances, back",
+         [this] {
+             SetBus("0000022", 0);
+             AddTirlAt(23, "0000023", "KC", 3, 130);
+             ASSERT_TRUE(m_mngr.OnReassignObjects());
+             SetBus("0000022", 2);
+         },
+         {"BI_4 tragen mehrere Ein-/Ausgänge: Eingang 01 \"KB-E1\" von Melder D0000022 auf Bus 2, Eingang 01 "
+          "\"KC-E1\" von Melder D0000023 auf Bus 3.",
+          "BO_2 tragen mehrere Ein-/Ausgänge: Ausgang 02 \"KB-A2\" von Melder D0000022 auf Bus 2, Ausgang 02 "
+          "\"KC-A2\" von Melder D0000023 auf Bus 3."}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        for (const char* pszTable : {"MelderS", "MelderEA", "BACnet_Objekte"})
+            Exec((std::string("DELETE FROM ") + pszTable).c_str());
+        ASSERT_NO_FATAL_FAILURE(AddPair());
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        const std::vector<CString> misfits = NBACnetDb::ListMisfits();
+        std::string strAll;
+        for (const CString& m : misfits)
+            strAll += m.Str() + "\n";
+        for (const std::string& m : c.misfits)
+            EXPECT_NE(strAll.find(m + "\n"), std::string::npos) << m << "\n" << strAll;
+        m_zntr.SetPendBacnet(0);
+        FillBuffer(0xEE);
+        {
+            NTest::CMsgBoxAnswerer boxes({IDOK});
+            EXPECT_FALSE(m_mngr.OnUplObjectList());
+            ASSERT_EQ(boxes.Count(), 1);
+            const std::string text = boxes.Last().text.Str();
+            EXPECT_NE(text.find(c.misfits.front()), std::string::npos) << text;
+            EXPECT_NE(text.find("nicht an die Zentrale gesendet"), std::string::npos) << text;
+            EXPECT_NE(text.find("Instanzen 1:1 zuordnen"), std::string::npos) << text;
+        }
+        EXPECT_EQ(m_zntr.GetPendBacnet(), 0u);
+        EXPECT_EQ(Buffer(1), "EE");
+        EXPECT_NE(UserLog().find("Tabelle der BACnet Objekte nicht gesendet"), std::string::npos);
+
+        NTest::CMsgBoxAnswerer given;
+        given.AnswerAlways(IDOK);
+        ASSERT_TRUE(m_mngr.OnAddNewObjects());
+        EXPECT_TRUE(NBACnetDb::ListMisfits().empty());
+        EXPECT_TRUE(m_mngr.OnUplObjectList());
+    }
+}
+
+// KB off the bus, KC took its instances in a rebuild, KB back and appended as commissioning
+// does: KC keeps them, KB gets the next ones and the user is told which.
+TEST_F(BACnetList, AppendGivesAnInstanceOnceAndTellsWhichRowsGotNewOnes)
+{
+    ASSERT_NO_FATAL_FAILURE(AddPair());
+    SetBus("0000022", 0);
+    AddTirlAt(23, "0000023", "KC", 3, 130);
+    ASSERT_TRUE(m_mngr.OnReassignObjects());
+    Exec("UPDATE MelderEA SET BACeventEnable = 3, BACobjectDesc = 'eigene' WHERE MelderEAID = 121");
+    SetBus("0000022", 2);
+    CString strGiven;
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+
+    ASSERT_TRUE(m_mngr.OnAddNewObjects(&strGiven));
+
+    EXPECT_EQ(IoObjects(), "3,1,KA-E1,1,1;3,2,KA-E2,1,2;3,3,KA-E3,1,3;3,4,KC-E1,3,1;3,5,KC-E2,3,2;3,6,KC-E3,3,3;"
+                           "3,7,KB-E1,2,1;3,8,KB-E2,2,2;3,9,KB-E3,2,3;"
+                           "4,1,KA-A2,1,2;4,2,KC-A2,3,2;4,3,KB-A2,2,2;");
+    EXPECT_EQ(Rows("SELECT MelderEAID,BACeventEnable,BACobjectDesc FROM MelderEA WHERE MelderEAID = 121"),
+              "121,3,eigene;")
+        << "the row keeps its own settings";
+    const std::string strLines = "Eingang 01 \"KB-E1\" von Melder D0000022 auf Bus 2: BI_7 statt BI_4\r\n"
+                                 "Eingang 02 \"KB-E2\" von Melder D0000022 auf Bus 2: BI_8 statt BI_5\r\n"
+                                 "Eingang 03 \"KB-E3\" von Melder D0000022 auf Bus 2: BI_9 statt BI_6\r\n"
+                                 "Ausgang 02 \"KB-A2\" von Melder D0000022 auf Bus 2: BO_3 statt BO_2\r\n";
+    EXPECT_EQ(strGiven.Str(), strLines);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_NE(boxes.Last().text.Str().find("Eingang 01 \"KB-E1\" von Melder D0000022 auf Bus 2: BI_7 statt BI_4\n"),
+              std::string::npos)
+        << boxes.Last().text.Str();
+    EXPECT_NE(UserLog().find("BACnet-Instanz neu vergeben: Ausgang 02 \"KB-A2\" von Melder D0000022 auf Bus 2: BO_3 "
+                             "statt BO_2"),
+              std::string::npos);
+    EXPECT_TRUE(NBACnetDb::ListMisfits().empty());
+
+    // Appended once more nothing changes and nobody is asked.
+    const std::string strList = IoObjects();
+    ASSERT_TRUE(m_mngr.OnAddNewObjects(&strGiven));
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(strGiven.IsEmpty());
+    EXPECT_EQ(IoObjects(), strList);
+}
+
+// Appends only: a module off the bus keeps its instances reserved; one added meanwhile gets the
+// numbers after them, and the module comes back to its own.
+TEST_F(BACnetList, AppendLeavesTheInstancesOfAModuleOffTheBusFree)
+{
+    AddTirlAt(21, "0000021", "KA", 1, 110);
+    AddTirlAt(22, "0000022", "KB", 2, 120);
+    ASSERT_TRUE(m_mngr.OnAddNewObjects());
+    SetBus("0000022", 0);
+    AddTirlAt(23, "0000023", "KC", 3, 130);
+    ASSERT_TRUE(m_mngr.OnAddNewObjects());
+    EXPECT_EQ(IoObjects(), "3,1,KA-E1,1,1;3,2,KA-E2,1,2;3,3,KA-E3,1,3;3,7,KC-E1,3,1;3,8,KC-E2,3,2;3,9,KC-E3,3,3;"
+                           "4,1,KA-A2,1,2;4,3,KC-A2,3,2;");
+    SetBus("0000022", 2);
+    ASSERT_TRUE(m_mngr.OnAddNewObjects()); // no box
+    EXPECT_EQ(Instances(), "KA-A2,1;KA-E1,1;KA-E2,2;KA-E3,3;KB-A2,2;KB-E1,4;KB-E2,5;KB-E3,6;"
+                           "KC-A2,3;KC-E1,7;KC-E2,8;KC-E3,9;");
+    EXPECT_TRUE(NBACnetDb::ListMisfits().empty());
+}
+
+// A module that becomes a display module keeps no object for its channels, in the list as in
+// the EDE file; its inputs 1 and 2 and its output keep theirs.
+TEST_F(BACnetList, ADisplayModulesChannelsHaveNoObjectAfterAnAppend)
+{
+    ASSERT_NO_FATAL_FAILURE(AddPair());
+    Exec("UPDATE MelderS SET MelderTyp = 'DISPQ' WHERE MelderSNr = '0000022'");
+    ASSERT_TRUE(m_mngr.OnAddNewObjects());
+    EXPECT_EQ(IoObjects(), "3,1,KA-E1,1,1;3,2,KA-E2,1,2;3,3,KA-E3,1,3;3,4,KB-E1,2,1;3,5,KB-E2,2,2;"
+                           "4,1,KA-A2,1,2;4,2,KB-A2,2,2;");
+    EXPECT_TRUE(NBACnetDb::ListMisfits().empty());
 }
 
 } // namespace

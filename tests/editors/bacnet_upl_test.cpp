@@ -18,11 +18,18 @@ class BACnetTable : public NTest::CZntrDb
              {COleVariant(LONG(nId)), COleVariant(LONG(nType)), COleVariant(LONG(nInst)), pszName,
               COleVariant(LONG(nBus)), COleVariant(LONG(nIoNr))});
     }
-    void AddAlarmRow(long nId, const char* pszBez, bool bAlarm, long nEventEnable)
+    // A row of the module at the bus position (made when there is none; bus 0: a module off
+    // the bus) that carries the instance.
+    void AddAlarmRow(long nId, const char* pszBez, bool bAlarm, long nEventEnable, int nBus = 0,
+                     const char* pszTyp = "E", int nNr = 1, long nInst = 0)
     {
-        Exec("INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,Nr,BACalarmVal,BACeventEnable) "
-             "VALUES (?,'0000001','E',?,1,?,?)",
-             {COleVariant(LONG(nId)), pszBez, COleVariant(LONG(bAlarm ? -1 : 0)), COleVariant(LONG(nEventEnable))});
+        const std::string strSnr = std::to_string(1000 + nBus);
+        if (Rows("SELECT COUNT(*) FROM MelderS WHERE MelderSNr = ?", {strSnr.c_str()}) == "0;")
+            AddModule(nBus + 1, strSnr.c_str(), "Pelzan", nBus);
+        Exec("INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Bez,Nr,BACalarmVal,BACeventEnable,BACobjectID) "
+             "VALUES (?,?,?,?,?,?,?,?)",
+             {COleVariant(LONG(nId)), strSnr.c_str(), pszTyp, pszBez, COleVariant(LONG(nNr)),
+              COleVariant(LONG(bAlarm ? -1 : 0)), COleVariant(LONG(nEventEnable)), COleVariant(LONG(nInst))});
     }
     std::string LogTail() const
     {
@@ -50,8 +57,6 @@ TEST_F(BACnetTable, FiveBytesPerInputAndOutputObjectInListOrder)
         {13, 3, 4095, 1000, 24, "Eingang 4095", "AF FF 23 63 E8"},
         // Event-enable bits above the third are not carried.
         {15, 3, 1, 1, 1, "Eingang neun", "20 01 23 04 01"},
-        // An identifier no row has any more: no alarm value, no event-enable bits.
-        {16, 4, 7, 2, 1, "ohne Zeile", "00 07 44 04 02"},
         // Names compare without regard to case, umlauts too, and without the blanks around them.
         {17, 3, 2, 3, 1, "tür", "30 02 23 04 03"},
         {19, 3, 8, 4, 1, "Rauch\u00A0", "50 08 23 04 04"},
@@ -60,23 +65,22 @@ TEST_F(BACnetTable, FiveBytesPerInputAndOutputObjectInListOrder)
         AddObject(o.nId, o.nType, o.nInst, o.nBus, o.nIoNr, o.pszName);
     AddObject(1, CBACnetMngr::eDevice, 1, 0, 0, "Zentrale");
     AddObject(18, CBACnetMngr::eBinaryValue, 6, 1, 0, "Eingang 300");
-    AddAlarmRow(1, "Eingang 300", true, 7);
-    AddAlarmRow(2, "Ausgang 5", false, 0);
-    AddAlarmRow(3, "Eingang 4095", false, 5);
-    AddAlarmRow(4, "Eingang neun", false, 9);
-    AddAlarmRow(5, "TÜR", true, 1);
+    AddAlarmRow(1, "Eingang 300", true, 7, 513, "E", 3, 300);
+    AddAlarmRow(2, "Ausgang 5", false, 0, 1, "A", 2, 5);
+    AddAlarmRow(3, "Eingang 4095", false, 5, 1000, "E", 24, 4095);
+    AddAlarmRow(4, "Eingang neun", false, 9, 1, "E", 1, 1);
+    AddAlarmRow(5, "TÜR", true, 1, 3, "E", 1, 2);
     AddAlarmRow(6, "Tür", false, 7);
-    AddAlarmRow(7, " RAUCH", true, 2);
+    AddAlarmRow(7, " RAUCH", true, 2, 4, "E", 1, 8);
     FillBuffer(0xEE);
 
     ASSERT_TRUE(m_mngr.OnUplObjectList());
 
-    EXPECT_EQ(m_zntr.GetPendBacnet(), 35u);
-    EXPECT_EQ(Buffer(35), "00 05 44 08 01 AF FF 23 63 E8 F1 2C 23 0E 01 20 01 23 04 01 00 07 44 04 02 30 02 23 04 03 "
-                          "50 08 23 04 04");
+    EXPECT_EQ(m_zntr.GetPendBacnet(), 30u);
+    EXPECT_EQ(Buffer(30), "00 05 44 08 01 AF FF 23 63 E8 F1 2C 23 0E 01 20 01 23 04 01 30 02 23 04 03 50 08 23 04 04");
     EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX - 1], 0) << "the area is cleared";
     EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX], 0xEE);
-    EXPECT_NE(UserLog().find("Tabelle der BACnet Objekte an BACnet-Zentrale gesendet ( Grösse: 35 byte )..."),
+    EXPECT_NE(UserLog().find("Tabelle der BACnet Objekte an BACnet-Zentrale gesendet ( Grösse: 30 byte )..."),
               std::string::npos);
 }
 
@@ -93,6 +97,8 @@ TEST_F(BACnetTable, AnInstanceAbove4095IsRefusedNotWrappedOntoAnother)
 {
     AddObject(12, 3, 17, 1, 1, "Eingang 17");
     AddObject(13, 3, 4113, 1000, 24, "Eingang 4113");
+    AddAlarmRow(1, "Eingang 17", false, 0, 1, "E", 1, 17);
+    AddAlarmRow(2, "Eingang 4113", false, 0, 1000, "E", 24, 4113);
     FillBuffer(0xEE);
     NTest::CMsgBoxAnswerer boxes({IDOK});
 
@@ -107,6 +113,7 @@ TEST_F(BACnetTable, AnInstanceAbove4095IsRefusedNotWrappedOntoAnother)
 
     // Nor does it go while another table waits in the buffer.
     Exec("DELETE FROM BACnet_Objekte WHERE bac_Id = 13");
+    Exec("DELETE FROM MelderEA WHERE MelderEAID = 2");
     m_zntr.SetPendDisplay(1900);
     boxes.Answer({IDOK});
     EXPECT_FALSE(m_mngr.OnUplObjectList());

@@ -206,16 +206,17 @@ TEST_F(MldrExportProject, EdeHasTheLayoutUniqueInstancesAndCodePage1252)
     m_prop.m_bac.m_strDeviceName = "QMT Zentrale";
     m_prop.m_bac.m_strDeviceDescr = "Lüftung; Haus 2";
     m_prop.m_bac.m_nDevInstance = 4711;
-    // A second row with instance 4 of the inputs and one without object are left out.
+    // Both rows that carry instance 4 of the inputs are left out (the unit publishes the
+    // instance for one of them only), and so is a row without object.
     Exec("UPDATE MelderEA SET BACobjectID = 4 WHERE MelderEAID = 13");
     AddRow(14, "0000020", "E", "Ohne Objekt", 4);
     const std::string strPath = InDir("ede.csv");
     int nLeftOut = -1;
     ASSERT_TRUE(WriteEdeFile(strPath.c_str(), nLeftOut));
-    EXPECT_EQ(nLeftOut, 2);
+    EXPECT_EQ(nLeftOut, 3);
 
     const std::vector<std::string> lines = Lines(strPath);
-    ASSERT_EQ(lines.size(), 8u + 1 + 10 + 5 + 5 + 2);
+    ASSERT_EQ(lines.size(), 8u + 1 + 10 + 4 + 5 + 2);
     EXPECT_EQ(lines[0], "# Proposal_Engineering-Data-Exchange - B.I.G. - EDE-Project-Team;;;;;;;;;;;;;;;");
     EXPECT_EQ(lines[1], "PROJEKT_NAME;Klinik Süd;" + m_path + ";;;;;;;;;;;;;");
     EXPECT_EQ(lines[3], "TIMESTAMP_OF_LAST_CHANGE;10.06.24;12:00:00;;;;;;;;;;;;;");
@@ -226,13 +227,12 @@ TEST_F(MldrExportProject, EdeHasTheLayoutUniqueInstancesAndCodePage1252)
     EXPECT_EQ(lines[19], "Anzeige E1;4711;Anzeige E1;3;1;;;;;N;Y;;;;;;");
     EXPECT_EQ(lines[20], "Anzeige E2;4711;Anzeige E2;3;2;;;;;N;Y;;;;;;");
     EXPECT_EQ(lines[21], "Anzeige A1;4711;Anzeige A1;4;3;;;;;Y;Y;;;;;;");
-    EXPECT_EQ(lines[22], "Klappe Süd Auf;4711;Klappe Süd Auf;3;4;Endschalter auf;;;;N;Y;;;;;;");
-    EXPECT_EQ(lines[23], "Klappe Süd Motor;4711;Klappe Süd Motor;4;9;Motor;;;;Y;Y;;;;;;");
-    EXPECT_EQ(lines[24], "SYSTEM_ERROR;4711;SYSTEM_ERROR;5;1;error flag, system not in operation !;;;;N;Y;;;;");
-    EXPECT_EQ(lines[28], "MAINTENANCE flag;4711;MAINTENANCE flag;5;5;internal flag, maintenance of the flaps "
+    EXPECT_EQ(lines[22], "Klappe Süd Motor;4711;Klappe Süd Motor;4;9;Motor;;;;Y;Y;;;;;;");
+    EXPECT_EQ(lines[23], "SYSTEM_ERROR;4711;SYSTEM_ERROR;5;1;error flag, system not in operation !;;;;N;Y;;;;");
+    EXPECT_EQ(lines[27], "MAINTENANCE flag;4711;MAINTENANCE flag;5;5;internal flag, maintenance of the flaps "
                          "running;;;;N;Y;;;;");
-    EXPECT_EQ(lines[29], "Merker A;4711;Merker A;5;6;general purpose flag_7;;;;Y;Y;;;;;;");
-    EXPECT_EQ(lines[30], "Merker B;4711;Merker B;5;7;general purpose flag_2;;;;Y;Y;;;;;;");
+    EXPECT_EQ(lines[28], "Merker A;4711;Merker A;5;6;general purpose flag_7;;;;Y;Y;;;;;;");
+    EXPECT_EQ(lines[29], "Merker B;4711;Merker B;5;7;general purpose flag_2;;;;Y;Y;;;;;;");
     EXPECT_NE(FileBytes(strPath).find("AUTHOR_OF_LAST_CHANGE;M\xDCLLER;"), std::string::npos) << "code page 1252";
 
     // Fields per line kind, separated by ";" outside double quotes: 16 on the head lines, 17 on
@@ -251,7 +251,7 @@ TEST_F(MldrExportProject, EdeHasTheLayoutUniqueInstancesAndCodePage1252)
     }
     std::vector<std::size_t> expected = {16, 16, 16, 16, 16, 16, 17, 16, 17};
     expected.insert(expected.end(), 10, 15);
-    expected.insert(expected.end(), 5, 17);
+    expected.insert(expected.end(), 4, 17);
     expected.insert(expected.end(), 5, 15);
     expected.insert(expected.end(), 2, 17);
     EXPECT_EQ(counts, expected);

@@ -373,11 +373,13 @@ TEST(ZntrLife, ManagerMakesAndDeletesTheBACnetObjectManager)
         void OnReassignObjects() override
         {
         }
-        void OnAddNewObjects() override
+        CString OnAddNewObjects() override
         {
+            return CString();
         }
-        void OnUplObjectList() override
+        bool OnUplObjectList() override
         {
+            return false;
         }
         void OnMldrUplEAKennung(CWnd*) override
         {

@@ -668,14 +668,16 @@ class CFakeBuilders : public IZntrEditors
     {
         m_calls += "reassign ";
     }
-    void OnAddNewObjects() override
+    CString OnAddNewObjects() override
     {
         m_calls += "append ";
+        return CString();
     }
-    void OnUplObjectList() override
+    bool OnUplObjectList() override
     {
         m_calls += "bacnet ";
         Table(IZntrEdit::eTableBacnet);
+        return true;
     }
     void OnMldrUplEAKennung(CWnd*) override
     {

@@ -1,0 +1,160 @@
+// Whether the BACnet object list publishes each instance for the point its row carries.
+#include "editors/bacnet_db.h"
+#include "editors/bacnet_mngr.h"
+#include "project/io_rename.h"
+#include "project/mldr_snr.h"
+
+using namespace NBACnetDb;
+
+namespace NBACnetDb
+{
+
+const char c_szRebuildAdvice[] =
+    "Bitte legen Sie die BACnet-Objektliste neu an: im Fenster \"BACnet Objekte\" mit \"Instanzen 1:1 "
+    "zuordnen\" (alle Instanzen neu) oder mit der Inbetriebnahme ohne \"Instanzen 1:1 zuordnen\" (die "
+    "Instanzen bleiben, neue Ein-/Ausgänge bekommen die nächsten).";
+
+CString LinesShown(const std::vector<CString>& lines, std::size_t nShown, const char* pszMore)
+{
+    CString text;
+    for (std::size_t n = 0; n < lines.size() && n < nShown; ++n)
+        text += lines[n] + "\n";
+    if (lines.size() > nShown)
+    {
+        CString more;
+        more.Format("(und %zu weitere%s\n", lines.size() - nShown, pszMore);
+        text += more;
+    }
+    return text;
+}
+
+bool IsDisplayChannel(const CString& strModTyp, char cKind, long nNr)
+{
+    return cKind == 'E' && strModTyp == "DISPQ" && nNr > 2;
+}
+
+bool HasObject(const TIoRow& row, char cKind)
+{
+    return !IsDisplayChannel(row.strModTyp, cKind, row.nNr);
+}
+
+int ObjectType(char cKind)
+{
+    return cKind == 'E' ? CBACnetMngr::eBinaryInput : CBACnetMngr::eBinaryOutput;
+}
+
+char RowKind(int nType)
+{
+    return nType == CBACnetMngr::eBinaryInput ? 'E' : 'A';
+}
+
+CString RowText(const TIoRow& row, char cKind)
+{
+    CString text;
+    text.Format("%s %02d \"%s\" von Melder D%s auf Bus %d", cKind == 'E' ? "Eingang" : "Ausgang", row.nNr,
+                row.strBez.GetString(), NMldr::SnrShown(row.strModSnr).GetString(), row.nBus);
+    return text;
+}
+
+std::vector<TListed> ReadList()
+{
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot,
+            "SELECT bac_Id,bac_Type,bac_Inst,bac_BusNr,bac_IONr,bac_Name FROM BACnet_Objekte ORDER BY bac_Id");
+    std::vector<TListed> list;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        list.push_back({rs.GetFieldValue(0).ToLong(), static_cast<int>(rs.GetFieldValue(1).ToLong()),
+                        rs.GetFieldValue(2).ToLong(), static_cast<int>(rs.GetFieldValue(3).ToLong()),
+                        static_cast<int>(rs.GetFieldValue(4).ToLong()), rs.GetFieldValue(5).ToText()});
+    return list;
+}
+
+bool IsIoObject(const TListed& obj)
+{
+    return obj.nType == CBACnetMngr::eBinaryInput || obj.nType == CBACnetMngr::eBinaryOutput;
+}
+
+TRowsByInstance ReadRowsByInstance()
+{
+    TRowsByInstance rows;
+    for (char cKind : {'E', 'A'})
+        for (const TIoRow& row : ReadIoRows(cKind))
+            if (HasObject(row, cKind))
+                rows[{ObjectType(cKind), row.nInst}].push_back(row);
+    return rows;
+}
+
+} // namespace NBACnetDb
+
+namespace
+{
+
+CString ObjectText(int nType, long nInst)
+{
+    CString text;
+    text.Format("%s_%ld", nType == CBACnetMngr::eBinaryInput ? "BI" : "BO", nInst);
+    return text;
+}
+
+} // namespace
+
+std::vector<CString> NBACnetDb::ListMisfits()
+{
+    const TRowsByInstance rows = ReadRowsByInstance();
+    std::map<std::pair<int, long>, int> listed;
+    std::vector<CString> misfits;
+    CString text;
+    for (const TListed& obj : ReadList())
+    {
+        if (!IsIoObject(obj))
+            continue;
+        const std::pair<int, long> key{obj.nType, obj.nInst};
+        const char cKind = RowKind(obj.nType);
+        const CString strObject = ObjectText(obj.nType, obj.nInst);
+        if (++listed[key] == 2)
+        {
+            text.Format("%s steht mehrmals in der Objektliste.", strObject.GetString());
+            misfits.push_back(text);
+        }
+        const auto it = obj.nInst == 0 ? rows.end() : rows.find(key);
+        if (listed[key] > 1 || (it != rows.end() && it->second.size() > 1))
+            continue; // said once, or below with the rows that carry it
+        if (it == rows.end())
+        {
+            text.Format("%s \"%s\": kein %s eines Melders auf dem Bus trägt diese Instanz.", strObject.GetString(),
+                        obj.strName.GetString(), cKind == 'E' ? "Eingang" : "Ausgang");
+            misfits.push_back(text);
+            continue;
+        }
+        // The name finds the row as every lookup of an identifier does.
+        const TIoRow& row = it->second.front();
+        if (NMldr::IoNameKey(row.strBez) != NMldr::IoNameKey(obj.strName) || row.nBus != obj.nBus ||
+            row.nNr != obj.nIoNr)
+        {
+            text.Format("%s \"%s\" steht für Bus %d, Nr. %02d; die Instanz trägt %s.", strObject.GetString(),
+                        obj.strName.GetString(), obj.nBus, obj.nIoNr, RowText(row, cKind).GetString());
+            misfits.push_back(text);
+        }
+    }
+    for (const auto& [key, carriers] : rows)
+    {
+        const char cKind = RowKind(key.first);
+        if (key.second == 0)
+        {
+            for (const TIoRow& row : carriers)
+                misfits.push_back(RowText(row, cKind) + " hat noch keine BACnet-Instanz.");
+            continue;
+        }
+        const CString strObject = ObjectText(key.first, key.second);
+        if (carriers.size() > 1)
+        {
+            text = strObject + " tragen mehrere Ein-/Ausgänge:";
+            for (const TIoRow& row : carriers)
+                text += (&row == &carriers.front() ? " " : ", ") + RowText(row, cKind);
+            misfits.push_back(text + ".");
+        }
+        else if (listed.find(key) == listed.end())
+            misfits.push_back(RowText(carriers.front(), cKind) + " mit " + strObject + " fehlt in der Objektliste.");
+    }
+    return misfits;
+}
