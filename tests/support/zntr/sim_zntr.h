@@ -75,6 +75,11 @@ class CSimZntr
     {
         m_modules[nBus] = {nSerial, std::move(type), inputs, outputs};
     }
+    // The bus position is empty.
+    void RemoveModule(int nBus)
+    {
+        m_modules.erase(nBus);
+    }
     void SetModuleIo(int nBus, std::uint32_t inputs, std::uint32_t outputs)
     {
         m_modules[nBus].inputs = inputs;
