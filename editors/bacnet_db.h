@@ -113,6 +113,22 @@ std::vector<TListed> ReadList();
 // A BI or BO.
 bool IsIoObject(const TListed& obj);
 
+// The BVs of the system flags are instances 1 to 5; the markers' follow them.
+constexpr int c_nSystemFlags = 5;
+// A marker as a BV: the marker at place nPos (from 1) of the markers by record id is BV
+// 5 + nPos at bus position nPos, named after it, as the rebuild, the refresh and the EDE file
+// have it.
+struct TMarkerValue
+{
+    int nPos = 0;
+    CString strName;
+    long nNr = 0; // the marker's number
+};
+// Every marker by record id.
+std::vector<TMarkerValue> ReadMarkerValues();
+// Its object: instance, name, "general purpose flag %d" with its place, bus position.
+TObject MarkerObject(const TMarkerValue& marker);
+
 // The rows of the modules on the bus that have an object, by object type and instance: each
 // instance once in a list that fits.
 using TRowsByInstance = std::map<std::pair<int, long>, std::vector<TIoRow>>;

@@ -84,6 +84,24 @@ TRowsByInstance ReadRowsByInstance()
     return rows;
 }
 
+std::vector<TMarkerValue> ReadMarkerValues()
+{
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT Bez,nr FROM MelderEA WHERE Typ = ? ORDER BY MelderEAID", CDaoParams{"M"});
+    std::vector<TMarkerValue> markers;
+    for (int nPos = 1; !rs.IsEOF(); rs.MoveNext(), ++nPos)
+        markers.push_back({nPos, rs.GetFieldValue(0).ToText(), rs.GetFieldValue(1).ToLong()});
+    return markers;
+}
+
+TObject MarkerObject(const TMarkerValue& marker)
+{
+    TObject obj{CBACnetMngr::eBinaryValue, c_nSystemFlags + marker.nPos, marker.strName, "", marker.nPos, 0,
+                CBACnetMngr::eIoValue};
+    obj.strDescr.Format("general purpose flag %d", marker.nPos);
+    return obj;
+}
+
 } // namespace NBACnetDb
 
 namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -173,19 +174,12 @@ void AddValues(CObjectWriter& writer)
         {"CLEAR_ALL_EXTERNAL_Flags", "used to clear all overriden flags"},
         {"MAINTENANCE flag", "internal flag, maintenance of the flaps running"},
     };
+    static_assert(std::size(s_flags) == c_nSystemFlags);
     long nInst = 0;
     for (const auto& flag : s_flags)
         writer.Add({CBACnetMngr::eBinaryValue, ++nInst, flag[0], flag[1], 0, 0, CBACnetMngr::eIoValue, 0, 0});
-    CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT MelderEAID,Bez,nr FROM MelderEA WHERE Typ = ? ORDER BY MelderEAId",
-            CDaoParams{"M"});
-    for (int k = 1; !rs.IsEOF(); rs.MoveNext(), ++k)
-    {
-        CString strDescr;
-        strDescr.Format("general purpose flag %d", k);
-        writer.Add({CBACnetMngr::eBinaryValue, ++nInst, rs.GetFieldValue(1).ToText(), strDescr, k, 0,
-                    CBACnetMngr::eIoValue, 0, 0});
-    }
+    for (const TMarkerValue& marker : ReadMarkerValues())
+        writer.Add(MarkerObject(marker));
     writer.Flush();
 }
 

@@ -75,10 +75,12 @@ class CBACnetMngr : public NMr::CMngr
     // display channels of a display module get no object. Without any BI or BO in the list,
     // the full rebuild. Refused as the rebuild is.
     BOOL OnAddNewObjects(CString* pstrGiven = nullptr);
-    // Brings the names in step with the settings and the markers and adds BVs for new markers;
-    // each BI and BO follows the row that carries its instance (name, bus position, number).
-    // Instances and descriptions stay.
-    void OnRefreshObjects();
+    // Brings the names in step with the settings and the markers: one BV per marker, BV 5 + k
+    // for the k-th by record id, as the rebuild and the EDE file have them (new markers get
+    // theirs, those of deleted ones go); each BI and BO follows the row that carries its
+    // instance (name, bus position, number). The instances and descriptions of the BIs and BOs
+    // stay. Needs no manager.
+    static void OnRefreshObjects();
     // Corrects the bus position of each BI and BO from the module of its identifier.
     void OnRefreshBusPos();
     // Packs the BI and BO objects into the central-unit manager's transfer buffer, 5 bytes each

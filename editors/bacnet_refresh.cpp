@@ -16,68 +16,41 @@ using namespace NBACnetDb;
 namespace
 {
 
-void Rename(const TListed& obj, const CString& strName)
+// The marker BVs as the rebuild makes them (NBACnetDb::MarkerObject), each marker once: the BV
+// at a marker's place takes its name and instance, a marker without one gets a BV after the
+// last object, and the BVs of places no marker has any more (a marker deleted) go. The other
+// fields of a BV stay.
+void RefreshMarkers(const std::vector<TListed>& list)
 {
-    if (obj.strName != strName)
-        Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ? WHERE bac_Id = ?", CDaoParams{strName, Long(obj.nId)});
-}
-
-// The marker BVs: new markers get a BV after the last object; each BV is named after the marker
-// whose number its bus position holds.
-void RefreshMarkers(std::vector<TListed>& list)
-{
-    long nHighestBv = 0;
-    int nMarkerBvs = 0;
-    for (const TListed& obj : list)
-        if (obj.nType == CBACnetMngr::eBinaryValue)
-        {
-            nHighestBv = std::max(nHighestBv, obj.nInst);
-            nMarkerBvs += obj.nBus != 0 ? 1 : 0;
-        }
-    struct TMarker
-    {
-        CString strName;
-        int nNr;
-    };
-    std::vector<TMarker> markers;
-    CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT Bez,nr FROM MelderEA WHERE Typ = ? ORDER BY nr, MelderEAID", CDaoParams{"M"});
-    for (; !rs.IsEOF(); rs.MoveNext())
-        markers.push_back({rs.GetFieldValue(0).ToText(), static_cast<int>(rs.GetFieldValue(1).ToLong())});
-    rs.Close();
-
-    const auto nNumbered = std::count_if(markers.begin(), markers.end(), [](const TMarker& m) { return m.nNr != 0; });
     // An empty list is not extended: the rebuild makes its objects.
-    if (!list.empty() && nNumbered > nMarkerBvs)
+    if (list.empty())
+        return;
+    std::map<int, const TListed*> byPos;
+    std::vector<long> gone;
+    for (const TListed& obj : list)
+        if (obj.nType == CBACnetMngr::eBinaryValue && obj.nBus != 0 && !byPos.emplace(obj.nBus, &obj).second)
+            gone.push_back(obj.nId);
+    CObjectWriter writer(static_cast<int>(list.back().nId) + 1);
+    for (const TMarkerValue& marker : ReadMarkerValues())
     {
-        CObjectWriter writer(static_cast<int>(list.back().nId) + 1);
-        int n = nMarkerBvs;
-        for (const TMarker& marker : markers)
+        const TObject value = MarkerObject(marker);
+        const auto it = byPos.find(marker.nPos);
+        if (it == byPos.end())
         {
-            if (marker.nNr <= n)
-                continue;
-            ++n;
-            TObject obj{CBACnetMngr::eBinaryValue, ++nHighestBv, marker.strName, "", n, 0, CBACnetMngr::eIoValue};
-            obj.strDescr.Format("general purpose flag %d", n);
-            writer.Add(obj);
-            list.push_back({list.back().nId + 1, obj.nType, obj.nInst, n, 0, obj.strName});
-        }
-        writer.Flush();
-    }
-    // The first BV of each bus position. The system flags have none, and a marker without a
-    // number names none of them.
-    std::map<int, TListed*> firstBv;
-    for (TListed& obj : list)
-        if (obj.nType == CBACnetMngr::eBinaryValue && obj.nBus != 0)
-            firstBv.emplace(obj.nBus, &obj);
-    for (const TMarker& marker : markers)
-    {
-        const auto it = firstBv.find(marker.nNr);
-        if (it == firstBv.end())
+            writer.Add(value);
             continue;
-        Rename(*it->second, marker.strName);
-        it->second->strName = marker.strName;
+        }
+        const TListed& obj = *it->second;
+        if (obj.strName != value.strName || obj.nInst != value.nInst)
+            Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ?, bac_Inst = ? WHERE bac_Id = ?",
+                          CDaoParams{value.strName, Long(value.nInst), Long(obj.nId)});
+        byPos.erase(it);
     }
+    writer.Flush();
+    for (const auto& entry : byPos)
+        gone.push_back(entry.second->nId);
+    for (long nId : gone)
+        Db()->Execute("DELETE FROM BACnet_Objekte WHERE bac_Id = ?", CDaoParams{Long(nId)});
 }
 
 // Each BI and BO follows the row that carries its instance: its name, bus position and number
@@ -106,7 +79,7 @@ void RefreshIoObjects(const std::vector<TListed>& list)
 void CBACnetMngr::OnRefreshObjects()
 {
     CDbTrans trans(g_pDbManager);
-    std::vector<TListed> list = ReadList();
+    const std::vector<TListed> list = ReadList();
     const CPropCard& prop = GetLivePropCard();
     Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ?, bac_Description = ? WHERE bac_Type = ?",
                   CDaoParams{prop.m_bac.m_strDeviceName, prop.m_bac.m_strDeviceDescr, Long(eDevice)});

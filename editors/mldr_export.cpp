@@ -331,13 +331,13 @@ void BuildEde(NZntrArea::CListing& file, int& nLeftOut)
     for (const char* pszValue : c_systemValues)
         file.Record(EdeFixed(pszValue, nDevice));
 
-    long nInstance = c_nFirstMarkerInstance;
-    rs.Open(dbOpenSnapshot, c_szMarkersSql);
-    for (; !rs.IsEOF(); rs.MoveNext(), ++nInstance)
+    // The markers' BVs as the object list has them.
+    for (const NBACnetDb::TMarkerValue& marker : NBACnetDb::ReadMarkerValues())
     {
         CString strDescr;
-        strDescr.Format("general purpose flag_%ld", Long(rs, eMrkNr));
-        file.Record(EdeObject(Text(rs, eMrkBez), nDevice, c_nBinaryValue, nInstance, strDescr, ";;;;Y;Y;;;;;;"));
+        strDescr.Format("general purpose flag_%ld", marker.nNr);
+        file.Record(EdeObject(marker.strName, nDevice, c_nBinaryValue, NBACnetDb::MarkerObject(marker).nInst, strDescr,
+                              ";;;;Y;Y;;;;;;"));
     }
 }
 

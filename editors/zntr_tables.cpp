@@ -1,6 +1,7 @@
 // The identifier and description tables: one record per row of "MelderEA".
 #include "editors/zntr_tables.h"
 
+#include "editors/bacnet_mngr.h"
 #include "editors/zntr_area.h"
 #include "framework/dbmanager.h"
 #include "platform/base/msgbox.h"
@@ -138,6 +139,10 @@ bool BuildRowTable(IZntrEdit& zntr, const TRowTable& kind, CListing& listing)
     if (!CanTakeTable(zntr, kind.eTable, kind.pszWhat))
         return false;
     const bool bDescr = kind.eTable == IZntrEdit::eTableDescr;
+    // The objects' names first follow the rows that carry them: a row renamed since the list
+    // was last brought in step finds its own object.
+    if (bDescr)
+        CBACnetMngr::OnRefreshObjects();
     listing.Clear();
     CDaoRecordset rs(g_pDbManager->GetDatabase());
     rs.Open(dbOpenSnapshot, c_szRowsSql);

@@ -320,7 +320,9 @@ TEST_F(BACnetList, RefreshFollowsNamesMarkersAndSettings)
               "24,9,Merker 4,general purpose flag 4,4,3;"
               "25,10,Merker 5,general purpose flag 5,5,3;"
               "26,11,Merker 6,general purpose flag 6,6,3;"
-              "27,12,Merker 7,general purpose flag 7,7,3;");
+              "27,12,Merker 7,general purpose flag 7,7,3;"
+              "28,13,ohne Nummer,general purpose flag 8,8,3;")
+        << "one BV per marker by record id, as the rebuild and the EDE file have them";
 }
 
 TEST_F(BACnetList, RefreshLeavesAnEmptyListEmpty)

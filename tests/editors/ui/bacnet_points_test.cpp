@@ -10,6 +10,7 @@
 #include "editors/bacnet_mngr.h"
 #include "editors/mldr_export.h"
 #include "editors/mldr_import.h"
+#include "editors/mrkr_mngr.h"
 #include "editors/ui/bacnet_dlg.h"
 #include "editors/zntr_editors.h"
 #include "link/ui/inbt_dlg.h"
@@ -19,6 +20,7 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_input.h"
 
 #include <QFile>
 #include <QProcess>
@@ -292,6 +294,22 @@ class BACnetPoints : public NTest::InbtUpload
                         static_cast<int>(((b(r + 3) & 0x03) << 8) | b(r + 4)), static_cast<int>(b(r + 3) >> 2)));
         return Sorted(points);
     }
+    // The objects whose alarm bit the BACnet table the unit took last sets: "BI_4 ".
+    std::string AlarmsSent()
+    {
+        std::string block;
+        for (std::size_t i = 0; i < m_sim.Blocks().size(); ++i)
+            if (m_sim.BlockKinds()[i] == "bacnet")
+                block = m_sim.Blocks()[i];
+        const auto b = [&](std::size_t n) { return static_cast<unsigned>(static_cast<unsigned char>(block[n])); };
+        std::string text;
+        for (std::size_t r = 0; block.size() >= 2 && r + 5 <= block.size() - 2; r += 5)
+            if ((b(r) & 0x10) != 0)
+                text +=
+                    ObjectText(static_cast<int>(b(r + 2) & 0x1F), static_cast<long>(((b(r) & 0x0F) << 8) | b(r + 1))) +
+                    " ";
+        return text;
+    }
     // The BACnet table the unit took last.
     TPoints LastTable()
     {
@@ -301,10 +319,45 @@ class BACnetPoints : public NTest::InbtUpload
                 last = m_sim.Blocks()[i];
         return last == "none" ? TPoints{"no table"} : TablePoints(last);
     }
-    std::size_t BacnetTables() const
+    std::size_t Blocks(const char* pszKind) const
     {
         return static_cast<std::size_t>(
-            std::count(m_sim.BlockKinds().begin(), m_sim.BlockKinds().end(), std::string("bacnet")));
+            std::count(m_sim.BlockKinds().begin(), m_sim.BlockKinds().end(), std::string(pszKind)));
+    }
+    std::size_t BacnetTables() const
+    {
+        return Blocks("bacnet");
+    }
+    // The description table the unit took last, as "identifier:description;" for each row of
+    // "MelderEA" in record order.
+    std::string DescriptionsSent()
+    {
+        std::string block;
+        for (std::size_t i = 0; i < m_sim.Blocks().size(); ++i)
+            if (m_sim.BlockKinds()[i] == "description")
+                block = m_sim.Blocks()[i];
+        CDaoRecordset rs(g_pDbManager->GetDatabase());
+        rs.Open(dbOpenSnapshot, "SELECT Bez FROM MelderEA ORDER BY MelderEAID");
+        std::string text;
+        for (std::size_t n = 0; !rs.IsEOF() && n < block.size(); rs.MoveNext())
+        {
+            const std::size_t nLen = static_cast<unsigned char>(block[n]);
+            text += rs.GetFieldValue(0).ToText().Str() + ":" + NPlat::Cp1252ToUtf8(block.substr(n + 1, nLen)) + ";";
+            n += 1 + nLen + 3;
+        }
+        return text;
+    }
+    // The markers' BVs in the object list dialog's grid: "BV_7 Merker B".
+    static TPoints GridValues(const CGrid& grid)
+    {
+        TPoints values;
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+        {
+            const std::string strObject = grid.GetCellTextById(r, CBACnetMngr::eColObject).Str();
+            if (strObject.rfind("BV_", 0) == 0 && std::stol(strObject.substr(3)) > 5)
+                values.push_back(strObject + " " + grid.GetCellTextById(r, CBACnetMngr::eColName).Str());
+        }
+        return Sorted(values);
     }
     // The BI and BO rows of the object list dialog's grid.
     TPoints GridPoints(const CGrid& grid)
@@ -320,8 +373,15 @@ class BACnetPoints : public NTest::InbtUpload
         }
         return Sorted(points);
     }
-    // The EDE file's inputs and outputs as Python's csv module reads them.
-    TPoints EdePoints()
+    // The EDE file's inputs, outputs and binary values as Python's csv module reads them: type,
+    // instance and object name.
+    struct TEdeObject
+    {
+        int nType;
+        long nInst;
+        std::string strName;
+    };
+    std::vector<TEdeObject> EdeObjects()
     {
         const QString python = QStandardPaths::findExecutable("python3");
         EXPECT_FALSE(python.isEmpty()) << "python3 reads the EDE file";
@@ -335,25 +395,44 @@ class BACnetPoints : public NTest::InbtUpload
                                "rows=csv.reader(open(sys.argv[1],encoding='cp1252',newline=''),delimiter=';')\n"
                                "out=open(sys.argv[2],'w',encoding='utf-8',newline='')\n"
                                "for r in rows:\n"
-                               "  if len(r)>5 and r[3] in ('3','4'): out.write(r[3]+'|'+r[4]+'|'+r[2]+'\\n')\n",
+                               "  if len(r)>5 and r[3] in ('3','4','5'): out.write(r[3]+'|'+r[4]+'|'+r[2]+'\\n')\n",
                                QString::fromStdString(strPath), QString::fromStdString(strOut)});
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        TPoints points;
+        std::vector<TEdeObject> objects;
         const std::string text = FileBytes(strOut);
         for (std::size_t n = 0, e; (e = text.find('\n', n)) != std::string::npos; n = e + 1)
         {
             const std::string line = text.substr(n, e - n);
             const std::size_t a = line.find('|');
             const std::size_t b = line.find('|', a + 1);
-            points.push_back(
-                PointNamed(std::stoi(line.substr(0, a)), std::stol(line.substr(a + 1, b - a - 1)), line.substr(b + 1)));
+            objects.push_back(
+                {std::stoi(line.substr(0, a)), std::stol(line.substr(a + 1, b - a - 1)), line.substr(b + 1)});
         }
+        return objects;
+    }
+    // Its inputs and outputs.
+    TPoints EdePoints()
+    {
+        TPoints points;
+        for (const TEdeObject& obj : EdeObjects())
+            if (obj.nType != CBACnetMngr::eBinaryValue)
+                points.push_back(PointNamed(obj.nType, obj.nInst, obj.strName));
         return Sorted(points);
     }
+    // Its markers' BVs.
+    TPoints EdeValues()
+    {
+        TPoints values;
+        for (const TEdeObject& obj : EdeObjects())
+            if (obj.nType == CBACnetMngr::eBinaryValue && obj.nInst > 5)
+                values.push_back("BV_" + std::to_string(obj.nInst) + " " + obj.strName);
+        return Sorted(values);
+    }
     // The object list dialog opened: what it shows, then "Objektliste an Zentrale senden" (or,
-    // with b1to1, first "Instanzen 1:1 zuordnen"); the boxes it showed.
-    std::string OpenListAndSend(TPoints& shown, bool b1to1 = false)
+    // with b1to1, first "Instanzen 1:1 zuordnen"); the boxes it showed. *pValues gets the
+    // markers' BVs shown.
+    std::string OpenListAndSend(TPoints& shown, bool b1to1 = false, TPoints* pValues = nullptr)
     {
         NTest::CMsgBoxAnswerer boxes;
         boxes.AnswerAlways(IDYES);
@@ -362,6 +441,8 @@ class BACnetPoints : public NTest::InbtUpload
             if (b1to1)
                 NTest::ClickButton(w, CBACnetDlg::IDC_ASSIGN);
             shown = GridPoints(dlg.m_grid);
+            if (pValues)
+                *pValues = GridValues(dlg.m_grid);
             NTest::ClickButton(w, CBACnetDlg::IDC_SEND);
             NTest::ClickButton(w, IDCANCEL);
         });
@@ -561,5 +642,119 @@ const SPointCase c_pointCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Changes, BACnetPointsAfter, ::testing::ValuesIn(c_pointCases),
                          [](const ::testing::TestParamInfo<SPointCase>& info) { return info.param.pszWhat; });
+
+// The markers as BVs, BV 5 + k for the k-th marker by record id, in the list the dialog shows
+// and in the EDE file alike, each once: built by commissioning, after a marker is deleted
+// through the marker editor's store (before the numbers are made dense), after they are made
+// dense as sending the links does, with a marker added, and after commissioning again.
+TEST_F(BACnetPoints, MarkerValuesFollowTheMarkers)
+{
+    CMrkrMngr markers;
+    const auto make = [&markers](const char* pszName) {
+        CMrkrCard card;
+        card.m_strName = pszName;
+        int nId = 0;
+        EXPECT_TRUE(markers.OnMakeCard(&card, &nId));
+        markers.OnCloseCard();
+        return nId;
+    };
+    make("Merker A");
+    const int nB = make("Merker B");
+    make("Merker C");
+    const auto agree = [this](const char* pszWhat, const std::string& values) {
+        SCOPED_TRACE(pszWhat);
+        TPoints shown;
+        TPoints shownValues;
+        EXPECT_EQ(OpenListAndSend(shown, false, &shownValues), "");
+        EXPECT_EQ(Joined(shownValues), values);
+        EXPECT_EQ(Joined(EdeValues()), values);
+        EXPECT_EQ(Joined(shown), Joined(Reference()));
+    };
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    agree("built", "BV_6 Merker A\nBV_7 Merker B\nBV_8 Merker C\n");
+
+    ASSERT_TRUE(markers.OnTakeCard(nB));
+    ASSERT_TRUE(markers.OnDeleteCard());
+    markers.OnCloseCard();
+    agree("B deleted", "BV_6 Merker A\nBV_7 Merker C\n");
+
+    CMrkrMngr::RenumberMarkers();
+    agree("renumbered", "BV_6 Merker A\nBV_7 Merker C\n");
+
+    make("Merker D");
+    agree("D added", "BV_6 Merker A\nBV_7 Merker C\nBV_8 Merker D\n");
+
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    agree("commissioned", "BV_6 Merker A\nBV_7 Merker C\nBV_8 Merker D\n");
+}
+
+// The description table the module editor sends after an input was renamed in its store, before
+// the object list was opened again: each row gets the description of its own object.
+TEST_F(BACnetPoints, DescriptionTableAfterARenameInTheModuleEditor)
+{
+    Store(m_nKA, [](NMldr::CCard& card) {
+        for (NMldr::CCard::CIo& io : card.m_arrIo)
+            if (io.m_strBez == "KA.E1")
+                io.m_strBez = "Zuluft Nord";
+    });
+    const std::size_t nTables = Blocks("description");
+    m_editors.OnMldrUplDescription(nullptr);
+    ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest() && Blocks("description") > nTables; }, 600))
+        << m_sim.TranscriptText();
+    EXPECT_EQ(DescriptionsSent(), Rows("SELECT Bez || ':' || BACobjectDesc FROM MelderEA ORDER BY MelderEAID"));
+    EXPECT_THAT(DescriptionsSent(), HasSubstr("Zuluft Nord:digital input QMB/Tirl 0000101-E1;"));
+}
+
+// The object list at 1280 x 800 after the bus positions were swapped, sorted by "Object name"
+// descending with two clicks on its heading: the alarm value chosen for KB.E1 and the
+// description typed for KA.E2 reach their own rows, and the table sent sets the alarm bit of
+// KB.E1's instance alone.
+TEST_F(BACnetPoints, SortedListAt1280x800EditsReachTheirOwnRows)
+{
+    ASSERT_NO_FATAL_FAILURE(SwapThroughTheEditor());
+    ASSERT_EQ(Rows("SELECT COUNT(*) FROM MelderEA WHERE BACalarmVal <> 0"), "0;");
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDYES);
+    CBACnetDlg dlg;
+    QString strPicture;
+    std::vector<std::string> names;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        w->resize(1280, 800);
+        NTest::PumpFor(0);
+        CGrid& grid = dlg.m_grid;
+        int nNameCol = 0;
+        int nAlarmCol = 0;
+        int nDescrCol = 0;
+        ASSERT_TRUE(grid.GetColumns().FindById(CBACnetMngr::eColName, nNameCol));
+        ASSERT_TRUE(grid.GetColumns().FindById(CBACnetMngr::eColAlarm, nAlarmCol));
+        ASSERT_TRUE(grid.GetColumns().FindById(CBACnetMngr::eColDescr, nDescrCol));
+        for (int i = 0; i < 2; ++i)
+            NTest::ClickCell(grid, 0, nNameCol);
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+            names.push_back(grid.GetCellTextById(r, CBACnetMngr::eColName).Str());
+        const int nKB = NTest::FindRow(grid, CBACnetMngr::eColName, "KB.E1");
+        ASSERT_GT(nKB, 0);
+        NTest::ChooseInCell(grid, nKB, nAlarmCol, "t");
+        EXPECT_EQ(grid.GetCellTextById(nKB, CBACnetMngr::eColAlarm), "TRUE");
+        const int nKA = NTest::FindRow(grid, CBACnetMngr::eColName, "KA.E2");
+        ASSERT_GT(nKA, 0);
+        NTest::TypeIntoCell(grid, nKA, nDescrCol, "Klappe Nord offen");
+        grid.EnsureCellVisible(nKB, nNameCol);
+        strPicture = NTest::SavePicture(w, "bacnet_sorted_1280x800");
+        NTest::ClickButton(w, CBACnetDlg::IDC_SEND);
+        NTest::ClickButton(w, IDCANCEL);
+    });
+    ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest() && BacnetTables() > 1; }, 600)) << m_sim.TranscriptText();
+    EXPECT_FALSE(strPicture.isEmpty());
+    // Descending by name: KB.E1 (BI_4) stands above KA.E1 (BI_1), which it follows in the list.
+    const auto at = [&names](const char* pszName) { return std::find(names.begin(), names.end(), pszName); };
+    EXPECT_LT(at("KB.E1"), at("KA.E1"));
+    EXPECT_LT(at("KA.E2"), at("KA.E1"));
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE BACalarmVal <> 0 ORDER BY Bez"), "KB.E1;");
+    EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE BACobjectDesc = 'Klappe Nord offen'"), "KA.E2;");
+    EXPECT_EQ(AlarmsSent(), "BI_4 ");
+    EXPECT_EQ(Joined(LastTable()), Joined(Reference()));
+    EXPECT_EQ(boxes.Count(), 0);
+}
 
 } // namespace
