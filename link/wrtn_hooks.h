@@ -290,7 +290,12 @@ class IZntrWrtn
     {
         return 0;
     }
-    // Queues "simulation %d", "manual %d", "loglevel %d", "pause %d"; 1 when queued.
+
+  protected:
+    // The unit's modes go only through its owner (IZntrOwed), which knows what the unit must hold.
+    friend class CZntrOwed;
+    // Queues "simulation %d", "manual %d", "loglevel %d", "pause %d", "external clear"; 1 when
+    // queued.
     virtual int SendSimulation(int /*nValue*/)
     {
         return 0;
@@ -307,16 +312,18 @@ class IZntrWrtn
     {
         return 0;
     }
+    virtual int SendExternalClear()
+    {
+        return 0;
+    }
+
+  public:
     // What the owner cannot set in the unit, for the user (a box, the user log).
     virtual void TellUser(const CString& /*strText*/)
     {
     }
-    // Queues "external %d %d", "external clear", "logout"; 1 when queued.
+    // Queues "external %d %d", "logout"; 1 when queued.
     virtual int SendExternal(int /*nBus*/, int /*nValue*/)
-    {
-        return 0;
-    }
-    virtual int SendExternalClear()
     {
         return 0;
     }

@@ -30,13 +30,8 @@ class CZntrWrtn : public IZntrWrtn
     int GetModuleIoResult(int nRequest, int nBus, DWORD& nInputs, DWORD& nOutputs) const override;
     int ClearMaintenance() override;
     int SetInput(int nBus, int nInput, int nValue) override;
-    int SendSimulation(int nValue) override;
-    int SendManual(int nValue) override;
-    int SendLoglevel(int nLevel) override;
-    int SendPause(int nSeconds) override;
     void TellUser(const CString& strText) override;
     int SendExternal(int nBus, int nValue) override;
-    int SendExternalClear() override;
     int SendLogout() override;
     bool HasMaintMarking() const override;
     int GetPlantReadCount() const override;
@@ -58,6 +53,13 @@ class CZntrWrtn : public IZntrWrtn
     void RequestStateQuery() override;
 
   private:
+    // The unit's modes: only its owner sends them.
+    int SendSimulation(int nValue) override;
+    int SendManual(int nValue) override;
+    int SendLoglevel(int nLevel) override;
+    int SendPause(int nSeconds) override;
+    int SendExternalClear() override;
+
     int Lost(int nResult, int nRequest) const;
 
     CZntrMngr& m_z;

@@ -132,7 +132,7 @@ void CWrtnMngr::StopRunning()
             if (m_bLoggedIn)
                 GetZntrWrtn().Owed().PutBack(RunOwed(CWrtnOwed::eLogin, 0));
             PayOwed();
-            GetZntrWrtn().SendExternalClear();
+            GetZntrWrtn().Owed().SendAgain(CWrtnOwed::eExternal);
             if (LeftInUnit())
                 g_logErrorAct.Write(NotPutBackText());
             return;
@@ -742,7 +742,8 @@ void CWrtnMngr::StateAbort()
     // No module stays marked for maintenance after an abort.
     ReleaseWindow();
     PayOwed();
-    unit.SendExternalClear();
+    // The external access cleared, unless another holder (the simulation window) keeps it open.
+    unit.Owed().SendAgain(CWrtnOwed::eExternal);
     m_nStepResult = 0;
 }
 

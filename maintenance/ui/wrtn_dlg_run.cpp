@@ -309,7 +309,7 @@ void CWrtnDlg::OnDestroy()
     l_nRunTimer = 0;
     l_nQueryTimer = 0;
     CPrevDialog::OnDestroy();
-    GetZntrWrtn().SendExternalClear();
+    GetZntrWrtn().Owed().SendAgain(CWrtnOwed::eExternal);
 }
 
 BOOL CWrtnDlg::OnCommand(WPARAM wParam, LPARAM lParam)

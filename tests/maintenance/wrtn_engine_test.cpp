@@ -375,6 +375,33 @@ TEST_F(WrtnEngine, LostConditionAbortsTheRun)
         EXPECT_EQ(row.substr(0, 4), "9 3 ") << name;
 }
 
+// The simulation window keeps the unit's external access open while a run is aborted: the run
+// leaves it open (its own modules released one by one); once the window lets go, it is cleared.
+TEST_F(WrtnEngine, AbortLeavesTheExternalAccessSomeoneHolds)
+{
+    DamperModule(11, "Tirl");
+    AddModule("0000030", 30);
+    AddIo("Tuer", "E", 1, "0000030");
+    const int nGroup = Group("G", {Damper("K1", 11, 2)});
+    Condition(nGroup, "Tuer");
+    m_unit.SetDamper(11, {2, 1, 2, 2, 30});
+    m_unit.m_inputs[30] = 1;
+    const CWrtnOwed sim = CWrtnOwed::Mode(CWrtnOwed::eExternal, eWrtnHolderSim);
+    m_unit.Owed().Hold(sim);
+    const CWrtnCard run = Run({nGroup}, 2);
+    ASSERT_TRUE(m_mngr.Start(run));
+    StepUntil(
+        m_mngr, [&] { return Pos(0).m_nState == ePosLz1First; }, 30);
+    m_unit.Take();
+    m_unit.m_inputs[30] = 0;
+    RunToEnd(m_mngr);
+    EXPECT_EQ(m_unit.Count("external clear"), 0) << "the simulation window still holds it";
+    EXPECT_EQ(StoredStatus(run.m_nCid), eWrtnStatusAborted);
+
+    m_unit.Owed().PutBack(sim);
+    EXPECT_EQ(m_unit.Count("external clear"), 1);
+}
+
 // An abort asked for while one damper waits for its group's condition and another (of the next
 // group) has not begun: both are aborted; only the one whose initial value is known is sent it.
 TEST_F(WrtnEngine, AbortSendsInitialValuesThatAreKnown)
