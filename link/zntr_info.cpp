@@ -286,7 +286,8 @@ void CZntrTrf::SyncEnd()
     // sent that again after the restart; the user is told), or while the user keeps them off.
     IZntrOwed& owed = m_z.Owed();
     owed.SendAgain(CWrtnOwed::eManual);
-    if (m_z.m_bPrgStale)
+    // The user may run them anyway (the simulation window, after its warning).
+    if (m_z.m_bPrgStale && owed.Wanted(CWrtnOwed::eManual) != 0)
     {
         const CString sNote = CZntrMngr::PrgStaleNote(true);
         g_logUserInfo.Write(sNote);

@@ -184,9 +184,9 @@ void CZntrTrf::VrknStop()
     LetGo(CWrtnOwed::ePause);
     if (CProt_DP* p = Prot())
         p->FlushRecv();
-    if (m_z.m_bPrgStale)
-        g_logUserInfo.Write(CZntrMngr::PrgStaleNote(true));
     LetGo(CWrtnOwed::eManual);
+    if (m_z.m_bPrgStale && m_z.Owed().Wanted(CWrtnOwed::eManual) != 0)
+        g_logUserInfo.Write(CZntrMngr::PrgStaleNote(true));
     LetGo(CWrtnOwed::eLoglevel);
     m_z.m_nTrfState = ZNTR_MNGR_STATE_FINISHED;
     m_z.m_nCmd = m_z.m_nSavedCmd;

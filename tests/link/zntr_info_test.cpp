@@ -159,6 +159,32 @@ TEST_F(ZntrInfo, SynchronisationRunsToItsEnd)
     EXPECT_THAT(log, HasSubstr("Datensynchronisation abgeschlossen..."));
 }
 
+// The unit's program does not fit the bus, but the user runs its links anyway (the simulation
+// window's switch, after its warning): the synchronisation's end leaves them on and does not
+// tell the user they stay off.
+TEST_F(ZntrInfo, SynchronisationEndTellsTheLinksAsTheyRun)
+{
+    m_unit.m_sVersion = "5.0.27";
+    m_zntr.ReadZntrInfo();
+    m_unit.Poll();
+    m_boxes.AnswerAlways(IDOK);
+    ASSERT_TRUE(m_zntr.SetPrgStale(true));
+    const CWrtnOwed on = CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderSim, 0);
+    m_zntr.Owed().Hold(on);
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.Owed().ModeState(CWrtnOwed::eManual) == eWrtnModeHeld; }, 100));
+    m_unit.m_lines.clear();
+    const int nBoxes = m_boxes.Count();
+    m_zntr.SetSyncState(1);
+    ASSERT_TRUE(RunUntil([&] { return m_zntr.GetSyncState() == 0; }, 1000));
+
+    EXPECT_EQ(Count("manual 1"), 0) << "the user runs them";
+    for (int i = nBoxes; i < m_boxes.Count(); ++i)
+        EXPECT_THAT(m_boxes.Boxes()[static_cast<std::size_t>(i)].text.GetString(),
+                    ::testing::Not(HasSubstr("bleibt abgeschaltet")));
+    m_zntr.Owed().PutBack(on);
+    m_zntr.SetPrgStale(false);
+}
+
 TEST_F(ZntrInfo, SynchronisationGoesOnWhenTheStatesDoNotGoUp)
 {
     m_unit.m_sVersion = "5.0.27";
