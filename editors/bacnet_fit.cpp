@@ -1,8 +1,11 @@
 // Whether the BACnet object list publishes each instance for the point its row carries.
 #include "editors/bacnet_db.h"
 #include "editors/bacnet_mngr.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 #include "project/mldr_snr.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace NBACnetDb;
 
@@ -107,6 +110,17 @@ TObject MarkerObject(const TMarkerValue& marker)
 namespace
 {
 
+// Whether the object's name finds the row (NMldr::CIoFinder), or points at it among rows an
+// older file left alike, none of which it names exactly (the upload refuses such a name,
+// naming them).
+bool NamesRow(const NMldr::CIoFinder& names, const CString& strName, long nId)
+{
+    std::vector<const NMldr::CIoRef*> twins;
+    if (const NMldr::CIoRef* pRow = names.Lookup(strName, &twins))
+        return pRow->nId == nId;
+    return std::any_of(twins.begin(), twins.end(), [nId](const NMldr::CIoRef* pTwin) { return pTwin->nId == nId; });
+}
+
 CString ObjectText(int nType, long nInst)
 {
     CString text;
@@ -119,6 +133,7 @@ CString ObjectText(int nType, long nInst)
 std::vector<CString> NBACnetDb::ListMisfits()
 {
     const TRowsByInstance rows = ReadRowsByInstance();
+    const NMldr::CIoFinder names = NMldr::CIoFinder::ReadAll(Db());
     std::map<std::pair<int, long>, int> listed;
     std::vector<CString> misfits;
     CString text;
@@ -146,8 +161,7 @@ std::vector<CString> NBACnetDb::ListMisfits()
         }
         // The name finds the row as every lookup of an identifier does.
         const TIoRow& row = it->second.front();
-        if (NMldr::IoNameKey(row.strBez) != NMldr::IoNameKey(obj.strName) || row.nBus != obj.nBus ||
-            row.nNr != obj.nIoNr)
+        if (!NamesRow(names, obj.strName, row.nId) || row.nBus != obj.nBus || row.nNr != obj.nIoNr)
         {
             text.Format("%s \"%s\" steht für Bus %d, Nr. %02d; die Instanz trägt %s.", strObject.GetString(),
                         obj.strName.GetString(), obj.nBus, obj.nIoNr, RowText(row, cKind).GetString());

@@ -4,7 +4,7 @@
 #include "editors/bacnet_mngr.h"
 #include "framework/ctlggrid.h"
 #include "framework/dbmanager.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 
 #include <array>
 #include <string>
@@ -13,17 +13,6 @@ using namespace NBACnetDb;
 
 namespace
 {
-
-// The row of an object's name: bound first as NMldr::IoName, then as it stands. The row stored
-// with exactly that text comes first, so that rows an older file left differing only in blanks
-// or case keep their own objects; else the first row of the identifier.
-const std::string c_strBezIs = NMldr::IoNameIsSql("Bez");
-const char* const c_pszFirstRow = " ORDER BY Bez = ? DESC, MelderEAID LIMIT 1";
-
-CDaoParams NameParams(const CString& strName)
-{
-    return CDaoParams{NMldr::IoName(strName), strName};
-}
 
 const std::array<const char*, 8> c_eventTexts = {"- - -", "O - -", "- F -", "O F -",
                                                  "- - N", "O - N", "- F N", "O F N"};
@@ -88,15 +77,31 @@ struct TIo
     CString strDescr;
 };
 
+// The row an object's name finds (NMldr::CIoFinder); none for a name of several rows, which the
+// save refuses.
+LONG IoIdOf(const CString& strName)
+{
+    try
+    {
+        return NMldr::FindIoId(Db(), strName);
+    }
+    catch (const NMldr::CIoTwinsExcp&)
+    {
+        return 0;
+    }
+}
+
 TIo ReadIo(const CString& strName)
 {
+    TIo io;
+    const LONG nIoId = IoIdOf(strName);
+    if (nIoId == 0)
+        return io;
     CDaoRecordset rs(Db());
     rs.Open(dbOpenSnapshot,
-            ("SELECT Bez,Typ,nr,Value,BACAlarmVal,BACEventEnable,BACobjectDesc,MelderSnr FROM MelderEA WHERE " +
-             c_strBezIs + c_pszFirstRow)
-                .c_str(),
-            NameParams(strName));
-    TIo io;
+            "SELECT Bez,Typ,nr,Value,BACAlarmVal,BACEventEnable,BACobjectDesc,MelderSnr FROM MelderEA WHERE "
+            "MelderEAID = ?",
+            CDaoParams{Long(nIoId)});
     if (rs.IsEOF())
         return io;
     io.bFound = true;
@@ -215,16 +220,15 @@ BOOL CBACnetMngr::SaveGrid(CGrid* pGrid)
         const int nEvent = EventEnableValue(grid.GetCellTextById(*pGrid, nRow, eColEvent));
         const CString strName = grid.GetCellTextById(*pGrid, nRow, eColName);
         const CString strDescr = grid.GetCellTextById(*pGrid, nRow, eColDescr);
-        Db()->Execute(("UPDATE MelderEA SET BACalarmVal = ?, BACeventEnable = ?, BACobjectDesc = ? "
-                       "WHERE MelderEAID = (SELECT MelderEAID FROM MelderEA WHERE " +
-                       c_strBezIs + c_pszFirstRow + ")")
-                          .c_str(),
-                      CDaoParams{Long(bAlarm ? -1 : 0), Long(nEvent), strDescr, NMldr::IoName(strName), strName});
-        Db()->Execute(("UPDATE BACnet_Objekte SET bac_Description = ? WHERE bac_Id = (SELECT bac_Id FROM "
-                       "BACnet_Objekte WHERE " +
-                       NMldr::IoNameIsSql("bac_Name") + " ORDER BY bac_Name = ? DESC, bac_Id LIMIT 1)")
-                          .c_str(),
-                      CDaoParams{strDescr, NMldr::IoName(strName), strName});
+        // The row the object's name finds; a name of several rows refuses the whole save.
+        if (const LONG nIoId = NMldr::FindIoId(Db(), strName); nIoId != 0)
+            Db()->Execute("UPDATE MelderEA SET BACalarmVal = ?, BACeventEnable = ?, BACobjectDesc = ? WHERE "
+                          "MelderEAID = ?",
+                          CDaoParams{Long(bAlarm ? -1 : 0), Long(nEvent), strDescr, Long(nIoId)});
+        // The grid shows the object's name as stored.
+        Db()->Execute("UPDATE BACnet_Objekte SET bac_Description = ? WHERE bac_Id = (SELECT bac_Id FROM "
+                      "BACnet_Objekte WHERE bac_Name = ? ORDER BY bac_Id LIMIT 1)",
+                      CDaoParams{strDescr, strName});
     }
     trans.Commit();
     return TRUE;
@@ -240,10 +244,12 @@ BOOL CBACnetMngr::UpdateLiveRow(CGrid* pGrid, int nRow, BOOL* pbAlarm)
         return FALSE;
     const CString strName = pAccess->GetCellTextById(*pGrid, nRow, eColName);
     const bool bGridAlarm = pAccess->GetCellTextById(*pGrid, nRow, eColAlarm).Find("TRUE") >= 0;
+    const LONG nFound = IoIdOf(strName);
+    if (nFound == 0)
+        return FALSE;
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot,
-            ("SELECT MelderEAID,Value,BACAlarmVal FROM MelderEA WHERE " + c_strBezIs + c_pszFirstRow).c_str(),
-            NameParams(strName));
+    rs.Open(dbOpenSnapshot, "SELECT MelderEAID,Value,BACAlarmVal FROM MelderEA WHERE MelderEAID = ?",
+            CDaoParams{Long(nFound)});
     if (rs.IsEOF())
         return FALSE;
     const long nIoId = rs.GetFieldValue(0).ToLong();

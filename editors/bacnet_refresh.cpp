@@ -2,7 +2,7 @@
 #include "editors/bacnet_db.h"
 #include "editors/bacnet_mngr.h"
 #include "framework/dbmanager.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 #include "project/prop_card.h"
 
 #include <algorithm>
@@ -92,12 +92,10 @@ void CBACnetMngr::OnRefreshBusPos()
 {
     CDbTrans trans(g_pDbManager);
     const std::vector<TListed> list = ReadList();
-    std::unordered_map<std::string, std::string> snrByName;
+    // The module of the row an object's name finds; an object whose name points at several rows
+    // keeps its bus position.
+    const NMldr::CIoFinder rows = NMldr::CIoFinder::ReadAll(Db());
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT Bez,MelderSnr FROM MelderEA ORDER BY MelderEAID");
-    for (; !rs.IsEOF(); rs.MoveNext())
-        snrByName.emplace(NMldr::IoNameKey(rs.GetFieldValue(0).ToText()), rs.GetFieldValue(1).ToText().Str());
-    rs.Close();
     std::unordered_map<std::string, int> busBySnr;
     rs.Open(dbOpenSnapshot, "SELECT MelderSNr,MelderBus FROM MelderS ORDER BY MelderID");
     for (; !rs.IsEOF(); rs.MoveNext())
@@ -107,8 +105,8 @@ void CBACnetMngr::OnRefreshBusPos()
     {
         if (!IsIoObject(obj))
             continue;
-        const auto row = snrByName.find(NMldr::IoNameKey(obj.strName));
-        const auto module = row == snrByName.end() ? busBySnr.end() : busBySnr.find(row->second);
+        const NMldr::CIoRef* pRow = rows.Lookup(obj.strName);
+        const auto module = pRow ? busBySnr.find(pRow->strSnr.Str()) : busBySnr.end();
         if (module != busBySnr.end() && module->second != obj.nBus)
             Db()->Execute("UPDATE BACnet_Objekte SET bac_BusNr = ? WHERE bac_Id = ?",
                           CDaoParams{Long(module->second), Long(obj.nId)});

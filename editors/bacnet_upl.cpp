@@ -4,9 +4,10 @@
 #include "editors/zntr_area.h"
 #include "framework/dbmanager.h"
 #include "platform/base/msgbox.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 using namespace NBACnetDb;
@@ -36,15 +37,22 @@ void PutObjectRecord(TTable& table, int nType, long nInst, int nBus, int nIoNr, 
     table.push_back(static_cast<BYTE>(nBus));
 }
 
-// The alarm value and event-enable bits of the rows by their identifiers.
-NMldr::CIoNameMap<TAlarm> ReadAlarms()
+// The alarm value and event-enable bits of the rows, found by their identifiers.
+struct TAlarms
 {
-    NMldr::CIoNameMap<TAlarm> alarms;
+    NMldr::CIoFinder rows;
+    std::unordered_map<LONG, TAlarm> byId;
+};
+
+TAlarms ReadAlarms()
+{
+    TAlarms alarms;
+    alarms.rows = NMldr::CIoFinder::ReadAll(Db());
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT Bez,BACalarmVal,BACeventEnable FROM MelderEA ORDER BY MelderEAID");
+    rs.Open(dbOpenSnapshot, "SELECT MelderEAID,BACalarmVal,BACeventEnable FROM MelderEA");
     for (; !rs.IsEOF(); rs.MoveNext())
-        alarms.Add(rs.GetFieldValue(0).ToText(),
-                   TAlarm{rs.GetFieldValue(1).ToBool(), static_cast<long>(rs.GetFieldValue(2).ToLong())});
+        alarms.byId.emplace(rs.GetFieldValue(0).ToLong(),
+                            TAlarm{rs.GetFieldValue(1).ToBool(), static_cast<long>(rs.GetFieldValue(2).ToLong())});
     return alarms;
 }
 
@@ -81,7 +89,7 @@ BOOL CBACnetMngr::OnUplObjectList()
             "SELECT bac_Type,bac_Inst,bac_BusNr,bac_IONr,bac_Name FROM BACnet_Objekte WHERE "
             "bac_Type = ? OR bac_Type = ? ORDER BY bac_Id",
             CDaoParams{Long(eBinaryInput), Long(eBinaryOutput)});
-    const auto alarms = rs.IsEOF() ? NMldr::CIoNameMap<TAlarm>() : ReadAlarms();
+    const TAlarms alarms = rs.IsEOF() ? TAlarms() : ReadAlarms();
     TTable table;
     for (; !rs.IsEOF(); rs.MoveNext())
     {
@@ -101,10 +109,25 @@ BOOL CBACnetMngr::OnUplObjectList()
             LogUser(strLog);
             return FALSE;
         }
-        // An object whose identifier no row has any more raises no alarm.
-        const TAlarm* pAlarm = alarms.Find(strName);
+        // An object whose name finds no row any more raises no alarm; one whose name points at
+        // several rows would take another's: the list is not sent.
+        const NMldr::CIoRef* pRow = nullptr;
+        try
+        {
+            pRow = alarms.rows.Find(strName);
+        }
+        catch (const NMldr::CIoTwinsExcp& e)
+        {
+            AfxMessageBox("Das BACnet-Objekt '" + strName + "': " + e.GetText().ToCString() +
+                              "\n\nDie Objektliste wurde nicht gesendet.",
+                          MB_OK | MB_ICONERROR);
+            LogUser("Tabelle der BACnet Objekte nicht gesendet, ein Objektname passt zu mehreren Ein-/Ausgängen...");
+            return FALSE;
+        }
+        const auto alarm = pRow ? alarms.byId.find(pRow->nId) : alarms.byId.end();
         PutObjectRecord(table, nType, nInst, static_cast<int>(rs.GetFieldValue(2).ToLong()),
-                        static_cast<int>(rs.GetFieldValue(3).ToLong()), pAlarm ? *pAlarm : TAlarm());
+                        static_cast<int>(rs.GetFieldValue(3).ToLong()),
+                        alarm != alarms.byId.end() ? alarm->second : TAlarm());
     }
     if (!CanTakeTable(*pZntr, IZntrEdit::eTableBacnet, "die BACnet-Objektliste") ||
         !FitsArea(table, "der BACnet-Objekte"))

@@ -205,9 +205,10 @@ void CImport::Write()
 
     CDaoDatabase* pDb = g_pDbManager->GetDatabase();
     CDbTrans trans(g_pDbManager);
+    // The links follow the rows their names find as stored before the import.
+    NMldr::RenameIos(renames);
     rows.Write(pDb);
     modules.Write(pDb);
-    NMldr::RenameIos(renames);
     trans.Commit();
 }
 

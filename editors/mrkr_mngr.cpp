@@ -227,7 +227,7 @@ int CMrkrMngr::IsNameUsed(const CMrkrCard& card)
 {
     CDaoRecordset rs(Database());
     rs.Open(dbOpenSnapshot,
-            ("SELECT MelderEAID FROM MelderEA WHERE " + NMldr::IoNameIsSql("Bez") + " AND MelderEAID <> ?").c_str(),
+            ("SELECT MelderEAID FROM MelderEA WHERE " + NMldr::IoNameClashSql("Bez") + " AND MelderEAID <> ?").c_str(),
             CDaoParams{NMldr::IoName(card.m_strName), Long(card.m_nId)});
     return rs.IsEOF() ? 0 : 1;
 }

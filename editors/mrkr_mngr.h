@@ -43,7 +43,7 @@ class CMrkrMngr : public NMr::CMngr
     virtual BOOL GetCard(CMrkrCard** ppCard);
 
     // 1 when another row of "MelderEA", of any kind, has the card's identifier (compared as
-    // NMldr::IoNameIsSql does).
+    // NMldr::IoNameClashSql does).
     int IsNameUsed(const CMrkrCard& card);
     // The highest marker number plus 1; 1 without markers.
     int GetNextNr(int* pnNr);

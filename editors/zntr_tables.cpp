@@ -7,10 +7,11 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 #include "project/mldr_snr.h"
 
 #include <string>
+#include <unordered_map>
 
 using namespace NZntrArea;
 
@@ -98,14 +99,28 @@ CString ListingTail(const TIoRow& row)
     return text;
 }
 
-// The descriptions of the BACnet objects by their names.
-NMldr::CIoNameMap<CString> ReadDescriptions()
+// The descriptions of the BACnet objects by the rows their names find (the first object of a
+// row). CIoTwinsExcp for an object whose name points at several rows.
+std::unordered_map<LONG, CString> ReadDescriptions()
 {
-    NMldr::CIoNameMap<CString> descr;
-    CDaoRecordset rs(g_pDbManager->GetDatabase());
+    std::unordered_map<LONG, CString> descr;
+    CDaoDatabase* pDb = g_pDbManager->GetDatabase();
+    const NMldr::CIoFinder rows = NMldr::CIoFinder::ReadAll(pDb);
+    CDaoRecordset rs(pDb);
     rs.Open(dbOpenSnapshot, "SELECT bac_Name,bac_Description FROM BACnet_Objekte ORDER BY bac_Id");
     for (; !rs.IsEOF(); rs.MoveNext())
-        descr.Add(rs.GetFieldValue(0).ToText(), rs.GetFieldValue(1).ToText());
+    {
+        const CString strName = rs.GetFieldValue(0).ToText();
+        try
+        {
+            if (const NMldr::CIoRef* pRow = rows.Find(strName))
+                descr.emplace(pRow->nId, rs.GetFieldValue(1).ToText());
+        }
+        catch (const NMldr::CIoTwinsExcp& e)
+        {
+            throw NMldr::CIoTwinsExcp("Das BACnet-Objekt '" + strName + "': " + e.GetText().ToCString());
+        }
+    }
     return descr;
 }
 
@@ -146,7 +161,22 @@ bool BuildRowTable(IZntrEdit& zntr, const TRowTable& kind, CListing& listing)
     listing.Clear();
     CDaoRecordset rs(g_pDbManager->GetDatabase());
     rs.Open(dbOpenSnapshot, c_szRowsSql);
-    const auto descriptions = bDescr && !rs.IsEOF() ? ReadDescriptions() : NMldr::CIoNameMap<CString>();
+    std::unordered_map<LONG, CString> descriptions;
+    try
+    {
+        if (bDescr && !rs.IsEOF())
+            descriptions = ReadDescriptions();
+    }
+    catch (const NMldr::CIoTwinsExcp& e)
+    {
+        // A description of one row would go to another.
+        AfxMessageBox(e.GetText().ToCString() + "\n\nDie Tabelle " + kind.pszTable + " wurde nicht gesendet.",
+                      MB_OK | MB_ICONERROR);
+        CString strLog;
+        strLog.Format("%s nicht gesendet, ein Objektname passt zu mehreren Ein-/Ausgängen...", kind.pszLogName);
+        LogUser(strLog);
+        return false;
+    }
     TTable table;
     int nCounter = 1;
     if (!rs.IsEOF())
@@ -159,8 +189,8 @@ bool BuildRowTable(IZntrEdit& zntr, const TRowTable& kind, CListing& listing)
             CString line;
             if (bDescr)
             {
-                const CString* pDescr = descriptions.Find(row.strBez);
-                const CString strDescr = pDescr ? *pDescr : CString();
+                const auto descr = descriptions.find(row.nId);
+                const CString strDescr = descr != descriptions.end() ? descr->second : CString();
                 line.Format(" %2d %04ld  D%07ld  %s  %s  ", nCounter, static_cast<long>(row.nId),
                             static_cast<long>(row.nSnr), Padded(row.strBez, 60).GetString(),
                             Padded(strDescr, 60).GetString());

@@ -7,7 +7,7 @@
 #include "link/inbt_mngr.h"
 #include "link/zntr_mngr.h"
 #include "platform/db/dao.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 #include "project/mldr_mngr.h"
 #include "project/mldr_snr.h"
 #include "project/mldr_typ.h"
@@ -762,8 +762,9 @@ int CInbtMngr::CheckVrknSymbols()
     Notify(8, 0, nullptr);
     m_iosList.clear();
     const IInbtVrkn* pVrkn = GetInbtVrkn();
-    // Identifiers compare as the link compiler compares them (NMldr::IoNameKey); an operand is
-    // a symbol of kind 5 in a link's condition. The identifiers of the project are read once.
+    // A name is known when it finds its row as the link compiler finds it, or points at several
+    // (which the compilation refuses, naming them); an operand is a symbol of kind 5 in a
+    // link's condition. The rows of the project are read once.
     static const char* const c_queries[] = {
         "SELECT vko_OutKn,vk_Kn FROM vkoF_VrknAusg,vkF_Vrkn WHERE (vko_VkId = vk_Id) "
         "ORDER BY vk_Kn COLLATE TVX_NOCASE,vko_OutKn COLLATE TVX_NOCASE",
@@ -772,12 +773,8 @@ int CInbtMngr::CheckVrknSymbols()
     };
     try
     {
-        std::unordered_set<std::string> ios;
-        CDaoRecordset names(Db());
-        names.Open(dbOpenSnapshot, "SELECT Bez FROM MelderEA");
-        for (; !names.IsEOF(); names.MoveNext())
-            if (const COleVariant bez = names.GetFieldValue(0); !bez.IsNull())
-                ios.insert(NMldr::IoNameKey(bez.ToText()));
+        const NMldr::CIoFinder ios = NMldr::CIoFinder::ReadAll(Db());
+        std::vector<const NMldr::CIoRef*> twins;
         for (int q = 0; q < 2; ++q)
         {
             CDaoRecordset rs(Db());
@@ -786,7 +783,7 @@ int CInbtMngr::CheckVrknSymbols()
             {
                 // A Null identifier names no row either.
                 const COleVariant io = rs.GetFieldValue(0);
-                if (!io.IsNull() && ios.count(NMldr::IoNameKey(io.ToText())))
+                if (!io.IsNull() && (ios.Lookup(io.ToText(), &twins) || !twins.empty()))
                     continue;
                 CVrknIosCrRec rec;
                 rec.sIo = io.ToText();

@@ -3,7 +3,6 @@
 #include "framework/dbmanager.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
-#include "project/io_rename.h"
 
 #include <algorithm>
 #include <string>
@@ -45,15 +44,17 @@ void CVrknIoData::Load()
             m_busModules.emplace(nBus, snr);
     }
     CDaoRecordset rows(Database());
-    rows.Open(dbOpenSnapshot, "SELECT Bez,MelderSnr,Typ,Nr,EABenutzt FROM MelderEA");
+    rows.Open(dbOpenSnapshot, "SELECT Bez,MelderSnr,Typ,Nr,EABenutzt,MelderEAID FROM MelderEA");
     for (; !rows.IsEOF(); rows.MoveNext())
     {
         CRow row;
-        row.strBez = rows.GetFieldValue(0).ToText();
+        const COleVariant bez = rows.GetFieldValue(0);
+        row.strBez = bez.ToText();
         row.strSnr = rows.GetFieldValue(1).ToText();
         row.strTyp = rows.GetFieldValue(2).ToText();
         row.nNr = rows.GetFieldValue(3).ToLong();
         row.bUsed = rows.GetFieldValue(4).ToBool() ? TRUE : FALSE;
+        row.nId = rows.GetFieldValue(5).ToLong();
         const char cKind = Kind(row.strTyp);
         if (cKind == 'M')
         {
@@ -63,18 +64,34 @@ void CVrknIoData::Load()
         }
         else
             m_points.try_emplace({Fold(row.strSnr), cKind, row.nNr}, row.strBez);
-        m_rows.try_emplace(NMldr::IoNameKey(row.strBez), row);
+        if (!bez.IsNull())
+            m_finder.Add(NMldr::CIoRef{row.nId, row.strBez, cKind, row.nNr, cKind == 'M' ? CString() : row.strSnr});
+        m_rows.emplace(row.nId, std::move(row));
     }
+}
+
+const NMldr::CIoFinder& CVrknIoData::Rows()
+{
+    Load();
+    return m_finder;
 }
 
 BOOL CVrknIoData::ReadIoByName(const CString& strName, CRow& row)
 {
     Load();
-    auto it = m_rows.find(NMldr::IoNameKey(strName));
-    if (it == m_rows.end())
+    const NMldr::CIoRef* pFound = m_finder.Find(strName);
+    if (!pFound)
         return FALSE;
-    row = it->second;
+    row = m_rows.at(pFound->nId);
     return TRUE;
+}
+
+bool CVrknIoData::SameRow(const CString& strA, const CString& strB)
+{
+    Load();
+    const NMldr::CIoRef* pA = m_finder.Find(strA);
+    const NMldr::CIoRef* pB = m_finder.Find(strB);
+    return pA || pB ? pA == pB : strA == strB;
 }
 
 BOOL CVrknIoData::GetBusBySnr(const CString& strSnr, int& nBus)
@@ -129,21 +146,32 @@ BOOL CVrknIoData::GetMarkerNameByNr(int nNr, CString& strName)
 
 void CVrknIoData::GetUnlinkedOutputNames(CStringArray& names)
 {
+    Load();
     names.RemoveAll();
-    std::unordered_set<std::string> linked;
+    std::unordered_set<LONG> linked;
     CDaoRecordset outs(Database());
-    outs.Open(dbOpenSnapshot, "SELECT vko_OutKn FROM vkoF_VrknAusg");
+    outs.Open(dbOpenSnapshot, "SELECT vko_OutKn,vk_Kn FROM vkoF_VrknAusg LEFT JOIN vkF_Vrkn ON vk_Id = vko_VkId");
     for (; !outs.IsEOF(); outs.MoveNext())
-        linked.insert(NMldr::IoNameKey(outs.GetFieldValue(0).ToText()));
-    std::vector<CString> unlinked;
-    CDaoRecordset rows(Database());
-    rows.Open(dbOpenSnapshot, "SELECT Bez,Typ FROM MelderEA");
-    for (; !rows.IsEOF(); rows.MoveNext())
     {
-        const CString strBez = rows.GetFieldValue(0).ToText();
-        if (Kind(rows.GetFieldValue(1).ToText()) != 'E' && !linked.count(NMldr::IoNameKey(strBez)))
-            unlinked.push_back(strBez);
+        // A keyword as written is the word, as the compiler reads it.
+        const CString strName = outs.GetFieldValue(0).ToText();
+        if (NVkPrg::IsKeyword(strName))
+            continue;
+        try
+        {
+            if (const NMldr::CIoRef* pRow = m_finder.Find(strName))
+                linked.insert(pRow->nId);
+        }
+        catch (const NMldr::CIoTwinsExcp& e)
+        {
+            throw NMldr::CIoTwinsExcp("Verknüpfung '" + outs.GetFieldValue(1).ToText() +
+                                      "': " + e.GetText().ToCString());
+        }
     }
+    std::vector<CString> unlinked;
+    for (const NMldr::CIoRef& row : m_finder.Rows())
+        if (row.cTyp != 'E' && !linked.count(row.nId))
+            unlinked.push_back(row.strBez);
     // In the database's order of texts, so that the program comes out the same on every run.
     std::stable_sort(unlinked.begin(), unlinked.end(),
                      [](const CString& a, const CString& b) { return NSqlite::CompareNoCase(a.Str(), b.Str()) < 0; });

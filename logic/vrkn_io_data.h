@@ -1,14 +1,16 @@
 // The module data that links are checked, compiled and read from text against: the input,
 // output and marker rows and the bus positions of their modules. The rows are read once, on
-// the first question; identifiers compare as the checks of identifiers held twice compare them
-// (NMldr::IoNameKey: without case and the blanks around them), serial numbers as the database
-// compares them; so one object serves one ordering, compilation or text, and a new one is made after
-// the module data or the marker numbers changed.
+// the first question; a name finds its row as every lookup does (NMldr::CIoFinder: the row of
+// exactly that text, else the one row of its identifier; a name that points at several rows is
+// refused with NMldr::CIoTwinsExcp, naming them), serial numbers compare as the database
+// compares them; so one object serves one ordering, compilation or text, and a new one is made
+// after the module data or the marker numbers changed.
 #pragma once
 
 #include "logic/vk_prg.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
+#include "project/io_find.h"
 
 #include <map>
 #include <string>
@@ -21,15 +23,21 @@ class CVrknIoData : public NVkPrg::IIoPositions
     // An input, output or marker row.
     struct CRow
     {
-        CString strBez;
+        LONG nId = 0;   // MelderEAID
+        CString strBez; // as stored
         CString strSnr; // the module's serial number; empty for a marker
         CString strTyp; // "E", "A" or "M"
         int nNr = 0;    // input, output or marker number
         BOOL bUsed = FALSE;
     };
 
-    // The row with this identifier.
+    // The rows, for a caller that looks up sets of names.
+    const NMldr::CIoFinder& Rows();
+    // The row the name finds. CIoTwinsExcp when it points at several.
     BOOL ReadIoByName(const CString& strName, CRow& row);
+    // Whether the two names find one row (a name that finds none only itself, written alike).
+    // CIoTwinsExcp when one of them points at several.
+    bool SameRow(const CString& strA, const CString& strB);
     // The bus position of the module with this serial number.
     BOOL GetBusBySnr(const CString& strSnr, int& nBus);
     // FALSE when the identifier or, for an input or output, its module is unknown.
@@ -38,14 +46,16 @@ class CVrknIoData : public NVkPrg::IIoPositions
     BOOL GetIoNameByBus(int nBus, char cKind, int nNr, CString& strName);
     // The identifier of the one marker with this number; FALSE unless exactly one has it.
     BOOL GetMarkerNameByNr(int nNr, CString& strName);
-    // The outputs and markers that no link output names, ordered by identifier.
-    static void GetUnlinkedOutputNames(CStringArray& names);
+    // The outputs and markers whose rows no link output finds, ordered by identifier.
+    // CIoTwinsExcp for a link output that points at several rows.
+    void GetUnlinkedOutputNames(CStringArray& names);
 
   private:
     void Load();
 
     bool m_bLoaded = false;
-    std::unordered_map<std::string, CRow> m_rows;                   // by IoNameKey, the first row
+    NMldr::CIoFinder m_finder;
+    std::unordered_map<LONG, CRow> m_rows;                          // by id
     std::unordered_map<std::string, int> m_buses;                   // by folded serial number, the first module
     std::multimap<int, std::string> m_busModules;                   // bus position: folded serial numbers in order
     std::map<std::tuple<std::string, char, int>, CString> m_points; // (folded serial, kind, number)

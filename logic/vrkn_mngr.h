@@ -35,6 +35,7 @@ class CVrknMngr : public NMr::CMngr
     {
         CString m_strName;
         BOOL m_bDriven = FALSE; // an output or marker, which a link can produce
+        LONG m_nRow = 0;        // the id of the row the name finds; 0: the name alone, as written
     };
     // A link as the ordering works on it.
     struct CVk

@@ -1,7 +1,5 @@
 #include "logic/vrkn_order.h"
 
-#include "project/io_rename.h"
-
 #include <algorithm>
 #include <set>
 #include <string>
@@ -26,10 +24,10 @@ class COrderer
             CLink& link = m_state[i];
             for (const CVrknMngr::CTerm& term : links[i].m_inputs)
                 if (term.m_bDriven)
-                    link.inputs.push_back(Intern(term.m_strName));
+                    link.inputs.push_back(Intern(term));
             for (const CVrknMngr::CTerm& term : links[i].m_outputs)
             {
-                const int nName = Intern(term.m_strName);
+                const int nName = Intern(term);
                 link.outputs.push_back(nName);
                 if (term.m_bDriven)
                     link.ownDriven.push_back(nName);
@@ -72,10 +70,16 @@ class COrderer
         bool bPlaced = false;
     };
 
-    // Identifiers compare as the link compiler compares them.
-    int Intern(const CString& strName)
+    // A term is the row its name finds, as the link compiler finds it; a name of no row is
+    // itself, as written.
+    static std::string Key(const CVrknMngr::CTerm& term)
     {
-        return m_ids.try_emplace(NMldr::IoNameKey(strName), static_cast<int>(m_ids.size())).first->second;
+        return term.m_nRow != 0 ? "\x01" + std::to_string(term.m_nRow) : term.m_strName.Str();
+    }
+
+    int Intern(const CVrknMngr::CTerm& term)
+    {
+        return m_ids.try_emplace(Key(term), static_cast<int>(m_ids.size())).first->second;
     }
 
     // Moves the link's blocker past what is produced and files the link as ready or waiting.
@@ -127,18 +131,18 @@ class COrderer
         missing.m_nId = vk.m_nId;
         missing.m_strName = vk.m_strName;
         for (const CVrknMngr::CTerm& term : vk.m_inputs)
-            if (term.m_bDriven && !IsProduced(term.m_strName))
+            if (term.m_bDriven && !IsProduced(term))
                 missing.m_inputs.push_back(term);
         for (const CVrknMngr::CTerm& term : vk.m_outputs)
-            if (!IsProduced(term.m_strName))
+            if (!IsProduced(term))
                 missing.m_outputs.push_back(term);
         result.pending.push_back(nLink);
         result.missing.push_back(missing);
     }
 
-    bool IsProduced(const CString& strName) const
+    bool IsProduced(const CVrknMngr::CTerm& term) const
     {
-        auto it = m_ids.find(NMldr::IoNameKey(strName));
+        auto it = m_ids.find(Key(term));
         return it != m_ids.end() && m_produced[static_cast<std::size_t>(it->second)];
     }
 

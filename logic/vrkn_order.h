@@ -19,9 +19,9 @@ struct CResult
 
 // Repeats passes over the pending list until one places nothing. A pass goes from the head;
 // a link is ready when the first of its driven inputs that is not produced yet is none or one
-// of its own driven outputs. A placed link adds all its outputs to the produced identifiers
-// (compared without regard to case) and leaves the list; later links of the same pass already
-// see them.
+// of its own driven outputs. A placed link adds all its outputs to the produced rows (a term is
+// the row it finds, CTerm::m_nRow, or else its name as written) and leaves the list; later
+// links of the same pass already see them.
 CResult Order(const std::vector<CVrknMngr::CVk>& pending);
 
 } // namespace NVrknOrder

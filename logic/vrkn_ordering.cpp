@@ -27,11 +27,21 @@ namespace
 CVrknMngr::CTerm Term(CVrknIoData& io, const CString& strName, const CVrknCard& card, bool bInput)
 {
     CVrknIoData::CRow row;
-    if (!io.ReadIoByName(strName, row))
+    BOOL bFound = FALSE;
+    try
+    {
+        bFound = io.ReadIoByName(strName, row);
+    }
+    catch (const NMldr::CIoTwinsExcp& e)
+    {
+        throw NMldr::CIoTwinsExcp("Verknüpfung '" + card.m_strName + "': " + e.GetText().ToCString());
+    }
+    if (!bFound)
         Fail(bInput ? "Unbekannter Eingang %s in Verknüpfung %s." : "Unbekannter Ausgang %s in Verknüpfung %s.",
              strName, card.m_strName);
     CVrknMngr::CTerm term;
     term.m_strName = strName;
+    term.m_nRow = row.nId;
     int nBus = 0;
     if (row.strTyp == "A" || row.strTyp == "E")
     {
@@ -127,7 +137,7 @@ BOOL CVrknMngr::OrderCards(const std::vector<CVrknCard>& all, std::vector<CVrknC
     if (settings.m_nVkUnusedOuts != 2)
     {
         CStringArray names;
-        CVrknIoData::GetUnlinkedOutputNames(names);
+        io.GetUnlinkedOutputNames(names);
         if (!names.IsEmpty())
         {
             CVrknCard rest;

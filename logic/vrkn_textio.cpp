@@ -14,7 +14,6 @@
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
 #include "platform/db/sqlite_util.h"
-#include "project/io_rename.h"
 
 #include <algorithm>
 #include <functional>
@@ -406,13 +405,16 @@ bool IsOffTheBus(const CVrknCard& card, CVrknIoData& io)
     }
 }
 
-// Whether two statements have the same symbols (their lines aside, identifiers as the
-// compiler compares them, a constant by its value).
-bool SameSymbols(const CPostfixExpression& a, const CPostfixExpression& b)
+// Whether two statements have the same symbols (their lines aside, operands by the rows they
+// find as the compiler finds them, a constant by its value).
+bool SameSymbols(const CPostfixExpression& a, const CPostfixExpression& b, CVrknIoData& io)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CSymbol& x, const CSymbol& y) {
-        return x.GetKind() == y.GetKind() && x.GetValue() == y.GetValue() &&
-               (x.GetKind() == eSymValue || NMldr::IoNameKey(x.GetText()) == NMldr::IoNameKey(y.GetText()));
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&io](const CSymbol& x, const CSymbol& y) {
+        if (x.GetKind() != y.GetKind() || x.GetValue() != y.GetValue())
+            return false;
+        if (x.GetKind() == eSymOperand)
+            return io.SameRow(x.GetText(), y.GetText());
+        return x.GetKind() == eSymValue || x.GetText().CompareNoCase(y.GetText().GetString()) == 0;
     });
 }
 
@@ -430,9 +432,9 @@ EFileLink CompareWithExport(const CVrknCard& stored, const CVrknCard& file, CVrk
         const CPostfixExpression postfix = stored.GetPostfix();
         const CPostfixExpression placed = NVrknText::PlacedStatement(postfix, stored.m_strName, io);
         if (file.m_strName == stored.m_strName && file.m_nOrder == stored.m_nOrder &&
-            file.m_nDelay == stored.m_nDelay && SameSymbols(placed, file.GetPostfix()))
+            file.m_nDelay == stored.m_nDelay && SameSymbols(placed, file.GetPostfix(), io))
             return EFileLink::eAsExported;
-        return SameSymbols(placed, postfix) ? EFileLink::eOther : EFileLink::eOtherLosing;
+        return SameSymbols(placed, postfix, io) ? EFileLink::eOther : EFileLink::eOtherLosing;
     }
     catch (const NLib::CExcp&)
     {
@@ -450,7 +452,7 @@ std::string LinkKey(const CString& strName)
 // the file): of a name no stored link has, with the stored link's order number, driving one of
 // its outputs; cards.size() when there is none.
 std::size_t TakesPlaceOf(const CVrknCard& stored, const std::vector<CVrknCard>& cards,
-                         const std::unordered_set<std::string>& storedNames)
+                         const std::unordered_set<std::string>& storedNames, CVrknIoData& io)
 {
     for (std::size_t i = 0; i < cards.size(); ++i)
     {
@@ -458,8 +460,8 @@ std::size_t TakesPlaceOf(const CVrknCard& stored, const std::vector<CVrknCard>& 
         if (file.m_nOrder != stored.m_nOrder || storedNames.count(LinkKey(file.m_strName)) != 0)
             continue;
         for (const CVrknCard::COut& out : file.m_outs)
-            if (std::any_of(stored.m_outs.begin(), stored.m_outs.end(), [&out](const CVrknCard::COut& own) {
-                    return NMldr::IoNameKey(own.m_strName) == NMldr::IoNameKey(out.m_strName);
+            if (std::any_of(stored.m_outs.begin(), stored.m_outs.end(), [&out, &io](const CVrknCard::COut& own) {
+                    return io.SameRow(own.m_strName, out.m_strName);
                 }))
                 return i;
     }
@@ -667,7 +669,7 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
     std::vector<const CVrknCard*> deleted;
     for (const CVrknCard* pCard : notInFile)
     {
-        const std::size_t i = TakesPlaceOf(*pCard, cards, storedNames);
+        const std::size_t i = TakesPlaceOf(*pCard, cards, storedNames, io);
         if (i == cards.size() || CompareWithExport(*pCard, cards[i], io) != EFileLink::eOtherLosing ||
             std::any_of(renamedTo.begin(), renamedTo.end(), [i](const auto& to) { return to.second == i; }))
         {

@@ -5,7 +5,7 @@
 #include "logic/vrkn_mngr.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
-#include "platform/db/sqlite_util.h"
+#include "project/io_find.h"
 #include "project/io_rename.h"
 
 #include <algorithm>
@@ -30,14 +30,15 @@ bool HasRow(const char* pszSql, const CDaoParams& params)
     return !rs.IsEOF();
 }
 
-// The first column of every row.
-std::vector<LONG> Ids(const char* pszSql, const CDaoParams& params)
+// The first column of every row whose second column means the row.
+std::vector<LONG> Ids(const char* pszSql, const CDaoParams& params, const NMldr::CIoNamesOf& row)
 {
     std::vector<LONG> ids;
     CDaoRecordset rs(Database());
     rs.Open(dbOpenSnapshot, pszSql, params);
     for (; !rs.IsEOF(); rs.MoveNext())
-        ids.push_back(rs.GetFieldValue(0).ToLong());
+        if (row.Means(rs.GetFieldValue(1).ToText()))
+            ids.push_back(rs.GetFieldValue(0).ToLong());
     return ids;
 }
 
@@ -104,14 +105,18 @@ std::vector<CString> CVrknMngr::GetUsers(const CString& strIo)
 
 std::vector<CString> CVrknMngr::FindUsers(const CString& strIo, bool bFirstOnly)
 {
-    std::vector<LONG> ids = Ids(
-        ("SELECT vko_VkId FROM vkoF_VrknAusg WHERE " + NMldr::IoNameIsSql("vko_OutKn") + " ORDER BY vko_VkId").c_str(),
-        CDaoParams{NMldr::IoName(strIo)});
+    // The links whose outputs or operands name the row of the identifier (as the compiler finds
+    // it), or it among others.
+    const NMldr::CIoNamesOf row(Database(), strIo);
+    std::vector<LONG> ids = Ids(("SELECT vko_VkId,vko_OutKn FROM vkoF_VrknAusg WHERE " +
+                                 NMldr::IoNameClashSql("vko_OutKn") + " ORDER BY vko_VkId")
+                                    .c_str(),
+                                CDaoParams{row.Identifier()}, row);
     const std::vector<LONG> operandIds =
-        Ids(("SELECT DISTINCT vks_VkId FROM vksF_VrknStack WHERE vks_ItTyp = ? AND " + NMldr::IoNameIsSql("vks_ItVal") +
-             " ORDER BY vks_VkId")
+        Ids(("SELECT vks_VkId,vks_ItVal FROM vksF_VrknStack WHERE vks_ItTyp = ? AND " +
+             NMldr::IoNameClashSql("vks_ItVal") + " ORDER BY vks_VkId")
                 .c_str(),
-            CDaoParams{COleVariant(static_cast<LONG>(eSymOperand)), NMldr::IoName(strIo)});
+            CDaoParams{COleVariant(static_cast<LONG>(eSymOperand)), row.Identifier()}, row);
     ids.insert(ids.end(), operandIds.begin(), operandIds.end());
 
     std::vector<CString> users;
@@ -180,26 +185,38 @@ template <class F> BOOL OnMldrMngr(F fn)
     return fn(mngr);
 }
 
-// The identifiers the stored links drive, keyed by NMldr::IoNameKey: read once, so
-// that no identifier asks the link outputs again.
-std::unordered_set<std::string> DrivenOutputs()
+// What the stored links drive: the rows their outputs find (or point at among others, which
+// the compiler refuses to drive), and the keywords they name. Read once, so that no row asks
+// the link outputs again.
+struct TDriven
 {
-    std::unordered_set<std::string> driven;
+    std::unordered_set<LONG> rows;
+    std::unordered_set<std::string> keywords; // as the link outputs write them, in capitals
+};
+
+TDriven DrivenOutputs()
+{
+    TDriven driven;
+    const NMldr::CIoFinder rows = NMldr::CIoFinder::ReadAll(Database());
     CDaoRecordset rs(Database());
     rs.Open(dbOpenSnapshot, "SELECT vko_OutKn FROM vkoF_VrknAusg");
     for (; !rs.IsEOF(); rs.MoveNext())
-        driven.insert(NMldr::IoNameKey(rs.GetFieldValue(0).ToText()));
+    {
+        const CString strName = rs.GetFieldValue(0).ToText();
+        rows.Named(strName, driven.rows);
+        driven.keywords.insert(CString(NMldr::IoName(strName)).MakeUpper().Str());
+    }
     return driven;
 }
 
-// The used rows less the inputs and the driven identifiers.
-BOOL UndrivenOutputs(const NMldr::CMngr::TIoArray& used, const std::unordered_set<std::string>& driven,
+// The used rows less the inputs and the driven rows.
+BOOL UndrivenOutputs(const NMldr::CMngr::TIoArray& used, const TDriven& driven,
                      std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
 {
     pArray.reset();
     auto pFree = std::make_unique<NMldr::CMngr::TIoArray>();
     for (const NMldr::CCard::CIo& io : used)
-        if (std::toupper(static_cast<unsigned char>(io.m_cTyp)) != 'E' && !driven.count(NMldr::IoNameKey(io.m_strBez)))
+        if (std::toupper(static_cast<unsigned char>(io.m_cTyp)) != 'E' && !driven.rows.count(io.m_nId))
             pFree->push_back(io);
     if (pFree->empty())
         return FALSE;
@@ -207,13 +224,13 @@ BOOL UndrivenOutputs(const NMldr::CMngr::TIoArray& used, const std::unordered_se
     return TRUE;
 }
 
-void UndrivenKeywords(const std::unordered_set<std::string>& driven, CStringArray& names)
+void UndrivenKeywords(const TDriven& driven, CStringArray& names)
 {
     names.RemoveAll();
     for (int nCode = 1; NVkPrg::IsKeywordCode(nCode); ++nCode)
     {
         const CString strName = NVkPrg::GetKeywordName(nCode);
-        if (NVkPrg::IsKeywordOutput(strName) && !driven.count(NMldr::IoNameKey(strName)))
+        if (NVkPrg::IsKeywordOutput(strName) && !driven.keywords.count(CString(strName).MakeUpper().Str()))
             names.Add(strName);
     }
 }
@@ -252,7 +269,7 @@ BOOL CVrknMngr::GetFreeOutputs(const NMldr::CMngr::TIoArray& used, CStringArray&
                                std::unique_ptr<NMldr::CMngr::TIoArray>& pArray)
 {
     pArray.reset();
-    const std::unordered_set<std::string> driven = DrivenOutputs();
+    const TDriven driven = DrivenOutputs();
     UndrivenKeywords(driven, keywords);
     return UndrivenOutputs(used, driven, pArray);
 }

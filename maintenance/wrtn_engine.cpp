@@ -9,7 +9,7 @@
 #include "maintenance/wrtn_mngr.h"
 #include "platform/base/clock.h"
 #include "platform/db/daoexception.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 #include "project/mldr_sets.h"
 
 #include <algorithm>
@@ -257,6 +257,14 @@ void CWrtnMngr::StateStart()
 {
     if (!m_bLoggingIn)
     {
+        // A position whose name points at several dampers would test one of them for the other:
+        // the run does not begin.
+        if (const CString strRefusal = TwinsRefusal(); !strRefusal.IsEmpty())
+        {
+            m_nStepResult = 3;
+            RunFailure(strRefusal);
+            return;
+        }
         LogIn();
         return;
     }
@@ -362,9 +370,9 @@ int CWrtnMngr::Prepare()
 void CWrtnMngr::CheckDampers()
 {
     // A position names its damper; the damper's output decides what is switched, wherever its
-    // module stands on the bus now. A name that is no damper output any more, or a module off the
-    // bus, gives the position its result at once: nothing is switched for it.
-    // The damper outputs of the project (the ones a run is built from) by NMldr::IoNameKey.
+    // module stands on the bus now. A name that finds no damper output any more, or a module off
+    // the bus, gives the position its result at once: nothing is switched for it. The name finds
+    // its row as every lookup does (TwinsRefusal has refused a name of several rows).
     struct CDamper
     {
         int nBus;
@@ -372,20 +380,21 @@ void CWrtnMngr::CheckDampers()
         CString strTyp;
         CString strSnr;
     };
-    std::unordered_map<std::string, CDamper> dampers;
+    std::unordered_map<LONG, CDamper> dampers;
     {
         NWrtnDb::CMldrAccess mldr;
         NMldr::CMotoSet set(NWrtnDb::Database());
         if (mldr->OpenMotoSet(&set, 0, 1))
             while (set.ReadRow())
-                dampers.emplace(NMldr::IoNameKey(set.m_strBez),
-                                CDamper{set.m_nBus, set.m_nNr, set.m_strTyp, set.m_strSnr});
+                dampers.emplace(set.m_nIoId, CDamper{set.m_nBus, set.m_nNr, set.m_strTyp, set.m_strSnr});
     }
+    const NMldr::CIoFinder rows = NMldr::CIoFinder::ReadAll(NWrtnDb::Database());
     for (CWrtnCard::CPos& pos : m_card.m_arrPos)
     {
         if (!pos.m_bCheck || pos.m_nState != ePosIdle)
             continue;
-        const auto damper = dampers.find(NMldr::IoNameKey(pos.m_strKlappe));
+        const NMldr::CIoRef* pRow = rows.Find(pos.m_strKlappe);
+        const auto damper = pRow ? dampers.find(pRow->nId) : dampers.end();
         if (damper == dampers.end())
         {
             pos.m_nState = ePosError;
@@ -402,6 +411,21 @@ void CWrtnMngr::CheckDampers()
             pos.m_nStatus = eWrtnStatusNoBus;
         }
     }
+}
+
+CString CWrtnMngr::TwinsRefusal() const
+{
+    const NMldr::CIoFinder rows = NMldr::CIoFinder::ReadAll(NWrtnDb::Database());
+    std::vector<const NMldr::CIoRef*> twins;
+    for (const CWrtnCard::CPos& pos : m_card.m_arrPos)
+        if (pos.m_bCheck && !rows.Lookup(pos.m_strKlappe, &twins) && !twins.empty())
+        {
+            CString strText;
+            strText.Format("Der Wartungslauf \"%s\" beginnt nicht, keine Klappe wird geprüft: ",
+                           m_card.m_strName.GetString());
+            return strText + NMldr::IoTwinsText(pos.m_strKlappe, twins);
+        }
+    return CString();
 }
 
 void CWrtnMngr::ResetPos(CWrtnCard::CPos& pos)
@@ -798,9 +822,9 @@ CString CWrtnMngr::NotPutBackText() const
     const IZntrOwed& owed = GetZntrWrtn().Owed();
     return "Die Anlage ist nicht vollständig zurückgestellt: die Zentrale hat es nicht bestätigt." +
            owed.Describe(eWrtnHolderRun) +
-           (owed.IsOwed(eWrtnHolderRun)
-                ? "\nDas Programm stellt sie zurück, sobald die Zentrale wieder antwortet; bitte an der Zentrale prüfen."
-                : "\nBitte an der Zentrale prüfen und zurückstellen.");
+           (owed.IsOwed(eWrtnHolderRun) ? "\nDas Programm stellt sie zurück, sobald die Zentrale wieder antwortet; "
+                                          "bitte an der Zentrale prüfen."
+                                        : "\nBitte an der Zentrale prüfen und zurückstellen.");
 }
 
 bool CWrtnMngr::LeftInUnit() const

@@ -5,8 +5,9 @@
 #include "logic/vrkn_io_data.h"
 #include "maintenance/wrtn_db.h"
 #include "platform/db/sqlite_util.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
@@ -118,11 +119,10 @@ BOOL CWrtnGrpVkMngr::ReadCurrent(int nId)
     for (; !outs.IsEOF(); outs.MoveNext())
     {
         const CString strName = outs.GetFieldValue(0).ToText();
-        LONG nIoId = 0;
-        if (!m_walkIoIds)
-            nIoId = mldr->GetIoIdByName(strName);
-        else if (const auto found = m_walkIoIds->find(NMldr::IoNameKey(strName)); found != m_walkIoIds->end())
-            nIoId = found->second;
+        // The row the output finds; none for a name of several rows (the program refuses it).
+        const NMldr::CIoFinder own = m_walkIoIds ? NMldr::CIoFinder() : NMldr::CIoFinder::ReadFor(Database(), strName);
+        const NMldr::CIoRef* pRow = (m_walkIoIds ? *m_walkIoIds : own).Lookup(strName);
+        const LONG nIoId = pRow ? pRow->nId : 0;
         card.m_outs.emplace_back(strName, outs.GetFieldValue(1).ToLong() != 0, nIoId);
     }
 
@@ -292,7 +292,7 @@ BOOL CWrtnGrpVkMngr::ReadFirstLink(CWrtnGrpVkCard& card, int nKind, int nGroupId
     // The walk's links look up their outputs in one read of the rows.
     m_walkIoIds.reset();
     if (!m_walk.empty())
-        m_walkIoIds = NWrtnDb::CMldrAccess()->ReadIoIdsByName();
+        m_walkIoIds = NMldr::CIoFinder::ReadAll(Database());
     return TakeWalkRow(card);
 }
 
@@ -360,7 +360,15 @@ EWrtnGrpVkCheck CWrtnGrpVkMngr::CheckCard(const CWrtnGrpVkCard& card, CString* p
     for (; !set.IsEOF(); set.MoveNext())
         outputs.push_back(set.GetFieldValue(0).ToText());
     CVrknIoData io;
-    const CString strMarker = FindUnsetMarker(card, outputs, io);
+    CString strMarker;
+    try
+    {
+        strMarker = FindUnsetMarker(card, outputs, io);
+    }
+    catch (const NMldr::CIoTwinsExcp&)
+    {
+        // A name of several rows is refused where the program is built, naming them.
+    }
     if (strMarker.IsEmpty())
         return eWgvCheckOk;
     if (pstrMarker)
@@ -380,15 +388,17 @@ CString CWrtnGrpVkMngr::UnsetMarkerText(const CString& strLink, const CString& s
 CString CWrtnGrpVkMngr::FindUnsetMarker(const CWrtnGrpVkCard& link, const std::vector<CString>& outputs,
                                         CVrknIoData& io)
 {
-    std::unordered_set<std::string> set;
+    // The rows the outputs find (as the compiler finds them), the markers among them.
+    std::unordered_set<LONG> set;
     for (const CString& strOut : outputs)
-        set.insert(NMldr::IoNameKey(strOut));
+        if (!NVkPrg::IsKeyword(strOut))
+            io.Rows().Named(strOut, set);
     for (const CSymbol& sym : link.m_condition)
     {
         if (!sym.IsOperand())
             continue;
         CVrknIoData::CRow row;
-        if (io.ReadIoByName(sym.GetText(), row) && row.strTyp == "M" && !set.count(NMldr::IoNameKey(sym.GetText())))
+        if (io.ReadIoByName(sym.GetText(), row) && row.strTyp == "M" && !set.count(row.nId))
             return sym.GetText();
     }
     return CString();
@@ -396,11 +406,25 @@ CString CWrtnGrpVkMngr::FindUnsetMarker(const CWrtnGrpVkCard& link, const std::v
 
 CString CWrtnGrpVkMngr::GetFreeOutputsSql(int nGroupId)
 {
+    // The rows the group's link outputs find (or point at among others), as the program finds
+    // them: a list of ids, for the statement that the list's filter runs.
+    std::unordered_set<LONG> driven;
+    const NMldr::CIoFinder rows = NMldr::CIoFinder::ReadAll(Database());
+    CDaoRecordset outs(Database());
+    outs.Open(dbOpenSnapshot,
+              "SELECT wgvo_OutKn FROM wgvoF_VrknAusg,wgvF_Vrkn WHERE wgvo_VkId = wgv_Id AND wgv_MdId = ?",
+              CDaoParams{Long(nGroupId)});
+    for (; !outs.IsEOF(); outs.MoveNext())
+        rows.Named(outs.GetFieldValue(0).ToText(), driven);
+    std::vector<LONG> ids(driven.begin(), driven.end());
+    std::sort(ids.begin(), ids.end());
+    std::string strIds;
+    for (const LONG nId : ids)
+        strIds += (strIds.empty() ? "" : ",") + std::to_string(nId);
     CString strSql;
-    strSql.Format("SELECT MelderEAID,Bez FROM MelderEA WHERE Typ <> '%s' AND EABenutzt AND NOT EXISTS (SELECT * FROM "
-                  "wgvoF_VrknAusg,wgvF_Vrkn WHERE %s AND wgvo_VkId = wgv_Id AND wgv_MdId = %d) ORDER BY Bez COLLATE "
-                  "TVX_NOCASE",
-                  "E", NMldr::IoNamesEqualSql("wgvo_OutKn", "Bez").c_str(), nGroupId);
+    strSql.Format("SELECT MelderEAID,Bez FROM MelderEA WHERE Typ <> '%s' AND EABenutzt AND MelderEAID NOT IN (%s) "
+                  "ORDER BY Bez COLLATE TVX_NOCASE",
+                  "E", strIds.c_str());
     return strSql;
 }
 

@@ -7,6 +7,7 @@
 #include "logic/vrkn_mngr.h"
 #include "maintenance/wrtn_grp_vk_card.h"
 #include "platform/base/cstring.h"
+#include "project/io_find.h"
 #include "project/prop_card.h"
 
 #include <optional>
@@ -99,7 +100,8 @@ class CWrtnGrpVkMngr : public NMr::CMngr
     // Why a link that reads a marker its program does not set is refused.
     static CString UnsetMarkerText(const CString& strLink, const CString& strMarker);
     // The pick lists of the group editor: the used outputs and markers that no link of the
-    // group drives yet, and every used input, output and marker; {MelderEAID, Bez} by name.
+    // group drives yet (their rows as the links find them now: the query is made anew after the
+    // links change), and every used input, output and marker; {MelderEAID, Bez} by name.
     static CString GetFreeOutputsSql(int nGroupId);
     static CString GetUsedIosSql();
 
@@ -145,7 +147,7 @@ class CWrtnGrpVkMngr : public NMr::CMngr
     std::vector<int> m_walk;    // the ids of ReadFirstLink's walk
     std::size_t m_nWalkPos = 0; // the next of them
     // The output rows' ids by folded identifier, read once for the walk's links.
-    std::optional<std::unordered_map<std::string, LONG>> m_walkIoIds;
+    std::optional<NMldr::CIoFinder> m_walkIoIds;
 };
 
 // The group-link manager of the group editor and the run dialog.

@@ -7,16 +7,18 @@
 #include "maintenance/wrtn_db.h"
 #include "maintenance/wrtn_mngr.h"
 #include "platform/db/sqlite_util.h"
+#include "project/io_find.h"
 #include "project/io_rename.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace
 {
 
 // The group links' tables ("wgvF_Vrkn" holds their names and kinds, which name no identifier).
-constexpr NVrknRename::TTables c_grpTables{"wgvoF_VrknAusg", "wgvo_OutKn", "wgvsF_VrknStack", "wgvs_ItTyp",
-                                           "wgvs_ItVal"};
+constexpr NVrknRename::TTables c_grpTables{"wgvoF_VrknAusg", "wgvo_OutKn", "wgvo_VkId", "wgvsF_VrknStack", "wgvs_ItTyp",
+                                           "wgvs_ItVal",     "wgvs_VkId",  "wgvF_Vrkn", "wgv_Id",          "wgv_Kn"};
 
 } // namespace
 
@@ -41,23 +43,35 @@ std::vector<CString> CWrtnIoServices::GetUsers(const CString& strIo)
 
 std::vector<CString> CWrtnIoServices::GetGroupLinkUsers(const CString& strIo)
 {
+    // The group links whose outputs or operands name the row of the identifier (as the group
+    // programs find it), or it among others.
     std::vector<CString> users;
-    const CString strBez = NMldr::IoName(strIo);
-    if (strBez.IsEmpty())
+    const NMldr::CIoNamesOf row(NWrtnDb::Database(), strIo);
+    if (row.Identifier().IsEmpty())
         return users;
+    std::unordered_set<LONG> links;
     CDaoRecordset rs(NWrtnDb::Database());
-    const std::string strSql =
-        "SELECT wgv_Kn,wg_Kn FROM wgvF_Vrkn JOIN wgF_WrtnGrp ON wg_Id = wgv_MdId WHERE wgv_Id IN (SELECT wgvo_VkId "
-        "FROM wgvoF_VrknAusg WHERE " +
-        NMldr::IoNameIsSql("wgvo_OutKn") +
-        ") OR wgv_Id IN (SELECT wgvs_VkId FROM wgvsF_VrknStack WHERE wgvs_ItTyp = ? AND " +
-        NMldr::IoNameIsSql("wgvs_ItVal") + ") ORDER BY wg_Kn COLLATE TVX_NOCASE, wgv_Kn COLLATE TVX_NOCASE, wgv_Id";
-    rs.Open(dbOpenSnapshot, strSql.c_str(), CDaoParams{strBez, NWrtnDb::Long(eSymOperand), strBez});
+    rs.Open(dbOpenSnapshot,
+            ("SELECT wgvo_VkId,wgvo_OutKn FROM wgvoF_VrknAusg WHERE " + NMldr::IoNameClashSql("wgvo_OutKn") +
+             " UNION ALL SELECT wgvs_VkId,wgvs_ItVal FROM wgvsF_VrknStack WHERE wgvs_ItTyp = ? AND " +
+             NMldr::IoNameClashSql("wgvs_ItVal"))
+                .c_str(),
+            CDaoParams{row.Identifier(), NWrtnDb::Long(eSymOperand), row.Identifier()});
+    for (; !rs.IsEOF(); rs.MoveNext())
+        if (row.Means(rs.GetFieldValue(1).ToText()))
+            links.insert(rs.GetFieldValue(0).ToLong());
+    rs.Close();
+    if (links.empty())
+        return users;
+    rs.Open(dbOpenSnapshot, "SELECT wgv_Id,wgv_Kn,wg_Kn FROM wgvF_Vrkn JOIN wgF_WrtnGrp ON wg_Id = wgv_MdId ORDER BY "
+                            "wg_Kn COLLATE TVX_NOCASE, wgv_Kn COLLATE TVX_NOCASE, wgv_Id");
     for (; !rs.IsEOF(); rs.MoveNext())
     {
+        if (!links.count(rs.GetFieldValue(0).ToLong()))
+            continue;
         CString strName;
-        strName.Format("%s (Wartungsgruppe %s)", rs.GetFieldValue(0).ToText().GetString(),
-                       rs.GetFieldValue(1).ToText().GetString());
+        strName.Format("%s (Wartungsgruppe %s)", rs.GetFieldValue(1).ToText().GetString(),
+                       rs.GetFieldValue(2).ToText().GetString());
         users.push_back(strName);
     }
     return users;
@@ -65,26 +79,23 @@ std::vector<CString> CWrtnIoServices::GetGroupLinkUsers(const CString& strIo)
 
 CString CWrtnIoServices::RenameIos(const NMldr::TIoRenames& renames)
 {
+    NVrknRename::CRenamer renamer(renames);
     // The run that executes stores its positions under the names it started with: a damper it
     // tests keeps its name until the run is over.
     if (g_pWrtnMngr && g_pWrtnMngr->GetRunState() != eWrtnIdle)
-        for (const auto& [strOld, strNew] : renames)
+        for (const CWrtnCard::CPos& pos : g_pWrtnMngr->GetRunCard().m_arrPos)
         {
-            const std::vector<CWrtnCard::CPos>& positions = g_pWrtnMngr->GetRunCard().m_arrPos;
-            if (strOld.IsEmpty() || std::none_of(positions.begin(), positions.end(), [&](const CWrtnCard::CPos& pos) {
-                    return NMldr::IoNameKey(pos.m_strKlappe) == NMldr::IoNameKey(strOld);
-                }))
+            if (!renamer.Touches(pos.m_strKlappe))
                 continue;
             CString strText;
             strText.Format("Die Klappe \"%s\" wird gerade im Wartungslauf \"%s\" geprüft. Ihre Kennung kann "
                            "erst geändert werden, wenn der Lauf beendet ist.",
-                           strOld.GetString(), g_pWrtnMngr->GetRunCard().m_strName.GetString());
+                           pos.m_strKlappe.GetString(), g_pWrtnMngr->GetRunCard().m_strName.GetString());
             throw NLib::CExcp(strText);
         }
-    const CString strJoined = NVrknRename::RenameIos({&NVrknRename::c_vrknTables, &c_grpTables}, renames);
+    const CString strJoined = renamer.Links({&NVrknRename::c_vrknTables, &c_grpTables});
     if (strJoined.IsEmpty())
-        NVrknRename::RenameColumn(
-            "Wartungspos", "Klappe", "WrtnCid IN (SELECT Cid FROM Wartung WHERE Status = ? OR Status = ?)",
-            CDaoParams{NWrtnDb::Long(eWrtnStatusNew), NWrtnDb::Long(eWrtnStatusAborted)}, renames);
+        renamer.Column("Wartungspos", "Klappe", "WrtnCid IN (SELECT Cid FROM Wartung WHERE Status = ? OR Status = ?)",
+                       CDaoParams{NWrtnDb::Long(eWrtnStatusNew), NWrtnDb::Long(eWrtnStatusAborted)});
     return strJoined;
 }

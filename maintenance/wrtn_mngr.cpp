@@ -5,7 +5,7 @@
 #include "maintenance/wrtn_db.h"
 #include "maintenance/wrtn_time.h"
 #include "platform/db/sqlite_util.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 
 #include <set>
 #include <string>
@@ -219,15 +219,17 @@ BOOL CWrtnMngr::OnTakeCard(int nId)
                   CDaoParams{Long(nId)});
         NWrtnDb::CMldrAccess mldr;
         // The dampers' rows read once, not looked up position by position.
-        const std::unordered_map<std::string, NMldr::CCard::CIo> ios = mldr->ReadIosByName();
+        const NMldr::CMngr::CIoTable ios = mldr->ReadIoTable();
         for (; !rows.IsEOF(); rows.MoveNext())
         {
             CWrtnCard::CPos pos = ReadPos(rows);
-            // A damper moved to another group is shown with it.
-            if (const auto io = ios.find(NMldr::IoNameKey(pos.m_strKlappe)); io != ios.end())
+            // A damper moved to another group is shown with it; a name of several rows keeps the
+            // group it was stored with (the run refuses it).
+            if (const NMldr::CIoRef* pRow = ios.finder.Lookup(pos.m_strKlappe))
             {
-                pos.m_nMaintGrpId = io->second.m_nMgId;
-                pos.m_strGroupName = io->second.m_strMgCode;
+                const NMldr::CCard::CIo& io = ios.byId.at(pRow->nId);
+                pos.m_nMaintGrpId = io.m_nMgId;
+                pos.m_strGroupName = io.m_strMgCode;
             }
             card.m_arrPos.push_back(pos);
         }

@@ -314,6 +314,9 @@ class CWrtnMngr : public NMr::CMngr
     // The positions to test follow their dampers' outputs in the project; those that name no
     // damper output any more, or whose module is off the bus, get their result.
     void CheckDampers();
+    // Why the run may not begin: a position to test whose name points at several rows (named);
+    // empty when none does.
+    CString TwinsRefusal() const;
     // What the window's dampers owe the plant: their outputs back, their modules unmarked.
     void ReleaseWindow();
     // The damper of an entry leaves its test: what it owes the plant (its output back, its

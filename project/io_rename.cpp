@@ -82,17 +82,12 @@ CString IoName(const CString& strText)
     return strName.Trim(" \t\r\n\v\f\u00A0");
 }
 
-std::string IoNameIsSql(const char* pszColumn)
+std::string IoNameClashSql(const char* pszColumn)
 {
     return TrimmedSql(pszColumn) + " = ? COLLATE " + dbCollateNoCase;
 }
 
-std::string IoNamesEqualSql(const char* pszColumn, const char* pszOther)
-{
-    return TrimmedSql(pszColumn) + " = " + TrimmedSql(pszOther) + " COLLATE " + dbCollateNoCase;
-}
-
-std::string IoNameKey(const CString& strText)
+std::string IoNameClashKey(const CString& strText)
 {
     return NSqlite::FoldNoCase(IoName(strText).Str());
 }

@@ -7,7 +7,6 @@
 #include "project/vrkn_services.h"
 
 #include <string>
-#include <unordered_map>
 
 namespace NMldr
 {
@@ -16,52 +15,25 @@ namespace NMldr
 // space) are no part of it, so a text of blanks gives the empty identifier.
 CString IoName(const CString& strText);
 
-// The SQL condition that the column holds the identifier bound to its "?", as the one check
-// of identifiers held twice compares them: without regard to case, and without the blanks
-// IoName trims on the column's side too, so that a text stored before they were trimmed counts
-// as the identifier it looks like.
-std::string IoNameIsSql(const char* pszColumn);
+// For the checks of identifiers given twice, never to find a row (CIoFinder, project/io_find.h,
+// does that): the SQL condition that the column holds the identifier bound to its "?" without
+// regard to case, and without the blanks IoName trims on the column's side too, so that a text
+// stored before they were trimmed counts as the identifier it looks like.
+std::string IoNameClashSql(const char* pszColumn);
 
-// The SQL condition that two columns hold one identifier, compared as IoNameIsSql compares.
-std::string IoNamesEqualSql(const char* pszColumn, const char* pszOther);
-
-// The key under which code that looks up many identifiers keeps them, equal for two texts
-// exactly when IoNameIsSql holds: IoName folded as the collation TVX_NOCASE folds.
-std::string IoNameKey(const CString& strText);
-
-// Values kept by the identifier of the text they belong to. A text finds the first value added
-// with exactly that text, else the first of its identifier: rows an older file left differing
-// only in blanks or case keep their own values, and a name that lost its blanks still finds one.
-template <class T> class CIoNameMap
-{
-  public:
-    void Add(const CString& strText, const T& value)
-    {
-        m_exact.emplace(strText.Str(), value);
-        m_byKey.emplace(IoNameKey(strText), value);
-    }
-    const T* Find(const CString& strText) const
-    {
-        const auto it = m_exact.find(strText.Str());
-        if (it != m_exact.end())
-            return &it->second;
-        const auto itKey = m_byKey.find(IoNameKey(strText));
-        return itKey == m_byKey.end() ? nullptr : &itKey->second;
-    }
-
-  private:
-    std::unordered_map<std::string, T> m_exact;
-    std::unordered_map<std::string, T> m_byKey;
-};
+// The key of the same compare, equal for two texts exactly when IoNameClashSql holds: IoName
+// folded as the collation TVX_NOCASE folds. Empty for a text of blanks.
+std::string IoNameClashKey(const CString& strText);
 
 // Why the identifier may not be given to an input, output or marker: it is a word of the link
 // language, which the links would read as that word. Empty when it may be given.
 CString IoNameRefusal(const CString& strName);
 
-// The changes of one store (stored identifier, new identifier; the stored one empty for a row
-// the store adds), taken into the links at once in the caller's transaction, before or after it
-// writes the rows: every link and maintenance-group link, and every run not yet finished,
-// stays on the row it named. Refused with NLib::CExcp and a German text, nothing renamed: a
+// The changes of one store (identifier as stored, new identifier; the stored one empty for a row
+// the store adds), taken into the links at once in the caller's transaction, before it writes
+// the rows: every link and maintenance-group link, and every run not yet finished, stays on the
+// row its name found (CIoFinder), and a name that points at a renamed row among others refuses
+// the store (CIoTwinsExcp). Refused with NLib::CExcp and a German text, nothing renamed: a
 // new identifier that IoNameRefusal refuses, two rows given one identifier, an identifier
 // emptied (links, BACnet objects and maintenance positions find their row by it; the text names
 // the links that use it), and a new identifier that links name already for no row. A

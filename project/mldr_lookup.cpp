@@ -1,12 +1,12 @@
 // Lookups, lists and checks over the modules and their rows.
 #include "platform/db/sqlite_util.h"
+#include "project/io_find.h"
 #include "project/io_rename.h"
 #include "project/mldr_mngr.h"
 #include "project/mldr_sql.h"
 #include "project/vrkn_services.h"
 
 #include <algorithm>
-#include <optional>
 #include <unordered_set>
 
 namespace NMldr
@@ -18,8 +18,8 @@ namespace
 {
 
 // "Bez = ?" as identifiers held twice are judged: a stored text with blanks around it counts
-// as the identifier without them. Lookups by name compare so too, bound to IoName of the name.
-const std::string c_strIoNameIs = IoNameIsSql("Bez");
+// as the identifier without them. Bound to IoName of the name. Lookups take CIoFinder.
+const std::string c_strIoNameIs = IoNameClashSql("Bez");
 const std::string c_strByBez = " ORDER BY Bez" + c_strNoCase;
 const std::string c_strUsedIos = " FROM MelderEA WHERE EABenutzt" + c_strByBez;
 
@@ -44,36 +44,28 @@ COleVariant Number(int n)
     return COleVariant(static_cast<LONG>(n));
 }
 
-// An identifier of the database as IoNameKey keys it; none for Null.
-std::optional<std::string> Folded(const COleVariant& value)
-{
-    if (value.IsNull())
-        return std::nullopt;
-    return IoNameKey(value.ToText());
-}
-
-// The names that link outputs carry, read once: a lookup per row would scan the outputs for
-// every row of the list.
+// The rows that link outputs find (or point at among others), read once: a lookup per row
+// would scan the outputs for every row of the list.
 class CLinkOutputs
 {
   public:
     explicit CLinkOutputs(CDaoDatabase* pDb)
     {
+        const CIoFinder rows = CIoFinder::ReadAll(pDb);
         CDaoRecordset rs(pDb);
         rs.Open(dbOpenSnapshot, "SELECT vko_OutKn FROM vkoF_VrknAusg");
         for (; !rs.IsEOF(); rs.MoveNext())
-            if (auto name = Folded(rs.GetFieldValue(0)))
-                m_names.insert(std::move(*name));
+            if (const COleVariant name = rs.GetFieldValue(0); !name.IsNull())
+                rows.Named(name.ToText(), m_ids);
     }
-    // Whether a link output names the identifier (a Null one none).
-    bool Names(const COleVariant& bez) const
+    // Whether a link output names the row.
+    bool Names(LONG nId) const
     {
-        const auto name = Folded(bez);
-        return name && m_names.count(*name);
+        return m_ids.count(nId) != 0;
     }
 
   private:
-    std::unordered_set<std::string> m_names;
+    std::unordered_set<LONG> m_ids;
 };
 
 } // namespace
@@ -81,7 +73,8 @@ class CLinkOutputs
 BOOL CMngr::GetIoPosition(const CString& strBez, CString& strSnr, CString& strTyp, WORD& nNr, WORD& nBus)
 {
     CDaoRecordset rs(Db());
-    if (!OpenFirst(rs, "SELECT MelderSnr,Typ,Nr FROM MelderEA WHERE " + c_strIoNameIs, {IoName(strBez)}))
+    const LONG nId = FindIoId(Db(), strBez);
+    if (nId == 0 || !OpenFirst(rs, "SELECT MelderSnr,Typ,Nr FROM MelderEA WHERE MelderEAID = ?", {COleVariant(nId)}))
         return FALSE;
     const CString strRowSnr = Text(rs, "MelderSnr");
     const CString strRowTyp = Text(rs, "Typ");
@@ -147,11 +140,7 @@ BOOL CMngr::GetBusBySnr(const CString& strSnr, WORD& nBus)
 
 LONG CMngr::GetIoIdByName(const CString& strBez)
 {
-    CDaoRecordset rs(Db());
-    if (!OpenFirst(rs, "SELECT MelderEAID FROM MelderEA WHERE " + c_strIoNameIs + " ORDER BY MelderEAID",
-                   {IoName(strBez)}))
-        return 0;
-    return Long(rs, "MelderEAID");
+    return FindIoId(Db(), strBez);
 }
 
 BOOL CMngr::ReadCardBySnr(const CString& strSnr, CCard& card)
@@ -167,11 +156,8 @@ BOOL CMngr::ReadCardBySnr(const CString& strSnr, CCard& card)
 
 BOOL CMngr::ReadIoByName(const CString& strBez, CCard::CIo& io)
 {
-    CDaoRecordset rs(Db());
-    if (!OpenFirst(rs, "SELECT * FROM MelderEA WHERE " + c_strIoNameIs, {IoName(strBez)}))
-        return FALSE;
-    GetIoFields(rs, io);
-    return TRUE;
+    const LONG nId = FindIoId(Db(), strBez);
+    return nId != 0 && ReadIoById(nId, io);
 }
 
 BOOL CMngr::ReadIoById(LONG nId, CCard::CIo& io)
@@ -209,7 +195,7 @@ BOOL CMngr::GetUnlinkedOutputs(std::unique_ptr<TIoArray>& pArray)
     const CLinkOutputs linked(Db());
     return ReadIoList("SELECT * FROM MelderEA WHERE Typ <> ?" + c_strNoCase + " AND EABenutzt" + c_strByBez,
                       {CString("E")}, pArray,
-                      [&linked](CDaoRecordset& rs) { return !linked.Names(rs.GetFieldValue("Bez")); });
+                      [&linked](CDaoRecordset& rs) { return !linked.Names(rs.GetFieldValue("MelderEAID").ToLong()); });
 }
 
 BOOL CMngr::GetUsedIos(std::unique_ptr<TIoArray>& pArray)
@@ -243,38 +229,28 @@ void CMngr::GetUnlinkedOutputNames(CStringArray& names)
     names.RemoveAll();
     const CLinkOutputs linked(Db());
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, ("SELECT Bez FROM MelderEA WHERE Typ <> ?" + c_strNoCase + c_strByBez).c_str(),
+    rs.Open(dbOpenSnapshot, ("SELECT Bez,MelderEAID FROM MelderEA WHERE Typ <> ?" + c_strNoCase + c_strByBez).c_str(),
             {CString("E")});
     for (; !rs.IsEOF(); rs.MoveNext())
-        if (const COleVariant bez = rs.GetFieldValue(0); !linked.Names(bez))
-            names.Add(bez.ToText());
+        if (!linked.Names(rs.GetFieldValue(1).ToLong()))
+            names.Add(rs.GetFieldValue(0).ToText());
 }
 
-std::unordered_map<std::string, CCard::CIo> CMngr::ReadIosByName()
+CMngr::CIoTable CMngr::ReadIoTable()
 {
-    std::unordered_map<std::string, CCard::CIo> ios;
+    CIoTable table;
     CDaoRecordset rs(Db());
-    // In the table's order, the one a lookup by name finds first.
-    rs.Open(dbOpenSnapshot, "SELECT * FROM MelderEA ORDER BY rowid");
+    rs.Open(dbOpenSnapshot, "SELECT * FROM MelderEA ORDER BY MelderEAID");
     for (; !rs.IsEOF(); rs.MoveNext())
-        if (auto name = Folded(rs.GetFieldValue("Bez")); name && !ios.count(*name))
-        {
-            CCard::CIo io;
-            GetIoFields(rs, io);
-            ios.emplace(std::move(*name), io);
-        }
-    return ios;
-}
-
-std::unordered_map<std::string, LONG> CMngr::ReadIoIdsByName()
-{
-    std::unordered_map<std::string, LONG> ids;
-    CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT Bez,MelderEAID FROM MelderEA ORDER BY MelderEAID");
-    for (; !rs.IsEOF(); rs.MoveNext())
-        if (auto name = Folded(rs.GetFieldValue(0)))
-            ids.emplace(std::move(*name), rs.GetFieldValue(1).ToLong());
-    return ids;
+    {
+        CCard::CIo io;
+        GetIoFields(rs, io);
+        if (!rs.GetFieldValue("Bez").IsNull())
+            table.finder.Add(CIoRef{io.m_nId, io.m_strBez, io.m_cTyp, static_cast<int>(io.m_nNr),
+                                    io.m_cTyp == 'M' ? CString() : io.m_strSnr});
+        table.byId.emplace(io.m_nId, std::move(io));
+    }
+    return table;
 }
 
 namespace
@@ -354,7 +330,7 @@ BOOL CMngr::FindIoNameClash(const CCard& card, const CString& strOwnSnr, const s
     // Identifiers as the store takes them, without the blanks around them.
     std::vector<std::string> folded;
     for (const CCard::CIo& io : card.m_arrIo)
-        folded.push_back(IoNameKey(io.m_strBez));
+        folded.push_back(IoNameClashKey(io.m_strBez));
     const std::vector<CCard::CIo>& rows = card.m_arrIo;
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
@@ -394,16 +370,9 @@ BOOL CMngr::FindIoNameOwner(const CString& strBez, LONG nId, const CString& strO
 
 CString CMngr::IoNameOwnerText(const CString& strBez, const CCard::CIo& owner)
 {
-    CString strRow;
-    if (owner.m_cTyp == 'M')
-        strRow.Format("Merker %03d", static_cast<int>(owner.m_nNr));
-    else
-    {
-        strRow.Format("%s %02d ", owner.m_cTyp == 'A' ? "Ausgang" : "Eingang", static_cast<int>(owner.m_nNr));
-        strRow += owner.m_strSnr.IsEmpty() ? CString("ohne Melder") : "von Melder D" + owner.m_strSnr;
-    }
     CString text;
-    text.Format("Die Kennung \"%s\" ist schon vergeben (%s).", strBez.GetString(), strRow.GetString());
+    text.Format("Die Kennung \"%s\" ist schon vergeben (%s).", strBez.GetString(),
+                IoPlaceText(owner.m_cTyp, static_cast<int>(owner.m_nNr), owner.m_strSnr).GetString());
     return text;
 }
 
@@ -413,7 +382,7 @@ CString CMngr::IoNameTakenText(const CCard& card)
     std::unordered_set<std::string> given;
     for (const CCard::CIo& io : card.m_arrIo)
         if (const CString strName = IoName(io.m_strBez); !strName.IsEmpty() && IsGivenName(io))
-            given.insert(IoNameKey(strName));
+            given.insert(IoNameClashKey(strName));
     const CString strOwnSnr = StoredSnr(card.m_nId);
     CString strBez;
     CCard::CIo owner;
@@ -432,9 +401,9 @@ void CMngr::FreeNewIoNames(CCard& card)
         CCard::CIo owner;
         if (FindIoNameOwner(strBez, 0, strOwnSnr, owner))
             return true;
-        const std::string strFolded = IoNameKey(strBez);
+        const std::string strFolded = IoNameClashKey(strBez);
         for (std::size_t j = 0; j < rows.size(); ++j)
-            if (j != nRow && IoNameKey(rows[j].m_strBez) == strFolded)
+            if (j != nRow && IoNameClashKey(rows[j].m_strBez) == strFolded)
                 return true;
         return false;
     };

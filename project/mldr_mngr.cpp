@@ -355,7 +355,7 @@ BOOL CMngr::WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds)
     std::unordered_set<std::string> given;
     for (const auto& [strOld, strNew] : renames)
         if (!strNew.IsEmpty())
-            given.insert(IoNameKey(strNew));
+            given.insert(IoNameClashKey(strNew));
     CString strBez;
     CCard::CIo owner;
     if (!given.empty() && FindIoNameClash(m_card, strStoredSnr, &given, strBez, owner))

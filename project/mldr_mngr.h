@@ -6,6 +6,7 @@
 #include "framework/excp.h"
 #include "framework/mr.h"
 #include "platform/db/variant.h"
+#include "project/io_find.h"
 #include "project/mldr_card.h"
 #include "project/mldr_dispq.h"
 #include "project/mldr_sets.h"
@@ -138,8 +139,8 @@ class CMngr : public NMr::CMngr
     // output 2, "-A1", becomes "-A2" on a Tirlo, whose output 1 is "-A1").
     static void ChangeType(CCard& card, const CString& strTyp);
 
-    // Lookups: FALSE (or 0) with the out arguments unchanged when nothing is found. Identifiers
-    // compare as IoNameIsSql compares them, as the checks of identifiers held twice do.
+    // Lookups: FALSE (or 0) with the out arguments unchanged when nothing is found. A name finds
+    // its row as every lookup does (NMldr::CIoFinder); CIoTwinsExcp for a name of several rows.
     // The row of an identifier: its module's serial, kind letter and number, and for an input
     // or output the bus position of its module (left unchanged for a marker).
     BOOL GetIoPosition(const CString& strBez, CString& strSnr, CString& strTyp, WORD& nNr, WORD& nBus);
@@ -153,19 +154,24 @@ class CMngr : public NMr::CMngr
     BOOL ReadCardBySnr(const CString& strSnr, CCard& card);
     BOOL ReadIoByName(const CString& strBez, CCard::CIo& io);
     BOOL ReadIoById(LONG nId, CCard::CIo& io);
-    // For code that looks up many identifiers: every row read once, keyed by IoNameKey of the
-    // identifier. The row ReadIoByName finds, and the id GetIoIdByName answers.
-    std::unordered_map<std::string, CCard::CIo> ReadIosByName();
-    std::unordered_map<std::string, LONG> ReadIoIdsByName();
+    // For code that looks up many identifiers: every row read once, by id, and the finder over
+    // them, which finds what ReadIoByName finds.
+    struct CIoTable
+    {
+        CIoFinder finder;
+        std::unordered_map<LONG, CCard::CIo> byId;
+    };
+    CIoTable ReadIoTable();
 
     // Lists ordered by identifier; the previous array is deleted, and the pointer stays null
-    // when the list is empty (FALSE). The used outputs and markers that no link drives:
+    // when the list is empty (FALSE). The used outputs and markers that no link output finds (nor
+    // points at among others):
     BOOL GetUnlinkedOutputs(std::unique_ptr<TIoArray>& pArray);
     // Every used row of every kind:
     BOOL GetUsedIos(std::unique_ptr<TIoArray>& pArray);
     // The same rows with their id, kind and identifier only, for lists that show no more:
     BOOL GetUsedIoNames(std::unique_ptr<TIoArray>& pArray);
-    // The identifiers of the outputs and markers that no link output names, used or not.
+    // The identifiers of the outputs and markers that no link output finds, used or not.
     void GetUnlinkedOutputNames(CStringArray& names);
 
     // 0 when the card may be stored; 1 when another module has its serial (the same text, or
@@ -183,7 +189,7 @@ class CMngr : public NMr::CMngr
     // store.
     CString SnrTakenText(const CCard& card);
     // Whether a row other than nId has the identifier. Here and in FindIoNameOwner identifiers
-    // compare as IoNameIsSql does: a stored one with blanks around it counts as without them.
+    // compare as IoNameClashSql does: a stored one with blanks around it counts as without them.
     BOOL IsIoNameTaken(const CString& strBez, LONG nId);
     // The row other than nId, and other than the rows stored under strOwnSnr unless that is
     // empty (a module's own rows, which its store rewrites), that has the identifier; FALSE

@@ -20,18 +20,21 @@ class IVrknServices
 {
   public:
     virtual ~IVrknServices() = default;
-    // TRUE when a stored link drives the identifier as an output or reads it as an operand;
+    // TRUE when a stored link drives the row of the identifier as an output or reads it as an
+    // operand (its name finds the row, or points at it among others: NMldr::CIoNamesOf);
     // strLinkName then holds that link's name.
     virtual BOOL IsUsed(const CString& strIo, CString& strLinkName) = 0;
     // The names of every stored link that drives or reads the identifier, each once, in the
     // order IsUsed looks; empty when none. This one gives the link IsUsed names.
     virtual std::vector<CString> GetUsers(const CString& strIo);
-    // Renames the stored identifiers (compared without regard to case) in every place that
-    // names an input, output or marker, all as if at the same moment, so that a swap, shift,
-    // chain or cycle keeps every link on its row; in the caller's transaction. Empty when done.
-    // Otherwise nothing is written and the result is a new identifier that links name already
-    // while no stored identifier of the renames is it: renaming would join those links to the
-    // row. A database error raises CDaoException.
+    // Renames the rows of the stored identifiers (each as stored) in every place that names an
+    // input, output or marker, all as if at the same moment, so that a swap, shift, chain or
+    // cycle keeps every link on its row: a name follows the row it finds (NMldr::CIoFinder) over
+    // the rows as stored; in the caller's transaction, before it writes the rows. Empty when
+    // done. Otherwise nothing is written and the result is a new identifier that links name
+    // already while their names find no renamed row: renaming would join those links to the
+    // row. NMldr::CIoTwinsExcp, nothing written, for a name that points at a renamed row among
+    // others. A database error raises CDaoException.
     virtual CString RenameIos(const TIoRenames& renames) = 0;
     // The word of the link language that the text is, compared without regard to case
     // ("START" for "Start"); empty when it is none. This one knows no words.

@@ -1,5 +1,6 @@
 #include "editors/ui/bacnet_dlg.h"
 
+#include "framework/excp.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/daoexception.h"
 #include "platform/ui/dlgdata.h"
@@ -162,6 +163,12 @@ void CBACnetDlg::Guarded(const std::function<void()>& handler)
     {
         MessageBox(CString("Die BACnet Objekte konnten nicht bearbeitet werden:\n") + e.GetDescription(), "Fehler",
                    MB_OK | MB_ICONERROR);
+    }
+    catch (const NLib::CExcp& e)
+    {
+        // A name of several rows: nothing was stored or sent.
+        MessageBox("Die BACnet Objekte wurden nicht gespeichert:\n" + e.GetText().ToCString(), "Warnung",
+                   MB_OK | MB_ICONWARNING);
     }
 }
 

@@ -4,12 +4,12 @@
 #include "platform/db/dao.h"
 #include "platform/db/daoexception.h"
 #include "platform/ui/dlgdata.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 #include "project/mldr_mngr.h"
 
 #include <QWidget>
 
-#include <set>
+#include <unordered_set>
 
 namespace
 {
@@ -74,14 +74,16 @@ BOOL COutsSearchDlg::OnInitDialog()
     m_grid.Allow({.bSeveralRows = true});
     try
     {
-        // Outputs the group holds already are not offered, whatever group the list shows.
-        std::set<std::string> chosen;
+        // Outputs the group holds already are not offered, whatever group the list shows: the rows
+        // its names find, and those a name points at among others.
+        std::unordered_set<LONG> chosen;
+        const NMldr::CIoFinder rows = NMldr::CIoFinder::ReadAll(g_pDbManager->GetDatabase());
         for (const CString& strName : m_chosenNames)
-            chosen.insert(NMldr::IoNameKey(strName));
+            rows.Named(strName, chosen);
         NMldr::CMotoSet set(g_pDbManager->GetDatabase());
         if (g_pMldrMngr->OpenMotoSet(&set, m_nGrpId, m_nMode))
             while (set.ReadRow())
-                if (chosen.count(NMldr::IoNameKey(set.m_strBez)) == 0)
+                if (chosen.count(set.m_nIoId) == 0)
                     AddRow(set.m_nIoId, set.m_strBez, set.m_strNutz, set.m_strSnr, set.m_nMldrId, set.m_strOrt);
         for (LONG nId : m_addIds)
         {

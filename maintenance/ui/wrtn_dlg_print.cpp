@@ -12,7 +12,7 @@
 #include "platform/db/daoexception.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/printinfo.h"
-#include "project/io_rename.h"
+#include "project/io_find.h"
 #include "project/prop_card.h"
 
 #include <QFileInfo>
@@ -193,23 +193,47 @@ void PageFrame(CLayout& lay, int nPage, int nPages)
     lay.Sized(y, L, 0, 7, strPage);
 }
 
-// The maintenance name of a damper (the use text of its output row); empty when none.
+// The maintenance name of a damper (the use text of the output row its name finds); empty when
+// none (PreparePrint has refused a name of several rows).
 CString MaintName(const CString& strKlappe)
 {
     try
     {
         if (!g_pDbManager || !g_pDbManager->GetDatabase())
             return CString();
-        CDaoRecordset rs(g_pDbManager->GetDatabase());
-        rs.Open(dbOpenSnapshot,
-                ("SELECT EANutz FROM MelderEA WHERE " + NMldr::IoNameIsSql("Bez") + " ORDER BY MelderEAID").c_str(),
-                CDaoParams{NMldr::IoName(strKlappe)});
+        CDaoDatabase* pDb = g_pDbManager->GetDatabase();
+        const LONG nId = NMldr::FindIoId(pDb, strKlappe);
+        if (nId == 0)
+            return CString();
+        CDaoRecordset rs(pDb);
+        rs.Open(dbOpenSnapshot, "SELECT EANutz FROM MelderEA WHERE MelderEAID = ?", CDaoParams{COleVariant(nId)});
         return rs.IsEOF() ? CString() : rs.GetFieldValue(0).ToText();
     }
     catch (const CDaoException&)
     {
         return CString();
     }
+    catch (const NMldr::CIoTwinsExcp&)
+    {
+        return CString();
+    }
+}
+
+// Why the protocol is not printed: a damper whose name points at several rows (the printout
+// would show another's maintenance name); empty when none does.
+CString TwinsRefusal(const CGrid& grid)
+{
+    if (!g_pDbManager || !g_pDbManager->GetDatabase())
+        return CString();
+    const NMldr::CIoFinder rows = NMldr::CIoFinder::ReadAll(g_pDbManager->GetDatabase());
+    std::vector<const NMldr::CIoRef*> twins;
+    for (int r = 1; r < grid.GetRowCount(); ++r)
+    {
+        const CString strObj = grid.GetCellTextById(r, CWrtnDlg::COL_OBJ);
+        if (!rows.Lookup(strObj, &twins) && !twins.empty())
+            return "Das Protokoll wird nicht gedruckt: " + NMldr::IoTwinsText(strObj, twins);
+    }
+    return CString();
 }
 
 } // namespace
@@ -246,6 +270,20 @@ int CWrtnDlg::PreparePrint(bool bAsk)
             l_filter[i].bPrint = choice.m_bResult[i];
     }
 
+    try
+    {
+        if (const CString strRefusal = TwinsRefusal(m_grid); !strRefusal.IsEmpty())
+        {
+            MessageBox(strRefusal, "Warnung", MB_OK | MB_ICONWARNING);
+            return 0;
+        }
+    }
+    catch (const CDaoException& e)
+    {
+        MessageBox("Die Ein-/Ausgänge konnten nicht gelesen werden:\n" + e.GetDescription(), "Fehler",
+                   MB_OK | MB_ICONERROR);
+        return 0;
+    }
     // The choices of the grid go into the run first: the rows come back from it afterwards.
     TakeGridChecks();
     int nNumber = 0;

@@ -185,7 +185,8 @@ void CWrtnGrpDlg::RebuildFreeOutputs()
         return;
     try
     {
-        m_pOutsFilter->Rebuild();
+        // The query names the rows the group's links drive now.
+        m_pOutsFilter->Build(CWrtnGrpVkMngr::GetFreeOutputsSql(m_group.m_nId).GetString());
     }
     catch (const CDaoException& e)
     {

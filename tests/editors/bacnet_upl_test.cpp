@@ -57,7 +57,8 @@ TEST_F(BACnetTable, FiveBytesPerInputAndOutputObjectInListOrder)
         {13, 3, 4095, 1000, 24, "Eingang 4095", "AF FF 23 63 E8"},
         // Event-enable bits above the third are not carried.
         {15, 3, 1, 1, 1, "Eingang neun", "20 01 23 04 01"},
-        // Names compare without regard to case, umlauts too, and without the blanks around them.
+        // A name that no row has exactly finds the one row of its identifier: without regard
+        // to case, umlauts too, and without the blanks around them.
         {17, 3, 2, 3, 1, "tür", "30 02 23 04 03"},
         {19, 3, 8, 4, 1, "Rauch\u00A0", "50 08 23 04 04"},
     };
@@ -70,7 +71,6 @@ TEST_F(BACnetTable, FiveBytesPerInputAndOutputObjectInListOrder)
     AddAlarmRow(3, "Eingang 4095", false, 5, 1000, "E", 24, 4095);
     AddAlarmRow(4, "Eingang neun", false, 9, 1, "E", 1, 1);
     AddAlarmRow(5, "TÜR", true, 1, 3, "E", 1, 2);
-    AddAlarmRow(6, "Tür", false, 7);
     AddAlarmRow(7, " RAUCH", true, 2, 4, "E", 1, 8);
     FillBuffer(0xEE);
 
@@ -82,6 +82,46 @@ TEST_F(BACnetTable, FiveBytesPerInputAndOutputObjectInListOrder)
     EXPECT_EQ(m_zntr.GetTransferBuf()[CZntrMngr::TABLE_MAX], 0xEE);
     EXPECT_NE(UserLog().find("Tabelle der BACnet Objekte an BACnet-Zentrale gesendet ( Grösse: 30 byte )..."),
               std::string::npos);
+}
+
+// Rows an older file left differing only in a blank, a no-break space or case: each object takes
+// the alarm value and event bits of the row of its very name; an object whose name is both rows'
+// identifier but neither's text refuses the list, naming the rows, and nothing is queued.
+TEST_F(BACnetTable, TwinRowsGiveEachObjectItsOwnRowOrRefuseTheList)
+{
+    const struct
+    {
+        const char* pszTwin;
+        const char* pszNeither;
+    } cases[] = {
+        {"Klappe 1 ", "KLAPPE 1"}, {" Klappe 1", "KLAPPE 1"}, {"Klappe 1\u00A0", "KLAPPE 1"}, {"KLAPPE 1", "klappe 1"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszTwin);
+        Exec("DELETE FROM BACnet_Objekte");
+        Exec("DELETE FROM MelderEA");
+        AddAlarmRow(1, "Klappe 1", true, 1, 1, "E", 1, 1);
+        AddAlarmRow(2, c.pszTwin, false, 2, 1, "E", 2, 2);
+        AddObject(11, CBACnetMngr::eBinaryInput, 1, 1, 1, "Klappe 1");
+        AddObject(12, CBACnetMngr::eBinaryInput, 2, 1, 2, c.pszTwin);
+        m_zntr.SetPendBacnet(0);
+        ASSERT_TRUE(m_mngr.OnUplObjectList());
+        EXPECT_EQ(Buffer(10), "30 01 23 04 01 40 02 23 08 01");
+
+        // The twin's object named as neither row is: on its row's instance, but which row's
+        // alarm value it takes is not decided.
+        Exec("UPDATE BACnet_Objekte SET bac_Name = ? WHERE bac_Id = 12", {CString(c.pszNeither)});
+        m_zntr.SetPendBacnet(0);
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        EXPECT_FALSE(m_mngr.OnUplObjectList());
+        ASSERT_EQ(boxes.Count(), 1);
+        const std::string strBox = boxes.Last().text.Str();
+        EXPECT_NE(strBox.find("\"Klappe 1\" (Eingang 01 von Melder D1001)"), std::string::npos) << strBox;
+        EXPECT_NE(strBox.find("\"" + std::string(c.pszTwin) + "\" (Eingang 02 von Melder D1001"), std::string::npos)
+            << strBox;
+        EXPECT_NE(strBox.find("Die Objektliste wurde nicht gesendet."), std::string::npos) << strBox;
+        EXPECT_EQ(m_zntr.GetPendBacnet(), 0u);
+    }
 }
 
 TEST_F(BACnetTable, AListWithoutInputsAndOutputsGivesAnEmptyTable)

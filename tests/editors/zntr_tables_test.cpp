@@ -1,6 +1,7 @@
 #include "editors/zntr_tables.h"
 #include "tests/editors/fake_editor.h"
 #include "tests/editors/zntr_db.h"
+#include "tests/support/msgbox_answerer.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,49 @@ TEST_F(ZntrTables, DescriptionOfARowWithBlanksAroundItsIdentifier)
         OnMldrUplDescription(nullptr);
         // "Tür Nord" in code page 1252, its end and the row's tail.
         EXPECT_EQ(Buffer(12), "08 54 FC 72 20 4E 6F 72 64 00 0A 05");
+    }
+}
+
+// Rows an older file left differing only in a blank, a no-break space or case: each takes the
+// description of the object of its very name; an object whose name is both rows' identifier but
+// neither's text refuses the table, naming the rows, and nothing is queued.
+TEST_F(ZntrTables, TwinRowsTakeTheirOwnDescriptionsOrRefuseTheTable)
+{
+    const struct
+    {
+        const char* pszTwin;
+        const char* pszNeither;
+    } cases[] = {{"Tür ", "TÜR"}, {" Tür", "TÜR"}, {"Tür\u00A0", "TÜR"}, {"TÜR", "tür"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszTwin);
+        Exec("DELETE FROM BACnet_Objekte");
+        Exec("DELETE FROM MelderEA");
+        Exec("INSERT INTO BACnet_Objekte (bac_Id,bac_Type,bac_Inst,bac_Name,bac_Description) VALUES "
+             "(12,3,1,?,'zwei'),(11,3,2,'Tür','eins')",
+             {CString(c.pszTwin)});
+        AddRow(1, "0000007", "E", "Tür", 1);
+        AddRow(2, "0000008", "E", c.pszTwin, 1);
+        m_zntr.SetPendDescr(0);
+        OnMldrUplDescription(nullptr);
+        EXPECT_EQ(Buffer(16), "04 65 69 6E 73 00 0A 05 04 7A 77 65 69 00 0A 05");
+
+        Exec("INSERT INTO BACnet_Objekte (bac_Id,bac_Type,bac_Inst,bac_Name,bac_Description) VALUES "
+             "(13,3,3,?,'drei')",
+             {CString(c.pszNeither)});
+        m_zntr.SetPendDescr(0);
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        OnMldrUplDescription(nullptr);
+        ASSERT_EQ(boxes.Count(), 1);
+        const std::string strBox = boxes.Last().text.Str();
+        EXPECT_NE(strBox.find("Das BACnet-Objekt '" + std::string(c.pszNeither) + "': Die Kennung"), std::string::npos)
+            << strBox;
+        EXPECT_NE(strBox.find("\"Tür\" (Eingang 01 von Melder D0000007)"), std::string::npos) << strBox;
+        EXPECT_NE(strBox.find("\"" + std::string(c.pszTwin) + "\" (Eingang 01 von Melder D0000008"), std::string::npos)
+            << strBox;
+        EXPECT_NE(strBox.find("Die Tabelle der BACnet-Descriptions wurde nicht gesendet."), std::string::npos)
+            << strBox;
+        EXPECT_EQ(m_zntr.GetPendDescr(), 0u);
     }
 }
 

@@ -18,6 +18,14 @@ class VrknUse : public NTest::CLinkDb
     void SetUp() override
     {
         NTest::CLinkDb::SetUp();
+        // The rows the links name: a rename renames what finds a renamed row.
+        AddModule("0000001", 1);
+        AddIo("In1", "E", 1, "0000001");
+        AddIo("Klappe'Nord'", "A", 1, "0000001");
+        AddIo("Horn", "A", 2, "0000001");
+        AddIo("Hörner", "A", 3, "0000001");
+        AddIo("M1", "M", 1);
+        AddIo("M2", "M", 2);
         CVrknMngr mngr;
         for (const CVrknCard& card : {Link("Lüftung", {{"Klappe'Nord'", false}, {"M1", true}}, "In1 AND NOT M2"),
                                       Link("Alarm", {{"Horn", false}, {"Hörner", false}}, "Klappe'Nord' OR in1")})

@@ -48,8 +48,9 @@ inline std::string ProgramText(const CVkPrg& prg)
     return out;
 }
 
-// The program the logic links compile to; empty, and a failure, when they do not compile.
-inline CVkPrg CompiledLinks()
+// The program the logic links compile to; empty, and the refusal's text in *pstrRefusal (else
+// a failure), when they do not compile.
+inline CVkPrg CompiledLinks(std::string* pstrRefusal = nullptr)
 {
     CVkPrg prg;
     try
@@ -61,7 +62,10 @@ inline CVkPrg CompiledLinks()
     }
     catch (const NLib::CExcp& e)
     {
-        ADD_FAILURE() << e.GetText();
+        if (pstrRefusal)
+            *pstrRefusal = std::string(e.GetText());
+        else
+            ADD_FAILURE() << e.GetText();
         prg.clear();
     }
     return prg;

@@ -1,5 +1,4 @@
 // Lookups, lists and checks of the module manager.
-#include "platform/db/sqlite_util.h"
 #include "tests/project/mldr_fixture.h"
 
 #include <functional>
@@ -221,30 +220,28 @@ TEST_F(MldrLookup, LinkChecksNameTheLinkThatUsesARow)
 
 } // namespace
 
-// The identifiers read once for many lookups answer as the lookup of each one does: folded as
-// the database compares, umlauts without regard to case.
+// The rows read once for many lookups answer as the lookup of each one does: the row of the
+// name's very text first, umlauts without regard to case.
 TEST_F(MldrLookup, IdentifiersReadOnceAnswerAsTheirLookups)
 {
     Exec("INSERT INTO MelderEA (MelderEAID, MelderSnr, Typ, Nr, Bez, io_MgId) "
          "VALUES (950, '0000098', 'A', 1, 'Tür Nord', 7)");
-    const auto ios = Mngr().ReadIosByName();
-    const auto ids = Mngr().ReadIoIdsByName();
+    const NMldr::CMngr::CIoTable ios = Mngr().ReadIoTable();
     for (const char* name : {"BSK Süd", "bsk süd", "TÜR NORD", "tür nord", "merker 1", "O'NEILL E2", "unbekannt", ""})
     {
         SCOPED_TRACE(name);
-        const std::string folded = NSqlite::FoldNoCase(name);
         NMldr::CCard::CIo io;
         const bool found = Mngr().ReadIoByName(name, io) != FALSE;
-        const auto read = ios.find(folded);
-        ASSERT_EQ(read != ios.end(), found);
+        const NMldr::CIoRef* pRow = ios.finder.Find(name);
+        ASSERT_EQ(pRow != nullptr, found);
         if (found)
         {
-            EXPECT_EQ(read->second.m_nId, io.m_nId);
-            EXPECT_EQ(read->second.m_nMgId, io.m_nMgId);
-            EXPECT_EQ(read->second.m_strBez, io.m_strBez);
+            const NMldr::CCard::CIo& read = ios.byId.at(pRow->nId);
+            EXPECT_EQ(read.m_nId, io.m_nId);
+            EXPECT_EQ(read.m_nMgId, io.m_nMgId);
+            EXPECT_EQ(read.m_strBez, io.m_strBez);
         }
-        const auto id = ids.find(folded);
-        EXPECT_EQ(id == ids.end() ? 0 : id->second, Mngr().GetIoIdByName(name));
+        EXPECT_EQ(pRow ? pRow->nId : 0, Mngr().GetIoIdByName(name));
     }
-    EXPECT_EQ(ios.at(NSqlite::FoldNoCase("TÜR NORD")).m_nMgId, 7);
+    EXPECT_EQ(ios.byId.at(ios.finder.Find("TÜR NORD")->nId).m_nMgId, 7);
 }

@@ -16,6 +16,7 @@
 #include "tests/support/ui/ui_input.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -394,6 +395,55 @@ TEST_F(WrtnDlgPrint, PreviewShowsTheChosenResultsAndItsPrintButtonPrintsThem)
         NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
     });
     EXPECT_EQ(Dampers(NTest::PdfText(m_pdf)), (std::map<QString, int>{{"K0002", 1}, {"K0004", 1}, {"K0006", 1}}));
+}
+
+} // namespace
+
+namespace
+{
+
+// Two dampers an older file left differing only in a trailing blank: each printed row shows its
+// own row's maintenance name. A position whose name is both rows' identifier but neither's text
+// refuses the print, naming the rows: no page is printed.
+TEST_F(WrtnDlgPrint, TwinDampersPrintTheirOwnMaintenanceNamesOrNothing)
+{
+    const int nId = StoreRun("Zwillinge", eWrtnStatusOk, 2);
+    Exec("UPDATE Wartungspos SET Klappe = 'K0001 ' WHERE Klappe = 'K0002'");
+    AddIo("K0001", "A", 2, "0000001");
+    AddIo("K0001 ", "A", 2, "0000002");
+    Exec("UPDATE MelderEA SET EANutz = 'Nutz eins' WHERE Bez = 'K0001'");
+    Exec("UPDATE MelderEA SET EANutz = 'Nutz zwei' WHERE Bez = 'K0001 '");
+    m_printer.AnswerPdf(m_pdf.toUtf8().constData());
+    {
+        CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            ChooseResults({0, 1, 2, 3, 4, 5, 6, 7});
+            NTest::ClickButton(w, C::IDC_PRINT);
+            NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+        });
+    }
+    const QString list = NTest::PdfText(m_pdf, 2).simplified();
+    EXPECT_TRUE(list.contains("Nutz eins")) << list.toStdString();
+    EXPECT_TRUE(list.contains("Nutz zwei")) << list.toStdString();
+
+    ASSERT_TRUE(QFile::remove(m_pdf));
+    Exec("UPDATE Wartungspos SET Klappe = 'k0001' WHERE Klappe = 'K0001 '");
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    {
+        CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            ChooseResults({0, 1, 2, 3, 4, 5, 6, 7});
+            NTest::ClickButton(w, C::IDC_PRINT);
+            NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+        });
+    }
+    ASSERT_EQ(boxes.Count(), 1);
+    const std::string strBox = boxes.Last().text.Str();
+    EXPECT_NE(strBox.find("Das Protokoll wird nicht gedruckt: Die Kennung \"k0001\""), std::string::npos) << strBox;
+    EXPECT_NE(strBox.find("\"K0001\" (Ausgang 02 von Melder D0000001)"), std::string::npos) << strBox;
+    EXPECT_NE(strBox.find("\"K0001 \" (Ausgang 02 von Melder D0000002, Leerzeichen am Ende)"), std::string::npos)
+        << strBox;
+    EXPECT_FALSE(QFile::exists(m_pdf)) << "nothing printed";
 }
 
 } // namespace
