@@ -19,6 +19,7 @@
 #include "platform/base/profile.h"
 #include "platform/db/daoexception.h"
 #include "platform/serial/serialport.h"
+#include "project/io_find.h"
 #include "project/mldr_mngr.h"
 #include "project/prop_hooks.h"
 #include "project/prop_mngr.h"
@@ -159,9 +160,31 @@ NLib::CResult CTvxAppCore::ProjectInit(const CString& strName, const CString& st
     if (MainWndHandle())
         SetMainTitle(CString(TITLE_PREFIX) + strName);
     g_logComm.m_bEnabled = m_propCard.m_rs232.m_bLogging != FALSE;
+    TellIoTwins();
     RefreshViews();
     ReloadSchedulerRuns();
     return 1;
+}
+
+void CTvxAppCore::TellIoTwins()
+{
+    // Rows of an older file whose identifiers differ only in case or blanks: links, runs and
+    // tables refuse the names that do not find one of them, so the user is told at once.
+    CString strTwins;
+    try
+    {
+        strTwins = NMldr::IoTwinsReport(g_pDbManager->GetDatabase());
+    }
+    catch (const CDaoException& e)
+    {
+        g_logErrorAct.Write(
+            ("Die Kennungen des Projekts konnten nicht geprüft werden: " + e.GetDescription()).GetString());
+        return;
+    }
+    if (strTwins.IsEmpty())
+        return;
+    g_logUserInfo.Write(strTwins.GetString());
+    NPlat::MessageBox(MainWndHandle(), strTwins, "Warnung", MB_OK | MB_ICONWARNING);
 }
 
 void CTvxAppCore::CreateProjectManagers(BOOL bCreated)

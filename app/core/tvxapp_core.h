@@ -184,20 +184,23 @@ class CTvxAppCore : public IZntrHost,
     // A running scheduler reads the runs of the project now open (none without one).
     void ReloadSchedulerRuns();
     void Report(const char* text, const char* caption);
+    // Names the rows of the open project whose identifiers are one without regard to case and
+    // blanks, and asks to rename them, in a box.
+    void TellIoTwins();
 
     std::atomic<int> m_nActivity{0};
     NMaint::IMaintServices* m_pMaint = nullptr;
     CWrtnIoServices m_vrknServices; // the logic links and the maintenance-group links
     CZntrEditors m_zntrEditors;
     CAppPropHooks m_propHooks;
-    CProt_DP* m_pProt = nullptr; // the protocol engine made by CreateOwners
-    bool m_bFirstStart = false;  // no project named yet (ChooseProject)
+    CProt_DP* m_pProt = nullptr;      // the protocol engine made by CreateOwners
+    bool m_bFirstStart = false;       // no project named yet (ChooseProject)
     bool m_bPutBack = false;          // what the program set in the unit has gone back or been told
     std::int64_t m_nPutBackSince = 0; // the put-back waits for the unit since (0: not yet)
     int m_nPutBackSteps = 0;          // steps of this put-back so far
     // The last sign that the unit takes the put-back: an answer, a confirmation.
     std::int64_t m_nPutBackHeardMs = 0;
-    int m_nPutBackQuietSteps = 0;  // steps since then
+    int m_nPutBackQuietSteps = 0;   // steps since then
     unsigned m_nPutBackAnswers = 0; // the protocol engine's answer count then
     std::size_t m_nPutBackOwed = 0; // what was still owed then
 };

@@ -451,3 +451,32 @@ TEST_F(TvxAppStart, FailedOpenKeepsTheDatabaseOwner)
     EXPECT_TRUE(m_app->IsProjectLoaded());
     EXPECT_EQ(Frame()->GetWidget()->windowTitle(), "TVX4800-Projekt:  TVX");
 }
+
+// A project an older version left with two rows whose identifiers differ only in a trailing
+// blank: opening it names both rows in a box and in the user log and asks to rename one; the
+// project opens all the same. One without such rows opens without a box.
+TEST_F(TvxAppStart, OpeningNamesRowsWhoseIdentifiersDifferOnlyInBlanks)
+{
+    CMsgBoxAnswerer boxes;
+    ASSERT_TRUE(Start());
+    const int nBoxes = boxes.Count();
+    g_pDbManager->GetDatabase()->Execute(
+        "INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Nr,Bez) VALUES (901,'0000011','A',2,'Klappe 1'),"
+        "(902,'0000012','A',2,'Klappe 1 ')");
+    m_app->CloseProject();
+    boxes.Answer({IDOK});
+    EXPECT_EQ(m_app->ProjectInit("TVX", Home("TVX.MDB").toUtf8().constData(), FALSE).Get(), 1);
+    EXPECT_TRUE(m_app->IsProjectLoaded());
+    ASSERT_EQ(boxes.Count(), nBoxes + 1);
+    const QString text = QString::fromUtf8(boxes.Last().text.GetString());
+    EXPECT_TRUE(text.contains("\"Klappe 1\" (Ausgang 02 von Melder D0000011) und \"Klappe 1 \" (Ausgang 02 von Melder "
+                              "D0000012, Leerzeichen am Ende)"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Bitte benennen Sie jeweils alle bis auf einen um.")) << text.toStdString();
+    EXPECT_TRUE(UserInfoLog().contains("(Ausgang 02 von Melder D0000012, Leerzeichen am Ende)"));
+
+    g_pDbManager->GetDatabase()->Execute("UPDATE MelderEA SET Bez = 'Klappe 2' WHERE MelderEAID = 902");
+    m_app->CloseProject();
+    EXPECT_EQ(m_app->ProjectInit("TVX", Home("TVX.MDB").toUtf8().constData(), FALSE).Get(), 1);
+    EXPECT_EQ(boxes.Count(), nBoxes + 1) << "no box";
+}
