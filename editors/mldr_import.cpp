@@ -430,12 +430,16 @@ bool CImport::HasHeaderFields(const std::vector<std::string>& fields) const
     return fields.size() == m_nMarkerFields && nTyp < fields.size() && KindText(fields[nTyp]) == "M";
 }
 
-bool CImport::ReadsAsDataLine(std::string_view line) const
+bool CImport::ReadsAsDataLine(std::string_view line, std::size_t& nKeysAt) const
 {
     const char cSep = m_pReader->GetSeparator();
     std::vector<std::string> fields;
+    std::vector<std::size_t> starts;
     for (std::size_t n = 0, e = 0; e != std::string_view::npos; n = e + 1)
+    {
+        starts.push_back(n);
         fields.emplace_back(line.substr(n, (e = line.find(cSep, n)) - n));
+    }
     if (!HasHeaderFields(fields))
         return false;
     const std::string strKind = KindText(fields[m_cols[eColTyp]]);
@@ -443,6 +447,7 @@ bool CImport::ReadsAsDataLine(std::string_view line) const
     if (!strSnr.empty() && (strSnr.front() == 'D' || strSnr.front() == 'd'))
         strSnr.remove_prefix(1);
     long nNr = 0;
+    nKeysAt = starts[std::min({m_cols[eColSnr], m_cols[eColTyp], m_cols[eColNr]})];
     return (strKind == "E" || strKind == "A" || strKind == "M") &&
            ParseNumber(KeyText(fields[m_cols[eColNr]]), nNr, false) &&
            (strSnr.empty() ? strKind == "M" : NMldr::IsValidSnr(CString(std::string(strSnr))));
@@ -471,8 +476,19 @@ bool CImport::RefuseMergedLines(const NMldrCsv::TRecord& rec)
         for (std::size_t nLine = 0; nAt < text.size() && nSwallowed == 0; ++nLine)
         {
             const std::size_t nEnd = std::min(text.find_first_of("\r\n", nAt), text.size());
-            if (nLine > 0 && ReadsAsDataLine(text.substr(nAt, nEnd - nAt)))
-                nSwallowed = nLine;
+            const std::string_view line = text.substr(nAt, nEnd - nAt);
+            // The line's data taken in: its keys inside the quoted text, which closes at the
+            // first quote not doubled (or not in this line).
+            std::size_t nKeysAt = 0;
+            if (nLine > 0 && ReadsAsDataLine(line, nKeysAt))
+            {
+                std::size_t nClose = 0;
+                while ((nClose = line.find('"', nClose)) != std::string_view::npos && nClose + 1 < line.size() &&
+                       line[nClose + 1] == '"')
+                    nClose += 2;
+                if (nClose == std::string_view::npos || nKeysAt < nClose)
+                    nSwallowed = nLine;
+            }
             nAt = nEnd + (text.compare(nEnd, 2, "\r\n") == 0 ? 2 : 1);
         }
         if (nSwallowed == 0)

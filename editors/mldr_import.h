@@ -220,12 +220,15 @@ class CImport
     bool MatchesHeader(const NMldrCsv::TRecord& rec);
     // Whether a line of the text, split at every separator (a quote typed as a ditto mark is
     // a character of it), reads as a data line: the header's fields, a kind, a number and a
-    // serial number (none for a marker).
-    bool ReadsAsDataLine(std::string_view line) const;
+    // serial number (none for a marker). nKeysAt: where the first of its serial, kind and
+    // number fields begins in the line.
+    bool ReadsAsDataLine(std::string_view line, std::size_t& nKeysAt) const;
     // Refuses the import for a quoted field that holds lines of the file: a key field (serial
-    // number, kind, number, bus position) holds a line end, or a line of the text after a line
-    // end in a field reads as a data line (a quote typed as a ditto mark takes in the text up
-    // to the next quote). True when it did.
+    // number, kind, number, bus position) holds a line end, or the quote takes in a data line:
+    // a line of the text after a line end in a field reads as a data line whose serial, kind
+    // or number stands inside the quoted text (a quote typed as a ditto mark takes in the text
+    // up to the next quote). A text of lines that ends in the line of the record's own fields,
+    // in whatever column it stands, is one field. True when it did.
     bool RefuseMergedLines(const NMldrCsv::TRecord& rec);
     // The column of a line's field in a message: its heading, or its number beyond the header.
     CString ColumnName(std::size_t nField) const;

@@ -623,6 +623,18 @@ TEST_F(MldrImportLayout, EveryLayoutIsReadByItsHeadingsOrRefusedNamingTheLine)
             "inserted_at_" + std::to_string(nAt),
             [&](CSheet& sheet, bool bPadded) { sheet.Insert(nAt, "Notiz", bPadded ? markerNote : note); },
             nAt >= 17 ? c_nMarkerRow : 0, 0);
+    // A note of two lines, as a spreadsheet saves a cell written with Alt+Enter, at each place:
+    // one field wherever its column stands, also in front of the keys.
+    for (std::size_t nAt = 0; nAt <= 20; ++nAt)
+        add(
+            "two_line_note_at_" + std::to_string(nAt),
+            [&](CSheet& sheet, bool bPadded) {
+                sheet.Insert(nAt, "Notiz", [&](std::size_t i) {
+                    const std::string strNote = bPadded ? markerNote(i) : note(i);
+                    return strNote.empty() ? strNote : strNote + "\nzweite Zeile";
+                });
+            },
+            nAt >= 17 ? c_nMarkerRow : 0, 0);
     // The columns every import reads and those the choices (all on) write may not be missing.
     const std::vector<std::size_t> needed = {1, 2, 3, 4, 5, 9, 12, 14, 15, 16, 17};
     for (std::size_t nAt = 0; nAt < 20; ++nAt)
