@@ -1,8 +1,10 @@
 // The one decision of the encoding of a whole text file that an import reads (the list of
 // identifiers, the link text): UTF-8 when it says so by its mark or is UTF-8 throughout, code
-// page 1252 otherwise. A file of texts of two encodings is refused naming the texts to type anew
-// in the encoding of the rest: a character of code page 1252 written in UTF-8 in a file of code
-// page 1252, or written in UTF-8 twice in a UTF-8 file (read as code page 1252 and saved as
+// page 1252 otherwise; a file UTF-8 throughout whose letters before symbols read as characters
+// no user of the program writes ("ß“" as "ߓ", "Ü€" as "܀") is code page 1252. A file of texts
+// of two encodings is refused naming the texts to type anew in the encoding of the rest: a
+// character of code page 1252, or a symbol it lacks ("→", "≥"), written in UTF-8 in a file of
+// code page 1252, or written in UTF-8 twice in a UTF-8 file (read as code page 1252 and saved as
 // UTF-8 again: "Ã¼" for "ü"), or a byte that is no UTF-8 in a file marked as UTF-8. A text the
 // project holds is no such sign (its own export writes it so).
 #pragma once
@@ -57,7 +59,7 @@ bool DecodeWholeFile(std::string bytes, const TFileReading& reading, EFileEncodi
 
 // Whether the bytes in code page 1252 hold a sign of UTF-8: a character that code page 1252
 // holds beyond ASCII written in UTF-8, a sequence with a byte code page 1252 leaves undefined,
-// or "�" written in UTF-8.
+// "�" written in UTF-8, or a symbol that code page 1252 lacks written in UTF-8 ("→" as "â†’").
 bool HoldsUtf8Sign(std::string_view bytes);
 // What a text of both encodings means: such signs read as UTF-8, every other byte as code
 // page 1252.

@@ -792,10 +792,13 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
     for (int b = 0x80; b <= 0xFF; ++b)
         if (NPlat::Cp1252ToCodePoint(static_cast<unsigned char>(b)) != 0xFFFD)
             (b < 0xC0 ? strHigh : strLetters) += NPlat::Cp1252ToUtf8(std::string(1, static_cast<char>(b)));
-    // à to ï before “…: in code page 1252 most are three bytes of UTF-8 ("é“…" E9 93 85).
+    // à to ï before “…: in code page 1252 most are three bytes of UTF-8 ("é“…" E9 93 85). Not
+    // "â“…": "â" before two symbols is how code page 1252 reads a symbol written in UTF-8 ("â†’"
+    // for "→"), a sign of UTF-8 (below).
     std::string strSmallBeforeSymbols;
     for (int b = 0xE0; b <= 0xEF; ++b)
-        strSmallBeforeSymbols += NPlat::Cp1252ToUtf8(std::string(1, static_cast<char>(b))) + "“…";
+        if (b != 0xE2)
+            strSmallBeforeSymbols += NPlat::Cp1252ToUtf8(std::string(1, static_cast<char>(b))) + "“…";
     std::map<std::string, std::string> expected = ExpectedFields();
     const std::map<std::string, std::string> texts = {
         {"MelderEA 11 EANutz", "Ä„Ö“Ü–ß—Ä…Ö€Ü\u00A0ß°Ä²Ö³"},
@@ -935,6 +938,26 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
     replaced[1][15] = "K\uFFFDche";
     TCsvRows replacedInCp1252 = rows;
     replacedInCp1252[2][3] = "Wart Tï¿½r";
+    // Code page 1252 whose every character beyond ASCII pairs up as UTF-8 would, the header's "ä"
+    // left out: the file is UTF-8 throughout, its pairs read so give characters of scripts no
+    // user writes.
+    TCsvRows pairsOnly = pairs;
+    for (std::vector<std::string>& row : pairsOnly)
+        row.pop_back();
+    TCsvRows fewPairs = dash;
+    fewPairs[1][3] = "Wart ß– Ü€";
+    fewPairs[1][15] = "Flur ß°";
+    fewPairs[1][16] = "G ß“";
+    std::map<std::string, std::string> fewPairsExpected = dashExpected;
+    fewPairsExpected["MelderEA 11 EANutz"] = fewPairs[1][3];
+    fewPairsExpected["MelderS 1 MelderOrt"] = fewPairs[1][15];
+    fewPairsExpected["MelderS 1 MelderGruppe"] = fewPairs[1][16];
+    // A line pasted from a UTF-8 file into one of code page 1252, its only characters beyond
+    // ASCII symbols code page 1252 lacks.
+    TCsvRows pastedSymbols = rows;
+    pastedSymbols[3][9] = "Obj Taster";
+    pastedSymbols[3][15] = "Zuluft → Nord ≥ 70";
+    pastedSymbols[3][17] = "Beschr Taster";
     TCsvRows mixedPairs = dash;
     mixedPairs[1][17] = "Tür";
     mixedPairs.push_back(dashAndUmlaut[2]);
@@ -956,6 +979,15 @@ TEST_F(MldrImportLayout, EveryEncodingOfTheTextsImportsAndMixedOnesAreRefused)
         {"utf-8", {"utf-8"}, &rows, &expected, ""},
         {"utf-8-sig", {"utf-8-sig"}, &rows, &expected, ""},
         {"cp1252_pairs", {"cp1252"}, &pairs, &pairsExpected, ""},
+        {"cp1252_pairs_only", {"cp1252"}, &pairsOnly, &pairsExpected, ""},
+        {"cp1252_few_pairs", {"cp1252"}, &fewPairs, &fewPairsExpected, ""},
+        {"cp1252_with_a_line_of_utf-8_symbols",
+         {"cp1252", "cp1252", "cp1252", "utf-8", "cp1252"},
+         &pastedSymbols,
+         nullptr,
+         "mischt zwei Kodierungen: sie ist in Code-Page 1252 geschrieben, diese Texte aber in UTF-8:\nZeile 4, Spalte "
+         "\"Einbauort\": dort steht \"Zuluft â†’ Nord â‰¥ 70\", gemeint ist wohl \"Zuluft → Nord ≥ 70\" (das Zeichen "
+         "\"→\" gibt es in Code-Page 1252 nicht)\n\nÖffnen Sie die Datei im Zeichensatz Westeuropäisch"},
         {"utf-8_without_letters", {"utf-8"}, &dash, &dashExpected, ""},
         // As many fields of each: those in UTF-8 are named, to be typed in code page 1252.
         {"utf-8_dash_beside_cp1252_umlaut",
