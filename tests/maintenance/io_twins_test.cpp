@@ -349,6 +349,10 @@ TEST_P(IoTwins, TheImportRenamesEachRowWithItsOwnLinks)
     ASSERT_TRUE(Import(nullptr, "Klappe Y", nullptr, "Merker Y"));
     EXPECT_EQ(LinkOutputs(), "Klappe X;Klappe Y;Merker X;Merker Y;");
     EXPECT_EQ(Compiled(), c_pszOwnEffects);
+    // Both pairs swapped in one import: each link follows its own row.
+    ASSERT_TRUE(Import("Klappe Y", "Klappe X", "Merker Y", "Merker X"));
+    EXPECT_EQ(LinkOutputs(), "Klappe Y;Klappe X;Merker Y;Merker X;");
+    EXPECT_EQ(Compiled(), c_pszOwnEffects);
 
     // Both rows of a pair again, and a link that names neither exactly: which of the two it
     // would follow is not decided, the project file stays as it was.

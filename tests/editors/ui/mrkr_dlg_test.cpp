@@ -650,6 +650,82 @@ TEST_F(MrkrDlgTest, StoringAndDeletingWithoutQuestionsDeletesAtOnce)
     EXPECT_FALSE(NAsk::AskFlag(NAsk::eDeleteMrkr)) << "stays off when the setting goes off again";
 }
 
+// Two markers an older file left differing only in a trailing blank, each read by its own link,
+// the list sorted by "Kennung" before the twin's row is chosen by a click: its delete is refused
+// naming its own link only; a rename to its twin's identifier is refused; its rename takes only its
+// own link along. A rename of the other marker the database refuses renames no link, and stored
+// again once it takes writes, it takes that marker's link along.
+TEST_F(MrkrDlgTest, TwinMarkersEachTakeOnlyTheirOwnLinks)
+{
+    AddIo(510, "M", "Merker 1", 1);
+    AddIo(511, "M", "Merker 1 ", 2);
+    AddIo(512, "M", "Abluft", 3);
+    StoreLink("L eins", "Merker 1");
+    StoreLink("L zwei", "Merker 1 ");
+    const auto operands = [this] {
+        return Rows("SELECT vk_Kn,vks_ItVal FROM vksF_VrknStack JOIN vkF_Vrkn ON vk_Id = vks_VkId WHERE vks_ItTyp = ? "
+                    "ORDER BY vk_Kn",
+                    {COleVariant(static_cast<LONG>(eSymOperand))});
+    };
+    ASSERT_EQ(operands(), "L eins,Merker 1;L zwei,Merker 1 ;");
+    const auto rowOf = [](const CGrid& grid, DWORD nId) {
+        for (int r = 1; r < grid.GetRowCount(); ++r)
+            if (grid.GetRowData(r) == nId)
+                return r;
+        return 0;
+    };
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    CMrkrDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        // Twice on "Kennung": ascending, then descending.
+        for (int i = 0; i < 2; ++i)
+        {
+            NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
+            NTest::PumpFor(0);
+        }
+        ASSERT_EQ(GridRows(dlg.m_grid),
+                  (std::vector<std::string>{"511|Merker 1 |Ja|002", "510|Merker 1|Ja|001", "512|Abluft|Ja|003"}));
+        ClickRow(dlg.m_grid, rowOf(dlg.m_grid, 511));
+        AnswerDeleteBox(false, IDOK);
+        NTest::ClickButton(w, CMrkrDlg::IDC_DELETE);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Merker ist benutzt. Bitte zuerst Merker aus der Verknüpfung L zwei entfernen.");
+
+        // The box took the activation; the user clicks into the list again.
+        NTest::ActivateWindowOf(dlg.m_grid);
+        ClickRow(dlg.m_grid, rowOf(dlg.m_grid, 511));
+        TypeName(dlg.m_grid, "Merker 1");
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_STREQ(boxes.Last().text.GetString(), "Merker bereits vorhanden.\r\n\nSpeichern nicht möglich.");
+        EXPECT_EQ(operands(), "L eins,Merker 1;L zwei,Merker 1 ;");
+
+        ClickRow(dlg.m_grid, rowOf(dlg.m_grid, 511));
+        TypeName(dlg.m_grid, "Merker Y");
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        EXPECT_EQ(boxes.Count(), 2) << boxes.Last().text.Str();
+        EXPECT_EQ(operands(), "L eins,Merker 1;L zwei,Merker Y;");
+
+        Exec("CREATE TRIGGER refuse BEFORE UPDATE ON MelderEA BEGIN SELECT RAISE(ABORT, 'gesperrt'); END");
+        ClickRow(dlg.m_grid, rowOf(dlg.m_grid, 510));
+        TypeName(dlg.m_grid, "Merker X");
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        ASSERT_EQ(boxes.Count(), 3);
+        EXPECT_NE(boxes.Last().text.Str().find("Der Merker konnte nicht gespeichert werden"), std::string::npos)
+            << boxes.Last().text.Str();
+        EXPECT_EQ(operands(), "L eins,Merker 1;L zwei,Merker Y;") << "no link renamed";
+        EXPECT_EQ(Markers(), "Merker 1,-1,1;Merker Y,-1,2;Abluft,-1,3;");
+        Exec("DROP TRIGGER refuse");
+        NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+        EXPECT_EQ(boxes.Count(), 3) << boxes.Last().text.Str();
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(operands(), "L eins,Merker X;L zwei,Merker Y;");
+    EXPECT_EQ(Markers(), "Merker X,-1,1;Merker Y,-1,2;Abluft,-1,3;");
+}
+
 // Escape and the close box end as "&Beenden": a pending change is stored first.
 struct SEndCase
 {

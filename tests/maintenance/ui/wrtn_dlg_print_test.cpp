@@ -397,53 +397,66 @@ TEST_F(WrtnDlgPrint, PreviewShowsTheChosenResultsAndItsPrintButtonPrintsThem)
     EXPECT_EQ(Dampers(NTest::PdfText(m_pdf)), (std::map<QString, int>{{"K0002", 1}, {"K0004", 1}, {"K0006", 1}}));
 }
 
-} // namespace
-
-namespace
-{
-
-// Two dampers an older file left differing only in a trailing blank: each printed row shows its
-// own row's maintenance name. A position whose name is both rows' identifier but neither's text
-// refuses the print, naming the rows: no page is printed.
+// Two dampers an older file left differing only in a blank, a no-break space or case: each
+// printed row shows its own row's maintenance name. A position whose name is both rows'
+// identifier but neither's text refuses the print, naming the rows: no page is printed.
 TEST_F(WrtnDlgPrint, TwinDampersPrintTheirOwnMaintenanceNamesOrNothing)
 {
-    const int nId = StoreRun("Zwillinge", eWrtnStatusOk, 2);
-    Exec("UPDATE Wartungspos SET Klappe = 'K0001 ' WHERE Klappe = 'K0002'");
-    AddIo("K0001", "A", 2, "0000001");
-    AddIo("K0001 ", "A", 2, "0000002");
-    Exec("UPDATE MelderEA SET EANutz = 'Nutz eins' WHERE Bez = 'K0001'");
-    Exec("UPDATE MelderEA SET EANutz = 'Nutz zwei' WHERE Bez = 'K0001 '");
-    m_printer.AnswerPdf(m_pdf.toUtf8().constData());
+    const struct
     {
-        CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
-        NTest::RunModal(dlg, [&](QWidget* w) {
-            ChooseResults({0, 1, 2, 3, 4, 5, 6, 7});
-            NTest::ClickButton(w, C::IDC_PRINT);
-            NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
-        });
-    }
-    const QString list = NTest::PdfText(m_pdf, 2).simplified();
-    EXPECT_TRUE(list.contains("Nutz eins")) << list.toStdString();
-    EXPECT_TRUE(list.contains("Nutz zwei")) << list.toStdString();
+        const char* pszTwin;
+        const char* pszNeither;
+        const char* pszBlanks;
+    } cases[] = {
+        {"K0001 ", "k0001", ", Leerzeichen am Ende)"},
+        {" K0001", "k0001", ", Leerzeichen am Anfang)"},
+        {"K0001\u00A0", "k0001", ", geschütztes Leerzeichen am Ende)"},
+        {"k0001", "K0001 ", ")"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszTwin);
+        const int nId = StoreRun("Zwillinge", eWrtnStatusOk, 2);
+        const COleVariant run(static_cast<LONG>(nId));
+        Exec("UPDATE Wartungspos SET Klappe = ? WHERE Klappe = 'K0002' AND WrtnCid = ?", {CString(c.pszTwin), run});
+        const LONG nOwn = AddIo("K0001", "A", 2, "0000001");
+        const LONG nTwin = AddIo(c.pszTwin, "A", 2, "0000002");
+        Exec("UPDATE MelderEA SET EANutz = 'Nutz eins' WHERE MelderEAID = ?", {COleVariant(nOwn)});
+        Exec("UPDATE MelderEA SET EANutz = 'Nutz zwei' WHERE MelderEAID = ?", {COleVariant(nTwin)});
+        QFile::remove(m_pdf);
+        m_printer.AnswerPdf(m_pdf.toUtf8().constData());
+        const auto print = [&] {
+            CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
+            NTest::RunModal(dlg, [&](QWidget* w) {
+                ChooseResults({0, 1, 2, 3, 4, 5, 6, 7});
+                NTest::ClickButton(w, C::IDC_PRINT);
+                NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+            });
+        };
+        print();
+        const QString list = NTest::PdfText(m_pdf, 2).simplified();
+        EXPECT_TRUE(list.contains("Nutz eins")) << list.toStdString();
+        EXPECT_TRUE(list.contains("Nutz zwei")) << list.toStdString();
 
-    ASSERT_TRUE(QFile::remove(m_pdf));
-    Exec("UPDATE Wartungspos SET Klappe = 'k0001' WHERE Klappe = 'K0001 '");
-    NTest::CMsgBoxAnswerer boxes({IDOK});
-    {
-        CWrtnDlg dlg(eWrtnDlgProtocol, nId, 0, nullptr);
-        NTest::RunModal(dlg, [&](QWidget* w) {
-            ChooseResults({0, 1, 2, 3, 4, 5, 6, 7});
-            NTest::ClickButton(w, C::IDC_PRINT);
-            NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
-        });
+        ASSERT_TRUE(QFile::remove(m_pdf));
+        Exec("UPDATE Wartungspos SET Klappe = ? WHERE Klappe = ? AND WrtnCid = ?",
+             {CString(c.pszNeither), CString(c.pszTwin), run});
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        print();
+        ASSERT_EQ(boxes.Count(), 1);
+        const std::string strBox = boxes.Last().text.Str();
+        EXPECT_NE(strBox.find("Das Protokoll wird nicht gedruckt: Die Kennung \"" + std::string(c.pszNeither) + "\""),
+                  std::string::npos)
+            << strBox;
+        EXPECT_NE(strBox.find("\"K0001\" (Ausgang 02 von Melder D0000001)"), std::string::npos) << strBox;
+        EXPECT_NE(strBox.find("\"" + std::string(c.pszTwin) + "\" (Ausgang 02 von Melder D0000002" + c.pszBlanks),
+                  std::string::npos)
+            << strBox;
+        EXPECT_FALSE(QFile::exists(m_pdf)) << "nothing printed";
+        Exec("DELETE FROM MelderEA WHERE MelderEAID IN (?,?)", {COleVariant(nOwn), COleVariant(nTwin)});
+        Exec("DELETE FROM Wartungspos WHERE WrtnCid = ?", {run});
+        Exec("DELETE FROM Wartung WHERE Cid = ?", {run});
     }
-    ASSERT_EQ(boxes.Count(), 1);
-    const std::string strBox = boxes.Last().text.Str();
-    EXPECT_NE(strBox.find("Das Protokoll wird nicht gedruckt: Die Kennung \"k0001\""), std::string::npos) << strBox;
-    EXPECT_NE(strBox.find("\"K0001\" (Ausgang 02 von Melder D0000001)"), std::string::npos) << strBox;
-    EXPECT_NE(strBox.find("\"K0001 \" (Ausgang 02 von Melder D0000002, Leerzeichen am Ende)"), std::string::npos)
-        << strBox;
-    EXPECT_FALSE(QFile::exists(m_pdf)) << "nothing printed";
 }
 
 } // namespace
