@@ -490,6 +490,20 @@ class BACnetPoints : public NTest::InbtUpload
         return InbtTest::TickUntil([&dlg] { dlg.Tick(); }, cond, 4000);
     }
 
+    // After commissioning: the project gives no instance twice, and commissioning's table, the
+    // EDE file, the list the dialog shows and the table it sends all publish its objects.
+    void ExpectEveryViewAgrees()
+    {
+        const TPoints reference = Reference();
+        EXPECT_EQ(Twice(reference), "") << Joined(reference);
+        EXPECT_EQ(Joined(LastTable()), Joined(reference)) << "commissioning's table";
+        EXPECT_EQ(Joined(EdePoints()), Joined(reference));
+        TPoints shown;
+        EXPECT_EQ(OpenListAndSend(shown), "");
+        EXPECT_EQ(Joined(shown), Joined(reference));
+        EXPECT_EQ(Joined(LastTable()), Joined(reference)) << "the dialog's table";
+    }
+
     LONG m_nKA = 0;
     LONG m_nKB = 0;
     std::string m_strInbtLog;
@@ -755,6 +769,143 @@ TEST_F(BACnetPoints, SortedListAt1280x800EditsReachTheirOwnRows)
     EXPECT_EQ(AlarmsSent(), "BI_4 ");
     EXPECT_EQ(Joined(LastTable()), Joined(Reference()));
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// Three modules' bus positions turned round (KA to KB's, KB to KC's, KC to KA's) through the
+// module editor's store, then the object list opened and sent: each instance goes out for the
+// point its row carries, as the EDE file names it, none twice.
+TEST_F(BACnetPoints, ChainOfThreeBusMovesSentFromTheDialog)
+{
+    const LONG nKC = Tirl("KC", "0000103", 3);
+    m_sim.SetModule(3, 103, "TIRL");
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    const TPoints before = Reference();
+    ASSERT_THAT(before, ::testing::Contains("BI_7 D0000103.E1 KC.E1"));
+    StoreBus(m_nKA, 0);
+    StoreBus(nKC, 1);
+    StoreBus(m_nKB, 3);
+    StoreBus(m_nKA, 2);
+    m_sim.SetModule(1, 103, "TIRL");
+    m_sim.SetModule(2, 101, "TIRL");
+    m_sim.SetModule(3, 102, "TIRL");
+    ASSERT_EQ(Joined(Reference()), Joined(before)) << "the rows keep their instances";
+    TPoints shown;
+    const std::size_t nTables = BacnetTables();
+    EXPECT_EQ(OpenListAndSend(shown), "");
+    ASSERT_EQ(BacnetTables(), nTables + 1);
+    EXPECT_EQ(Joined(shown), Joined(before));
+    EXPECT_EQ(Joined(LastTable()), Joined(before));
+    EXPECT_EQ(Joined(EdePoints()), Joined(before));
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    EXPECT_EQ(Joined(Reference()), Joined(before));
+    EXPECT_EQ(Joined(LastTable()), Joined(before)) << "commissioning's table";
+    EXPECT_EQ(Joined(EdePoints()), Joined(before));
+}
+
+// The module that held the highest instances deleted: the list the dialog would send names
+// objects no row carries, so it is refused; a module added and appended by commissioning gets
+// instances no other row holds, and every view agrees.
+TEST_F(BACnetPoints, HighestInstancesDeletedThenAppended)
+{
+    Mngr().OnCloseCard();
+    ASSERT_TRUE(Mngr().OnTakeCard(m_nKB));
+    ASSERT_TRUE(Mngr().OnDeleteCard());
+    Mngr().OnCloseCard();
+    m_sim.RemoveModule(2);
+    const TPoints onlyKA = Reference();
+    EXPECT_EQ(Joined(EdePoints()), Joined(onlyKA));
+    TPoints shown;
+    const std::size_t nTables = BacnetTables();
+    const std::string boxes = OpenListAndSend(shown);
+    EXPECT_THAT(boxes, HasSubstr("Die Objektliste wurde nicht an die Zentrale gesendet."));
+    EXPECT_EQ(BacnetTables(), nTables);
+    Tirl("KC", "0000103", 3);
+    m_sim.SetModule(3, 103, "TIRL");
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    EXPECT_EQ(Reference().size(), 8U);
+    ExpectEveryViewAgrees();
+}
+
+// KB off the bus, the list rebuilt 1:1 (KB's rows keep BI 4 to 6 and BO 2, KA gets the first),
+// KC added and appended: KC's instances come after KB's, KB comes back and nothing is twice.
+TEST_F(BACnetPoints, AppendAfterARebuildWithAModuleOffTheBus)
+{
+    StoreBus(m_nKB, 0);
+    m_sim.RemoveModule(2);
+    ASSERT_NO_FATAL_FAILURE(Commission(true));
+    Tirl("KC", "0000103", 3);
+    m_sim.SetModule(3, 103, "TIRL");
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    StoreBus(m_nKB, 2);
+    m_sim.SetModule(2, 102, "TIRL");
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    EXPECT_EQ(Reference().size(), 12U);
+    ExpectEveryViewAgrees();
+}
+
+// A project file made before instances were given once: KB.E1 carries BI 1 as KA.E1 does. The
+// dialog refuses to send and names both rows; the EDE file names neither; commissioning's append
+// gives one of them a new instance, tells the user, and sends a table without twins.
+TEST_F(BACnetPoints, InstanceTwiceInAnOldProjectFile)
+{
+    g_pDbManager->GetDatabase()->Execute("UPDATE MelderEA SET BACobjectID = 1 WHERE Bez = 'KB.E1'");
+    ASSERT_EQ(Rows("SELECT COUNT(*) FROM MelderEA WHERE BACobjectID = 1 AND Typ = 'E'"), "2;");
+    for (const std::string& p : EdePoints())
+        EXPECT_EQ(p.find("E1 "), std::string::npos) << p;
+    TPoints shown;
+    const std::size_t nTables = BacnetTables();
+    const std::string boxes = OpenListAndSend(shown);
+    EXPECT_THAT(boxes, HasSubstr("Die BACnet-Objektliste passt nicht mehr zu den Ein- und Ausgängen der Melder"));
+    EXPECT_THAT(boxes, HasSubstr("BI_1 tragen mehrere Ein-/Ausgänge"));
+    EXPECT_THAT(boxes, HasSubstr("Die Objektliste wurde nicht an die Zentrale gesendet."));
+    EXPECT_EQ(BacnetTables(), nTables) << "nothing sent";
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    EXPECT_THAT(m_strInbtBoxes, HasSubstr("statt BI_1")) << m_strInbtBoxes;
+    ExpectEveryViewAgrees();
+}
+
+// The same turn of three modules made on the bus and found by commissioning, appending and 1:1.
+TEST_F(BACnetPoints, ChainOfThreeBusMovesFoundByCommissioning)
+{
+    Tirl("KC", "0000103", 3);
+    m_sim.SetModule(3, 103, "TIRL");
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    const TPoints before = Reference();
+    m_sim.SetModule(1, 103, "TIRL");
+    m_sim.SetModule(2, 101, "TIRL");
+    m_sim.SetModule(3, 102, "TIRL");
+    for (bool b1to1 : {false, true})
+    {
+        SCOPED_TRACE(b1to1 ? "1:1" : "appended");
+        ASSERT_NO_FATAL_FAILURE(Commission(b1to1));
+        EXPECT_EQ(Rows("SELECT MelderSNr || '@' || MelderBus FROM MelderS ORDER BY MelderBus"),
+                  "0000103@1;0000101@2;0000102@3;");
+        const TPoints reference = Reference();
+        if (!b1to1)
+        {
+            EXPECT_EQ(Joined(reference), Joined(before));
+        }
+        EXPECT_EQ(Reference().size(), 12U);
+        ExpectEveryViewAgrees();
+    }
+}
+
+// The same twin, the list naming KB.E1 for BI 1 and KB off the bus until commissioning finds it
+// back: the row the list names keeps the instance, KA.E1 gets a new one and the user is told.
+TEST_F(BACnetPoints, InstanceTwiceTheListNamingTheSecondRow)
+{
+    StoreBus(m_nKB, 0);
+    m_sim.RemoveModule(2);
+    g_pDbManager->GetDatabase()->Execute("UPDATE MelderEA SET BACobjectID = 1 WHERE Bez = 'KB.E1'");
+    g_pDbManager->GetDatabase()->Execute(
+        "UPDATE BACnet_Objekte SET bac_Name = 'KB.E1', bac_BusNr = 2 WHERE bac_Type = 3 AND bac_Inst = 1");
+    m_sim.SetModule(2, 102, "TIRL");
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    EXPECT_THAT(m_strInbtBoxes, HasSubstr("\"KA.E1\" von Melder D0000101 auf Bus 1: BI_")) << m_strInbtBoxes;
+    const TPoints reference = Reference();
+    EXPECT_THAT(reference, ::testing::Contains("BI_1 D0000102.E1 KB.E1"));
+    EXPECT_EQ(Reference().size(), 8U);
+    ExpectEveryViewAgrees();
 }
 
 } // namespace
