@@ -318,7 +318,7 @@ TEST_F(VrknDlgSend, AProgramThatLeavesLinksOutIsSentOnlyWhenTheUserSaysSo)
 }
 
 // Every link on modules without a bus position: the program would hold no link. It is not sent
-// without the question, which says so.
+// without the question, which says so, and goes up when the user says "Ja".
 TEST_F(VrknDlgSend, AnEmptyProgramIsNotSentWithoutTheQuestion)
 {
     AddModule("0000009", 0);
@@ -342,6 +342,20 @@ TEST_F(VrknDlgSend, AnEmptyProgramIsNotSentWithoutTheQuestion)
         StepUntil([] { return false; }, 20);
         EXPECT_TRUE(m_sim.Blocks().empty());
         EXPECT_EQ(m_sim.Received(), std::vector<std::string>{});
+
+        // "Ja": the program the question announced replaces the unit's.
+        m_boxes.Answer({IDYES});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
+        ASSERT_EQ(m_boxes.Count(), 2);
+        ASSERT_TRUE(StepUntil(UploadDone)) << m_sim.TranscriptText();
+        ASSERT_EQ(m_sim.Blocks().size(), 1U) << m_sim.TranscriptText();
+        EXPECT_EQ(m_sim.Blocks().back(), ExpectedBlock());
+        // Only the outputs on the bus, which no link drives; none of the module without position.
+        for (const CVkInstr& instr : CompiledProgram())
+            if (instr.m_nOpcode == eVkOutput)
+            {
+                EXPECT_EQ(instr.GetNumber(), 4) << instr.GetPoint();
+            }
         m_boxes.Answer({IDNO});
         MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
     });
