@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -283,6 +284,30 @@ CStr JoinPath(const CStr& dir, const CStr& name)
     if (IsPathSep(dir.GetAt(dir.GetLength() - 1)))
         return dir + name;
     return dir + kPathSep + name;
+}
+
+CStr PathInFolder(const CStr& path, const CStr& folder)
+{
+    namespace fs = std::filesystem;
+    if (path.IsEmpty() || folder.IsEmpty())
+        return CStr();
+    const fs::path home(static_cast<const char*>(NativePath(folder)));
+    fs::path file(static_cast<const char*>(NativePath(path)));
+    if (!file.is_absolute())
+        file = home / file;
+    file = file.lexically_normal();
+    if (!file.has_filename())
+        return CStr();
+    std::error_code ec;
+    const fs::path dir = fs::weakly_canonical(file.parent_path(), ec);
+    std::error_code ecHome;
+    const fs::path base = fs::weakly_canonical(home, ecHome);
+    if (ec || ecHome)
+        return CStr();
+    const fs::path below = dir.lexically_relative(base);
+    if (below.empty() || *below.begin() == "..")
+        return CStr();
+    return CStr((below / file.filename()).lexically_normal().string().c_str());
 }
 
 bool FileExists(const CStr& path)

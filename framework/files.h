@@ -125,6 +125,10 @@ CStr StripDrive(const CStr& path);
 CStr GetDirNoDrive(const CStr& path);
 // The name alone for an empty directory, else directory and name with one separator between.
 CStr JoinPath(const CStr& dir, const CStr& name);
+// The file's path relative to the folder when it lies in it or in a folder below it, empty when
+// it lies elsewhere (or a path cannot be resolved). The folders are compared with their links
+// resolved; the file itself may be a link. A relative path is taken as relative to the folder.
+CStr PathInFolder(const CStr& path, const CStr& folder);
 // Whether a regular file (also through a link) is there and can be opened for reading. A FIFO,
 // a device or a socket is none, and is not waited for.
 bool FileExists(const CStr& path);

@@ -1,6 +1,7 @@
 // The central-unit manager's state as the transfers, the link supervision, commissioning,
 // monitoring, the application and the views read it, and the few places where they change it.
 #include "framework/dbmanager.h"
+#include "framework/files.h"
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
 #include "link/zntr_mngr.h"
@@ -19,16 +20,11 @@ namespace
 // The registry values' section of the projects whose unit holds a program for the bus as it was.
 constexpr char kPrgStaleSection[] = "Links Held Off";
 
-// A project file as an entry of that section: its full path, the separators written so that it
-// is one entry.
-CString PrgStaleEntryOf(const CString& strPath)
+// A path as one entry of that section: the separators written so that it is one entry.
+CString EntryText(const std::string& strPath)
 {
-    std::error_code ec;
-    std::filesystem::path path = std::filesystem::weakly_canonical(strPath.GetString(), ec);
-    if (ec)
-        path = std::filesystem::absolute(strPath.GetString(), ec);
     CString strEntry;
-    for (const char c : path.string())
+    for (const char c : strPath)
         if (c == '%')
             strEntry += "%25";
         else if (c == '/')
@@ -40,8 +36,34 @@ CString PrgStaleEntryOf(const CString& strPath)
     return strEntry;
 }
 
+// A project file's entry: a file in the folder of the registry values or below it (an
+// installation that keeps its values in its own folder) by its path relative to that folder, so
+// that a copy of the whole folder, or the folder moved, keeps the holds of its projects; any other
+// file by its full path. Links are resolved, also one that names the file. The full path is the
+// entry that was written for every file before; it is still read, and goes when the entry is
+// written.
+struct SHeldEntry
+{
+    CString key;
+    CString whole;
+};
+
+SHeldEntry PrgStaleEntryOf(const CString& strPath)
+{
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::weakly_canonical(strPath.GetString(), ec);
+    if (ec)
+        path = std::filesystem::absolute(strPath.GetString(), ec);
+    const std::filesystem::path values(NPlat::ProfileFile().GetString());
+    const NLib::CStr below = NLib::PathInFolder(path.string().c_str(), values.parent_path().string().c_str());
+    SHeldEntry entry;
+    entry.whole = EntryText(path.string());
+    entry.key = below.IsEmpty() ? entry.whole : EntryText(static_cast<const char*>(below));
+    return entry;
+}
+
 // The open project file's entry; empty while no project file is open.
-CString PrgStaleEntry()
+SHeldEntry PrgStaleEntry()
 {
     const CDaoDatabase* pDb = g_pDbManager ? g_pDbManager->GetDatabase() : nullptr;
     if (!pDb || !pDb->IsOpen() || pDb->GetName().IsEmpty())
@@ -54,50 +76,53 @@ CString PrgStaleEntry()
 std::mutex g_unkeptMutex;
 std::map<std::string, bool> g_unkept;
 
-bool ReadEntry(const CString& strEntry)
+bool ReadEntry(const SHeldEntry& entry)
 {
     {
         std::lock_guard lock(g_unkeptMutex);
-        const auto it = g_unkept.find(strEntry.GetString());
+        const auto it = g_unkept.find(entry.key.GetString());
         if (it != g_unkept.end())
             return it->second;
     }
-    return NPlat::GetProfileInt(kPrgStaleSection, strEntry, 0) != 0;
+    return NPlat::GetProfileInt(kPrgStaleSection, entry.key, 0) != 0 ||
+           (entry.whole != entry.key && NPlat::GetProfileInt(kPrgStaleSection, entry.whole, 0) != 0);
 }
 
 // A hold the registry values refused and this program run keeps for the entry: they hold none.
-bool HeldForThisRunOnly(const CString& strEntry)
+bool HeldForThisRunOnly(const SHeldEntry& entry)
 {
     std::lock_guard lock(g_unkeptMutex);
-    const auto it = g_unkept.find(strEntry.GetString());
+    const auto it = g_unkept.find(entry.key.GetString());
     return it != g_unkept.end() && it->second;
 }
 
 // A write of the entry the registry values refused, not yet made good.
-bool Unkept(const CString& strEntry)
+bool Unkept(const SHeldEntry& entry)
 {
     std::lock_guard lock(g_unkeptMutex);
-    return g_unkept.count(strEntry.GetString()) != 0;
+    return g_unkept.count(entry.key.GetString()) != 0;
 }
 
 // The entry's refused write needs no making good: the values never held what was refused.
-void ForgetUnkept(const CString& strEntry)
+void ForgetUnkept(const SHeldEntry& entry)
 {
     std::lock_guard lock(g_unkeptMutex);
-    g_unkept.erase(strEntry.GetString());
+    g_unkept.erase(entry.key.GetString());
 }
 
-// The hold written for the entry (none: the entry goes); false when the registry values refuse
-// it, which keeps it for this program run only.
-bool KeepEntry(const CString& strEntry, bool bStale)
+// The hold written for the entry (none: the entry goes), the entry by the full path gone; false
+// when the registry values refuse it, which keeps it for this program run only.
+bool KeepEntry(const SHeldEntry& entry, bool bStale)
 {
-    const bool bWritten = bStale ? NPlat::WriteProfileInt(kPrgStaleSection, strEntry, 1)
-                                 : NPlat::DeleteProfileEntry(kPrgStaleSection, strEntry);
+    bool bWritten = bStale ? NPlat::WriteProfileInt(kPrgStaleSection, entry.key, 1)
+                           : NPlat::DeleteProfileEntry(kPrgStaleSection, entry.key);
+    if (bWritten && entry.whole != entry.key)
+        bWritten = NPlat::DeleteProfileEntry(kPrgStaleSection, entry.whole);
     std::lock_guard lock(g_unkeptMutex);
     if (bWritten)
-        g_unkept.erase(strEntry.GetString());
+        g_unkept.erase(entry.key.GetString());
     else
-        g_unkept[strEntry.GetString()] = bStale;
+        g_unkept[entry.key.GetString()] = bStale;
     return bWritten;
 }
 } // namespace
@@ -319,24 +344,25 @@ bool CZntrMngr::GetPrgStale() const
 
 bool CZntrMngr::SetPrgStale(bool bStale)
 {
-    const CString strEntry = PrgStaleEntry();
+    const SHeldEntry entry = PrgStaleEntry();
+    const bool bNoFile = entry.key.IsEmpty();
     if (bStale == m_bPrgStale)
     {
         // Written again, without a further word, while the registry values refused it before:
         // the user, told then, may have made them writable meanwhile.
-        if (!strEntry.IsEmpty() && Unkept(strEntry))
-            KeepEntry(strEntry, bStale);
+        if (!bNoFile && Unkept(entry))
+            KeepEntry(entry, bStale);
         return true;
     }
     m_bPrgStale = bStale;
-    const bool bNoneKept = !strEntry.IsEmpty() && HeldForThisRunOnly(strEntry);
-    if (strEntry.IsEmpty() || KeepEntry(strEntry, bStale))
+    const bool bNoneKept = !bNoFile && HeldForThisRunOnly(entry);
+    if (bNoFile || KeepEntry(entry, bStale))
         return true;
     // A hold that ended and only this run kept ends with it. One the registry values keep comes
     // back at the next start and keeps the links off although the unit's program fits.
     if (!bStale && bNoneKept)
     {
-        ForgetUnkept(strEntry);
+        ForgetUnkept(entry);
         g_logErrorAct.Write("Die Registrierung nimmt nicht an, dass die Verknüpfungen der Zentrale wieder "
                             "eingeschaltet werden dürfen.");
         return true;
@@ -349,8 +375,14 @@ bool CZntrMngr::SetPrgStale(bool bStale)
 
 bool CZntrMngr::ReadPrgStale()
 {
-    const CString strEntry = PrgStaleEntry();
-    return !strEntry.IsEmpty() && ReadEntry(strEntry);
+    const SHeldEntry entry = PrgStaleEntry();
+    if (entry.key.IsEmpty() || !ReadEntry(entry))
+        return false;
+    // A hold written by the full path before goes over to its entry now, so that a copy of the
+    // folder made from now on keeps it.
+    if (entry.whole != entry.key && NPlat::GetProfileInt(kPrgStaleSection, entry.key, 0) == 0 && !Unkept(entry))
+        KeepEntry(entry, true);
+    return true;
 }
 
 bool CZntrMngr::CopyPrgStale(const CString& strFrom, const CString& strTo)

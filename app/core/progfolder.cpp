@@ -109,17 +109,8 @@ CString RememberedProjectPath(const CString& strPath)
     path = path.lexically_normal();
     if (!path.has_filename())
         return strPath;
-    // The folders compared with their links resolved; the file itself may be a link.
-    std::error_code ec;
-    const fs::path folder = fs::weakly_canonical(path.parent_path(), ec);
-    std::error_code ecWork;
-    const fs::path home = fs::weakly_canonical(work, ecWork);
-    if (ec || ecWork)
-        return CString(path.string());
-    const fs::path below = folder.lexically_relative(home);
-    if (below.empty() || *below.begin() == "..")
-        return CString(path.string());
-    return CString((below / path.filename()).lexically_normal().string());
+    const NLib::CStr below = NLib::PathInFolder(path.string().c_str(), strWork.GetString());
+    return below.IsEmpty() ? CString(path.string()) : CString(static_cast<const char*>(below));
 }
 
 SProgramFiles ProgramFiles()

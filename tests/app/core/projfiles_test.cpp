@@ -739,6 +739,33 @@ TEST_F(CProjectFilesTest, TwoInstallationsKeepTheirOwnHold)
     NPlat::SetProfileFolder(Path("profile").c_str());
 }
 
+// An installation that keeps its registry values in its own folder, where a hold was written by
+// the project file's full path (as before holds of files in that folder were kept relative to
+// it): the hold still holds, goes over to the file's entry relative to the folder when it is
+// read, and goes whole when it ends.
+TEST_F(CProjectFilesTest, AHoldWrittenByTheFullPathStillHoldsAndGoesOver)
+{
+    NPlat::SetProfileFile(Path("TVX4800.conf").c_str());
+    const QString whole = QFileInfo(m_dir.filePath("alt.mdb")).canonicalFilePath().replace("/", "%2F");
+    const QByteArray entry = whole.toUtf8();
+    ASSERT_TRUE(NPlat::WriteProfileInt("Links Held Off", entry.constData(), 1));
+    {
+        CZntrMngr zntr;
+        EXPECT_TRUE(zntr.GetPrgStale());
+        EXPECT_EQ(NPlat::GetProfileInt("Links Held Off", entry.constData(), 0), 0) << "not gone over";
+        EXPECT_EQ(NPlat::GetProfileInt("Links Held Off", "alt.mdb", 0), 1);
+    }
+    EXPECT_TRUE(CZntrMngr().GetPrgStale());
+    ASSERT_TRUE(NPlat::WriteProfileInt("Links Held Off", entry.constData(), 1));
+    {
+        CZntrMngr zntr;
+        ASSERT_TRUE(zntr.SetPrgStale(false));
+    }
+    EXPECT_FALSE(CZntrMngr().GetPrgStale());
+    EXPECT_EQ(NPlat::GetProfileInt("Links Held Off", entry.constData(), 0), 0);
+    NPlat::SetProfileFolder(Path("profile").c_str());
+}
+
 TEST_F(CProjectFilesTest, DeleteNotConfirmedKeepsTheProject)
 {
     NTest::CMsgBoxAnswerer boxes({IDNO});

@@ -8,6 +8,7 @@
 #include "app/ui/mainres.h"
 #include "app/ui/tvxview.h"
 #include "framework/dbmanager.h"
+#include "link/zntr_mngr.h"
 #include "platform/base/profile.h"
 #include "project/mldr_mngr.h"
 #include "tests/app/ui/tvxapp_fixture.h"
@@ -64,6 +65,18 @@ class TvxAppStart : public CTvxAppTest
         ASSERT_TRUE(QFile::copy(Home("TVX.MDB"), Home(file)));
         SetLastProject(name, Home(file));
         qunsetenv(NUsr::kAdminPasswordVar);
+    }
+    // A first start, monitoring switched off, then "Neu" makes the project file given in the
+    // program folder and opens it.
+    void FirstStartThenNew(const char* file)
+    {
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(PumpUntil([this] { return m_app->g_bWchnOn != FALSE; }, 3000));
+        Choose(ID_WCHN);
+        CFileDlgAnswerer files;
+        files.AnswerPath(Home(file).toUtf8().constData());
+        Choose(ID_PROJECT_NEW);
+        ASSERT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home(file));
     }
     // A project database of this program, cut inside its first page: damaged.
     void Damage(const QString& file)
@@ -170,13 +183,7 @@ TEST_F(TvxAppStart, CopiedProgramFolderOpensItsOwnProject)
 {
     {
         CMsgBoxAnswerer boxes;
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(PumpUntil([this] { return m_app->g_bWchnOn != FALSE; }, 3000));
-        Choose(ID_WCHN);
-        CFileDlgAnswerer files;
-        files.AnswerPath(Home("P.MDB").toUtf8().constData());
-        Choose(ID_PROJECT_NEW);
-        ASSERT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), Home("P.MDB"));
+        ASSERT_NO_FATAL_FAILURE(FirstStartThenNew("P.MDB"));
         EXPECT_EQ(boxes.Count(), 0);
         EXPECT_GE(CloseAndExit(), 0);
     }
@@ -217,6 +224,41 @@ TEST_F(TvxAppStart, CopiedProgramFolderOpensItsOwnProject)
         {
             EXPECT_EQ(Bytes(Home("P.MDB")), original) << "the copy wrote the first folder's project";
         }
+    }
+}
+
+// The unit's links held off for a project made by "Neu" inside the program folder: a copy of the
+// whole folder ("cp -a") opens its copy of the project held off too, and a hold ended in the copy
+// leaves the first folder's.
+TEST_F(TvxAppStart, CopiedProgramFolderKeepsTheHoldOnTheLinks)
+{
+    {
+        CMsgBoxAnswerer boxes;
+        ASSERT_NO_FATAL_FAILURE(FirstStartThenNew("P.MDB"));
+        ASSERT_NE(g_pZntrMngr, nullptr);
+        ASSERT_TRUE(g_pZntrMngr->SetPrgStale(true));
+        EXPECT_GE(CloseAndExit(), 0);
+    }
+    qunsetenv(NUsr::kAdminPasswordVar);
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    const QString copy = parent.filePath("A2");
+    ASSERT_EQ(QProcess::execute("cp", {"-a", Home(), copy}), 0);
+    for (const QString& folder : {copy, Home()})
+    {
+        SCOPED_TRACE(folder.toStdString());
+        qputenv("TVX_HOME", folder.toUtf8());
+        CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDOK);
+        ASSERT_TRUE(Start("admin", INITIAL_PASSWORD));
+        ASSERT_EQ(QString::fromUtf8(m_app->m_strProjectPath.GetString()), folder + "/P.MDB");
+        ASSERT_NE(g_pZntrMngr, nullptr);
+        EXPECT_TRUE(g_pZntrMngr->GetPrgStale()) << "the project lost its hold on the links";
+        if (folder == copy)
+        {
+            EXPECT_TRUE(g_pZntrMngr->SetPrgStale(false));
+        }
+        EXPECT_GE(CloseAndExit(), 0);
     }
 }
 
