@@ -307,6 +307,57 @@ TEST_F(WrtnDlgPrint, WordTooLongForItsColumnIsBrokenInsideItAndPrintedWhole)
     NTest::KeepOutput(png + ".png");
 }
 
+// Rows of long identifiers (80 characters without a blank, each broken over several lines of its
+// column) on many pages: at every page's end a row is printed whole on one page, above the
+// page's foot, and every identifier is printed whole once, in the order of the rows.
+TEST_F(WrtnDlgPrint, LongIdentifiersAtThePageEndArePrintedWholeOnOnePage)
+{
+    constexpr int kDampers = 60;
+    const int nId = StoreRun("Lange Kennungen", eWrtnStatusOk, kDampers, {eWrtnStatusOk});
+    const QString stem = "Zuluftklappe_Treppenhaus_Sued_Achse12_Geschoss04_Raum0815_Brandabschnitt07_No";
+    ASSERT_EQ(stem.size() + 3, 80);
+    Exec(QString("UPDATE Wartungspos SET Klappe = '%1' || substr('000' || ModBusPos, -3)")
+             .arg(stem)
+             .toUtf8()
+             .constData());
+    PrintProtocol(nId);
+    const int nPages = NTest::PdfPageCount(m_pdf);
+    ASSERT_GE(nPages, 4);
+    QString object;
+    for (int p = 2; p <= nPages; ++p)
+    {
+        SCOPED_TRACE(p);
+        std::vector<NTest::CPdfWord> words = NTest::PdfWords(m_pdf, p);
+        std::sort(words.begin(), words.end(), [](const NTest::CPdfWord& a, const NTest::CPdfWord& b) {
+            return a.yMin + 1 < b.yMin || (std::abs(a.yMin - b.yMin) <= 1 && a.xMin < b.xMin);
+        });
+        // The object column: from its heading's left edge to the bus numbers' heading.
+        const NTest::CPdfWord head = FindWord(words, "Objektname");
+        const double xBus = FindWord(words, "Bus-Nr.").xMin;
+        const NTest::CPdfWord foot = FindWord(words, "Seite");
+        QString page;
+        for (const NTest::CPdfWord& wd : words)
+            if (wd.yMin > head.yMax && wd.xMin >= head.xMin - 1 && wd.xMin < xBus &&
+                std::abs(wd.yMin - foot.yMin) > 1) // the foot's own line: "Seite 2 / 4"
+            {
+                EXPECT_LT(wd.yMax, foot.yMin) << wd.text.toStdString() << ": into the page's foot";
+                EXPECT_LT(wd.xMax, xBus) << wd.text.toStdString() << ": past its column";
+                page += wd.text;
+            }
+        // The page holds whole identifiers only.
+        EXPECT_EQ(page.size() % 80, 0) << page.toStdString();
+        object += page;
+    }
+    QString expected;
+    for (int i = 1; i <= kDampers; ++i)
+        expected += stem + QString("%1").arg(i, 3, 10, QChar('0'));
+    EXPECT_EQ(object, expected);
+    const QString png = QDir(QDir::tempPath()).filePath("tvx_pictures/wrtn_protocol_long_words_page_end");
+    QDir().mkpath(QFileInfo(png).path());
+    ASSERT_TRUE(NTest::PdfPageToPng(m_pdf, 2, png));
+    NTest::KeepOutput(png + ".png");
+}
+
 TEST_F(WrtnDlgPrint, OnlyTheChosenResultsAreListedAndTheGridKeepsItsEdits)
 {
     const int nId = StoreRun("Neu", eWrtnStatusNew, 8, {eWrtnStatusOk, eWrtnStatusFaulty});
