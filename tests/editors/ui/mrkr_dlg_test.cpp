@@ -808,3 +808,42 @@ TEST_F(MrkrDlgTest, PasteStaysInTheMarkerEditedAndIsStoredAsShown)
             });
         }
 }
+
+// Sorted by a heading click, a row clicked and two lines pasted into its identifier, sorted again
+// and stored: the paste went into the marker the user saw in that row and nowhere else, and the
+// list opened again shows what it showed.
+TEST_F(MrkrDlgTest, PasteAfterASortGoesIntoTheMarkerOfTheRowClicked)
+{
+    AddIo(510, "M", "Zuluft", 2);
+    AddIo(511, "M", "Abluft", 1);
+    AddIo(512, "M", "Fort", 3);
+    std::vector<std::string> atClose;
+    {
+        CMrkrDlg dlg;
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            // Twice on "Kennung": descending.
+            for (int i = 0; i < 2; ++i)
+            {
+                NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
+                NTest::PumpFor(0);
+            }
+            ASSERT_EQ(GridRows(dlg.m_grid),
+                      (std::vector<std::string>{"510|Zuluft|Ja|002", "512|Fort|Ja|003", "511|Abluft|Ja|001"}));
+            ClickRow(dlg.m_grid, 2);
+            NTest::PasteIntoRecord(dlg.m_grid, 2, {CMrkrDlg::COL_NAME, "Brandfall\nRauchabzug\n", "Brandfall"});
+            NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
+            NTest::PumpFor(0);
+            NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
+            EXPECT_FALSE(dlg.m_bModified);
+            atClose = GridRows(dlg.m_grid);
+            NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+        });
+    }
+    EXPECT_EQ(NTest::Sorted(atClose),
+              NTest::Sorted({"510|Zuluft|Ja|002", "512|Brandfall|Ja|003", "511|Abluft|Ja|001"}));
+    CMrkrDlg again;
+    NTest::RunModal(again, [&](QWidget* w) {
+        EXPECT_EQ(NTest::Sorted(GridRows(again.m_grid)), NTest::Sorted(atClose)) << "stored otherwise than shown";
+        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+    });
+}
