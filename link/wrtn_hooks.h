@@ -112,6 +112,20 @@ enum EWrtnLogin
     eWrtnLoginRefused = 3,   // the unit refused it
 };
 
+// The lines that switch the unit's modes, given only to the owner of the unit's state
+// (CZntrOwed): "simulation %d", "manual %d", "loglevel %d", "pause %d", "external clear"; 1
+// when queued.
+class IZntrModeLines
+{
+  public:
+    virtual ~IZntrModeLines() = default;
+    virtual int SendSimulation(int nValue) = 0;
+    virtual int SendManual(int nValue) = 0;
+    virtual int SendLoglevel(int nLevel) = 0;
+    virtual int SendPause(int nSeconds) = 0;
+    virtual int SendExternalClear() = 0;
+};
+
 // The one owner of what the program has set in the central unit (link/zntr_owed.h): a holder
 // (the run, the simulation window) registers what it sets and lets go of it; what it let go of
 // is sent back to the unit, again while the link is down or the unit does not confirm it,
@@ -136,6 +150,10 @@ class IZntrOwed
     // once the link is up; outputs and markings of its holder wait for its "OK". Its modes are
     // its ordinary ones again: what must differ is sent again.
     virtual void UnitRestarted() = 0;
+    // The unit reported the mode as it holds it (its links off: bit 0 of status byte 10). Links
+    // reported on while they must be off (a restart not seen) are switched off again; a line
+    // on its way is answered first.
+    virtual void UnitReports(int nWhat, int nValue) = 0;
     // A mode (CWrtnOwed::IsMode) as the unit must hold it now.
     virtual int Wanted(int nWhat) const = 0;
     // The mode goes to the unit again as it must be, also when the unit holds it (the protocol's
@@ -182,6 +200,9 @@ class CZntrOwedNone : public IZntrOwed
         return eWrtnLoginNone;
     }
     void UnitRestarted() override
+    {
+    }
+    void UnitReports(int /*nWhat*/, int /*nValue*/) override
     {
     }
     int Wanted(int /*nWhat*/) const override
@@ -290,34 +311,6 @@ class IZntrWrtn
     {
         return 0;
     }
-
-  protected:
-    // The unit's modes go only through its owner (IZntrOwed), which knows what the unit must hold.
-    friend class CZntrOwed;
-    // Queues "simulation %d", "manual %d", "loglevel %d", "pause %d", "external clear"; 1 when
-    // queued.
-    virtual int SendSimulation(int /*nValue*/)
-    {
-        return 0;
-    }
-    virtual int SendManual(int /*nValue*/)
-    {
-        return 0;
-    }
-    virtual int SendLoglevel(int /*nLevel*/)
-    {
-        return 0;
-    }
-    virtual int SendPause(int /*nSeconds*/)
-    {
-        return 0;
-    }
-    virtual int SendExternalClear()
-    {
-        return 0;
-    }
-
-  public:
     // What the owner cannot set in the unit, for the user (a box, the user log).
     virtual void TellUser(const CString& /*strText*/)
     {

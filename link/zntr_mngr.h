@@ -262,7 +262,6 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     void SetMldrCount(int nCount);
 
     // --- command lines (bNotify: the line also goes to the listeners, code 3, value 10) ---
-    int SendLoglevel(int nLevel, bool bNotify);
     int SendProtocol(int nProtocol, bool bNotify) override;
     int Send3964rPara(int nBlock, int nExtBlock, int nErrBlock, bool bNotify) override;
     int SendModbusPara(int nSlave, int nRegOffset, bool bNotify) override;
@@ -272,20 +271,16 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int ReadMaintenance(int nGroup, bool bNotify);
     int ClearMaintenance(bool bNotify);
     int ReadMldrIo(int nBus, bool bNotify);
-    int SendPause(int nSeconds, bool bNotify);
     int ReadOutput(int nBus, int nOutput, bool bNotify);
     int SetOutput(int nBus, int nOutput, int nValue, bool bNotify);
     int ReadInput(int nBus, int nInput, bool bNotify);
     int SetInput(int nBus, int nInput, int nValue, bool bNotify);
     int SendUpdate(int nBus, bool bNotify);
-    int SendManual(BOOL bFlag, bool bNotify);
-    int SendSimulation(int nValue);
     int ReadSignature() override;
     int WriteSignature(const CString& sText, bool bNotify);
     int SendLogout(bool bNotify);
     int SendExternal(int nA, int nB, bool bNotify);
     int SendExternalTimeout(int nSeconds, bool bNotify);
-    int SendExternalClear(bool bNotify);
     int EndInbt(bool bNotify);
     int StartBusBuild(BOOL bFromB, bool bNotify);
     int SendReset();
@@ -547,6 +542,15 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
 
   private:
     friend class CZntrTrf;
+    friend class CZntrWrtn;
+
+    // The lines of the unit's modes: only the owner of the unit's state sends them (through
+    // CZntrWrtn), so that it knows what the unit holds.
+    int SendLoglevel(int nLevel, bool bNotify);
+    int SendPause(int nSeconds, bool bNotify);
+    int SendManual(BOOL bFlag, bool bNotify);
+    int SendSimulation(int nValue);
+    int SendExternalClear(bool bNotify);
 
     // The pending length of a table of the area.
     static DWORD CZntrMngr::*PendingOf(ETable eTable);

@@ -21,7 +21,7 @@ bool OfHolder(const CWrtnOwed& what, int nHolder)
 
 } // namespace
 
-CZntrOwed::CZntrOwed(IZntrWrtn& unit) : m_unit(unit)
+CZntrOwed::CZntrOwed(IZntrWrtn& unit, IZntrModeLines& lines) : m_unit(unit), m_lines(lines)
 {
     const int order[MODES] = {CWrtnOwed::ePause, CWrtnOwed::eManual, CWrtnOwed::eLoglevel, CWrtnOwed::eSimulation,
                               CWrtnOwed::eExternal};
@@ -124,6 +124,21 @@ void CZntrOwed::UnitRestarted()
         }
     // What must differ from its ordinary modes goes again.
     PayModes();
+}
+
+void CZntrOwed::UnitReports(int nWhat, int nValue)
+{
+    if (nWhat != CWrtnOwed::eManual)
+        return;
+    CMode& mode = ModeOf(nWhat);
+    // Only links found on where they must be off count: the unit started again unseen (or lost
+    // them otherwise). A line on its way is answered first.
+    if (nValue != 0 || mode.nSent >= 0 || mode.nUnit == 0)
+        return;
+    mode.nUnit = 0;
+    mode.bKnown = true;
+    mode.nKnownDrops = m_nLinkDrops;
+    PayMode(mode, NPlat::TickMs());
 }
 
 void CZntrOwed::FollowLogin(CItem& item)
@@ -425,7 +440,8 @@ void CZntrOwed::SendAgain(int nWhat)
         return;
     CMode& mode = ModeOf(nWhat);
     const std::int64_t nMs = NPlat::TickMs();
-    // A line with that value on its way already goes.
+    // The answer to its last line taken first: a line with that value still on its way goes.
+    PayMode(mode, nMs);
     if (mode.nSent < 0 || mode.nSent != WantedAt(nWhat, nMs))
         mode.bAgain = true;
     PayMode(mode, nMs);
@@ -569,15 +585,15 @@ bool CZntrOwed::SendMode(int nWhat, int nValue)
     switch (nWhat)
     {
     case CWrtnOwed::eManual:
-        return m_unit.SendManual(nValue) != 0;
+        return m_lines.SendManual(nValue) != 0;
     case CWrtnOwed::eSimulation:
-        return m_unit.SendSimulation(nValue) != 0;
+        return m_lines.SendSimulation(nValue) != 0;
     case CWrtnOwed::eExternal:
-        return m_unit.SendExternalClear() != 0;
+        return m_lines.SendExternalClear() != 0;
     case CWrtnOwed::eLoglevel:
-        return m_unit.SendLoglevel(nValue) != 0;
+        return m_lines.SendLoglevel(nValue) != 0;
     case CWrtnOwed::ePause:
-        return m_unit.SendPause(nValue) != 0;
+        return m_lines.SendPause(nValue) != 0;
     default:
         return false;
     }
@@ -642,18 +658,6 @@ bool CZntrOwed::Send(CItem& item)
     case CWrtnOwed::eMarking:
         item.nRequest = m_unit.SetMaintenance(w.nBus, 0);
         if (item.nRequest == 0)
-            return false;
-        break;
-    case CWrtnOwed::eSimulation:
-        if (!m_unit.SendSimulation(w.nValue))
-            return false;
-        break;
-    case CWrtnOwed::eExternal:
-        if (!m_unit.SendExternalClear())
-            return false;
-        break;
-    case CWrtnOwed::eManual:
-        if (!m_unit.SendManual(w.nValue))
             return false;
         break;
     case CWrtnOwed::eLogin: {

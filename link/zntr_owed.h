@@ -27,11 +27,13 @@ class CZntrOwed : public IZntrOwed
     // The unit refused a put-back (or reported it not done) this often: it is no longer asked.
     static constexpr int REFUSED_TRIES = 5;
 
-    explicit CZntrOwed(IZntrWrtn& unit);
+    // unit: the lines' fates and the others' lines; lines: the lines of the unit's modes.
+    CZntrOwed(IZntrWrtn& unit, IZntrModeLines& lines);
 
     int LogIn(int nHolder) override;
     int GetLogin(int nHolder) const override;
     void UnitRestarted() override;
+    void UnitReports(int nWhat, int nValue) override;
     int Wanted(int nWhat) const override;
     void SendAgain(int nWhat) override;
     int ModeState(int nWhat) const override;
@@ -120,6 +122,7 @@ class CZntrOwed : public IZntrOwed
     void PutBackMode(const CWrtnOwed& what);
 
     IZntrWrtn& m_unit;
+    IZntrModeLines& m_lines;
     std::vector<CItem> m_items;
     CMode m_modes[MODES];
     bool m_bLinkWasUp = false;   // the link was up at the last step

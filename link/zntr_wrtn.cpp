@@ -90,22 +90,22 @@ int CZntrWrtn::SetInput(int nBus, int nInput, int nValue)
     return Queued([&] { m_z.SetInput(nBus, nInput, nValue, false); });
 }
 
-int CZntrWrtn::SendSimulation(int nValue)
+int CZntrWrtn::CModeLines::SendSimulation(int nValue)
 {
     return Queued([&] { m_z.SendSimulation(nValue); });
 }
 
-int CZntrWrtn::SendManual(int nValue)
+int CZntrWrtn::CModeLines::SendManual(int nValue)
 {
     return Queued([&] { m_z.SendManual(nValue ? TRUE : FALSE, true); });
 }
 
-int CZntrWrtn::SendLoglevel(int nLevel)
+int CZntrWrtn::CModeLines::SendLoglevel(int nLevel)
 {
     return Queued([&] { m_z.SendLoglevel(nLevel, true); });
 }
 
-int CZntrWrtn::SendPause(int nSeconds)
+int CZntrWrtn::CModeLines::SendPause(int nSeconds)
 {
     return Queued([&] { m_z.SendPause(nSeconds, true); });
 }
@@ -130,7 +130,7 @@ int CZntrWrtn::SendExternal(int nBus, int nValue)
     return m_z.SendExternal(nBus, nValue, false);
 }
 
-int CZntrWrtn::SendExternalClear()
+int CZntrWrtn::CModeLines::SendExternalClear()
 {
     return Queued([&] { m_z.SendExternalClear(true); });
 }

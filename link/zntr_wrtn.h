@@ -12,7 +12,7 @@ class CZntrMngr;
 class CZntrWrtn : public IZntrWrtn
 {
   public:
-    explicit CZntrWrtn(CZntrMngr& zntr) : m_z(zntr), m_owed(*this)
+    explicit CZntrWrtn(CZntrMngr& zntr) : m_z(zntr), m_lines(zntr), m_owed(*this, m_lines)
     {
     }
     CZntrWrtn(const CZntrWrtn&) = delete;
@@ -53,15 +53,26 @@ class CZntrWrtn : public IZntrWrtn
     void RequestStateQuery() override;
 
   private:
-    // The unit's modes: only its owner sends them.
-    int SendSimulation(int nValue) override;
-    int SendManual(int nValue) override;
-    int SendLoglevel(int nLevel) override;
-    int SendPause(int nSeconds) override;
-    int SendExternalClear() override;
+    // The lines of the unit's modes: only the owner has them.
+    class CModeLines final : public IZntrModeLines
+    {
+      public:
+        explicit CModeLines(CZntrMngr& zntr) : m_z(zntr)
+        {
+        }
+        int SendSimulation(int nValue) override;
+        int SendManual(int nValue) override;
+        int SendLoglevel(int nLevel) override;
+        int SendPause(int nSeconds) override;
+        int SendExternalClear() override;
+
+      private:
+        CZntrMngr& m_z;
+    };
 
     int Lost(int nResult, int nRequest) const;
 
     CZntrMngr& m_z;
+    CModeLines m_lines;
     CZntrOwed m_owed;
 };

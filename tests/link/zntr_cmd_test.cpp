@@ -33,7 +33,10 @@ std::vector<CLineCase> LineCases()
 {
     const auto connected = [](CZntrMngr& z) { z.SetConnected(1); };
     return {
-        {"Loglevel", [](CZntrMngr& z) { z.SendLoglevel(3, false); }, {"loglevel 3\r\n"}, 10},
+        {"Loglevel",
+         [](CZntrMngr& z) { z.Owed().Hold(CWrtnOwed::Mode(CWrtnOwed::eLoglevel, eWrtnHolderTrf, 3)); },
+         {"loglevel 3\r\n"},
+         10},
         {"ProtocolPcWithNewFirmware",
          [](CZntrMngr& z) {
              z.SetFwPc(1);
@@ -67,14 +70,23 @@ std::vector<CLineCase> LineCases()
         {"MaintenanceGet", [](CZntrMngr& z) { z.ReadMaintenance(3, false); }, {"[7] maintenance get 3\r\n"}, 10},
         {"MaintenanceClear", [](CZntrMngr& z) { z.ClearMaintenance(false); }, {"[7] maintenance clear\r\n"}, 10},
         {"ModuleIo", [](CZntrMngr& z) { z.ReadMldrIo(7, false); }, {"[7] io 7\r\n"}, 10},
-        {"Pause", [](CZntrMngr& z) { z.SendPause(10, false); }, {"pause 10\r\n"}, 10},
+        {"Pause",
+         [](CZntrMngr& z) { z.Owed().Hold(CWrtnOwed::Mode(CWrtnOwed::ePause, eWrtnHolderTrf, 10)); },
+         {"pause 10\r\n"},
+         10},
         {"ReadOutput32", [](CZntrMngr& z) { z.ReadOutput(12, 32, false); }, {"[7] output 12 32\r\n"}, 10},
         {"SetOutput", [](CZntrMngr& z) { z.SetOutput(12, 3, 1, false); }, {"[7] output 12 3 1\r\n"}, 10},
         {"ReadInput", [](CZntrMngr& z) { z.ReadInput(12, 4, false); }, {"[7] input 12 4\r\n"}, 10},
         {"SetInput", [](CZntrMngr& z) { z.SetInput(12, 4, 0, false); }, {"[7] input 12 4 0\r\n"}, 10},
         {"Update", [](CZntrMngr& z) { z.SendUpdate(9, false); }, {"[7] update 9\r\n"}, 10},
-        {"ManualOn", [](CZntrMngr& z) { z.SendManual(TRUE, false); }, {"manual 1\r\n"}, 10},
-        {"Simulation", [](CZntrMngr& z) { z.SendSimulation(1); }, {"simulation 1\r\n"}, 10},
+        {"ManualOn",
+         [](CZntrMngr& z) { z.Owed().Hold(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderSim)); },
+         {"manual 1\r\n"},
+         10},
+        {"Simulation",
+         [](CZntrMngr& z) { z.Owed().Hold(CWrtnOwed::Mode(CWrtnOwed::eSimulation, eWrtnHolderSim)); },
+         {"simulation 1\r\n"},
+         10},
         {"ReadSignature", [](CZntrMngr& z) { z.ReadSignature(); }, {"signature\r\n"}, 2},
         {"WriteSignature", [](CZntrMngr& z) { z.WriteSignature("Anlage-1", false); }, {"signature Anlage-1\r\n"}, 2},
         {"Logout", [](CZntrMngr& z) { z.SendLogout(false); }, {"logout\r\n"}, 6},
@@ -83,7 +95,7 @@ std::vector<CLineCase> LineCases()
          [](CZntrMngr& z) { z.SendExternalTimeout(300, false); },
          {"external timeout 255\r\n"},
          7},
-        {"ExternalClear", [](CZntrMngr& z) { z.SendExternalClear(false); }, {"external clear\r\n"}, 7},
+        {"ExternalClear", [](CZntrMngr& z) { z.Owed().SendAgain(CWrtnOwed::eExternal); }, {"external clear\r\n"}, 7},
         {"EndOfCommissioning", [](CZntrMngr& z) { z.EndInbt(false); }, {"external clear\r\n"}, 7},
         {"BusBuildFromB", [](CZntrMngr& z) { z.StartBusBuild(TRUE, false); }, {"loglevel 0\r\n", "build B\r\n"}, 10},
         {"BusBuildFromA", [](CZntrMngr& z) { z.StartBusBuild(FALSE, false); }, {"loglevel 0\r\n", "build\r\n"}, 10},
@@ -247,7 +259,7 @@ TEST_F(ZntrTest, NotifyTellsTheListenersWhatIsSent)
 {
     LinkUp();
     m_zntr.ReadIo(12, true);
-    m_zntr.SendLoglevel(0, false);
+    m_zntr.SendText("status reg1", false);
     ASSERT_EQ(m_listener.m_seen.size(), 1u);
     EXPECT_EQ(m_listener.m_seen[0].nCode, 3);
     EXPECT_EQ(m_listener.m_seen[0].nValue, 10);

@@ -15,7 +15,7 @@ namespace
 
 // Lines go out while the link is up; each waits for the answer the test gives it. Requests are
 // numbered by their line; an output takes its value when the unit gets the line.
-class CSlowUnit : public IZntrWrtn
+class CSlowUnit : public IZntrWrtn, public IZntrModeLines
 {
   public:
     DWORD GetSlotInputs(int /*nBus*/) const override
@@ -184,7 +184,7 @@ class ZntrOwed : public ::testing::Test
 
     NPlat::CFakeClock m_clock{1700000000};
     CSlowUnit m_unit;
-    CZntrOwed m_owed{m_unit};
+    CZntrOwed m_owed{m_unit, m_unit};
 };
 
 // A run's outputs and markings go back first, while it is logged in; its logout follows once the

@@ -88,7 +88,7 @@ TEST_F(ZntrPty, JunkLineBeforeTheUsersNameShiftsNoAnswer)
     LinkUp();
     m_sim.ScriptAnswer("whoami", {"\x15\x03#\x7F", "supervisor"});
     ASSERT_TRUE(m_prot.SendCmd(3));
-    m_zntr.SendPause(10, false);
+    m_zntr.SendText("pause 10", false);
     m_zntr.ClearMaintenance(false);
     const int nSet = m_zntr.SetMaintenance(4, 0, false);
     ASSERT_TRUE(Run([&] { return m_zntr.GetMaintResult(nSet, 4) != CZntrMngr::eReqPending && Idle(); }))

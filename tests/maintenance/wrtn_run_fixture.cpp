@@ -137,6 +137,34 @@ int CRunUnit::SendExternalClear()
     return 1;
 }
 
+int CRunUnit::SendMode(const char* pszWord, int nValue)
+{
+    if (m_bLinkDown)
+        return 0;
+    Sent(std::string(pszWord) + " " + std::to_string(nValue));
+    return 1;
+}
+
+int CRunUnit::SendSimulation(int nValue)
+{
+    return SendMode("simulation", nValue);
+}
+
+int CRunUnit::SendManual(int nValue)
+{
+    return SendMode("manual", nValue);
+}
+
+int CRunUnit::SendLoglevel(int nLevel)
+{
+    return SendMode("loglevel", nLevel);
+}
+
+int CRunUnit::SendPause(int nSeconds)
+{
+    return SendMode("pause", nSeconds);
+}
+
 int CRunUnit::ClearMaintenance()
 {
     if (m_bLinkDown)

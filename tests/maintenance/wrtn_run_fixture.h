@@ -29,7 +29,7 @@ namespace NTest
 
 // The central unit as the run engine sees it: module words, its dampers, the lines it was sent
 // ("login maintenance", "io 11", "output 11 2 1", ...), and the faults a test asks for.
-class CRunUnit : public IZntrWrtn
+class CRunUnit : public IZntrWrtn, public IZntrModeLines
 {
   public:
     DWORD GetSlotInputs(int nBus) const override;
@@ -44,6 +44,10 @@ class CRunUnit : public IZntrWrtn
     int GetModuleIoResult(int nRequest, int nBus, DWORD& nInputs, DWORD& nOutputs) const override;
     int SendExternal(int nBus, int nValue) override;
     int SendExternalClear() override;
+    int SendSimulation(int nValue) override;
+    int SendManual(int nValue) override;
+    int SendLoglevel(int nLevel) override;
+    int SendPause(int nSeconds) override;
     int SendLogout() override;
     int ClearMaintenance() override;
     bool HasMaintMarking() const override
@@ -95,6 +99,7 @@ class CRunUnit : public IZntrWrtn
     std::vector<std::string> m_sent;
 
   private:
+    int SendMode(const char* pszWord, int nValue);
     void Sent(const std::string& line)
     {
         m_sent.push_back(line);
@@ -108,7 +113,7 @@ class CRunUnit : public IZntrWrtn
     std::map<int, std::pair<DWORD, DWORD>> m_ioAnswers;
     std::map<int, DWORD> m_frozen; // the inputs last reported while the link is down
     int m_nRequest = 0;
-    CZntrOwed m_owed{*this};
+    CZntrOwed m_owed{*this, *this};
 };
 
 // What the run manager notified: code, value and, for an entry, the position's index and state.
