@@ -285,11 +285,18 @@ void CZntrTrf::SyncEnd()
     // The unit's links as they must be: off while its program does not fit the bus (the owner
     // sent that again after the restart; the user is told), or while the user keeps them off.
     IZntrOwed& owed = m_z.Owed();
+    const bool bHeld = owed.ModeState(CWrtnOwed::eManual) == eWrtnModeHeld;
     owed.SendAgain(CWrtnOwed::eManual);
     // The user may run them anyway (the simulation window, after its warning).
     if (m_z.m_bPrgStale && owed.Wanted(CWrtnOwed::eManual) != 0)
     {
-        const CString sNote = CZntrMngr::PrgStaleNote(true);
+        // Told as the unit holds them: off once it confirmed it, else that they may still run.
+        const CString sNote =
+            bHeld ? CZntrMngr::PrgStaleNote(true)
+                  : CString("Achtung: Die Zentrale hat das Verknüpfungsprogramm für die geänderten Melder nicht "
+                            "erhalten und das Abschalten ihrer Verknüpfungsbearbeitung noch nicht bestätigt !\n"
+                            "Die Verknüpfungen der Zentrale können noch eingeschaltet sein; das Programm schaltet "
+                            "sie ab, sobald die Zentrale es annimmt. Wiederholen Sie die Inbetriebnahme.");
         g_logUserInfo.Write(sNote);
         Status(sNote.GetString());
         NPlat::MessageBox(nullptr, sNote, "Warnung", MB_OK | MB_ICONWARNING);

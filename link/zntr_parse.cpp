@@ -355,6 +355,8 @@ void CZntrMngr::OnStatusRecord(const CString& sLine)
     bus.m_nStat1112 = b[11] * 256 + b[12];
     bus.m_nStat1213 = b[12] * 256 + b[13];
     MarkPresent();
+    // Links found on that must be off are switched off again.
+    m_wrtn.Owed().UnitReports(CWrtnOwed::eManual, bus.m_bLinksOff);
 }
 
 void CZntrMngr::MarkPresent()

@@ -506,6 +506,9 @@ std::string CSimZntr::StatusRecord() const
     b[2] = b[0];
     b[3] = b[1];
     std::copy(m_status.begin(), m_status.end(), b.begin() + 6);
+    // Bit 0 of status byte 10: its links are switched off.
+    if (m_bLinksOff)
+        b[10] |= 1;
     return StatusLine(b);
 }
 
