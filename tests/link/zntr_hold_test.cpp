@@ -2,18 +2,12 @@
 // update), against the simulated central unit on a pseudo-terminal: the unit starts again (its
 // links run again), seen by its banner or unseen behind a pulled cable, with the data
 // synchronisation on and off. Judged by the unit's "manual" over time and by the boxes shown.
-#include "platform/base/profile.h"
-#include "platform/serial/serialport.h"
 #include "project/prop_card.h"
-#include "tests/link/link_stack_fixture.h"
-#include "tests/support/event_loop.h"
-#include "tests/support/zntr/sim_zntr.h"
+#include "tests/link/sim_stack_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -41,64 +35,35 @@ void PrintTo(const CHoldCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class ZntrHold : public NTest::LinkStackTest, public ::testing::WithParamInterface<CHoldCase>
+class ZntrHold : public NTest::SimStackTest, public ::testing::WithParamInterface<CHoldCase>
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_profile.isValid());
-        NPlat::SetProfileFolder(m_profile.path().toUtf8().constData());
-        m_sim = std::make_unique<NTest::CSimZntr>(1);
-        ASSERT_TRUE(m_sim->IsOk());
+        SimStackTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_sim->SetVersion("5.0.39");
         for (int nBus = 1; nBus <= 4; ++nBus)
             m_sim->SetModule(nBus, 100 + nBus, "KABO");
         Wire(m_port);
         m_boxes.AnswerAlways(IDOK);
     }
-    void TearDown() override
-    {
-        LinkStackTest::TearDown();
-        NPlat::SetProfileFolder("");
-    }
 
-    // One 200 ms tick of the main view's timers on the fake clock a turn; the unit's links
-    // recorded each turn.
-    bool Run(const std::function<bool()>& cond, int nFakeSeconds)
+    // The unit's links recorded each turn, and a box shown meanwhile with the unit's links as it
+    // was shown.
+    void OnTurn() override
     {
-        int nTurns = 0;
-        bool bMet = false;
-        NTest::PumpUntil(
-            [&] {
-                m_linksOff.push_back(m_sim->LinksOff());
-                // A box shown meanwhile, with the unit's links as it was shown.
-                for (; m_nBoxesSeen < m_boxes.Boxes().size(); ++m_nBoxesSeen)
-                    m_shown.emplace_back(m_boxes.Boxes()[m_nBoxesSeen].text.Str(), m_sim->LinksOff());
-                if (m_turn)
-                    m_turn();
-                bMet = cond();
-                if (bMet || ++nTurns > nFakeSeconds * 5)
-                    return true;
-                m_clock.AdvanceMs(200);
-                m_sim->ClockMoved();
-                m_prot.Pump();
-                m_zntr.OnTimer();
-                if (nTurns % 5 == 0)
-                    m_sup.SuperviseLink();
-                return false;
-            },
-            240000);
-        return bMet;
+        m_linksOff.push_back(m_sim->LinksOff());
+        for (; m_nBoxesSeen < m_boxes.Boxes().size(); ++m_nBoxesSeen)
+            m_shown.emplace_back(m_boxes.Boxes()[m_nBoxesSeen].text.Str(), m_sim->LinksOff());
+        SimStackTest::OnTurn();
     }
     bool Up() const
     {
         return m_sup.m_nLinkState == CLinkSupervisor::eLinkUp && m_zntr.GetFwVersion() != 0;
     }
 
-    QTemporaryDir m_profile;
-    std::unique_ptr<NTest::CSimZntr> m_sim;
-    NPlat::CSerialPort m_port;
-    std::function<void()> m_turn;
     std::vector<bool> m_linksOff;
     std::size_t m_nBoxesSeen = 0;
     std::vector<std::pair<std::string, bool>> m_shown;

@@ -5,18 +5,12 @@
 // byte for byte, its link processing, log level and pause) and by what the user is told: success
 // only when the unit holds what was sent; otherwise a failure told, and the unit's modes as they
 // must be once the link is back (its links held off while its program does not fit the bus).
-#include "platform/base/profile.h"
-#include "platform/serial/serialport.h"
-#include "tests/link/link_stack_fixture.h"
-#include "tests/support/event_loop.h"
-#include "tests/support/zntr/sim_zntr.h"
+#include "tests/link/sim_stack_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -127,15 +121,14 @@ void PrintTo(const CFault& f, std::ostream* os)
 
 using TCase = std::tuple<CKind, CFault>;
 
-class TrfFault : public NTest::LinkStackTest, public ::testing::WithParamInterface<TCase>
+class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterface<TCase>
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_profile.isValid());
-        NPlat::SetProfileFolder(m_profile.path().toUtf8().constData());
-        m_sim = std::make_unique<NTest::CSimZntr>(1);
-        ASSERT_TRUE(m_sim->IsOk());
+        SimStackTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_sim->SetBlockTimeout(2000);
         for (int nBus = 1; nBus <= 40; ++nBus)
             m_sim->SetModule(nBus, 100 + nBus, "KABO");
@@ -146,33 +139,9 @@ class TrfFault : public NTest::LinkStackTest, public ::testing::WithParamInterfa
     void TearDown() override
     {
         SetZntrVrknPrg(nullptr);
-        LinkStackTest::TearDown();
-        NPlat::SetProfileFolder("");
+        SimStackTest::TearDown();
     }
 
-    // The event loop, and the main view's timers on the fake clock, one 200 ms tick a turn: the
-    // pump and the transfer step each tick, the supervision every fifth; m_turn runs on each.
-    bool Run(const std::function<bool()>& cond, int nFakeSeconds)
-    {
-        int nTurns = 0;
-        return NTest::PumpUntil(
-            [&] {
-                if (m_turn)
-                    m_turn();
-                if (cond())
-                    return true;
-                if (++nTurns > nFakeSeconds * 5)
-                    return false;
-                m_clock.AdvanceMs(200);
-                m_sim->ClockMoved();
-                m_prot.Pump();
-                m_zntr.OnTimer();
-                if (nTurns % 5 == 0)
-                    m_sup.SuperviseLink();
-                return false;
-            },
-            240000);
-    }
     // The unit holds its modes as the owner wants them, nothing is on its way.
     bool Settled() const
     {
@@ -329,11 +298,7 @@ class TrfFault : public NTest::LinkStackTest, public ::testing::WithParamInterfa
                                               [&](const auto& b) { return b.text.Str().rfind(pszText, 0) == 0; }));
     }
 
-    QTemporaryDir m_profile;
-    std::unique_ptr<NTest::CSimZntr> m_sim;
-    NPlat::CSerialPort m_port;
     NTest::CFakeVrknPrg m_prg;
-    std::function<void()> m_turn;
     bool m_bPulled = false;
     std::int64_t m_nPulledMs = 0;
 };
