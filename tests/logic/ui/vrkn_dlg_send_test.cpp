@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,6 +40,7 @@ namespace
 
 using NTest::ClickCell;
 using NTest::TypeIntoCell;
+using ::testing::HasSubstr;
 
 // The main view's side of the central-unit manager: monitoring is the host's switch.
 class CView : public IZntrView
@@ -163,6 +165,37 @@ class VrknDlgSend : public NTest::CVrknDlgFixture
         return !GetVrknZntrLink().IsVrknUploadRunning();
     }
 
+    // "Senden" with the question about links left out answered: that box the nBox-th of the
+    // test, its text in *pText.
+    void SendAnswering(CVrknDlg& dlg, int nAnswer, int nBox, std::string* pText = nullptr)
+    {
+        m_boxes.Answer({nAnswer});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
+        ASSERT_EQ(m_boxes.Count(), nBox);
+        if (pText)
+            *pText = m_boxes.Last().text.Str();
+    }
+    // Two seconds of the timers, and the unit got nothing: it keeps its program.
+    void NothingSent()
+    {
+        StepUntil([] { return false; }, 20);
+        EXPECT_TRUE(m_sim.Blocks().empty()) << m_sim.TranscriptText();
+        EXPECT_EQ(m_sim.Received(), std::vector<std::string>{}) << "the unit keeps its program";
+    }
+    // The upload runs to its end; the unit got the stored links' program as one block.
+    void ProgramSent()
+    {
+        ASSERT_TRUE(StepUntil(UploadDone)) << m_sim.TranscriptText();
+        ASSERT_EQ(m_sim.Blocks().size(), 1U) << m_sim.TranscriptText();
+        EXPECT_EQ(m_sim.Blocks().back(), ExpectedBlock());
+    }
+    // "&Beenden", and "&Nein" to storing: the reminder stays for the next opening.
+    void ExitKeepingTheReminder(CVrknDlg& dlg)
+    {
+        m_boxes.Answer({IDNO});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+    }
+
     // The upload block of the stored links: three bytes per instruction, the CRC low byte first.
     static std::string ExpectedBlock()
     {
@@ -231,8 +264,7 @@ TEST_F(VrknDlgSend, ARefusedUploadKeepsTheReminderAndMonitoringComesBack)
         EXPECT_TRUE(GetVrknZntrPrg().IsVrknChanged());
         EXPECT_EQ(m_host.m_switches, (std::vector<bool>{false, true}));
         // Closing asks again; "&Nein" leaves the reminder for the next opening.
-        m_boxes.Answer({IDNO});
-        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+        ExitKeepingTheReminder(dlg);
     });
     EXPECT_EQ(m_boxes.Count(), 2);
     EXPECT_TRUE(GetVrknZntrPrg().IsVrknChanged());
@@ -260,11 +292,9 @@ TEST_F(VrknDlgSend, WhenNothingGoesUpMonitoringComesBackAtOnce)
         EXPECT_EQ(m_boxes.Last().text, "Unbekannter Eingang Fehlt in Verknüpfung Kaputt.");
         EXPECT_EQ(m_host.m_switches, (std::vector<bool>{false, true, false, true}));
         EXPECT_FALSE(GetVrknZntrLink().GetWchnResume());
-        StepUntil([] { return false; }, 20);
-        EXPECT_TRUE(m_sim.Blocks().empty());
+        NothingSent();
         EXPECT_TRUE(GetVrknZntrPrg().IsVrknChanged());
-        m_boxes.Answer({IDNO});
-        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+        ExitKeepingTheReminder(dlg);
     });
 }
 
@@ -281,39 +311,29 @@ TEST_F(VrknDlgSend, AProgramThatLeavesLinksOutIsSentOnlyWhenTheUserSaysSo)
     Store(mngr, Link("Lüftung", {{"Lampe", false}}, "Fenster OR Taster"));
     CVrknDlg dlg(nullptr, &m_host);
     NTest::RunModal(dlg, [&](QWidget*) {
-        m_boxes.Answer({IDNO});
-        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
-        ASSERT_EQ(m_boxes.Count(), 1);
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(SendAnswering(dlg, IDNO, 1, &text));
         EXPECT_EQ(m_boxes.Last().caption, "Warnung");
         EXPECT_EQ(m_boxes.Last().flags & MB_DEFBUTTON2, MB_DEFBUTTON2) << "not sending is the default";
-        const std::string text = m_boxes.Last().text.Str();
-        EXPECT_NE(text.find("Von 3 Verknüpfungen fehlen im Programm für die Zentrale 1, weil keiner ihrer Ausgänge "
-                            "auf einem Modul mit Busposition liegt:\nAlarm"),
-                  std::string::npos)
-            << text;
-        EXPECT_NE(text.find("Bei 1 Verknüpfungen fehlen im Programm Ein- oder Ausgänge, weil ihre Module keine "
-                            "Busposition haben:\nLüftung (Fenster)"),
-                  std::string::npos)
-            << text;
-        EXPECT_NE(text.find("Sollen die Verknüpfungen trotzdem an die Zentrale gesendet werden ?"), std::string::npos);
-        StepUntil([] { return false; }, 20);
-        EXPECT_EQ(m_sim.Received(), std::vector<std::string>{}) << "the unit keeps its program";
+        for (const char* part :
+             {"Von 3 Verknüpfungen fehlen im Programm für die Zentrale 1, weil keiner ihrer Ausgänge "
+              "auf einem Modul mit Busposition liegt:\nAlarm",
+              "Bei 1 Verknüpfungen fehlen im Programm Ein- oder Ausgänge, weil ihre Module keine "
+              "Busposition haben:\nLüftung (Fenster)",
+              "Sollen die Verknüpfungen trotzdem an die Zentrale gesendet werden ?"})
+            EXPECT_THAT(text, HasSubstr(part));
+        NothingSent();
         EXPECT_EQ(m_host.m_switches, (std::vector<bool>{false, true})) << "monitoring back at once";
 
-        m_boxes.Answer({IDYES});
-        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
-        ASSERT_EQ(m_boxes.Count(), 2);
-        ASSERT_TRUE(StepUntil(UploadDone)) << m_sim.TranscriptText();
-        ASSERT_EQ(m_sim.Blocks().size(), 1U) << m_sim.TranscriptText();
-        EXPECT_EQ(m_sim.Blocks().back(), ExpectedBlock());
+        ASSERT_NO_FATAL_FAILURE(SendAnswering(dlg, IDYES, 2));
+        ASSERT_NO_FATAL_FAILURE(ProgramSent());
         // The program drives the two outputs on the bus, none of the module without position.
         std::set<std::string> outputs;
         for (const CVkInstr& instr : CompiledProgram())
             if (instr.m_nOpcode == eVkOutput)
                 outputs.insert(std::to_string(instr.GetNumber()) + "." + std::to_string(instr.GetPoint()));
         EXPECT_EQ(outputs, (std::set<std::string>{"4.1", "4.2", "4.3"}));
-        m_boxes.Answer({IDNO});
-        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+        ExitKeepingTheReminder(dlg);
     });
 }
 
@@ -330,34 +350,24 @@ TEST_F(VrknDlgSend, AnEmptyProgramIsNotSentWithoutTheQuestion)
     Store(mngr, Link("Alarm", {{"Sirene", false}}, "Taster"));
     CVrknDlg dlg(nullptr, &m_host);
     NTest::RunModal(dlg, [&](QWidget*) {
-        m_boxes.Answer({IDNO});
-        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
-        ASSERT_EQ(m_boxes.Count(), 1);
-        const std::string text = m_boxes.Last().text.Str();
-        EXPECT_NE(text.find("Von 1 Verknüpfungen fehlen im Programm für die Zentrale 1"), std::string::npos) << text;
-        EXPECT_NE(text.find("Das Programm enthält damit keine Verknüpfung: die Zentrale bearbeitet danach keine "
-                            "Verknüpfung mehr."),
-                  std::string::npos)
-            << text;
-        StepUntil([] { return false; }, 20);
-        EXPECT_TRUE(m_sim.Blocks().empty());
-        EXPECT_EQ(m_sim.Received(), std::vector<std::string>{});
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(SendAnswering(dlg, IDNO, 1, &text));
+        for (const char* part : {"Von 1 Verknüpfungen fehlen im Programm für die Zentrale 1",
+                                 "Das Programm enthält damit keine Verknüpfung: die Zentrale bearbeitet danach keine "
+                                 "Verknüpfung mehr."})
+            EXPECT_THAT(text, HasSubstr(part));
+        NothingSent();
 
         // "Ja": the program the question announced replaces the unit's.
-        m_boxes.Answer({IDYES});
-        MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
-        ASSERT_EQ(m_boxes.Count(), 2);
-        ASSERT_TRUE(StepUntil(UploadDone)) << m_sim.TranscriptText();
-        ASSERT_EQ(m_sim.Blocks().size(), 1U) << m_sim.TranscriptText();
-        EXPECT_EQ(m_sim.Blocks().back(), ExpectedBlock());
+        ASSERT_NO_FATAL_FAILURE(SendAnswering(dlg, IDYES, 2));
+        ASSERT_NO_FATAL_FAILURE(ProgramSent());
         // Only the outputs on the bus, which no link drives; none of the module without position.
         for (const CVkInstr& instr : CompiledProgram())
             if (instr.m_nOpcode == eVkOutput)
             {
                 EXPECT_EQ(instr.GetNumber(), 4) << instr.GetPoint();
             }
-        m_boxes.Answer({IDNO});
-        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+        ExitKeepingTheReminder(dlg);
     });
 }
 
@@ -437,23 +447,16 @@ TEST_F(VrknDlgSend, TheWarningOfManyLinksLeftOutFitsTheSmallestScreen)
         EXPECT_EQ(def, "Nein");
         EXPECT_LE(frame.width(), 1280) << frame.width() << " x " << frame.height();
         EXPECT_LE(frame.height(), 800) << frame.width() << " x " << frame.height();
-        const std::string s = text.toStdString();
         // The counts, the first few links of each kind and how many more there are.
-        EXPECT_NE(s.find("Von 61 Verknüpfungen fehlen im Programm für die Zentrale 30, weil keiner ihrer Ausgänge auf "
-                         "einem Modul mit Busposition liegt:\nEntrauchung Treppenhaus Nord "),
-                  std::string::npos)
-            << s;
-        EXPECT_NE(s.find("Bei 30 Verknüpfungen fehlen im Programm Ein- oder Ausgänge, weil ihre Module keine "
-                         "Busposition haben:\nBrandmeldung Flur Sued "),
-                  std::string::npos)
-            << s;
-        EXPECT_NE(s.find(" (RauchmelderSuedFlur"), std::string::npos) << s;
-        EXPECT_NE(s.find("... und 22 weitere"), std::string::npos) << s;
-        EXPECT_NE(s.find("Sollen die Verknüpfungen trotzdem an die Zentrale gesendet werden ?"), std::string::npos);
-        StepUntil([] { return false; }, 20);
-        EXPECT_EQ(m_sim.Received(), std::vector<std::string>{}) << "the unit keeps its program";
-        m_boxes.Answer({IDNO});
-        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+        for (const char* part : {"Von 61 Verknüpfungen fehlen im Programm für die Zentrale 30, weil keiner ihrer "
+                                 "Ausgänge auf einem Modul mit Busposition liegt:\nEntrauchung Treppenhaus Nord ",
+                                 "Bei 30 Verknüpfungen fehlen im Programm Ein- oder Ausgänge, weil ihre Module keine "
+                                 "Busposition haben:\nBrandmeldung Flur Sued ",
+                                 " (RauchmelderSuedFlur", "... und 22 weitere",
+                                 "Sollen die Verknüpfungen trotzdem an die Zentrale gesendet werden ?"})
+            EXPECT_THAT(text.toStdString(), HasSubstr(part));
+        NothingSent();
+        ExitKeepingTheReminder(dlg);
     });
 }
 
