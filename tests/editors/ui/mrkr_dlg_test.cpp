@@ -34,8 +34,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -60,6 +62,14 @@ class MrkrDlgTest : public NTest::CMrkrDb
         NMldr::SetVrknServices(m_pPrevLinks);
         NMr::SetCtlgGrid(m_pPrevCtlg);
         NTest::CMrkrDb::TearDown();
+    }
+
+    // Markers with the record ids 510, 511, ... in this order: identifier and number.
+    void AddMarkers(std::initializer_list<std::pair<const char*, int>> markers)
+    {
+        int nId = 510;
+        for (const auto& [pszName, nNr] : markers)
+            AddIo(nId++, "M", pszName, nNr);
     }
 
     void StoreLink(const char* pszName, const char* pszOperand)
@@ -92,6 +102,26 @@ class MrkrDlgTest : public NTest::CMrkrDb
         NTest::PumpFor(0);
         NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, nRow, 1));
         NTest::PumpFor(0);
+    }
+
+    // A click on a column's heading (a sort), nTimes.
+    static void ClickHeading(CGrid& grid, int nCol, int nTimes = 1)
+    {
+        for (int i = 0; i < nTimes; ++i)
+        {
+            NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, 0, nCol));
+            NTest::PumpFor(0);
+        }
+    }
+
+    // The editor opened again shows the rows it showed at its close (in any order).
+    static void ExpectStoredAsShown(const std::vector<std::string>& atClose)
+    {
+        CMrkrDlg again;
+        NTest::RunModal(again, [&](QWidget* w) {
+            EXPECT_EQ(NTest::Sorted(GridRows(again.m_grid)), NTest::Sorted(atClose)) << "stored otherwise than shown";
+            NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
+        });
     }
 
     // Types the identifier into the focus row's cell as the user does: the first key opens the
@@ -130,8 +160,7 @@ class MrkrDlgTest : public NTest::CMrkrDb
 TEST_F(MrkrDlgTest, OpensWithTheMarkersByIdentifierAndOnlyNewAndExit)
 {
     AddIo(500, "E", "Taster", 1, "1234567");
-    AddIo(510, "M", "Zuluft", 2);
-    AddIo(511, "M", "Abluft", 1);
+    AddMarkers({{"Zuluft", 2}, {"Abluft", 1}});
     CMrkrDlg dlg;
     ASSERT_NE(g_pMrkrMngr, nullptr);
     const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
@@ -155,7 +184,7 @@ TEST_F(MrkrDlgTest, OpensWithTheMarkersByIdentifierAndOnlyNewAndExit)
 
 TEST_F(MrkrDlgTest, NewMarkerGetsTheNextNumberAndIsStoredAsUsed)
 {
-    AddIo(510, "M", "Zuluft", 7);
+    AddMarkers({{"Zuluft", 7}});
     CMrkrDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::ClickButton(w, CMrkrDlg::IDC_NEW);
@@ -225,8 +254,7 @@ TEST_F(MrkrDlgTest, NewMarkerWithoutIdentifierIsRefused)
 
 TEST_F(MrkrDlgTest, LeavingAChangedRowStoresItWithoutAQuestion)
 {
-    AddIo(510, "M", "Abluft", 1);
-    AddIo(511, "M", "Zuluft", 2);
+    AddMarkers({{"Abluft", 1}, {"Zuluft", 2}});
     StoreLink("Lüftung", "Abluft");
     CMrkrDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -249,7 +277,7 @@ TEST_F(MrkrDlgTest, LeavingAChangedRowStoresItWithoutAQuestion)
 // next edit.
 TEST_F(MrkrDlgTest, SaveGreysAfterAStoreAndComesBackWithTheNextEdit)
 {
-    AddIo(510, "M", "Abluft", 1);
+    AddMarkers({{"Abluft", 1}});
     CMrkrDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         ClickRow(dlg.m_grid, 1);
@@ -267,10 +295,7 @@ TEST_F(MrkrDlgTest, SaveGreysAfterAStoreAndComesBackWithTheNextEdit)
         NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
         EXPECT_FALSE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
         // The next edit of the stored marker.
-        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, dlg.CurRow(), 3));
-        NTest::PumpFor(0);
-        NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, dlg.CurRow(), 1));
-        NTest::PumpFor(0);
+        ClickRow(dlg.m_grid, dlg.CurRow());
         TypeName(dlg.m_grid, "Zuluft 2");
         EXPECT_TRUE(dlg.m_bModified);
         EXPECT_TRUE(NTest::IsEnabled(w, CMrkrDlg::IDC_SAVE));
@@ -285,7 +310,7 @@ TEST_F(MrkrDlgTest, SaveGreysAfterAStoreAndComesBackWithTheNextEdit)
 // is refused where it is typed.
 TEST_F(MrkrDlgTest, IdentifierOutsideCodePage1252IsRefusedWhereTyped)
 {
-    AddIo(510, "M", "Abluft", 1);
+    AddMarkers({{"Abluft", 1}});
     CMrkrDlg dlg;
     NTest::CMsgBoxAnswerer boxes({IDOK});
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -305,18 +330,13 @@ TEST_F(MrkrDlgTest, IdentifierOutsideCodePage1252IsRefusedWhereTyped)
 
 TEST_F(MrkrDlgTest, SortingByAHeadingKeepsTheEditOnItsMarker)
 {
-    AddIo(510, "M", "Abluft", 1);
-    AddIo(511, "M", "Zuluft", 2);
+    AddMarkers({{"Abluft", 1}, {"Zuluft", 2}});
     CMrkrDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         ClickRow(dlg.m_grid, 1);
         TypeName(dlg.m_grid, "Mitte");
         // Twice on "Kennung": ascending, then descending.
-        for (int i = 0; i < 2; ++i)
-        {
-            NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
-            NTest::PumpFor(0);
-        }
+        ClickHeading(dlg.m_grid, CMrkrDlg::COL_NAME, 2);
         EXPECT_EQ(GridRows(dlg.m_grid), (std::vector<std::string>{"511|Zuluft|Ja|002", "510|Mitte|Ja|001"}));
         NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
         EXPECT_FALSE(dlg.m_bModified);
@@ -327,8 +347,7 @@ TEST_F(MrkrDlgTest, SortingByAHeadingKeepsTheEditOnItsMarker)
 
 TEST_F(MrkrDlgTest, RenameToATakenIdentifierOnLeavingAsksAndNoKeepsTheStoredOne)
 {
-    AddIo(510, "M", "Abluft", 1);
-    AddIo(511, "M", "Zuluft", 2);
+    AddMarkers({{"Abluft", 1}, {"Zuluft", 2}});
     CMrkrDlg dlg;
     NTest::CMsgBoxAnswerer boxes({IDOK, IDNO});
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -348,9 +367,7 @@ TEST_F(MrkrDlgTest, RenameToATakenIdentifierOnLeavingAsksAndNoKeepsTheStoredOne)
 // Escape), and "&Löschen" deletes the row he sees selected.
 TEST_F(MrkrDlgTest, CancelOnTheQuestionStaysOnTheChangedRow)
 {
-    AddIo(510, "M", "Abluft", 1);
-    AddIo(511, "M", "Fortluft", 2);
-    AddIo(512, "M", "Zuluft", 3);
+    AddMarkers({{"Abluft", 1}, {"Fortluft", 2}, {"Zuluft", 3}});
     CMrkrDlg dlg;
     NTest::CMsgBoxAnswerer boxes;
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -433,8 +450,7 @@ TEST_F(MrkrDlgTest, LongIdentifiersKeepUsedAndNumberInView)
 // click on another marker's identifier with the keys typed after it renames that marker.
 TEST_F(MrkrDlgTest, AfterAStoreAHeadingClickKeepsTheListAndTypingEditsTheCellClicked)
 {
-    AddIo(510, "M", "Abluft", 1);
-    AddIo(511, "M", "Zuluft", 2);
+    AddMarkers({{"Abluft", 1}, {"Zuluft", 2}});
     const QString strLong = "Brandfallsteuerung_Treppenhaus_Nord_Abschnitt_1";
     ASSERT_EQ(strLong.size(), 47);
     CMrkrDlg dlg;
@@ -457,8 +473,7 @@ TEST_F(MrkrDlgTest, AfterAStoreAHeadingClickKeepsTheListAndTypingEditsTheCellCli
         const CGridCellPos topLeft = grid.GetTopLeftDataCell();
         for (const int nCol : {CMrkrDlg::COL_NR, CMrkrDlg::COL_NAME})
         {
-            NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, 0, nCol));
-            NTest::PumpFor(0);
+            ClickHeading(grid, nCol);
             EXPECT_EQ(grid.GetScrollPos(SB_HORZ), nPos) << nCol;
             EXPECT_EQ(grid.GetTopLeftDataCell().col, topLeft.col) << nCol;
         }
@@ -480,7 +495,7 @@ TEST_F(MrkrDlgTest, AfterAStoreAHeadingClickKeepsTheListAndTypingEditsTheCellCli
 // edge, with no blank beyond it and the identifier's end still in view.
 TEST_F(MrkrDlgTest, ReturnAfterALongIdentifierScrollsNoFurtherThanTheLastColumn)
 {
-    AddIo(510, "M", "BRANDFALLSTEUERUNG_TREPPENHAUS_NORD_ABSCHNITT_1", 1);
+    AddMarkers({{"BRANDFALLSTEUERUNG_TREPPENHAUS_NORD_ABSCHNITT_1", 1}});
     const QString strLong = "BRANDFALLSTEUERUNG_TREPPENHAUS_SUED_ABSCHNITT_1";
     ASSERT_EQ(strLong.size(), 47);
     CMrkrDlg dlg;
@@ -514,7 +529,7 @@ TEST_F(MrkrDlgTest, ReturnAfterALongIdentifierScrollsNoFurtherThanTheLastColumn)
 
 TEST_F(MrkrDlgTest, MarkerUsedByALinkIsKeptWithTheLinkNamed)
 {
-    AddIo(510, "M", "Abluft", 1);
+    AddMarkers({{"Abluft", 1}});
     StoreLink("Lüftung Nord", "Abluft");
     CMrkrDlg dlg;
     NTest::CMsgBoxAnswerer boxes({IDOK});
@@ -542,9 +557,7 @@ TEST_F(MrkrDlgTest, MarkerUsedByALinkIsKeptWithTheLinkNamed)
 // as not used. The Delete key does not empty "Benutzt".
 TEST_F(MrkrDlgTest, MarkerThatLinksReadCannotBeMarkedNotUsed)
 {
-    AddIo(510, "M", "Abluft", 1);
-    AddIo(511, "M", "Frei", 2);
-    AddIo(512, "M", "Zuluft", 3);
+    AddMarkers({{"Abluft", 1}, {"Frei", 2}, {"Zuluft", 3}});
     Exec("INSERT INTO wgF_WrtnGrp (wg_Id,wg_Kn,wg_WtId,wg_WtKn,wg_StartDelay) VALUES (7,'WG Nord',0,'',0)");
     CWrtnGrpVkCard groupLink;
     groupLink.Reset(eWgvKindPrep);
@@ -611,9 +624,7 @@ TEST_F(MrkrDlgTest, MarkerThatLinksReadCannotBeMarkedNotUsed)
 // The delete confirmation: its answer, its check box and the ask flag shared for the program run.
 TEST_F(MrkrDlgTest, DeleteAsksUntilConfirmedWithTheCheckBox)
 {
-    AddIo(510, "M", "A", 1);
-    AddIo(511, "M", "B", 2);
-    AddIo(512, "M", "C", 3);
+    AddMarkers({{"A", 1}, {"B", 2}, {"C", 3}});
     CMrkrDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         ClickRow(dlg.m_grid, 1);
@@ -637,7 +648,7 @@ TEST_F(MrkrDlgTest, DeleteAsksUntilConfirmedWithTheCheckBox)
 
 TEST_F(MrkrDlgTest, StoringAndDeletingWithoutQuestionsDeletesAtOnce)
 {
-    AddIo(510, "M", "A", 1);
+    AddMarkers({{"A", 1}});
     GetLivePropCard().m_opt.m_bDeleteDirect = TRUE;
     CMrkrDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -657,9 +668,7 @@ TEST_F(MrkrDlgTest, StoringAndDeletingWithoutQuestionsDeletesAtOnce)
 // again once it takes writes, it takes that marker's link along.
 TEST_F(MrkrDlgTest, TwinMarkersEachTakeOnlyTheirOwnLinks)
 {
-    AddIo(510, "M", "Merker 1", 1);
-    AddIo(511, "M", "Merker 1 ", 2);
-    AddIo(512, "M", "Abluft", 3);
+    AddMarkers({{"Merker 1", 1}, {"Merker 1 ", 2}, {"Abluft", 3}});
     StoreLink("L eins", "Merker 1");
     StoreLink("L zwei", "Merker 1 ");
     const auto operands = [this] {
@@ -679,11 +688,7 @@ TEST_F(MrkrDlgTest, TwinMarkersEachTakeOnlyTheirOwnLinks)
     CMrkrDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         // Twice on "Kennung": ascending, then descending.
-        for (int i = 0; i < 2; ++i)
-        {
-            NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
-            NTest::PumpFor(0);
-        }
+        ClickHeading(dlg.m_grid, CMrkrDlg::COL_NAME, 2);
         ASSERT_EQ(GridRows(dlg.m_grid),
                   (std::vector<std::string>{"511|Merker 1 |Ja|002", "510|Merker 1|Ja|001", "512|Abluft|Ja|003"}));
         ClickRow(dlg.m_grid, rowOf(dlg.m_grid, 511));
@@ -744,7 +749,7 @@ class MrkrDlgEnd : public MrkrDlgTest, public ::testing::WithParamInterface<SEnd
 
 TEST_P(MrkrDlgEnd, StoresThePendingChange)
 {
-    AddIo(510, "M", "Abluft", 1);
+    AddMarkers({{"Abluft", 1}});
     CMrkrDlg dlg;
     const long long nResult = NTest::RunModal(dlg, [&](QWidget* w) {
         ClickRow(dlg.m_grid, 1);
@@ -785,9 +790,7 @@ TEST_F(MrkrDlgTest, PasteStaysInTheMarkerEditedAndIsStoredAsShown)
         {
             SCOPED_TRACE(std::string(c.pszText) + (bSave ? " stored" : " left"));
             Exec("DELETE FROM MelderEA");
-            AddIo(510, "M", "Zuluft", 2);
-            AddIo(511, "M", "Abluft", 1);
-            AddIo(512, "M", "Fort", 3);
+            AddMarkers({{"Zuluft", 2}, {"Abluft", 1}, {"Fort", 3}});
             std::vector<std::string> atClose;
             {
                 CMrkrDlg dlg;
@@ -800,12 +803,7 @@ TEST_F(MrkrDlgTest, PasteStaysInTheMarkerEditedAndIsStoredAsShown)
                     NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
                 });
             }
-            CMrkrDlg again;
-            NTest::RunModal(again, [&](QWidget* w) {
-                EXPECT_EQ(NTest::Sorted(GridRows(again.m_grid)), NTest::Sorted(atClose))
-                    << "stored otherwise than shown";
-                NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
-            });
+            ExpectStoredAsShown(atClose);
         }
 }
 
@@ -814,25 +812,18 @@ TEST_F(MrkrDlgTest, PasteStaysInTheMarkerEditedAndIsStoredAsShown)
 // list opened again shows what it showed.
 TEST_F(MrkrDlgTest, PasteAfterASortGoesIntoTheMarkerOfTheRowClicked)
 {
-    AddIo(510, "M", "Zuluft", 2);
-    AddIo(511, "M", "Abluft", 1);
-    AddIo(512, "M", "Fort", 3);
+    AddMarkers({{"Zuluft", 2}, {"Abluft", 1}, {"Fort", 3}});
     std::vector<std::string> atClose;
     {
         CMrkrDlg dlg;
         NTest::RunModal(dlg, [&](QWidget* w) {
             // Twice on "Kennung": descending.
-            for (int i = 0; i < 2; ++i)
-            {
-                NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
-                NTest::PumpFor(0);
-            }
+            ClickHeading(dlg.m_grid, CMrkrDlg::COL_NAME, 2);
             ASSERT_EQ(GridRows(dlg.m_grid),
                       (std::vector<std::string>{"510|Zuluft|Ja|002", "512|Fort|Ja|003", "511|Abluft|Ja|001"}));
             ClickRow(dlg.m_grid, 2);
             NTest::PasteIntoRecord(dlg.m_grid, 2, {CMrkrDlg::COL_NAME, "Brandfall\nRauchabzug\n", "Brandfall"});
-            NTest::Click(dlg.m_grid.GetWidget(), NTest::CellCenter(dlg.m_grid, 0, 1));
-            NTest::PumpFor(0);
+            ClickHeading(dlg.m_grid, CMrkrDlg::COL_NAME);
             NTest::ClickButton(w, CMrkrDlg::IDC_SAVE);
             EXPECT_FALSE(dlg.m_bModified);
             atClose = GridRows(dlg.m_grid);
@@ -841,9 +832,5 @@ TEST_F(MrkrDlgTest, PasteAfterASortGoesIntoTheMarkerOfTheRowClicked)
     }
     EXPECT_EQ(NTest::Sorted(atClose),
               NTest::Sorted({"510|Zuluft|Ja|002", "512|Brandfall|Ja|003", "511|Abluft|Ja|001"}));
-    CMrkrDlg again;
-    NTest::RunModal(again, [&](QWidget* w) {
-        EXPECT_EQ(NTest::Sorted(GridRows(again.m_grid)), NTest::Sorted(atClose)) << "stored otherwise than shown";
-        NTest::ClickButton(w, CMrkrDlg::IDC_EXIT);
-    });
+    ExpectStoredAsShown(atClose);
 }
