@@ -46,66 +46,86 @@ const std::array<BYTE, 16> c_status{0x00, 0x0C, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x
 // The answer record and the monitoring's class of each form.
 TEST(ZntrLineForms, EveryFormGivesItsAnswerRecord)
 {
-    struct
+    // What a line's record holds beyond its kind: nothing unless a row says so.
+    struct CForm
     {
         std::string line;
         int nKind;
-        int nNumber;
-        const char* serial;
-        const char* type;
-        const char* letter;
-        int nIoNr;
-        int nValue;
-        int nReqNr;
-        DWORD nInputs;
-        DWORD nOutputs;
-        int nClass;
-    } cases[] = {
+        int nNumber = 0;
+        const char* serial = "";
+        const char* type = "";
+        const char* letter = "";
+        int nIoNr = 0;
+        int nValue = 0;
+        int nReqNr = -1;
+        DWORD nInputs = 0;
+        DWORD nOutputs = 0;
+        int nClass = -1;
+    };
+    const CForm cases[] = {
         // A module of a scan: three places of bus position, ": ", seven of serial, the point, the
         // type right-aligned in eight places.
-        {"001: 0000101.    Tirl", 5, 1, "0000101", "Tirl", "", 0, 0, -1, 0, 0, -1},
-        {"012: 0004711.    KABO", 5, 12, "0004711", "KABO", "", 0, 0, -1, 0, 0, -1},
-        {"103: 0000103.    RUSK", 5, 103, "0000103", "RUSK", "", 0, 0, -1, 0, 0, -1},
-        {"104: 0000104.    DUVO", 5, 104, "0000104", "DUVO", "", 0, 0, -1, 0, 0, -1},
-        {"100: 0000100.  PELWEN", 5, 100, "0000100", "PELWEN", "", 0, 0, -1, 0, 0, -1},
-        {"101: 0001001.  PELZAN", 5, 101, "0001001", "PELZAN", "", 0, 0, -1, 0, 0, -1},
-        {"102: 0000102.   DISPQ", 5, 102, "0000102", "DISPQ", "", 0, 0, -1, 0, 0, -1},
-        {"999: 9999999.   TIRLO", 5, 999, "9999999", "TIRLO", "", 0, 0, -1, 0, 0, -1},
+        {.line = "001: 0000101.    Tirl", .nKind = 5, .nNumber = 1, .serial = "0000101", .type = "Tirl"},
+        {.line = "012: 0004711.    KABO", .nKind = 5, .nNumber = 12, .serial = "0004711", .type = "KABO"},
+        {.line = "103: 0000103.    RUSK", .nKind = 5, .nNumber = 103, .serial = "0000103", .type = "RUSK"},
+        {.line = "104: 0000104.    DUVO", .nKind = 5, .nNumber = 104, .serial = "0000104", .type = "DUVO"},
+        {.line = "100: 0000100.  PELWEN", .nKind = 5, .nNumber = 100, .serial = "0000100", .type = "PELWEN"},
+        {.line = "101: 0001001.  PELZAN", .nKind = 5, .nNumber = 101, .serial = "0001001", .type = "PELZAN"},
+        {.line = "102: 0000102.   DISPQ", .nKind = 5, .nNumber = 102, .serial = "0000102", .type = "DISPQ"},
+        {.line = "999: 9999999.   TIRLO", .nKind = 5, .nNumber = 999, .serial = "9999999", .type = "TIRLO"},
         // A module of a bus build with fewer or more places: no scan line.
-        {"1: 0000001.KABO", 1, 0, "", "", "", 0, 0, -1, 0, 0, -1},
-        {"1000: 0001000.    KABO", 1, 0, "", "", "", 0, 0, -1, 0, 0, -1},
+        {.line = "1: 0000001.KABO", .nKind = 1},
+        {.line = "1000: 0001000.    KABO", .nKind = 1},
         // An input or output changed.
-        {"SN 0000005: E007.01=1", 7, 7, "0000005", "", "E", 1, 1, -1, 0, 0, 8},
-        {"SN 0004711: A012.32=0", 7, 12, "0004711", "", "A", 32, 0, -1, 0, 0, 8},
+        {.line = "SN 0000005: E007.01=1",
+         .nKind = 7,
+         .nNumber = 7,
+         .serial = "0000005",
+         .letter = "E",
+         .nIoNr = 1,
+         .nValue = 1,
+         .nClass = 8},
+        {.line = "SN 0004711: A012.32=0",
+         .nKind = 7,
+         .nNumber = 12,
+         .serial = "0004711",
+         .letter = "A",
+         .nIoNr = 32,
+         .nClass = 8},
         // What the reader took before the point: a blank behind the serial. A change line whose
         // serial ends in a point, not ": ", is none of the unit's: its serial names no module.
-        {"001: 0000101 TIRL    ", 5, 1, "0000101", "TIRL    ", "", 0, 0, -1, 0, 0, -1},
-        {"SN 0000101.E001.01=1", 7, 0, "0000101.E001.01=1", "", "", 0, 0, -1, 0, 0, -1},
+        {.line = "001: 0000101 TIRL    ", .nKind = 5, .nNumber = 1, .serial = "0000101", .type = "TIRL    "},
+        {.line = "SN 0000101.E001.01=1", .nKind = 7, .serial = "0000101.E001.01=1"},
         // The I/O words of a module, as the answer to a numbered read and alone.
-        {"I:8000000F O:00000003 [1]", 6, 0, "", "", "", 0, 0, 1, 0x8000000F, 0x3, 2},
-        {"I:0000000F O:00000001", 6, 0, "", "", "", 0, 0, -1, 0xF, 0x1, 2},
+        {.line = "I:8000000F O:00000003 [1]",
+         .nKind = 6,
+         .nReqNr = 1,
+         .nInputs = 0x8000000F,
+         .nOutputs = 0x3,
+         .nClass = 2},
+        {.line = "I:0000000F O:00000001", .nKind = 6, .nInputs = 0xF, .nOutputs = 0x1, .nClass = 2},
         // The status record, read-back data, its check line, a maintenance flag.
-        {StatusRecord(c_status), 100, 0, "", "", "", 0, 0, -1, 0, 0, 2},
-        {"[2]00112233445566778899AABBCCDDEEFF", 100, 0, "", "", "", 0, 0, 2, 0, 0, 2},
-        {"[ CRC] 1B3C", 100, 0, "", "", "", 0, 0, -1, 0, 0, 2},
-        {"[7] MAINTENANCE 3 = 1", 100, 0, "", "", "", 0, 0, 7, 0, 0, 2},
+        {.line = StatusRecord(c_status), .nKind = 100, .nClass = 2},
+        {.line = "[2]00112233445566778899AABBCCDDEEFF", .nKind = 100, .nReqNr = 2, .nClass = 2},
+        {.line = "[ CRC] 1B3C", .nKind = 100, .nClass = 2},
+        {.line = "[7] MAINTENANCE 3 = 1", .nKind = 100, .nReqNr = 7, .nClass = 2},
         // Power supplies.
-        {"POWER SUPPLY 003 SN 0004711 BROKEN", 1, 0, "", "", "", 0, 0, -1, 0, 0, -1},
-        {"VERSORGUNGSSPANNUNG 003 SN 0004711 WIEDERHERGESTELLT", 1, 0, "", "", "", 0, 0, -1, 0, 0, -1},
+        {.line = "POWER SUPPLY 003 SN 0004711 BROKEN", .nKind = 1},
+        {.line = "VERSORGUNGSSPANNUNG 003 SN 0004711 WIEDERHERGESTELLT", .nKind = 1},
         // Banners and the bus build's texts.
-        {"QMT/S ZENTRALE VERSION 5.0.27", 1, 0, "", "", "", 0, 0, -1, 0, 0, 6},
-        {"QMT/S CONTROLLER VERSION 5.0.27", 1, 0, "", "", "", 0, 0, -1, 0, 0, 6},
-        {"PROJECT : ANLAGE.MDB", 1, 0, "", "", "", 0, 0, -1, 0, 0, -1},
-        {"BUILDING UP RING BUS", 1, 0, "", "", "", 0, 0, -1, 0, 0, 2}, // begins with "build"
-        {"SEGMENT A: 012 MODULE", 1, 0, "", "", "", 0, 0, -1, 0, 0, -1},
-        {"Es wurden 6 Module gefunden", 1, 0, "", "", "", 0, 0, -1, 0, 0, -1},
+        {.line = "QMT/S ZENTRALE VERSION 5.0.27", .nKind = 1, .nClass = 6},
+        {.line = "QMT/S CONTROLLER VERSION 5.0.27", .nKind = 1, .nClass = 6},
+        {.line = "PROJECT : ANLAGE.MDB", .nKind = 1},
+        {.line = "BUILDING UP RING BUS", .nKind = 1, .nClass = 2}, // begins with "build"
+        {.line = "SEGMENT A: 012 MODULE", .nKind = 1},
+        {.line = "Es wurden 6 Module gefunden", .nKind = 1},
         // Answers.
-        {"5.0.27", 1, 0, "", "", "", 0, 0, -1, 0, 0, -1},
-        {"PONG", 8, 0, "", "", "", 0, 0, -1, 0, 0, 1},
-        {"OK", 9, 0, "", "", "", 0, 0, -1, 0, 0, 2},
-        {"ERROR", 4, 0, "", "", "", 0, 0, -1, 0, 0, -1},
-        {"CRC OK", 1, 0, "", "", "", 0, 0, -1, 0, 0, 2},
-        {"CRC ERR", 1, 0, "", "", "", 0, 0, -1, 0, 0, -1},
+        {.line = "5.0.27", .nKind = 1},
+        {.line = "PONG", .nKind = 8, .nClass = 1},
+        {.line = "OK", .nKind = 9, .nClass = 2},
+        {.line = "ERROR", .nKind = 4},
+        {.line = "CRC OK", .nKind = 1, .nClass = 2},
+        {.line = "CRC ERR", .nKind = 1},
     };
     CWchnMngr wchn;
     for (const auto& c : cases)
