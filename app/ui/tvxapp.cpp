@@ -562,6 +562,8 @@ void CTvxApp::BringToFront()
 void CTvxApp::OnLogin()
 {
     g_login.OnLogin();
+    // The windows that hold the central unit answer to the user logged in now.
+    CSimDlg::UserChanged();
 }
 
 void CTvxApp::OnUserAdmin()

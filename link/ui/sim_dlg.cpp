@@ -8,6 +8,7 @@
 #include "platform/ui/dlgdata.h"
 #include "project/mldr_mngr.h"
 #include "project/mldr_sets.h"
+#include "project/prop_hooks.h"
 
 #include <algorithm>
 
@@ -17,6 +18,14 @@ constexpr UINT_PTR TIMER_REFRESH = 1;
 constexpr UINT TIMER_MS = 1000;
 constexpr int ROWS_PER_TICK = 10;
 constexpr COLORREF CLR_TOGGLED = 255; // red text
+// The right of the user administration to simulate inputs and outputs.
+constexpr int RIGHT_SIM = 4;
+
+bool UserMaySimulate()
+{
+    const IPropHooks* pHooks = GetPropHooks();
+    return pHooks && pHooks->HasRight(RIGHT_SIM);
+}
 
 enum
 {
@@ -92,6 +101,38 @@ void CSimDlg::CloseOpen(bool bTell)
     s_pOpen->Finish(bTell);
 }
 
+void CSimDlg::UserChanged()
+{
+    if (s_pOpen && !UserMaySimulate())
+        CloseOpen();
+}
+
+bool CSimDlg::CheckRight()
+{
+    if (UserMaySimulate())
+        return true;
+    NPlat::MessageBox(GetSafeHwnd(), "Sie haben keine Berechtigung für diese Funktion !", "Meldung",
+                      MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+CSimDlg::CPointKey CSimDlg::KeyOf(int nRow) const
+{
+    return {m_grid.GetCellTextById(nRow, eColIoTyp) == "E", m_grid.GetCellIntById(nRow, eColBus),
+            m_grid.GetCellIntById(nRow, eColNr)};
+}
+
+unsigned char& CSimDlg::State(int nRow)
+{
+    return m_states[KeyOf(nRow)];
+}
+
+unsigned CSimDlg::StateOf(int nRow) const
+{
+    const auto it = m_states.find(KeyOf(nRow));
+    return it == m_states.end() ? 0U : it->second;
+}
+
 BOOL CSimDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -115,6 +156,7 @@ BOOL CSimDlg::OnInitDialog()
             {
                 bRows = true;
                 m_nToggles = 0;
+                m_states.clear();
                 while (set.ReadRow())
                 {
                     const int nRow = m_grid.InsertRow("");
@@ -134,7 +176,6 @@ BOOL CSimDlg::OnInitDialog()
             bRows = false;
         }
     }
-    m_state.assign(static_cast<std::size_t>(m_grid.GetRowCount()), 0);
     UpdateData(FALSE);
     if (!bRows)
     {
@@ -188,7 +229,7 @@ void CSimDlg::RefreshRow(int nRow)
         return;
     // Until the first toggle the states follow the unit: they are what closing sets back.
     if (m_nToggles == 0)
-        m_state[static_cast<std::size_t>(nRow)] = static_cast<unsigned char>(STATE_VALID | (nValue ? STATE_VALUE : 0U));
+        State(nRow) = static_cast<unsigned char>(STATE_VALID | (nValue ? STATE_VALUE : 0U));
     ShowValue(nRow, nValue);
 }
 
@@ -206,7 +247,10 @@ BOOL CSimDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 
 void CSimDlg::ToggleRow(int nRow)
 {
-    if (nRow < 1 || nRow >= m_grid.GetRowCount() || nRow >= static_cast<int>(m_state.size()))
+    if (nRow < 1 || nRow >= m_grid.GetRowCount())
+        return;
+    // Each simulation asks for the right of the user logged in now.
+    if (!CheckRight())
         return;
     ++m_nToggles;
     if (m_nCloseCount != 0)
@@ -229,7 +273,8 @@ void CSimDlg::ToggleRow(int nRow)
         NPlat::MessageBox(GetSafeHwnd(), "Setzen von Ausgängen ist nicht freigegeben.", "", MB_OK | MB_ICONWARNING);
         return;
     }
-    unsigned char& state = m_state[static_cast<std::size_t>(nRow)];
+    // The state of the row's input or output, wherever a sort has put the row.
+    unsigned char& state = State(nRow);
     // A row toggled before its value was read keeps the value shown as the one to set back.
     if (!(state & STATE_VALID))
         state = static_cast<unsigned char>(STATE_VALID | (nShown ? STATE_VALUE : 0U));
@@ -274,7 +319,7 @@ CWrtnOwed CSimDlg::Point(int nRow) const
     o.nHolder = eWrtnHolderSim;
     o.nBus = m_grid.GetCellIntById(nRow, eColBus);
     o.nNr = m_grid.GetCellIntById(nRow, eColNr);
-    o.nValue = m_state[static_cast<std::size_t>(nRow)] & STATE_VALUE;
+    o.nValue = static_cast<int>(StateOf(nRow) & STATE_VALUE);
     o.strName = m_grid.GetCellTextById(nRow, eColBez);
     return o;
 }
@@ -307,21 +352,43 @@ void CSimDlg::SwitchMode(int nWhat, bool bOn)
 void CSimDlg::OnSimInputs()
 {
     UpdateData(TRUE);
+    // Switching on asks for the right of the user logged in now; switching off puts back.
+    if (m_bSimInputs && !CheckRight())
+    {
+        m_bSimInputs = 0;
+        UpdateData(FALSE);
+        return;
+    }
     SwitchMode(CWrtnOwed::eSimulation, m_bSimInputs != 0);
 }
 
 void CSimDlg::OnSetOutputs()
 {
     UpdateData(TRUE);
+    if (m_bSetOutputs && !CheckRight())
+    {
+        m_bSetOutputs = 0;
+        UpdateData(FALSE);
+        return;
+    }
     SwitchMode(CWrtnOwed::eExternal, m_bSetOutputs != 0);
 }
 
 void CSimDlg::OnLinksOff()
 {
     UpdateData(TRUE);
+    // Switching the links on while the unit's program does not fit the bus is no put-back: it
+    // asks for the right as switching them off does.
+    const bool bStale = !m_bLinksOff && g_pZntrMngr && g_pZntrMngr->GetPrgStale();
+    if ((m_bLinksOff || bStale) && !CheckRight())
+    {
+        m_bLinksOff = m_bLinksOff ? 0 : 1;
+        UpdateData(FALSE);
+        return;
+    }
     // The user switches them on while the unit's program does not fit the bus: warned first,
     // they run while the window holds them on; its closing gives them back to the hold.
-    if (!m_bLinksOff && g_pZntrMngr && g_pZntrMngr->GetPrgStale())
+    if (bStale)
     {
         NPlat::MessageBox(GetSafeHwnd(),
                           "Achtung: Die Zentrale hat das Verknüpfungsprogramm für die geänderten Melder nicht "
@@ -368,12 +435,12 @@ void CSimDlg::Tick()
 int CSimDlg::RestoreRows()
 {
     int nChanged = 0;
-    for (int nRow = 1; nRow < m_grid.GetRowCount() && nRow < static_cast<int>(m_state.size()); ++nRow)
+    for (int nRow = 1; nRow < m_grid.GetRowCount(); ++nRow)
     {
-        const unsigned char state = m_state[static_cast<std::size_t>(nRow)];
+        const unsigned state = StateOf(nRow);
         if ((state & (STATE_VALID | STATE_TOGGLED)) != (STATE_VALID | STATE_TOGGLED))
             continue;
-        const int nBefore = state & STATE_VALUE;
+        const int nBefore = static_cast<int>(state & STATE_VALUE);
         if (NLib::COnOffStr::GetValue(m_grid.GetCellTextById(nRow, eColValue).GetString()) == nBefore)
             continue;
         ++nChanged;

@@ -9,7 +9,8 @@
 #include "link/wrtn_hooks.h"
 #include "platform/ui/dialog.h"
 
-#include <vector>
+#include <map>
+#include <tuple>
 
 class CSimDlg : public CDialog
 {
@@ -44,6 +45,10 @@ class CSimDlg : public CDialog
     // link is down (the main window's closing tells of everything at once).
     static void CloseOpen(bool bTell = true);
 
+    // The logged-in user changed: a user without the simulation right closes the open window as
+    // CloseOpen does (what it set goes back, the user is told what the link cannot carry).
+    static void UserChanged();
+
     // One tick of the 1000 ms timer: the closing countdown and 10 rows refreshed.
     void Tick();
     // A double click on a row.
@@ -55,7 +60,9 @@ class CSimDlg : public CDialog
     int m_bSimInputs = 0;
     int m_bSetOutputs = 0;
     int m_bLinksOff = 0;
-    std::vector<unsigned char> m_state; // per grid row
+    // The state byte of the input or output a row shows (0: none kept yet). The states are kept
+    // per input or output, whatever row it stands on after a sort.
+    unsigned StateOf(int nRow) const;
     int m_nToggles = 0;
     int m_nCloseCount = 0; // 0: not closing
 
@@ -70,6 +77,12 @@ class CSimDlg : public CDialog
     void PostNcDestroy() override;
 
   private:
+    // An input or output of the unit: "E" or "A", bus position, number.
+    using CPointKey = std::tuple<bool, int, int>;
+    CPointKey KeyOf(int nRow) const;
+    unsigned char& State(int nRow);
+    // The logged-in user may simulate; else the refusal box (and false).
+    bool CheckRight();
     void OnSimInputs();
     void OnSetOutputs();
     void OnLinksOff();
@@ -92,6 +105,7 @@ class CSimDlg : public CDialog
     // bTell: a box names what the link down cannot carry.
     void Finish(bool bTell);
 
+    std::map<CPointKey, unsigned char> m_states;
     bool m_bTimer = false;
     int m_nNextRow = 1;
     bool m_bEnding = false; // "&Beenden" has set everything back and posted the close

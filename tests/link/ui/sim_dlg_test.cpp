@@ -2,7 +2,7 @@
 // click, refused while their check box is clear, set back on closing after the wait; an empty
 // bus; the window closed with its restore when the project closes.
 #include "link/ui/sim_dlg.h"
-#include "tests/link/inbt_fixture.h"
+#include "tests/link/ui/sim_dlg_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
@@ -15,69 +15,7 @@
 
 using ::testing::HasSubstr;
 
-namespace
-{
-
-class SimDlgTest : public NTest::InbtTest
-{
-  protected:
-    void SetUp() override
-    {
-        InbtTest::SetUp();
-        MakeMldr("Kabo", "0000101", 1);
-        MakeMldr("Tirl", "0000102", 2);
-        MakeMldr("Kabo", "0000103", 0); // not on the bus: not listed
-        m_sim.SetModule(1, 101, "KABO", 0x1, 0);
-        m_sim.SetModule(2, 102, "TIRL", 0, 0x2); // output 2
-    }
-    void TearDown() override
-    {
-        CSimDlg::CloseOpen();
-        NTest::PumpFor(10);
-        InbtTest::TearDown();
-    }
-
-    // The unit's I/O words in the central-unit manager's slots, as monitoring keeps them.
-    void ReadLive()
-    {
-        m_pZntr->ReadMldrIo(1, false);
-        m_pZntr->ReadMldrIo(2, false);
-        ASSERT_TRUE(Pump([&] { return m_pZntr->GetMldr(1)->m_bAnswered && m_pZntr->GetMldr(2)->m_bAnswered; }));
-    }
-    bool Pump(const std::function<bool()>& cond)
-    {
-        return NTest::PumpUntil(
-            [&] {
-                m_prot.Pump();
-                return cond();
-            },
-            10000);
-    }
-    bool Sent(const std::string& line)
-    {
-        const std::vector<std::string> r = m_sim.Received();
-        return std::find(r.begin(), r.end(), line) != r.end();
-    }
-    static int RowOf(CSimDlg& dlg, const char* pszBez)
-    {
-        for (int r = 1; r < dlg.m_grid.GetRowCount(); ++r)
-            if (dlg.m_grid.GetCellTextById(r, 1) == pszBez)
-                return r;
-        return 0;
-    }
-    static std::string Value(CSimDlg& dlg, int nRow)
-    {
-        return dlg.m_grid.GetCellTextById(nRow, 7).Str();
-    }
-    CSimDlg* Open()
-    {
-        auto* pDlg = new CSimDlg;
-        EXPECT_TRUE(pDlg->Create());
-        return pDlg;
-    }
-};
-
-} // namespace
+using NTest::SimDlgTest;
 
 TEST_F(SimDlgTest, TogglesAndSetsEverythingBackOnClosing)
 {
@@ -96,7 +34,7 @@ TEST_F(SimDlgTest, TogglesAndSetsEverythingBackOnClosing)
     EXPECT_EQ(Value(dlg, nE2), "Aus");
     EXPECT_EQ(Value(dlg, nA1), "An");
     dlg.Tick();
-    EXPECT_EQ(dlg.m_state[static_cast<std::size_t>(nE1)], CSimDlg::STATE_VALID | CSimDlg::STATE_VALUE);
+    EXPECT_EQ(dlg.StateOf(nE1), CSimDlg::STATE_VALID | CSimDlg::STATE_VALUE);
 
     // Refused while their check boxes are clear.
     {
@@ -120,7 +58,7 @@ TEST_F(SimDlgTest, TogglesAndSetsEverythingBackOnClosing)
                m_prot.GetCmdIn() == m_prot.GetCmdOut();
     })) << m_sim.TranscriptText();
     EXPECT_TRUE(Sent("simulation 1"));
-    EXPECT_EQ(dlg.m_state[static_cast<std::size_t>(nE2)], CSimDlg::STATE_VALID);
+    EXPECT_EQ(dlg.StateOf(nE2), CSimDlg::STATE_VALID);
     NTest::SavePicture(w, "sim_dlg.png");
 
     // Closing sets back what was toggled, then waits for the unit, counting down. The count is
