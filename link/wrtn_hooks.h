@@ -182,6 +182,8 @@ class IZntrOwed
     // The same in words for the user, a section or line each ("\nKlappen, deren Ausgang noch
     // geschaltet sein kann:\n    K12 (Bus-Nr. 012, Ausgang 2 soll aus sein)"); empty for none.
     virtual CString Describe(int nHolder) const = 0;
+    // The holder has set something in the unit and not let go of it yet.
+    virtual bool Holds(int nHolder) const = 0;
     // Sends what is due and takes what the unit confirms; the application's timer and the
     // holders call it.
     virtual void Pay() = 0;
@@ -247,6 +249,10 @@ class CZntrOwedNone : public IZntrOwed
     CString Describe(int /*nHolder*/) const override
     {
         return {};
+    }
+    bool Holds(int /*nHolder*/) const override
+    {
+        return false;
     }
     void Pay() override
     {

@@ -283,6 +283,12 @@ std::vector<CWrtnOwed> CZntrOwed::GetOwed(int nHolder) const
     return owed;
 }
 
+bool CZntrOwed::Holds(int nHolder) const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [&](const CItem& i) { return !i.bDue && i.what.nHolder == nHolder; });
+}
+
 bool CZntrOwed::OwesBeforeLogin(int nHolder) const
 {
     return std::any_of(m_items.begin(), m_items.end(), [&](const CItem& i) {

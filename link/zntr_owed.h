@@ -46,6 +46,7 @@ class CZntrOwed : public IZntrOwed
     bool Has(const CWrtnOwed& what) const override;
     std::vector<CWrtnOwed> GetOwed(int nHolder) const override;
     CString Describe(int nHolder) const override;
+    bool Holds(int nHolder) const override;
     void Pay() override;
 
     // What is owed in words, a section or line each, for a box or the log; empty for none.

@@ -14,7 +14,8 @@ enum EMaintMsg
     eMaintMsgQueryDone = 1,  // the run dialog (hWnd) has read the plant's states once
     eMaintMsgRunIdle = 2,    // the run dialog's run went idle (nId the run, hWnd, nParam 1, or
                              // MAINT_RUN_UNREACHED)
-    eMaintMsgRunClosed = 3,  // the main window's run dialog closed (nId, nParam 2 aborted, else 1)
+    eMaintMsgRunClosed = 3,  // the main window's run dialog closed (nId, nParam 2 aborted, else 1,
+                             // or MAINT_RUN_WAITS)
     eMaintMsgReload = 4,     // the runs were changed: load them again
     eMaintMsgRunsLoaded = 5, // the main window handed the runs over (answer to ID_WRTN_LOAD_RUNS)
     eMaintMsgStop = 6,       // end the thread
@@ -24,6 +25,9 @@ enum EMaintMsg
 // nParam of eMaintMsgRunIdle: the run could not reach the central unit (its login failed); the
 // scheduler tries it again once the link is up.
 inline constexpr int MAINT_RUN_UNREACHED = 3;
+// nParam of eMaintMsgRunClosed: the run was not opened (another holder holds the central unit,
+// or the program or its project is closing); it waits and is tried again.
+inline constexpr int MAINT_RUN_WAITS = 4;
 
 struct CMaintMsg
 {

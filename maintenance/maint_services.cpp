@@ -43,17 +43,21 @@ void CMaintServices::PutMsg(const CMaintMsg& msg)
     m_thread.PutMsg(msg);
 }
 
-void CMaintServices::RunDueRun(int nRunId, HWND hOwner, int& nClosedRunId, bool& bAborted)
+bool CMaintServices::RunDueRun(int nRunId, HWND hOwner, int& nClosedRunId, bool& bAborted)
 {
     nClosedRunId = nRunId;
     bAborted = false;
+    // While the simulation holds the unit the run waits, as it waits for the activity lock.
+    if (CWrtnMngr::SimulationHoldsUnit())
+        return false;
     if (!m_runDlg)
-        return;
+        return true;
     // The dialog starts the run once the plant's states have been read anew.
     GetZntrWrtn().RequestStateQuery();
     int nStatus = eWrtnStatusNew;
     m_runDlg(hOwner, nRunId, nClosedRunId, nStatus);
     bAborted = nStatus == eWrtnStatusAborted;
+    return true;
 }
 
 int CMaintServices::LoadAutoStartRuns(LPARAM nRequest)

@@ -28,8 +28,9 @@ class IMaintServices
     virtual void PutMsg(const CMaintMsg& msg) = 0;
 
     // The run dialog in run mode for a due run, modal over hOwner; the id of the run it held
-    // and whether that run ended with the status 3 "abgebrochen".
-    virtual void RunDueRun(int nRunId, HWND hOwner, int& nClosedRunId, bool& bAborted) = 0;
+    // and whether that run ended with the status 3 "abgebrochen". False when the run was not
+    // opened because another holder holds the central unit (the simulation window): it waits.
+    virtual bool RunDueRun(int nRunId, HWND hOwner, int& nClosedRunId, bool& bAborted) = 0;
     // On ID_WRTN_LOAD_RUNS (lParam the thread's load request): reads the runs marked for
     // automatic start and hands them to the thread by value; the number of rows.
     virtual int LoadAutoStartRuns(LPARAM nRequest) = 0;
@@ -65,7 +66,7 @@ class CMaintServices : public IMaintServices
     bool IsThreadRunning() const override;
     void PutMsg(const CMaintMsg& msg) override;
     // Without a run dialog nothing runs: the run counts as closed, not aborted.
-    void RunDueRun(int nRunId, HWND hOwner, int& nClosedRunId, bool& bAborted) override;
+    bool RunDueRun(int nRunId, HWND hOwner, int& nClosedRunId, bool& bAborted) override;
     // Without an open project, or when reading fails (written to "ErrorAct"), no rows.
     int LoadAutoStartRuns(LPARAM nRequest) override;
 

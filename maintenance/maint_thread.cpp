@@ -209,8 +209,11 @@ void CMaintThread::OnRunIdle(const CMaintMsg& msg)
 
 void CMaintThread::OnRunClosed(const CMaintMsg& msg)
 {
-    // A run that could not reach the unit stays to be tried again.
-    if (CRun* pRun = ActiveRun(); pRun && pRun->nState != eRunUnreached)
+    // A run that could not reach the unit stays to be tried again; so does one that was not
+    // opened.
+    if (CRun* pRun = ActiveRun(); pRun && msg.nParam == MAINT_RUN_WAITS)
+        pRun->nState = eRunWaiting;
+    else if (pRun && pRun->nState != eRunUnreached)
         pRun->nState = msg.nParam == 1 ? eRunDone : eRunFailed;
     m_nActive = 0;
     // Only the lock this thread took is released.

@@ -81,9 +81,15 @@ struct CRunRow
 // ---------------------------------------------------------------------------------------------
 // Start, abort, step
 
+bool CWrtnMngr::SimulationHoldsUnit()
+{
+    return GetZntrWrtn().Owed().Holds(eWrtnHolderSim);
+}
+
 bool CWrtnMngr::Start(const CWrtnCard& card)
 {
-    if (m_nRunState != eWrtnIdle)
+    // No damper is tested while the simulation window holds the unit.
+    if (m_nRunState != eWrtnIdle || SimulationHoldsUnit())
         return false;
     m_active.clear();
     // The run names the user who starts it.

@@ -165,8 +165,12 @@ class CWrtnMngr : public NMr::CMngr
     // --- the run engine (the run dialog's timer steps it once a second; the central unit is
     // reached through IZntrWrtn, link/wrtn_hooks.h) ---
     // Takes a copy of the card as the current run (dated now, for the user the card names) and
-    // starts it; refused (false) unless the engine is idle.
+    // starts it; refused (false) unless the engine is idle and the simulation window holds
+    // nothing in the unit.
     bool Start(const CWrtnCard& card);
+    // The simulation window has set something in the unit (a point, simulation mode, external
+    // access, the unit's links off) and not let go of it: no run starts (a due run waits).
+    static bool SimulationHoldsUnit();
     // The next Step aborts the run: dampers back to their initial values, run stored as aborted.
     void RequestAbort();
     // "[n] maintenance clear", every marking off, as "Sto&p" asks once its countdown is over;

@@ -86,6 +86,12 @@ class CTvxAppCore : public IZntrHost,
     bool PutBackStep();
     // The close that put back did not happen: the next one puts back anew.
     void PutBackAgain();
+    // From the first step of a put-back until its project is closed (or the close did not
+    // happen): the program or its project is closing, no maintenance run opens.
+    bool IsPuttingBack() const
+    {
+        return m_nPutBackSteps > 0;
+    }
     static constexpr int PUT_BACK_QUIET_MS = 10000;
     static constexpr int PUT_BACK_MS = 60000;
     static constexpr int PUT_BACK_STEP_MS = 200;

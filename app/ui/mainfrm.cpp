@@ -263,16 +263,17 @@ bool CMainFrame::PutBackBeforeClosing()
 
 void CMainFrame::OnClose()
 {
-    // What the program set in the unit goes back while the link is still there.
-    if (!PutBackBeforeClosing())
-        return;
     CTvxApp* pApp = TvxApp();
+    // No run comes due while the program closes: the scheduler stops before anything is put back.
     if (pApp)
     {
         NMaint::CMaintMsg msg;
         msg.nType = NMaint::eMaintMsgStop;
         pApp->SendToMaintThread(msg);
     }
+    // What the program set in the unit goes back while the link is still there.
+    if (!PutBackBeforeClosing())
+        return;
     g_nShutdown = 3;
     if (g_pProt && g_pProt->IsOpen())
     {
@@ -331,16 +332,16 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     case NMaint::ID_WRTN_RUN_DUE: {
         if (!pMaint)
             return TRUE;
-        if (g_pZntrMngr)
-            g_pZntrMngr->SetPhase(1);
-        g_logUserInfo.Write("Wartungsmodus gestartet...");
         int nRunId = static_cast<int>(lParam);
         bool bAborted = false;
-        pMaint->RunDueRun(static_cast<int>(lParam), GetSafeHwnd(), nRunId, bAborted);
+        // No run opens while the program or its project closes (what they set goes back
+        // meanwhile), nor while another holds the central unit: it waits.
+        const bool bOpened = !pApp->IsPuttingBack() && g_nShutdown == 0 && !pApp->IsEndRequested() &&
+                             pMaint->RunDueRun(static_cast<int>(lParam), GetSafeHwnd(), nRunId, bAborted);
         NMaint::CMaintMsg msg;
         msg.nType = NMaint::eMaintMsgRunClosed;
         msg.nId = nRunId;
-        msg.nParam = bAborted ? 2 : 1;
+        msg.nParam = !bOpened ? NMaint::MAINT_RUN_WAITS : bAborted ? 2 : 1;
         pApp->SendToMaintThread(msg);
         return TRUE;
     }

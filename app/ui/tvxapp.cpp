@@ -15,11 +15,13 @@
 #include "editors/ui/mrkr_dlg.h"
 #include "framework/ctlggrid.h"
 #include "framework/excp.h"
+#include "framework/logfile.h"
 #include "link/ui/inbt_dlg.h"
 #include "link/ui/sim_dlg.h"
 #include "link/ui/test_dp_dlg.h"
 #include "link/ui/test_modbus_dlg.h"
 #include "link/ui/test_r3964_dlg.h"
+#include "link/zntr_mngr.h"
 #include "maintenance/ui/maint_proc_search_dlg.h"
 #include "maintenance/ui/wrtn_dlg.h"
 #include "maintenance/ui/wrtn_find_dlg.h"
@@ -202,6 +204,9 @@ CTvxApp::CTvxApp() : CWinApp("TVX4800")
     };
     // A due run opens its dialog by itself.
     m_maint.SetRunDlg([this](HWND hOwner, int nRunId, int& nHeldRunId, int& nHeldStatus) {
+        if (g_pZntrMngr)
+            g_pZntrMngr->SetPhase(1);
+        g_logUserInfo.Write("Wartungsmodus gestartet...");
         RunWrtnDlg(hOwner, eWrtnDlgRun, nRunId, 0, [&](const CWrtnDlg& dlg, INT_PTR) {
             nHeldRunId = dlg.m_card.m_nCid != 0 ? dlg.m_card.m_nCid : nRunId;
             nHeldStatus = dlg.m_card.m_nStatus;

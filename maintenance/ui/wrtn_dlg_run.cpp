@@ -225,6 +225,17 @@ void CWrtnDlg::OnStart()
         Enable(IDC_WRTN_START, FALSE);
         return;
     }
+    // No damper is tested while the simulation holds the unit (simulated points, simulation
+    // mode, external access, the unit's links off).
+    if (CWrtnMngr::SimulationHoldsUnit())
+    {
+        Enable(IDC_SAVE, m_bModified);
+        MessageBox("Die Wartung kann nicht gestartet werden, solange die Simulation in der Zentrale Ein- oder "
+                   "Ausgänge, den Simulationsbetrieb, den externen Zugriff oder die Verknüpfungen gesetzt hat.\n"
+                   "Bitte die Simulation zuerst beenden.",
+                   "Wartung", MB_OK | MB_ICONWARNING);
+        return;
+    }
     CWaitCursor wait;
     if (!GetGuiData())
     {

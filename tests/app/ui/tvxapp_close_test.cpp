@@ -64,8 +64,9 @@ class CFakeMaint : public NMaint::IMaintServices
         if (msg.nType == NMaint::eMaintMsgStop)
             ++m_nStopAsked;
     }
-    void RunDueRun(int, HWND, int&, bool&) override
+    bool RunDueRun(int, HWND, int&, bool&) override
     {
+        return true;
     }
     int LoadAutoStartRuns(LPARAM) override
     {

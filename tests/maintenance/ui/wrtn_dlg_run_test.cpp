@@ -61,8 +61,9 @@ class CSchedulerLog : public NMaint::IMaintServices
     {
         m_msgs.push_back(msg);
     }
-    void RunDueRun(int, HWND, int&, bool&) override
+    bool RunDueRun(int, HWND, int&, bool&) override
     {
+        return true;
     }
     int LoadAutoStartRuns(LPARAM) override
     {
