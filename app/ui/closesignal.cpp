@@ -23,22 +23,56 @@ void OnSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
-void CloseNow()
+QTimer* g_pEndSteps = nullptr;
+bool g_bMainClosed = false;
+
+void StopEndSteps()
 {
-    // An open box or dialog first (the code that opened it goes on when it returns), then the
-    // main window.
+    g_pEndSteps->stop();
+    g_pEndSteps->deleteLater();
+    g_pEndSteps = nullptr;
+    g_bMainClosed = false;
+}
+
+// One step of the end the system asked for, every 100 ms until the main window has gone: an open
+// box or dialog first (the code that opened it goes on when it returns; the windows ask nothing
+// now), then the main window, closed once as its close box closes it; a box its close opens is
+// closed in turn. Without a main window the event loop ends.
+void EndStep()
+{
+    // An application that was not asked to end (the one that was has gone) is left alone.
+    const CWinApp* pApp = AfxGetApp();
+    if (pApp && !pApp->IsEndRequested())
+    {
+        StopEndSteps();
+        return;
+    }
     if (QWidget* modal = QApplication::activeModalWidget())
     {
         modal->close();
-        QTimer::singleShot(100, &CloseNow);
         return;
     }
     if (CWnd* pMain = AfxGetMainWnd())
     {
-        pMain->PostMessage(WM_CLOSE);
+        if (!g_bMainClosed)
+            pMain->PostMessage(WM_CLOSE);
+        g_bMainClosed = true;
         return;
     }
+    StopEndSteps();
     QCoreApplication::quit();
+}
+
+void CloseNow()
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->RequestEnd();
+    if (g_pEndSteps)
+        return;
+    g_pEndSteps = new QTimer(QCoreApplication::instance());
+    QObject::connect(g_pEndSteps, &QTimer::timeout, &EndStep);
+    g_pEndSteps->start(100);
+    EndStep();
 }
 } // namespace
 

@@ -1,6 +1,8 @@
-// Ends the program in order on SIGTERM, SIGINT or SIGHUP (the terminal's Ctrl+C, a logout): open
-// boxes and dialogs are cancelled one after the other, then the main window is closed as its close
-// box does it; without a main window the event loop ends.
+// Ends the program in order on SIGTERM, SIGINT or SIGHUP (the terminal's Ctrl+C, a logout): the
+// application is told that the system asks it to end (CWinApp::RequestEnd: no window asks the user
+// any more), open boxes and dialogs are closed one after the other, then the main window is closed
+// as its close box does it, and any box its close opens; without a main window the event loop
+// ends.
 #pragma once
 
 namespace NApp

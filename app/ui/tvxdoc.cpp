@@ -1,5 +1,7 @@
 #include "app/ui/tvxdoc.h"
 
+#include "platform/ui/winapp.h"
+
 CTvxDoc::CTvxDoc(ILinkDocHost* pHost)
 {
     SetLinkHost(pHost);
@@ -7,5 +9,7 @@ CTvxDoc::CTvxDoc(ILinkDocHost* pHost)
 
 BOOL CTvxDoc::CanCloseFrame(CFrameWnd* pFrame)
 {
-    return CanCloseWhileWatching() && CDocument::CanCloseFrame(pFrame);
+    const CWinApp* pApp = AfxGetApp();
+    const bool bEnding = pApp && pApp->IsEndRequested();
+    return (bEnding || CanCloseWhileWatching()) && CDocument::CanCloseFrame(pFrame);
 }

@@ -13,6 +13,7 @@ class CTvxDoc : public CDocument, public CLinkSupervisor
     // The supervision reports to the application (null: to nobody).
     explicit CTvxDoc(ILinkDocHost* pHost = nullptr);
 
-    // While monitoring runs and the unit answers, the user is asked first.
+    // While monitoring runs and the unit answers, the user is asked first, unless the system
+    // asks the program to end.
     BOOL CanCloseFrame(CFrameWnd* pFrame) override;
 };

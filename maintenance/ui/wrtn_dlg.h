@@ -149,6 +149,9 @@ class CWrtnDlg : public CPrevDialog
     // The run (wrtn_dlg_run.cpp).
     void OnStart();
     void OnStop();
+    // The run stops as "Sto&p" stops it: aborted (unless it ends already), the markings cleared
+    // after the countdown for the dampers (bWait) or at once.
+    void StopRun(bool bWait);
     // Run mode: the state query begins; told at once when the plant's states are read.
     void StartQuery();
     void OnQueryTick();
@@ -158,8 +161,8 @@ class CWrtnDlg : public CPrevDialog
     // The engine went idle: the buttons, the scheduler told.
     void RunIdle();
     bool IsRunning() const;
-    // Asked before the dialog closes while a run is under way: the run ends as "Sto&p" ends
-    // it; false when the user lets it go on.
+    // Asked before the dialog closes while a run is under way (not when the system asks the
+    // program to end): the run ends as "Sto&p" ends it; false when the user lets it go on.
     bool AbortRunForClose();
     void OnRunNotify(const NMr::CNotifyRec& rec);
     void OnPosNotify(int nCode, const void* pEntry);

@@ -11,6 +11,7 @@
 #include "maintenance/wrtn_time.h"
 #include "platform/db/daoexception.h"
 #include "platform/ui/input.h"
+#include "platform/ui/winapp.h"
 #include "project/prop_hooks.h"
 
 #include <exception>
@@ -258,19 +259,30 @@ void CWrtnDlg::OnStart()
 
 void CWrtnDlg::OnStop()
 {
+    StopRun(true);
+}
+
+void CWrtnDlg::StopRun(bool bWait)
+{
     if (!IsRunning())
         return;
     {
         CWaitCursor wait;
-        g_pWrtnMngr->RequestAbort();
+        // A run that ends already is not aborted again.
+        const int nState = g_pWrtnMngr->GetRunState();
+        if (nState == eWrtnStart || nState == eWrtnRun)
+            g_pWrtnMngr->RequestAbort();
     }
     Enable(IDC_WRTN_STOP, FALSE);
     Enable(IDC_WRTN_START, TRUE);
     Enable(IDC_WRTN_CLOSE, TRUE);
     m_grid.SetSortOnHeadingClick(TRUE);
     // The dampers return to their initial state; the timer ends the run meanwhile.
-    CCountDownDlg countdown(this);
-    countdown.DoModal();
+    if (bWait)
+    {
+        CCountDownDlg countdown(this);
+        countdown.DoModal();
+    }
     if (g_pWrtnMngr)
         g_pWrtnMngr->ClearMarkings();
 }
@@ -282,10 +294,14 @@ bool CWrtnDlg::AbortRunForClose()
     // The run ends already; the window closes with it.
     if (m_bClosing)
         return false;
-    if (MessageBox("Die Wartung läuft noch.\r\n\nSoll sie abgebrochen werden ?", "Wartung",
-                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+    // The system asks the program to end: the run stops as "Sto&p" stops it, without asking and
+    // without the wait for the dampers, which the end of the program cannot give.
+    const CWinApp* pApp = AfxGetApp();
+    const bool bEnding = pApp && pApp->IsEndRequested();
+    if (!bEnding && MessageBox("Die Wartung läuft noch.\r\n\nSoll sie abgebrochen werden ?", "Wartung",
+                               MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    OnStop();
+    StopRun(!bEnding);
     if (!IsRunning())
         return true;
     // The abort and the end of the run on the timer, quickly, with the unit's answers let in:

@@ -72,6 +72,18 @@ class CWinApp : public CMsgTarget
     void OnFilePrintSetup();
     void OnAppExit();
 
+    // The system asks the program to end (a signal: SIGTERM, Ctrl+C, a logout): from then on no
+    // window asks the user whether to go on; each ends as its user would end it, putting back
+    // what it set.
+    void RequestEnd()
+    {
+        m_bEndRequested = true;
+    }
+    bool IsEndRequested() const
+    {
+        return m_bEndRequested;
+    }
+
     CString m_pszAppName;
     CString m_pszRegistryKey;
     CWnd* m_pMainWnd = nullptr;
@@ -83,6 +95,7 @@ class CWinApp : public CMsgTarget
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     bool m_bIdlePending = false;
     bool m_bInIdle = false;
+    bool m_bEndRequested = false;
     friend class CIdleWatch;
 };
 
