@@ -881,8 +881,12 @@ void CWrtnMngr::StateEnd()
             if (p->pPos->m_nState != ePosAborted)
                 ResetPos(*p->pPos);
         m_active.clear();
-        // Out of maintenance, once what the run switched and marked is back.
-        if (m_bLoggedIn)
+        // Out of maintenance, once what the run switched and marked is back. A login the unit
+        // refused before the run switched anything left nothing in the unit to put back.
+        if (m_bLoggedIn && !m_bPrepared && owed.GetLogin(eWrtnHolderRun) == eWrtnLoginRefused &&
+            !owed.IsOwed(eWrtnHolderRun))
+            owed.Forget(RunOwed(CWrtnOwed::eLogin, 0));
+        else if (m_bLoggedIn)
             owed.PutBack(RunOwed(CWrtnOwed::eLogin, 0));
         m_bLoggedIn = false;
         m_bLoggingIn = false;
@@ -892,13 +896,16 @@ void CWrtnMngr::StateEnd()
     PayOwed();
     PayOwed();
     // A window that closes waits a few seconds for the unit's confirmations, none while the
-    // link is down. A run whose login was never confirmed switched nothing: its logout goes
-    // when the link allows, without a wait.
+    // link is down. A run whose login was never confirmed switched nothing: its logout is
+    // waited for a few seconds while the link is up (its answer may just come late), else it
+    // goes when the link allows, without a wait.
     const bool bClosed = m_bClosing && (!unit.IsLinkUp() || NPlat::TickMs() - m_nCloseMs >= CLOSE_WAIT_MS);
+    const std::int64_t nWaitMs = m_bPrepared       ? std::int64_t(PUT_BACK_WAIT_SECONDS) * 1000
+                                 : unit.IsLinkUp() ? CLOSE_WAIT_MS
+                                                   : 0;
     // What the unit refused is not waited for: the user is told now, the owner asks a few times
     // more.
-    if (m_bPrepared && owed.AwaitsUnit(eWrtnHolderRun) && !m_bNoWait && !m_bSilent && !bClosed &&
-        NPlat::TickMs() - m_nEndMs < std::int64_t(PUT_BACK_WAIT_SECONDS) * 1000)
+    if (owed.AwaitsUnit(eWrtnHolderRun) && !m_bNoWait && !m_bSilent && !bClosed && NPlat::TickMs() - m_nEndMs < nWaitMs)
     {
         m_nStepResult = c_nPuttingBack;
         return;

@@ -432,7 +432,8 @@ TEST_F(WrtnEngine, AbortSendsInitialValuesThatAreKnown)
 
 // The run ends at once, nothing switched: the unit is not connected, the login is refused,
 // nothing is selected, a group program cannot be built (a message, no exception for the timer).
-// A login the unit took is followed by the logout and the ordinary login.
+// A login the unit took is followed by the logout and the ordinary login; one it refused leaves
+// nothing to put back, and the run owes the unit nothing.
 TEST_F(WrtnEngine, RunsThatEndAtOnce)
 {
     DamperModule(11, "Tirl");
@@ -470,13 +471,15 @@ TEST_F(WrtnEngine, RunsThatEndAtOnce)
         mngr.RemoveListener(&log);
         EXPECT_EQ(mngr.GetRunState(), eWrtnIdle);
         const std::vector<std::string> sent = m_unit.Take();
-        if (m_unit.m_bConnected)
+        if (m_unit.m_bConnected && !c.bRefused)
         {
             EXPECT_EQ(sent.back(), "login supervisor");
             EXPECT_NE(std::find(sent.begin(), sent.end(), "logout"), sent.end());
         }
         else
             EXPECT_EQ(sent, std::vector<std::string>{"login maintenance"});
+        EXPECT_TRUE(m_unit.Owed().GetOwed(eWrtnHolderRun).empty());
+        EXPECT_TRUE(mngr.GetNotPutBack().IsEmpty()) << mngr.GetNotPutBack().GetString();
         EXPECT_EQ(
             std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.rfind("output", 0) == 0; }), 0);
         const auto text = std::find_if(log.m_ntfs.begin(), log.m_ntfs.end(),
