@@ -386,10 +386,11 @@ TEST_F(WrtnEngine, AbortLeavesTheExternalAccessSomeoneHolds)
     Condition(nGroup, "Tuer");
     m_unit.SetDamper(11, {2, 1, 2, 2, 30});
     m_unit.m_inputs[30] = 1;
-    const CWrtnOwed sim = CWrtnOwed::Mode(CWrtnOwed::eExternal, eWrtnHolderSim);
-    m_unit.Owed().Hold(sim);
     const CWrtnCard run = Run({nGroup}, 2);
     ASSERT_TRUE(m_mngr.Start(run));
+    // The simulation window takes external access while the run goes (no run starts under it).
+    const CWrtnOwed sim = CWrtnOwed::Mode(CWrtnOwed::eExternal, eWrtnHolderSim);
+    m_unit.Owed().Hold(sim);
     StepUntil(
         m_mngr, [&] { return Pos(0).m_nState == ePosLz1First; }, 30);
     m_unit.Take();
