@@ -210,7 +210,16 @@ bool CProt_DP::Pump()
     if (m_bInPump)
         return true;
     m_bInPump = true;
+    // What the engine queues while it pumps (its own status poll, the lines of the answers'
+    // listeners) is not the line its caller just queued: the caller's ticket stays the last one.
+    // (A reset meanwhile ended the caller's queue and its ticket with it.)
+    const CLineTicket last = LastQueued();
     const bool bResult = PumpRun();
+    if (last.nEpoch == m_nEpoch)
+    {
+        m_nLastSlot = last.nSlot;
+        m_nLastQueued = last.nSeq;
+    }
     m_bInPump = false;
     return bResult;
 }

@@ -192,7 +192,8 @@ class CProt_DP : public CMsgTarget
         unsigned nEpoch = 0;
         bool operator==(const CLineTicket&) const = default;
     };
-    // The line queued last (ask right after queueing it).
+    // The line queued last (ask right after queueing it); what the engine queues itself while
+    // it pumps (its status poll, its listeners' lines) does not count.
     CLineTicket LastQueued() const
     {
         return CLineTicket{m_nLastSlot, m_nLastQueued, m_nEpoch};

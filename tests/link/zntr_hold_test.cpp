@@ -154,3 +154,44 @@ TEST_F(ZntrHold, ARestartedUnitThatRefusesTheHoldIsNotToldOff)
     EXPECT_FALSE(told("bleibt abgeschaltet")) << "told off while they ran";
     EXPECT_TRUE(told("können noch eingeschaltet sein"));
 }
+
+// The unit refuses to switch its links on again, and the engine's status poll is queued while
+// the owner's "manual 0" is written: the poll's answer does not answer that line. The owner never
+// takes the links for on while the unit holds them off, and tells the refusal.
+TEST_F(ZntrHold, ThePollQueuedBehindALineDoesNotAnswerForIt)
+{
+    ASSERT_TRUE(Run([&] { return Up(); }, 60)) << m_sim->TranscriptText();
+    ASSERT_TRUE(m_zntr.HasFwStatusReg());
+    IZntrOwed& owed = m_zntr.Owed();
+    owed.Hold(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderInbt, 1));
+    // Held, and the engine idle long enough to poll.
+    ASSERT_TRUE(Run(
+        [&] {
+            return m_sim->LinksOff() && owed.ModeState(CWrtnOwed::eManual) == eWrtnModeHeld &&
+                   m_prot.GetMode() == CProt_DP::MODE_LINE && m_prot.GetCmdIn() == m_prot.GetCmdOut() &&
+                   m_prot.GetTicks() > 10;
+        },
+        20))
+        << m_sim->TranscriptText();
+    m_sim->ScriptAnswer("manual 0", {"ERROR"}, 99);
+    m_sim->ClearTranscript();
+    // The poll falls due on the pump that writes "manual 0".
+    m_zntr.SetPollCountdown(1);
+    owed.PutBack(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderInbt));
+    ASSERT_EQ(m_zntr.GetPollCountdown(), 0);
+    bool bTakenForOn = false;
+    m_turn = [&] {
+        bTakenForOn = bTakenForOn || (m_sim->LinksOff() && owed.ModeState(CWrtnOwed::eManual) == eWrtnModeHeld);
+    };
+    ASSERT_TRUE(Run([&] { return owed.ModeState(CWrtnOwed::eManual) == eWrtnModeRefused; }, 120))
+        << m_sim->TranscriptText();
+    const std::vector<std::string> received = m_sim->Received();
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(received[0], "manual 0");
+    EXPECT_EQ(received[1], "status reg1") << m_sim->TranscriptText();
+    EXPECT_FALSE(bTakenForOn) << m_sim->TranscriptText();
+    EXPECT_TRUE(m_sim->LinksOff());
+    EXPECT_TRUE(std::any_of(m_shown.begin(), m_shown.end(), [](const auto& b) {
+        return b.first.find("\"manual 0\" 5-mal abgelehnt") != std::string::npos;
+    })) << m_sim->TranscriptText();
+}
