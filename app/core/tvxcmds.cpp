@@ -25,6 +25,7 @@ const char kUnavailable[] = "Diese Funktion ist in diesem Programm nicht verfüg
 const char kNoWrtnRight[] = "Der angemeldete Benutzer hat keine Berechtigung, das Wartungsmodul zu benutzen. "
                             "Fragen Sie bitte Ihren Programmadministrator.";
 const char kWrtnLocked[] = "Das Wartungsprogramm ist zur Zeit wegen der automatischen Wartung gesperrt.";
+const char kTestLocked[] = "Der Protokolltest ist zur Zeit wegen der automatischen Wartung gesperrt.";
 const char kNotQueued[] = "Der Befehl konnte nicht an die Zentrale gesendet werden !\n\n"
                           "Bitte prüfen Sie die Verbindung zur Zentrale.";
 const char kClearFailed[] = "Der CLEAR-Befehl konnte nicht an die Zentrale gesendet werden !!!";
@@ -469,16 +470,19 @@ void CTvxCommands::RunTest(int nClass, const std::function<void()>& window, cons
         return;
     if (!g_login.CheckUserLevel(nClass))
         return;
-    const bool bWchn = m_host.IsMonitoringOn();
-    if (bWchn)
-        m_host.SwitchMonitoring();
-    RunGuarded(m_host.MainWnd(), [&] {
-        before();
-        window();
+    // The window has the port to itself: a run that comes due meanwhile waits for the lock.
+    RunLocked(kTestLocked, [&] {
+        const bool bWchn = m_host.IsMonitoringOn();
+        if (bWchn)
+            m_host.SwitchMonitoring();
+        RunGuarded(m_host.MainWnd(), [&] {
+            before();
+            window();
+        });
+        RunGuarded(m_host.MainWnd(), after);
+        if (bWchn && !m_host.IsMonitoringOn())
+            m_host.SwitchMonitoring();
     });
-    RunGuarded(m_host.MainWnd(), after);
-    if (bWchn && !m_host.IsMonitoringOn())
-        m_host.SwitchMonitoring();
 }
 
 void CTvxCommands::OnTest3964()
@@ -525,6 +529,11 @@ void CTvxCommands::OnTestPc()
         return;
     if (!g_login.CheckUserLevel(NUsr::FUNC_TEST_PC))
         return;
+    RunLocked(kTestLocked, [this] { RunTestPc(); });
+}
+
+void CTvxCommands::RunTestPc()
+{
     Log("Funktion -PC Protokoll testen- gestartet...");
     if (g_pProt)
     {

@@ -153,9 +153,11 @@ class CTvxCommands
                        const std::function<void(HWND, int)>& edit);
     // Runs an editor under the activity lock; the refusal text when it is held.
     void RunLocked(const char* pszLocked, const std::function<void()>& run);
-    // A test window with monitoring switched off around it.
+    // A test window with monitoring switched off around it, under the activity lock.
     void RunTest(int nClass, const std::function<void()>& window, const std::function<void()>& before,
                  const std::function<void()>& after);
+    // The PC protocol test window with its settings around it (under the activity lock).
+    void RunTestPc();
     bool HasBACnet() const;
     int Box(HWND hOwner, const char* pszText, const char* pszCaption, UINT nFlags);
 

@@ -538,6 +538,37 @@ TEST_F(CCommandsTest, TestWindowSwitchesMonitoringBackOnAfterAFailure)
     EXPECT_TRUE(Log().contains("Funktion -MODBUS Protokolltest- beendet..."));
 }
 
+// The protocol test windows have the port to themselves: they hold the activity lock while open,
+// so that a run that comes due waits; an automatic run's lock refuses them before anything is
+// sent.
+TEST_F(CCommandsTest, TestWindowsHoldTheLock)
+{
+    std::vector<int> locks;
+    auto rec = [&] { locks.push_back(m_host.m_nLock); };
+    m_windows.testPcDlg = rec;
+    m_windows.test3964Dlg = rec;
+    m_windows.testModbusDlg = rec;
+    const std::vector<void (NApp::CTvxCommands::*)()> commands = {
+        &NApp::CTvxCommands::OnTestPc, &NApp::CTvxCommands::OnTest3964, &NApp::CTvxCommands::OnTestModbus};
+    for (auto run : commands)
+        (m_cmds.*run)();
+    EXPECT_EQ(locks, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(m_host.m_nLock, 0);
+
+    ASSERT_TRUE(m_host.TryLockActivity()); // an automatic run
+    m_port.ClearWrites();
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDOK, IDOK});
+    for (auto run : commands)
+        (m_cmds.*run)();
+    ASSERT_EQ(boxes.Count(), 3);
+    for (const auto& box : boxes.Boxes())
+        EXPECT_STREQ(box.text.GetString(), "Der Protokolltest ist zur Zeit wegen der automatischen Wartung gesperrt.");
+    EXPECT_EQ(locks.size(), 3u) << "no window opened";
+    EXPECT_TRUE(m_port.Writes().empty()) << "the run's connection stays";
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+    EXPECT_EQ(m_host.m_nLock, 1) << "the run keeps its lock";
+}
+
 TEST_F(CCommandsTest, LevelOfTheUserDecidesTheTestWindows)
 {
     g_login.g_curUser.m_nLevel = 2; // the PC test only

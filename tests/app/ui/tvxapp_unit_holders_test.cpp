@@ -552,3 +552,63 @@ TEST_F(TvxAppHolders, NoRunComesDueWhileTheProgramCloses)
     EXPECT_FALSE(m_sim.LinksOff());
     EXPECT_EQ(Rows("SELECT Status FROM Wartung WHERE Name = 'Nachts'"), eWrtnStatusNew) << "still to run";
 }
+
+namespace
+{
+
+// A modal window from the menu that works with the central unit.
+struct SModalCase
+{
+    const char* pszName;
+    UINT nCommand;
+};
+
+void PrintTo(const SModalCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
+
+class TvxAppDueUnderWindow : public TvxAppHolders, public ::testing::WithParamInterface<SModalCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, TvxAppDueUnderWindow,
+                         ::testing::Values(SModalCase{"TestPc", ID_TEST_PC}, SModalCase{"Test3964", ID_TEST_3964},
+                                           SModalCase{"TestModbus", ID_TEST_MODBUS}),
+                         [](const ::testing::TestParamInfo<SModalCase>& info) { return info.param.pszName; });
+
+} // namespace
+
+// A run comes due while a protocol test window is open: it waits, nothing is
+// sent for it and no box of it shows over the window; once the window is closed, it opens by
+// itself.
+TEST_P(TvxAppDueUnderWindow, DueRunWaitsUntilTheWindowIsClosed)
+{
+    bool bShown = false;
+    bool bRunUnder = true;
+    int nBoxes = 0;
+    DriveNextModal(
+        [&](QWidget* w) {
+            bShown = true;
+            DueRun(NPlat::Now() - 10);
+            m_sim.ClearTranscript();
+            nBoxes = m_answers.Count();
+            // Several of the scheduler's seconds.
+            WatchRunWindows();
+            PumpWithClock([&] { return m_bRunWindow; }, 6000);
+            m_watch.stop();
+            bRunUnder = m_bRunWindow;
+            EXPECT_EQ(Count("login maintenance"), 0) << m_sim.TranscriptText();
+            EXPECT_EQ(m_answers.Count(), nBoxes) << BoxTexts();
+            CloseBox(w);
+        },
+        30000);
+    Choose(GetParam().nCommand);
+    ASSERT_TRUE(PumpUntil([&] { return bShown; }, 30000));
+    EXPECT_FALSE(bRunUnder) << "the due run waits for the window";
+    // Closed, the window lets the run come.
+    m_bRunWindow = false;
+    m_watch.start(20);
+    EXPECT_TRUE(PumpWithClock([&] { return m_bRunWindow; }, 20000)) << "the run opens once the window is closed";
+    m_watch.stop();
+}
