@@ -202,7 +202,7 @@ class CZntrTrf : public CMsgTarget
     bool AnnounceRefused() const;
     // While the end of an acknowledged upload waits: a further verdict on the block makes the
     // acknowledgement uncertain (true: the upload counts as failed; told in a box, else in the
-    // status text).
+    // status text). The success is told only once that wait is over.
     bool SecondVerdict(int& nResult, const char* pszErr, bool bBox);
     // The next line the unit sent since the cursor, upper-cased; false when there is none.
     bool NextLine(CString& sUp);

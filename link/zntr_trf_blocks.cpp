@@ -128,7 +128,6 @@ void CZntrTrf::VrknAnswer()
         m_z.m_bTrfAcked = 1;
         m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_7;
         Wait(3);
-        Status(VRKN_OK);
         break;
     case eAckRefused:
         VrknFailed(eFailRefused);
@@ -157,6 +156,7 @@ void CZntrTrf::VrknSignature()
     m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_STOP;
     if (m_z.m_nTrfResult != CZntrMngr::eTrfAcked)
         return;
+    Status(VRKN_OK);
     VrknTaken();
     CPropCard& prop = GetLivePropCard();
     prop.m_strSgnt = "new";
@@ -364,7 +364,6 @@ void CZntrTrf::JobAnswer()
     {
         m_z.*job.pResult = CZntrMngr::eTrfAcked;
         m_z.m_bTrfAcked = 1;
-        Status(job.pszOk);
     }
     else if (eAck == eAckRefused || eAck == eAckSilent)
         JobFailed(job, eAck == eAckRefused ? eFailRefused : eFailSilent);
@@ -380,6 +379,8 @@ void CZntrTrf::JobEnd()
     if (CProt_DP* p = Prot())
         p->FlushRecv();
     LetGo(CWrtnOwed::eLoglevel);
+    if (m_z.*job.pResult == CZntrMngr::eTrfAcked)
+        Status(job.pszOk);
     m_z.*job.pResult = CZntrMngr::eTrfEnded;
     m_z.m_nCmd = m_z.m_nSavedCmd;
     m_z.m_nTrfState = ZNTR_MNGR_STATE_IDLE;

@@ -160,7 +160,6 @@ void CZntrTrf::TableAnswer()
         m_z.m_bTrfAcked = 0;
         m_z.m_nTrfState = job.nEnd;
         Wait(3);
-        Status(job.pszOk);
     }
     else if (eAck == eAckRefused || eAck == eAckSilent)
         TableFailed(job, eAck == eAckRefused ? eFailRefused : eFailSilent);
@@ -172,6 +171,8 @@ void CZntrTrf::TableEnd()
     SecondVerdict(m_z.m_nTrfResult, job.pszErr, true);
     if (Waiting())
         return;
+    if (m_z.m_nTrfResult == CZntrMngr::eTrfAcked)
+        Status(job.pszOk);
     m_z.*job.pPend = 0;
     m_z.m_bTransfer = 0;
     m_z.m_nTrfState = ZNTR_MNGR_STATE_VK_STOP;
@@ -304,5 +305,4 @@ void CZntrTrf::BlockClose()
     m_z.m_nTrfResult = CZntrMngr::eTrfAcked;
     m_z.m_bTrfAcked = 0;
     Wait(3);
-    Status(job.pszOk);
 }

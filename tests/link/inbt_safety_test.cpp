@@ -261,3 +261,83 @@ INSTANTIATE_TEST_SUITE_P(Refusals, InbtUploadRefused,
                                            CRefusalCase{"NotConnected", ERefusal::NotConnected,
                                                         "Es besteht keine Verbindung zur Zentrale."}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+struct COffBeforeCase
+{
+    const char* name;
+    bool bRefused; // the unit refuses the new program
+};
+
+void PrintTo(const COffBeforeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InbtOffBeforeBusChanged : public NTest::InbtPrgTest, public ::testing::WithParamInterface<COffBeforeCase>
+{
+};
+} // namespace
+
+// The user switched the links off (the simulation window's switch) and the bus changed: the
+// links stay off through commissioning and its upload. Once the user's switch lets go, they run
+// only when the unit took the program for the bus as it is now.
+TEST_P(InbtOffBeforeBusChanged, TheUsersSwitchAndTheHoldEachKeepTheLinksOff)
+{
+    const COffBeforeCase& c = GetParam();
+    MakeMldr("Kabo", "0000101", 1);
+    MakeMldr("Kabo", "0000102", 2);
+    m_sim.SetModule(1, 102, "KABO"); // the two swapped: the user confirms
+    m_sim.SetModule(2, 101, "KABO");
+    CProgram prg(3);
+    SetZntrVrknPrg(&prg);
+    m_vrkn.m_sendToZntr = [&] { return m_pZntr->SendVrkn() == -1; };
+    if (c.bRefused)
+        m_sim.ScriptBlockAnswer({"CRC ERR"});
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDOK);
+    IZntrOwed& owed = m_pZntr->Owed();
+    owed.Hold(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderSim));
+    ASSERT_TRUE(StepUntil([&] { return m_sim.LinksOff(); }, 100));
+
+    bool bRan = false;
+    const auto watch = [&](const std::function<bool()>& cond) {
+        return [&, cond] {
+            bRan = bRan || !m_sim.LinksOff();
+            return cond();
+        };
+    };
+    Start();
+    ASSERT_TRUE(StepUntil(watch([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; }))) << LogText();
+    m_pInbt->ConfirmMldrChanges();
+    ASSERT_TRUE(StepUntil(watch([&] {
+                              return m_pInbt->GetStep() == 0 && m_pZntr->IsTrfAtRest() &&
+                                     m_prot.GetCmdIn() == m_prot.GetCmdOut();
+                          }),
+                          6000))
+        << LogText();
+    EXPECT_FALSE(bRan) << m_sim.TranscriptText();
+    EXPECT_EQ(m_pInbt->GetResult(), c.bRefused ? CInbtMngr::eResFailed : CInbtMngr::eResDone) << LogText();
+    EXPECT_EQ(m_pZntr->GetPrgStale(), c.bRefused);
+    if (c.bRefused)
+    {
+        EXPECT_THAT(m_pInbt->GetLinksNote().Str(), HasSubstr("bleibt abgeschaltet"));
+    }
+    else
+    {
+        EXPECT_THAT(LogText(),
+                    HasSubstr("Die Verknüpfungsbearbeitung bleibt abgeschaltet, wie vor der Inbetriebnahme."));
+    }
+
+    // The simulation window switches them on again.
+    owed.PutBack(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderSim));
+    StepUntil(watch([] { return false; }), 300);
+    EXPECT_EQ(m_sim.LinksOff(), c.bRefused) << m_sim.TranscriptText();
+    EXPECT_EQ(bRan, !c.bRefused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, InbtOffBeforeBusChanged,
+                         ::testing::Values(COffBeforeCase{"ProgramTaken", false},
+                                           COffBeforeCase{"ProgramRefused", true}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,10 +1,11 @@
 // Every upload to the simulated central unit on a pseudo-terminal under the faults of a serial
 // line and of the unit: the cable pulled part way through and plugged in again, the unit starting
 // again mid-block, refusing the block, answering late, or sending a stray verdict while the
-// block still goes out. Each is judged by what the unit holds afterwards (the program or table
-// byte for byte, its link processing, log level and pause) and by what the user is told: success
-// only when the unit holds what was sent; otherwise a failure told, and the unit's modes as they
-// must be once the link is back (its links held off while its program does not fit the bus).
+// block still goes out or just after it; two such faults at once; older firmware. Each is judged
+// by what the unit holds afterwards (the program or table byte for byte, its link processing, log
+// level and pause) and by what the user is told: success only when the unit holds what was sent;
+// otherwise a failure told, and the unit's modes as they must be once the link is back (its links
+// held off while its program does not fit the bus).
 #include "tests/link/sim_stack_fixture.h"
 
 #include <gmock/gmock.h>
@@ -67,6 +68,13 @@ const CKind s_kinds[] = {
      "Es ist ein Fehler bei der Übertragung der \n3964R-VDW Zuordnungstabelle aufgetreten !!!", false},
     {"IoStates", EKind::IoStates, "5.0.27", "iodata", "E/A Zustände übertragen !",
      "E/A Zustände konnten NICHT übertragen werden !!!", false},
+    // older firmware: blocks in chunks of 50 bytes; before 5.0.0 no BACnet
+    {"ProgramFw5020", EKind::Prg, "5.0.20", "prg", "Die Verknüpfungen wurden an die Zentrale übertragen !",
+     "Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!", false},
+    {"ProgramHeldFw411", EKind::PrgHeld, "4.1.1", "prg", "Die Verknüpfungen wurden an die Zentrale übertragen !",
+     "Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!", false},
+    {"RegistersFw411", EKind::RegNr, "4.1.1", "rn", "MODBUS Zuordnungstabelle übertragen !",
+     "Es ist ein Fehler bei der Übertragung der \nMODBUS Zuordnungstabelle aufgetreten !!!", false},
 };
 
 enum class EFault
@@ -80,6 +88,14 @@ enum class EFault
     TooLate,  // ... 40 s after it, long after the program gave up
     Stray,    // "CRC OK" halfway through the block, which is damaged: "CRC ERR" after it
     Announce, // the announcement of the block is refused with "ERROR"
+    // two faults at once, and the neighbours of the ones above
+    StrayErr,      // "CRC ERR" halfway through a sound block: "CRC OK" after it
+    StrayAtEnd,    // "CRC OK" once the damaged block is in, its "CRC ERR" 1.5 s later
+    RestartPulled, // the cable pulled halfway, the unit starts again unseen, back after 5 s
+    VerdictPulled, // the verdict 3 s late, lost on the cable pulled after the block for 5 s
+    SlowLines,     // every answer 3 s late, the verdict too
+    ErrThrice,     // "CRC ERR" to the first three sends of a block
+    ErrTwice,      // "CRC ERR" to the first two
 };
 
 struct CFault
@@ -107,6 +123,13 @@ const CFault s_faults[] = {
     {"TooLate", EFault::TooLate},
     {"StrayCrcOk", EFault::Stray},
     {"AnnouncementRefused", EFault::Announce},
+    {"StrayCrcErr", EFault::StrayErr},
+    {"StrayCrcOkAfterTheBlock", EFault::StrayAtEnd},
+    {"RestartBehindPulledCable", EFault::RestartPulled},
+    {"VerdictLostOnPulledCable", EFault::VerdictPulled},
+    {"SlowAnswers", EFault::SlowLines},
+    {"CrcErrThreeTimes", EFault::ErrThrice},
+    {"CrcErrTwice", EFault::ErrTwice},
 };
 
 void PrintTo(const CKind& k, std::ostream* os)
@@ -283,6 +306,63 @@ class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterfac
             for (const char* pszWord : {"upload", "upblock"})
                 m_sim->ScriptAnswer(pszWord, {"ERROR"});
             break;
+        case EFault::StrayErr:
+            m_sim->AtBlockPercent(50, [this] { m_sim->SendLine("CRC ERR"); });
+            break;
+        case EFault::StrayAtEnd: {
+            m_sim->CorruptNextBlock();
+            m_sim->SetVerdictDelay(1500);
+            const std::size_t nBlocks = m_sim->Blocks().size();
+            m_turn = [this, nBlocks] {
+                if (m_sim->Blocks().size() == nBlocks + 1 && !m_bStraySent)
+                {
+                    m_bStraySent = true;
+                    m_sim->SendLine("CRC OK");
+                }
+            };
+            break;
+        }
+        case EFault::RestartPulled:
+            m_sim->AtBlockPercent(50, [this] {
+                m_sim->SetPulled(true);
+                m_sim->SendRestart();
+                m_bPulled = true;
+                m_nPulledMs = NPlat::TickMs();
+            });
+            m_turn = [this] {
+                if (m_bPulled && NPlat::TickMs() - m_nPulledMs >= 5000)
+                {
+                    m_sim->SetPulled(false);
+                    m_bPulled = false;
+                }
+            };
+            break;
+        case EFault::VerdictPulled: {
+            m_sim->SetVerdictDelay(3000);
+            const std::size_t nBlocks = m_sim->Blocks().size();
+            m_turn = [this, nBlocks] {
+                if (m_nPulledMs == 0 && m_sim->Blocks().size() > nBlocks)
+                {
+                    m_sim->SetPulled(true);
+                    m_bPulled = true;
+                    m_nPulledMs = NPlat::TickMs();
+                }
+                if (m_bPulled && NPlat::TickMs() - m_nPulledMs >= 5000)
+                {
+                    m_sim->SetPulled(false);
+                    m_bPulled = false;
+                }
+            };
+            break;
+        }
+        case EFault::SlowLines:
+            m_sim->SetAnswerDelay(3000);
+            m_sim->SetVerdictDelay(3000);
+            break;
+        case EFault::ErrThrice:
+        case EFault::ErrTwice:
+            m_sim->ScriptBlockAnswer({"CRC ERR"}, f.fault == EFault::ErrThrice ? 3 : 2);
+            break;
         case EFault::None:
             break;
         }
@@ -301,6 +381,7 @@ class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterfac
     NTest::CFakeVrknPrg m_prg;
     bool m_bPulled = false;
     std::int64_t m_nPulledMs = 0;
+    bool m_bStraySent = false;
 };
 
 std::string CaseName(const ::testing::TestParamInfo<TCase>& info)
@@ -343,10 +424,13 @@ TEST_P(TrfFault, SuccessOnlyWhenTheUnitHoldsWhatWasSentAndItsModesComeBack)
     {
         EXPECT_TRUE(bHolds) << "success told though the unit does not hold what was sent\n" << m_sim->TranscriptText();
     }
-    const bool bMustTake = f.fault == EFault::None || f.fault == EFault::Late ||
-                           (k.bBlocks && (f.fault == EFault::CrcErr || f.fault == EFault::Stray));
+    // A block sent again (the 512-byte route) gets over one refusal or two.
+    const bool bRefusedOnce = f.fault == EFault::CrcErr || f.fault == EFault::Stray || f.fault == EFault::ErrTwice;
+    const bool bMustTake = f.fault == EFault::None || f.fault == EFault::Late || f.fault == EFault::StrayErr ||
+                           f.fault == EFault::SlowLines || (k.bBlocks && bRefusedOnce);
     const bool bMustFail = f.fault == EFault::Restart || f.fault == EFault::Error || f.fault == EFault::Announce ||
-                           (!k.bBlocks && (f.fault == EFault::CrcErr || f.fault == EFault::Stray)) ||
+                           f.fault == EFault::RestartPulled || f.fault == EFault::ErrThrice ||
+                           (!k.bBlocks && (bRefusedOnce || f.fault == EFault::StrayAtEnd)) ||
                            f.fault == EFault::TooLate;
     if (bMustTake)
     {
