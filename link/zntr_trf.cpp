@@ -727,25 +727,30 @@ bool CZntrTrf::IsVerdict(const CString& sUp)
     return NZntrLine::CrcAnswer(sUp) != 0 || sUp.Find("TIMEOUT") >= 0;
 }
 
-bool CZntrTrf::SecondVerdict(int& nResult, const char* pszErr, bool bBox)
+bool CZntrTrf::FurtherVerdict()
 {
-    if (nResult != CZntrMngr::eTrfAcked)
-        return false;
     CString sUp;
     while (NextLine(sUp))
         if (IsVerdict(sUp))
         {
             g_logComm.Write(CString("PC : a second verdict on the block: ") + sUp);
-            nResult = CZntrMngr::eTrfRefused;
-            m_z.m_bTrfAcked = 0;
             m_sOther = sUp;
-            if (bBox)
-                FailBox(pszErr, eFailTwice, 0, 0);
-            else
-                Status(pszErr);
             return true;
         }
     return false;
+}
+
+bool CZntrTrf::SecondVerdict(int& nResult, const char* pszErr, bool bBox)
+{
+    if (nResult != CZntrMngr::eTrfAcked || !FurtherVerdict())
+        return false;
+    nResult = CZntrMngr::eTrfRefused;
+    m_z.m_bTrfAcked = 0;
+    if (bBox)
+        FailBox(pszErr, eFailTwice, 0, 0);
+    else
+        Status(pszErr);
+    return true;
 }
 
 CZntrTrf::EAck CZntrTrf::AwaitAck(unsigned nRules)

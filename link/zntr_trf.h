@@ -204,6 +204,9 @@ class CZntrTrf : public CMsgTarget
     // acknowledgement uncertain (true: the upload counts as failed; told in a box, else in the
     // status text). The success is told only once that wait is over.
     bool SecondVerdict(int& nResult, const char* pszErr, bool bBox);
+    // A further verdict on the block among the lines come since the first (logged): the first
+    // is in doubt.
+    bool FurtherVerdict();
     // The next line the unit sent since the cursor, upper-cased; false when there is none.
     bool NextLine(CString& sUp);
     // The unit's verdict on a block sent, from the lines since the cursor: "CRC OK", a refusal

@@ -248,7 +248,10 @@ void CZntrTrf::BlockSend()
 void CZntrTrf::BlockAnswer()
 {
     const CTableJob& job = Table();
-    const EAck eAck = AwaitAck(eAckTimeout);
+    EAck eAck = AwaitAck(eAckTimeout);
+    // A stray "CRC OK" come together with the block's own verdict: the block goes again.
+    if (eAck == eAckOk && FurtherVerdict())
+        eAck = eAckRefused;
     if (eAck == eAckOk)
     {
         m_nRetries = 0;

@@ -89,13 +89,14 @@ enum class EFault
     Stray,    // "CRC OK" halfway through the block, which is damaged: "CRC ERR" after it
     Announce, // the announcement of the block is refused with "ERROR"
     // two faults at once, and the neighbours of the ones above
-    StrayErr,      // "CRC ERR" halfway through a sound block: "CRC OK" after it
-    StrayAtEnd,    // "CRC OK" once the damaged block is in, its "CRC ERR" 1.5 s later
-    RestartPulled, // the cable pulled halfway, the unit starts again unseen, back after 5 s
-    VerdictPulled, // the verdict 3 s late, lost on the cable pulled after the block for 5 s
-    SlowLines,     // every answer 3 s late, the verdict too
-    ErrThrice,     // "CRC ERR" to the first three sends of a block
-    ErrTwice,      // "CRC ERR" to the first two
+    StrayErr,         // "CRC ERR" halfway through a sound block: "CRC OK" after it
+    StrayAtEnd,       // "CRC OK" once the damaged block is in, its "CRC ERR" 1.5 s later
+    RestartPulled,    // the cable pulled halfway, the unit starts again unseen, back after 5 s
+    VerdictPulled,    // the verdict 3 s late, lost on the cable pulled after the block for 5 s
+    SlowLines,        // every answer 3 s late, the verdict too
+    ErrThrice,        // "CRC ERR" to the first three sends of a block
+    ErrTwice,         // "CRC ERR" to the first two
+    StrayWithVerdict, // "CRC OK" and the damaged block's "CRC ERR" together after it
 };
 
 struct CFault
@@ -130,6 +131,7 @@ const CFault s_faults[] = {
     {"SlowAnswers", EFault::SlowLines},
     {"CrcErrThreeTimes", EFault::ErrThrice},
     {"CrcErrTwice", EFault::ErrTwice},
+    {"StrayCrcOkWithTheVerdict", EFault::StrayWithVerdict},
 };
 
 void PrintTo(const CKind& k, std::ostream* os)
@@ -359,6 +361,10 @@ class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterfac
             m_sim->SetAnswerDelay(3000);
             m_sim->SetVerdictDelay(3000);
             break;
+        case EFault::StrayWithVerdict:
+            m_sim->CorruptNextBlock();
+            m_sim->ScriptBlockAnswer({"CRC OK", "CRC ERR"});
+            break;
         case EFault::ErrThrice:
         case EFault::ErrTwice:
             m_sim->ScriptBlockAnswer({"CRC ERR"}, f.fault == EFault::ErrThrice ? 3 : 2);
@@ -425,7 +431,8 @@ TEST_P(TrfFault, SuccessOnlyWhenTheUnitHoldsWhatWasSentAndItsModesComeBack)
         EXPECT_TRUE(bHolds) << "success told though the unit does not hold what was sent\n" << m_sim->TranscriptText();
     }
     // A block sent again (the 512-byte route) gets over one refusal or two.
-    const bool bRefusedOnce = f.fault == EFault::CrcErr || f.fault == EFault::Stray || f.fault == EFault::ErrTwice;
+    const bool bRefusedOnce = f.fault == EFault::CrcErr || f.fault == EFault::Stray || f.fault == EFault::ErrTwice ||
+                              f.fault == EFault::StrayWithVerdict;
     const bool bMustTake = f.fault == EFault::None || f.fault == EFault::Late || f.fault == EFault::StrayErr ||
                            f.fault == EFault::SlowLines || (k.bBlocks && bRefusedOnce);
     const bool bMustFail = f.fault == EFault::Restart || f.fault == EFault::Error || f.fault == EFault::Announce ||

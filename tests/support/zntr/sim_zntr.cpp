@@ -216,7 +216,8 @@ void CSimZntr::BeginBlock(std::size_t nBytes)
 {
     m_nBlockLeft = m_nBlockTotal = nBytes;
     m_block.clear();
-    m_nBlockByteMs = NPlat::TickMs();
+    // It waits for the bytes from the time its answer goes.
+    m_nBlockByteMs = NPlat::TickMs() + m_nDelayMs;
     EnsureClockTimer();
 }
 
