@@ -281,6 +281,7 @@ class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterfac
                 {
                     m_sim->SetPulled(false);
                     m_bPulled = false;
+                    m_nBackMs = NPlat::TickMs();
                 }
             };
             break;
@@ -336,6 +337,7 @@ class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterfac
                 {
                     m_sim->SetPulled(false);
                     m_bPulled = false;
+                    m_nBackMs = NPlat::TickMs();
                 }
             };
             break;
@@ -353,6 +355,7 @@ class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterfac
                 {
                     m_sim->SetPulled(false);
                     m_bPulled = false;
+                    m_nBackMs = NPlat::TickMs();
                 }
             };
             break;
@@ -388,6 +391,12 @@ class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterfac
     bool m_bPulled = false;
     std::int64_t m_nPulledMs = 0;
     bool m_bStraySent = false;
+    std::int64_t m_nBackMs = 0; // when the cable went in again
+};
+
+// The same unit, one upload after another.
+class TrfSequence : public TrfFault
+{
 };
 
 std::string CaseName(const ::testing::TestParamInfo<TCase>& info)
@@ -421,6 +430,11 @@ TEST_P(TrfFault, SuccessOnlyWhenTheUnitHoldsWhatWasSentAndItsModesComeBack)
     // The transfer ends, the cable is in again, the unit answers and holds its modes as the
     // owner wants them (with a verdict that comes very late, once that has come too).
     ASSERT_TRUE(Run([&] { return Settled(); }, 400)) << m_sim->TranscriptText();
+    // ... within half a minute of the cable's return (on the program's clock).
+    if (m_nBackMs != 0)
+    {
+        EXPECT_LE(NPlat::TickMs() - m_nBackMs, 30000) << m_sim->TranscriptText();
+    }
 
     const bool bHolds = m_sim->Table(k.pszUnitKind) == expected;
     const bool bToldOk = Reported(k.pszOk);
@@ -465,3 +479,43 @@ TEST_P(TrfFault, SuccessOnlyWhenTheUnitHoldsWhatWasSentAndItsModesComeBack)
 
 INSTANTIATE_TEST_SUITE_P(Uploads, TrfFault,
                          ::testing::Combine(::testing::ValuesIn(s_kinds), ::testing::ValuesIn(s_faults)), CaseName);
+
+// The display table's "CRC OK" comes 40 s late, long after the program gave up on it, and
+// arrives while the link program's block goes out: it answers nothing of the program's, which
+// the unit takes and the user is told so; the display table is told failed.
+TEST_F(TrfSequence, AVerdictComingLateForTheTableAnswersNothingOfTheNextUpload)
+{
+    m_sim->SetVersion("5.0.32");
+    m_sim->SetVerdictDelay(40000);
+    ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkUp && m_zntr.GetFwVersion() != 0; }, 60))
+        << m_sim->TranscriptText();
+    for (unsigned i = 0; i < 3000; ++i)
+        m_zntr.GetTransferBuf()[i] = static_cast<BYTE>(i * 13 + 1);
+    m_zntr.SetPendDisplay(3000);
+    ASSERT_TRUE(Run([&] { return m_sim->Blocks().size() == 1; }, 30)) << m_sim->TranscriptText();
+    const std::int64_t nDue = NPlat::TickMs() + 40000;
+    m_sim->SetVerdictDelay(0); // the display's verdict stays on its way
+    ASSERT_TRUE(
+        Run([&] { return m_zntr.IsTrfAtRest() && Boxes("Es ist ein Fehler bei der Übertragung der DISPQ") == 1; }, 60));
+    // A program whose block takes 15 s goes out around the time the late verdict comes.
+    std::string expected;
+    for (int i = 0; i < 5000; ++i)
+    {
+        const CZntrPrgInstr instr{static_cast<BYTE>(i % 7 + 1), static_cast<DWORD>(i * 31)};
+        m_prg.m_prg.push_back(instr);
+        expected += static_cast<char>(instr.byOpcode);
+        expected += static_cast<char>((instr.nOperand >> 8) & 0xFF);
+        expected += static_cast<char>(instr.nOperand & 0xFF);
+    }
+    ASSERT_TRUE(Run([&] { return NPlat::TickMs() >= nDue - 10000; }, 60));
+    ASSERT_EQ(m_zntr.SendVrkn(), -1);
+    ASSERT_TRUE(Run([&] { return m_sim->Delaying() == false; }, 30));
+    const std::size_t nTaken = m_sim->BlockBytes();
+    ASSERT_TRUE(Run([&] { return m_zntr.IsTrfAtRest(); }, 120)) << m_sim->TranscriptText();
+    EXPECT_LT(nTaken, m_sim->BlockBytes()) << "the late verdict came while the block went out";
+    EXPECT_EQ(m_sim->Table("prg"), expected);
+    EXPECT_TRUE(Reported("Die Verknüpfungen wurden an die Zentrale übertragen !")) << m_sim->TranscriptText();
+    EXPECT_EQ(Boxes("Es ist ein Fehler bei der Übertragung der Verknüpfungen"), 0) << m_sim->TranscriptText();
+    ASSERT_TRUE(Run([&] { return !m_sim->LinksOff() && m_sim->LogLevel() == 0 && m_sim->PauseLeft() == 0; }, 30))
+        << m_sim->TranscriptText();
+}

@@ -1110,3 +1110,49 @@ TEST_F(InbtRuns, ChangeLinesNameTheRowWhateverDigitsAreStored)
 }
 
 } // namespace
+
+// A second window while the hold is on, and the unit refuses the program again: the scan's own
+// switch is not taken for the user's, the links stay off all through, and the user is told so
+// in a box, not only in the log.
+TEST_F(InbtStaleProgram, ASecondWindowWhoseProgramIsRefusedAgainTellsTheLinksStayOff)
+{
+    ASSERT_TRUE(StepUntil([&] { return m_pZntr->IsTrfAtRest(); }, 600));
+    m_pInbt->Reset();
+    m_sim.ScriptBlockAnswer({"CRC ERR"});
+    const std::size_t nBefore = m_sim.Received().size();
+    const int nBoxes = m_boxes.Count();
+    bool bRan = false;
+    CInbtDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        // The bus is as the last run left it: no halt.
+        NTest::ClickButton(w, CInbtDlg::IDC_START);
+        TickUntil(dlg, [&] {
+            bRan = bRan || !m_sim.LinksOff();
+            return m_pInbt->GetStep() == 0 && m_pZntr->IsTrfAtRest() && m_boxes.Count() > nBoxes &&
+                   BoxTexts(m_boxes).find("bleibt abgeschaltet") != std::string::npos;
+        });
+        TickUntil(
+            dlg,
+            [&] {
+                bRan = bRan || !m_sim.LinksOff();
+                return false;
+            },
+            100);
+        m_boxes.AnswerAlways(IDYES);
+        NTest::ClickButton(w, CInbtDlg::IDC_CLOSE);
+    });
+    const std::vector<std::string> sent = SentSince(nBefore);
+    ASSERT_TRUE(std::any_of(sent.begin(), sent.end(), [](const std::string& l) {
+        return l.rfind("upload prg", 0) == 0;
+    })) << m_sim.TranscriptText();
+    EXPECT_FALSE(bRan) << m_sim.TranscriptText();
+    EXPECT_TRUE(m_sim.LinksOff());
+    EXPECT_TRUE(m_pZntr->GetPrgStale());
+    std::string shown;
+    for (int i = nBoxes; i < m_boxes.Count(); ++i)
+        shown += m_boxes.Boxes()[static_cast<std::size_t>(i)].caption.Str() + ": " +
+                 m_boxes.Boxes()[static_cast<std::size_t>(i)].text.Str() + "\n";
+    EXPECT_THAT(shown, HasSubstr("Die Verknüpfungsbearbeitung der Zentrale bleibt abgeschaltet")) << LogText();
+    EXPECT_THAT(shown, ::testing::Not(HasSubstr("wie vor der Inbetriebnahme"))) << LogText();
+    EXPECT_THAT(LogText(), ::testing::Not(HasSubstr("wie vor der Inbetriebnahme")));
+}
