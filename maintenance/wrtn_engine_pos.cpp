@@ -30,6 +30,12 @@ int LowestDiff(DWORD a, DWORD b, DWORD nMask)
     return 0;
 }
 
+// One of the damper's two end switches made: it rests at that end.
+bool AtAnEnd(DWORD nSwitches)
+{
+    return std::bitset<16>(nSwitches & 0xFFFFU).count() == 1;
+}
+
 // The states that compare the end switches with where they stood.
 bool IsMeasuring(int nState)
 {
@@ -332,12 +338,21 @@ bool CWrtnMngr::HasStartWords(CTick& t)
     DWORD nInputs = 0;
     DWORD nOutputs = 0;
     const int nResult = unit.GetModuleIoResult(a.nIoRequest, t.pos.m_nModBusPos, nInputs, nOutputs);
-    if ((nResult == 2 || nResult == 5) && t.now - a.tIoAsked <= m_card.m_tsTimeout)
+    const bool bInTime = t.now - a.tIoAsked <= m_card.m_tsTimeout;
+    if ((nResult == 2 || nResult == 5) && bInTime)
     {
         // Not answered yet, or lost with the link: a damper measured from words the unit never
         // reported would be judged on them.
         if (nResult == 5)
             a.nIoRequest = unit.ReadModuleIo(t.pos.m_nModBusPos);
+        return false;
+    }
+    if (nResult == 0 && bInTime && !AtAnEnd(nInputs & t.nInMask))
+    {
+        // Neither or both end switches made: the damper is on its way (its output put back just
+        // before). Switched now it would turn mid-way and be judged on that; the unit is asked
+        // again until it rests at an end, after the run's time-out it is measured as it stands.
+        a.nIoRequest = unit.ReadModuleIo(t.pos.m_nModBusPos);
         return false;
     }
     // The words as reported now, the answer's or later ones (without an answer, the last).

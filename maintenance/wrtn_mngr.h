@@ -372,7 +372,8 @@ class CWrtnMngr : public NMr::CMngr
     bool WaitsForLink(CTick& t);
     // The output command of the run time about to be measured has been queued.
     void CommandQueued(CTick& t);
-    // Whether the module's words read for the damper's start have come (or will not come); the
+    // Whether the module's words read for the damper's start have come (or will not come) and
+    // show it at rest at an end (or it has not come to rest within the run's time-out); the
     // damper's initial value is taken from them.
     bool HasStartWords(CTick& t);
     // Run time of the tick's look: from the output command to the look, in whole seconds never

@@ -124,6 +124,51 @@ TEST_F(WrtnEngine, ChannelsOfOneModuleWatchTheirOwnSwitches)
     }
 }
 
+// A damper still on its way when its test comes (its output put back just before, as after a
+// run stopped by an outage): switched mid-way it would turn and be judged on that. It is
+// switched once the unit reports it at an end, and judged in order; one that never reaches an
+// end is switched after the run's time-out and gets its result as before.
+TEST_F(WrtnEngine, DamperOnItsWayIsSwitchedOnceItRestsAtAnEnd)
+{
+    struct
+    {
+        CSimDamper::EFault fault;
+        int nStatus;
+        int nSwitchedAfter; // seconds after the put-back, at least
+    } const cases[] = {{CSimDamper::EFault::eNone, eWrtnStatusOk, 8},
+                       {CSimDamper::EFault::eStuck, eWrtnStatusTimeout, 20}};
+    int nBus = 11;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(nBus);
+        DamperModule(nBus, "Tirl");
+        const std::string name = "K" + std::to_string(nBus);
+        const CWrtnCard run = Run({Group(name.c_str(), {Damper(name.c_str(), nBus, 2)})}, 1, 20);
+        // At rest away, put back home: it leaves after 2 s and arrives after 8.
+        m_unit.m_outputs[nBus] = 2;
+        m_unit.SetDamper(nBus, {2, 1, 2, 2, 8, c.fault});
+        const std::int64_t t0 = NPlat::Now();
+        m_unit.SetOutput(nBus, 2, 0);
+        m_clock.Advance(3);
+        m_unit.Take();
+        ASSERT_TRUE(m_mngr.Start(run));
+        ASSERT_LT(RunToEnd(m_mngr), 200);
+
+        const CWrtnCard::CPos& p = m_mngr.GetRunCard().m_arrPos.at(0);
+        EXPECT_EQ(p.m_nStatus, c.nStatus);
+        EXPECT_EQ(p.m_nAnfangswert, 0);
+        EXPECT_GE(p.m_tRt1Start.GetTime(), t0 + c.nSwitchedAfter) << "switched on its way";
+        if (c.nStatus == eWrtnStatusOk)
+        {
+            EXPECT_EQ(p.m_nRt1StInVect, 0x1u) << "measured from home";
+            EXPECT_EQ(p.m_tsRuntime1.GetSeconds(), 8);
+            EXPECT_EQ(p.m_tsRuntime2.GetSeconds(), 8);
+        }
+        EXPECT_EQ(m_unit.GetSlotOutputs(nBus), 0u) << "the plant as it was";
+        ++nBus;
+    }
+}
+
 // Faults of one damper looked at every second: each ends the damper with its result, its output
 // back at its initial value, and the run with the matching status.
 TEST_F(WrtnEngine, FaultsGiveTheirResultsAndTheDamperGoesBack)
