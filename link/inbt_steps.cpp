@@ -145,7 +145,7 @@ void CInbtMngr::StepStart()
     zntr.SetFwSync(0);
     Notify(1, 0, nullptr);
     if (zntr.GetFwBacnet())
-        zntr.SendText("stop", true);
+        zntr.SendStop();
     m_nCountdown = Ticks(5000);
     m_nInbtResult = eResIdle;
     m_nInbtStep = 31;

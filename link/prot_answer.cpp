@@ -282,16 +282,21 @@ BYTE CProt_DP::Disconnect(bool bWait)
         break;
     default:
         if (m_bLinkUp)
-        {
-            if (m_pZntr)
-                m_pZntr->OnDisconnecting();
-            SendText(10, "quit");
-        }
+            EndSession();
         else
             m_nDiscCount = 10;
         break;
     }
     return m_bLinkUp;
+}
+
+bool CProt_DP::EndSession()
+{
+    if (m_nProtocol != PROT_PC || !m_bLinkUp)
+        return false;
+    if (m_pZntr)
+        m_pZntr->OnDisconnecting();
+    return SendText(10, "quit");
 }
 
 // ---------------------------------------------------------------------------------------------

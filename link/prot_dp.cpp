@@ -96,7 +96,8 @@ bool CProt_DP::SendCmd(int nIndex, int nArg1, int nArg2, int* pResult)
 {
     if (m_pZntr && m_pZntr->IsTransfer())
         return false;
-    if (nIndex < 0 || nIndex >= m_nWords)
+    // The session ends only through EndSession, after the unit's state was seen to.
+    if (nIndex < 0 || nIndex >= m_nWords || nIndex == CMD_QUIT)
         return false;
     CString sLine(g_szCmdWords[nIndex]);
     if (nIndex == 4)

@@ -53,6 +53,8 @@ class CProt_DP : public CMsgTarget
     // Request code of a line typed in the PC-protocol test window: whatever the unit prints
     // answers it (the program's own lines are answered only in the form of their answer).
     static constexpr int REQ_TERMINAL = 40;
+    // The index of "quit" in the command-word table.
+    static constexpr int CMD_QUIT = 9;
 
     // One queued command line.
     struct CCmdSlot
@@ -147,11 +149,18 @@ class CProt_DP : public CMsgTarget
 
     // --- command queue, pump, receive side ---
     // Queues the command word with that index ("modbus" takes the two arguments);
-    // false while a transfer runs.
+    // false while a transfer runs, and for "quit" (EndSession ends the session).
     bool SendCmd(int nIndex, int nArg1 = 0, int nArg2 = 0, int* pResult = nullptr);
-    // Queues a text line; false while the link is down, for a text with a control character,
-    // and when the queue is full.
-    bool SendText(int nReqCode, const char* pszText);
+    // Ends the PC-protocol session: the central-unit manager sends first what the unit must
+    // hold without it (OnDisconnecting), then "quit" goes. False with another protocol, with
+    // the link down, or when the queue refused "quit".
+    bool EndSession();
+    // A line the technician typed in the PC-protocol test window, queued as typed (REQ_TERMINAL);
+    // false as for the program's own lines.
+    bool SendTerminalLine(const char* pszText)
+    {
+        return SendText(REQ_TERMINAL, pszText);
+    }
     // Starts sending a raw block (at most BLOCK_MAX bytes).
     bool SendBlock(const BYTE* pData, int nLen);
     // One run of the send pump; true only when a disconnect has just completed.
@@ -379,6 +388,12 @@ class CProt_DP : public CMsgTarget
   protected:
     // The port's events arrive here when the port is pointed at the engine.
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Queues a text line; false while the link is down, for a text with a control character,
+    // and when the queue is full. The program's lines come from the central-unit manager,
+    // whose owner of the unit's state sends the lines that change it.
+    bool SendText(int nReqCode, const char* pszText);
+    friend class CZntrMngr;
 
   private:
     bool Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2);

@@ -91,8 +91,7 @@ bool CZntrTrf::SyncSecond() const
 
 void CZntrTrf::SyncSend(int nReqCode, const CString& sLine) const
 {
-    if (CProt_DP* p = Prot())
-        p->SendText(nReqCode, sLine);
+    m_z.Queue(nReqCode, sLine, false);
 }
 
 // State 1: the project's last I/O states into the module slots.

@@ -127,7 +127,37 @@ void CZntrMngr::TellUser(const CString& strText)
 
 void CZntrMngr::OnDisconnecting()
 {
-    m_wrtn.Owed().SendAgain(CWrtnOwed::eLoglevel);
+    IZntrOwed& owed = m_wrtn.Owed();
+    // What is due goes ahead of "quit", and the log level as the unit must hold it without the
+    // session.
+    owed.Pay();
+    owed.SendAgain(CWrtnOwed::eLoglevel);
+    NoteWhatStays();
+}
+
+void CZntrMngr::NoteWhatStays()
+{
+    IZntrOwed& owed = m_wrtn.Owed();
+    std::vector<CWrtnOwed> stays;
+    for (const CWrtnOwed& o : owed.GetOwed(0))
+        if (!CWrtnOwed::IsMode(o.nWhat))
+            stays.push_back(o);
+    for (int nWhat :
+         {CWrtnOwed::ePause, CWrtnOwed::eManual, CWrtnOwed::eLoglevel, CWrtnOwed::eSimulation, CWrtnOwed::eExternal})
+    {
+        const int nWanted = owed.Wanted(nWhat);
+        const int nState = owed.ModeState(nWhat);
+        // Set as it must be, or not taken back by the unit (a line on its way goes first).
+        if (nWanted != 0)
+            stays.push_back(CWrtnOwed::Mode(nWhat, 0, nWanted));
+        else if (nState == eWrtnModeRefused || nState == eWrtnModeAskedAgain || nState == eWrtnModeNoLink)
+            stays.push_back(CWrtnOwed::Mode(nWhat, 0, 1));
+    }
+    const CString strStays = CZntrOwed::Describe(stays);
+    if (!strStays.IsEmpty())
+        g_logUserInfo.Write("Die PC-Verbindung zur Zentrale endet; in der Zentrale bleibt gesetzt, was das Programm "
+                            "gesetzt hat:" +
+                            strStays);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -156,6 +186,7 @@ int CZntrMngr::DisConnect()
 
 int CZntrMngr::OnQuit()
 {
+    NoteWhatStays();
     return DisConnect();
 }
 
@@ -427,6 +458,16 @@ int CZntrMngr::SendBuild()
 {
     m_bBuildFlag = 0;
     return Queue(10, "build", true) ? 1 : 0;
+}
+
+int CZntrMngr::SendStop()
+{
+    return SendText("stop", true);
+}
+
+int CZntrMngr::SendBacnetCmd(const char* pszCmd)
+{
+    return SendText(CString("bacnet ") + pszCmd, false);
 }
 
 // ---------------------------------------------------------------------------------------------

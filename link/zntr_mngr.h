@@ -245,6 +245,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     // --- connection ---
     int ChkConnect(int nRole) override;
     int DisConnect();
+    // The PC connection ends on the program's side (no line): what the unit keeps set goes to
+    // the user log.
     int OnQuit();
     int ResetCmd() override;
     int GetFwVersion() const override
@@ -285,7 +287,10 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int StartBusBuild(BOOL bFromB, bool bNotify);
     int SendReset();
     int SendBuild();
-    int SendText(const CString& sLine, bool bNotify);
+    // "stop" (commissioning, before the scan); notified.
+    int SendStop();
+    // "bacnet " and the command ("refreshnew", "clearalarm"); not notified.
+    int SendBacnetCmd(const char* pszCmd);
 
     // --- the tables of the module manager: the upload is requested (0), or refused (1) while
     // the link is down or another transfer runs (a box tells the latter) ---
@@ -551,6 +556,10 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int SendManual(BOOL bFlag, bool bNotify);
     int SendSimulation(int nValue);
     int SendExternalClear(bool bNotify);
+    // The manager's own lines and its transfers': none changes the unit's state.
+    int SendText(const CString& sLine, bool bNotify);
+    // What the unit keeps set when the PC connection ends, to the user log.
+    void NoteWhatStays();
 
     // The pending length of a table of the area.
     static DWORD CZntrMngr::*PendingOf(ETable eTable);

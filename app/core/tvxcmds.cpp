@@ -509,7 +509,8 @@ void CTvxCommands::OnTestModbus()
             {
                 if (g_pZntrMngr)
                     g_pZntrMngr->ResetCmd();
-                g_pProt->SendText(10, "quit");
+                // The session ends as any: the unit's log level goes ahead of "quit".
+                g_pProt->EndSession();
             }
             Log("Funktion -MODBUS Protokolltest- gestartet...");
         },
@@ -581,7 +582,7 @@ void CTvxCommands::OnBACnetRebuild()
             "HINWEIS: Zentrale führt einen Neustart aus !\n",
             "Alle BACnet Objekte neu anlegen", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
         return;
-    if (!g_pProt || !g_pProt->SendText(10, "bacnet refreshnew"))
+    if (!g_pZntrMngr->SendBacnetCmd("refreshnew"))
     {
         Box(m_host.MainWnd(), kNotQueued, "Alle BACnet Objekte neu anlegen", MB_OK | MB_ICONWARNING);
         return;
@@ -609,7 +610,7 @@ void CTvxCommands::ResetBACnetAlarms()
             kCaption, MB_OKCANCEL | MB_ICONWARNING) != IDOK)
         return;
     // The stored alarm values follow the unit only when the unit gets the command.
-    if (!g_pProt || !g_pProt->SendText(10, "bacnet clearalarm"))
+    if (!g_pZntrMngr->SendBacnetCmd("clearalarm"))
     {
         Box(m_host.MainWnd(), kNotQueued, kCaption, MB_OK | MB_ICONWARNING);
         return;

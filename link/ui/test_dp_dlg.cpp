@@ -167,7 +167,7 @@ void CTestDpDlg::SendCmd()
     {
         m_strCmd = OneLine(m_strCmd);
         if (g_pProt && !m_strCmd.IsEmpty())
-            g_pProt->SendText(CProt_DP::REQ_TERMINAL, m_strCmd);
+            g_pProt->SendTerminalLine(m_strCmd);
         m_strAnswer.Empty();
         m_nLines = 0;
         m_bWithCmd = true;

@@ -9,6 +9,7 @@
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
 #include "platform/serial/serialport.h"
+#include "tests/link/prot_under_test.h"
 #include "tests/project/mldr_fixture.h"
 #include "tests/support/zntr/sim_zntr.h"
 
@@ -103,7 +104,7 @@ class InbtTest : public CMldrFixture
     CSimZntr m_sim{1};
     NPlat::CFakeClock m_clock;
     NPlat::CSerialPort m_port;
-    CProt_DP m_prot;
+    NTest::CProtUnderTest m_prot;
     QTemporaryDir m_logDir;
     QTemporaryDir m_profileDir; // the registry values of the run, not the user's
     std::unique_ptr<CZntrMngr> m_pZntr;

@@ -590,7 +590,7 @@ TEST_F(InbtTest, LineThatGoesDuringTheScanIsTold)
         }
         // A line the unit leaves unanswered twice takes the link down.
         m_sim.SetSilent(true);
-        m_pZntr->SendText("pause 1", false);
+        m_prot.SendText(10, "pause 1");
         ASSERT_TRUE(StepUntil([&] { return m_prot.GetLinkUp() == 0; }, 200));
         StepUntil([] { return false; }, 2);
         EXPECT_THAT(LogText(), HasSubstr("Die Zentrale antwortet nicht; die Verbindung ist möglicherweise "

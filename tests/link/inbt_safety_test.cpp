@@ -178,7 +178,7 @@ TEST_F(InbtTest, LinkProcessingLeftOffIsToldWhenTheLineIsDown)
     ASSERT_TRUE(m_sim.LinksOff());
     // The unit falls silent: a line left unanswered twice takes the link down.
     m_sim.SetSilent(true);
-    m_pZntr->SendText("pause 1", false);
+    m_prot.SendText(10, "pause 1");
     ASSERT_TRUE(StepUntil([&] { return m_prot.GetLinkUp() == 0; }, 200));
     m_sim.SetSilent(false);
     m_pInbt->Reset();

@@ -5,6 +5,7 @@
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
 #include "platform/base/clock.h"
+#include "tests/link/prot_under_test.h"
 #include "tests/support/serial/fake_serial_port.h"
 
 #include <QTemporaryDir>
@@ -92,7 +93,7 @@ class CFakeZntr : public IProtZntr
     }
     void OnDisconnecting() override;
 
-    CProt_DP* m_pProt = nullptr;
+    NTest::CProtUnderTest* m_pProt = nullptr;
     bool m_bTransfer = false;
     bool m_bStatusReg = false;
     bool m_bFastBlock = false;
@@ -183,7 +184,7 @@ class ProtTest : public ::testing::Test
     CFakeWchn m_wchn;
     CFakeFrame m_frame;
     CFakeApp m_app;
-    CProt_DP m_prot;
+    NTest::CProtUnderTest m_prot;
     QTemporaryDir m_logDir;
 };
 

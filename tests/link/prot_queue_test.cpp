@@ -289,8 +289,10 @@ TEST_F(ProtTest, QueueingRules)
     Receive("OK\r\n");
     ASSERT_TRUE(m_prot.SendCmd(4, 10, 255));
     Receive("OK\r\n");
-    ASSERT_TRUE(m_prot.SendCmd(9, 5, 6));
-    EXPECT_THAT(Written(), ElementsAre("ping\r\n", "modbus 1F\r\n", "modbus A FF\r\n", "quit\r\n"));
+    ASSERT_TRUE(m_prot.SendCmd(10, 5, 6));
+    // "quit" ends the session only through EndSession.
+    EXPECT_FALSE(m_prot.SendCmd(CProt_DP::CMD_QUIT));
+    EXPECT_THAT(Written(), ElementsAre("ping\r\n", "modbus 1F\r\n", "modbus A FF\r\n", "clock\r\n"));
     EXPECT_FALSE(m_prot.SendCmd(m_prot.GetWords()));
     EXPECT_EQ(m_prot.GetWords(), 28);
 }
@@ -450,6 +452,31 @@ TEST_F(ProtTest, DisconnectWithTheLinkUpSaysQuitAndCompletesWhenTheQueueEmpties)
     EXPECT_EQ(m_prot.GetLinkUp(), 0);
     EXPECT_EQ(m_prot.IsOpen(), 0);
     EXPECT_FALSE(m_prot.Pump()) << "completion is reported once";
+}
+
+// Ending the session for a test window: the manager's line first, then "quit"; the program goes
+// on (no disconnect completes). With the link down or another protocol nothing goes.
+TEST_F(ProtTest, EndSessionSaysQuitAfterTheManagersLineAndKeepsTheProgramOpen)
+{
+    for (int nProtocol : {CProt_DP::PROT_MODBUS, CProt_DP::PROT_3964R})
+    {
+        m_prot.SetProtocol(nProtocol);
+        m_prot.SetLinkUp(1);
+        EXPECT_FALSE(m_prot.EndSession()) << nProtocol;
+    }
+    m_prot.SetProtocol(CProt_DP::PROT_PC);
+    EXPECT_FALSE(m_prot.EndSession()) << "link down";
+    EXPECT_TRUE(Written().empty());
+    LinkUp();
+    EXPECT_TRUE(m_prot.EndSession());
+    Receive("OK\r\n");
+    EXPECT_THAT(Written(), ElementsAre("loglevel 0\r\n", "quit\r\n"));
+    Receive("OK\r\n");
+    for (int i = 0; i < 3; ++i)
+    {
+        m_clock.Advance(1);
+        EXPECT_FALSE(m_prot.Pump()) << "no disconnect completes";
+    }
 }
 
 TEST_F(ProtTest, DisconnectCompletesAfterTwoSecondsWithoutAnswer)

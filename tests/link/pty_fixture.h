@@ -7,6 +7,7 @@
 #include "link/prot_dp.h"
 #include "platform/base/clock.h"
 #include "platform/serial/serialport.h"
+#include "tests/link/prot_under_test.h"
 #include "tests/support/zntr/sim_zntr.h"
 
 #include <QTemporaryDir>
@@ -33,7 +34,7 @@ class PtyEngineTest : public ::testing::Test
     std::string CommLog() const;
 
     NPlat::CSerialPort m_port;
-    CProt_DP m_prot;
+    NTest::CProtUnderTest m_prot;
     QTemporaryDir m_logDir;
 };
 

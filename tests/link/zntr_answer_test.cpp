@@ -88,7 +88,7 @@ TEST_F(ZntrTest, SettingsConfirmedInWordsCompleteTheirLine)
 {
     using FSend = std::function<void()>;
     const FSend ext = [&] { m_zntr.SendExternal(1, 0, false); };
-    const auto text = [&](const char* pszLine) { return FSend([this, pszLine] { m_zntr.SendText(pszLine, false); }); };
+    const auto text = [&](const char* pszLine) { return FSend([this, pszLine] { m_prot.SendText(10, pszLine); }); };
     const struct
     {
         FSend send;

@@ -101,7 +101,8 @@ std::vector<CLineCase> LineCases()
         {"BusBuildFromA", [](CZntrMngr& z) { z.StartBusBuild(FALSE, false); }, {"loglevel 0\r\n", "build\r\n"}, 10},
         {"Reset", [](CZntrMngr& z) { z.SendReset(); }, {"reset\r\n"}, 10},
         {"Build", [](CZntrMngr& z) { z.SendBuild(); }, {"build\r\n"}, 10},
-        {"Text", [](CZntrMngr& z) { z.SendText("status reg1", false); }, {"status reg1\r\n"}, 10},
+        {"Stop", [](CZntrMngr& z) { z.SendStop(); }, {"stop\r\n"}, 10},
+        {"Bacnet", [](CZntrMngr& z) { z.SendBacnetCmd("clearalarm"); }, {"bacnet clearalarm\r\n"}, 10},
         {"LoginAsMaintenance", [](CZntrMngr& z) { z.ChkConnect(4); }, {"login maintenance dp\r\n"}, 5},
         {"LoginOtherRolesAsSupervisor", [](CZntrMngr& z) { z.ChkConnect(2); }, {"login supervisor dp\r\n"}, 5},
     };
@@ -259,7 +260,7 @@ TEST_F(ZntrTest, NotifyTellsTheListenersWhatIsSent)
 {
     LinkUp();
     m_zntr.ReadIo(12, true);
-    m_zntr.SendText("status reg1", false);
+    m_prot.SendText(10, "status reg1");
     ASSERT_EQ(m_listener.m_seen.size(), 1u);
     EXPECT_EQ(m_listener.m_seen[0].nCode, 3);
     EXPECT_EQ(m_listener.m_seen[0].nValue, 10);

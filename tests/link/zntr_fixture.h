@@ -7,6 +7,7 @@
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
 #include "project/prop_card.h"
+#include "tests/link/prot_under_test.h"
 #include "tests/support/serial/fake_serial_port.h"
 
 #include <QTemporaryDir>
@@ -85,7 +86,7 @@ class ZntrTest : public ::testing::Test
 
     NPlat::CFakeClock m_clock;
     CFakeSerialPort m_port;
-    CProt_DP m_prot;
+    NTest::CProtUnderTest m_prot;
     CRecHost m_host;
     CPropCard m_prop; // the live settings
     CZntrMngr m_zntr;

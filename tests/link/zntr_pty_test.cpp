@@ -88,7 +88,7 @@ TEST_F(ZntrPty, JunkLineBeforeTheUsersNameShiftsNoAnswer)
     LinkUp();
     m_sim.ScriptAnswer("whoami", {"\x15\x03#\x7F", "supervisor"});
     ASSERT_TRUE(m_prot.SendCmd(3));
-    m_zntr.SendText("pause 10", false);
+    m_prot.SendText(10, "pause 10");
     m_zntr.ClearMaintenance(false);
     const int nSet = m_zntr.SetMaintenance(4, 0, false);
     ASSERT_TRUE(Run([&] { return m_zntr.GetMaintResult(nSet, 4) != CZntrMngr::eReqPending && Idle(); }))
@@ -133,7 +133,7 @@ TEST_F(ZntrPty, BusBuildScanAndStatusRecord)
 
     m_sim.SetStatusBytes({0, 0, 0, 0, 0x11, 0, 0, 0});
     m_prot.BusState().m_nSegA = 0;
-    m_zntr.SendText("status reg1", false);
+    m_prot.SendText(10, "status reg1");
     ASSERT_TRUE(Run([&] { return m_prot.GetBusState().m_nSegA == 3 && Idle(); })) << m_sim.TranscriptText();
     EXPECT_EQ(m_prot.GetBusState().m_bLinksOff, 1);
     EXPECT_EQ(m_prot.GetBusState().m_bPortA, 1);

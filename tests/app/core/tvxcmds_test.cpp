@@ -303,9 +303,9 @@ TEST_P(CCommandRightTest, WithoutItsRightDisabledAndRefusedInside)
     (m_cmds.*c.run)();
     EXPECT_TRUE(m_ran.empty());
     ASSERT_EQ(boxes.Count(), 1);
-    const char* expected = c.nRight == 1                 ? kNoWrtnRight
+    const char* expected = c.nRight == 1          ? kNoWrtnRight
                            : c.nID == ID_SETTINGS ? "Sie haben keine Berechtigung Einstellungen vorzunehmen !"
-                                                        : kNoRight;
+                                                  : kNoRight;
     EXPECT_STREQ(boxes.Last().text.GetString(), expected);
 }
 
@@ -342,10 +342,8 @@ std::string CmdName(const ::testing::TestParamInfo<SCmd>& info)
 INSTANTIATE_TEST_SUITE_P(Menus, CCommandTableTest, ::testing::ValuesIn(kCmds), CmdName);
 INSTANTIATE_TEST_SUITE_P(Menus, CCommandRightTest,
                          ::testing::ValuesIn(Where([](const SCmd& c) { return c.nRight != 0; })), CmdName);
-INSTANTIATE_TEST_SUITE_P(Menus, CCommandProjectTest, ::testing::ValuesIn(Where([](const SCmd& c) {
-                             return c.bProject;
-                         })),
-                         CmdName);
+INSTANTIATE_TEST_SUITE_P(Menus, CCommandProjectTest,
+                         ::testing::ValuesIn(Where([](const SCmd& c) { return c.bProject; })), CmdName);
 
 TEST_F(CCommandsTest, UpdateRulesBeyondTheWindows)
 {
@@ -440,13 +438,10 @@ TEST_F(CCommandsTest, ModuleEditorWhileMonitoringHasTheMonitoringListenAndWrites
 TEST_F(CCommandsTest, CommissioningSwitchesMonitoringOffAroundIt)
 {
     m_host.m_bWchn = true;
-    m_windows.inbtDlg = [this] {
-        m_ran.push_back(m_host.m_bWchn ? "inbt, monitoring on" : "inbt, monitoring off");
-    };
+    m_windows.inbtDlg = [this] { m_ran.push_back(m_host.m_bWchn ? "inbt, monitoring on" : "inbt, monitoring off"); };
     m_cmds.OnInbt();
     EXPECT_EQ(m_ran, (std::vector<std::string>{"inbt, monitoring off"}));
-    EXPECT_EQ(m_host.m_calls,
-              (std::vector<std::string>{"monitoring off", "after commissioning", "monitoring on"}));
+    EXPECT_EQ(m_host.m_calls, (std::vector<std::string>{"monitoring off", "after commissioning", "monitoring on"}));
 }
 
 TEST_F(CCommandsTest, SettingsTellTheViewWhatTheStateViewWas)
@@ -525,6 +520,8 @@ TEST_F(CCommandsTest, TestWindowSwitchesMonitoringBackOnAfterAFailure)
     m_host.m_bWchn = true;
     m_windows.testModbusDlg = [this] {
         m_ran.push_back(m_host.m_bWchn ? "modbus, monitoring on" : "modbus, monitoring off");
+        m_port.Deliver("OK\r\n");
+        m_prot.Pump();
         throw NLib::CExcp("Schnittstelle belegt");
     };
     NTest::CMsgBoxAnswerer boxes({IDOK});
@@ -533,7 +530,8 @@ TEST_F(CCommandsTest, TestWindowSwitchesMonitoringBackOnAfterAFailure)
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_STREQ(boxes.Last().text.GetString(), "Schnittstelle belegt");
     EXPECT_TRUE(m_host.m_bWchn);
-    EXPECT_EQ(m_port.Writes(), (std::vector<std::string>{"quit\r\n"})) << "the PC connection ends first";
+    EXPECT_EQ(m_port.Writes(), (std::vector<std::string>{"loglevel 0\r\n", "quit\r\n"}))
+        << "the PC connection ends first, as any: the unit's log level ahead of quit";
     EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
     EXPECT_TRUE(Log().contains("Funktion -MODBUS Protokolltest- beendet..."));
 }

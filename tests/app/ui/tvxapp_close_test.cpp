@@ -1,6 +1,7 @@
 // Closing the program: the maintenance thread is told to stop and waited for, the connection to
 // the central unit is ended with "quit", and the window goes in bounded time, also when the
-// thread never stops or a box of the link is open.
+// thread never stops or a box of the link is open. The protocol test windows that take the line
+// end the connection as closing does.
 #include "app/core/cmdids.h"
 #include "app/ui/mainfrm.h"
 #include "app/ui/tvxdoc.h"
@@ -154,6 +155,15 @@ namespace
 class TvxAppCloseSim : public TvxAppClose, public ::testing::WithParamInterface<bool>
 {
   protected:
+    // The program started against the simulated unit, the link up.
+    bool StartLinked(CFakeMaint& maint)
+    {
+        m_pMaint = &maint;
+        if (!Start("ADMIN", INITIAL_PASSWORD, true))
+            return false;
+        CTvxDoc* pDoc = View()->GetDocument();
+        return PumpUntil([&]() { return pDoc->m_nLinkState == CTvxDoc::eLinkUp; }, 15000);
+    }
     static int RowOf(CSimDlg& dlg, const char* pszBez)
     {
         return NTest::SimRowOf(dlg, pszBez);
@@ -186,10 +196,7 @@ TEST_P(TvxAppCloseSim, WhatTheSimulationSetGoesBackBeforeTheLinkIsClosed)
     CSimZntr sim(1);
     ASSERT_TRUE(sim.IsOk());
     CFakeMaint maint;
-    m_pMaint = &maint;
-    ASSERT_TRUE(Start("ADMIN", INITIAL_PASSWORD, true));
-    CTvxDoc* pDoc = View()->GetDocument();
-    ASSERT_TRUE(PumpUntil([&]() { return pDoc->m_nLinkState == CTvxDoc::eLinkUp; }, 15000));
+    ASSERT_TRUE(StartLinked(maint));
     MakeModule(1);
     MakeModule(2);
     sim.SetModule(1, 1, "TIRL", 0x1, 0);
@@ -245,3 +252,70 @@ TEST_P(TvxAppCloseSim, WhatTheSimulationSetGoesBackBeforeTheLinkIsClosed)
 }
 
 } // namespace
+
+namespace
+{
+
+// A protocol test window that takes the line from the PC protocol, and whether the unit is sent
+// "quit" first (the 3964R window's command ends the connection on the program's side only).
+struct SOtherProtocol
+{
+    const char* name;
+    UINT nCmd;
+    int nProtocol;
+    bool bQuit;
+};
+
+class TvxAppTestWindowSim : public TvxAppCloseSim
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, TvxAppTestWindowSim, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "R3964" : "Modbus"; });
+
+} // namespace
+
+// Commissioning holds the unit's links off when a test window takes the line: the PC session ends
+// as any does (the unit's log level ahead of "quit"), the user log names what stays set, and the
+// unit, started again during the test, has its links switched off again once the PC protocol is
+// back.
+TEST_P(TvxAppTestWindowSim, LinksHeldOffStayOffAcrossTheTest)
+{
+    const SOtherProtocol window = GetParam() ? SOtherProtocol{"3964R", ID_TEST_3964, CProt_DP::PROT_3964R, false}
+                                             : SOtherProtocol{"MODBUS", ID_TEST_MODBUS, CProt_DP::PROT_MODBUS, true};
+    CSimZntr sim(1);
+    ASSERT_TRUE(sim.IsOk());
+    CFakeMaint maint;
+    ASSERT_TRUE(StartLinked(maint));
+    IZntrOwed& owed = g_pZntrMngr->Owed();
+    owed.Hold(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderInbt, 1));
+    ASSERT_TRUE(PumpUntil([&] { return sim.LinksOff(); }, 5000)) << sim.TranscriptText();
+    sim.ClearTranscript();
+    bool bShown = false;
+    DriveNextModal([&](QWidget* w) {
+        bShown = true;
+        // The unit restarts while the line speaks the other protocol: its links run.
+        EXPECT_TRUE(PumpUntil([&] { return g_pProt->GetProtocol() == window.nProtocol; }, 5000)) << window.name;
+        sim.SendRestart();
+        ClickButton(w, IDOK);
+    });
+    Choose(window.nCmd);
+    ASSERT_TRUE(bShown);
+    const std::vector<std::string> lines = sim.Received();
+    const std::size_t nQuit = IndexOf(lines, "quit");
+    if (window.bQuit)
+    {
+        ASSERT_LT(nQuit, lines.size()) << sim.TranscriptText();
+        EXPECT_LT(IndexOf(lines, "loglevel 0"), nQuit) << sim.TranscriptText();
+    }
+    else
+        EXPECT_EQ(nQuit, lines.size()) << sim.TranscriptText();
+    EXPECT_FALSE(sim.LinksOff()) << "the unit started again";
+    EXPECT_TRUE(UserInfoLog().contains("Die PC-Verbindung zur Zentrale endet; in der Zentrale bleibt gesetzt"));
+    EXPECT_TRUE(UserInfoLog().contains("abgeschaltet sein"));
+    ASSERT_TRUE(PumpWithClock([&] { return g_pProt->GetLinkUp() != 0 && sim.LinksOff(); }, 60)) << sim.TranscriptText();
+    EXPECT_EQ(sim.LogLevel(), 0);
+    owed.PutBack(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderInbt));
+    m_answers.AnswerAlways(IDYES);
+    EXPECT_GE(CloseAndExit(15000), 0);
+}

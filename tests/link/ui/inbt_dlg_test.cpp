@@ -338,7 +338,7 @@ TEST_F(InbtDlgTest, AbortSwitchesTheLinksBackOrTellsThatTheyStayOff)
         ASSERT_TRUE(TickUntil(dlg, [&] { return boxes.Count() == 2; })) << LogText();
         ASSERT_TRUE(m_sim.LinksOff());
         m_sim.SetSilent(true);
-        m_pZntr->SendText("pause 1", false);
+        m_prot.SendText(10, "pause 1");
         ASSERT_TRUE(TickUntil(
             dlg, [&] { return m_prot.GetLinkUp() == 0; }, 200));
         boxes.Answer({IDOK});
