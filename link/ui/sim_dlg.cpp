@@ -278,13 +278,15 @@ void CSimDlg::ToggleRow(int nRow)
     // A row toggled before its value was read keeps the value shown as the one to set back.
     if (!(state & STATE_VALID))
         state = static_cast<unsigned char>(STATE_VALID | (nShown ? STATE_VALUE : 0U));
+    // The unit gets the value shown after the click: the row's value may have come back without
+    // the window (its close put back, the unit's links drove it), so whether the point is set
+    // follows from that value, not from the number of clicks.
     const int nNew = nShown ? 0 : 1;
-    state = static_cast<unsigned char>(state + STATE_TOGGLED);
-    // Adding 64 to a byte with bit 7 set cycles 128+v, 192+v, v, 64+v: the valid bit goes with it.
-    state = static_cast<unsigned char>(state | STATE_VALID);
-    // Set away from its value, the point is held until the window lets go of it; toggled back,
-    // it is let go of, and the owner sends the value and sees it confirmed.
-    if (state & STATE_TOGGLED)
+    const bool bSet = nNew != static_cast<int>(state & STATE_VALUE);
+    state = static_cast<unsigned char>((state & (STATE_VALID | STATE_VALUE)) | (bSet ? STATE_TOGGLED : 0U));
+    // Set away from its value, the point is held until the window lets go of it; set back, it is
+    // let go of, and the owner sends the value and sees it confirmed.
+    if (bSet)
     {
         SendValue(nRow, nNew);
         if (IZntrOwed* pOwed = Owed())
@@ -292,10 +294,7 @@ void CSimDlg::ToggleRow(int nRow)
     }
     else
         PutBack(nRow);
-    if (static_cast<int>(state & STATE_VALUE) == nNew)
-        m_grid.SetRowColors(nRow, CLR_GRID_DEFAULT, CLR_GRID_DEFAULT);
-    else
-        m_grid.SetRowColors(nRow, CLR_TOGGLED, CLR_GRID_DEFAULT);
+    m_grid.SetRowColors(nRow, bSet ? CLR_TOGGLED : CLR_GRID_DEFAULT, CLR_GRID_DEFAULT);
     ShowValue(nRow, nNew);
     m_grid.Invalidate();
 }

@@ -26,7 +26,7 @@ class CSimDlg : public CDialog
     };
     // Bits of a row's state byte.
     static constexpr unsigned STATE_VALUE = 1;    // the value read before the first toggle
-    static constexpr unsigned STATE_TOGGLED = 64; // toggled an odd number of times
+    static constexpr unsigned STATE_TOGGLED = 64; // set away from STATE_VALUE by the window
     static constexpr unsigned STATE_VALID = 128;  // STATE_VALUE holds a value read
     static constexpr int CLOSE_WAIT_SECONDS = 20;
 

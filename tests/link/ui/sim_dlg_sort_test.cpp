@@ -2,7 +2,9 @@
 // heading click, one toggled back to its value, then closed by "&Beenden", the close box or the
 // program (CloseOpen): every point goes back to its value before the window, nothing else is
 // touched, judged by the lines the unit received. And the right of the user logged in now: each
-// switch asks for it, a user change to a user without it closes the window, putting back.
+// switch asks for it, a user change to a user without it closes the window, putting back. A row
+// whose value came back without the window (its pending close, the unit's links) and is
+// double-clicked again: the unit gets the value shown.
 #include "link/ui/sim_dlg.h"
 #include "link/zntr_mngr.h"
 #include "tests/link/ui/sim_dlg_fixture.h"
@@ -46,7 +48,8 @@ void PrintTo(const SSortCase& c, std::ostream* os)
     *os << "Heading" << c.nHeading << s_close[static_cast<int>(c.close)];
 }
 
-class SimDlgSort : public SimDlgTest, public ::testing::WithParamInterface<SSortCase>
+// The points the unit was told to set, the heading clicks and the unit settled.
+class SimDlgPoints : public SimDlgTest
 {
   protected:
     // The inputs and outputs the unit was told to set since the transcript was cleared
@@ -78,6 +81,10 @@ class SimDlgSort : public SimDlgTest, public ::testing::WithParamInterface<SSort
         m_pZntr->Owed().Pay();
         return m_prot.GetCmdIn() == m_prot.GetCmdOut() && !m_pZntr->Owed().IsOwed(0);
     }
+};
+
+class SimDlgSort : public SimDlgPoints, public ::testing::WithParamInterface<SSortCase>
+{
 };
 
 } // namespace
@@ -227,3 +234,91 @@ TEST_F(SimDlgTest, UserWithoutTheRightClosesTheWindowPuttingBack)
     })) << m_sim.TranscriptText();
     EXPECT_EQ(boxes.Count(), 0) << "the link carried everything back";
 }
+
+namespace
+{
+
+// What stands in the unit between a point's first toggle and its next: put back by the pending
+// close ("&Beenden"), or driven back by the unit itself (its links) and read so.
+enum class EBetween
+{
+    eClosePending,
+    eUnitDroveBack,
+};
+
+struct SAgainCase
+{
+    EBetween between;
+    int nHeading; // GUI-ID of the heading clicked before the second double click
+};
+
+void PrintTo(const SAgainCase& c, std::ostream* os)
+{
+    *os << (c.between == EBetween::eClosePending ? "ClosePending" : "UnitDroveBack") << "Heading" << c.nHeading;
+}
+
+class SimDlgToggleAgain : public SimDlgPoints, public ::testing::WithParamInterface<SAgainCase>
+{
+};
+
+} // namespace
+
+// A point shows its value before the window again although the window still counts it as set;
+// the user double-clicks it, the rows sorted meanwhile: the unit is told the value shown, and the
+// close puts back the value before the window.
+TEST_P(SimDlgToggleAgain, TheUnitGetsTheValueShown)
+{
+    const EBetween between = GetParam().between;
+    ReadLive();
+    NTest::CMsgBoxAnswerer boxes;
+    CSimDlg& dlg = OpenSimulating();
+    QWidget* w = dlg.GetWidget();
+    dlg.KillTimer(1);
+    Toggle(dlg, "0000102.A2");
+    ASSERT_TRUE(Pump([&] { return m_sim.Outputs(2) == 0x0 && Settled(); })) << m_sim.TranscriptText();
+    if (between == EBetween::eClosePending)
+    {
+        NTest::ClickButton(w, CSimDlg::IDC_CLOSE);
+        ASSERT_TRUE(Pump([&] { return m_sim.Outputs(2) == 0x2 && Settled(); })) << m_sim.TranscriptText();
+        dlg.Tick();
+    }
+    else
+    {
+        m_sim.SetModuleIo(2, 0, 0x2);
+        m_pZntr->ReadMldrIo(2, false);
+        ASSERT_TRUE(Pump([&] { return m_prot.GetCmdIn() == m_prot.GetCmdOut(); }));
+        for (int i = 0; i < 3; ++i)
+            dlg.Tick();
+    }
+    ASSERT_EQ(Value(dlg, RowOf(dlg, "0000102.A2")), "An");
+    SortBy(dlg, GetParam().nHeading);
+    m_sim.ClearTranscript();
+    Toggle(dlg, "0000102.A2");
+    EXPECT_EQ(Value(dlg, RowOf(dlg, "0000102.A2")), "Aus");
+    EXPECT_EQ(dlg.StateOf(RowOf(dlg, "0000102.A2")), CSimDlg::STATE_VALID | CSimDlg::STATE_TOGGLED | CSimDlg::STATE_VALUE);
+    NTest::SavePicture(w, "sim_dlg_again");
+    ASSERT_TRUE(Pump([&] { return m_prot.GetCmdIn() == m_prot.GetCmdOut() && !m_sim.Received().empty(); }))
+        << m_sim.TranscriptText();
+    EXPECT_EQ(PointLines(), std::vector<std::string>{"output 2 2 0"}) << m_sim.TranscriptText();
+    EXPECT_EQ(m_sim.Outputs(2), 0x0u);
+
+    m_sim.ClearTranscript();
+    NTest::ClickButton(w, CSimDlg::IDC_CLOSE);
+    for (int i = 0; i <= CSimDlg::CLOSE_WAIT_SECONDS && CSimDlg::GetOpen(); ++i)
+        dlg.Tick();
+    ASSERT_TRUE(Pump([&] { return CSimDlg::GetOpen() == nullptr && Settled() && Sent("manual 0"); }))
+        << m_sim.TranscriptText();
+    EXPECT_EQ(PointLines(), std::vector<std::string>{"output 2 2 1"}) << m_sim.TranscriptText();
+    EXPECT_EQ(m_sim.Outputs(2), 0x2u);
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Between, SimDlgToggleAgain,
+                         ::testing::Values(SAgainCase{EBetween::eClosePending, 7}, SAgainCase{EBetween::eClosePending, 1},
+                                           SAgainCase{EBetween::eUnitDroveBack, 7},
+                                           SAgainCase{EBetween::eUnitDroveBack, 3}),
+                         [](const ::testing::TestParamInfo<SAgainCase>& info) {
+                             std::ostringstream os;
+                             PrintTo(info.param, &os);
+                             return os.str();
+                         });
