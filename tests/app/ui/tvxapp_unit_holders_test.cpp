@@ -612,3 +612,80 @@ TEST_P(TvxAppDueUnderWindow, DueRunWaitsUntilTheWindowIsClosed)
     EXPECT_TRUE(PumpWithClock([&] { return m_bRunWindow; }, 20000)) << "the run opens once the window is closed";
     m_watch.stop();
 }
+
+// The simulation window holds the unit (inputs simulated, outputs set, links off, K1's input 3
+// toggled) while a protocol test window opens and closes over it; then "&Beenden": the unit gets
+// back the input, simulation mode, external access and its links after the test, and no other
+// point is touched.
+TEST_P(TvxAppDueUnderWindow, SimulationPutsBackAfterATestWindow)
+{
+    CSimDlg* pSim = SimulateK1();
+    ASSERT_NE(pSim, nullptr) << m_sim.TranscriptText();
+    bool bShown = false;
+    DriveNextModal(
+        [&](QWidget* w) {
+            bShown = true;
+            PumpWithClock([] { return false; }, 3000);
+            CloseBox(w);
+        },
+        30000);
+    Choose(GetParam().nCommand);
+    ASSERT_TRUE(PumpUntil([&] { return bShown; }, 30000));
+    PumpWithClock([] { return false; }, 3000);
+    m_sim.ClearTranscript();
+    ClickButton(pSim->GetWidget(), CSimDlg::IDC_CLOSE);
+    for (int i = 0; i <= CSimDlg::CLOSE_WAIT_SECONDS && CSimDlg::GetOpen(); ++i)
+    {
+        pSim->Tick();
+        PumpWithClock([] { return false; }, 200);
+    }
+    ASSERT_TRUE(PumpWithClock(
+        [&] {
+            return CSimDlg::GetOpen() == nullptr && (m_sim.Inputs(1) & 0x4) == m_nE3Before && !m_sim.Simulating() &&
+                   !m_sim.LinksOff() && !g_pZntrMngr->Owed().IsOwed(0);
+        },
+        30000))
+        << m_sim.TranscriptText();
+    EXPECT_EQ(Count("] output"), 0) << m_sim.TranscriptText();
+    EXPECT_EQ(Count("] input"), 1) << m_sim.TranscriptText();
+    EXPECT_LT(First("external clear"), m_sim.Received().size()) << m_sim.TranscriptText();
+}
+
+// SIGTERM while a protocol test window is open over the simulation window that holds the unit:
+// the program ends, and before its link goes the unit has the input, simulation mode, external
+// access and its links back; no other point is touched.
+TEST_P(TvxAppDueUnderWindow, SigtermOverATestWindowPutsBackWhatTheSimulationSet)
+{
+    NApp::CloseOnSignal();
+    CSimDlg* pSim = SimulateK1();
+    ASSERT_NE(pSim, nullptr) << m_sim.TranscriptText();
+    m_answers.AnswerAlways(IDYES);
+    QTimer clockRuns;
+    QObject::connect(&clockRuns, &QTimer::timeout, [&] {
+        m_clock.AdvanceMs(20);
+        m_sim.ClockMoved();
+    });
+    bool bShown = false;
+    DriveNextModal(
+        [&](QWidget*) {
+            bShown = true;
+            m_sim.ClearTranscript();
+            clockRuns.start(20);
+            ::raise(SIGTERM);
+        },
+        30000);
+    Choose(GetParam().nCommand);
+    ASSERT_TRUE(PumpUntil([&] { return bShown && m_app->m_pMainWnd == nullptr; }, 60000))
+        << "the program ends\n"
+        << BoxTexts();
+    clockRuns.stop();
+    const std::size_t nQuit = Last("quit");
+    ASSERT_LT(nQuit, m_sim.Received().size()) << m_sim.TranscriptText();
+    for (const std::string& back :
+         {std::string(" input 1 3 0"), std::string("simulation 0"), std::string("manual 0"), std::string("external clear")})
+        EXPECT_LT(First(back), nQuit) << back << "\n" << m_sim.TranscriptText();
+    EXPECT_EQ(Count("] output"), 0) << m_sim.TranscriptText();
+    EXPECT_EQ(m_sim.Inputs(1) & 0x4, m_nE3Before);
+    EXPECT_FALSE(m_sim.Simulating());
+    EXPECT_FALSE(m_sim.LinksOff());
+}
