@@ -1,7 +1,8 @@
 // The unit's links held off while its program does not fit the bus (commissioning stored a bus
 // update), against the simulated central unit on a pseudo-terminal: the unit starts again (its
 // links run again), seen by its banner or unseen behind a pulled cable, with the data
-// synchronisation on and off. Judged by the unit's "manual" over time and by the boxes shown.
+// synchronisation on and off, or its links switched on by a line typed in the protocol test
+// window. Judged by the unit's "manual" over time and by the boxes shown.
 #include "project/prop_card.h"
 #include "tests/link/sim_stack_fixture.h"
 
@@ -21,6 +22,7 @@ enum class ERestart
     Seen,         // the unit prints its banner
     BehindPulled, // while the cable is out for 5 s: the banner is lost, the link comes back
     Unseen,       // while the cable is out for a moment: only its status record tells
+    Typed,        // no restart: "manual 0" typed in the protocol test window
 };
 
 struct CHoldCase
@@ -96,6 +98,10 @@ TEST_P(ZntrHold, ARestartedUnitHasItsLinksSwitchedOffAgainAndTheUserIsToldTheTru
         };
         break;
     }
+    case ERestart::Typed:
+        ASSERT_TRUE(m_prot.SendTerminalLine("manual 0"));
+        ASSERT_TRUE(Run([&] { return !m_sim->LinksOff(); }, 5)) << m_sim->TranscriptText();
+        break;
     }
     ASSERT_FALSE(m_sim->LinksOff()) << "the restarted unit runs its links";
     const std::size_t nFrom = m_linksOff.size();
@@ -131,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Restarts, ZntrHold,
                          ::testing::Values(CHoldCase{"Seen", ERestart::Seen, false},
                                            CHoldCase{"SeenWithSync", ERestart::Seen, true},
                                            CHoldCase{"BehindPulledCable", ERestart::BehindPulled, false},
-                                           CHoldCase{"Unseen", ERestart::Unseen, false}),
+                                           CHoldCase{"Unseen", ERestart::Unseen, false},
+                                           CHoldCase{"LinksOnTypedInTheTestWindow", ERestart::Typed, false}),
                          [](const ::testing::TestParamInfo<CHoldCase>& info) { return std::string(info.param.name); });
 
 // The restarted unit refuses to switch its links off again: the synchronisation's end does not

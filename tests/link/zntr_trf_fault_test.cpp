@@ -23,6 +23,7 @@ enum class EKind
 {
     Prg,         // the link program
     PrgHeld,     // the same while commissioning's hold keeps the unit's links off
+    PrgHeldSync, // ... with the data synchronisation after a restart on
     IoIds,       // I/O identifiers in one block
     IoIdsBlocks, // the same in blocks of 512 bytes
     Display,     // display-module table
@@ -70,6 +71,9 @@ const CKind s_kinds[] = {
      "E/A Zustände konnten NICHT übertragen werden !!!", false},
     // older firmware: blocks in chunks of 50 bytes; before 5.0.0 no BACnet
     {"ProgramFw5020", EKind::Prg, "5.0.20", "prg", "Die Verknüpfungen wurden an die Zentrale übertragen !",
+     "Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!", false},
+    {"ProgramHeldWithSync", EKind::PrgHeldSync, "5.0.27", "prg",
+     "Die Verknüpfungen wurden an die Zentrale übertragen !",
      "Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!", false},
     {"ProgramHeldFw411", EKind::PrgHeld, "4.1.1", "prg", "Die Verknüpfungen wurden an die Zentrale übertragen !",
      "Es ist ein Fehler bei der Übertragung der Verknüpfungen aufgetreten !!!", false},
@@ -174,8 +178,9 @@ class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterfac
         for (int nWhat : {CWrtnOwed::ePause, CWrtnOwed::eManual, CWrtnOwed::eLoglevel})
             if (owed.ModeState(nWhat) != eWrtnModeHeld)
                 return false;
-        return m_zntr.IsTrfAtRest() && m_prot.GetLinkUp() && !m_bPulled && m_prot.GetCmdIn() == m_prot.GetCmdOut() &&
-               !m_sim->Delaying();
+        // (a data synchronisation after a restart at its end too)
+        return m_zntr.IsTrfAtRest() && m_zntr.GetSyncState() == 0 && m_prot.GetLinkUp() && !m_bPulled &&
+               m_prot.GetCmdIn() == m_prot.GetCmdOut() && !m_sim->Delaying();
     }
     // The table of the transfer laid into the transfer buffer, or its words given to the module
     // data; what the unit must hold of it.
@@ -186,6 +191,7 @@ class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterfac
         {
         case EKind::Prg:
         case EKind::PrgHeld:
+        case EKind::PrgHeldSync:
             m_prg.m_prg.clear();
             for (int i = 0; i < 1000; ++i)
             {
@@ -234,6 +240,7 @@ class TrfFault : public NTest::SimStackTest, public ::testing::WithParamInterfac
         {
         case EKind::Prg:
         case EKind::PrgHeld:
+        case EKind::PrgHeldSync:
             ASSERT_EQ(m_zntr.SendVrkn(), -1);
             break;
         case EKind::IoIds:
@@ -413,7 +420,8 @@ TEST_P(TrfFault, SuccessOnlyWhenTheUnitHoldsWhatWasSentAndItsModesComeBack)
     m_sim->SetVersion(k.pszFirmware);
     ASSERT_TRUE(Run([&] { return m_sup.m_nLinkState == CLinkSupervisor::eLinkUp && m_zntr.GetFwVersion() != 0; }, 60))
         << m_sim->TranscriptText();
-    const bool bHeld = k.kind == EKind::PrgHeld;
+    const bool bHeld = k.kind == EKind::PrgHeld || k.kind == EKind::PrgHeldSync;
+    m_prop.m_opt.m_bSynch = k.kind == EKind::PrgHeldSync;
     if (bHeld)
     {
         // Commissioning stored a bus update: the unit's links stay off until it takes a program.
@@ -424,7 +432,6 @@ TEST_P(TrfFault, SuccessOnlyWhenTheUnitHoldsWhatWasSentAndItsModesComeBack)
     const std::size_t nBytes =
         k.bBlocks ? (expected.size() + 511) / 512 * 514 : expected.size() + 2; // what the unit takes in all
     Arm(f, nBytes);
-    const std::size_t nBoxesBefore = m_boxes.Boxes().size();
     Start(k.kind);
     ASSERT_TRUE(Run([&] { return !m_zntr.IsTrfAtRest(); }, 20)) << "the transfer starts";
     // The transfer ends, the cable is in again, the unit answers and holds its modes as the
@@ -474,7 +481,7 @@ TEST_P(TrfFault, SuccessOnlyWhenTheUnitHoldsWhatWasSentAndItsModesComeBack)
     EXPECT_EQ(m_zntr.GetPrgStale(), bHeld && !bToldOk);
     EXPECT_FALSE(m_zntr.Owed().IsOwed(0));
     // A failure is told once.
-    EXPECT_LE(m_boxes.Boxes().size() - nBoxesBefore, 1u);
+    EXPECT_LE(Boxes(k.pszErr), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Uploads, TrfFault,
