@@ -771,7 +771,7 @@ void CInbtMngr::ProtocolLine(int nStep)
         break;
     case 3:
         SendWatched("external timeout", [&] {
-            return zntr.SendExternalTimeout(static_cast<int>(prop.m_rs232.m_nComTimeout & 0xFF), true) != 0;
+            return zntr.Owed().SetExternalTimeout(static_cast<int>(prop.m_rs232.m_nComTimeout & 0xFF)) != 0;
         });
         break;
     default:

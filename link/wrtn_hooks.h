@@ -1,10 +1,11 @@
 // What the maintenance asks of the central-unit manager: the input and output words the unit
-// last reported for a module, the commands of a maintenance run (login, reading and switching a
-// damper's module, its maintenance marking, external access, logout) and what the run dialog
-// watches (the rounds of module states read). The manager of the open project installs its side
-// (link/zntr_wrtn.h) while it exists; without one the words read 0 and the commands are refused.
-// Tests install a unit of their own; the operations with a body behave as a unit that is not
-// there, so a test unit overrides only what it plays.
+// last reported for a module, the commands of a maintenance run (reading and switching a damper's
+// module), what the run dialog watches (the rounds of module states read) and the owner of what
+// the program set in the unit, through which a run logs in and alone the maintenance markings,
+// a module's external access, the logout and the unit's modes go. The manager of the open
+// project installs its side (link/zntr_wrtn.h) while it exists; without one the words read 0
+// and the commands are refused. Tests install a unit of their own; the operations with a body
+// behave as a unit that is not there, so a test unit overrides only what it plays.
 #pragma once
 
 #include "platform/base/cstring.h"
@@ -112,9 +113,12 @@ enum EWrtnLogin
     eWrtnLoginRefused = 3,   // the unit refused it
 };
 
-// The lines that switch the unit's modes, given only to the owner of the unit's state
-// (CZntrOwed): "simulation %d", "manual %d", "loglevel %d", "pause %d", "external clear"; 1
-// when queued.
+// The lines that change the unit's state, given only to the owner of that state (CZntrOwed):
+// its modes "simulation %d", "manual %d", "loglevel %d", "pause %d", "external clear", a module's
+// external access "external %d %d", the access time-out "external timeout %d" and the logout
+// "logout" (1 when queued), and the maintenance markings "[%d] maintenance %d %d" and "[%d]
+// maintenance clear" (the request number to ask IZntrWrtn::GetMaintResult with, 0 when nothing
+// was sent; a marking only for a bus position 1 to 1000).
 class IZntrModeLines
 {
   public:
@@ -124,6 +128,11 @@ class IZntrModeLines
     virtual int SendLoglevel(int nLevel) = 0;
     virtual int SendPause(int nSeconds) = 0;
     virtual int SendExternalClear() = 0;
+    virtual int SendExternal(int nBus, int nValue) = 0;
+    virtual int SendExternalTimeout(int nSeconds) = 0;
+    virtual int SendLogout() = 0;
+    virtual int SetMaintenance(int nBus, int nValue) = 0;
+    virtual int ClearMaintenance() = 0;
 };
 
 // The one owner of what the program has set in the central unit (link/zntr_owed.h): a holder
@@ -187,6 +196,18 @@ class IZntrOwed
     // Sends what is due and takes what the unit confirms; the application's timer and the
     // holders call it.
     virtual void Pay() = 0;
+
+    // The lines a maintenance run and commissioning ask for, sent at once. Marks the module at the
+    // bus position (1 to 1000) for the holder's maintenance ("[n] maintenance bus 1"): whatever
+    // the holder owed of its marking is set anew; the holder puts it back with PutBack (eMarking).
+    // The request number to ask IZntrWrtn::GetMaintResult with, 0 when nothing was sent.
+    virtual int Mark(int nHolder, int nBus) = 0;
+    // Every marking off ("[n] maintenance clear"): the request number, 0 when nothing was sent.
+    virtual int ClearMarkings() = 0;
+    // The module's external access ends ("external bus 0"): 1 when queued.
+    virtual int CloseExternal(int nBus) = 0;
+    // The unit's external-access time-out, 0 to 255 seconds ("external timeout n"): 1 when queued.
+    virtual int SetExternalTimeout(int nSeconds) = 0;
 };
 
 // No unit: nothing is set, nothing owed, the login fails.
@@ -257,6 +278,22 @@ class CZntrOwedNone : public IZntrOwed
     void Pay() override
     {
     }
+    int Mark(int /*nHolder*/, int /*nBus*/) override
+    {
+        return 0;
+    }
+    int ClearMarkings() override
+    {
+        return 0;
+    }
+    int CloseExternal(int /*nBus*/) override
+    {
+        return 0;
+    }
+    int SetExternalTimeout(int /*nSeconds*/) override
+    {
+        return 0;
+    }
 };
 
 class IZntrWrtn
@@ -282,15 +319,10 @@ class IZntrWrtn
     {
         return 0;
     }
-    // Queues "[%d] maintenance %d %d" for a module (bus position 1 to 1000): the request number
-    // to ask GetMaintResult with, 0 when nothing was sent.
-    virtual int SetMaintenance(int /*nBus*/, int /*nValue*/)
-    {
-        return 0;
-    }
-    // The answer to that request: 0 confirmed, 1 refused ("ERROR"), 2 not answered yet, 3 a bus
-    // position outside 1 to 1000, 4 the request slot holds another request by now, 5 the line
-    // was lost on its way (the unit may or may not have done it).
+    // The answer to the request of a marking (IZntrOwed::Mark): 0 confirmed, 1 refused
+    // ("ERROR"), 2 not answered yet, 3 a bus position outside 1 to 1000, 4 the request slot holds
+    // another request by now, 5 the line was lost on its way (the unit may or may not have done
+    // it).
     virtual int GetMaintResult(int /*nRequest*/, int /*nBus*/) const
     {
         return 3;
@@ -307,11 +339,6 @@ class IZntrWrtn
     {
         return 3;
     }
-    // Queues "[%d] maintenance clear" (every marking off); the request number, 0 when refused.
-    virtual int ClearMaintenance()
-    {
-        return 0;
-    }
     // Queues "[%d] input %d %d %d" (a simulated input); 1 when queued.
     virtual int SetInput(int /*nBus*/, int /*nInput*/, int /*nValue*/)
     {
@@ -320,15 +347,6 @@ class IZntrWrtn
     // What the owner cannot set in the unit, for the user (a box, the user log).
     virtual void TellUser(const CString& /*strText*/)
     {
-    }
-    // Queues "external %d %d", "logout"; 1 when queued.
-    virtual int SendExternal(int /*nBus*/, int /*nValue*/)
-    {
-        return 0;
-    }
-    virtual int SendLogout()
-    {
-        return 0;
     }
     // The unit's firmware marks the modules under test ("[%d] maintenance %d %d").
     virtual bool HasMaintMarking() const

@@ -269,9 +269,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int SendModbusPara(int nSlave, int nRegOffset, bool bNotify) override;
     int SendClear();
     int ReadIo(int nBus, bool bNotify);
-    int SetMaintenance(int nGroup, int nValue, bool bNotify);
     int ReadMaintenance(int nGroup, bool bNotify);
-    int ClearMaintenance(bool bNotify);
     int ReadMldrIo(int nBus, bool bNotify);
     int ReadOutput(int nBus, int nOutput, bool bNotify);
     int SetOutput(int nBus, int nOutput, int nValue, bool bNotify);
@@ -280,9 +278,6 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int SendUpdate(int nBus, bool bNotify);
     int ReadSignature() override;
     int WriteSignature(const CString& sText, bool bNotify);
-    int SendLogout(bool bNotify);
-    int SendExternal(int nA, int nB, bool bNotify);
-    int SendExternalTimeout(int nSeconds, bool bNotify);
     int EndInbt(bool bNotify);
     int StartBusBuild(BOOL bFromB, bool bNotify);
     int SendReset();
@@ -549,13 +544,19 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     friend class CZntrTrf;
     friend class CZntrWrtn;
 
-    // The lines of the unit's modes: only the owner of the unit's state sends them (through
-    // CZntrWrtn), so that it knows what the unit holds.
+    // The lines that change the unit's state: only the owner of that state sends them (through
+    // CZntrWrtn), so that it knows what the unit holds. SetMaintenance: group 0 "maintenance
+    // on/off", 1 to 1000 a module's marking; the request number, 0 for another group.
     int SendLoglevel(int nLevel, bool bNotify);
     int SendPause(int nSeconds, bool bNotify);
     int SendManual(BOOL bFlag, bool bNotify);
     int SendSimulation(int nValue);
     int SendExternalClear(bool bNotify);
+    int SendExternal(int nA, int nB, bool bNotify);
+    int SendExternalTimeout(int nSeconds, bool bNotify);
+    int SendLogout(bool bNotify);
+    int SetMaintenance(int nGroup, int nValue, bool bNotify);
+    int ClearMaintenance(bool bNotify);
     // The manager's own lines and its transfers': none changes the unit's state.
     int SendText(const CString& sLine, bool bNotify);
     // What the unit keeps set when the PC connection ends, to the user log.

@@ -312,6 +312,35 @@ void CZntrOwed::GiveUp(CItem& item)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The lines of a maintenance run and of commissioning
+
+int CZntrOwed::Mark(int nHolder, int nBus)
+{
+    // The marking is the holder's again, whatever it owed of it from before.
+    CWrtnOwed marking;
+    marking.nWhat = CWrtnOwed::eMarking;
+    marking.nHolder = nHolder;
+    marking.nBus = nBus;
+    Forget(marking);
+    return m_lines.SetMaintenance(nBus, 1);
+}
+
+int CZntrOwed::ClearMarkings()
+{
+    return m_lines.ClearMaintenance();
+}
+
+int CZntrOwed::CloseExternal(int nBus)
+{
+    return m_lines.SendExternal(nBus, 0);
+}
+
+int CZntrOwed::SetExternalTimeout(int nSeconds)
+{
+    return m_lines.SendExternalTimeout(nSeconds);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Paying
 
 void CZntrOwed::Pay()
@@ -662,14 +691,14 @@ bool CZntrOwed::Send(CItem& item)
             return false;
         break;
     case CWrtnOwed::eMarking:
-        item.nRequest = m_unit.SetMaintenance(w.nBus, 0);
+        item.nRequest = m_lines.SetMaintenance(w.nBus, 0);
         if (item.nRequest == 0)
             return false;
         break;
     case CWrtnOwed::eLogin: {
         // Out of maintenance, into the ordinary role: what counts is that its line went out,
         // whether or not the unit has answered "version" in this connection yet.
-        if (!m_unit.SendLogout())
+        if (!m_lines.SendLogout())
             return false;
         const CWrtnLine logout = m_unit.LastLine();
         m_unit.ChkConnect(1);

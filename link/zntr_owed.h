@@ -7,8 +7,9 @@
 // of a holder that logged in for maintenance go only while the unit holds that login (a restart of the unit ends it: it
 // is asked again); the holder's logout goes last. The unit's modes (links off, log level, pause, simulation, external
 // access) are what the holds make them (IZntrOwed): one line at a time each, sent again when the link returns or the
-// unit restarted. Works on the unit through IZntrWrtn; the central-unit manager keeps one for the program (CZntrWrtn),
-// tests give it a unit of theirs.
+// unit restarted. A run's markings, a module's external access and the access time-out go through it too. Works on
+// the unit through IZntrWrtn and sends the lines that change the unit's state through IZntrModeLines, which only it
+// has; the central-unit manager keeps one for the program (CZntrWrtn), tests give it a unit of theirs.
 #pragma once
 
 #include "link/wrtn_hooks.h"
@@ -27,7 +28,8 @@ class CZntrOwed : public IZntrOwed
     // The unit refused a put-back (or reported it not done) this often: it is no longer asked.
     static constexpr int REFUSED_TRIES = 5;
 
-    // unit: the lines' fates and the others' lines; lines: the lines of the unit's modes.
+    // unit: the lines' fates and answers, the module words, the outputs and the login; lines: the
+    // lines that change the unit's state, which only the owner sends.
     CZntrOwed(IZntrWrtn& unit, IZntrModeLines& lines);
 
     int LogIn(int nHolder) override;
@@ -48,6 +50,10 @@ class CZntrOwed : public IZntrOwed
     CString Describe(int nHolder) const override;
     bool Holds(int nHolder) const override;
     void Pay() override;
+    int Mark(int nHolder, int nBus) override;
+    int ClearMarkings() override;
+    int CloseExternal(int nBus) override;
+    int SetExternalTimeout(int nSeconds) override;
 
     // What is owed in words, a section or line each, for a box or the log; empty for none.
     static CString Describe(const std::vector<CWrtnOwed>& owed);

@@ -54,7 +54,7 @@ int CZntrWrtn::ReadIo(int nBus)
     return m_z.ReadIo(nBus, false);
 }
 
-int CZntrWrtn::SetMaintenance(int nBus, int nValue)
+int CZntrWrtn::CModeLines::SetMaintenance(int nBus, int nValue)
 {
     return CZntrMngr::IsValidBus(nBus) ? m_z.SetMaintenance(nBus, nValue, false) : 0;
 }
@@ -80,7 +80,7 @@ int CZntrWrtn::Lost(int nResult, int nRequest) const
     return nResult == CZntrMngr::eReqFailed && m_z.IsReqLost(nRequest) ? 5 : nResult;
 }
 
-int CZntrWrtn::ClearMaintenance()
+int CZntrWrtn::CModeLines::ClearMaintenance()
 {
     return m_z.ClearMaintenance(true);
 }
@@ -125,9 +125,14 @@ CString CZntrWrtn::PrgStaleNote() const
     return CZntrMngr::PrgStaleNote(IsLinkUp());
 }
 
-int CZntrWrtn::SendExternal(int nBus, int nValue)
+int CZntrWrtn::CModeLines::SendExternal(int nBus, int nValue)
 {
     return m_z.SendExternal(nBus, nValue, false);
+}
+
+int CZntrWrtn::CModeLines::SendExternalTimeout(int nSeconds)
+{
+    return m_z.SendExternalTimeout(nSeconds, true);
 }
 
 int CZntrWrtn::CModeLines::SendExternalClear()
@@ -135,7 +140,7 @@ int CZntrWrtn::CModeLines::SendExternalClear()
     return Queued([&] { m_z.SendExternalClear(true); });
 }
 
-int CZntrWrtn::SendLogout()
+int CZntrWrtn::CModeLines::SendLogout()
 {
     return m_z.SendLogout(false);
 }

@@ -24,15 +24,11 @@ class CZntrWrtn : public IZntrWrtn
     int SendUpdate(int nBus) override;
     int ChkConnect(int nRole) override;
     int ReadIo(int nBus) override;
-    int SetMaintenance(int nBus, int nValue) override;
     int GetMaintResult(int nRequest, int nBus) const override;
     int ReadModuleIo(int nBus) override;
     int GetModuleIoResult(int nRequest, int nBus, DWORD& nInputs, DWORD& nOutputs) const override;
-    int ClearMaintenance() override;
     int SetInput(int nBus, int nInput, int nValue) override;
     void TellUser(const CString& strText) override;
-    int SendExternal(int nBus, int nValue) override;
-    int SendLogout() override;
     bool HasMaintMarking() const override;
     int GetPlantReadCount() const override;
     CWrtnLine LastLine() const override;
@@ -53,7 +49,7 @@ class CZntrWrtn : public IZntrWrtn
     void RequestStateQuery() override;
 
   private:
-    // The lines of the unit's modes: only the owner has them.
+    // The lines that change the unit's state: only the owner has them.
     class CModeLines final : public IZntrModeLines
     {
       public:
@@ -65,6 +61,11 @@ class CZntrWrtn : public IZntrWrtn
         int SendLoglevel(int nLevel) override;
         int SendPause(int nSeconds) override;
         int SendExternalClear() override;
+        int SendExternal(int nBus, int nValue) override;
+        int SendExternalTimeout(int nSeconds) override;
+        int SendLogout() override;
+        int SetMaintenance(int nBus, int nValue) override;
+        int ClearMaintenance() override;
 
       private:
         CZntrMngr& m_z;

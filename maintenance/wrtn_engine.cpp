@@ -165,7 +165,7 @@ void CWrtnMngr::ClearMarkings()
     // Only on a unit that holds the run's login: while it is lost (a restart), the modules the
     // run marked are owed one by one and go once the new login is confirmed.
     if (m_bLoggedIn && UnitHearsRun())
-        GetZntrWrtn().ClearMaintenance();
+        GetZntrWrtn().Owed().ClearMarkings();
 }
 
 void CWrtnMngr::RequestAbort()
@@ -807,11 +807,7 @@ void CWrtnMngr::Owe(int nBus, int nOutput, int nValue, const CString& strKlappe)
 
 void CWrtnMngr::Forgive(int nBus, int nOutput)
 {
-    IZntrOwed& owed = GetZntrWrtn().Owed();
-    if (nOutput == 0)
-        owed.Forget(RunOwed(CWrtnOwed::eMarking, nBus));
-    else
-        owed.Forget(RunOwed(CWrtnOwed::eOutput, nBus, nOutput));
+    GetZntrWrtn().Owed().Forget(RunOwed(CWrtnOwed::eOutput, nBus, nOutput));
 }
 
 void CWrtnMngr::PayOwed()

@@ -130,7 +130,7 @@ void CWrtnMngr::EndOfTick(CTick& t)
     if (pos.IsDone())
         StorePos(t.a.nIndex);
     if (IsModuleDone(pos, false))
-        GetZntrWrtn().SendExternal(pos.m_nModBusPos, 0);
+        GetZntrWrtn().Owed().CloseExternal(pos.m_nModBusPos);
     if (pos.m_nState == ePosDone || pos.m_nState == ePosError)
         LeaveWindow(t.a);
     else if (pos.m_nState != ePosAborted)
@@ -289,8 +289,7 @@ CWrtnMngr::EPosStep CWrtnMngr::StepMark(CTick& t)
         return ePosGoOn;
     t.pos.m_nPrevState = t.pos.m_nState;
     // Its marking is the damper's now, whatever was owed the module from before.
-    Forgive(t.pos.m_nModBusPos, 0);
-    t.pos.m_nMarkRequest = GetZntrWrtn().SetMaintenance(t.pos.m_nModBusPos, 1);
+    t.pos.m_nMarkRequest = GetZntrWrtn().Owed().Mark(eWrtnHolderRun, t.pos.m_nModBusPos);
     t.a.bMarked = t.pos.m_nMarkRequest != 0;
     t.a.tAsked = t.now;
     NotifyEntry(eWrtnNtfPos, t.a);

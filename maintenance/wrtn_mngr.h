@@ -329,6 +329,7 @@ class CWrtnMngr : public NMr::CMngr
     // What the run owes the plant, to the owner of what the program set in the unit: an output
     // put back to its initial value (nOutput 1 or 2), a module's marking cleared (nOutput 0).
     void Owe(int nBus, int nOutput, int nValue, const CString& strKlappe);
+    // The output is set anew: nothing of it owed.
     void Forgive(int nBus, int nOutput);
     // The owner sends what is owed and takes what the unit confirms.
     void PayOwed();

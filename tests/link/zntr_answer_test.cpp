@@ -50,8 +50,8 @@ TEST_F(ZntrTest, MaintenanceValueArrivesInItsSlot)
 TEST_F(ZntrTest, AnswerWithoutNumberGoesToTheRequestBeingAnswered)
 {
     LinkUp();
-    const int nFirst = m_zntr.SetMaintenance(3, 1, false);
-    const int nSecond = m_zntr.SetMaintenance(4, 1, false);
+    const int nFirst = m_zntr.Owed().Mark(eWrtnHolderRun, 3);
+    const int nSecond = m_zntr.Owed().Mark(eWrtnHolderRun, 4);
     ASSERT_THAT(m_port.Writes(), ElementsAre(Num(nFirst) + " maintenance 3 1\r\n"));
     Answer("OK");
     EXPECT_EQ(m_zntr.GetMaintResult(nFirst, 3), CZntrMngr::eReqOk);
@@ -67,7 +67,7 @@ TEST_F(ZntrTest, UnsolicitedLinesCompleteNoRequest)
     std::array<std::uint8_t, 16> status{};
     status[1] = 1;
     LinkUp();
-    const int n = m_zntr.SetMaintenance(3, 1, false);
+    const int n = m_zntr.Owed().Mark(eWrtnHolderRun, 3);
     for (const std::string& line :
          {CSimZntr::ModuleLine(12, 4711, "KABO"), CSimZntr::ScanLine(12, 4711, "KABO"), CSimZntr::StatusLine(status),
           std::string("[2]00112233445566778899AABBCCDDEEFF"), CSimZntr::ChangeLine(4711, 'E', 12, 1, 1),
@@ -87,7 +87,7 @@ TEST_F(ZntrTest, UnsolicitedLinesCompleteNoRequest)
 TEST_F(ZntrTest, SettingsConfirmedInWordsCompleteTheirLine)
 {
     using FSend = std::function<void()>;
-    const FSend ext = [&] { m_zntr.SendExternal(1, 0, false); };
+    const FSend ext = [&] { m_zntr.Owed().CloseExternal(1); };
     const auto text = [&](const char* pszLine) { return FSend([this, pszLine] { m_prot.SendText(10, pszLine); }); };
     const struct
     {
@@ -96,7 +96,7 @@ TEST_F(ZntrTest, SettingsConfirmedInWordsCompleteTheirLine)
         bool bTaken;
     } cases[] = {
         {ext, "external access enabled", true},
-        {[&] { m_zntr.SendExternalTimeout(30, false); }, "EXTERNAL TIMEOUT 30 S", true},
+        {[&] { m_zntr.Owed().SetExternalTimeout(30); }, "EXTERNAL TIMEOUT 30 S", true},
         {[&] { m_zntr.Owed().SendAgain(CWrtnOwed::eExternal); }, "external flags cleared", true},
         {[&] { m_zntr.EndInbt(false); }, "External access cleared", true},
         {[&] { m_prot.SendCmd(7); }, "external access enabled", true},
@@ -123,7 +123,7 @@ TEST_F(ZntrTest, SettingsConfirmedInWordsCompleteTheirLine)
         {text("parameter project ANLAGE.MDB"), "PROJECT : HALLE.MDB", false},
         // A login and a numbered request are only acknowledged.
         {[&] { m_zntr.ChkConnect(4); }, "login maintenance", false},
-        {[&] { m_zntr.SetMaintenance(3, 1, false); }, "MAINTENANCE 3 = 1", false},
+        {[&] { m_zntr.Owed().Mark(eWrtnHolderRun, 3); }, "MAINTENANCE 3 = 1", false},
     };
     LinkUp();
     for (const auto& c : cases)
@@ -329,10 +329,10 @@ TEST_F(ZntrTest, ARefusalAnswersItsLine)
         EXPECT_EQ(m_prot.GetAnswer(login), CProt_DP::LINE_PENDING);
         Answer(pszRefusal);
         EXPECT_EQ(m_prot.GetAnswer(login), CProt_DP::LINE_REFUSED);
-        m_zntr.SendLogout(false);
-        const CProt_DP::CLineTicket logout = m_prot.LastQueued();
+        m_zntr.Owed().Mark(eWrtnHolderRun, 3);
+        const CProt_DP::CLineTicket next = m_prot.LastQueued();
         Answer("OK");
-        EXPECT_EQ(m_prot.GetAnswer(logout), CProt_DP::LINE_ANSWERED);
+        EXPECT_EQ(m_prot.GetAnswer(next), CProt_DP::LINE_ANSWERED);
     }
     EXPECT_EQ(m_prot.GetLineFaults(), 0u);
     EXPECT_EQ(m_prot.GetLinkUp(), 1);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <ostream>
+#include <type_traits>
 
 using NTest::ZntrTest;
 using ::testing::ElementsAre;
@@ -27,6 +28,15 @@ void PrintTo(const CLineCase& c, std::ostream* os)
 class ZntrLines : public ZntrTest, public ::testing::WithParamInterface<CLineCase>
 {
 };
+
+CWrtnOwed RunOwed(int nWhat, int nBus)
+{
+    CWrtnOwed o;
+    o.nWhat = nWhat;
+    o.nHolder = eWrtnHolderRun;
+    o.nBus = nBus;
+    return o;
+}
 
 // The request slot taken by a case is 7.
 std::vector<CLineCase> LineCases()
@@ -64,11 +74,16 @@ std::vector<CLineCase> LineCases()
          10},
         {"Clear", [](CZntrMngr& z) { z.SendClear(); }, {"clear\r\n"}, 10},
         {"ReadIo", [](CZntrMngr& z) { z.ReadIo(12, false); }, {"[7] io 12\r\n"}, 10},
-        {"MaintenanceOn", [](CZntrMngr& z) { z.SetMaintenance(0, 1, false); }, {"[7] maintenance on\r\n"}, 10},
-        {"MaintenanceOff", [](CZntrMngr& z) { z.SetMaintenance(0, 0, false); }, {"[7] maintenance off\r\n"}, 10},
-        {"MaintenanceGroup", [](CZntrMngr& z) { z.SetMaintenance(5, 0, false); }, {"[7] maintenance 5 0\r\n"}, 10},
+        {"MaintenanceMark", [](CZntrMngr& z) { z.Owed().Mark(eWrtnHolderRun, 5); }, {"[7] maintenance 5 1\r\n"}, 10},
+        {"MaintenanceMarkingPutBack",
+         [](CZntrMngr& z) {
+             z.Owed().PutBack(RunOwed(CWrtnOwed::eMarking, 5));
+             z.Owed().Pay();
+         },
+         {"[7] maintenance 5 0\r\n"},
+         10},
         {"MaintenanceGet", [](CZntrMngr& z) { z.ReadMaintenance(3, false); }, {"[7] maintenance get 3\r\n"}, 10},
-        {"MaintenanceClear", [](CZntrMngr& z) { z.ClearMaintenance(false); }, {"[7] maintenance clear\r\n"}, 10},
+        {"MaintenanceClear", [](CZntrMngr& z) { z.Owed().ClearMarkings(); }, {"[7] maintenance clear\r\n"}, 10},
         {"ModuleIo", [](CZntrMngr& z) { z.ReadMldrIo(7, false); }, {"[7] io 7\r\n"}, 10},
         {"Pause",
          [](CZntrMngr& z) { z.Owed().Hold(CWrtnOwed::Mode(CWrtnOwed::ePause, eWrtnHolderTrf, 10)); },
@@ -89,10 +104,16 @@ std::vector<CLineCase> LineCases()
          10},
         {"ReadSignature", [](CZntrMngr& z) { z.ReadSignature(); }, {"signature\r\n"}, 2},
         {"WriteSignature", [](CZntrMngr& z) { z.WriteSignature("Anlage-1", false); }, {"signature Anlage-1\r\n"}, 2},
-        {"Logout", [](CZntrMngr& z) { z.SendLogout(false); }, {"logout\r\n"}, 6},
-        {"External", [](CZntrMngr& z) { z.SendExternal(3, 1, false); }, {"external 3 1\r\n"}, 7},
+        {"LogoutThenOrdinaryLogin",
+         [](CZntrMngr& z) {
+             z.Owed().PutBack(RunOwed(CWrtnOwed::eLogin, 0));
+             z.Owed().Pay();
+         },
+         {"logout\r\n", "login supervisor dp\r\n"},
+         5},
+        {"ExternalOfAModuleEnds", [](CZntrMngr& z) { z.Owed().CloseExternal(3); }, {"external 3 0\r\n"}, 7},
         {"ExternalTimeoutAtMost255",
-         [](CZntrMngr& z) { z.SendExternalTimeout(300, false); },
+         [](CZntrMngr& z) { z.Owed().SetExternalTimeout(300); },
          {"external timeout 255\r\n"},
          7},
         {"ExternalClear", [](CZntrMngr& z) { z.Owed().SendAgain(CWrtnOwed::eExternal); }, {"external clear\r\n"}, 7},
@@ -132,9 +153,9 @@ TEST_F(ZntrTest, RequestSlotsCarryKindAndArguments)
         int nArg2;
     } cases[] = {
         {"io", [](CZntrMngr& z) { return z.ReadIo(12, false); }, 21, 12, 99},
-        {"maintenance set", [](CZntrMngr& z) { return z.SetMaintenance(5, 1, false); }, 31, 5, 1},
+        {"maintenance set", [](CZntrMngr& z) { return z.Owed().Mark(eWrtnHolderRun, 5); }, 31, 5, 1},
         {"maintenance get", [](CZntrMngr& z) { return z.ReadMaintenance(3, false); }, 30, 0, 3},
-        {"maintenance clear", [](CZntrMngr& z) { return z.ClearMaintenance(false); }, 32, 0, 0},
+        {"maintenance clear", [](CZntrMngr& z) { return z.Owed().ClearMarkings(); }, 32, 0, 0},
         {"module io", [](CZntrMngr& z) { return z.ReadMldrIo(7, false); }, 33, 7, 0},
         {"read output", [](CZntrMngr& z) { return z.ReadOutput(12, 3, false); }, 10, 12, 3},
         {"set output", [](CZntrMngr& z) { return z.SetOutput(12, 3, 1, false); }, 11, 12, 3},
@@ -160,7 +181,7 @@ TEST_F(ZntrTest, RequestNumbersRunFrom1To99)
     LinkUp();
     std::vector<int> numbers;
     for (int i = 0; i < 101; ++i)
-        numbers.push_back(m_zntr.ClearMaintenance(false));
+        numbers.push_back(m_zntr.Owed().ClearMarkings());
     EXPECT_EQ(numbers[0], 1);
     EXPECT_EQ(numbers[98], 99);
     EXPECT_EQ(numbers[99], 1) << "slot 0 is never handed out";
@@ -180,7 +201,7 @@ TEST_F(ZntrTest, NumbersOutOfRangeSendNothing)
         {"output of module 1001", [](CZntrMngr& z) { return z.ReadOutput(1001, 1, false); }, true},
         {"io of module 0", [](CZntrMngr& z) { return z.ReadIo(0, false); }, true},
         {"io of module 1001", [](CZntrMngr& z) { return z.ReadIo(1001, false); }, true},
-        {"maintenance group 1001", [](CZntrMngr& z) { return z.SetMaintenance(1001, 1, false); }, true},
+        {"maintenance group 1001", [](CZntrMngr& z) { return z.Owed().Mark(eWrtnHolderRun, 1001); }, false},
         {"maintenance get group 0", [](CZntrMngr& z) { return z.ReadMaintenance(0, false); }, true},
         {"maintenance get group 21", [](CZntrMngr& z) { return z.ReadMaintenance(21, false); }, true},
         {"module io of module 0", [](CZntrMngr& z) { return z.ReadMldrIo(0, false); }, false},
@@ -199,7 +220,7 @@ TEST_F(ZntrTest, NumbersOutOfRangeSendNothing)
 TEST_F(ZntrTest, MaintenanceResultFollowsTheAnswer)
 {
     LinkUp();
-    const int n = m_zntr.SetMaintenance(5, 1, false);
+    const int n = m_zntr.Owed().Mark(eWrtnHolderRun, 5);
     EXPECT_EQ(m_zntr.GetMaintResult(n, 5), CZntrMngr::eReqPending);
     EXPECT_EQ(m_zntr.GetMaintResult(n, 0), CZntrMngr::eReqBadArg) << "group 0 gives no result";
     EXPECT_EQ(m_zntr.GetMaintResult(n, 1001), CZntrMngr::eReqBadArg);
@@ -209,7 +230,7 @@ TEST_F(ZntrTest, MaintenanceResultFollowsTheAnswer)
     EXPECT_EQ(m_zntr.GetMaintResult(0, 5), CZntrMngr::eReqOther) << "slot 0 is never a request";
     EXPECT_EQ(m_zntr.GetMaintResult(100, 5), CZntrMngr::eReqOther);
 
-    const int n2 = m_zntr.SetMaintenance(6, 1, false);
+    const int n2 = m_zntr.Owed().Mark(eWrtnHolderRun, 6);
     Answer("ERROR");
     EXPECT_EQ(m_zntr.GetMaintResult(n2, 6), CZntrMngr::eReqFailed);
     const int n3 = m_zntr.ReadMldrIo(4, false);
@@ -223,7 +244,7 @@ TEST_F(ZntrTest, MaintenanceResultFollowsTheAnswer)
 TEST_F(ZntrTest, RequestTheEngineRefusesReadsAsFailed)
 {
     // Link down: the engine takes no text line.
-    const int n = m_zntr.SetMaintenance(5, 1, false);
+    const int n = m_zntr.Owed().Mark(eWrtnHolderRun, 5);
     EXPECT_GT(n, 0);
     EXPECT_TRUE(m_port.Writes().empty());
     EXPECT_EQ(m_zntr.GetMaintResult(n, 5), CZntrMngr::eReqFailed);
@@ -239,7 +260,7 @@ TEST_F(ZntrTest, RequestTheEngineRefusesReadsAsFailed)
 TEST_F(ZntrTest, UnansweredRequestFailsWhenTheLinkIsLost)
 {
     LinkUp();
-    const int nSet = m_zntr.SetMaintenance(5, 1, false);
+    const int nSet = m_zntr.Owed().Mark(eWrtnHolderRun, 5);
     const int nGet = m_zntr.ReadMaintenance(2, false);
     for (int i = 0; i < 4 && m_prot.GetLinkUp(); ++i)
     {
@@ -418,6 +439,24 @@ TEST(ZntrLife, ManagerMakesAndDeletesTheBACnetObjectManager)
     EXPECT_THAT(editors.m_calls, ElementsAre("create", "delete"));
 }
 
+// The lines that change the unit's state have no sender but the owner's: neither the manager
+// nor the maintenance's side of it offers one.
+// clang-format off
+template <class T> concept ManagerSendsStateLines =
+    requires(T& z) { z.SetMaintenance(5, 1, false); } || requires(T& z) { z.ClearMaintenance(false); } ||
+    requires(T& z) { z.SendExternal(5, 0, false); } || requires(T& z) { z.SendExternalTimeout(30, false); } ||
+    requires(T& z) { z.SendLogout(false); } || requires(T& z) { z.SendManual(TRUE, false); } ||
+    requires(T& z) { z.SendLoglevel(5, false); } || requires(T& z) { z.SendPause(10, false); } ||
+    requires(T& z) { z.SendSimulation(1); } || requires(T& z) { z.SendExternalClear(false); };
+template <class T> concept UnitSideSendsStateLines =
+    requires(T& w) { w.SetMaintenance(5, 1); } || requires(T& w) { w.ClearMaintenance(); } ||
+    requires(T& w) { w.SendExternal(5, 0); } || requires(T& w) { w.SendLogout(); } ||
+    requires(T& w) { w.SendManual(1); } || std::is_convertible_v<T&, IZntrModeLines&>;
+// clang-format on
+static_assert(!ManagerSendsStateLines<CZntrMngr>);
+static_assert(!UnitSideSendsStateLines<IZntrWrtn>);
+static_assert(!UnitSideSendsStateLines<CZntrWrtn>);
+
 // The maintenance reaches the manager while it lives; once it is gone, the maintenance finds no
 // unit instead of the gone manager.
 TEST(ZntrLife, MaintenanceReachesTheManagerWhileItLives)
@@ -435,7 +474,7 @@ TEST(ZntrLife, MaintenanceReachesTheManagerWhileItLives)
     EXPECT_EQ(GetZntrWrtn().GetSlotInputs(5), 0u);
     EXPECT_FALSE(GetZntrWrtn().HasMaintMarking());
     EXPECT_EQ(GetZntrWrtn().ChkConnect(4), -1);
-    EXPECT_EQ(GetZntrWrtn().SendExternal(5, 0), 0);
+    EXPECT_EQ(GetZntrWrtn().Owed().CloseExternal(5), 0);
 }
 
 TEST_F(ZntrTest, ProtocolTableUploadIsRequestedOnlyWithTheLinkUp)

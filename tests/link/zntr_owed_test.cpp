@@ -92,6 +92,18 @@ class CSlowUnit : public IZntrWrtn, public IZntrModeLines
     {
         return Line("external clear");
     }
+    int SendExternal(int nBus, int nValue) override
+    {
+        return Line("external " + std::to_string(nBus) + " " + std::to_string(nValue));
+    }
+    int SendExternalTimeout(int nSeconds) override
+    {
+        return Line("external timeout " + std::to_string(nSeconds));
+    }
+    int ClearMaintenance() override
+    {
+        return Line("maintenance clear") ? Count() : 0;
+    }
     bool IsPrgStale() const override
     {
         return m_bStale;
@@ -228,6 +240,23 @@ TEST_F(ZntrOwed, TheLogoutFollowsWhatTheHolderSwitchedAndHeldPointsWait)
     m_owed.Pay();
     EXPECT_EQ(m_unit.Take(), (TLines{"input 3 1 1", "io 3"}));
     EXPECT_TRUE(m_owed.IsOwed(eWrtnHolderSim));
+}
+
+// A module marked anew is the holder's again: its marking owed from before goes no more, another
+// holder's and another module's stay owed.
+TEST_F(ZntrOwed, AModuleMarkedAnewIsNoLongerOwedItsMarking)
+{
+    m_unit.m_bUp = false;
+    m_owed.PutBack(What(CWrtnOwed::eMarking, eWrtnHolderRun, 12));
+    m_owed.PutBack(What(CWrtnOwed::eMarking, eWrtnHolderRun, 13));
+    m_owed.PutBack(What(CWrtnOwed::eMarking, eWrtnHolderSim, 12));
+    m_owed.Pay();
+    m_unit.m_bUp = true;
+    EXPECT_EQ(m_owed.Mark(eWrtnHolderRun, 12), 1);
+    EXPECT_EQ(m_unit.Take(), TLines{"maintenance 12 1"});
+    EXPECT_FALSE(m_owed.Has(What(CWrtnOwed::eMarking, eWrtnHolderRun, 12)));
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"maintenance 13 0", "maintenance 12 0"}));
 }
 
 // Nothing goes while the link is down; once it is up, what is owed goes at once. A refused line

@@ -46,7 +46,7 @@ TEST_F(ZntrPty, NumberedRequestsArePolledToTheirAnswers)
     EXPECT_EQ(nIn, 0x5u);
     EXPECT_EQ(nOut, 0x1u);
 
-    const int nSet = m_zntr.SetMaintenance(3, 1, false);
+    const int nSet = m_zntr.Owed().Mark(eWrtnHolderRun, 3);
     const int nGet = m_zntr.ReadMaintenance(3, false);
     int nValue = -1;
     BOOL bFlag = FALSE;
@@ -67,7 +67,7 @@ TEST_F(ZntrPty, UnitThatNeverAnswersGivesAFailure)
 {
     LinkUp();
     m_sim.SetSilent(true);
-    const int nSet = m_zntr.SetMaintenance(3, 1, false);
+    const int nSet = m_zntr.Owed().Mark(eWrtnHolderRun, 3);
     int nResult = CZntrMngr::eReqPending;
     for (int i = 0; i < 6 && nResult == CZntrMngr::eReqPending; ++i)
     {
@@ -89,8 +89,8 @@ TEST_F(ZntrPty, JunkLineBeforeTheUsersNameShiftsNoAnswer)
     m_sim.ScriptAnswer("whoami", {"\x15\x03#\x7F", "supervisor"});
     ASSERT_TRUE(m_prot.SendCmd(3));
     m_prot.SendText(10, "pause 10");
-    m_zntr.ClearMaintenance(false);
-    const int nSet = m_zntr.SetMaintenance(4, 0, false);
+    m_zntr.Owed().ClearMarkings();
+    const int nSet = m_zntr.Owed().Mark(eWrtnHolderRun, 4);
     ASSERT_TRUE(Run([&] { return m_zntr.GetMaintResult(nSet, 4) != CZntrMngr::eReqPending && Idle(); }))
         << m_sim.TranscriptText();
     EXPECT_EQ(m_zntr.GetWhoami(), "supervisor");
@@ -98,7 +98,7 @@ TEST_F(ZntrPty, JunkLineBeforeTheUsersNameShiftsNoAnswer)
     EXPECT_EQ(m_prot.GetLinkUp(), 1);
     // Every line went out once: nothing was answered by another line's answer and resent.
     EXPECT_EQ(m_sim.Received(),
-              (std::vector<std::string>{"ping", "whoami", "pause 10", "[1] maintenance clear", "[2] maintenance 4 0"}));
+              (std::vector<std::string>{"ping", "whoami", "pause 10", "[1] maintenance clear", "[2] maintenance 4 1"}));
 }
 
 TEST_F(ZntrPty, BusBuildScanAndStatusRecord)
@@ -145,8 +145,8 @@ TEST_F(ZntrPty, LinesOfTheUnitsOwnAnswerNoRequest)
 {
     LinkUp();
     m_sim.ScriptAnswer("[1] maintenance 3 1", {"BUS MODULE 12 SEARCHING", "I/O INFORMATION", "ERROR"});
-    const int nFirst = m_zntr.SetMaintenance(3, 1, false);
-    const int nSecond = m_zntr.SetMaintenance(4, 1, false);
+    const int nFirst = m_zntr.Owed().Mark(eWrtnHolderRun, 3);
+    const int nSecond = m_zntr.Owed().Mark(eWrtnHolderRun, 4);
     ASSERT_TRUE(Run([&] {
         return m_zntr.GetMaintResult(nFirst, 3) != CZntrMngr::eReqPending &&
                m_zntr.GetMaintResult(nSecond, 4) != CZntrMngr::eReqPending && Idle();
@@ -163,13 +163,13 @@ TEST_F(ZntrPty, LateAnswerAfterAResendShiftsNoLaterAnswer)
 {
     LinkUp();
     m_sim.HoldAnswers(true);
-    const int nFirst = m_zntr.SetMaintenance(3, 1, false);
+    const int nFirst = m_zntr.Owed().Mark(eWrtnHolderRun, 3);
     ASSERT_TRUE(Run([&] { return m_sim.Received().size() == 2; }));
     m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
     ASSERT_TRUE(Run([&] { return m_sim.Received().size() == 3; })) << "the line goes again after its deadline";
     m_sim.ScriptAnswer("[2] maintenance 4 1", {"ERROR"});
-    const int nSecond = m_zntr.SetMaintenance(4, 1, false);
-    const int nThird = m_zntr.SetMaintenance(5, 1, false);
+    const int nSecond = m_zntr.Owed().Mark(eWrtnHolderRun, 4);
+    const int nThird = m_zntr.Owed().Mark(eWrtnHolderRun, 5);
     m_sim.HoldAnswers(false);
     m_sim.ReleaseHeld(); // "OK" twice
     ASSERT_TRUE(Run([&] {
@@ -190,7 +190,7 @@ TEST_F(ZntrPty, IoAnswerToAnotherKindOfRequestChangesNoModule)
 {
     LinkUp();
     m_sim.ScriptAnswer("[1] maintenance 7 1", {NTest::CSimZntr::IoAnswer(0xFF, 0xFF, 1)});
-    const int nSet = m_zntr.SetMaintenance(7, 1, false);
+    const int nSet = m_zntr.Owed().Mark(eWrtnHolderRun, 7);
     ASSERT_TRUE(Run([&] { return m_prot.GetLastLine().Find("I:") == 0; })) << m_sim.TranscriptText();
     EXPECT_EQ(m_zntr.GetMaintResult(nSet, 7), CZntrMngr::eReqPending);
     // The line goes again after its deadline; the unit's own answer comes.
@@ -264,7 +264,7 @@ TEST_F(ZntrPty, UpdateAcknowledgedBeforeItsWordsShiftsNothing)
     // The update's words come while the next request waits, then that request's answer.
     m_sim.ScriptAnswer("[2] maintenance 4 1", {NTest::CSimZntr::IoAnswer(0x7, 0x3, 1), "ERROR"});
     m_zntr.SendUpdate(2, false);
-    const int nSet = m_zntr.SetMaintenance(4, 1, false);
+    const int nSet = m_zntr.Owed().Mark(eWrtnHolderRun, 4);
     ASSERT_TRUE(Run([&] { return m_zntr.GetMaintResult(nSet, 4) != CZntrMngr::eReqPending && Idle(); }))
         << m_sim.TranscriptText();
     EXPECT_EQ(m_zntr.GetMaintResult(nSet, 4), CZntrMngr::eReqFailed);
@@ -279,9 +279,9 @@ TEST_F(ZntrPty, ExternalAnsweredInWordsWaitsOnlyForItsOwnAnswer)
 {
     LinkUp();
     m_sim.ScriptAnswer("external 1 0", {});
-    m_zntr.SendExternal(1, 0, false);
+    m_zntr.Owed().CloseExternal(1);
     m_sim.ScriptAnswer("[1] maintenance 3 1", {"ERROR"});
-    const int nSet = m_zntr.SetMaintenance(3, 1, false);
+    const int nSet = m_zntr.Owed().Mark(eWrtnHolderRun, 3);
     ASSERT_TRUE(Run([&] { return m_sim.Received().size() == 2; }));
     for (const std::string& line :
          {std::string("BUS MODULE 12 SEARCHING"), std::string("I/O INFORMATION"),

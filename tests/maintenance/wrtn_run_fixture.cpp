@@ -129,6 +129,11 @@ int CRunUnit::SendExternal(int nBus, int nValue)
     return 1;
 }
 
+int CRunUnit::SendExternalTimeout(int nSeconds)
+{
+    return SendMode("external timeout", nSeconds);
+}
+
 int CRunUnit::SendExternalClear()
 {
     if (m_bLinkDown)

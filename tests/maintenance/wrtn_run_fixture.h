@@ -43,6 +43,7 @@ class CRunUnit : public IZntrWrtn, public IZntrModeLines
     int ReadModuleIo(int nBus) override;
     int GetModuleIoResult(int nRequest, int nBus, DWORD& nInputs, DWORD& nOutputs) const override;
     int SendExternal(int nBus, int nValue) override;
+    int SendExternalTimeout(int nSeconds) override;
     int SendExternalClear() override;
     int SendSimulation(int nValue) override;
     int SendManual(int nValue) override;
