@@ -198,6 +198,14 @@ void CLinkSupervisor::Step()
         m_nStep = eStepWatch;
 }
 
+bool CLinkSupervisor::MayAnswer() const
+{
+    const CProt_DP* p = g_pProt;
+    if (!p)
+        return false;
+    return p->GetLinkUp() || (m_bPortOpen && p->GetProtocol() == CProt_DP::PROT_PC && m_nLinkState != eLinkDown);
+}
+
 BOOL CLinkSupervisor::CanCloseWhileWatching()
 {
     if (!m_pLinkHost || !m_pLinkHost->IsWchnOn() || !g_pProt || !g_pProt->GetLinkUp())

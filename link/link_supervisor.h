@@ -67,6 +67,9 @@ class CLinkSupervisor
     int SuperviseLink();
     // Opens and sets up the engine's port; returns m_bPortOpen.
     BYTE OpenComPort(int nPort, int nBaud);
+    // The unit may answer: the link is up, or the PC protocol runs on the open port and the
+    // supervision has not found the unit silent (after a protocol test it restarts the link).
+    bool MayAnswer() const;
     // The question before the main window closes while monitoring runs and the link is up;
     // TRUE: closing is allowed.
     BOOL CanCloseWhileWatching();

@@ -246,7 +246,7 @@ bool CTvxAppCore::PutBackStep()
     // The steps bound the wait too, whatever the clock does.
     const bool bHeard =
         nNow - m_nPutBackHeardMs < PUT_BACK_QUIET_MS && m_nPutBackQuietSteps < PUT_BACK_QUIET_MS / PUT_BACK_STEP_MS;
-    if (owed.AwaitsUnit(0) && g_pProt && g_pProt->GetLinkUp() && bHeard && nNow - m_nPutBackSince < PUT_BACK_MS &&
+    if (owed.AwaitsUnit(0) && UnitMayAnswer() && bHeard && nNow - m_nPutBackSince < PUT_BACK_MS &&
         m_nPutBackSteps <= PUT_BACK_MS / PUT_BACK_STEP_MS)
         return false;
     m_bPutBack = true;
@@ -265,6 +265,11 @@ void CTvxAppCore::PutBackAgain()
     m_nPutBackSince = 0;
     m_nPutBackSteps = 0;
     m_nPutBackQuietSteps = 0;
+}
+
+bool CTvxAppCore::UnitMayAnswer() const
+{
+    return g_pProt && g_pProt->GetLinkUp();
 }
 
 void CTvxAppCore::LetEventsIn(int nMs)

@@ -78,8 +78,8 @@ class CTvxAppCore : public IZntrHost,
 
     // What the program set in the central unit goes back before the central-unit manager and
     // its owner of it go (the project closes, the program ends): the windows that hold some of
-    // it close, what is still held is let go of, and while the link is up the unit's
-    // confirmations are awaited as long as the unit answers or confirms something at least every
+    // it close, what is still held is let go of, and while the unit may answer (UnitMayAnswer) its
+    // confirmations are awaited as long as it answers or confirms something at least every
     // PUT_BACK_QUIET_MS, PUT_BACK_MS at most; what stays is named in a box and written to
     // "ErrorAct". One step: false while it waits (ask again after PUT_BACK_STEP_MS with the events
     // let in); true once done, until PutBackAgain or the project is closed.
@@ -180,6 +180,8 @@ class CTvxAppCore : public IZntrHost,
     virtual void OnProjectClosing()
     {
     }
+    // The unit may answer what is put back: the link is up, or its supervision brings it back.
+    virtual bool UnitMayAnswer() const;
     // Lets the events in for a while (the view's timers send to the unit and take its answers);
     // the user's input waits.
     virtual void LetEventsIn(int nMs);

@@ -400,6 +400,14 @@ void CTvxApp::OnProjectClosing()
     CSimDlg::CloseOpen(false);
 }
 
+bool CTvxApp::UnitMayAnswer() const
+{
+    // The document's supervision knows whether a link that is down comes back.
+    const CTvxView* pView = GetMainView();
+    const CTvxDoc* pDoc = pView ? pView->GetDocument() : nullptr;
+    return pDoc ? pDoc->MayAnswer() : CTvxAppCore::UnitMayAnswer();
+}
+
 int CTvxApp::ExitInstance()
 {
     CSimDlg::CloseOpen();

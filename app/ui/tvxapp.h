@@ -103,6 +103,7 @@ class CTvxApp : public CWinApp, public CTvxAppCore
     void RefreshViews() override;
     void ShowReport(const CString& strText) override;
     void OnProjectClosing() override;
+    bool UnitMayAnswer() const override;
     void SetStatusText(const CString& sText) override;
     // The PC-protocol test window is open: the supervision sends no keep-alive ping.
     bool IsTerminalOpen() const override;

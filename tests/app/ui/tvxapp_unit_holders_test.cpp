@@ -656,8 +656,6 @@ TEST_P(TvxAppDueUnderWindow, SimulationPutsBackAfterATestWindow)
 // back; no other point is touched.
 TEST_P(TvxAppDueUnderWindow, SigtermOverATestWindowPutsBackWhatTheSimulationSet)
 {
-    if (GetParam().nCommand == ID_TEST_3964)
-        GTEST_SKIP() << "open: the 3964R test window at the program's end leaves the unit set";
     NApp::CloseOnSignal();
     CSimDlg* pSim = SimulateK1();
     ASSERT_NE(pSim, nullptr) << m_sim.TranscriptText();
