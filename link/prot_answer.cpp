@@ -290,12 +290,12 @@ BYTE CProt_DP::Disconnect(bool bWait)
     return m_bLinkUp;
 }
 
-bool CProt_DP::EndSession()
+bool CProt_DP::EndSession(bool bPutBack)
 {
     if (m_nProtocol != PROT_PC || !m_bLinkUp)
         return false;
     if (m_pZntr)
-        m_pZntr->OnDisconnecting();
+        m_pZntr->OnDisconnecting(bPutBack);
     return SendText(10, "quit");
 }
 

@@ -151,10 +151,13 @@ class CProt_DP : public CMsgTarget
     // Queues the command word with that index ("modbus" takes the two arguments);
     // false while a transfer runs, and for "quit" (EndSession ends the session).
     bool SendCmd(int nIndex, int nArg1 = 0, int nArg2 = 0, int* pResult = nullptr);
-    // Ends the PC-protocol session: the central-unit manager sends first what the unit must
-    // hold without it (OnDisconnecting), then "quit" goes. False with another protocol, with
-    // the link down, or when the queue refused "quit".
-    bool EndSession();
+    // Ends the PC-protocol session: the central-unit manager logs what stays set and, with
+    // bPutBack, sends first what the unit must hold without it (OnDisconnecting); then "quit"
+    // goes. Without bPutBack "quit" is the only line (a caller that switches the line to another
+    // protocol a moment later must not have it wait behind an answer); what differs is sent
+    // again once the PC link is back. False with another protocol, with the link down, or when
+    // the queue refused "quit".
+    bool EndSession(bool bPutBack = true);
     // A line the technician typed in the PC-protocol test window, queued as typed (REQ_TERMINAL);
     // false as for the program's own lines.
     bool SendTerminalLine(const char* pszText)

@@ -54,9 +54,9 @@ class IProtZntr
     // reset): no answer will come for them.
     virtual void OnLinkLost() = 0;
 
-    // The connection ends in order: the unit's log level goes to it as it must be (its
-    // "loglevel" line ahead of "quit").
-    virtual void OnDisconnecting() = 0;
+    // The connection ends in order: what stays set in the unit is logged; with bPutBack the unit's
+    // log level goes to it as it must be first (its "loglevel" line ahead of "quit").
+    virtual void OnDisconnecting(bool bPutBack) = 0;
 };
 
 // The monitoring manager: every line sent and received, with what it is.

@@ -125,13 +125,16 @@ void CZntrMngr::TellUser(const CString& strText)
     NPlat::MessageBox(nullptr, strText, "Warnung", MB_OK | MB_ICONWARNING);
 }
 
-void CZntrMngr::OnDisconnecting()
+void CZntrMngr::OnDisconnecting(bool bPutBack)
 {
     IZntrOwed& owed = m_wrtn.Owed();
     // What is due goes ahead of "quit", and the log level as the unit must hold it without the
     // session.
-    owed.Pay();
-    owed.SendAgain(CWrtnOwed::eLoglevel);
+    if (bPutBack)
+    {
+        owed.Pay();
+        owed.SendAgain(CWrtnOwed::eLoglevel);
+    }
     NoteWhatStays();
 }
 

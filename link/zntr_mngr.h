@@ -380,7 +380,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     bool IsReportOf(const CString& sCmdLine, const CString& sLine) const override;
     void OnCmdDone(int nReqCode) override;
     void OnLinkLost() override;
-    void OnDisconnecting() override;
+    void OnDisconnecting(bool bPutBack) override;
     // What the owner of the unit's state cannot set: a warning box, the user log, the status.
     void TellUser(const CString& strText);
 

@@ -509,8 +509,9 @@ void CTvxCommands::OnTestModbus()
             {
                 if (g_pZntrMngr)
                     g_pZntrMngr->ResetCmd();
-                // The session ends as any: the unit's log level goes ahead of "quit".
-                g_pProt->EndSession();
+                // The window switches the line to MODBUS about a second after it opens: "quit"
+                // goes alone, so it never waits behind an answer of the unit.
+                g_pProt->EndSession(false);
             }
             Log("Funktion -MODBUS Protokolltest- gestartet...");
         },

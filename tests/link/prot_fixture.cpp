@@ -5,9 +5,9 @@
 namespace NTest
 {
 
-void CFakeZntr::OnDisconnecting()
+void CFakeZntr::OnDisconnecting(bool bPutBack)
 {
-    if (m_pProt)
+    if (m_pProt && bPutBack)
         m_pProt->SendText(10, "loglevel 0");
 }
 

@@ -91,7 +91,7 @@ class CFakeZntr : public IProtZntr
     {
         ++m_nLinkLost;
     }
-    void OnDisconnecting() override;
+    void OnDisconnecting(bool bPutBack) override;
 
     NTest::CProtUnderTest* m_pProt = nullptr;
     bool m_bTransfer = false;

@@ -530,8 +530,8 @@ TEST_F(CCommandsTest, TestWindowSwitchesMonitoringBackOnAfterAFailure)
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_STREQ(boxes.Last().text.GetString(), "Schnittstelle belegt");
     EXPECT_TRUE(m_host.m_bWchn);
-    EXPECT_EQ(m_port.Writes(), (std::vector<std::string>{"loglevel 0\r\n", "quit\r\n"}))
-        << "the PC connection ends first, as any: the unit's log level ahead of quit";
+    EXPECT_EQ(m_port.Writes(), (std::vector<std::string>{"quit\r\n"}))
+        << "the PC connection ends first, with \"quit\" alone: the window turns the line soon";
     EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
     EXPECT_TRUE(Log().contains("Funktion -MODBUS Protokolltest- beendet..."));
 }

@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Window, TvxAppTestWindowSim, ::testing::Values(false, t
 } // namespace
 
 // Commissioning holds the unit's links off when a test window takes the line: the PC session ends
-// as any does (the unit's log level ahead of "quit"), the user log names what stays set, and the
+// ("quit" alone for the MODBUS window), the user log names what stays set, and the
 // unit, started again during the test, has its links switched off again once the PC protocol is
 // back.
 TEST_P(TvxAppTestWindowSim, LinksHeldOffStayOffAcrossTheTest)
@@ -292,11 +292,14 @@ TEST_P(TvxAppTestWindowSim, LinksHeldOffStayOffAcrossTheTest)
     ASSERT_TRUE(PumpUntil([&] { return sim.LinksOff(); }, 5000)) << sim.TranscriptText();
     sim.ClearTranscript();
     bool bShown = false;
+    std::size_t nAtRestart = 0;
     DriveNextModal([&](QWidget* w) {
         bShown = true;
         // The unit restarts while the line speaks the other protocol: its links run.
         EXPECT_TRUE(PumpUntil([&] { return g_pProt->GetProtocol() == window.nProtocol; }, 5000)) << window.name;
         sim.SendRestart();
+        EXPECT_FALSE(sim.LinksOff()) << "the unit started again";
+        nAtRestart = sim.Received().size();
         ClickButton(w, IDOK);
     });
     Choose(window.nCmd);
@@ -306,16 +309,70 @@ TEST_P(TvxAppTestWindowSim, LinksHeldOffStayOffAcrossTheTest)
     if (window.bQuit)
     {
         ASSERT_LT(nQuit, lines.size()) << sim.TranscriptText();
-        EXPECT_LT(IndexOf(lines, "loglevel 0"), nQuit) << sim.TranscriptText();
     }
     else
         EXPECT_EQ(nQuit, lines.size()) << sim.TranscriptText();
-    EXPECT_FALSE(sim.LinksOff()) << "the unit started again";
     EXPECT_TRUE(UserInfoLog().contains("Die PC-Verbindung zur Zentrale endet; in der Zentrale bleibt gesetzt"));
     EXPECT_TRUE(UserInfoLog().contains("abgeschaltet sein"));
     ASSERT_TRUE(PumpWithClock([&] { return g_pProt->GetLinkUp() != 0 && sim.LinksOff(); }, 60)) << sim.TranscriptText();
+    // Off again because the program said so after the restart (it may do so before the window's
+    // command has returned).
+    const std::vector<std::string> all = sim.Received();
+    const std::vector<std::string> after(all.begin() + static_cast<std::ptrdiff_t>(std::min(nAtRestart, all.size())),
+                                         all.end());
+    EXPECT_LT(IndexOf(after, "manual 1"), after.size()) << sim.TranscriptText();
     EXPECT_EQ(sim.LogLevel(), 0);
     owed.PutBack(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderInbt));
+    m_answers.AnswerAlways(IDYES);
+    EXPECT_GE(CloseAndExit(15000), 0);
+}
+
+// The unit answers late (1.5 s, as the window's timers run in real time): "quit" still reaches it
+// before the MODBUS test window turns the line to MODBUS, about a second after it opened.
+TEST_P(TvxAppTestWindowSim, QuitReachesASlowUnitBeforeTheLineTurnsModbus)
+{
+    if (GetParam())
+        GTEST_SKIP() << "the 3964R window sends no \"quit\"";
+    CSimZntr sim(1);
+    ASSERT_TRUE(sim.IsOk());
+    CFakeMaint maint;
+    ASSERT_TRUE(StartLinked(maint));
+    PumpFor(500);
+    sim.ClearTranscript();
+    bool bShown = false;
+    bool bQuitBeforeSwitch = false;
+    std::string atSwitch;
+    DriveNextModal([&](QWidget* w) {
+        bShown = true;
+        QElapsedTimer t;
+        t.start();
+        bool bReleased = false;
+        while (g_pProt->GetProtocol() != CProt_DP::PROT_MODBUS && t.elapsed() < 5000)
+        {
+            PumpFor(10);
+            if (!bReleased && t.elapsed() >= 1500)
+            {
+                sim.ReleaseHeld();
+                sim.HoldAnswers(false);
+                bReleased = true;
+            }
+            const std::vector<std::string> r = sim.Received();
+            bQuitBeforeSwitch = bQuitBeforeSwitch || std::find(r.begin(), r.end(), "quit") != r.end();
+        }
+        atSwitch = sim.TranscriptText();
+        if (!bReleased)
+        {
+            sim.ReleaseHeld();
+            sim.HoldAnswers(false);
+        }
+        PumpFor(1500);
+        ClickButton(w, IDOK);
+    });
+    sim.HoldAnswers(true);
+    Choose(ID_TEST_MODBUS);
+    ASSERT_TRUE(bShown);
+    EXPECT_TRUE(bQuitBeforeSwitch) << "at the switch to MODBUS the unit had:\n" << atSwitch << "\nin all:\n"
+                                   << sim.TranscriptText();
     m_answers.AnswerAlways(IDYES);
     EXPECT_GE(CloseAndExit(15000), 0);
 }
