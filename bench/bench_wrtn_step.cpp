@@ -41,7 +41,7 @@ class CStillUnit : public IZntrWrtn
     {
         return 1;
     }
-    int ChkConnect(int) override
+    int ChkConnect() override
     {
         return 1;
     }

@@ -96,8 +96,9 @@ bool CProt_DP::SendCmd(int nIndex, int nArg1, int nArg2, int* pResult)
 {
     if (m_pZntr && m_pZntr->IsTransfer())
         return false;
-    // The session ends only through EndSession, after the unit's state was seen to.
-    if (nIndex < 0 || nIndex >= m_nWords || nIndex == CMD_QUIT)
+    // The session ends only through EndSession, after the unit's state was seen to; what changes
+    // the unit's state goes through the owner of that state.
+    if (nIndex < 0 || nIndex >= m_nWords || !IsQueryWord(nIndex))
         return false;
     CString sLine(g_szCmdWords[nIndex]);
     if (nIndex == 4)
@@ -109,6 +110,22 @@ bool CProt_DP::SendCmd(int nIndex, int nArg1, int nArg2, int* pResult)
     }
     sLine += "\r\n";
     return Queue(sLine, nIndex, pResult, nArg1, nArg2);
+}
+
+bool CProt_DP::IsQueryWord(int nIndex)
+{
+    switch (nIndex)
+    {
+    case 0: // ping
+    case 1: // version
+    case 2: // signature
+    case 3: // whoami
+    case 4: // modbus
+    case 7: // external
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CProt_DP::SendText(int nReqCode, const char* pszText)
@@ -159,6 +176,21 @@ bool CProt_DP::Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1
 }
 
 bool CProt_DP::SendBlock(const BYTE* pData, int nLen)
+{
+    if (m_nProtocol == PROT_PC)
+    {
+        g_logComm.Write("PC : raw block refused under the PC protocol");
+        return false;
+    }
+    return StartBlock(pData, nLen);
+}
+
+bool CProt_DP::SendUploadBlock(const BYTE* pData, int nLen)
+{
+    return m_nProtocol == PROT_PC && StartBlock(pData, nLen);
+}
+
+bool CProt_DP::StartBlock(const BYTE* pData, int nLen)
 {
     if (!pData || nLen <= 0 || nLen > BLOCK_MAX)
         return false;

@@ -148,9 +148,12 @@ class CProt_DP : public CMsgTarget
     }
 
     // --- command queue, pump, receive side ---
-    // Queues the command word with that index ("modbus" takes the two arguments);
-    // false while a transfer runs, and for "quit" (EndSession ends the session).
+    // Queues the command word with that index ("modbus" takes the two arguments); false while
+    // a transfer runs. Only the words that ask the unit (IsQueryWord) go this way: the lines that
+    // change its state come from the central-unit manager, "quit" from EndSession.
     bool SendCmd(int nIndex, int nArg1 = 0, int nArg2 = 0, int* pResult = nullptr);
+    // "ping", "version", "signature", "whoami", "modbus" and "external".
+    static bool IsQueryWord(int nIndex);
     // Ends the PC-protocol session: the central-unit manager logs what stays set and, with
     // bPutBack, sends first what the unit must hold without it (OnDisconnecting); then "quit"
     // goes. Without bPutBack "quit" is the only line (a caller that switches the line to another
@@ -164,7 +167,8 @@ class CProt_DP : public CMsgTarget
     {
         return SendText(REQ_TERMINAL, pszText);
     }
-    // Starts sending a raw block (at most BLOCK_MAX bytes).
+    // Starts sending a raw telegram of a protocol test window (at most BLOCK_MAX bytes); false
+    // under the PC protocol, where a raw block is only an upload's (SendUploadBlock).
     bool SendBlock(const BYTE* pData, int nLen);
     // One run of the send pump; true only when a disconnect has just completed.
     bool Pump();
@@ -397,9 +401,14 @@ class CProt_DP : public CMsgTarget
     // whose owner of the unit's state sends the lines that change it.
     bool SendText(int nReqCode, const char* pszText);
     friend class CZntrMngr;
+    // Starts sending the block of an upload under the PC protocol (at most BLOCK_MAX bytes);
+    // false with another protocol. Only the transfers of the central-unit manager send one.
+    bool SendUploadBlock(const BYTE* pData, int nLen);
+    friend class CZntrTrf;
 
   private:
     bool Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2);
+    bool StartBlock(const BYTE* pData, int nLen);
     bool TakesAnswer(const CCmdSlot& cmd, const CString& sLine) const;
     // The restart banner, the project line and the synchronisation notice; true for the banner.
     bool TakeUnitTexts(const CString& sUp);

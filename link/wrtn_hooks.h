@@ -116,9 +116,11 @@ enum EWrtnLogin
 // The lines that change the unit's state, given only to the owner of that state (CZntrOwed):
 // its modes "simulation %d", "manual %d", "loglevel %d", "pause %d", "external clear", a module's
 // external access "external %d %d", the access time-out "external timeout %d" and the logout
-// "logout" (1 when queued), and the maintenance markings "[%d] maintenance %d %d" and "[%d]
-// maintenance clear" (the request number to ask IZntrWrtn::GetMaintResult with, 0 when nothing
-// was sent; a marking only for a bus position 1 to 1000).
+// "logout" (1 when queued), the maintenance login "login maintenance dp" (1 while the unit is
+// connected, -1 otherwise, as IZntrWrtn::ChkConnect), and the maintenance markings "[%d]
+// maintenance %d %d" and "[%d] maintenance clear" (the request number to ask
+// IZntrWrtn::GetMaintResult with, 0 when nothing was sent; a marking only for a bus position 1 to
+// 1000).
 class IZntrModeLines
 {
   public:
@@ -131,6 +133,7 @@ class IZntrModeLines
     virtual int SendExternal(int nBus, int nValue) = 0;
     virtual int SendExternalTimeout(int nSeconds) = 0;
     virtual int SendLogout() = 0;
+    virtual int SendLogin() = 0;
     virtual int SetMaintenance(int nBus, int nValue) = 0;
     virtual int ClearMaintenance() = 0;
 };
@@ -308,9 +311,10 @@ class IZntrWrtn
     // Queues "[%d] update %d": the unit reports the module's words again; 1 when queued.
     virtual int SendUpdate(int nBus) = 0;
 
-    // Queues "login %s %s" in role 4 (maintenance) or, for any other role, 1; 1 while the unit
-    // is connected, -1 otherwise (the answer to this login is not awaited).
-    virtual int ChkConnect(int /*nRole*/)
+    // Queues the ordinary login "login supervisor dp"; 1 while the unit is connected, -1
+    // otherwise (the answer to this login is not awaited). The maintenance login is the owner's
+    // (IZntrOwed::LogIn).
+    virtual int ChkConnect()
     {
         return -1;
     }

@@ -38,9 +38,9 @@ class IZntrEdit
     virtual bool IsTransfer() const = 0;
 
     // --- the unit ---
-    // Queues the login in the role (1 supervisor, 4 maintenance); 1 while the unit is
-    // connected, -1 otherwise.
-    virtual int ChkConnect(int nRole) = 0;
+    // Queues the ordinary login ("login supervisor dp"); 1 while the unit is connected, -1
+    // otherwise. The maintenance login goes only through the owner of the unit's state.
+    virtual int ChkConnect() = 0;
     // The unit answered in this connection; its firmware speaks BACnet (5.0.0), takes the
     // display-module table (5.0.16); its version (a * 10000 + b * 100 + c, 0 before it answered).
     virtual bool IsConnected() const = 0;

@@ -166,9 +166,14 @@ void CZntrMngr::NoteWhatStays()
 // ---------------------------------------------------------------------------------------------
 // Connection
 
-int CZntrMngr::ChkConnect(int nRole)
+int CZntrMngr::ChkConnect()
 {
-    m_nRole = nRole == 1 || nRole == 4 ? nRole : 1;
+    return LogIn(ROLE_SUPERVISOR);
+}
+
+int CZntrMngr::LogIn(int nRole)
+{
+    m_nRole = nRole == ROLE_MAINTENANCE ? ROLE_MAINTENANCE : ROLE_SUPERVISOR;
     Queue(5, Text("login %s %s", RoleWord(m_nRole), "dp"), false);
     return m_bConnected ? 1 : -1;
 }
@@ -252,14 +257,14 @@ int CZntrMngr::SendProtocol(int nProtocol, bool bNotify)
 
 int CZntrMngr::Send3964rPara(int nBlock, int nExtBlock, int nErrBlock, bool bNotify)
 {
-    if (ChkConnect(0) == -1)
+    if (ChkConnect() == -1)
         return 1;
     return Queue(10, Text("3964r %d %d %d", nBlock, nExtBlock, nErrBlock), bNotify) ? 0 : 1;
 }
 
 int CZntrMngr::SendModbusPara(int nSlave, int nRegOffset, bool bNotify)
 {
-    if (ChkConnect(0) == -1)
+    if (ChkConnect() == -1)
         return 1;
     return Queue(10, Text("modbus %d %d", nSlave, nRegOffset), bNotify) ? 0 : 1;
 }

@@ -243,7 +243,10 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     void DataSync();
 
     // --- connection ---
-    int ChkConnect(int nRole) override;
+    // Roles of the login ("supervisor", "maintenance").
+    static constexpr int ROLE_SUPERVISOR = 1;
+    static constexpr int ROLE_MAINTENANCE = 4;
+    int ChkConnect() override;
     int DisConnect();
     // The PC connection ends on the program's side (no line): what the unit keeps set goes to
     // the user log.
@@ -555,6 +558,9 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int SendExternal(int nA, int nB, bool bNotify);
     int SendExternalTimeout(int nSeconds, bool bNotify);
     int SendLogout(bool bNotify);
+    // "login <role> dp" (a role other than maintenance logs in as supervisor): 1 while the unit is
+    // connected, -1 otherwise.
+    int LogIn(int nRole);
     int SetMaintenance(int nGroup, int nValue, bool bNotify);
     int ClearMaintenance(bool bNotify);
     // The manager's own lines and its transfers': none changes the unit's state.

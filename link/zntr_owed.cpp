@@ -64,7 +64,7 @@ const CZntrOwed::CItem* CZntrOwed::FindLogin(int nHolder) const
 
 int CZntrOwed::LogIn(int nHolder)
 {
-    if (m_unit.ChkConnect(4) < 0)
+    if (m_lines.SendLogin() < 0)
         return -1;
     CWrtnOwed login;
     login.nWhat = CWrtnOwed::eLogin;
@@ -145,7 +145,7 @@ void CZntrOwed::FollowLogin(CItem& item)
 {
     if (item.bRelogin)
     {
-        if (m_unit.IsLinkUp() && m_unit.ChkConnect(4) > 0)
+        if (m_unit.IsLinkUp() && m_lines.SendLogin() > 0)
         {
             item.bRelogin = false;
             item.line = m_unit.LastLine();
@@ -163,7 +163,7 @@ void CZntrOwed::FollowLogin(CItem& item)
         break;
     case eWrtnAnswerLost:
         // Lost with the link: the unit may not have it. It goes again once the link is up.
-        if (m_unit.IsLinkUp() && m_unit.ChkConnect(4) > 0)
+        if (m_unit.IsLinkUp() && m_lines.SendLogin() > 0)
         {
             item.line = m_unit.LastLine();
             item.nAskedMs = NPlat::TickMs();
@@ -701,7 +701,7 @@ bool CZntrOwed::Send(CItem& item)
         if (!m_lines.SendLogout())
             return false;
         const CWrtnLine logout = m_unit.LastLine();
-        m_unit.ChkConnect(1);
+        m_unit.ChkConnect();
         const CWrtnLine login = m_unit.LastLine();
         if (login.nSlot == logout.nSlot && login.nSeq == logout.nSeq && login.nEpoch == logout.nEpoch)
             return false;

@@ -34,7 +34,7 @@ int CZntrMngr::ScanStep(int nStep)
     case 1:
         if (pProt)
             pProt->FlushRecv();
-        if (ChkConnect(1) == -1)
+        if (ChkConnect() == -1)
             return m_nResult[eResScanStep] = 2;
         m_wrtn.Owed().SendAgain(CWrtnOwed::eLoglevel);
         break;

@@ -134,7 +134,7 @@ int CZntrMngr::SendVrkn()
     m_nSavedCmd = m_nCmd;
     m_nCmd = eCmdVrknUpload;
     m_nResult[eResVrkn] = -1;
-    if (ChkConnect(0) == -1)
+    if (ChkConnect() == -1)
     {
         m_nResult[eResVrkn] = 1;
         return 1;
@@ -684,7 +684,7 @@ bool CZntrTrf::StartBlock(const BYTE* pData, int nLen)
     SetCursor();
     m_bPastEnd = false;
     m_sOther.Empty();
-    return p && p->SendBlock(pData, nLen);
+    return p && p->SendUploadBlock(pData, nLen);
 }
 
 bool CZntrTrf::PastBlockEnd()

@@ -41,11 +41,11 @@ int CZntrWrtn::SendUpdate(int nBus)
     return Queued([&] { m_z.SendUpdate(nBus, false); });
 }
 
-int CZntrWrtn::ChkConnect(int nRole)
+int CZntrWrtn::ChkConnect()
 {
     // A login the engine did not queue never reaches the unit.
     int nResult = -1;
-    const int nQueued = Queued([&] { nResult = m_z.ChkConnect(nRole); });
+    const int nQueued = Queued([&] { nResult = m_z.ChkConnect(); });
     return nQueued ? nResult : -1;
 }
 
@@ -143,6 +143,13 @@ int CZntrWrtn::CModeLines::SendExternalClear()
 int CZntrWrtn::CModeLines::SendLogout()
 {
     return m_z.SendLogout(false);
+}
+
+int CZntrWrtn::CModeLines::SendLogin()
+{
+    int nResult = -1;
+    const int nQueued = Queued([&] { nResult = m_z.LogIn(CZntrMngr::ROLE_MAINTENANCE); });
+    return nQueued ? nResult : -1;
 }
 
 bool CZntrWrtn::HasMaintMarking() const

@@ -22,7 +22,7 @@ class CZntrWrtn : public IZntrWrtn
     DWORD GetSlotOutputs(int nBus) const override;
     int SetOutput(int nBus, int nOutput, int nValue) override;
     int SendUpdate(int nBus) override;
-    int ChkConnect(int nRole) override;
+    int ChkConnect() override;
     int ReadIo(int nBus) override;
     int GetMaintResult(int nRequest, int nBus) const override;
     int ReadModuleIo(int nBus) override;
@@ -64,6 +64,7 @@ class CZntrWrtn : public IZntrWrtn
         int SendExternal(int nBus, int nValue) override;
         int SendExternalTimeout(int nSeconds) override;
         int SendLogout() override;
+        int SendLogin() override;
         int SetMaintenance(int nBus, int nValue) override;
         int ClearMaintenance() override;
 

@@ -491,7 +491,7 @@ void CTvxCommands::OnTest3964()
         NUsr::FUNC_TEST_3964R, m_windows.test3964Dlg,
         [] {
             Log("Funktion -3964R Protokolltest- gestartet...");
-            if (g_pZntrMngr && g_pZntrMngr->ChkConnect(0) > 0)
+            if (g_pZntrMngr && g_pZntrMngr->ChkConnect() > 0)
             {
                 g_pZntrMngr->ResetCmd();
                 g_pZntrMngr->OnQuit();

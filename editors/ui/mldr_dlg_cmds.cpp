@@ -27,7 +27,7 @@ class CZntrOfProgram : public IMldrDlgZntr
   public:
     int ChkConnect() override
     {
-        return GetZntrEdit() ? GetZntrEdit()->ChkConnect(0) : -1;
+        return GetZntrEdit() ? GetZntrEdit()->ChkConnect() : -1;
     }
     bool HasBacnet() const override
     {

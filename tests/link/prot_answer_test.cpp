@@ -10,6 +10,7 @@
 using NTest::ProtTest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 namespace
 {
@@ -190,7 +191,7 @@ TEST_F(ProtTest, LinesThatWaitedReachMonitoringEach)
     ASSERT_TRUE(m_prot.SendText(10, "upload prg 8"));
     Receive("OK\r\n");
     std::vector<BYTE> block(120, 1);
-    ASSERT_TRUE(m_prot.SendBlock(block.data(), 120));
+    ASSERT_TRUE(m_prot.SendUploadBlock(block.data(), 120));
     Receive("REP CRC ERR\r\nSN 0000001: E001.1=1\r\n");
     m_wchn.m_lines.clear();
     m_prot.Pump();
@@ -388,8 +389,20 @@ std::string WithBcc(const std::string& data)
 
 TEST_F(ProtTest, ModbusBytesGoOutAsGivenAndRepliesAreCollected)
 {
-    m_prot.SetProtocol(1);
     const std::string request = Bytes({0x01, 0x03, 0x00, 0x00, 0x00, 0x02, 0xC4, 0x0B});
+    // Under the PC protocol raw bytes are only an upload's: a test window's telegram (or "manual
+    // 1" as bytes) is refused.
+    m_prot.SetLinkUp(1);
+    const std::string manual = "manual 1\r\n";
+    EXPECT_FALSE(m_prot.SendBlock(reinterpret_cast<const BYTE*>(manual.data()), static_cast<int>(manual.size())));
+    EXPECT_FALSE(m_prot.SendBlock(reinterpret_cast<const BYTE*>(request.data()), 8));
+    EXPECT_THAT(Written(), IsEmpty());
+    EXPECT_EQ(m_prot.GetBlockPending(), 0);
+    EXPECT_THAT(CommLog(), HasSubstr("raw block refused under the PC protocol"));
+
+    m_prot.SetProtocol(1);
+    EXPECT_FALSE(m_prot.SendUploadBlock(reinterpret_cast<const BYTE*>(request.data()), 8));
+    EXPECT_THAT(Written(), IsEmpty());
     ASSERT_TRUE(m_prot.SendBlock(reinterpret_cast<const BYTE*>(request.data()), 8));
     EXPECT_THAT(Written(), ElementsAre(request));
     EXPECT_THAT(m_frame.m_texts.back(), HasSubstr("MODBUS: 8 bytes sended..."));

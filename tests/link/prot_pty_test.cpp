@@ -40,7 +40,7 @@ class ProtPty : public NTest::PtyLinkTest
         ASSERT_TRUE(m_prot.SendText(16, ("upload prg " + std::to_string(block.size())).c_str()));
         ASSERT_TRUE(Run([&] { return Idle(); })) << m_sim.TranscriptText();
         const std::size_t nBlocks = m_sim.Blocks().size();
-        ASSERT_TRUE(m_prot.SendBlock(block.data(), static_cast<int>(block.size())));
+        ASSERT_TRUE(m_prot.SendUploadBlock(block.data(), static_cast<int>(block.size())));
         ASSERT_TRUE(Run([&] { return m_sim.Blocks().size() > nBlocks && m_prot.GetLastLine().Find("CRC") == 0; }))
             << m_sim.TranscriptText();
     }

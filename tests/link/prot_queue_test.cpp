@@ -289,10 +289,12 @@ TEST_F(ProtTest, QueueingRules)
     Receive("OK\r\n");
     ASSERT_TRUE(m_prot.SendCmd(4, 10, 255));
     Receive("OK\r\n");
-    ASSERT_TRUE(m_prot.SendCmd(10, 5, 6));
-    // "quit" ends the session only through EndSession.
-    EXPECT_FALSE(m_prot.SendCmd(CProt_DP::CMD_QUIT));
-    EXPECT_THAT(Written(), ElementsAre("ping\r\n", "modbus 1F\r\n", "modbus A FF\r\n", "clock\r\n"));
+    ASSERT_TRUE(m_prot.SendCmd(3, 5, 6));
+    // Only the queries go as command words: "quit" ends the session only through EndSession,
+    // and what changes the unit's state comes from the central-unit manager.
+    for (int nIndex : {5, 6, 8, CProt_DP::CMD_QUIT, 10, 12, 13, 14, 15, 16, 20, 21, 22, 23, 25, 27})
+        EXPECT_FALSE(m_prot.SendCmd(nIndex)) << g_szCmdWords[nIndex];
+    EXPECT_THAT(Written(), ElementsAre("ping\r\n", "modbus 1F\r\n", "modbus A FF\r\n", "whoami\r\n"));
     EXPECT_FALSE(m_prot.SendCmd(m_prot.GetWords()));
     EXPECT_EQ(m_prot.GetWords(), 28);
 }
@@ -329,7 +331,7 @@ TEST_F(ProtTest, BlocksGoOutInChunksOnePerPump)
         std::vector<BYTE> block(static_cast<std::size_t>(c.nTotal));
         for (std::size_t i = 0; i < block.size(); ++i)
             block[i] = static_cast<BYTE>(i);
-        ASSERT_TRUE(m_prot.SendBlock(block.data(), c.nTotal)); // first chunk at once
+        ASSERT_TRUE(m_prot.SendUploadBlock(block.data(), c.nTotal)); // first chunk at once
         for (std::size_t i = 1; i < c.chunks.size(); ++i)
         {
             EXPECT_EQ(m_prot.GetBlockPending(), 1);
@@ -346,7 +348,7 @@ TEST_F(ProtTest, BlocksGoOutInChunksOnePerPump)
     }
     EXPECT_THAT(m_frame.m_texts.back(), HasSubstr("upload : 100 % of 50 bytes sended..."));
     std::vector<BYTE> tooLong(CProt_DP::BLOCK_MAX + 1);
-    EXPECT_FALSE(m_prot.SendBlock(tooLong.data(), static_cast<int>(tooLong.size())));
+    EXPECT_FALSE(m_prot.SendUploadBlock(tooLong.data(), static_cast<int>(tooLong.size())));
 }
 
 TEST_F(ProtTest, BlockOfAMultiBlockTransferShowsTheTransfersProgress)
@@ -368,7 +370,7 @@ TEST_F(ProtTest, BlockOfAMultiBlockTransferShowsTheTransfersProgress)
         m_prot.SetMultiTotal(c.nTotal);
         m_prot.SetMultiDone(c.nDone);
         m_frame.m_texts.clear();
-        ASSERT_TRUE(m_prot.SendBlock(block.data(), 514));
+        ASSERT_TRUE(m_prot.SendUploadBlock(block.data(), 514));
         ASSERT_GE(m_frame.m_texts.size(), 2u);
         EXPECT_EQ(m_frame.m_texts[1], c.text);
         while (m_prot.GetBlockPending())
@@ -379,7 +381,7 @@ TEST_F(ProtTest, BlockOfAMultiBlockTransferShowsTheTransfersProgress)
 TEST_F(ProtTest, BlockIsLoggedAsHexRows)
 {
     std::vector<BYTE> block(18, 0xAB);
-    ASSERT_TRUE(m_prot.SendBlock(block.data(), 18));
+    ASSERT_TRUE(m_prot.SendUploadBlock(block.data(), 18));
     std::string fullRow = "PC :";
     for (int i = 0; i < 16; ++i)
         fullRow += " AB";
@@ -394,9 +396,9 @@ TEST_F(ProtTest, NoLineIsWrittenOrHandledWhileABlockGoesOut)
     LinkUp();
     m_zntr.m_done.clear();
     std::vector<BYTE> block(120, 1);
-    ASSERT_TRUE(m_prot.SendBlock(block.data(), 120)); // first chunk
-    Receive("CRC OK\r\n");                            // second chunk; the line waits
-    ASSERT_TRUE(m_prot.SendText(10, "pause 0"));      // last chunk; the command waits
+    ASSERT_TRUE(m_prot.SendUploadBlock(block.data(), 120)); // first chunk
+    Receive("CRC OK\r\n");                                  // second chunk; the line waits
+    ASSERT_TRUE(m_prot.SendText(10, "pause 0"));            // last chunk; the command waits
     EXPECT_EQ(Written().size(), 3u);
     EXPECT_EQ(m_prot.GetRecvPending(), 1);
     m_prot.Pump();
@@ -411,7 +413,7 @@ TEST_F(ProtTest, NoLineIsWrittenOrHandledWhileABlockGoesOut)
 TEST_F(ProtTest, WaitingLinesNeverExceedTheRing)
 {
     std::vector<BYTE> block(50 * 200, 0);
-    ASSERT_TRUE(m_prot.SendBlock(block.data(), static_cast<int>(block.size()))); // lines wait meanwhile
+    ASSERT_TRUE(m_prot.SendUploadBlock(block.data(), static_cast<int>(block.size()))); // lines wait meanwhile
     for (int i = 0; i < 150; ++i)
         Receive("L" + std::to_string(i) + "\r\n");
     EXPECT_EQ(m_prot.GetRecvPending(), CProt_DP::RECV_LINES);

@@ -1,5 +1,5 @@
-// The protocol engine with its text sender open to the tests, which queue lines of any request
-// code directly.
+// The protocol engine with its text sender and its upload block open to the tests, which queue
+// lines of any request code and send blocks directly.
 #pragma once
 
 #include "link/prot_dp.h"
@@ -11,6 +11,7 @@ class CProtUnderTest : public CProt_DP
 {
   public:
     using CProt_DP::SendText;
+    using CProt_DP::SendUploadBlock;
 };
 
 } // namespace NTest

@@ -122,7 +122,7 @@ TEST_F(ZntrTest, SettingsConfirmedInWordsCompleteTheirLine)
         {text("clock rtc 01.02.2024"), "12:00:01 BUS MODULE 12 SEARCHING", false},
         {text("parameter project ANLAGE.MDB"), "PROJECT : HALLE.MDB", false},
         // A login and a numbered request are only acknowledged.
-        {[&] { m_zntr.ChkConnect(4); }, "login maintenance", false},
+        {[&] { m_zntr.ChkConnect(); }, "login supervisor", false},
         {[&] { m_zntr.Owed().Mark(eWrtnHolderRun, 3); }, "MAINTENANCE 3 = 1", false},
     };
     LinkUp();
@@ -324,7 +324,7 @@ TEST_F(ZntrTest, ARefusalAnswersItsLine)
     for (const char* pszRefusal : {"ERROR", "wrong command"})
     {
         SCOPED_TRACE(pszRefusal);
-        m_zntr.ChkConnect(4);
+        m_zntr.ChkConnect();
         const CProt_DP::CLineTicket login = m_prot.LastQueued();
         EXPECT_EQ(m_prot.GetAnswer(login), CProt_DP::LINE_PENDING);
         Answer(pszRefusal);

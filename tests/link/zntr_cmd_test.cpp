@@ -124,8 +124,8 @@ std::vector<CLineCase> LineCases()
         {"Build", [](CZntrMngr& z) { z.SendBuild(); }, {"build\r\n"}, 10},
         {"Stop", [](CZntrMngr& z) { z.SendStop(); }, {"stop\r\n"}, 10},
         {"Bacnet", [](CZntrMngr& z) { z.SendBacnetCmd("clearalarm"); }, {"bacnet clearalarm\r\n"}, 10},
-        {"LoginAsMaintenance", [](CZntrMngr& z) { z.ChkConnect(4); }, {"login maintenance dp\r\n"}, 5},
-        {"LoginOtherRolesAsSupervisor", [](CZntrMngr& z) { z.ChkConnect(2); }, {"login supervisor dp\r\n"}, 5},
+        {"LoginAsMaintenanceViaTheOwner", [](CZntrMngr& z) { z.Owed().LogIn(1); }, {"login maintenance dp\r\n"}, 5},
+        {"LoginAsSupervisor", [](CZntrMngr& z) { z.ChkConnect(); }, {"login supervisor dp\r\n"}, 5},
     };
 }
 } // namespace
@@ -447,15 +447,22 @@ template <class T> concept ManagerSendsStateLines =
     requires(T& z) { z.SendExternal(5, 0, false); } || requires(T& z) { z.SendExternalTimeout(30, false); } ||
     requires(T& z) { z.SendLogout(false); } || requires(T& z) { z.SendManual(TRUE, false); } ||
     requires(T& z) { z.SendLoglevel(5, false); } || requires(T& z) { z.SendPause(10, false); } ||
-    requires(T& z) { z.SendSimulation(1); } || requires(T& z) { z.SendExternalClear(false); };
+    requires(T& z) { z.SendSimulation(1); } || requires(T& z) { z.SendExternalClear(false); } ||
+    requires(T& z) { z.LogIn(4); } || requires(T& z) { z.ChkConnect(4); };
 template <class T> concept UnitSideSendsStateLines =
     requires(T& w) { w.SetMaintenance(5, 1); } || requires(T& w) { w.ClearMaintenance(); } ||
     requires(T& w) { w.SendExternal(5, 0); } || requires(T& w) { w.SendLogout(); } ||
-    requires(T& w) { w.SendManual(1); } || std::is_convertible_v<T&, IZntrModeLines&>;
+    requires(T& w) { w.SendManual(1); } || requires(T& w) { w.ChkConnect(4); } ||
+    std::is_convertible_v<T&, IZntrModeLines&>;
+// Of the protocol engine, only the central-unit manager sends text lines and upload blocks.
+template <class T> concept EngineTakesTextOrUploadBlocks =
+    requires(T& p, const BYTE* b) { p.SendUploadBlock(b, 1); } || requires(T& p) { p.SendText(10, "manual 1"); };
 // clang-format on
 static_assert(!ManagerSendsStateLines<CZntrMngr>);
 static_assert(!UnitSideSendsStateLines<IZntrWrtn>);
 static_assert(!UnitSideSendsStateLines<CZntrWrtn>);
+static_assert(!UnitSideSendsStateLines<IZntrEdit>);
+static_assert(!EngineTakesTextOrUploadBlocks<CProt_DP>);
 
 // The maintenance reaches the manager while it lives; once it is gone, the maintenance finds no
 // unit instead of the gone manager.
@@ -473,7 +480,8 @@ TEST(ZntrLife, MaintenanceReachesTheManagerWhileItLives)
     EXPECT_EQ(GetZntrMngrWrtn(), nullptr);
     EXPECT_EQ(GetZntrWrtn().GetSlotInputs(5), 0u);
     EXPECT_FALSE(GetZntrWrtn().HasMaintMarking());
-    EXPECT_EQ(GetZntrWrtn().ChkConnect(4), -1);
+    EXPECT_EQ(GetZntrWrtn().ChkConnect(), -1);
+    EXPECT_EQ(GetZntrWrtn().Owed().LogIn(1), -1);
     EXPECT_EQ(GetZntrWrtn().Owed().CloseExternal(5), 0);
 }
 

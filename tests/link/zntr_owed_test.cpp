@@ -43,9 +43,17 @@ class CSlowUnit : public IZntrWrtn, public IZntrModeLines
     {
         return 0;
     }
-    int ChkConnect(int nRole) override
+    int ChkConnect() override
     {
-        if (!Line(nRole == 4 ? "login maintenance" : "login supervisor"))
+        return Login("login supervisor");
+    }
+    int SendLogin() override
+    {
+        return Login("login maintenance");
+    }
+    int Login(const std::string& sLine)
+    {
+        if (!Line(sLine))
             return -1;
         return m_bConnected ? 1 : -1;
     }

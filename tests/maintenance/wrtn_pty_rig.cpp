@@ -77,7 +77,7 @@ void CWrtnPtyRig::Connect()
     ASSERT_TRUE(Answered()) << m_sim.TranscriptText();
     m_pZntr->ReadZntrInfo();
     ASSERT_TRUE(Answered()) << m_sim.TranscriptText();
-    ASSERT_EQ(GetZntrWrtn().ChkConnect(1), 1) << m_sim.TranscriptText();
+    ASSERT_EQ(GetZntrWrtn().ChkConnect(), 1) << m_sim.TranscriptText();
     ASSERT_TRUE(Answered());
 }
 

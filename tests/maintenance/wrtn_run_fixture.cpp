@@ -58,11 +58,21 @@ int CRunUnit::SendUpdate(int nBus)
     return 1;
 }
 
-int CRunUnit::ChkConnect(int nRole)
+int CRunUnit::ChkConnect()
+{
+    return Login("login supervisor");
+}
+
+int CRunUnit::SendLogin()
+{
+    return Login("login maintenance");
+}
+
+int CRunUnit::Login(const std::string& sLine)
 {
     if (m_bLinkDown)
         return -1;
-    Sent(nRole == 4 ? "login maintenance" : "login supervisor");
+    Sent(sLine);
     return m_bConnected ? 1 : -1;
 }
 

@@ -36,7 +36,8 @@ class CRunUnit : public IZntrWrtn, public IZntrModeLines
     DWORD GetSlotOutputs(int nBus) const override;
     int SetOutput(int nBus, int nOutput, int nValue) override;
     int SendUpdate(int nBus) override;
-    int ChkConnect(int nRole) override;
+    int ChkConnect() override;
+    int SendLogin() override;
     int ReadIo(int nBus) override;
     int SetMaintenance(int nBus, int nValue) override;
     int GetMaintResult(int nRequest, int nBus) const override;
@@ -101,6 +102,7 @@ class CRunUnit : public IZntrWrtn, public IZntrModeLines
 
   private:
     int SendMode(const char* pszWord, int nValue);
+    int Login(const std::string& sLine);
     void Sent(const std::string& line)
     {
         m_sent.push_back(line);
