@@ -161,12 +161,6 @@ class CProt_DP : public CMsgTarget
     // again once the PC link is back. False with another protocol, with the link down, or when
     // the queue refused "quit".
     bool EndSession(bool bPutBack = true);
-    // A line the technician typed in the PC-protocol test window, queued as typed (REQ_TERMINAL);
-    // false as for the program's own lines.
-    bool SendTerminalLine(const char* pszText)
-    {
-        return SendText(REQ_TERMINAL, pszText);
-    }
     // Starts sending a raw telegram of a protocol test window (at most BLOCK_MAX bytes); false
     // under the PC protocol, where a raw block is only an upload's (SendUploadBlock).
     bool SendBlock(const BYTE* pData, int nLen);
@@ -405,6 +399,13 @@ class CProt_DP : public CMsgTarget
     // false with another protocol. Only the transfers of the central-unit manager send one.
     bool SendUploadBlock(const BYTE* pData, int nLen);
     friend class CZntrTrf;
+    // A line the technician typed in the PC-protocol test window, queued as typed (REQ_TERMINAL);
+    // false as for the program's own lines. Only that window's terminal sends one.
+    bool SendTerminalLine(const char* pszText)
+    {
+        return SendText(REQ_TERMINAL, pszText);
+    }
+    friend class CTestDpDlg;
 
   private:
     bool Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2);

@@ -158,6 +158,9 @@ class IZntrOwed
     // until PutBack: 1 when sent, -1 when the unit is not connected (nothing sent, nothing held).
     virtual int LogIn(int nHolder) = 0;
     virtual int GetLogin(int nHolder) const = 0;
+    // A holder keeps the maintenance login (it has not let go of it): the unit's login is the
+    // owner's, and the ordinary login (IZntrWrtn::ChkConnect) must not take its place.
+    virtual bool HoldsLogin() const = 0;
     // The unit restarted: the maintenance logins it had taken are gone. Each is asked again
     // once the link is up; outputs and markings of its holder wait for its "OK". Its modes are
     // its ordinary ones again: what must differ is sent again.
@@ -224,6 +227,10 @@ class CZntrOwedNone : public IZntrOwed
     int GetLogin(int /*nHolder*/) const override
     {
         return eWrtnLoginNone;
+    }
+    bool HoldsLogin() const override
+    {
+        return false;
     }
     void UnitRestarted() override
     {
@@ -313,7 +320,7 @@ class IZntrWrtn
 
     // Queues the ordinary login "login supervisor dp"; 1 while the unit is connected, -1
     // otherwise (the answer to this login is not awaited). The maintenance login is the owner's
-    // (IZntrOwed::LogIn).
+    // (IZntrOwed::LogIn); while a holder keeps it, nothing is sent.
     virtual int ChkConnect()
     {
         return -1;

@@ -39,7 +39,8 @@ class IZntrEdit
 
     // --- the unit ---
     // Queues the ordinary login ("login supervisor dp"); 1 while the unit is connected, -1
-    // otherwise. The maintenance login goes only through the owner of the unit's state.
+    // otherwise. The maintenance login goes only through the owner of the unit's state; while a
+    // holder keeps it, nothing is sent.
     virtual int ChkConnect() = 0;
     // The unit answered in this connection; its firmware speaks BACnet (5.0.0), takes the
     // display-module table (5.0.16); its version (a * 10000 + b * 100 + c, 0 before it answered).

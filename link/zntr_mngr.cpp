@@ -168,6 +168,10 @@ void CZntrMngr::NoteWhatStays()
 
 int CZntrMngr::ChkConnect()
 {
+    // While a holder is logged in for maintenance the unit's login is the owner's: the ordinary
+    // login would take the maintenance rights from under a run.
+    if (Owed().HoldsLogin())
+        return m_bConnected ? 1 : -1;
     return LogIn(ROLE_SUPERVISOR);
 }
 

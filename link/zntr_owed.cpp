@@ -92,6 +92,12 @@ int CZntrOwed::GetLogin(int nHolder) const
     return pItem ? pItem->nLogin : eWrtnLoginNone;
 }
 
+bool CZntrOwed::HoldsLogin() const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [](const CItem& i) { return i.what.nWhat == CWrtnOwed::eLogin && !i.bDue; });
+}
+
 void CZntrOwed::UnitRestarted()
 {
     // Its modes are its ordinary ones again; a line still on its way may reach it afterwards.
@@ -356,9 +362,20 @@ void CZntrOwed::Pay()
     if (!bUp && m_bLinkWasUp)
         ++m_nLinkDrops;
     if (bUp && !m_bLinkWasUp)
+    {
         for (CMode& mode : m_modes)
             if (WantedAt(mode.nWhat, nMs) != 0 && mode.nSent < 0 && (!mode.bKnown || mode.nKnownDrops != m_nLinkDrops))
                 mode.bAgain = true;
+        // So may a maintenance login it had taken: it is asked again, and outputs and markings
+        // wait for its "OK".
+        for (CItem& item : m_items)
+            if (item.what.nWhat == CWrtnOwed::eLogin && item.nLogin == eWrtnLoginConfirmed &&
+                (!item.bDue || OwesBeforeLogin(item.what.nHolder)))
+            {
+                item.nLogin = eWrtnLoginWaiting;
+                item.bRelogin = true;
+            }
+    }
     m_bLinkWasUp = bUp;
     for (std::size_t i = 0; i < m_items.size();)
     {

@@ -34,6 +34,7 @@ class CZntrOwed : public IZntrOwed
 
     int LogIn(int nHolder) override;
     int GetLogin(int nHolder) const override;
+    bool HoldsLogin() const override;
     void UnitRestarted() override;
     void UnitReports(int nWhat, int nValue) override;
     int Wanted(int nWhat) const override;

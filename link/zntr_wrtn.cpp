@@ -43,6 +43,9 @@ int CZntrWrtn::SendUpdate(int nBus)
 
 int CZntrWrtn::ChkConnect()
 {
+    // Nothing goes while a holder keeps the maintenance login: the connection as it is.
+    if (m_owed.HoldsLogin())
+        return m_z.ChkConnect();
     // A login the engine did not queue never reaches the unit.
     int nResult = -1;
     const int nQueued = Queued([&] { nResult = m_z.ChkConnect(); });

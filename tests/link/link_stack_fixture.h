@@ -51,7 +51,7 @@ class LinkStackTest : public ::testing::Test
     void TearDown() override;
 
     NPlat::CFakeClock m_clock;
-    CProt_DP m_prot;
+    CProtUnderTest m_prot;
     CFakeApp m_app;
     CRecHost m_host;
     CPropCard m_prop; // the live settings

@@ -454,9 +454,11 @@ template <class T> concept UnitSideSendsStateLines =
     requires(T& w) { w.SendExternal(5, 0); } || requires(T& w) { w.SendLogout(); } ||
     requires(T& w) { w.SendManual(1); } || requires(T& w) { w.ChkConnect(4); } ||
     std::is_convertible_v<T&, IZntrModeLines&>;
-// Of the protocol engine, only the central-unit manager sends text lines and upload blocks.
+// Of the protocol engine, only the central-unit manager sends text lines and upload blocks, and
+// only the PC-protocol test window's terminal sends what the technician typed.
 template <class T> concept EngineTakesTextOrUploadBlocks =
-    requires(T& p, const BYTE* b) { p.SendUploadBlock(b, 1); } || requires(T& p) { p.SendText(10, "manual 1"); };
+    requires(T& p, const BYTE* b) { p.SendUploadBlock(b, 1); } || requires(T& p) { p.SendText(10, "manual 1"); } ||
+    requires(T& p) { p.SendTerminalLine("manual 1"); };
 // clang-format on
 static_assert(!ManagerSendsStateLines<CZntrMngr>);
 static_assert(!UnitSideSendsStateLines<IZntrWrtn>);
@@ -502,4 +504,36 @@ TEST_F(ZntrTest, ProtocolTableUploadIsRequestedOnlyWithTheLinkUp)
     m_zntr.SetRegNrResult(CZntrMngr::eTrfRunning);
     EXPECT_EQ(m_zntr.SendRegNrTable(), 1) << "the table is on its way";
     EXPECT_EQ(NMldr::GetZntrTables(), &m_zntr);
+}
+
+// While a run keeps the maintenance login, an ordinary login (an editor's command, a transfer's
+// start) would take the run's rights in the unit: nothing goes, the connection is told as it is.
+// Once the run let go, its logout goes, then the ordinary login, which the others send again.
+TEST_F(ZntrTest, TheOrdinaryLoginWaitsWhileARunKeepsTheMaintenanceLogin)
+{
+    LinkUp();
+    m_zntr.SetConnected(1);
+    IZntrOwed& owed = m_zntr.Owed();
+    ASSERT_EQ(owed.LogIn(eWrtnHolderRun), 1);
+    Answer("OK");
+    owed.Pay();
+    ASSERT_EQ(owed.GetLogin(eWrtnHolderRun), eWrtnLoginConfirmed);
+    m_port.ClearWrites();
+    EXPECT_EQ(m_zntr.ChkConnect(), 1);
+    EXPECT_EQ(GetZntrWrtn().ChkConnect(), 1);
+    m_zntr.SetConnected(0);
+    EXPECT_EQ(m_zntr.ChkConnect(), -1);
+    m_zntr.SetConnected(1);
+    EXPECT_TRUE(m_port.Writes().empty()) << m_port.Writes().front();
+
+    owed.PutBackAll(eWrtnHolderRun);
+    owed.Pay();
+    Answer("OK");
+    Answer("OK");
+    owed.Pay();
+    EXPECT_FALSE(owed.HoldsLogin());
+    EXPECT_THAT(m_port.Writes(), ElementsAre("logout\r\n", "login supervisor dp\r\n"));
+    m_port.ClearWrites();
+    EXPECT_EQ(m_zntr.ChkConnect(), 1);
+    EXPECT_THAT(m_port.Writes(), ElementsAre("login supervisor dp\r\n"));
 }

@@ -186,8 +186,7 @@ class WrtnOwedRefused : public WrtnOwedPlant, public ::testing::WithParamInterfa
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(Marking, WrtnOwedRefused,
-                         ::testing::Values(CRefusal{"For10s", 10}, CRefusal{"ForGood", 0}),
+INSTANTIATE_TEST_SUITE_P(Marking, WrtnOwedRefused, ::testing::Values(CRefusal{"For10s", 10}, CRefusal{"ForGood", 0}),
                          [](const ::testing::TestParamInfo<CRefusal>& info) { return info.param.name; });
 
 TEST_P(WrtnOwedRefused, RefusedPutBackIsToldNotFloodedAndTheLoginEnds)
@@ -221,14 +220,18 @@ TEST_P(WrtnOwedRefused, RefusedPutBackIsToldNotFloodedAndTheLoginEnds)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The unit restarts while the first damper runs (its banner; every login ends with it), with the
-// cable in or after a 5 s outage: nothing is switched or marked again before the unit has
-// confirmed a new maintenance login; at the end the plant is back and the unit logged out.
+// The unit restarts while the first damper runs (every login ends with it): with the cable in,
+// after a 5 s outage (its banner seen), or behind a cable out 40 s (its banner lost, the link
+// dropped); or the cable is out 40 s and the unit keeps running. Nothing is switched or marked
+// again before the unit has confirmed a new maintenance login (after a dropped link it is asked
+// again: the unit may have restarted unseen); at the end the plant is back and the unit logged out.
 
 struct CRestart
 {
     const char* name;
-    int nOutage; // seconds the cable is out before the unit comes back restarted
+    int nOutage;          // seconds the cable is out
+    bool bBehind = false; // the unit restarts while the cable is out
+    bool bRestart = true;
 };
 
 void PrintTo(const CRestart& c, std::ostream* os)
@@ -241,7 +244,9 @@ class WrtnOwedRestart : public WrtnOwedPlant, public ::testing::WithParamInterfa
 };
 
 INSTANTIATE_TEST_SUITE_P(Unit, WrtnOwedRestart,
-                         ::testing::Values(CRestart{"CableIn", 0}, CRestart{"After5sOutage", 5}),
+                         ::testing::Values(CRestart{"CableIn", 0}, CRestart{"After5sOutage", 5},
+                                           CRestart{"Behind40sOutage", 40, true},
+                                           CRestart{"NoRestart40sOutage", 40, false, false}),
                          [](const ::testing::TestParamInfo<CRestart>& info) { return info.param.name; });
 
 TEST_P(WrtnOwedRestart, NothingSwitchedWithoutANewLogin)
@@ -251,17 +256,41 @@ TEST_P(WrtnOwedRestart, NothingSwitchedWithoutANewLogin)
     ASSERT_TRUE(m_mngr.Start(m_run));
     ASSERT_LT(RunUntil([&] { return PosState(0) == ePosLz1Moved || PosState(0) == ePosLz1First; }, 200), 200)
         << m_sim.TranscriptText();
+    const std::size_t nAtPull = m_sim.Transcript().size();
     if (c.nOutage)
     {
         m_sim.SetPulled(true);
+        if (c.bRestart && c.bBehind)
+            m_sim.SendRestart();
         RunUntil([] { return false; }, c.nOutage);
         m_sim.SetPulled(false);
     }
-    m_sim.SendRestart();
+    if (c.bRestart && !c.bBehind)
+        m_sim.SendRestart();
     ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
     Program(30);
 
-    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
+    const std::vector<NTest::CSimZntr::CEntry> t = m_sim.Transcript();
+    EXPECT_EQ(SwitchedWithoutLogin(t), std::vector<std::string>{}) << m_sim.TranscriptText();
+    if (c.nOutage >= 40)
+    {
+        // A restart behind the cable leaves no banner: the login goes again before any switch.
+        std::size_t nLogin = t.size();
+        std::size_t nSwitch = t.size();
+        for (std::size_t i = nAtPull; i < t.size(); ++i)
+        {
+            if (t[i].dir != '>')
+                continue;
+            if (t[i].text == "login maintenance dp" && nLogin == t.size())
+                nLogin = i;
+            if ((t[i].text.find("] output") != std::string::npos ||
+                 t[i].text.find("] maintenance") != std::string::npos) &&
+                nSwitch == t.size())
+                nSwitch = i;
+        }
+        EXPECT_LT(nLogin, t.size()) << m_sim.TranscriptText();
+        EXPECT_TRUE(nSwitch == t.size() || nLogin < nSwitch) << m_sim.TranscriptText();
+    }
     ExpectPlantBack();
 }
 
