@@ -40,10 +40,6 @@ int CountEnding(const std::vector<std::string>& lines, const std::string& tail)
 class WrtnOwedPlant : public NTest::CWrtnOwedPtyTest
 {
   protected:
-    int PosState(int i) const
-    {
-        return m_mngr.GetRunCard().m_arrPos.at(static_cast<std::size_t>(i)).m_nState;
-    }
     // Every output as before, no module marked, logged out, nothing owed.
     void ExpectPlantBack()
     {
@@ -55,11 +51,6 @@ class WrtnOwedPlant : public NTest::CWrtnOwedPtyTest
         EXPECT_EQ(m_sim.LoginRole(), "supervisor") << m_sim.TranscriptText();
         EXPECT_FALSE(GetZntrWrtn().Owed().IsOwed(0)) << GetZntrWrtn().Owed().Describe(0).Str();
     }
-    int Count(const std::string& line) const
-    {
-        const std::vector<std::string> r = m_sim.Received();
-        return static_cast<int>(std::count(r.begin(), r.end(), line));
-    }
     // The lines the unit took after the nth line equal to `line`.
     std::vector<std::string> ReceivedAfter(const std::string& line, int nth) const
     {
@@ -69,12 +60,6 @@ class WrtnOwedPlant : public NTest::CWrtnOwedPtyTest
             if (r[i] == line && ++n == nth)
                 return {r.begin() + static_cast<std::ptrdiff_t>(i) + 1, r.end()};
         return {};
-    }
-    bool Told(const std::string& part) const
-    {
-        const std::vector<std::string> told = Messages();
-        return std::any_of(told.begin(), told.end(),
-                           [&](const std::string& m) { return m.find(part) != std::string::npos; });
     }
     std::string AllTold() const
     {

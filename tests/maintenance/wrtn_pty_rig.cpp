@@ -228,4 +228,21 @@ void CWrtnOwedPtyTest::Begin(const CSimDamper::CConfig& move)
     m_run = Run({m_nGroup}, 2, 40, 20);
 }
 
+int CWrtnOwedPtyTest::PosState(int i) const
+{
+    return m_mngr.GetRunCard().m_arrPos.at(static_cast<std::size_t>(i)).m_nState;
+}
+
+int CWrtnOwedPtyTest::Count(const std::string& line) const
+{
+    const std::vector<std::string> r = m_sim.Received();
+    return static_cast<int>(std::count(r.begin(), r.end(), line));
+}
+
+bool CWrtnOwedPtyTest::Told(const std::string& part) const
+{
+    const std::vector<std::string> told = Messages();
+    return std::any_of(told.begin(), told.end(), [&](const std::string& m) { return m.find(part) != std::string::npos; });
+}
+
 } // namespace NTest

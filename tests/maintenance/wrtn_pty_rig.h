@@ -100,6 +100,12 @@ class CWrtnOwedPtyTest : public CWrtnPtyTest
     void SetUp() override;
     // Both dampers as given, the link up and supervised, the run of both (window 2) stored.
     void Begin(const CSimDamper::CConfig& move);
+    // The test state of the run's damper i.
+    int PosState(int i) const;
+    // How often the unit took this line.
+    int Count(const std::string& line) const;
+    // A text the run told the user holds this part.
+    bool Told(const std::string& part) const;
 
     int m_nGroup = 0;
     CWrtnCard m_run;
