@@ -80,6 +80,7 @@ int CZntrOwed::LogIn(int nHolder)
     pItem->nStep = 0;
     pItem->nLogin = eWrtnLoginWaiting;
     pItem->bRelogin = false;
+    pItem->bAfterDrop = false;
     pItem->nRefused = 0;
     pItem->line = m_unit.LastLine();
     pItem->nAskedMs = NPlat::TickMs();
@@ -94,8 +95,10 @@ int CZntrOwed::GetLogin(int nHolder) const
 
 bool CZntrOwed::HoldsLogin() const
 {
-    return std::any_of(m_items.begin(), m_items.end(),
-                       [](const CItem& i) { return i.what.nWhat == CWrtnOwed::eLogin && !i.bDue; });
+    // Held, or let go of while what its holder put back still needs it.
+    return std::any_of(m_items.begin(), m_items.end(), [&](const CItem& i) {
+        return i.what.nWhat == CWrtnOwed::eLogin && (!i.bDue || OwesBeforeLogin(i.what.nHolder));
+    });
 }
 
 void CZntrOwed::UnitRestarted()
@@ -119,6 +122,7 @@ void CZntrOwed::UnitRestarted()
         {
             item.nLogin = eWrtnLoginWaiting;
             item.bRelogin = true;
+            item.bAfterDrop = false;
         }
     // A put-back sent under the lost login may not have reached the unit before it restarted
     // (its line is taken out of the queue): it is sent again once the new login is confirmed.
@@ -163,9 +167,13 @@ void CZntrOwed::FollowLogin(CItem& item)
     {
     case eWrtnAnswerOk:
         item.nLogin = eWrtnLoginConfirmed;
+        item.bAfterDrop = false;
         break;
     case eWrtnAnswerRefused:
-        item.nLogin = eWrtnLoginRefused;
+        // Asked again only because the link dropped: the unit did not restart as far as the
+        // program knows, so the login it confirmed stands.
+        item.nLogin = item.bAfterDrop ? eWrtnLoginConfirmed : eWrtnLoginRefused;
+        item.bAfterDrop = false;
         break;
     case eWrtnAnswerLost:
         // Lost with the link: the unit may not have it. It goes again once the link is up.
@@ -374,6 +382,7 @@ void CZntrOwed::Pay()
             {
                 item.nLogin = eWrtnLoginWaiting;
                 item.bRelogin = true;
+                item.bAfterDrop = true;
             }
     }
     m_bLinkWasUp = bUp;

@@ -90,6 +90,8 @@ class CZntrOwed : public IZntrOwed
         std::int64_t nAskedMs = 0;   // when it was last sent
         int nLogin = eWrtnLoginNone; // eLogin held: the maintenance login as the unit took it
         bool bRelogin = false;       // eLogin: the unit lost it; asked again once the link is up
+        bool bAfterDrop = false;     // eLogin: asked again only because the link dropped (a refusal
+                                     // leaves the login the unit had confirmed)
         int nRefused = 0;            // the unit refused it (or reported it not done) so often
         std::int64_t nHeldMs = 0;    // a mode: when it was held (a pause runs out)
     };

@@ -127,13 +127,13 @@ class WrtnReLoginFlap : public WrtnReLogin, public ::testing::WithParamInterface
 {
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Cable, WrtnReLoginFlap,
-    ::testing::Values(CFlap{"ThreeShort", {{12, 2}, {12, 2}, {12, 0}}, false},
-                      CFlap{"ThreeShortRestart", {{12, 2}, {12, 2}, {12, 0}}, true},
-                      CFlap{"LongThenShort", {{40, 1}, {15, 0}}, true}, CFlap{"LongLong", {{40, 1}, {40, 0}}, false},
-                      CFlap{"FiveQuick", {{12, 1}, {12, 1}, {12, 1}, {12, 1}, {12, 0}}, true}),
-    [](const ::testing::TestParamInfo<CFlap>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cable, WrtnReLoginFlap,
+                         ::testing::Values(CFlap{"ThreeShort", {{12, 2}, {12, 2}, {12, 0}}, false},
+                                           CFlap{"ThreeShortRestart", {{12, 2}, {12, 2}, {12, 0}}, true},
+                                           CFlap{"LongThenShort", {{40, 1}, {15, 0}}, true},
+                                           CFlap{"LongLong", {{40, 1}, {40, 0}}, false},
+                                           CFlap{"FiveQuick", {{12, 1}, {12, 1}, {12, 1}, {12, 1}, {12, 0}}, true}),
+                         [](const ::testing::TestParamInfo<CFlap>& info) { return info.param.name; });
 
 TEST_P(WrtnReLoginFlap, NoSwitchBeforeANewLoginAndNoFalseLoginError)
 {
@@ -202,9 +202,9 @@ class WrtnReLoginRefused : public WrtnReLoginMeets
 {
 };
 
-// The unit (not restarted) refuses the new login after the outage, which has ended the run: the
-// user is to learn that the login failed, not that the unit refused to switch back outputs and
-// markings it was never sent.
+// The unit (not seen to restart) refuses the new login after the outage, which has ended the run:
+// the login it confirmed before stands, and what the run switched is put back under it; nothing
+// is told as refused that the unit was never sent.
 INSTANTIATE_TEST_SUITE_P(NewLogin, WrtnReLoginRefused,
                          ::testing::Values(CMeet{"Refused", EMeet::eRefused, 40},
                                            CMeet{"RefusedShort", EMeet::eRefused, 12}),
@@ -215,11 +215,16 @@ TEST_P(WrtnReLoginMeets, NothingSwitchedWithoutItAndTheUserToldRight)
     Meet(GetParam());
 }
 
-TEST_P(WrtnReLoginRefused, DISABLED_TheUserLearnsTheLoginFailed)
+TEST_P(WrtnReLoginRefused, TheConfirmedLoginStandsAndThePlantIsPutBack)
 {
     Meet(GetParam());
     EXPECT_EQ(m_mngr.GetNotPutBack().Str().find("von der Zentrale abgelehnt"), std::string::npos)
         << m_mngr.GetNotPutBack().Str();
+    for (int nBus : {1, 2})
+    {
+        EXPECT_EQ(m_sim.Outputs(nBus), 0u) << nBus << "\n" << m_sim.TranscriptText();
+        EXPECT_EQ(m_sim.Maintenance(nBus), 0) << nBus << "\n" << m_sim.TranscriptText();
+    }
 }
 
 void WrtnReLoginMeets::Meet(const CMeet& c)
@@ -234,9 +239,8 @@ void WrtnReLoginMeets::Meet(const CMeet& c)
     ASSERT_TRUE(Outage(c.nOutage)) << "link not seen down";
     if (c.meet == EMeet::eLate3500)
         m_sim.SetAnswerDelay(3500);
-    ASSERT_LT(RunUntil([&] { return Count("login maintenance dp") > nLogins; }, 30), 30)
-        << "no new login\n"
-        << m_sim.TranscriptText();
+    ASSERT_LT(RunUntil([&] { return Count("login maintenance dp") > nLogins; }, 30), 30) << "no new login\n"
+                                                                                         << m_sim.TranscriptText();
     if (c.meet == EMeet::ePulledAgain)
         Outage(12);
     if (c.meet == EMeet::eStop)
@@ -248,18 +252,24 @@ void WrtnReLoginMeets::Meet(const CMeet& c)
     m_sim.SetAnswerDelay(0);
     Program(60);
 
-    EXPECT_EQ(SwitchedWithoutLogin(m_sim.Transcript()), std::vector<std::string>{}) << m_sim.TranscriptText();
-    EXPECT_EQ(SwitchedBeforeNewLogin(m_sim.Transcript(), nAtPull), std::vector<std::string>{})
-        << m_sim.TranscriptText();
+    const std::vector<CSimZntr::CEntry> t = m_sim.Transcript();
     if (c.meet == EMeet::eRefused)
     {
-        EXPECT_TRUE(Told("Fehler bei der Anmeldung")) << AllTold() << "\n" << m_sim.TranscriptText();
+        // A refused new login leaves the one the unit confirmed before (no restart, no other
+        // login came between): the put-back goes under it; the login is not asked endlessly.
+        for (std::size_t i = nAtPull; i < t.size() && !(t[i].dir == '>' && IsSwitch(t[i].text)); ++i)
+        {
+            EXPECT_NE(t[i].text, "login supervisor dp") << m_sim.TranscriptText();
+            EXPECT_EQ(t[i].text.rfind("QMT/S ZENTRALE VERSION", 0), std::string::npos) << m_sim.TranscriptText();
+        }
         EXPECT_LE(Count("login maintenance dp"), nLogins + 1 + 5) << m_sim.TranscriptText();
     }
     else
     {
-        EXPECT_FALSE(Told("Fehler bei der Anmeldung")) << AllTold() << "\n" << m_sim.TranscriptText();
+        EXPECT_EQ(SwitchedWithoutLogin(t), std::vector<std::string>{}) << m_sim.TranscriptText();
+        EXPECT_EQ(SwitchedBeforeNewLogin(t, nAtPull), std::vector<std::string>{}) << m_sim.TranscriptText();
     }
+    EXPECT_FALSE(Told("Fehler bei der Anmeldung")) << AllTold() << "\n" << m_sim.TranscriptText();
     ExpectPlantBackOrTold();
 }
 
@@ -295,7 +305,7 @@ TEST_F(WrtnReLogin, OrdinaryLoginDuringTheRunSendsNothingAndWorksAfter)
 // unit refused the marking's clear once; it is asked again a little later). An editor's command
 // then: its ordinary login must not take the maintenance login from under that put-back.
 
-TEST_F(WrtnReLogin, DISABLED_OrdinaryLoginDuringThePutBackDoesNotDisplaceIt)
+TEST_F(WrtnReLogin, OrdinaryLoginDuringThePutBackDoesNotDisplaceIt)
 {
     Begin({2, 1, 2, 2, 8});
     ASSERT_TRUE(m_mngr.Start(m_run));
