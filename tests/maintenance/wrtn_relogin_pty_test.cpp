@@ -323,4 +323,266 @@ TEST_F(WrtnReLogin, OrdinaryLoginDuringThePutBackDoesNotDisplaceIt)
     EXPECT_EQ(m_sim.LoginRole(), "supervisor") << m_sim.TranscriptText();
 }
 
+// ---------------------------------------------------------------------------------------------
+
+const char* const c_banner = "QMT/S ZENTRALE VERSION 5.0.40";
+
+// Outputs and markings the unit took after it announced a restart and before it answered a
+// maintenance login with "OK" again.
+std::vector<std::string> SwitchedAfterRestartWithoutLogin(const std::vector<CSimZntr::CEntry>& t)
+{
+    std::vector<std::string> bad;
+    bool bRestarted = false;
+    bool bAsked = false;
+    for (const CSimZntr::CEntry& e : t)
+    {
+        if (e.dir == '<')
+        {
+            if (e.text.rfind("QMT/S ZENTRALE VERSION", 0) == 0)
+                bRestarted = true;
+            else if (bAsked && e.text == "OK")
+                bRestarted = false;
+            bAsked = false;
+            continue;
+        }
+        if (e.dir != '>')
+            continue;
+        if (e.text.rfind("login", 0) == 0 || e.text.rfind("logout", 0) == 0)
+            bAsked = e.text == "login maintenance dp";
+        else if (bRestarted && IsSwitch(e.text))
+            bad.push_back(e.text);
+    }
+    return bad;
+}
+
+// The re-login after a drop refused, against what comes next; the login kept for a put-back the
+// unit refuses for good; a second run while the first one's put-back still needs the login.
+class WrtnReLoginBreak : public WrtnReLogin
+{
+  protected:
+    // Whatever stays set in the unit is named to the user.
+    void ExpectBackOrTold()
+    {
+        const std::string told = m_mngr.GetNotPutBack().Str() + GetZntrWrtn().Owed().Describe(0).Str();
+        for (int nBus : {1, 2})
+            if (m_sim.Outputs(nBus) != 0 || m_sim.Maintenance(nBus) != 0)
+            {
+                EXPECT_NE(told.find("Bus-Nr. 00" + std::to_string(nBus)), std::string::npos)
+                    << "bus " << nBus << " left set, not told\n"
+                    << AllTold() << "\n"
+                    << m_sim.TranscriptText();
+            }
+    }
+    // A run of both dampers, ended while the unit refuses to clear module 1's marking.
+    void EndWithMarkingRefused()
+    {
+        Begin({2, 1, 2, 2, 8});
+        ASSERT_TRUE(m_mngr.Start(m_run));
+        ASSERT_LT(RunUntil([&] { return m_sim.Maintenance(1) != 0; }, 200), 200) << m_sim.TranscriptText();
+        m_sim.RefuseMarking(1);
+        ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    }
+    // Nothing of the run keeps the login; an editor's ordinary login reaches the unit.
+    void ExpectOrdinaryLoginBack()
+    {
+        EXPECT_FALSE(GetZntrWrtn().Owed().HoldsLogin()) << GetZntrWrtn().Owed().Describe(0).Str();
+        const int nBefore = Count("login supervisor dp");
+        m_pZntr->ChkConnect();
+        Program(2);
+        EXPECT_EQ(Count("login supervisor dp"), nBefore + 1) << m_sim.TranscriptText();
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// The re-login after a drop refused; then the unit is seen to restart: after the refusal (while
+// the run goes on under the login that stood), or its banner comes just before the refusal.
+
+enum class EThen
+{
+    eBannerAfter,
+    eBannerBefore,
+    eStopThenBanner,
+    ePulledAgain,
+};
+
+struct CThen
+{
+    const char* name;
+    EThen then;
+    int nOutage;
+    bool bRefuseMarking = false; // the unit refuses module 1's marking's clear for good
+    bool bEarly = false;         // the cable goes before anything is switched: the run goes on
+};
+
+void PrintTo(const CThen& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WrtnReLoginRefusedThen : public WrtnReLoginBreak, public ::testing::WithParamInterface<CThen>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Drop, WrtnReLoginRefusedThen,
+                         ::testing::Values(CThen{"BannerAfter", EThen::eBannerAfter, 12},
+                                           CThen{"BannerAfter40", EThen::eBannerAfter, 40},
+                                           CThen{"BannerAfterInPutBack", EThen::eBannerAfter, 40, true},
+                                           CThen{"BannerBefore", EThen::eBannerBefore, 12},
+                                           CThen{"BannerBefore40", EThen::eBannerBefore, 40},
+                                           CThen{"StopThenBanner", EThen::eStopThenBanner, 12},
+                                           CThen{"PulledAgain", EThen::ePulledAgain, 12},
+                                           CThen{"PulledAgain40", EThen::ePulledAgain, 40},
+                                           CThen{"EarlyBannerAfter", EThen::eBannerAfter, 12, false, true},
+                                           CThen{"EarlyBannerBefore", EThen::eBannerBefore, 12, false, true},
+                                           CThen{"EarlyPulledAgain", EThen::ePulledAgain, 12, false, true}),
+                         [](const ::testing::TestParamInfo<CThen>& info) { return info.param.name; });
+
+TEST_P(WrtnReLoginRefusedThen, NoSwitchAfterTheRestartAndToldRight)
+{
+    const CThen c = GetParam();
+    if (c.bEarly)
+    {
+        Begin({2, 1, 2, 2, 8});
+        ASSERT_TRUE(m_mngr.Start(m_run));
+        ASSERT_LT(RunUntil([&] { return m_sim.Maintenance(1) != 0; }, 200), 200) << m_sim.TranscriptText();
+    }
+    else
+        RunToFirstDamper();
+    if (c.bRefuseMarking)
+        m_sim.RefuseMarking(1);
+    const int nLogins = Count("login maintenance dp");
+    if (c.then == EThen::eBannerBefore)
+        m_sim.ScriptAnswer("login maintenance", {c_banner, "ERROR"}, 1);
+    m_sim.ScriptAnswer("login maintenance", {"ERROR"}, 50);
+    ASSERT_TRUE(Outage(c.nOutage)) << "link not seen down";
+    ASSERT_LT(RunUntil([&] { return Count("login maintenance dp") > nLogins; }, 30), 30) << m_sim.TranscriptText();
+    Tick();
+    Tick();
+    if (c.then == EThen::eStopThenBanner)
+    {
+        m_mngr.RequestAbort();
+        m_mngr.ClearMarkings();
+        Tick();
+    }
+    // The run still tests dampers when the unit is seen to restart.
+    const bool bRunning = c.bEarly;
+    if (c.bEarly)
+    {
+        ASSERT_NE(m_mngr.GetRunState(), eWrtnIdle);
+    }
+    if (c.then == EThen::eBannerAfter || c.then == EThen::eStopThenBanner)
+        m_sim.SendRestart();
+    if (c.then == EThen::ePulledAgain)
+        Outage(c.nOutage);
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(120);
+
+    const std::vector<CSimZntr::CEntry> t = m_sim.Transcript();
+    EXPECT_EQ(SwitchedAfterRestartWithoutLogin(t), std::vector<std::string>{}) << m_sim.TranscriptText();
+    // Each refused login is asked a few times at most (the engine tries a refused line 3 times).
+    EXPECT_LE(Count("login maintenance dp"), nLogins + 3 * 3) << m_sim.TranscriptText();
+    if (c.then == EThen::ePulledAgain)
+    {
+        EXPECT_FALSE(Told("Fehler bei der Anmeldung")) << AllTold() << "\n" << m_sim.TranscriptText();
+        EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 0u) << m_sim.TranscriptText();
+        EXPECT_EQ(m_sim.Maintenance(1) | m_sim.Maintenance(2), 0) << m_sim.TranscriptText();
+    }
+    else if (bRunning)
+    {
+        // A refusal after a seen restart during the run is a failed login.
+        EXPECT_TRUE(Told("Fehler bei der Anmeldung")) << AllTold() << "\n" << m_sim.TranscriptText();
+    }
+    ExpectBackOrTold();
+    ExpectOrdinaryLoginBack();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The unit restarts behind the cable (its banner lost) and then refuses the new login: the
+// program has seen no restart. What goes to the unit after that refusal?
+
+TEST_F(WrtnReLoginBreak, DISABLED_UnseenRestartThenRefusedNoSwitchWithoutAnOk)
+{
+    RunToFirstDamper();
+    const int nLogins = Count("login maintenance dp");
+    const std::size_t nAtPull = m_sim.Transcript().size();
+    m_sim.ScriptAnswer("login maintenance", {"ERROR"}, 50);
+    ASSERT_TRUE(Outage(40, true)) << "link not seen down";
+    ASSERT_LT(RunUntil([&] { return Count("login maintenance dp") > nLogins; }, 30), 30) << m_sim.TranscriptText();
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(60);
+
+    // From the pull on: every switch after the refused login, with no "OK" to a login between.
+    const std::vector<CSimZntr::CEntry> t = m_sim.Transcript();
+    const std::vector<CSimZntr::CEntry> tail(t.begin() + static_cast<std::ptrdiff_t>(nAtPull), t.end());
+    EXPECT_EQ(SwitchedWithoutLogin(tail), std::vector<std::string>{}) << AllTold() << "\n" << m_sim.TranscriptText();
+    ExpectBackOrTold();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A put-back the unit refuses for good keeps the login only until it is given up; after that
+// and after the run's logout the ordinary login works.
+
+TEST_F(WrtnReLoginBreak, RefusedForGoodTheOrdinaryLoginComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(EndWithMarkingRefused());
+    // While it is still asked: the maintenance login kept, an editor's login sends nothing.
+    if (GetZntrWrtn().Owed().AwaitsUnit(0) || GetZntrWrtn().Owed().IsOwed(eWrtnHolderRun))
+    {
+        EXPECT_TRUE(GetZntrWrtn().Owed().HoldsLogin());
+        const int nBefore = Count("login supervisor dp");
+        m_pZntr->ChkConnect();
+        Program(1);
+        EXPECT_EQ(Count("login supervisor dp"), nBefore) << m_sim.TranscriptText();
+    }
+    Program(120);
+    EXPECT_EQ(m_sim.LoginRole(), "supervisor") << m_sim.TranscriptText();
+    EXPECT_NE(GetZntrWrtn().Owed().Describe(0).Str().find("(von der Zentrale abgelehnt)"), std::string::npos)
+        << GetZntrWrtn().Owed().Describe(0).Str();
+    ExpectOrdinaryLoginBack();
+}
+
+// The unit refuses the run's logout for good: it is given up too, and the ordinary login goes.
+
+TEST_F(WrtnReLoginBreak, LogoutRefusedForGoodTheOrdinaryLoginComesBack)
+{
+    Begin({2, 1, 2, 2, 8});
+    m_sim.ScriptAnswer("logout", {"ERROR"}, 100);
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
+    Program(180);
+    EXPECT_LE(Count("logout"), 5 + 1) << m_sim.TranscriptText();
+    ExpectOrdinaryLoginBack();
+}
+
+// ---------------------------------------------------------------------------------------------
+// A second run started while the first one's put-back (a marking the unit refused a while) still
+// needs the maintenance login.
+
+TEST_F(WrtnReLoginBreak, SecondRunWhileThePutBackNeedsTheLogin)
+{
+    ASSERT_NO_FATAL_FAILURE(EndWithMarkingRefused());
+    ASSERT_TRUE(GetZntrWrtn().Owed().IsOwed(eWrtnHolderRun)) << "nothing left to put back";
+    const std::size_t nAt = m_sim.Transcript().size();
+    ASSERT_TRUE(m_mngr.Start(m_run));
+    Tick();
+    Tick();
+    m_sim.AcceptMarking(1);
+    ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 400), 400) << m_sim.TranscriptText();
+    Program(60);
+
+    const std::vector<CSimZntr::CEntry> t = m_sim.Transcript();
+    EXPECT_EQ(SwitchedWithoutLogin(t), std::vector<std::string>{}) << m_sim.TranscriptText();
+    // No ordinary login between the second start and its logout.
+    for (std::size_t i = nAt; i < t.size() && t[i].text != "logout"; ++i)
+        EXPECT_NE(t[i].text, "login supervisor dp") << m_sim.TranscriptText();
+    EXPECT_FALSE(Told("Fehler bei der Anmeldung")) << AllTold();
+    for (int nBus : {1, 2})
+    {
+        EXPECT_EQ(m_sim.Outputs(nBus), 0u) << nBus << "\n" << m_sim.TranscriptText();
+        EXPECT_EQ(m_sim.Maintenance(nBus), 0) << nBus << "\n" << m_sim.TranscriptText();
+    }
+    EXPECT_EQ(m_sim.LoginRole(), "supervisor") << m_sim.TranscriptText();
+    ExpectOrdinaryLoginBack();
+}
+
 } // namespace
