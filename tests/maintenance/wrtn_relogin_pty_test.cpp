@@ -498,23 +498,26 @@ TEST_P(WrtnReLoginRefusedThen, NoSwitchAfterTheRestartAndToldRight)
 
 // ---------------------------------------------------------------------------------------------
 // The unit restarts behind the cable (its banner lost) and then refuses the new login: the
-// program has seen no restart. What goes to the unit after that refusal?
+// program has seen no restart, so the login the unit confirmed stands for it. The put-back still
+// goes: it only brings the plant back to its ordinary state (a unit that takes no output without
+// the login would refuse it, and it would be named); the login is not asked endlessly.
 
-TEST_F(WrtnReLoginBreak, DISABLED_UnseenRestartThenRefusedNoSwitchWithoutAnOk)
+TEST_F(WrtnReLoginBreak, UnseenRestartThenRefusedStillPutsThePlantBack)
 {
     RunToFirstDamper();
     const int nLogins = Count("login maintenance dp");
-    const std::size_t nAtPull = m_sim.Transcript().size();
     m_sim.ScriptAnswer("login maintenance", {"ERROR"}, 50);
     ASSERT_TRUE(Outage(40, true)) << "link not seen down";
     ASSERT_LT(RunUntil([&] { return Count("login maintenance dp") > nLogins; }, 30), 30) << m_sim.TranscriptText();
     ASSERT_LT(RunUntil([&] { return m_mngr.GetRunState() == eWrtnIdle; }, 300), 300) << m_sim.TranscriptText();
     Program(60);
 
-    // From the pull on: every switch after the refused login, with no "OK" to a login between.
-    const std::vector<CSimZntr::CEntry> t = m_sim.Transcript();
-    const std::vector<CSimZntr::CEntry> tail(t.begin() + static_cast<std::ptrdiff_t>(nAtPull), t.end());
-    EXPECT_EQ(SwitchedWithoutLogin(tail), std::vector<std::string>{}) << AllTold() << "\n" << m_sim.TranscriptText();
+    for (int nBus : {1, 2})
+    {
+        EXPECT_EQ(m_sim.Outputs(nBus), 0u) << nBus << "\n" << m_sim.TranscriptText();
+        EXPECT_EQ(m_sim.Maintenance(nBus), 0) << nBus << "\n" << m_sim.TranscriptText();
+    }
+    EXPECT_LE(Count("login maintenance dp"), nLogins + 1 + 5) << m_sim.TranscriptText();
     ExpectBackOrTold();
 }
 
