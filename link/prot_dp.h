@@ -161,9 +161,6 @@ class CProt_DP : public CMsgTarget
     // again once the PC link is back. False with another protocol, with the link down, or when
     // the queue refused "quit".
     bool EndSession(bool bPutBack = true);
-    // Starts sending a raw telegram of a protocol test window (at most BLOCK_MAX bytes); false
-    // under the PC protocol, where a raw block is only an upload's (SendUploadBlock).
-    bool SendBlock(const BYTE* pData, int nLen);
     // One run of the send pump; true only when a disconnect has just completed.
     bool Pump();
     // One port event: the low word carries the event bits.
@@ -406,6 +403,10 @@ class CProt_DP : public CMsgTarget
         return SendText(REQ_TERMINAL, pszText);
     }
     friend class CTestDpDlg;
+    // Starts sending a raw telegram of the MODBUS-RTU test window (at most BLOCK_MAX bytes); false
+    // under the PC protocol, where a raw block is only an upload's (SendUploadBlock).
+    bool SendBlock(const BYTE* pData, int nLen);
+    friend class CTestModbusDlg;
 
   private:
     bool Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2);

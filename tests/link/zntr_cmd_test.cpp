@@ -455,10 +455,11 @@ template <class T> concept UnitSideSendsStateLines =
     requires(T& w) { w.SendManual(1); } || requires(T& w) { w.ChkConnect(4); } ||
     std::is_convertible_v<T&, IZntrModeLines&>;
 // Of the protocol engine, only the central-unit manager sends text lines and upload blocks, and
-// only the PC-protocol test window's terminal sends what the technician typed.
+// only the PC-protocol test window's terminal sends what the technician typed, only the MODBUS
+// test window a raw telegram.
 template <class T> concept EngineTakesTextOrUploadBlocks =
     requires(T& p, const BYTE* b) { p.SendUploadBlock(b, 1); } || requires(T& p) { p.SendText(10, "manual 1"); } ||
-    requires(T& p) { p.SendTerminalLine("manual 1"); };
+    requires(T& p) { p.SendTerminalLine("manual 1"); } || requires(T& p, const BYTE* b) { p.SendBlock(b, 1); };
 // clang-format on
 static_assert(!ManagerSendsStateLines<CZntrMngr>);
 static_assert(!UnitSideSendsStateLines<IZntrWrtn>);
