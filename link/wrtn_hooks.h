@@ -158,8 +158,9 @@ class IZntrOwed
     // until PutBack: 1 when sent, -1 when the unit is not connected (nothing sent, nothing held).
     virtual int LogIn(int nHolder) = 0;
     virtual int GetLogin(int nHolder) const = 0;
-    // A holder keeps the maintenance login (it has not let go of it): the unit's login is the
-    // owner's, and the ordinary login (IZntrWrtn::ChkConnect) must not take its place.
+    // A holder keeps the maintenance login (it has not let go of it, or what it let go of still
+    // needs it): the unit's login is the owner's, and the ordinary login (IZntrWrtn::ChkConnect)
+    // must not take its place.
     virtual bool HoldsLogin() const = 0;
     // The unit restarted: the maintenance logins it had taken are gone. Each is asked again
     // once the link is up; outputs and markings of its holder wait for its "OK". Its modes are
