@@ -579,7 +579,10 @@ bool CInbtMngr::UpdateEntry(const CMldrRec& rec)
     case eChkNoBus:
         if (rec.nAction != eActUpdate && !bAuto)
             return true;
-        if (!mldr.SetBusBySnr(rec.sSerial, rec.nBus))
+        // The module the project has at the position is not there (the scan found this one): it
+        // leaves the position first, as it leaves it at the end anyway, so that no two modules
+        // stand at one position on the way.
+        if (!mldr.ClearBusPositions(rec.nBus, rec.nBus) || !mldr.SetBusBySnr(rec.sSerial, rec.nBus))
             return false;
         return !TakesType(rec) || mldr.SetTypeBySnr(rec.sSerial, rec.nType) != FALSE;
     case eChkNewSerial:

@@ -68,10 +68,13 @@ BOOL CMngr::SetTypeBySnr(const CString& strSnr, int nTyp)
 
 BOOL CMngr::SetBusBySnr(const CString& strSnr, int nBus)
 {
-    const LONG nId = FindIdBySnr(strSnr);
-    if (nId == 0)
+    CCard module;
+    if (!ReadCardBySnr(strSnr, module))
         return TRUE;
-    return Execute("UPDATE MelderS SET MelderBus = ? WHERE MelderID = ?", {Number(nBus), COleVariant(nId)});
+    module.m_nBus = static_cast<WORD>(nBus);
+    if (CCard owner; FindBusOwner(module, owner))
+        throw CDuplicateExcp(BusTakenText(module, owner));
+    return Execute("UPDATE MelderS SET MelderBus = ? WHERE MelderID = ?", {Number(nBus), COleVariant(module.m_nId)});
 }
 
 BOOL CMngr::ClearBusPositions(int nFirst, int nLast)
@@ -89,15 +92,17 @@ BOOL CMngr::SetSnrAtBus(int nBus, const CString& strSnr)
     if (strSnr.IsEmpty())
         return FALSE;
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT MelderID,MelderSNr FROM MelderS WHERE MelderBus = ? ORDER BY MelderID",
-            {Number(nBus)});
+    rs.Open(dbOpenSnapshot, "SELECT * FROM MelderS WHERE MelderBus = ? ORDER BY MelderID", {Number(nBus)});
     if (rs.IsEOF())
         return FALSE;
     CCard module;
-    module.m_nId = Long(rs, "MelderID");
-    module.m_strSnr = strSnr;
-    const CString strOld = Text(rs, "MelderSNr");
+    GetCardFields(rs, module);
+    const CString strOld = module.m_strSnr;
     rs.Close();
+    // Two modules at the position: which of them the unit found there is not known.
+    if (CCard other; FindBusOwner(module, other))
+        throw CDuplicateExcp(BusTakenText(module, other, true));
+    module.m_strSnr = strSnr;
     CCard owner;
     if (FindSnrOwner(module, owner))
         return FALSE;

@@ -44,6 +44,21 @@ COleVariant Number(int n)
     return COleVariant(static_cast<LONG>(n));
 }
 
+// "Melder D0000011 (Tirl, Bus-Nr. 003, Einbauort Flur)", the bus position only with bBus.
+CString ModuleText(const CCard& card, bool bBus)
+{
+    CString strBus;
+    if (bBus && card.m_nBus != 0)
+        strBus.Format(", Bus-Nr. %03d", static_cast<int>(card.m_nBus));
+    else if (bBus)
+        strBus = ", ohne Bus-Nr.";
+    CString text;
+    text.Format("Melder D%s (%s%s%s%s)", card.m_strSnr.GetString(),
+                card.m_strTyp.IsEmpty() ? "ohne Typ" : card.m_strTyp.GetString(), strBus.GetString(),
+                card.m_strOrt.IsEmpty() ? "" : ", Einbauort ", card.m_strOrt.GetString());
+    return text;
+}
+
 // The rows that link outputs find (or point at among others), read once: a lookup per row
 // would scan the outputs for every row of the list.
 class CLinkOutputs
@@ -302,16 +317,31 @@ CString CMngr::SnrTakenText(const CCard& card)
     CCard owner;
     CString strOwner;
     if (FindSnrOwner(card, owner))
-    {
-        CString strBus = "ohne Bus-Nr.";
-        if (owner.m_nBus != 0)
-            strBus.Format("Bus-Nr. %03d", static_cast<int>(owner.m_nBus));
-        CString strType = owner.m_strTyp.IsEmpty() ? CString("ohne Typ") : owner.m_strTyp;
-        strOwner.Format("Die Seriennummer %s hat schon der Melder D%s (%s, %s%s%s).\r\n\n", card.m_strSnr.GetString(),
-                        owner.m_strSnr.GetString(), strType.GetString(), strBus.GetString(),
-                        owner.m_strOrt.IsEmpty() ? "" : ", Einbauort ", owner.m_strOrt.GetString());
-    }
+        strOwner.Format("Die Seriennummer %s hat schon der %s.\r\n\n", card.m_strSnr.GetString(),
+                        ModuleText(owner, true).GetString());
     return "Melder bereits vorhanden.\r\n\n" + strOwner + "Speichern nicht möglich.";
+}
+
+BOOL CMngr::FindBusOwner(const CCard& card, CCard& owner)
+{
+    if (card.m_nBus == 0)
+        return FALSE;
+    CDaoRecordset rs(Db());
+    if (!OpenFirst(rs, "SELECT * FROM MelderS WHERE MelderBus = ? AND MelderID <> ? ORDER BY MelderID",
+                   {Number(card.m_nBus), COleVariant(card.m_nId)}))
+        return FALSE;
+    owner.Clear();
+    GetCardFields(rs, owner);
+    return TRUE;
+}
+
+CString CMngr::BusTakenText(const CCard& card, const CCard& owner, bool bHeld)
+{
+    CString text;
+    text.Format("Die Busposition %d %s mehrfach belegt: %s und %s. Prüfen Sie die Melder-Stammdaten.",
+                static_cast<int>(card.m_nBus), bHeld ? "ist" : "wäre", ModuleText(card, false).GetString(),
+                ModuleText(owner, false).GetString());
+    return text;
 }
 
 WORD CMngr::CheckUnique(const CCard& card)

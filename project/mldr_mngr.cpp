@@ -290,6 +290,7 @@ BOOL CMngr::StoreCard(CCard& card)
     {
         FillEmptySnr(m_card);
         RefuseTakenSnr(m_card);
+        RefuseTakenBus(m_card);
         CDbTrans trans(g_pDbManager);
         bOk = WriteCard(before.m_strSnr, newIds);
         if (bOk)
@@ -328,6 +329,13 @@ void CMngr::RefuseTakenSnr(const CCard& card)
     CCard owner;
     if (FindSnrOwner(card, owner))
         throw NLib::CExcp(SnrTakenText(card));
+}
+
+void CMngr::RefuseTakenBus(const CCard& card)
+{
+    CCard owner;
+    if (FindBusOwner(card, owner))
+        throw CDuplicateExcp(BusTakenText(card, owner) + "\r\n\nDer Melder wurde nicht gespeichert.");
 }
 
 BOOL CMngr::WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds)
@@ -439,6 +447,7 @@ BOOL CMngr::OnMakeCard(CCard* pCard, LONG* pnNewId)
         named.m_nId = nId;
         FillEmptySnr(named);
         RefuseTakenSnr(named);
+        RefuseTakenBus(named);
     }
     try
     {

@@ -111,7 +111,8 @@ class CMngr : public NMr::CMngr
     // reaches the caller, and so does CIoUsedExcp when the card drops a stored row, or empties
     // its identifier, that links use (GetLostUses), NLib::CExcp when RenameIos refuses, and
     // NLib::CExcp with SnrTakenText when another module has the card's serial (as text or as
-    // number). A card without serial gets its id as "%03d", or the next number no module has.
+    // number), and CDuplicateExcp with BusTakenText when another module stands at the card's bus
+    // position. A card without serial gets its id as "%03d", or the next number no module has.
     // 0 for a null card, without a current card, or for a card of another module.
     virtual BOOL OnModifyCard(CCard* pCard);
     // Stores a new module with a new id, and the card into it as OnModifyCard does (pCard may be
@@ -123,10 +124,9 @@ class CMngr : public NMr::CMngr
     // As OnTakeCard, the first module at this bus position; 0 for position 0.
     BOOL TakeCardByBus(int nBus);
 
-    // Field copies between the current row of a recordset and a record.
+    // Field copies from the current row of a recordset into a record.
     static void GetCardFields(CDaoRecordset& rs, CCard& card);
     static void GetIoFields(CDaoRecordset& rs, CCard::CIo& io);
-    static void PutCardFields(const CCard& card, CDaoRecordset& rs);
 
     // Fills table with the entries of codes 1 to 8 in code order; returns 1.
     static int GetTypeTable(std::vector<CTyp>& table);
@@ -188,6 +188,12 @@ class CMngr : public NMr::CMngr
     // "Melder bereits vorhanden." with the module that has the serial, for the refusal of a
     // store.
     CString SnrTakenText(const CCard& card);
+    // The module other than the card's that stands at the card's bus position (not 0), without
+    // rows; FALSE when none does.
+    BOOL FindBusOwner(const CCard& card, CCard& owner);
+    // "Die Busposition 3 wäre mehrfach belegt:" naming the card's module and the owner ("ist"
+    // with bHeld, for a position two modules hold already).
+    static CString BusTakenText(const CCard& card, const CCard& owner, bool bHeld = false);
     // Whether a row other than nId has the identifier. Here and in FindIoNameOwner identifiers
     // compare as IoNameClashSql does: a stored one with blanks around it counts as without them.
     BOOL IsIoNameTaken(const CString& strBez, LONG nId);
@@ -227,12 +233,15 @@ class CMngr : public NMr::CMngr
     // the new type, the links following renamed rows; its refusals and database exceptions reach
     // the caller. FALSE for a code that names no type. The current card is kept.
     BOOL SetTypeBySnr(const CString& strSnr, int nTyp);
+    // A bus position another module holds is refused with CDuplicateExcp (BusTakenText); the
+    // caller takes that module off first when it leaves the position.
     BOOL SetBusBySnr(const CString& strSnr, int nBus);
     // Takes the modules from positions nFirst to nLast off the bus (nLast 0: to the end).
     BOOL ClearBusPositions(int nFirst, int nLast);
     // Gives the module at this bus position a new serial, with its rows and its display-module
     // assignments, in one transaction. FALSE when no module is there, the new serial is empty,
-    // another module has it, or a statement failed (nothing changed then).
+    // another module has it, or a statement failed (nothing changed then); CDuplicateExcp
+    // naming both when two modules stand there.
     BOOL SetSnrAtBus(int nBus, const CString& strSnr);
 
     // Iteration over all modules, each copied whole into card. The first modules from a bus
@@ -328,6 +337,12 @@ class CMngr : public NMr::CMngr
     BOOL StoreCard(CCard& card);
     // Throws SnrTakenText when another module has the card's serial, as text or as number.
     void RefuseTakenSnr(const CCard& card);
+    // Throws BusTakenText when another module stands at the card's bus position: no store keeps
+    // two modules at one position, which the unit's tables and the BACnet objects would take
+    // for one.
+    void RefuseTakenBus(const CCard& card);
+    // The card's fields into the current row of the module recordset: only a store writes them.
+    static void PutCardFields(const CCard& card, CDaoRecordset& rs);
     BOOL WriteCard(const CString& strStoredSnr, std::vector<LONG>& newIds);
     BOOL FirstCard(const std::string& strSql, const CDaoParams& params, CCard& card, bool bCount);
     BOOL TakeCtlgRow(CCard& card);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -884,5 +885,62 @@ TEST_F(InbtTest, RefusedStoreOfTheUpdateFailsNamingTheModuleAndChangesNothing)
         Exec("DROP TRIGGER refuse");
         EXPECT_EQ(Stored(), before);
         m_pInbt->Reset();
+    }
+}
+
+// A position an older file gives two modules (no store makes that any more). Found on the bus,
+// the update takes each module to the position the scan found it at, and none is left at one
+// position with another; where the update would have to store a module at a position still held
+// twice (a type change), it is refused naming both modules, and nothing changes.
+TEST_F(InbtCheck, PositionHeldTwiceInTheProject)
+{
+    const struct
+    {
+        const char* pszName;
+        const char* pszSecondType; // what the unit reports at position 1
+        bool bSecondFound;         // 0000102 found at position 2
+        const char* pszResult;     // the bus table after, or the line of the refusal
+    } cases[] = {
+        {"each found at its own position", "KABO", true, "0000101:Kabo@1 0000102:Tirl@2 0000103:Kabo@3"},
+        {"the other not found", "KABO", false, "0000101:Kabo@1 0000102:Tirl@0 0000103:Kabo@3"},
+        {"a type to take at the position", "TIRL", false,
+         "Bus-Nr. 001: Melder 0000101 hat den gemeldeten Melder-Typ nicht erhalten.\r\nDie Busposition 1 wäre "
+         "mehrfach belegt: Melder D0000101 (Tirl, Einbauort Raum 1) und Melder D0000102 (Tirl, Einbauort Raum 2). "
+         "Prüfen Sie die Melder-Stammdaten.\r\n\nDer Melder wurde nicht gespeichert."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Empty();
+        m_pInbt->Reset();
+        for (const auto& [pszSnr, pszTyp, nBus] :
+             {std::tuple{"0000101", "Kabo", 1}, {"0000102", "Tirl", 2}, {"0000103", "Kabo", 3}})
+        {
+            NMldr::CCard card = NTest::TypedCard(pszTyp, pszSnr, static_cast<WORD>(nBus));
+            card.m_strOrt.Format("Raum %d", nBus);
+            Make(card);
+        }
+        Exec("UPDATE MelderS SET MelderBus = 1 WHERE MelderSNr = '0000102'");
+        m_sim.RemoveModule(2);
+        m_sim.SetModule(1, 101, c.pszSecondType);
+        if (c.bSecondFound)
+            m_sim.SetModule(2, 102, "TIRL");
+        m_sim.SetModule(3, 103, "KABO");
+        Start();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetStep() == CInbtMngr::eStepWaitUser; })) << LogText();
+        const std::string before = BusTable();
+        m_pInbt->ConfirmMldrChanges();
+        ASSERT_TRUE(StepUntil([&] { return m_pInbt->GetResult() != CInbtMngr::eResIdle; })) << LogText();
+        if (std::string(c.pszResult).find('@') != std::string::npos)
+        {
+            EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResDone) << LogText();
+            EXPECT_EQ(BusTable(), c.pszResult);
+        }
+        else
+        {
+            EXPECT_EQ(m_pInbt->GetResult(), CInbtMngr::eResFailed) << LogText();
+            EXPECT_THAT(LogText(), HasSubstr(std::string(c.pszResult) + "\nEs wurde kein Melder geändert."));
+            EXPECT_EQ(BusTable(), before);
+        }
     }
 }

@@ -83,7 +83,9 @@ TEST_F(WchnTest, RecordsAreAddressedByBusPositionAcrossGaps)
     AddModule("Duvo", "0000005", 5);
     AddModule("Rusk", "0000007", 7);
     AddModule("Kabo", "0000099", 0); // not on the bus
-    AddModule("Kabo", "0000098", 5); // a second module at a taken position
+    // A second module at a taken position, as an older file holds it: no store makes that.
+    AddModule("Kabo", "0000098", 0);
+    Exec("UPDATE MelderS SET MelderBus = 5 WHERE MelderSNr = '0000098'");
     m_zntr.GetMldr(7)->m_nInputs = 0x3;
     m_zntr.GetMldr(7)->m_nOutputs = 0x2;
     m_zntr.GetMldr(7)->m_bChanged = 1;

@@ -281,9 +281,11 @@ TEST_F(MldrTables, TableEdgeCases)
 TEST_F(MldrTables, DuplicateChecksNameTheFirstDuplicate)
 {
     Module("Kabo", "0000101", 3, 8, 9);
-    Module("Tirl", "0000102", 3, 8, 9);
+    Module("Tirl", "0000102", 0, 8, 9);
     Module("Rusk", "0000103", 4, 0, 0);
     Module("Rusk", "0000104", 0, 0, 0);
+    // Two modules at one bus position, as an older file holds them: no store makes that.
+    Exec("UPDATE MelderS SET MelderBus = 3 WHERE MelderSNr = '0000102'");
     EXPECT_EQ(ThrowText([&] { Mngr().CheckBusDuplicates(); }),
               "Die Busposition 3 ist mehrfach belegt. Prüfen Sie die Melder-Stammdaten.");
     EXPECT_EQ(ThrowText([&] { Mngr().CheckVdwDuplicates(); }),

@@ -347,6 +347,33 @@ TEST_F(MldrDlgRulesTest, SerialOfAnotherModuleNamesThatModule)
     EXPECT_EQ(Rows("SELECT MelderSNr FROM MelderS ORDER BY MelderID"), "0000011;002;");
 }
 
+// A bus position another module holds, typed into the module's row: the store is refused naming
+// both modules, and the file keeps both where they were.
+TEST_F(MldrDlgRulesTest, BusPositionOfAnotherModuleNamesBothModules)
+{
+    MakeModule("Tirl", "0000011", 3);
+    MakeModule("Kabo", "0000012", 4);
+    const std::string before = Rows("SELECT * FROM MelderS ORDER BY MelderID") + Rows("SELECT * FROM MelderEA");
+    CMldrDlg dlg(nullptr, &m_host);
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        int nBusCol = 0;
+        ASSERT_TRUE(dlg.m_mldrGrid.GetColumns().FindById(CMldrDlg::COL_BUS, nBusCol));
+        ClickRow(dlg.m_mldrGrid, 2);
+        TypeIntoCell(dlg.m_mldrGrid, 2, nBusCol, "3");
+        NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_STREQ(boxes.Last().text.GetString(),
+                     "Die Busposition 3 wäre mehrfach belegt: Melder D0000012 (Kabo, Einbauort Flur) und Melder "
+                     "D0000011 (Tirl, Einbauort Flur). Prüfen Sie die Melder-Stammdaten.\r\n\nDer Melder wurde "
+                     "nicht gespeichert.");
+        EXPECT_TRUE(dlg.m_bModified);
+        AnswerSaveBox(IDCANCEL);
+        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+    });
+    EXPECT_EQ(Rows("SELECT * FROM MelderS ORDER BY MelderID") + Rows("SELECT * FROM MelderEA"), before);
+}
+
 // An identifier stored with a no-break space at its end (by an older version) counts as the one
 // without it: typed for a row of another module it is refused as taken, naming that row; the
 // module that holds it is stored after an edit, its row trimmed.
@@ -415,10 +442,10 @@ using TEdit = std::pair<int, std::string>;
 struct SIoCase
 {
     const char* pszName;
-    std::vector<TEdit> edits;   // in order
+    std::vector<TEdit> edits;              // in order
     std::vector<std::string> refusedNames; // each named by the refusal's box; none: stored at once
-    std::vector<TEdit> fixes;   // after the refusal
-    const char* pszStored;      // the inputs' identifiers at the end, by number
+    std::vector<TEdit> fixes;              // after the refusal
+    const char* pszStored;                 // the inputs' identifiers at the end, by number
 };
 
 void PrintTo(const SIoCase& c, std::ostream* os)
@@ -515,11 +542,7 @@ const SIoCase kIoCases[] = {
      {"0000011.E1"},
      {{1, "0000011.E2"}},
      "0000011.E2;0000011.E1;0000011.E3;"},
-    {"emptied_and_typed_back",
-     {{2, ""}, {2, "0000011.E2"}},
-     {},
-     {},
-     "0000011.E1;0000011.E2;0000011.E3;"},
+    {"emptied_and_typed_back", {{2, ""}, {2, "0000011.E2"}}, {}, {}, "0000011.E1;0000011.E2;0000011.E3;"},
     // Blanks only, a no-break space among them, are no identifier either.
     {"blanks_only",
      {{1, "   "}, {2, "\xC2\xA0 "}},
@@ -598,7 +621,7 @@ TEST_P(EmptiedAtLeaving, AreRefusedNamingBothAndTheEditorStays)
 {
     const bool bOtherRow = GetParam();
     MakeModule("Tirl", "0000011", 3);
-    MakeModule("Tirl", "0000012", 3);
+    MakeModule("Tirl", "0000012", 4);
     const char* const pszIos = "SELECT MelderEAID,Bez FROM MelderEA ORDER BY MelderEAID";
     const std::string ios = Rows(pszIos);
     CMldrDlg dlg(nullptr, &m_host);
@@ -619,7 +642,8 @@ TEST_P(EmptiedAtLeaving, AreRefusedNamingBothAndTheEditorStays)
         if (bOtherRow)
         {
             dlg.m_mldrGrid.SetFocus();
-            NTest::Click(dlg.m_mldrGrid.GetWidget(), NTest::CellCenter(dlg.m_mldrGrid, nModule == 1 ? 2 : 1, CMldrDlg::COL_ORT));
+            NTest::Click(dlg.m_mldrGrid.GetWidget(),
+                         NTest::CellCenter(dlg.m_mldrGrid, nModule == 1 ? 2 : 1, CMldrDlg::COL_ORT));
         }
         else
             NTest::ClickButton(w, CMldrDlg::IDC_EXIT);

@@ -814,7 +814,9 @@ TEST_F(MldrDlgTest, DataWordsAreRefusedWithoutTheRightOrTheUnit)
 {
     m_prop.m_prot.m_nProtId = CPropCard::eProt3964R;
     MakeModule("Tirl", "0000011", 3);
-    MakeModule("Tirl", "0000012", 3); // the same bus position
+    MakeModule("Tirl", "0000012", 4);
+    // The same bus position, as an older file holds it: no store makes that.
+    Exec("UPDATE MelderS SET MelderBus = 3");
     struct SCase
     {
         bool bRight;
@@ -864,7 +866,9 @@ TEST_F(MldrDlgTest, SharedBusPositionOrNumberStopsTheSendWithTheEditorsText)
         Exec("DELETE FROM MelderS");
         m_prop.m_prot.m_nProtId = c.nProt;
         MakeModule("Tirl", "0000011", 3);
-        MakeModule("Tirl", "0000012", c.nSecondBus);
+        MakeModule("Tirl", "0000012", 4);
+        // One bus position, as an older file holds it: no store makes that.
+        Exec("UPDATE MelderS SET MelderBus = ? WHERE MelderSNr = '0000012'", {COleVariant(LONG(c.nSecondBus))});
         Exec("UPDATE MelderS SET MelderVdw = ?, MelderRegNr = ?",
              {COleVariant(LONG(c.nVdw)), COleVariant(LONG(c.nRegNr))});
         const std::string before = Rows("SELECT MelderVdw,MelderRegNr FROM MelderS ORDER BY MelderID");
