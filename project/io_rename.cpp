@@ -92,8 +92,44 @@ std::string IoNameClashKey(const CString& strText)
     return NSqlite::FoldNoCase(IoName(strText).Str());
 }
 
+namespace
+{
+
+// The names of the BACnet objects the program makes itself beside the inputs, outputs and
+// markers: the notification classes and the system flags.
+const char* const c_bacnetNames[] = {
+    "fire_and_smoke_exhaust_flaps",
+    "QMB_PELZAN_field_bus_modules",
+    "QMB_Kabo_field_bus_modules",
+    "internal flags",
+    "general purpose events_1",
+    "general purpose events_2",
+    "general purpose events_3",
+    "general purpose events_4",
+    "general purpose events_5",
+    "general purpose events_6",
+    "SYSTEM_ERROR",
+    "RINGBUS_ERROR",
+    "EXTERNAL flag",
+    "CLEAR_ALL_EXTERNAL_Flags",
+    "MAINTENANCE flag",
+};
+
+} // namespace
+
 CString IoNameRefusal(const CString& strName)
 {
+    // An object of the unit named so already: the building-management system would find two
+    // objects of one name.
+    const std::string strKey = IoNameClashKey(strName);
+    for (const char* pszName : c_bacnetNames)
+        if (!strKey.empty() && strKey == IoNameClashKey(pszName))
+        {
+            CString text;
+            text.Format("Die Kennung \"%s\" kann nicht vergeben werden: so heißt ein BACnet-Objekt der Zentrale (%s).",
+                        strName.GetString(), pszName);
+            return text;
+        }
     IVrknServices* pLinks = GetVrknServices();
     const CString strWord = pLinks && !strName.IsEmpty() ? pLinks->GetLinkWord(strName) : CString();
     if (strWord.IsEmpty())

@@ -25,8 +25,10 @@ std::string IoNameClashSql(const char* pszColumn);
 // folded as the collation TVX_NOCASE folds. Empty for a text of blanks.
 std::string IoNameClashKey(const CString& strText);
 
-// Why the identifier may not be given to an input, output or marker: it is a word of the link
-// language, which the links would read as that word. Empty when it may be given.
+// Why the identifier may not be given to an input, output or marker: it is the name of a BACnet
+// object the program makes itself (a notification class, a system flag such as "SYSTEM_ERROR"),
+// compared as identifiers are, or a word of the link language, which the links would read as
+// that word. Empty when it may be given.
 CString IoNameRefusal(const CString& strName);
 
 // The changes of one store (identifier as stored, new identifier; the stored one empty for a row
