@@ -22,6 +22,11 @@ BOOL CGridCtlgAccess::SetRowData(CGrid& grid, int nRow, DWORD nData)
     return grid.SetRowData(nRow, nData);
 }
 
+DWORD CGridCtlgAccess::GetRowData(CGrid& grid, int nRow)
+{
+    return grid.GetRowData(nRow);
+}
+
 void CGridCtlgAccess::SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text)
 {
     grid.SetCellStrById(nRow, nGuiId, text);

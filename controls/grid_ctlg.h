@@ -11,6 +11,7 @@ class CGridCtlgAccess : public NMr::ICtlgGrid
     int GetColumnCount(CGrid& grid) override;
     BOOL SetRowCount(CGrid& grid, int nRows) override;
     BOOL SetRowData(CGrid& grid, int nRow, DWORD nData) override;
+    DWORD GetRowData(CGrid& grid, int nRow) override;
     void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) override;
     void SetCellTextById(CGrid& grid, int nRow, int nGuiId, const CString& text) override;
     void SetCellTextValueById(CGrid& grid, int nRow, int nGuiId, const CString& text, int nValue) override;

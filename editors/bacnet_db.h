@@ -5,6 +5,7 @@
 
 #include "platform/base/cstring.h"
 #include "platform/db/dao.h"
+#include "project/io_find.h"
 
 #include <initializer_list>
 #include <map>
@@ -80,11 +81,31 @@ struct TIoRow
     CString strModTyp;
     CString strModSnr;
     int nBus = 0;
+    bool bValue = false; // Value
+    bool bAlarm = false; // BACalarmVal
+    int nEvent = 0;      // BACeventEnable
 };
+
+// The fields of a row in the order of c_szIoRowFields, from the current row of the recordset.
+extern const char c_szIoRowFields[];
+TIoRow IoRowFields(CDaoRecordset& rs);
 
 // The rows of kind cKind ('E' or 'A') of the modules on the bus, in bus order and by number
 // on each module.
 std::vector<TIoRow> ReadIoRows(char cKind);
+// Those of them that carry the instance.
+std::vector<TIoRow> ReadIoRowsOfInstance(char cKind, long nInst);
+
+// A stored description shorter than this is none: the object shows a default one instead.
+constexpr int c_nDescrMin = 5;
+// Whether a stored description is one of its own (from 5 characters on).
+bool IsOwnDescription(const CString& strDescr);
+// The description of a row's object, shown, exported and sent alike: the stored one from 5
+// characters on, else one made from the module and the row ("digital input QMB/Tirl
+// 0000101-E1", "current detector ..." for input 3 of a Tirl or Rusk, "digital output ...").
+CString IoDescription(const CString& strStored, const CString& strModTyp, const CString& strModSnr, char cKind,
+                      long nNr);
+CString IoDescription(const TIoRow& row, char cKind);
 
 // The inputs of a display module above the second are its channels: they have no object.
 bool IsDisplayChannel(const CString& strModTyp, char cKind, long nNr);
@@ -107,11 +128,14 @@ struct TListed
     int nBus = 0;
     int nIoNr = 0;
     CString strName;
+    CString strDescr;
 };
 // The whole list in bac_Id order.
 std::vector<TListed> ReadList();
 // A BI or BO.
 bool IsIoObject(const TListed& obj);
+// A marker's BV: a BV at a bus position (the system flags' have none).
+bool IsMarkerValue(const TListed& obj);
 
 // The BVs of the system flags are instances 1 to 5; the markers' follow them.
 constexpr int c_nSystemFlags = 5;
@@ -122,22 +146,63 @@ struct TMarkerValue
 {
     int nPos = 0;
     CString strName;
-    long nNr = 0; // the marker's number
+    long nNr = 0;     // the marker's number
+    long nId = 0;     // MelderEAID
+    CString strDescr; // BACobjectDesc
 };
 // Every marker by record id.
 std::vector<TMarkerValue> ReadMarkerValues();
-// Its object: instance, name, "general purpose flag %d" with its place, bus position.
+// The description of its BV: its own, which goes with the marker wherever its place goes, else
+// "general purpose flag %d" with its place (a stored text of that form counts as none, so that
+// it follows the place).
+CString MarkerDescription(const TMarkerValue& marker);
+// Its object: instance, name, description, bus position.
 TObject MarkerObject(const TMarkerValue& marker);
+// An older file kept a marker's typed description in its BV alone: the marker named by the BV
+// takes it when it has none of its own, before the BVs are made again from the markers.
+void TakeOverMarkerTexts(const std::vector<TListed>& list);
+void TakeOverMarkerTexts();
 
 // The rows of the modules on the bus that have an object, by object type and instance: each
 // instance once in a list that fits.
 using TRowsByInstance = std::map<std::pair<int, long>, std::vector<TIoRow>>;
 TRowsByInstance ReadRowsByInstance();
 
+// The one row on the bus that carries the instance of a BI or BO, null for none or several.
+const TIoRow* SoleCarrier(const TRowsByInstance& rows, const TListed& obj);
+
+// What the objects of the list stand for: a BI or BO for the one row of a module on the bus that
+// carries its instance (when none carries it, the row of its kind that its name finds), a
+// marker's BV for the marker at its place. The object list's fill and save find an object's
+// row so, never by the name alone, which a row may share with another object ("SYSTEM_ERROR").
+class CObjectRows
+{
+  public:
+    static CObjectRows Read();
+    // The row of a BI or BO; null when none, or when several carry its instance.
+    const TIoRow* IoRow(const TListed& obj) const;
+    // The marker of a marker's BV; null for any other object.
+    const TMarkerValue* Marker(const TListed& obj) const;
+    // The record id of the row of "MelderEA" the object stands for, 0 for none.
+    long RowId(const TListed& obj) const;
+    // The object's description as the rows give it; obj.strDescr for an object of no row.
+    CString Description(const TListed& obj) const;
+
+  private:
+    TRowsByInstance m_rows;
+    std::vector<TMarkerValue> m_markers;
+    std::map<long, TIoRow> m_byId; // every input and output, on the bus or not
+    NMldr::CIoFinder m_names;      // over them
+};
+// The row of "MelderEA" a BI or BO stands for, read alone (as CObjectRows::IoRow finds it);
+// false for another object or none.
+bool ReadIoRowOfObject(long nObjectId, TIoRow& row);
+
 // Where the list no longer publishes each instance for the point its row carries: an object
 // whose instance no row or several rows carry, or whose name or place differs from its row's;
 // an instance the list has twice; a row whose instance, or which without an instance, has no
-// object. One German line each; none when the list fits the rows.
+// object; two objects of one point (two modules at one bus position). One German line each;
+// none when the list fits the rows.
 std::vector<CString> ListMisfits();
 // What the user can do about it: the two ways of building the list anew.
 extern const char c_szRebuildAdvice[];

@@ -5,6 +5,9 @@
 #include "project/mldr_snr.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using namespace NBACnetDb;
@@ -62,19 +65,25 @@ CString RowText(const TIoRow& row, char cKind)
 std::vector<TListed> ReadList()
 {
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot,
-            "SELECT bac_Id,bac_Type,bac_Inst,bac_BusNr,bac_IONr,bac_Name FROM BACnet_Objekte ORDER BY bac_Id");
+    rs.Open(dbOpenSnapshot, "SELECT bac_Id,bac_Type,bac_Inst,bac_BusNr,bac_IONr,bac_Name,bac_Description FROM "
+                            "BACnet_Objekte ORDER BY bac_Id");
     std::vector<TListed> list;
     for (; !rs.IsEOF(); rs.MoveNext())
         list.push_back({rs.GetFieldValue(0).ToLong(), static_cast<int>(rs.GetFieldValue(1).ToLong()),
                         rs.GetFieldValue(2).ToLong(), static_cast<int>(rs.GetFieldValue(3).ToLong()),
-                        static_cast<int>(rs.GetFieldValue(4).ToLong()), rs.GetFieldValue(5).ToText()});
+                        static_cast<int>(rs.GetFieldValue(4).ToLong()), rs.GetFieldValue(5).ToText(),
+                        rs.GetFieldValue(6).ToText()});
     return list;
 }
 
 bool IsIoObject(const TListed& obj)
 {
     return obj.nType == CBACnetMngr::eBinaryInput || obj.nType == CBACnetMngr::eBinaryOutput;
+}
+
+bool IsMarkerValue(const TListed& obj)
+{
+    return obj.nType == CBACnetMngr::eBinaryValue && obj.nBus != 0;
 }
 
 TRowsByInstance ReadRowsByInstance()
@@ -90,19 +99,13 @@ TRowsByInstance ReadRowsByInstance()
 std::vector<TMarkerValue> ReadMarkerValues()
 {
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT Bez,nr FROM MelderEA WHERE Typ = ? ORDER BY MelderEAID", CDaoParams{"M"});
+    rs.Open(dbOpenSnapshot, "SELECT Bez,nr,MelderEAID,BACobjectDesc FROM MelderEA WHERE Typ = ? ORDER BY MelderEAID",
+            CDaoParams{"M"});
     std::vector<TMarkerValue> markers;
     for (int nPos = 1; !rs.IsEOF(); rs.MoveNext(), ++nPos)
-        markers.push_back({nPos, rs.GetFieldValue(0).ToText(), rs.GetFieldValue(1).ToLong()});
+        markers.push_back({nPos, rs.GetFieldValue(0).ToText(), rs.GetFieldValue(1).ToLong(),
+                           rs.GetFieldValue(2).ToLong(), rs.GetFieldValue(3).ToText()});
     return markers;
-}
-
-TObject MarkerObject(const TMarkerValue& marker)
-{
-    TObject obj{CBACnetMngr::eBinaryValue, c_nSystemFlags + marker.nPos, marker.strName, "", marker.nPos, 0,
-                CBACnetMngr::eIoValue};
-    obj.strDescr.Format("general purpose flag %d", marker.nPos);
-    return obj;
 }
 
 } // namespace NBACnetDb
@@ -137,7 +140,8 @@ std::vector<CString> NBACnetDb::ListMisfits()
     std::map<std::pair<int, long>, int> listed;
     std::vector<CString> misfits;
     CString text;
-    for (const TListed& obj : ReadList())
+    const std::vector<TListed> list = ReadList();
+    for (const TListed& obj : list)
     {
         if (!IsIoObject(obj))
             continue;
@@ -167,6 +171,42 @@ std::vector<CString> NBACnetDb::ListMisfits()
                         obj.strName.GetString(), obj.nBus, obj.nIoNr, RowText(row, cKind).GetString());
             misfits.push_back(text);
         }
+    }
+    // Two objects of one point: the unit would drive or report the point for both.
+    std::map<std::tuple<int, int, int>, std::vector<const TListed*>> byPoint;
+    for (const TListed& obj : list)
+        if (IsIoObject(obj) && obj.nBus != 0)
+            byPoint[{obj.nType, obj.nBus, obj.nIoNr}].push_back(&obj);
+    for (const auto& [point, objects] : byPoint)
+    {
+        if (objects.size() < 2)
+            continue;
+        const auto& [nType, nBus, nIoNr] = point;
+        text.Empty();
+        std::vector<CString> modules;
+        for (const TListed* pObj : objects)
+        {
+            text += CString(text.IsEmpty() ? "" : " und ") + ObjectText(pObj->nType, pObj->nInst) + " \"" +
+                    pObj->strName + "\"";
+            const auto it = rows.find({pObj->nType, pObj->nInst});
+            if (it != rows.end() && it->second.size() == 1)
+                if (const CString strModule = "Melder D" + NMldr::SnrShown(it->second.front().strModSnr);
+                    std::find(modules.begin(), modules.end(), strModule) == modules.end())
+                    modules.push_back(strModule);
+        }
+        CString strPoint;
+        strPoint.Format(" stehen für einen Punkt: %s %02d an Bus %d.",
+                        nType == CBACnetMngr::eBinaryInput ? "Eingang" : "Ausgang", nIoNr, nBus);
+        text += strPoint;
+        if (modules.size() > 1)
+        {
+            CString strBus;
+            strBus.Format(" Die Busposition %d ist mehrfach belegt: ", nBus);
+            for (std::size_t n = 0; n < modules.size(); ++n)
+                strBus += (n == 0 ? "" : n + 1 == modules.size() ? " und " : ", ") + modules[n];
+            text += strBus + ". Prüfen Sie die Melder-Stammdaten.";
+        }
+        misfits.push_back(text);
     }
     for (const auto& [key, carriers] : rows)
     {

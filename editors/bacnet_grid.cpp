@@ -4,10 +4,13 @@
 #include "editors/bacnet_mngr.h"
 #include "framework/ctlggrid.h"
 #include "framework/dbmanager.h"
-#include "project/io_find.h"
+#include "framework/excp.h"
+#include "framework/values.h"
 
 #include <array>
+#include <map>
 #include <string>
+#include <utility>
 
 using namespace NBACnetDb;
 
@@ -65,73 +68,13 @@ bool IsSensorModule(const CString& strTyp)
     return strTyp == "Tirl" || strTyp == "Rusk";
 }
 
-// The input or output row of an identifier.
-struct TIo
+// The list by record id.
+std::map<long, TListed> ListById()
 {
-    bool bFound = false;
-    CString strSnr;
-    int nNr = 0;
-    bool bValue = false;
-    bool bAlarm = false;
-    int nEvent = 0;
-    CString strDescr;
-};
-
-// The row an object's name finds (NMldr::CIoFinder); none for a name of several rows, which the
-// save refuses.
-LONG IoIdOf(const CString& strName)
-{
-    try
-    {
-        return NMldr::FindIoId(Db(), strName);
-    }
-    catch (const NMldr::CIoTwinsExcp&)
-    {
-        return 0;
-    }
-}
-
-TIo ReadIo(const CString& strName)
-{
-    TIo io;
-    const LONG nIoId = IoIdOf(strName);
-    if (nIoId == 0)
-        return io;
-    CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot,
-            "SELECT Bez,Typ,nr,Value,BACAlarmVal,BACEventEnable,BACobjectDesc,MelderSnr FROM MelderEA WHERE "
-            "MelderEAID = ?",
-            CDaoParams{Long(nIoId)});
-    if (rs.IsEOF())
-        return io;
-    io.bFound = true;
-    io.nNr = static_cast<int>(rs.GetFieldValue(2).ToLong());
-    io.bValue = rs.GetFieldValue(3).ToBool();
-    io.bAlarm = rs.GetFieldValue(4).ToBool();
-    io.nEvent = static_cast<int>(rs.GetFieldValue(5).ToLong());
-    io.strDescr = rs.GetFieldValue(6).ToText();
-    io.strSnr = rs.GetFieldValue(7).ToText();
-    return io;
-}
-
-CString ModuleType(const CString& strSnr)
-{
-    CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT MelderTyp FROM MelderS WHERE MelderSNr = ?", CDaoParams{strSnr});
-    return rs.IsEOF() ? CString() : rs.GetFieldValue(0).ToText();
-}
-
-CString DefaultDescription(int nType, int nIoNr, const CString& strSnr)
-{
-    const CString strTyp = ModuleType(strSnr);
-    const char* pszFormat = "digital input QMB/%s %s-E%d";
-    if (nType == CBACnetMngr::eBinaryOutput)
-        pszFormat = "digital output QMB/%s %s-A%d";
-    else if (nIoNr == 3 && IsSensorModule(strTyp))
-        pszFormat = "current detector QMB/%s %s-E%d";
-    CString strText;
-    strText.Format(pszFormat, strTyp.GetString(), strSnr.GetString(), nIoNr);
-    return strText;
+    std::map<long, TListed> byId;
+    for (TListed& obj : ReadList())
+        byId.emplace(obj.nId, std::move(obj));
+    return byId;
 }
 
 } // namespace
@@ -157,41 +100,32 @@ BOOL CBACnetMngr::OnFillCtlg(CGrid* pGrid)
     if (!pGrid || !pAccess)
         return FALSE;
     NMr::ICtlgGrid& grid = *pAccess;
-    CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot,
-            "SELECT bac_Id,bac_Type,bac_Inst,bac_Name,bac_Description,bac_IONr FROM BACnet_Objekte ORDER BY bac_Id");
+    const CObjectRows rows = CObjectRows::Read();
     int nRow = 0;
-    for (; !rs.IsEOF(); rs.MoveNext())
+    for (const TListed& obj : ReadList())
     {
-        const long nId = rs.GetFieldValue(0).ToLong();
-        const int nType = static_cast<int>(rs.GetFieldValue(1).ToLong());
-        const CString strName = rs.GetFieldValue(3).ToText();
-        NMr::SetCtlgRow(grid, *pGrid, ++nRow, static_cast<DWORD>(nId));
-        const bool bIo = nType == eBinaryInput || nType == eBinaryOutput;
-        const TIo io = bIo ? ReadIo(strName) : TIo();
+        const int nType = obj.nType;
+        NMr::SetCtlgRow(grid, *pGrid, ++nRow, static_cast<DWORD>(obj.nId));
+        // The row the object stands for, never the one its name finds: a row named like another
+        // object would take that object's values.
+        const TIoRow* pIo = rows.IoRow(obj);
 
         CString strId;
-        strId.Format("%03d", static_cast<int>(nId));
+        strId.Format("%03d", static_cast<int>(obj.nId));
         grid.SetCellTextById(*pGrid, nRow, eColId, strId);
-        grid.SetCellTextById(*pGrid, nRow, eColObject, ObjectText(nType, rs.GetFieldValue(2).ToLong()));
-        const bool bInAlarm = io.bFound && io.bValue == io.bAlarm;
+        grid.SetCellTextById(*pGrid, nRow, eColObject, ObjectText(nType, obj.nInst));
+        const bool bInAlarm = pIo && pIo->bValue == pIo->bAlarm;
         grid.SetCellBackColorById(*pGrid, nRow, eColId, ObjectColor(nType));
         grid.SetCellBackColorById(*pGrid, nRow, eColObject, bInAlarm ? c_crAlarm : ObjectColor(nType));
-        grid.SetCellTextById(*pGrid, nRow, eColName, strName);
+        grid.SetCellTextById(*pGrid, nRow, eColName, obj.strName);
 
-        CString strDescr = rs.GetFieldValue(4).ToText();
-        if (io.bFound)
-        {
-            strDescr = io.strDescr;
-            if (strDescr.GetLength() < 7)
-            {
-                strDescr = DefaultDescription(nType, static_cast<int>(rs.GetFieldValue(5).ToLong()), io.strSnr);
-                m_bDescrChanged = TRUE;
-            }
-        }
-        grid.SetCellTextById(*pGrid, nRow, eColDescr, strDescr);
-        grid.SetCellTextById(*pGrid, nRow, eColAlarm, io.bFound ? (io.bAlarm ? "TRUE" : "FALSE") : "");
-        grid.SetCellTextById(*pGrid, nRow, eColEvent, io.bFound ? EventEnableText(io.nEvent) : CString("     "));
+        // The description the unit gets and the EDE file names; a default one of a BI or BO is
+        // stored in its row when the dialog closes.
+        grid.SetCellTextById(*pGrid, nRow, eColDescr, rows.Description(obj));
+        if (pIo && !IsOwnDescription(pIo->strDescr))
+            m_bDescrChanged = TRUE;
+        grid.SetCellTextById(*pGrid, nRow, eColAlarm, pIo ? (pIo->bAlarm ? "TRUE" : "FALSE") : "");
+        grid.SetCellTextById(*pGrid, nRow, eColEvent, pIo ? EventEnableText(pIo->nEvent) : CString("     "));
 
         COLORREF crValues = CLR_GRID_DEFAULT;
         if (nType == eBinaryValue || nType == eDevice || nType == eNotificationClass)
@@ -209,26 +143,47 @@ BOOL CBACnetMngr::SaveGrid(CGrid* pGrid)
     NMr::ICtlgGrid* pAccess = NMr::GetCtlgGrid();
     if (!pGrid || !pAccess)
         return FALSE;
-    m_bDescrChanged = FALSE;
     NMr::ICtlgGrid& grid = *pAccess;
     const int nRows = grid.GetRowCount(*pGrid);
+    const std::map<long, TListed> list = ListById();
+    const CObjectRows rows = CObjectRows::Read();
+    // A description that the grid shows otherwise than the rows give it was typed (or pasted):
+    // one the unit could not take refuses the whole save.
+    for (int nRow = 1; nRow < nRows; ++nRow)
+    {
+        const auto it = list.find(static_cast<long>(grid.GetRowData(*pGrid, nRow)));
+        if (it == list.end())
+            continue;
+        const CString strDescr = grid.GetCellTextById(*pGrid, nRow, eColDescr);
+        if (strDescr == rows.Description(it->second))
+            continue;
+        if (const CString strRefusal = NLib::Cp1252Refusal(strDescr); !strRefusal.IsEmpty())
+            throw NLib::CExcp(ObjectText(it->second.nType, it->second.nInst) + " \"" + it->second.strName +
+                              "\": " + strRefusal);
+    }
+    m_bDescrChanged = FALSE;
     // All rows or none, and one commit for the whole list.
     CDbTrans trans(g_pDbManager);
     for (int nRow = 1; nRow < nRows; ++nRow)
     {
+        // Each row by its own object: the "ID" column is not read back, nor is the name used.
+        const auto it = list.find(static_cast<long>(grid.GetRowData(*pGrid, nRow)));
+        if (it == list.end())
+            continue;
+        const TListed& obj = it->second;
         const bool bAlarm = grid.GetCellTextById(*pGrid, nRow, eColAlarm) == "TRUE";
         const int nEvent = EventEnableValue(grid.GetCellTextById(*pGrid, nRow, eColEvent));
-        const CString strName = grid.GetCellTextById(*pGrid, nRow, eColName);
         const CString strDescr = grid.GetCellTextById(*pGrid, nRow, eColDescr);
-        // The row the object's name finds; a name of several rows refuses the whole save.
-        if (const LONG nIoId = NMldr::FindIoId(Db(), strName); nIoId != 0)
+        if (const TIoRow* pIo = rows.IoRow(obj))
             Db()->Execute("UPDATE MelderEA SET BACalarmVal = ?, BACeventEnable = ?, BACobjectDesc = ? WHERE "
                           "MelderEAID = ?",
-                          CDaoParams{Long(bAlarm ? -1 : 0), Long(nEvent), strDescr, Long(nIoId)});
-        // The grid shows the object's name as stored.
-        Db()->Execute("UPDATE BACnet_Objekte SET bac_Description = ? WHERE bac_Id = (SELECT bac_Id FROM "
-                      "BACnet_Objekte WHERE bac_Name = ? ORDER BY bac_Id LIMIT 1)",
-                      CDaoParams{strDescr, strName});
+                          CDaoParams{Long(bAlarm ? -1 : 0), Long(nEvent), strDescr, Long(pIo->nId)});
+        // A marker's BV shows no alarm value nor event bits: its marker takes the description.
+        else if (const TMarkerValue* pMarker = rows.Marker(obj))
+            Db()->Execute("UPDATE MelderEA SET BACobjectDesc = ? WHERE MelderEAID = ?",
+                          CDaoParams{strDescr, Long(pMarker->nId)});
+        Db()->Execute("UPDATE BACnet_Objekte SET bac_Description = ? WHERE bac_Id = ?",
+                      CDaoParams{strDescr, Long(obj.nId)});
     }
     trans.Commit();
     return TRUE;
@@ -242,25 +197,15 @@ BOOL CBACnetMngr::UpdateLiveRow(CGrid* pGrid, int nRow, BOOL* pbAlarm)
     const CString strObject = pAccess->GetCellTextById(*pGrid, nRow, eColObject);
     if (strObject.Find("BI_") < 0 && strObject.Find("BO_") < 0)
         return FALSE;
-    const CString strName = pAccess->GetCellTextById(*pGrid, nRow, eColName);
     const bool bGridAlarm = pAccess->GetCellTextById(*pGrid, nRow, eColAlarm).Find("TRUE") >= 0;
-    const LONG nFound = IoIdOf(strName);
-    if (nFound == 0)
+    TIoRow io;
+    if (!ReadIoRowOfObject(static_cast<long>(pAccess->GetRowData(*pGrid, nRow)), io))
         return FALSE;
-    CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot, "SELECT MelderEAID,Value,BACAlarmVal FROM MelderEA WHERE MelderEAID = ?",
-            CDaoParams{Long(nFound)});
-    if (rs.IsEOF())
-        return FALSE;
-    const long nIoId = rs.GetFieldValue(0).ToLong();
-    const bool bValue = rs.GetFieldValue(1).ToBool();
-    const bool bStored = rs.GetFieldValue(2).ToBool();
-    rs.Close();
     if (pbAlarm)
-        *pbAlarm = bValue == bGridAlarm ? TRUE : FALSE;
-    if (bStored != bGridAlarm)
+        *pbAlarm = io.bValue == bGridAlarm ? TRUE : FALSE;
+    if (io.bAlarm != bGridAlarm)
         Db()->Execute("UPDATE MelderEA SET BACalarmVal = ? WHERE MelderEAID = ?",
-                      CDaoParams{Long(bGridAlarm ? -1 : 0), Long(nIoId)});
+                      CDaoParams{Long(bGridAlarm ? -1 : 0), Long(io.nId)});
     return TRUE;
 }
 

@@ -72,29 +72,60 @@ void CObjectWriter::Add(const TObject& obj)
                  Long(obj.nIoNr), Long(obj.nIoType), Long(obj.nAlarmV), Long(obj.nDefV)});
 }
 
-std::vector<TIoRow> ReadIoRows(char cKind)
+namespace
+{
+
+// The rows of the kind bound to the first parameter, with the further condition pszAnd.
+std::vector<TIoRow> ReadRows(const char* pszAnd, const CDaoParams& params)
 {
     CDaoRecordset rs(Db());
-    rs.Open(dbOpenSnapshot,
-            "SELECT MelderEA.MelderEAID,MelderEA.Bez,MelderEA.Nr,MelderEA.BACobjectDesc,MelderEA.BACobjectID,"
-            "MelderS.MelderTyp,MelderS.MelderSNr,MelderS.MelderBus FROM MelderS INNER JOIN MelderEA ON "
-            "MelderEA.MelderSnr = MelderS.MelderSNr WHERE MelderS.MelderBus <> 0 AND MelderEA.Typ = ? "
-            "ORDER BY MelderS.MelderBus,MelderS.MelderID,MelderEA.Nr,MelderEA.MelderEAID",
-            CDaoParams{cKind == 'E' ? "E" : "A"});
+    const std::string strSql = std::string("SELECT ") + c_szIoRowFields +
+                               " FROM MelderS INNER JOIN MelderEA ON MelderEA.MelderSnr = MelderS.MelderSNr WHERE "
+                               "MelderS.MelderBus <> 0 AND MelderEA.Typ = ?" +
+                               pszAnd + " ORDER BY MelderS.MelderBus,MelderS.MelderID,MelderEA.Nr,MelderEA.MelderEAID";
+    rs.Open(dbOpenSnapshot, strSql.c_str(), params);
     std::vector<TIoRow> rows;
     for (; !rs.IsEOF(); rs.MoveNext())
-    {
-        TIoRow& row = rows.emplace_back();
-        row.nId = rs.GetFieldValue(0).ToLong();
-        row.strBez = rs.GetFieldValue(1).ToText();
-        row.nNr = rs.GetFieldValue(2).ToLong();
-        row.strDescr = rs.GetFieldValue(3).ToText();
-        row.nInst = rs.GetFieldValue(4).ToLong();
-        row.strModTyp = rs.GetFieldValue(5).ToText();
-        row.strModSnr = rs.GetFieldValue(6).ToText();
-        row.nBus = rs.GetFieldValue(7).ToLong();
-    }
+        rows.push_back(IoRowFields(rs));
     return rows;
+}
+
+CString KindText(char cKind)
+{
+    return cKind == 'E' ? "E" : "A";
+}
+
+} // namespace
+
+const char c_szIoRowFields[] =
+    "MelderEA.MelderEAID,MelderEA.Bez,MelderEA.Nr,MelderEA.BACobjectDesc,MelderEA.BACobjectID,MelderS.MelderTyp,"
+    "MelderEA.MelderSnr,MelderS.MelderBus,MelderEA.Value,MelderEA.BACalarmVal,MelderEA.BACeventEnable";
+
+TIoRow IoRowFields(CDaoRecordset& rs)
+{
+    TIoRow row;
+    row.nId = rs.GetFieldValue(0).ToLong();
+    row.strBez = rs.GetFieldValue(1).ToText();
+    row.nNr = rs.GetFieldValue(2).ToLong();
+    row.strDescr = rs.GetFieldValue(3).ToText();
+    row.nInst = rs.GetFieldValue(4).ToLong();
+    row.strModTyp = rs.GetFieldValue(5).ToText();
+    row.strModSnr = rs.GetFieldValue(6).ToText();
+    row.nBus = rs.GetFieldValue(7).ToLong();
+    row.bValue = rs.GetFieldValue(8).ToBool();
+    row.bAlarm = rs.GetFieldValue(9).ToBool();
+    row.nEvent = static_cast<int>(rs.GetFieldValue(10).ToLong());
+    return row;
+}
+
+std::vector<TIoRow> ReadIoRows(char cKind)
+{
+    return ReadRows("", CDaoParams{KindText(cKind)});
+}
+
+std::vector<TIoRow> ReadIoRowsOfInstance(char cKind, long nInst)
+{
+    return ReadRows(" AND MelderEA.BACobjectID = ?", CDaoParams{KindText(cKind), Long(nInst)});
 }
 
 void CheckInstance(const TIoRow& row, char cKind, long nInst)
@@ -113,21 +144,6 @@ void CheckInstance(const TIoRow& row, char cKind, long nInst)
 
 namespace
 {
-
-// The description of a row's object: the stored one from 5 characters on, else one made from
-// the module and the row.
-CString Description(const TIoRow& row, char cKind)
-{
-    if (row.strDescr.GetLength() >= 5)
-        return row.strDescr;
-    const char* pszWhat = "digital output";
-    if (cKind == 'E')
-        pszWhat =
-            row.nNr == 3 && (row.strModTyp == "Tirl" || row.strModTyp == "Rusk") ? "current detector" : "digital input";
-    CString text;
-    text.Format("%s QMB/%s %s-%c%d", pszWhat, row.strModTyp.GetString(), row.strModSnr.GetString(), cKind, row.nNr);
-    return text;
-}
 
 // The rows that get a new object: instance, description, all event-enable bits.
 class CRowObjects
@@ -159,7 +175,7 @@ void AddIoObject(CObjectWriter& writer, const TIoRow& row, char cKind, long nIns
 void AddNewObject(CObjectWriter& writer, CRowObjects& rowObjects, const TIoRow& row, char cKind, long nInst)
 {
     CheckInstance(row, cKind, nInst);
-    const CString strDescr = Description(row, cKind);
+    const CString strDescr = IoDescription(row, cKind);
     rowObjects.Give(row, nInst, strDescr);
     AddIoObject(writer, row, cKind, nInst, strDescr);
 }
@@ -185,6 +201,7 @@ void AddValues(CObjectWriter& writer)
 
 void Reassign(CBACnetMngr& mngr)
 {
+    TakeOverMarkerTexts();
     mngr.InitObjectTable();
     CObjectWriter writer(CBACnetMngr::c_nFixedObjects + 1);
     CRowObjects rowObjects;
@@ -247,21 +264,30 @@ class CRowInstances
                       ") AS v WHERE MelderEA.MelderEAID = v.column1", 2};
 };
 
+// Whether an input or output carries an instance, on the bus or off it.
+bool AnyInstanceCarried()
+{
+    CDaoRecordset rs(Db());
+    rs.Open(dbOpenSnapshot, "SELECT COUNT(*) FROM MelderEA WHERE (Typ = ? OR Typ = ?) AND BACobjectID <> 0",
+            CDaoParams{"E", "A"});
+    return rs.GetFieldValue(0).ToLong() != 0;
+}
+
 void Append(CBACnetMngr& mngr, std::vector<CString>& given)
 {
+    const std::vector<TListed> list = ReadList();
+    // The list is built anew in bus order only when neither it nor any row has an instance: rows
+    // that carry instances keep them, also when the list has lost every BI and BO meanwhile
+    // (all modules off the bus for a while), so that a building-management system keeps its
+    // addresses.
+    if (std::none_of(list.begin(), list.end(), IsIoObject) && !AnyInstanceCarried())
     {
-        CDaoRecordset rs(Db());
-        rs.Open(dbOpenSnapshot, "SELECT COUNT(*) FROM BACnet_Objekte WHERE bac_Type = ? OR bac_Type = ?",
-                CDaoParams{Long(CBACnetMngr::eBinaryInput), Long(CBACnetMngr::eBinaryOutput)});
-        if (rs.GetFieldValue(0).ToLong() == 0)
-        {
-            rs.Close();
-            Reassign(mngr);
-            return;
-        }
+        Reassign(mngr);
+        return;
     }
+    TakeOverMarkerTexts(list);
     std::map<std::pair<int, long>, TListed> listed;
-    for (const TListed& obj : ReadList())
+    for (const TListed& obj : list)
         if (IsIoObject(obj))
             listed.emplace(std::make_pair(obj.nType, obj.nInst), obj);
     Db()->Execute("DELETE FROM BACnet_Objekte WHERE bac_Id > ?", CDaoParams{Long(CBACnetMngr::c_nFixedObjects)});
@@ -303,14 +329,14 @@ void Append(CBACnetMngr& mngr, std::vector<CString>& given)
         {
             CheckInstance(*pRow, cKind, pRow->nInst);
             nHighest = std::max(nHighest, pRow->nInst);
-            AddIoObject(writer, *pRow, cKind, pRow->nInst, Description(*pRow, cKind));
+            AddIoObject(writer, *pRow, cKind, pRow->nInst, IoDescription(*pRow, cKind));
         }
         for (const TIoRow* pRow : moved)
         {
             const long nInst = ++nHighest;
             CheckInstance(*pRow, cKind, nInst);
             rowInstances.Give(*pRow, nInst);
-            AddIoObject(writer, *pRow, cKind, nInst, Description(*pRow, cKind));
+            AddIoObject(writer, *pRow, cKind, nInst, IoDescription(*pRow, cKind));
             CString text;
             text.Format("%s: %s_%ld statt %s_%ld", RowText(*pRow, cKind).GetString(), cKind == 'E' ? "BI" : "BO", nInst,
                         cKind == 'E' ? "BI" : "BO", pRow->nInst);

@@ -72,14 +72,14 @@ class CBACnetMngr : public NMr::CMngr
     // rows on the bus that carry one instance, the row the list has its object for keeps it, and
     // the others (a module back on the bus whose instances another took meanwhile) get new
     // ones, which a box and the "UserInfo" log name; *pstrGiven gets the same lines. The
-    // display channels of a display module get no object. Without any BI or BO in the list,
-    // the full rebuild. Refused as the rebuild is.
+    // display channels of a display module get no object. The full rebuild only when neither the
+    // list has a BI or BO nor any row an instance. Refused as the rebuild is.
     BOOL OnAddNewObjects(CString* pstrGiven = nullptr);
     // Brings the names in step with the settings and the markers: one BV per marker, BV 5 + k
     // for the k-th by record id, as the rebuild and the EDE file have them (new markers get
     // theirs, those of deleted ones go); each BI and BO follows the row that carries its
-    // instance (name, bus position, number). The instances and descriptions of the BIs and BOs
-    // stay. Needs no manager.
+    // instance (name, bus position, number, description), each marker's BV its marker (name,
+    // instance, description). The instances stay. Needs no manager.
     static void OnRefreshObjects();
     // Corrects the bus position of each BI and BO from the module of its identifier.
     void OnRefreshBusPos();
@@ -109,16 +109,20 @@ class CBACnetMngr : public NMr::CMngr
     // The value of an event-enable text, 0 for any other text.
     static int EventEnableValue(const CString& strText);
 
-    // Writes the whole list into the grid, object i in row i; the grid grows but never
-    // shrinks. A BI or BO whose description is shorter than 7 characters shows a default text
-    // and sets m_bDescrChanged.
+    // Writes the whole list into the grid, object i in row i with its bac_Id as row data; rows
+    // beyond the list go. Each object shows the values of the row it stands for
+    // (NBACnetDb::CObjectRows); a BI or BO whose stored description is shorter than 5
+    // characters shows the default one and sets m_bDescrChanged.
     BOOL OnFillCtlg(CGrid* pGrid) override;
     // Stores alarm value, event-enable and description of every grid row in the input or output
-    // of its name and the description also in the object.
+    // its object stands for, the description of a marker's BV in its marker, and the description
+    // in the object. All rows or none: NLib::CExcp naming the object for a description changed
+    // with a character code page 1252 lacks (NLib::Cp1252Refusal; the unit would get "?"),
+    // nothing stored.
     BOOL SaveGrid(CGrid* pGrid);
-    // The live state of a BI or BO row: FALSE when it is none or its name has no input or
-    // output. Otherwise *pbAlarm tells whether the row's value equals the grid's alarm value,
-    // and a grid alarm value other than the stored one is stored.
+    // The live state of a BI or BO row: FALSE when it is none or stands for no input or output.
+    // Otherwise *pbAlarm tells whether the row's value equals the grid's alarm value, and a grid
+    // alarm value other than the stored one is stored.
     BOOL UpdateLiveRow(CGrid* pGrid, int nRow, BOOL* pbAlarm);
 
     // Scopes of SetEventBits.

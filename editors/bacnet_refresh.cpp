@@ -17,9 +17,9 @@ namespace
 {
 
 // The marker BVs as the rebuild makes them (NBACnetDb::MarkerObject), each marker once: the BV
-// at a marker's place takes its name and instance, a marker without one gets a BV after the
-// last object, and the BVs of places no marker has any more (a marker deleted) go. The other
-// fields of a BV stay.
+// at a marker's place takes its name, instance and description (which goes with the marker), a
+// marker without one gets a BV after the last object, and the BVs of places no marker has any
+// more (a marker deleted) go. The other fields of a BV stay.
 void RefreshMarkers(const std::vector<TListed>& list)
 {
     // An empty list is not extended: the rebuild makes its objects.
@@ -41,9 +41,9 @@ void RefreshMarkers(const std::vector<TListed>& list)
             continue;
         }
         const TListed& obj = *it->second;
-        if (obj.strName != value.strName || obj.nInst != value.nInst)
-            Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ?, bac_Inst = ? WHERE bac_Id = ?",
-                          CDaoParams{value.strName, Long(value.nInst), Long(obj.nId)});
+        if (obj.strName != value.strName || obj.nInst != value.nInst || obj.strDescr != value.strDescr)
+            Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ?, bac_Inst = ?, bac_Description = ? WHERE bac_Id = ?",
+                          CDaoParams{value.strName, Long(value.nInst), value.strDescr, Long(obj.nId)});
         byPos.erase(it);
     }
     writer.Flush();
@@ -53,24 +53,23 @@ void RefreshMarkers(const std::vector<TListed>& list)
         Db()->Execute("DELETE FROM BACnet_Objekte WHERE bac_Id = ?", CDaoParams{Long(nId)});
 }
 
-// Each BI and BO follows the row that carries its instance: its name, bus position and number
-// become the row's, so that the object stays on the row's point when the module moves or the
-// row is renamed. An object whose instance no row or several rows carry stays as it is; the
-// upload refuses such a list.
+// Each BI and BO follows the row that carries its instance: its name, bus position, number and
+// description become the row's, so that the object stays on the row's point when the module
+// moves or the row is renamed, and describes it as the row does. An object whose instance no
+// row or several rows carry stays as it is; the upload refuses such a list.
 void RefreshIoObjects(const std::vector<TListed>& list)
 {
     const TRowsByInstance rows = ReadRowsByInstance();
     for (const TListed& obj : list)
     {
-        if (!IsIoObject(obj) || obj.nInst == 0)
+        const TIoRow* pRow = SoleCarrier(rows, obj);
+        if (!pRow)
             continue;
-        const auto it = rows.find({obj.nType, obj.nInst});
-        if (it == rows.end() || it->second.size() != 1)
-            continue;
-        const TIoRow& row = it->second.front();
-        if (row.strBez != obj.strName || row.nBus != obj.nBus || row.nNr != obj.nIoNr)
-            Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ?, bac_BusNr = ?, bac_IONr = ? WHERE bac_Id = ?",
-                          CDaoParams{row.strBez, Long(row.nBus), Long(row.nNr), Long(obj.nId)});
+        const CString strDescr = IoDescription(*pRow, RowKind(obj.nType));
+        if (pRow->strBez != obj.strName || pRow->nBus != obj.nBus || pRow->nNr != obj.nIoNr || strDescr != obj.strDescr)
+            Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ?, bac_BusNr = ?, bac_IONr = ?, bac_Description = ? "
+                          "WHERE bac_Id = ?",
+                          CDaoParams{pRow->strBez, Long(pRow->nBus), Long(pRow->nNr), strDescr, Long(obj.nId)});
     }
 }
 
@@ -83,6 +82,7 @@ void CBACnetMngr::OnRefreshObjects()
     const CPropCard& prop = GetLivePropCard();
     Db()->Execute("UPDATE BACnet_Objekte SET bac_Name = ?, bac_Description = ? WHERE bac_Type = ?",
                   CDaoParams{prop.m_bac.m_strDeviceName, prop.m_bac.m_strDeviceDescr, Long(eDevice)});
+    TakeOverMarkerTexts(list);
     RefreshMarkers(list);
     RefreshIoObjects(list);
     trans.Commit();

@@ -276,6 +276,12 @@ const char* const c_systemValues[] = {
 
 void BuildEde(NZntrArea::CListing& file, int& nLeftOut)
 {
+    // A marker's description that an older file kept in its BV alone goes to the marker first.
+    {
+        CDbTrans trans(g_pDbManager);
+        NBACnetDb::TakeOverMarkerTexts();
+        trans.Commit();
+    }
     const CPropCard& prop = GetLivePropCard();
     const long nDevice = static_cast<long>(prop.m_bac.m_nDevInstance);
     const char* q = NMldrCsv::c_szEdeSpecial;
@@ -325,19 +331,20 @@ void BuildEde(NZntrArea::CListing& file, int& nLeftOut)
             ++nLeftOut;
             continue;
         }
-        file.Record(EdeObject(Text(rs, eColBez), nDevice, nType, nInstance, Text(rs, eColDescr),
+        // The description the object list shows and the unit gets.
+        const CString strDescr = NBACnetDb::IoDescription(Text(rs, eColDescr), Text(rs, eColMldrTyp), Text(rs, eColSnr),
+                                                          bInput ? 'E' : 'A', Long(rs, eColNr));
+        file.Record(EdeObject(Text(rs, eColBez), nDevice, nType, nInstance, strDescr,
                               bInput ? ";;;;N;Y;;;;;;" : ";;;;Y;Y;;;;;;"));
     }
     for (const char* pszValue : c_systemValues)
         file.Record(EdeFixed(pszValue, nDevice));
 
-    // The markers' BVs as the object list has them.
+    // The markers' BVs as the object list has them, with the descriptions it shows.
     for (const NBACnetDb::TMarkerValue& marker : NBACnetDb::ReadMarkerValues())
     {
-        CString strDescr;
-        strDescr.Format("general purpose flag_%ld", marker.nNr);
-        file.Record(EdeObject(marker.strName, nDevice, c_nBinaryValue, NBACnetDb::MarkerObject(marker).nInst, strDescr,
-                              ";;;;Y;Y;;;;;;"));
+        const NBACnetDb::TObject value = NBACnetDb::MarkerObject(marker);
+        file.Record(EdeObject(marker.strName, nDevice, c_nBinaryValue, value.nInst, value.strDescr, ";;;;Y;Y;;;;;;"));
     }
 }
 

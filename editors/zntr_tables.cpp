@@ -154,8 +154,9 @@ bool BuildRowTable(IZntrEdit& zntr, const TRowTable& kind, CListing& listing)
     if (!CanTakeTable(zntr, kind.eTable, kind.pszWhat))
         return false;
     const bool bDescr = kind.eTable == IZntrEdit::eTableDescr;
-    // The objects' names first follow the rows that carry them: a row renamed since the list
-    // was last brought in step finds its own object.
+    // The objects first follow the rows that carry them and the markers: a row renamed since the
+    // list was last brought in step finds its own object, which has the description the object
+    // list shows and the EDE file names.
     if (bDescr)
         CBACnetMngr::OnRefreshObjects();
     listing.Clear();

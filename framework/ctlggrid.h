@@ -22,6 +22,8 @@ class ICtlgGrid
     virtual int GetColumnCount(CGrid& grid) = 0;
     virtual BOOL SetRowCount(CGrid& grid, int nRows) = 0;
     virtual BOOL SetRowData(CGrid& grid, int nRow, DWORD nData) = 0;
+    // The row's data, which stays with the row when the grid is sorted.
+    virtual DWORD GetRowData(CGrid& grid, int nRow) = 0;
     virtual void SetCellStrById(CGrid& grid, int nRow, int nGuiId, const NLib::CStr& text) = 0;
     virtual void SetCellTextById(CGrid& grid, int nRow, int nGuiId, const CString& text) = 0;
     // The text and the cell's extra value.

@@ -1,6 +1,7 @@
 #include "editors/ui/bacnet_dlg.h"
 
 #include "framework/excp.h"
+#include "framework/values.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/daoexception.h"
 #include "platform/ui/dlgdata.h"
@@ -153,23 +154,27 @@ void CBACnetDlg::LayoutColumns()
     m_grid.StretchColumnsToWindow();
 }
 
-void CBACnetDlg::Guarded(const std::function<void()>& handler)
+bool CBACnetDlg::Guarded(const std::function<void()>& handler)
 {
+    m_bDbFailed = false;
     try
     {
         handler();
+        return true;
     }
     catch (const CDaoException& e)
     {
+        m_bDbFailed = true;
         MessageBox(CString("Die BACnet Objekte konnten nicht bearbeitet werden:\n") + e.GetDescription(), "Fehler",
                    MB_OK | MB_ICONERROR);
     }
     catch (const NLib::CExcp& e)
     {
-        // A name of several rows: nothing was stored or sent.
+        // A description refused: nothing was stored or sent.
         MessageBox("Die BACnet Objekte wurden nicht gespeichert:\n" + e.GetText().ToCString(), "Warnung",
                    MB_OK | MB_ICONWARNING);
     }
+    return false;
 }
 
 void CBACnetDlg::Refill()
@@ -297,9 +302,11 @@ BOOL CBACnetDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         m_bModified = TRUE;
     if (static_cast<int>(wParam) == IDC_GRID)
     {
+        if (nCode == GRIDN_BEGINEDIT)
+            m_strEditText = m_grid.GetCellText(pRec->row, pRec->col);
         if (nCode == GRIDN_ENDEDIT)
         {
-            if (m_grid.WasEdited())
+            if (m_grid.WasEdited() && !RefuseTypedDescription(*pRec))
                 m_bModified = TRUE;
             if (pResult)
                 *pResult = 0;
@@ -311,13 +318,32 @@ BOOL CBACnetDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     return CDialog::OnNotify(wParam, lParam, pResult);
 }
 
+bool CBACnetDlg::RefuseTypedDescription(const CGridNotifyRec& rec)
+{
+    if (rec.guiId != CBACnetMngr::eColDescr || rec.row < 1 || rec.row >= m_grid.GetRowCount())
+        return false;
+    // The unit would get "?" for a character code page 1252 lacks.
+    const CString strRefusal = NLib::Cp1252Refusal(m_grid.GetCellText(rec.row, rec.col));
+    if (strRefusal.IsEmpty())
+        return false;
+    // The cell shows what it held before the edit.
+    m_grid.SetCellText(rec.row, rec.col, m_strEditText);
+    m_grid.Invalidate();
+    MessageBox(strRefusal, "Meldung", MB_OK | MB_ICONWARNING);
+    return true;
+}
+
 void CBACnetDlg::Finish()
 {
+    bool bSaved = true;
     if (m_bModified || g_pBACnetMngr->m_bDescrChanged)
-        Guarded([this] {
+        bSaved = Guarded([this] {
             CWaitCursor wait;
             g_pBACnetMngr->SaveGrid(&m_grid);
         });
+    // A description refused stays for the user to mend; a database error would stay.
+    if (!bSaved && !m_bDbFailed)
+        return;
     KillTimer(c_nTimer);
     EndDialog(IDCANCEL);
 }

@@ -91,9 +91,15 @@ class CBACnetDlg : public CDialog
     void UpdateLiveRows(int nRow);
     void Refill();
     void LayoutColumns();
-    // Runs a handler; a database error ends it with a box.
-    void Guarded(const std::function<void()>& handler);
+    // Runs a handler; a database error or a refusal ends it with a box (false).
+    bool Guarded(const std::function<void()>& handler);
+    // A description typed with a character code page 1252 lacks: the cell as before and a box
+    // (true).
+    bool RefuseTypedDescription(const CGridNotifyRec& rec);
+    // Saves what was changed and ends; a description refused keeps the dialog open.
     void Finish();
 
     std::function<void()> m_resetAlarms;
+    CString m_strEditText;    // the cell's text when its edit began
+    bool m_bDbFailed = false; // the last handler ended with a database error
 };

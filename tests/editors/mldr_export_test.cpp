@@ -224,15 +224,19 @@ TEST_F(MldrExportProject, EdeHasTheLayoutUniqueInstancesAndCodePage1252)
     EXPECT_EQ(lines[8], "QMT Zentrale;4711;QMT Zentrale;8;4711;\"Lüftung; Haus 2\";;;;N;N;;;;;;");
     EXPECT_EQ(lines[9], "fire_and_smoke_exhaust_flaps;4711;fire_and_smoke_exhaust_flaps;15;1;event notifications "
                         "for motorized flaps;;;;N;N;;;;");
-    EXPECT_EQ(lines[19], "Anzeige E1;4711;Anzeige E1;3;1;;;;;N;Y;;;;;;");
-    EXPECT_EQ(lines[20], "Anzeige E2;4711;Anzeige E2;3;2;;;;;N;Y;;;;;;");
-    EXPECT_EQ(lines[21], "Anzeige A1;4711;Anzeige A1;4;3;;;;;Y;Y;;;;;;");
+    // A row without a description of 5 characters or more has the default one the object list
+    // shows and the unit gets.
+    EXPECT_EQ(lines[19], "Anzeige E1;4711;Anzeige E1;3;1;digital input QMB/DISPQ 0000010-E1;;;;N;Y;;;;;;");
+    EXPECT_EQ(lines[20], "Anzeige E2;4711;Anzeige E2;3;2;digital input QMB/DISPQ 0000010-E2;;;;N;Y;;;;;;");
+    EXPECT_EQ(lines[21], "Anzeige A1;4711;Anzeige A1;4;3;digital output QMB/DISPQ 0000010-A1;;;;Y;Y;;;;;;");
     EXPECT_EQ(lines[22], "Klappe Süd Motor;4711;Klappe Süd Motor;4;9;Motor;;;;Y;Y;;;;;;");
     EXPECT_EQ(lines[23], "SYSTEM_ERROR;4711;SYSTEM_ERROR;5;1;error flag, system not in operation !;;;;N;Y;;;;");
     EXPECT_EQ(lines[27], "MAINTENANCE flag;4711;MAINTENANCE flag;5;5;internal flag, maintenance of the flaps "
                          "running;;;;N;Y;;;;");
-    EXPECT_EQ(lines[28], "Merker A;4711;Merker A;5;6;general purpose flag_7;;;;Y;Y;;;;;;");
-    EXPECT_EQ(lines[29], "Merker B;4711;Merker B;5;7;general purpose flag_2;;;;Y;Y;;;;;;");
+    // A marker's BV with the description the object list has: the marker's own, else the one
+    // of its place.
+    EXPECT_EQ(lines[28], "Merker A;4711;Merker A;5;6;Merkerbeschreibung;;;;Y;Y;;;;;;");
+    EXPECT_EQ(lines[29], "Merker B;4711;Merker B;5;7;general purpose flag 2;;;;Y;Y;;;;;;");
     EXPECT_NE(FileBytes(strPath).find("AUTHOR_OF_LAST_CHANGE;M\xDCLLER;"), std::string::npos) << "code page 1252";
 
     // Fields per line kind, separated by ";" outside double quotes: 16 on the head lines, 17 on

@@ -10,6 +10,7 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/ctlg_grid.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/grid_input.h"
 #include "tests/support/ui/texts_whole.h"
 #include "tests/support/ui/ui_input.h"
 
@@ -193,6 +194,49 @@ TEST_F(BACnetDlgTest, AnEditedDescriptionIsSavedOnLeaving)
     EXPECT_EQ(Io(10), "-1,7,digital input long enough;") << "the other rows as they were";
 }
 
+// A description with a character code page 1252 lacks ("→"), which the unit would get as "?":
+// typed, the cell refuses it with a box and shows what it held; pasted, the save refuses it
+// naming the object, and the dialog stays open until it is mended. Nothing is stored meanwhile.
+TEST_F(BACnetDlgTest, DescriptionTheUnitCannotTakeIsRefused)
+{
+    Exec("UPDATE MelderEA SET BACobjectDesc = 'digital input long enough' WHERE Typ = 'E' OR Typ = 'A'");
+    CBACnetMngr::OnRefreshObjects();
+    const auto stored = [this] {
+        return Rows("SELECT BACobjectDesc FROM MelderEA ORDER BY MelderEAID") +
+               Rows("SELECT bac_Description FROM BACnet_Objekte ORDER BY bac_Id");
+    };
+    const std::string before = stored();
+    CBACnetDlg dlg;
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDOK});
+    bool bOpenAfterRefusal = false;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        CGrid& grid = dlg.m_grid;
+        const int nRow = RowOf(grid, "T-E2");
+        const int nCol = Col(grid, CBACnetMngr::eColDescr);
+        NTest::TypeIntoCell(grid, nRow, nCol, QString::fromUtf8("Klappe → Nord"));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_NE(boxes.Last().text.Find("Der Text „Klappe → Nord“ enthält das Zeichen „→“, das die Zentrale nicht "
+                                         "darstellen kann."),
+                  -1)
+            << boxes.Last().text.Str();
+        EXPECT_EQ(grid.GetCellTextById(nRow, CBACnetMngr::eColDescr), "digital input long enough");
+        // Pasted past the edit: the save on closing refuses it and the dialog stays.
+        grid.SetCellTextById(nRow, CBACnetMngr::eColDescr, "Zuluft → Süd");
+        NTest::PressEscape(w);
+        ASSERT_EQ(boxes.Count(), 2);
+        EXPECT_NE(boxes.Last().text.Find("Die BACnet Objekte wurden nicht gespeichert:\nBI_3 \"T-E2\": Der Text "
+                                         "„Zuluft → Süd“"),
+                  -1)
+            << boxes.Last().text.Str();
+        bOpenAfterRefusal = w->isVisible();
+        EXPECT_EQ(stored(), before);
+        grid.SetCellTextById(nRow, CBACnetMngr::eColDescr, "Zuluft Süd");
+        NTest::PressEscape(w);
+    });
+    EXPECT_TRUE(bOpenAfterRefusal);
+    EXPECT_EQ(Io(11).substr(Io(11).rfind(',') + 1), "Zuluft Süd;");
+}
+
 TEST_F(BACnetDlgTest, AnAlarmValueChosenReachesTheInputWithoutSaveAndMarksTheRow)
 {
     Exec("UPDATE MelderEA SET BACobjectDesc = 'digital input long enough' WHERE Typ = 'E' OR Typ = 'A'");
@@ -301,6 +345,8 @@ class BACnetAllOrNone : public BACnetDlgTest, public ::testing::WithParamInterfa
 TEST_P(BACnetAllOrNone, RefusedRowLeavesEveryRowAsItWas)
 {
     Exec("UPDATE MelderEA SET BACobjectDesc = 'digital input long enough', BACeventEnable = 0");
+    // The objects take the rows' descriptions before the database refuses a change.
+    CBACnetMngr::OnRefreshObjects();
     Exec(GetParam().pszTrigger);
     const auto stored = [this] {
         return Rows("SELECT MelderEAID,BACalarmVal,BACeventEnable,BACobjectDesc FROM MelderEA ORDER BY MelderEAID") +
