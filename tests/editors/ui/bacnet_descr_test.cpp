@@ -174,6 +174,26 @@ TEST_F(BACnetDescriptions, FollowTheirObjectsAndAgreeEverywhere)
     }
 }
 
+// A marker's description an older file kept in its BV alone goes to the marker and stays with
+// it; a text another marker has as its own (which an older version's refresh left in the BV of
+// the marker before it) stays that marker's.
+TEST_F(BACnetDescriptions, AnOlderFilesMarkerTextsStayWithTheirMarkers)
+{
+    MakeMarker("M_A");
+    MakeMarker("M_B");
+    MakeMarker("M_C");
+    ASSERT_NO_FATAL_FAILURE(Commission(false));
+    Exec("UPDATE MelderEA SET BACobjectDesc = 'Entrauchung Halle' WHERE Bez = 'M_B'");
+    Exec("UPDATE BACnet_Objekte SET bac_Description = 'Entrauchung Halle' WHERE bac_Name = 'M_A'");
+    Exec("UPDATE BACnet_Objekte SET bac_Description = 'Lüftung Keller' WHERE bac_Name = 'M_C'");
+    m_texts["BV_6 M_A"] = "general purpose flag 1";
+    m_texts["BV_7 M_B"] = "Entrauchung Halle";
+    m_texts["BV_8 M_C"] = "Lüftung Keller";
+    ExpectDescriptionsAgree(Expected());
+    EXPECT_EQ(Rows("SELECT Bez || ':' || BACobjectDesc FROM MelderEA WHERE Typ = 'M' ORDER BY MelderEAID"),
+              "M_A:;M_B:Entrauchung Halle;M_C:Lüftung Keller;");
+}
+
 // An input named like one of the unit's own objects, as an older file may hold it: the object
 // list stores each row for its own object, so the input keeps its alarm value, event bits and
 // description, and the table sent carries them.
