@@ -14,6 +14,7 @@ namespace
 constexpr BYTE STX = 0x02;
 constexpr BYTE ETX = 0x03;
 constexpr BYTE DLE = 0x10;
+constexpr BYTE NAK = 0x15;
 
 } // namespace
 
@@ -116,29 +117,14 @@ bool CProt_DP::OnAnswer()
 
 bool CProt_DP::TakeUnitTexts(const CString& sUp)
 {
-    int pos = sUp.Find(" CONTROLLER VERSION");
-    if (pos < 0)
-        pos = sUp.Find(" ZENTRALE VERSION ");
-    const bool bRestart = pos >= 0 && pos < 8;
+    const bool bRestart = NZntrLine::IsRestartBanner(sUp);
     if (bRestart)
     {
         m_bLinkUp = 1;
-        m_busState.m_bPortA = 0;
-        m_busState.m_bPortB = 0;
-        if (m_pApp)
-            m_pApp->ShowStatusReport("Neustart der Zentraleneinheit !");
-        g_logUserInfo.Write("Neustart der Zentraleneinheit !!!");
-        // What the unit's words showed before it is not what they show after: a look across
-        // the restart measures nothing.
-        ++m_nFaults;
-        if (m_pZntr)
-        {
-            m_pZntr->OnZntrRestart();
-            m_pZntr->SetUnitProject(CString());
-        }
+        OnUnitRestart();
     }
 
-    pos = sUp.Find("PROJECT : ");
+    const int pos = sUp.Find("PROJECT : ");
     if (pos >= 0 && pos < 3)
     {
         m_bLinkUp = 1;
@@ -155,6 +141,24 @@ bool CProt_DP::TakeUnitTexts(const CString& sUp)
         g_logUserInfo.Write("Datenabgleich gestartet...");
     }
     return bRestart;
+}
+
+void CProt_DP::OnUnitRestart()
+{
+    ++m_nRestarts;
+    m_busState.m_bPortA = 0;
+    m_busState.m_bPortB = 0;
+    if (m_pApp)
+        m_pApp->ShowStatusReport("Neustart der Zentraleneinheit !");
+    g_logUserInfo.Write("Neustart der Zentraleneinheit !!!");
+    // What the unit's words showed before it is not what they show after: a look across
+    // the restart measures nothing.
+    ++m_nFaults;
+    if (m_pZntr)
+    {
+        m_pZntr->OnZntrRestart();
+        m_pZntr->SetUnitProject(CString());
+    }
 }
 
 bool CProt_DP::TakeByCode(CCmdSlot& cur, const CString& sUp, bool bTaken, bool bOkSeen)
@@ -240,6 +244,7 @@ int CProt_DP::SetProtocol(int nProtocol)
         m_bLinkUp = 0;
         m_n3964State = -1;
         // Bytes collected under the other protocol are not the start of a line or a reply.
+        m_rawText.clear();
         m_nLineLen = 0;
         m_nLineEnds = 0;
         m_nLineCut = 0;
@@ -314,6 +319,7 @@ void CProt_DP::ReceiveRaw(const BYTE* pBuf, int nLen)
         else
             ++nDropped;
         sLog.AppendFormat(" %02X", b);
+        TakeRawText(b);
         if (m_nProtocol != PROT_3964R)
             continue;
         if (m_n3964State == 5)
@@ -340,8 +346,34 @@ void CProt_DP::ReceiveRaw(const BYTE* pBuf, int nLen)
     }
 }
 
+void CProt_DP::TakeRawText(BYTE b)
+{
+    if (b == 13 || b == 10)
+    {
+        if (!m_rawText.empty() && NZntrLine::IsRestartBanner(CString(ToUpperText(m_rawText.c_str()))))
+        {
+            g_logComm.Write(CString("QMT: restart banner in ") + (m_nProtocol == PROT_MODBUS ? "MODBUS" : "3964R") +
+                            ": " + CString(m_rawText.c_str()));
+            OnUnitRestart();
+        }
+        m_rawText.clear();
+    }
+    else if (b < 0x20 || b >= 0x7F)
+        m_rawText.clear(); // a telegram's bytes: no text of the unit's
+    else if (m_rawText.size() < static_cast<std::size_t>(LINE_CHARS))
+        m_rawText += static_cast<char>(b);
+}
+
 void CProt_DP::Receive3964R(const BYTE* pBuf, int nLen)
 {
+    // The partner refuses our STX or the telegram: nothing goes, nothing is awaited.
+    if ((m_n3964Waiting > 0 || m_n3964State == 1) && pBuf[0] == NAK)
+    {
+        g_logComm.Write("PC : 3964R  NAK");
+        m_n3964Waiting = 0;
+        m_n3964State = 9;
+        return;
+    }
     if (m_n3964Waiting > 0)
     {
         if (pBuf[0] != DLE)

@@ -145,6 +145,8 @@ bool CProt_DP::SendText(int nReqCode, const char* pszText)
 
 bool CProt_DP::Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2)
 {
+    if (LineIsHeld(sLine.GetString()))
+        return false;
     const int nNext = (m_nCmdIn + 1) % CMD_SLOTS;
     if (nNext == m_nCmdOut)
     {
@@ -187,7 +189,31 @@ bool CProt_DP::SendBlock(const BYTE* pData, int nLen)
 
 bool CProt_DP::SendUploadBlock(const BYTE* pData, int nLen)
 {
-    return m_nProtocol == PROT_PC && StartBlock(pData, nLen);
+    return m_nProtocol == PROT_PC && !LineIsHeld("upload block") && StartBlock(pData, nLen);
+}
+
+void CProt_DP::HoldLineFor(int nProtocol)
+{
+    if (nProtocol < PROT_PC || nProtocol > PROT_3964R || nProtocol == m_nHeldFor)
+        return;
+    m_nHeldFor = nProtocol;
+    g_logComm.Write(nProtocol == PROT_PC ? CString("PC : the test window gives the line back")
+                                         : CString("PC : the line is the test window's: no PC-protocol line goes"));
+}
+
+// The unit is spoken to in a test window's protocol (or the line runs another protocol): a line
+// of the PC protocol written now could take it out of the window's protocol, or reach a unit
+// that takes it for a telegram.
+bool CProt_DP::LineIsHeld(const char* pszWhat) const
+{
+    const int nProtocol = m_nHeldFor != PROT_PC ? m_nHeldFor : m_nProtocol;
+    if (nProtocol == PROT_PC)
+        return false;
+    CString s;
+    s.Format("PC : line refused, the line runs %s for the test window: %s",
+             nProtocol == PROT_MODBUS ? "MODBUS" : "3964R", pszWhat);
+    g_logComm.Write(s);
+    return true;
 }
 
 bool CProt_DP::StartBlock(const BYTE* pData, int nLen)

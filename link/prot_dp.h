@@ -338,7 +338,8 @@ class CProt_DP : public CMsgTarget
     {
         return m_busState;
     }
-    // The 3964R line procedure: -1 off, 0 STX sent ... 7 telegram taken, 8 block check wrong.
+    // The 3964R line procedure: -1 off, 0 STX sent ... 7 telegram taken, 8 block check wrong,
+    // 9 the partner refused the telegram (NAK instead of DLE).
     int Get3964State() const
     {
         return m_n3964State;
@@ -346,6 +347,17 @@ class CProt_DP : public CMsgTarget
     void Set3964State(int nState)
     {
         m_n3964State = nState;
+    }
+    // The protocol a test window holds the line for (PROT_PC: none holds it).
+    int GetLineHeldFor() const
+    {
+        return m_nHeldFor;
+    }
+    // The unit's restarts the engine has seen (its banner), also while the line runs MODBUS-RTU
+    // or 3964R: the unit that printed it speaks the PC protocol again.
+    unsigned GetRestarts() const
+    {
+        return m_nRestarts;
     }
     // Supervision ticks (1 s) between pings while the link is up, and the ticks without a line.
     int GetPingInterval() const
@@ -407,13 +419,26 @@ class CProt_DP : public CMsgTarget
     // under the PC protocol, where a raw block is only an upload's (SendUploadBlock).
     bool SendBlock(const BYTE* pData, int nLen);
     friend class CTestModbusDlg;
+    // A protocol test window holds the line for MODBUS-RTU or 3964R from when it opens until it
+    // closes (PROT_PC gives the line back): the unit is spoken to in that protocol only, so no
+    // line of the PC protocol is queued and no upload block goes meanwhile, whatever protocol
+    // the engine runs (also between "quit" and the switch of the line).
+    void HoldLineFor(int nProtocol);
+    friend class CTestR3964Dlg;
 
   private:
     bool Queue(const CString& sLine, int nReqCode, int* pResult, int nArg1, int nArg2);
+    // The line is a test window's: a line of the PC protocol (or an upload's block) is refused.
+    bool LineIsHeld(const char* pszWhat) const;
     bool StartBlock(const BYTE* pData, int nLen);
     bool TakesAnswer(const CCmdSlot& cmd, const CString& sLine) const;
     // The restart banner, the project line and the synchronisation notice; true for the banner.
     bool TakeUnitTexts(const CString& sUp);
+    // The unit has printed its banner: what it held before is gone.
+    void OnUnitRestart();
+    // The printable text of a raw reply, line by line: the restart banner of a unit that left
+    // MODBUS-RTU or 3964R.
+    void TakeRawText(BYTE b);
     // What a received line means for the current slot by its request code; true when it
     // completes the slot's answer.
     bool TakeByCode(CCmdSlot& cur, const CString& sUp, bool bTaken, bool bOkSeen);
@@ -505,7 +530,10 @@ class CProt_DP : public CMsgTarget
     int m_nBlockTotal = 0;
     int m_nBlockEndIn = -1;
     int m_nLineEnds = 0;
-    int m_n3964Waiting = 0; // telegram length waiting for the partner's DLE
+    int m_n3964Waiting = 0;   // telegram length waiting for the partner's DLE
+    int m_nHeldFor = PROT_PC; // the protocol a test window holds the line for
+    unsigned m_nRestarts = 0; // restart banners seen
+    std::string m_rawText;    // printable text of the raw line since its last line end
     // Line assembly: when the line began, bytes dropped beyond LINE_CHARS.
     std::int64_t m_tLineStart = 0;
     int m_nLineCut = 0;

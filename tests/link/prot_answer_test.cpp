@@ -432,7 +432,7 @@ TEST_F(ProtTest, Telegram3964RWaitsForDleThenGoesOut)
     ASSERT_TRUE(m_prot.Send3964R(reinterpret_cast<const BYTE*>(telegram.data()), 11, false));
     EXPECT_EQ(m_prot.Get3964State(), 0);
     EXPECT_THAT(Written(), ElementsAre(Bytes({0x02})));
-    Receive(Bytes({0x15})); // not DLE: nothing happens
+    Receive(Bytes({0x41})); // not DLE: nothing happens
     EXPECT_THAT(Written(), ElementsAre(Bytes({0x02})));
     Receive(Bytes({0x10}));
     EXPECT_EQ(m_prot.Get3964State(), 1);
@@ -443,6 +443,54 @@ TEST_F(ProtTest, Telegram3964RWaitsForDleThenGoesOut)
     EXPECT_THAT(log, HasSubstr("PC : 3964R  00 00 45 44 14 00 00 0A 10 03 0C"));
     m_prot.SetProtocol(0);
     EXPECT_FALSE(m_prot.Send3964R(reinterpret_cast<const BYTE*>(telegram.data()), 11, false)) << "3964R only";
+}
+
+// The partner refuses the STX, or the telegram, with NAK: the exchange ends in state 9 and the
+// telegram does not go out after it.
+TEST_F(ProtTest, Nak3964REndsTheExchange)
+{
+    m_prot.SetProtocol(2);
+    const std::string telegram = WithBcc(Bytes({0xFF, 0x00, 0x45, 0x44, 0x10, 0x03}));
+    ASSERT_TRUE(m_prot.Send3964R(reinterpret_cast<const BYTE*>(telegram.data()), 7, true));
+    Receive(Bytes({0x15}));
+    EXPECT_EQ(m_prot.Get3964State(), 9);
+    Receive(Bytes({0x10})); // a DLE after it takes nothing out
+    EXPECT_THAT(Written(), ElementsAre(Bytes({0x02})));
+    // The telegram went out, and its acknowledgement is a NAK.
+    ASSERT_TRUE(m_prot.Send3964R(reinterpret_cast<const BYTE*>(telegram.data()), 7, true));
+    Receive(Bytes({0x10}));
+    ASSERT_EQ(m_prot.Get3964State(), 1);
+    Receive(Bytes({0x15}));
+    EXPECT_EQ(m_prot.Get3964State(), 9);
+    EXPECT_THAT(Written(), ElementsAre(Bytes({0x02}), Bytes({0x02}), telegram));
+    EXPECT_THAT(CommLog(), HasSubstr("PC : 3964R  NAK"));
+}
+
+// A unit that restarts while the line runs MODBUS-RTU or 3964R prints its banner in the PC
+// protocol: the engine sees it among the raw bytes (also over two reads, after a telegram's
+// bytes), the manager hears of the restart, and the line stays the test window's.
+TEST_F(ProtTest, RestartBannerAmongRawBytesIsSeen)
+{
+    for (int nProtocol : {1, 2})
+    {
+        SCOPED_TRACE(nProtocol);
+        m_prot.SetProtocol(0);
+        m_prot.SetProtocol(nProtocol);
+        const unsigned nRestarts = m_prot.GetRestarts();
+        const int nManager = m_zntr.m_nRestarts;
+        Receive(Bytes({0x07, 0x03, 0x02, 0x00}) + "QMT/S ZENTRA");
+        EXPECT_EQ(m_prot.GetRestarts(), nRestarts);
+        Receive("LE VERSION 5.0.39\r\n");
+        EXPECT_EQ(m_prot.GetRestarts(), nRestarts + 1);
+        EXPECT_EQ(m_zntr.m_nRestarts, nManager + 1);
+        EXPECT_EQ(m_prot.GetLinkUp(), 0) << "the engine does not speak the PC protocol now";
+        EXPECT_EQ(m_prot.GetProtocol(), nProtocol);
+        // Text in which the words stand too far in is no banner.
+        Receive("REGISTER ZENTRALE VERSION 5\r\n");
+        EXPECT_EQ(m_prot.GetRestarts(), nRestarts + 1);
+    }
+    EXPECT_THAT(UserLog(), HasSubstr("Neustart der Zentraleneinheit !!!"));
+    EXPECT_THAT(CommLog(), HasSubstr("QMT: restart banner in MODBUS: QMT/S ZENTRALE VERSION 5.0.39"));
 }
 
 TEST_F(ProtTest, Reply3964RIsAcknowledgedWithItsCheckCharacter)

@@ -481,6 +481,49 @@ TEST_F(ProtTest, EndSessionSaysQuitAfterTheManagersLineAndKeepsTheProgramOpen)
     }
 }
 
+// From the "quit" that ends the PC session for a test window until the window gives the line
+// back, the unit hears no line of the PC protocol, whoever queues it: the supervision's ping, the
+// idle poll, the manager's lines, the terminal, an upload.
+TEST_F(ProtTest, NoPcLineGoesWhileATestWindowHoldsTheLine)
+{
+    for (int nProtocol : {CProt_DP::PROT_MODBUS, CProt_DP::PROT_3964R})
+    {
+        SCOPED_TRACE(nProtocol);
+        m_prot.SetProtocol(CProt_DP::PROT_PC);
+        LinkUp();
+        ASSERT_TRUE(m_prot.EndSession(false));
+        m_prot.HoldLineFor(nProtocol);
+        EXPECT_FALSE(m_prot.SendCmd(0));
+        EXPECT_FALSE(m_prot.SendText(10, "clock rtc 01.02.2024"));
+        EXPECT_FALSE(m_prot.SendTerminalLine("status reg1"));
+        const BYTE block[] = {1, 2, 3};
+        EXPECT_FALSE(m_prot.SendUploadBlock(block, 3));
+        Receive("OK\r\n"); // the answer to "quit": the link is still up
+        m_zntr.m_bStatusReg = true;
+        m_zntr.m_nPollCountdown = 1;
+        m_prot.SetTicks(11);
+        m_prot.Pump();
+        m_clock.Advance(CProt_DP::ANSWER_SECONDS + 1);
+        m_prot.Pump();
+        EXPECT_THAT(Written(), ElementsAre("quit\r\n"));
+        EXPECT_EQ(m_prot.GetBlockPending(), 0);
+        // The line switched to the window's protocol: still nothing of the PC protocol.
+        m_prot.SetProtocol(nProtocol);
+        EXPECT_FALSE(m_prot.SendCmd(0));
+        EXPECT_THAT(Written(), ElementsAre("quit\r\n"));
+        // Given back, the line takes the PC protocol's lines again.
+        m_prot.SetProtocol(CProt_DP::PROT_PC);
+        m_prot.HoldLineFor(CProt_DP::PROT_PC);
+        EXPECT_TRUE(m_prot.SendCmd(0));
+        EXPECT_THAT(Written(), ElementsAre("quit\r\n", "ping\r\n"));
+        Receive("PONG\r\n");
+        m_zntr.m_bStatusReg = false;
+        m_port.ClearWrites();
+    }
+    EXPECT_THAT(CommLog(), HasSubstr("line refused, the line runs MODBUS for the test window: ping"));
+    EXPECT_THAT(CommLog(), HasSubstr("line refused, the line runs 3964R for the test window: upload block"));
+}
+
 TEST_F(ProtTest, DisconnectCompletesAfterTwoSecondsWithoutAnswer)
 {
     LinkUp();

@@ -1,5 +1,6 @@
-// The protocol engine with its text sender, its upload block and the test windows' terminal line
-// and telegram open to the tests, which queue lines of any request code and send blocks directly.
+// The protocol engine with its text sender, its upload block, the test windows' terminal line,
+// telegram and hold of the line open to the tests, which queue lines of any request code and send
+// blocks directly.
 #pragma once
 
 #include "link/prot_dp.h"
@@ -10,6 +11,7 @@ namespace NTest
 class CProtUnderTest : public CProt_DP
 {
   public:
+    using CProt_DP::HoldLineFor;
     using CProt_DP::SendBlock;
     using CProt_DP::SendTerminalLine;
     using CProt_DP::SendText;
