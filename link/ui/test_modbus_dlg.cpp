@@ -3,6 +3,7 @@
 #include "framework/excp.h"
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
+#include "link/ui/test_switch_back.h"
 #include "platform/base/msgbox.h"
 #include "platform/ui/dlgdata.h"
 #include "project/prop_card.h"
@@ -12,6 +13,7 @@
 namespace
 {
 const char* const c_szCaption = "Warnung";
+const char* const c_szProtocol = "MODBUS-Protokoll";
 
 const int c_sendButtons[] = {
     CTestModbusDlg::IDC_READ_INPUT, CTestModbusDlg::IDC_READ_HOLDING, CTestModbusDlg::IDC_WRITE,
@@ -78,7 +80,45 @@ BOOL CTestModbusDlg::OnInitDialog()
     SetTimer(TIMER_TICK, TICK_MS);
     SetTimer(TIMER_POLL, static_cast<UINT>(m_nInterval));
     m_nAnswers = 0;
+    // From the "quit" that ended the PC session on, the unit hears MODBUS only.
+    if (g_pProt)
+    {
+        g_pProt->HoldLineFor(CProt_DP::PROT_MODBUS);
+        m_nRestarts = g_pProt->GetRestarts();
+    }
     return CDialog::OnInitDialog();
+}
+
+void CTestModbusDlg::OnOK()
+{
+    RunClose([this] {
+        if (UpdateData(TRUE) && MayClose())
+            EndDialog(IDOK);
+    });
+}
+
+void CTestModbusDlg::OnCancel()
+{
+    RunClose([this] {
+        if (MayClose())
+            EndDialog(IDCANCEL);
+    });
+}
+
+bool CTestModbusDlg::MayClose()
+{
+    if (!m_bUnitModbus || m_bClosing)
+        return !m_bClosing;
+    StopPolling();
+    const int nAnswer = NTestWnd::AskSwitchBack(this, c_szProtocol);
+    // Meanwhile the unit may have confirmed a switch, or started again.
+    if (m_bClosing)
+        return false;
+    if (!m_bUnitModbus || nAnswer == IDNO)
+        return true;
+    if (nAnswer == IDYES)
+        StartSwitch(false); // the window ends once the unit confirms it
+    return false;
 }
 
 void CTestModbusDlg::OnDestroy()
@@ -90,6 +130,7 @@ void CTestModbusDlg::OnDestroy()
     {
         g_pProt->SetProtocol(CProt_DP::PROT_PC);
         g_pProt->Reset();
+        g_pProt->HoldLineFor(CProt_DP::PROT_PC);
     }
     CDialog::OnDestroy();
 }
@@ -196,8 +237,13 @@ void CTestModbusDlg::OnWrite()
 
 void CTestModbusDlg::OnToPc()
 {
+    StartSwitch(true);
+}
+
+bool CTestModbusDlg::StartSwitch(bool bAsk)
+{
     if (!ReadControls())
-        return;
+        return false;
     const int nReg = GetLivePropCard().m_prot.m_nModbusRO + TO_PC_REGISTER;
     if (nReg > 0xFFFF)
     {
@@ -206,17 +252,18 @@ void CTestModbusDlg::OnToPc()
                  "Bitte prüfen Sie den Register-Offset in den Einstellungen.",
                  nReg);
         MessageBox(s, c_szCaption, MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
     CString sAsk;
     sAsk.Format("Die Umschaltung auf das PC-Protokoll wird durch den Schreibzugriff auf Ausgangs-Register %d "
                 "eingeleitet.\r\rMöchten Sie wirklich das MODBUS-Protokoll auf der TVX-Zentrale beenden ?",
                 nReg);
-    if (MessageBox(sAsk, "PC-Protokoll aktivieren", MB_YESNO | MB_ICONWARNING) != IDYES)
-        return;
+    if (bAsk && MessageBox(sAsk, "PC-Protokoll aktivieren", MB_YESNO | MB_ICONWARNING) != IDYES)
+        return false;
     StopPolling();
     Send(m_nSlave, NModbus::FN_WRITE_REGISTER, nReg, 1);
     m_bSwitching = true;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,6 +372,12 @@ void CTestModbusDlg::OnTimer(UINT_PTR nIDEvent)
         g_pProt->Reset();
         EnableSending(true);
     }
+    if (g_pProt->GetRestarts() != m_nRestarts)
+    {
+        UnitRestarted();
+        m_bInTimer = false;
+        return;
+    }
     const DWORD nLen = std::min<DWORD>(g_pProt->GetLineLen(), CProt_DP::LINE_BYTES);
     // A reply is complete at the length its function gives. Otherwise (one of another function, or
     // cut short) it is taken once no byte came for a whole tick of the 200 ms timer, or for two
@@ -342,16 +395,32 @@ void CTestModbusDlg::OnTimer(UINT_PTR nIDEvent)
     else if (m_nAnswerWait > 0 && --m_nAnswerWait == 0)
     {
         StopPolling();
+        // A switch confirmed late still ends the window: the request stays the last one.
         if (m_bSwitching)
-            Warn("Die Zentrale hat die Umschaltung auf das PC-Protokoll nicht bestätigt !");
+            Warn(NTestWnd::NotConfirmed(c_szProtocol, "Auf die Anfrage kam keine Antwort.", m_bUnitModbus));
         else
             Warn("Die Zentrale antwortet nicht !\n\nSind die Registeradressen korrekt ?");
-        if (m_bSwitching)
-            BackToPc(IDCANCEL);
     }
     if (nIDEvent == TIMER_POLL && !m_bClosing)
         PollStep();
     m_bInTimer = false;
+}
+
+void CTestModbusDlg::UnitRestarted()
+{
+    m_nRestarts = g_pProt->GetRestarts();
+    g_pProt->ClearLine();
+    m_nLastLen = 0;
+    m_nStillTicks = 0;
+    m_nAnswerWait = 0;
+    StopPolling();
+    const bool bSwitching = m_bSwitching;
+    m_bSwitching = false;
+    m_bUnitModbus = false;
+    Warn(NTestWnd::Restarted(c_szProtocol));
+    // The unit is where the switch would have taken it.
+    if (bSwitching && !m_bClosing)
+        BackToPc(IDOK);
 }
 
 void CTestModbusDlg::TakeAnswer()
@@ -380,23 +449,26 @@ void CTestModbusDlg::TakeAnswer()
     }
     ++m_nAnswers;
 
-    CString s;
+    CString s;             // what is wrong with the reply
+    bool bFault = true;    // polling stops
+    bool bFromUnit = true; // a reply of the unit asked, in MODBUS (its CRC sound)
     switch (reply.result)
     {
     case NModbus::CReply::Empty:
     case NModbus::CReply::Short:
     case NModbus::CReply::Long:
         s.Format("Die Antwort der Zentrale hat nicht die erwartete Länge (%d Bytes) !", reply.nLen);
-        Fault(s);
+        bFromUnit = false;
         break;
     case NModbus::CReply::BadCrc:
-        Fault("Die Antwort der Zentrale hat eine falsche Prüfsumme (CRC) !");
+        s = "Die Antwort der Zentrale hat eine falsche Prüfsumme (CRC) !";
+        bFromUnit = false;
         break;
     default:
         if (reply.nSlave != m_req[0])
         {
             s.Format("Es wurde die Slaveadresse %d anstelle von %d empfangen !", reply.nSlave, m_req[0]);
-            Fault(s);
+            bFromUnit = false;
         }
         else if (reply.result == NModbus::CReply::Exception)
         {
@@ -405,29 +477,36 @@ void CTestModbusDlg::TakeAnswer()
             if (*NModbus::ExceptionText(reply.nException))
                 s.AppendFormat(" (%s)", NModbus::ExceptionText(reply.nException));
             s += " !";
-            Fault(s);
         }
         else if (reply.result == NModbus::CReply::Count)
-        {
             s.Format("Die Zentrale hat %d statt %d Register gesendet !", reply.nCount, (m_req[4] << 8) | m_req[5]);
-            Fault(s);
-        }
         else if (reply.result == NModbus::CReply::OtherFunc)
         {
             s.Format("Die empfangene MODBUS-Funktion %d wird nicht ausgewertet !", reply.nFunc);
-            Warn(s);
-        }
-        else if (reply.nFunc == NModbus::FN_READ_HOLDING || reply.nFunc == NModbus::FN_READ_INPUT)
-            ShowRegisters(reply);
-        else if (m_bSwitching)
-        {
-            BackToPc(IDOK);
-            return;
+            bFault = false;
         }
         break;
     }
+    if (bFromUnit)
+        m_bUnitModbus = true;
     if (m_bSwitching)
-        BackToPc(IDCANCEL);
+    {
+        m_bSwitching = false;
+        // Only the unit's own answer to the write confirms the switch.
+        if (s.IsEmpty())
+        {
+            m_bUnitModbus = false;
+            BackToPc(IDOK);
+            return;
+        }
+        StopPolling();
+        Warn(NTestWnd::NotConfirmed(c_szProtocol, s, m_bUnitModbus));
+        return;
+    }
+    if (!s.IsEmpty())
+        bFault ? Fault(s) : Warn(s);
+    else if (reply.nFunc == NModbus::FN_READ_HOLDING || reply.nFunc == NModbus::FN_READ_INPUT)
+        ShowRegisters(reply);
 }
 
 void CTestModbusDlg::ShowRegisters(const NModbus::CReply& reply)
@@ -452,7 +531,7 @@ void CTestModbusDlg::Warn(const CString& sText)
     MessageBox(sText, c_szCaption, MB_OK | MB_ICONWARNING);
 }
 
-// The unit has switched (or has not answered the switch): the line goes back to the PC protocol
+// The unit has switched (confirmed it, or started again): the line goes back to the PC protocol
 // and the window ends.
 void CTestModbusDlg::BackToPc(int nResult)
 {

@@ -52,6 +52,8 @@ class CTestModbusDlg : public CDialog
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     void OnTimer(UINT_PTR nIDEvent) override;
+    void OnOK() override;
+    void OnCancel() override;
     void OnDestroy() override;
 
   private:
@@ -61,6 +63,13 @@ class CTestModbusDlg : public CDialog
     void OnPollTwo();
     void OnWrite();
     void OnToPc();
+    // The request that asks the unit to switch to the PC protocol, with bAsk after the question;
+    // false when the controls or the register refuse it (told), or the user says no.
+    bool StartSwitch(bool bAsk);
+    // Whether the window may close now: the unit that answers in MODBUS is offered the switch back.
+    bool MayClose();
+    // The unit printed its banner: it speaks the PC protocol again.
+    void UnitRestarted();
 
     void EnableSending(bool bEnable);
     // Reads the controls; false (the refusal shown) when a value is out of range.
@@ -79,9 +88,11 @@ class CTestModbusDlg : public CDialog
     bool m_bPollOne = false;
     bool m_bPollTwo = false;
     BYTE m_req[NModbus::REQ_LEN] = {};
-    bool m_bSent = false;      // m_req holds a request
-    bool m_bSwitching = false; // the last request asks the unit to switch to the PC protocol
-    bool m_bInTimer = false;   // a box shown from the timer: the ticks meanwhile wait
+    bool m_bSent = false;       // m_req holds a request
+    bool m_bSwitching = false;  // the last request asks the unit to switch to the PC protocol
+    bool m_bUnitModbus = false; // the unit has answered in MODBUS and not confirmed a switch since
+    unsigned m_nRestarts = 0;   // the unit's restarts the engine had seen
+    bool m_bInTimer = false;    // a box shown from the timer: the ticks meanwhile wait
     bool m_bClosing = false;
     int m_nAnswerWait = 0; // ticks left for the answer
     int m_nStartup = 0;    // ticks before the line runs MODBUS

@@ -2,6 +2,7 @@
 
 #include "framework/logfile.h"
 #include "link/prot_dp.h"
+#include "link/ui/test_switch_back.h"
 #include "platform/base/msgbox.h"
 #include "platform/ui/dlgdata.h"
 #include "project/prop_card.h"
@@ -12,6 +13,8 @@ namespace
 {
 constexpr int ERROR_DB = 40; // the unit's error data block
 constexpr int TO_PC_DW = 100;
+const char* const c_szCaption = "Warnung";
+const char* const c_szProtocol = "3964R-Protokoll";
 
 CString Hex(const std::vector<BYTE>& bytes)
 {
@@ -37,7 +40,8 @@ const NDlg::CDlgTemplate& CTestR3964Dlg::Template()
                     Push(IDC_FETCH, "Datenworte abfragen"),
                     Field("Ausgangswert", Edit(IDC_VALUE, ES_NUMBER).Chars(6)),
                     Push(IDC_SEND, "Datenwort DW (Start)\nmit Ausgangswert setzen"),
-                    Row({Check(IDC_AUTO, "Automatischer Test", BS_PUSHLIKE), Static(IDC_ERRORS, "keine Fehler!").Chars(20)}),
+                    Row({Check(IDC_AUTO, "Automatischer Test", BS_PUSHLIKE),
+                         Static(IDC_ERRORS, "keine Fehler!").Chars(20)}),
                     Push(IDC_TO_PC, "Umschaltung auf PC-Protokoll"),
                     Row({Check(IDC_RTS, "RTS Handshake für RS485"), Push(IDC_STRESS, "Stresstest")}),
                     Stretch(),
@@ -75,8 +79,11 @@ BOOL CTestR3964Dlg::OnInitDialog()
     CDialog::OnInitDialog();
     if (g_pProt)
     {
+        // The unit hears 3964R only until the window closes.
+        g_pProt->HoldLineFor(CProt_DP::PROT_3964R);
         g_pProt->SetProtocol(CProt_DP::PROT_3964R);
         g_pProt->Reset();
+        m_nRestarts = g_pProt->GetRestarts();
     }
     m_bAuto = m_bStress = false;
     m_nRemaining = m_nStep = m_nTimeout = m_nErrors = 0;
@@ -85,7 +92,36 @@ BOOL CTestR3964Dlg::OnInitDialog()
 
 void CTestR3964Dlg::OnOK()
 {
-    BackToPc();
+    RunClose([this] {
+        if (MayClose())
+            BackToPc();
+    });
+}
+
+void CTestR3964Dlg::OnCancel()
+{
+    RunClose([this] {
+        if (!MayClose())
+            return;
+        m_bClosed = true;
+        KillTimer(1);
+        EndDialog(IDCANCEL);
+    });
+}
+
+bool CTestR3964Dlg::MayClose()
+{
+    if (!m_bUnitR3964 || m_bClosed)
+        return !m_bClosed;
+    const int nAnswer = NTestWnd::AskSwitchBack(this, c_szProtocol);
+    // Meanwhile the unit may have confirmed a switch, or started again.
+    if (m_bClosed)
+        return false;
+    if (!m_bUnitR3964 || nAnswer == IDNO)
+        return true;
+    if (nAnswer == IDYES)
+        StartSwitch(); // the window ends once the unit confirms it
+    return false;
 }
 
 void CTestR3964Dlg::OnDestroy()
@@ -93,7 +129,10 @@ void CTestR3964Dlg::OnDestroy()
     KillTimer(1);
     // However the window ends, the line goes back to the PC protocol.
     if (g_pProt)
+    {
         g_pProt->SetProtocol(CProt_DP::PROT_PC);
+        g_pProt->HoldLineFor(CProt_DP::PROT_PC);
+    }
     CDialog::OnDestroy();
 }
 
@@ -181,6 +220,11 @@ void CTestR3964Dlg::OnToPc()
                    "TVX-Zentrale beenden ?",
                    "PC-Protokoll aktivieren", MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
+    StartSwitch();
+}
+
+void CTestR3964Dlg::StartSwitch()
+{
     if (m_bAuto)
         OnAuto();
     m_strWords.Empty();
@@ -189,6 +233,7 @@ void CTestR3964Dlg::OnToPc()
     m_nCount = 10;
     StartFetch();
     m_bToPc = true;
+    m_nSwitchTicks = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -207,6 +252,8 @@ void CTestR3964Dlg::Transmit(const std::vector<BYTE>& payload, bool bNext, bool 
 {
     const std::vector<BYTE> telegram = NRk512::Frame(payload);
     (bNext ? m_strNext : m_strTelegram) = Hex(telegram);
+    m_bToPc = false; // an exchange started now asks something else
+    m_bAwaitPartner = true;
     if (g_pProt)
         g_pProt->Send3964R(telegram.data(), static_cast<int>(telegram.size()), bFlag);
     m_nTimeout = 0;
@@ -306,24 +353,34 @@ void CTestR3964Dlg::OnTimer(UINT_PTR)
     if (m_bInTimer || m_bClosed || !g_pProt)
         return;
     m_bInTimer = true;
-    if (g_pProt->Get3964State() == 8)
+    const int nState = g_pProt->Get3964State();
+    // The partner has answered the telegram's STX (with DLE, or NAK): it speaks 3964R.
+    if (m_bAwaitPartner && nState >= 1)
     {
-        // The block check did not match: the answer is not read.
-        g_logComm.Write("\n\rPC : 3964R BCC ERROR!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n\r\n\r");
-        g_pProt->Set3964State(1);
-        g_pProt->ClearLine();
-        m_nTimeout = 0;
-        if (!m_bAuto)
-            m_strErrors = "BCC-Fehler";
-        CountError();
-        UpdateData(FALSE);
-        AfterExchange(true);
+        m_bAwaitPartner = false;
+        m_bUnitR3964 = true;
     }
-    else if (g_pProt->Get3964State() == 7)
+    if (g_pProt->GetRestarts() != m_nRestarts)
+        UnitRestarted();
+    else if (nState == 9)
+        LineFault(-1, nullptr, "NAK der Zentrale", "Die Zentrale hat das Telegramm abgelehnt (NAK).");
+    else if (nState == 8)
+        // The block check did not match: the answer is not read.
+        LineFault(1, "\n\rPC : 3964R BCC ERROR!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n\r\n\r", "BCC-Fehler",
+                  "Ihre Antwort hatte eine falsche Blockprüfung (BCC).");
+    else if (nState == 7)
     {
         g_pProt->Set3964State(1);
         m_nTimeout = 0;
         OnAnswer();
+    }
+    else if (m_bToPc && ++m_nSwitchTicks == SWITCH_TIMEOUT_TICKS)
+    {
+        // Told once; an answer that comes later still ends the window or tells why not.
+        m_strErrors = "keine Antwort";
+        UpdateData(FALSE);
+        MessageBox(NTestWnd::NotConfirmed(c_szProtocol, "Auf die Anfrage kam keine Antwort.", m_bUnitR3964),
+                   c_szCaption, MB_OK | MB_ICONWARNING);
     }
     else if (m_bAuto && m_nTimeout++ > AUTO_TIMEOUT_TICKS - 1)
     {
@@ -333,6 +390,36 @@ void CTestR3964Dlg::OnTimer(UINT_PTR)
         AfterExchange(true);
     }
     m_bInTimer = false;
+}
+
+void CTestR3964Dlg::LineFault(int nNextState, const char* pszLog, const char* pszError, const char* pszWhy)
+{
+    if (pszLog)
+        g_logComm.Write(pszLog);
+    g_pProt->Set3964State(nNextState);
+    g_pProt->ClearLine();
+    m_nTimeout = 0;
+    if (!m_bAuto)
+        m_strErrors = pszError;
+    CountError();
+    UpdateData(FALSE);
+    AfterExchange(true, pszWhy);
+}
+
+void CTestR3964Dlg::UnitRestarted()
+{
+    m_nRestarts = g_pProt->GetRestarts();
+    g_pProt->ClearLine();
+    const bool bSwitching = m_bToPc;
+    m_bToPc = false;
+    m_bAwaitPartner = false;
+    m_bUnitR3964 = false;
+    if (m_bAuto)
+        OnAuto();
+    MessageBox(NTestWnd::Restarted(c_szProtocol), c_szCaption, MB_OK | MB_ICONWARNING);
+    // The unit is where the switch would have taken it.
+    if (bSwitching && !m_bClosed)
+        BackToPc();
 }
 
 void CTestR3964Dlg::OnAnswer()
@@ -351,12 +438,14 @@ void CTestR3964Dlg::OnAnswer()
     g_pProt->ClearLine();
 
     bool bFailed = false;
+    CString strWhy;
     if (m_eKind == FETCH && m_bFirstAnswer)
         m_strWords.Empty();
     m_bFirstAnswer = false;
     if (!a.bHeader)
     {
         bFailed = true;
+        strWhy = "Ihre Antwort war zu kurz.";
         if (!m_bAuto)
             m_strErrors = "Antwort zu kurz";
     }
@@ -364,6 +453,7 @@ void CTestR3964Dlg::OnAnswer()
     {
         // The partner refused the telegram: its error number is shown, no words are read.
         bFailed = true;
+        strWhy.Format("Sie hat die Anfrage mit dem Fehler %02Xh abgelehnt.", a.byError);
         m_strWords.AppendFormat("Fehler der Zentrale: %02Xh\r\n", a.byError);
         if (!m_bAuto)
             m_strErrors.Format("Partnerfehler %02Xh", a.byError);
@@ -379,7 +469,7 @@ void CTestR3964Dlg::OnAnswer()
         CountError();
     UpdateData(FALSE);
     Invalidate();
-    AfterExchange(bFailed);
+    AfterExchange(bFailed, strWhy);
 }
 
 void CTestR3964Dlg::CountError()
@@ -392,13 +482,20 @@ void CTestR3964Dlg::CountError()
 }
 
 // What follows an answer (or its loss): the follow-up telegrams, the next step of the automatic
-// test, or the end of the window after the switch to the PC protocol.
-void CTestR3964Dlg::AfterExchange(bool bFailed)
+// test, or the end of the window after the unit confirmed the switch to the PC protocol.
+void CTestR3964Dlg::AfterExchange(bool bFailed, const CString& strWhy)
 {
     if (m_bToPc)
     {
         m_bToPc = false;
-        BackToPc();
+        // Only the unit's own answer without an error confirms the switch.
+        if (!bFailed)
+        {
+            m_bUnitR3964 = false;
+            BackToPc();
+            return;
+        }
+        MessageBox(NTestWnd::NotConfirmed(c_szProtocol, strWhy, m_bUnitR3964), c_szCaption, MB_OK | MB_ICONWARNING);
         return;
     }
     if (bFailed)

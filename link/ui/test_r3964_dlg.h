@@ -31,6 +31,9 @@ class CTestR3964Dlg : public CDialog
     };
     static constexpr int TICK_MS = 50;
     static constexpr int AUTO_TIMEOUT_TICKS = 10;
+    // Ticks the unit has to answer the switch to the PC protocol before the window tells that it
+    // has not confirmed it.
+    static constexpr int SWITCH_TIMEOUT_TICKS = 40;
     static constexpr int COUNT_MAX = 255;
 
     explicit CTestR3964Dlg(CWnd* pParent = nullptr);
@@ -51,6 +54,7 @@ class CTestR3964Dlg : public CDialog
     void DoDataExchange(CDataExchange* pDX) override;
     void OnTimer(UINT_PTR nIDEvent) override;
     void OnOK() override;
+    void OnCancel() override;
     void OnDestroy() override;
 
   private:
@@ -66,6 +70,14 @@ class CTestR3964Dlg : public CDialog
     void OnAuto();
     void OnStress();
     void OnToPc();
+    // The fetch that asks the unit to switch to the PC protocol.
+    void StartSwitch();
+    // Whether the window may close now: the unit that answers in 3964R is offered the switch back.
+    bool MayClose();
+    // The unit printed its banner: it speaks the PC protocol again.
+    void UnitRestarted();
+    // The exchange ended with the line's fault (a wrong block check, a NAK): shown, counted.
+    void LineFault(int nNextState, const char* pszLog, const char* pszError, const char* pszWhy);
 
     void StartFetch();
     void StartSend();
@@ -75,7 +87,8 @@ class CTestR3964Dlg : public CDialog
     void ClearTexts();
     void RunStep();
     void OnAnswer();
-    void AfterExchange(bool bFailed);
+    // strWhy: what went wrong, for the switch that the unit did not confirm (empty: it did).
+    void AfterExchange(bool bFailed, const CString& strWhy = CString());
     void CountError();
     void BackToPc();
 
@@ -88,7 +101,11 @@ class CTestR3964Dlg : public CDialog
     int m_nTimeout = 0;
     int m_nErrors = 0;
     bool m_bStress = false;
-    bool m_bToPc = false;
+    bool m_bToPc = false;         // the exchange under way asks the unit to switch to the PC protocol
+    int m_nSwitchTicks = 0;       // ticks it has waited for its answer
+    bool m_bUnitR3964 = false;    // the unit has answered in 3964R and not confirmed a switch since
+    bool m_bAwaitPartner = false; // a telegram went out and the partner has not answered it yet
+    unsigned m_nRestarts = 0;     // the unit's restarts the engine had seen
     bool m_bInTimer = false;
     bool m_bClosed = false;
 };

@@ -1,11 +1,16 @@
 #include "tests/link/ui/line_fixture.h"
 
+#include "framework/logfile.h"
+
+#include <QFile>
+
 namespace NTest
 {
 
 void LineWindowTest::SetUp()
 {
     PtyEngineTest::SetUp();
+    PointLogsAt(m_logDir);
     m_prot.SetFrame(&m_frame);
     g_pProt = &m_prot;
     SetLivePropCard(&m_card);
@@ -14,8 +19,15 @@ void LineWindowTest::SetUp()
 void LineWindowTest::TearDown()
 {
     PtyEngineTest::TearDown();
+    ResetLogs();
     SetLivePropCard(nullptr);
     g_pProt = nullptr;
+}
+
+std::string LineWindowTest::UserLog() const
+{
+    QFile f(QString::fromStdString(g_logUserInfo.GetPath().Str()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
 std::string Hex(const std::string& bytes)

@@ -17,6 +17,8 @@ class LineWindowTest : public PtyEngineTest
     // Opens COM1 (pointed at a pseudo-terminal by the derived fixture) for the engine.
     void SetUp() override;
     void TearDown() override;
+    // The user log written so far.
+    std::string UserLog() const;
 
     CPropCard m_card;
     CFakeFrame m_frame;

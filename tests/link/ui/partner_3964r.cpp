@@ -10,6 +10,7 @@ namespace
 constexpr char STX = 0x02;
 constexpr char ETX = 0x03;
 constexpr char DLE = 0x10;
+constexpr char NAK = 0x15;
 
 std::string Framed(const std::string& data, bool bBadBcc)
 {
@@ -33,13 +34,24 @@ std::string Framed(const std::string& data, bool bBadBcc)
 bool C3964Partner::Step()
 {
     bool bEnded = false;
-    for (char c : m_pty.ReadAvailable())
+    const std::string in = m_pty.ReadAvailable();
+    if (m_bGone)
+        return false;
+    for (char c : in)
     {
         switch (m_state)
         {
         case IDLE:
-            if (c == STX)
+            if (c == STX && m_nNakStx > 0)
             {
+                ++m_nStx;
+                --m_nNakStx;
+                m_pty.Send(std::string(1, NAK));
+                bEnded = true;
+            }
+            else if (c == STX)
+            {
+                ++m_nStx;
                 m_pty.Send(std::string(1, DLE));
                 m_cur.clear();
                 m_bDle = false;

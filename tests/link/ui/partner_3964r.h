@@ -34,6 +34,12 @@ class C3964Partner
     bool m_bBadBccNext = false;
     // Telegrams whose block check was wrong.
     int m_nBadBcc = 0;
+    // The next STXs are refused with NAK (the telegram does not come).
+    int m_nNakStx = 0;
+    // The partner has gone: what arrives is dropped and nothing is answered.
+    bool m_bGone = false;
+    // STXs the partner has seen (refused ones too).
+    int m_nStx = 0;
 
   private:
     void TakeTelegram();

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 
 namespace
 {
@@ -99,6 +100,7 @@ TEST_F(ModbusWindow, ReadsHoldingAndInputRegistersOfTheSlave)
         m_slave->SetInput(i, static_cast<std::uint16_t>(0xA000 + i));
     }
     m_slave->SetHolding(5, 0xFFFF);
+    NTest::CMsgBoxAnswerer boxes({IDNO}); // the unit answered: closing asks
     CTestModbusDlg dlg;
     const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
         // The first ticks still run the PC protocol, the read buttons wait.
@@ -135,12 +137,14 @@ TEST_F(ModbusWindow, ReadsHoldingAndInputRegistersOfTheSlave)
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(m_slave->Replies(), 2);
     EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, "PC-Protokoll aktivieren");
 }
 
 TEST_F(ModbusWindow, WritesARegisterAndACoilThatTheSlaveTakes)
 {
     StartSlave();
-    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDNO});
     CTestModbusDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         WaitForModbus(w);
@@ -180,14 +184,14 @@ TEST_F(ModbusWindow, WritesARegisterAndACoilThatTheSlaveTakes)
         EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_INPUT_REGS), "");
         NTest::ClickButton(w, IDOK);
     });
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().text, "Ein Einzel-Bit wird mit dem Wert 0 (aus) oder 1 (ein) gesetzt.");
+    ASSERT_EQ(boxes.Count(), 2); // and the question at the close
+    EXPECT_EQ(boxes.Boxes()[0].text, "Ein Einzel-Bit wird mit dem Wert 0 (aus) oder 1 (ein) gesetzt.");
 }
 
 TEST_F(ModbusWindow, ExceptionReplyOfTheSlaveIsReported)
 {
     StartSlave();
-    NTest::CMsgBoxAnswerer boxes({IDOK});
+    NTest::CMsgBoxAnswerer boxes({IDOK, IDNO});
     CTestModbusDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         WaitForModbus(w);
@@ -198,10 +202,10 @@ TEST_F(ModbusWindow, ExceptionReplyOfTheSlaveIsReported)
         EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_INPUT_REGS), "");
         NTest::ClickButton(w, IDOK);
     });
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().text,
+    ASSERT_EQ(boxes.Count(), 2); // and the question at the close: the unit answered, if with a refusal
+    EXPECT_EQ(boxes.Boxes()[0].text,
               "Die Zentrale hat die MODBUS-Funktion 4 mit dem Fehlercode 2 abgelehnt (unzulässige Datenadresse) !");
-    EXPECT_EQ(boxes.Last().caption, "Warnung");
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Warnung");
     EXPECT_EQ(LastStatus(), "MODBUS: 5 bytes received...");
     EXPECT_NE(CommLog().find("QMT: 07 84 02 "), std::string::npos) << CommLog();
     EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
@@ -252,9 +256,10 @@ TEST_F(ModbusWindow, RepliesAreCheckedForEchoCrcSlaveAndLength)
                 EXPECT_EQ(LastStatus(), "MODBUS: 9 bytes received..."); // the echo not counted
             }
         }
+        boxes.Answer({IDNO}); // the unit answered in MODBUS: closing asks
         NTest::ClickButton(w, IDOK);
     });
-    EXPECT_EQ(boxes.Count(), 4);
+    EXPECT_EQ(boxes.Count(), 5);
 }
 
 TEST_F(ModbusWindow, ValuesOutOfRangeAreRefusedAndNothingIsSent)
@@ -307,6 +312,7 @@ TEST_F(ModbusWindow, PollingOneUnitReadsInputsThenHoldingRegisters)
     StartSlave();
     m_slave->SetInput(1, 0x0101);
     m_slave->SetHolding(1, 0x0202);
+    NTest::CMsgBoxAnswerer boxes({IDNO}); // the unit answered: closing asks
     CTestModbusDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         WaitForModbus(w);
@@ -358,7 +364,9 @@ TEST_F(ModbusWindow, SwitchToThePcProtocolEndsTheWindowOnTheLineBack)
     EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
 }
 
-TEST_F(ModbusWindow, SwitchWithoutAnswerIsReportedAndTheLineGoesBackAnyway)
+// Nobody answers the switch (another unit's address): the window says so and stays in MODBUS;
+// the unit never answered in MODBUS here, so closing asks nothing.
+TEST_F(ModbusWindow, SwitchWithoutAnswerKeepsTheWindowInModbus)
 {
     StartSlave(SLAVE + 1); // another unit: nobody answers slave 7
     NTest::CMsgBoxAnswerer boxes({IDNO, IDYES, IDOK});
@@ -369,11 +377,17 @@ TEST_F(ModbusWindow, SwitchWithoutAnswerIsReportedAndTheLineGoesBackAnyway)
         NTest::PumpFor(300);
         EXPECT_EQ(m_pty.ReadAvailable(), "");
         NTest::ClickButton(w, CTestModbusDlg::IDC_TO_PC);
-        ASSERT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }));
+        ASSERT_TRUE(NTest::PumpUntil([&] { return boxes.Count() == 3; }));
+        NTest::PumpFor(300);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_MODBUS);
+        NTest::ClickButton(w, IDOK);
     });
-    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(result, IDOK);
     ASSERT_EQ(boxes.Count(), 3);
-    EXPECT_EQ(boxes.Last().text, "Die Zentrale hat die Umschaltung auf das PC-Protokoll nicht bestätigt !");
+    EXPECT_EQ(boxes.Last().text, "Die Zentrale hat die Umschaltung auf das PC-Protokoll nicht bestätigt !\n\nAuf die "
+                                 "Anfrage kam keine Antwort.\n\nDas Fenster bleibt geöffnet und spricht weiter das "
+                                 "MODBUS-Protokoll.");
     EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
 }
 
@@ -385,6 +399,7 @@ namespace
 // Two units (addresses A and A + 1) answered by hand: inputs and holding registers of each in turn.
 TEST_F(ModbusWindow, PollingTwoUnitsAsksBothAddressesInTurn)
 {
+    NTest::CMsgBoxAnswerer boxes({IDNO}); // the unit answered: closing asks
     CTestModbusDlg dlg;
     std::vector<std::pair<int, int>> asked; // slave, function
     NTest::RunModal(dlg, [&](QWidget* w) {
@@ -434,6 +449,7 @@ TEST_F(ModbusWindow, RepliesAtLineSpeedAreTakenWhole)
         slave.SetInput(i, static_cast<std::uint16_t>(0xA000 + i));
         slave.SetHolding(i, static_cast<std::uint16_t>(0x1000 + i));
     }
+    NTest::CMsgBoxAnswerer boxes({IDNO}); // the unit answered: closing asks
     CTestModbusDlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         WaitForModbus(w);
@@ -495,10 +511,138 @@ TEST_F(ModbusWindow, ReplyToAnotherQuestionIsNotTakenAsTheAnswer)
         ASSERT_TRUE(NTest::PumpUntil([&] { return boxes.Count() == 2; }, 5000));
         EXPECT_EQ(boxes.Last().text, "Die empfangene MODBUS-Funktion 4 wird nicht ausgewertet !");
         EXPECT_EQ(NTest::TextOf(w, CTestModbusDlg::IDC_OUTPUT_REGS), "");
+        boxes.Answer({IDNO}); // the unit answered in MODBUS: closing asks
         NTest::ClickButton(w, IDOK);
     });
     EXPECT_EQ(slave.Replies(), 2);
-    EXPECT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Count(), 3);
 }
 
 } // namespace
+
+namespace
+{
+
+// How the unit that has answered a read in MODBUS meets the switch to the PC protocol: it refuses
+// the write, its reply is damaged, or it is gone.
+struct CModbusSwitchFault
+{
+    const char* name;
+    std::string reply; // to the switch request
+    const char* pszWhy;
+};
+
+void PrintTo(const CModbusSwitchFault& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModbusSwitch : public ModbusWindow, public ::testing::WithParamInterface<CModbusSwitchFault>
+{
+};
+
+// The request that asks slave 7 to switch: register 50001 written with 1.
+const std::string c_switchRequest = NTest::WithModbusCrc(std::string("\x07\x06\xC3\x51\x00\x01", 6));
+
+} // namespace
+
+// The unit does not confirm the switch: the window stays open in MODBUS and says so; closing it
+// asks, and "Nein" leaves the unit in MODBUS, the user log saying so. The line carries the read,
+// the switch and nothing else.
+TEST_P(ModbusSwitch, NotConfirmedKeepsTheWindowInModbus)
+{
+    const CModbusSwitchFault& c = GetParam();
+    NTest::CMsgBoxAnswerer boxes({IDYES, IDOK, IDNO});
+    CTestModbusDlg dlg;
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        TwoFrom16(w);
+        NTest::ClickButton(w, CTestModbusDlg::IDC_READ_HOLDING);
+        EXPECT_EQ(TakeRequest(), NTest::WithModbusCrc(std::string("\x07\x03\x00\x10\x00\x02", 6)));
+        m_pty.Send(NTest::WithModbusCrc(std::string("\x07\x03\x04\x10\x10\x00\x2A", 7)));
+        ASSERT_TRUE(WaitText(w, CTestModbusDlg::IDC_OUTPUT_REGS));
+        NTest::ClickButton(w, CTestModbusDlg::IDC_TO_PC);
+        EXPECT_EQ(TakeRequest(), c_switchRequest);
+        m_pty.Send(c.reply);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return boxes.Count() == 2; }));
+        EXPECT_EQ(boxes.Last().text,
+                  CString("Die Zentrale hat die Umschaltung auf das PC-Protokoll nicht bestätigt !\n\n") + c.pszWhy +
+                      "\n\nSie hat zuletzt im MODBUS-Protokoll geantwortet. Das Fenster bleibt "
+                      "geöffnet und spricht weiter das MODBUS-Protokoll.");
+        NTest::PumpFor(300);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_MODBUS);
+        NTest::ClickButton(w, IDOK);
+        ASSERT_EQ(boxes.Count(), 3);
+        EXPECT_EQ(boxes.Last().caption, "PC-Protokoll aktivieren");
+        EXPECT_EQ(boxes.Last().flags & 0xF, MB_YESNOCANCEL);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+    NTest::PumpFor(300);
+    EXPECT_EQ(m_pty.ReadAvailable(), "") << "no line after the switch";
+    EXPECT_NE(UserLog().find("die Zentrale bleibt im MODBUS-Protokoll"), std::string::npos) << UserLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Unit, ModbusSwitch,
+                         ::testing::Values(
+                             CModbusSwitchFault{
+                                 "Refused", NTest::WithModbusCrc(std::string("\x07\x86\x02", 3)),
+                                 "Die Zentrale hat die MODBUS-Funktion 6 mit dem Fehlercode 2 abgelehnt (unzulässige "
+                                 "Datenadresse) !"},
+                             CModbusSwitchFault{"WrongCrc", c_switchRequest.substr(0, 7) + "\x55",
+                                                "Die Antwort der Zentrale hat eine falsche Prüfsumme (CRC) !"},
+                             CModbusSwitchFault{"Gone", "", "Auf die Anfrage kam keine Antwort."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Closing while the unit speaks MODBUS: "Abbrechen" keeps the window, "Ja" writes the switch
+// register and the window ends once the unit has taken it; Escape asks as "&Beenden" does.
+TEST_F(ModbusWindow, ClosingWhileTheUnitSpeaksModbusOffersTheSwitch)
+{
+    StartSlave();
+    NTest::CMsgBoxAnswerer boxes({IDCANCEL, IDYES});
+    CTestModbusDlg dlg;
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        TwoFrom16(w);
+        NTest::ClickButton(w, CTestModbusDlg::IDC_READ_HOLDING);
+        ASSERT_TRUE(WaitText(w, CTestModbusDlg::IDC_OUTPUT_REGS));
+        NTest::ClickButton(w, IDOK);
+        EXPECT_EQ(boxes.Count(), 1);
+        NTest::PumpFor(300);
+        EXPECT_TRUE(w->isVisible());
+        NTest::PressEscape(w);
+        EXPECT_EQ(boxes.Count(), 2);
+        ASSERT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_slave->Holding(50001), 1);
+    EXPECT_EQ(m_slave->Replies(), 2);
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+    EXPECT_EQ(UserLog().find("bleibt im MODBUS-Protokoll"), std::string::npos);
+}
+
+// The unit starts again while the window runs MODBUS: its banner comes in the PC protocol. The
+// window says so, and closes without asking.
+TEST_F(ModbusWindow, RestartOfTheUnitIsToldAndNeedsNoSwitch)
+{
+    NTest::CMsgBoxAnswerer boxes;
+    boxes.AnswerAlways(IDYES);
+    CTestModbusDlg dlg;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        WaitForModbus(w);
+        TwoFrom16(w);
+        NTest::ClickButton(w, CTestModbusDlg::IDC_READ_HOLDING);
+        TakeRequest();
+        m_pty.Send(NTest::WithModbusCrc(std::string("\x07\x03\x04\x10\x10\x00\x2A", 7)));
+        ASSERT_TRUE(WaitText(w, CTestModbusDlg::IDC_OUTPUT_REGS));
+        m_pty.Send("QMT/S ZENTRALE VERSION 5.0.39\r\n");
+        ASSERT_TRUE(NTest::PumpUntil([&] { return boxes.Count() == 1; }));
+        EXPECT_EQ(boxes.Last().text, "Die Zentrale ist neu gestartet und spricht wieder das PC-Protokoll; das "
+                                     "MODBUS-Protokoll gilt für sie nicht mehr.");
+        NTest::ClickButton(w, IDOK);
+        EXPECT_EQ(boxes.Count(), 1) << "no question";
+    });
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+    EXPECT_NE(UserLog().find("Neustart der Zentraleneinheit !!!"), std::string::npos);
+}

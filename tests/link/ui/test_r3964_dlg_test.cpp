@@ -10,6 +10,9 @@
 #include "tests/support/serial/pty.h"
 #include "tests/support/ui/dialog_driver.h"
 
+#include <functional>
+#include <ostream>
+
 namespace
 {
 
@@ -74,6 +77,7 @@ TEST_F(R3964Window, FetchTelegramAndAnswerByteForByte)
     m_partner.m_words[5] = 0x1234;
     m_partner.m_words[6] = 0x1010;
     m_partner.m_words[7] = 0x0003;
+    NTest::CMsgBoxAnswerer boxes({IDNO}); // the unit answered: closing asks
     CTestR3964Dlg dlg;
     const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
         EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_3964R);
@@ -83,7 +87,8 @@ TEST_F(R3964Window, FetchTelegramAndAnswerByteForByte)
         NTest::TypeInto(w, CTestR3964Dlg::IDC_DW, "5");
         NTest::TypeInto(w, CTestR3964Dlg::IDC_COUNT, "3");
         NTest::ClickButton(w, CTestR3964Dlg::IDC_FETCH);
-        const std::string telegram = WithBcc(Bytes({0x00, 0x00, 0x45, 0x44, 0x14, 0x05, 0x00, 0x03, 0x00, 0x00, 0x10, 0x03}));
+        const std::string telegram =
+            WithBcc(Bytes({0x00, 0x00, 0x45, 0x44, 0x14, 0x05, 0x00, 0x03, 0x00, 0x00, 0x10, 0x03}));
         EXPECT_EQ(NTest::TextOf(w, CTestR3964Dlg::IDC_TELEGRAM).toStdString(), NTest::Hex(telegram));
         ASSERT_TRUE(Exchange());
         ASSERT_EQ(m_partner.m_raw.size(), 1u);
@@ -107,10 +112,13 @@ TEST_F(R3964Window, FetchTelegramAndAnswerByteForByte)
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().caption, "PC-Protokoll aktivieren");
 }
 
 TEST_F(R3964Window, SendTelegramDoublesEveryDle)
 {
+    NTest::CMsgBoxAnswerer boxes({IDNO}); // the unit answered: closing asks
     CTestR3964Dlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::TypeInto(w, CTestR3964Dlg::IDC_DB, "16");
@@ -135,6 +143,7 @@ TEST_F(R3964Window, SendTelegramDoublesEveryDle)
 
 TEST_F(R3964Window, PartnerErrorAndWrongBlockCheckAreShown)
 {
+    NTest::CMsgBoxAnswerer boxes({IDNO}); // the unit answered: closing asks
     CTestR3964Dlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         m_partner.m_byError = 0x0A;
@@ -158,15 +167,26 @@ TEST_F(R3964Window, PartnerErrorAndWrongBlockCheckAreShown)
         ASSERT_TRUE(AnswerRead(w));
         EXPECT_EQ(NTest::TextOf(w, CTestR3964Dlg::IDC_ERRORS), "keine Fehler!");
         EXPECT_EQ(NTest::TextOf(w, CTestR3964Dlg::IDC_WORDS).count("\r\n"), 10);
+        // A fetch the partner refuses with NAK: the error, not "keine Fehler!".
+        m_partner.m_nNakStx = 1;
+        NTest::ClickButton(w, CTestR3964Dlg::IDC_FETCH);
+        ASSERT_TRUE(NTest::PumpUntil([&] {
+            m_partner.Step();
+            return NTest::TextOf(w, CTestR3964Dlg::IDC_ERRORS) == "NAK der Zentrale";
+        }));
+        EXPECT_EQ(NTest::TextOf(w, CTestR3964Dlg::IDC_ANSWER), "");
         NTest::ClickButton(w, IDOK);
     });
     EXPECT_NE(CommLog().find("PC : 3964R BCC ERROR"), std::string::npos);
+    EXPECT_NE(CommLog().find("PC : 3964R  NAK"), std::string::npos);
+    EXPECT_EQ(m_partner.m_data.size(), 3u) << "the refused telegram never went out";
 }
 
 TEST_F(R3964Window, FetchAbove64WordsRunsTheFollowUpTelegrams)
 {
     for (int i = 0; i < 256; ++i)
         m_partner.m_words[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(0x100 + i);
+    NTest::CMsgBoxAnswerer boxes({IDNO}); // the unit answered: closing asks
     CTestR3964Dlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::TypeInto(w, CTestR3964Dlg::IDC_COUNT, "100");
@@ -187,6 +207,7 @@ TEST_F(R3964Window, FetchAbove64WordsRunsTheFollowUpTelegrams)
 
 TEST_F(R3964Window, AutomaticTestRunsTheWholeCycle)
 {
+    NTest::CMsgBoxAnswerer boxes({IDNO}); // the unit answered: closing asks
     CTestR3964Dlg dlg;
     NTest::RunModal(dlg, [&](QWidget* w) {
         NTest::ClickButton(w, CTestR3964Dlg::IDC_AUTO);
@@ -286,3 +307,150 @@ TEST_F(R3964Window, RangesAreCheckedAndEscapeLeavesThePcProtocol)
 }
 
 } // namespace
+
+namespace
+{
+
+// How the partner meets the request to switch to the PC protocol, after it has answered a fetch in
+// 3964R: it refuses it with its error number, answers with a wrong block check, refuses the STX
+// with NAK, or is gone.
+struct CSwitchFault
+{
+    const char* name;
+    std::function<void(NTest::C3964Partner&)> fault;
+    const char* pszError;   // the window's error text afterwards
+    const char* pszWhy;     // what the box says went wrong
+    std::size_t nTelegrams; // telegrams the partner took in all
+};
+
+void PrintTo(const CSwitchFault& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class R3964Switch : public R3964Window, public ::testing::WithParamInterface<CSwitchFault>
+{
+};
+
+const char* const c_notConfirmed = "Die Zentrale hat die Umschaltung auf das PC-Protokoll nicht bestätigt !";
+
+} // namespace
+
+// The unit does not confirm the switch: the window stays open in 3964R and says so; closing it
+// then asks, and "Nein" leaves the unit in 3964R, the user log saying so.
+TEST_P(R3964Switch, NotConfirmedKeepsTheWindowIn3964R)
+{
+    const CSwitchFault& c = GetParam();
+    NTest::CMsgBoxAnswerer boxes({IDYES, IDOK, IDNO});
+    CTestR3964Dlg dlg;
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CTestR3964Dlg::IDC_FETCH);
+        ASSERT_TRUE(Exchange());
+        ASSERT_TRUE(AnswerRead(w));
+        c.fault(m_partner);
+        NTest::ClickButton(w, CTestR3964Dlg::IDC_TO_PC);
+        ASSERT_TRUE(NTest::PumpUntil(
+            [&] {
+                m_partner.Step();
+                return boxes.Count() == 2;
+            },
+            8000));
+        EXPECT_EQ(boxes.Last().caption, "Warnung");
+        EXPECT_EQ(boxes.Last().text, CString(c_notConfirmed) + "\n\n" + c.pszWhy +
+                                         "\n\nSie hat zuletzt im 3964R-Protokoll geantwortet. Das Fenster bleibt "
+                                         "geöffnet und spricht weiter das 3964R-Protokoll.");
+        NTest::PumpFor(200);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_3964R);
+        EXPECT_EQ(NTest::TextOf(w, CTestR3964Dlg::IDC_ERRORS), c.pszError);
+        NTest::ClickButton(w, IDOK);
+        ASSERT_EQ(boxes.Count(), 3);
+        EXPECT_EQ(boxes.Last().caption, "PC-Protokoll aktivieren");
+        EXPECT_GE(boxes.Last().text.Find("Soll sie jetzt auf das PC-Protokoll umgeschaltet werden ?"), 0);
+        EXPECT_EQ(boxes.Last().flags & 0xF, MB_YESNOCANCEL);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+    EXPECT_EQ(m_partner.m_data.size(), c.nTelegrams);
+    if (c.nTelegrams == 2)
+    {
+        EXPECT_EQ(m_partner.m_data[1], Bytes({0, 0, 0x45, 0x44, 40, 100, 0, 10, 0, 0}));
+    }
+    EXPECT_NE(UserLog().find("die Zentrale bleibt im 3964R-Protokoll"), std::string::npos) << UserLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partner, R3964Switch,
+    ::testing::Values(CSwitchFault{"Refused", [](NTest::C3964Partner& p) { p.m_byError = 0x0A; }, "Partnerfehler 0Ah",
+                                   "Sie hat die Anfrage mit dem Fehler 0Ah abgelehnt.", 2},
+                      CSwitchFault{"WrongBlockCheck", [](NTest::C3964Partner& p) { p.m_bBadBccNext = true; },
+                                   "BCC-Fehler", "Ihre Antwort hatte eine falsche Blockprüfung (BCC).", 2},
+                      CSwitchFault{"Nak", [](NTest::C3964Partner& p) { p.m_nNakStx = 1; }, "NAK der Zentrale",
+                                   "Die Zentrale hat das Telegramm abgelehnt (NAK).", 1},
+                      CSwitchFault{"Gone", [](NTest::C3964Partner& p) { p.m_bGone = true; }, "keine Antwort",
+                                   "Auf die Anfrage kam keine Antwort.", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Closing while the unit speaks 3964R: "Abbrechen" keeps the window, "Ja" sends the switch and the
+// window ends on the unit's confirmation; Escape asks as "Beenden" does.
+TEST_F(R3964Window, ClosingWhileTheUnitSpeaks3964ROffersTheSwitch)
+{
+    NTest::CMsgBoxAnswerer boxes({IDCANCEL, IDYES});
+    CTestR3964Dlg dlg;
+    const long long result = NTest::RunModal(dlg, [&](QWidget* w) {
+        NTest::ClickButton(w, CTestR3964Dlg::IDC_FETCH);
+        ASSERT_TRUE(Exchange());
+        ASSERT_TRUE(AnswerRead(w));
+        NTest::PressEscape(w);
+        EXPECT_EQ(boxes.Count(), 1);
+        NTest::PumpFor(100);
+        EXPECT_TRUE(w->isVisible());
+        NTest::ClickButton(w, IDOK);
+        EXPECT_EQ(boxes.Count(), 2);
+        EXPECT_TRUE(w->isVisible()) << "not before the unit confirms";
+        ASSERT_TRUE(Exchange());
+        ASSERT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }));
+    });
+    EXPECT_EQ(result, IDOK);
+    ASSERT_EQ(m_partner.m_data.size(), 2u);
+    EXPECT_EQ(m_partner.m_data[1], Bytes({0, 0, 0x45, 0x44, 40, 100, 0, 10, 0, 0}));
+    EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+    EXPECT_EQ(UserLog().find("bleibt im 3964R-Protokoll"), std::string::npos);
+}
+
+// The unit starts again while the window runs 3964R: its banner comes in the PC protocol. The
+// window says so, and closes without asking; a switch under way ends the window.
+TEST_F(R3964Window, RestartOfTheUnitIsToldAndNeedsNoSwitch)
+{
+    for (bool bSwitching : {false, true})
+    {
+        SCOPED_TRACE(bSwitching);
+        NTest::CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDYES);
+        CTestR3964Dlg dlg;
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            NTest::ClickButton(w, CTestR3964Dlg::IDC_FETCH);
+            ASSERT_TRUE(Exchange());
+            ASSERT_TRUE(AnswerRead(w));
+            if (bSwitching)
+            {
+                m_partner.m_bGone = true;
+                NTest::ClickButton(w, CTestR3964Dlg::IDC_TO_PC);
+            }
+            m_pty.Send("\r\nQMT/S ZENTRALE VERSION 5.0.39\r\n");
+            const int nBoxes = bSwitching ? 2 : 1;
+            ASSERT_TRUE(NTest::PumpUntil([&] { return boxes.Count() == nBoxes; }));
+            EXPECT_EQ(boxes.Last().text, "Die Zentrale ist neu gestartet und spricht wieder das PC-Protokoll; das "
+                                         "3964R-Protokoll gilt für sie nicht mehr.");
+            if (!bSwitching)
+            {
+                NTest::ClickButton(w, IDOK);
+                EXPECT_EQ(boxes.Count(), nBoxes) << "no question";
+            }
+            ASSERT_TRUE(NTest::PumpUntil([&] { return !w->isVisible(); }));
+        });
+        EXPECT_EQ(m_prot.GetProtocol(), CProt_DP::PROT_PC);
+        m_partner.m_bGone = false;
+    }
+    EXPECT_NE(UserLog().find("Neustart der Zentraleneinheit !!!"), std::string::npos);
+}
