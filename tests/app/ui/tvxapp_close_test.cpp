@@ -268,6 +268,12 @@ struct SOtherProtocol
 
 class TvxAppTestWindowSim : public TvxAppCloseSim
 {
+  protected:
+    SOtherProtocol Window() const
+    {
+        return GetParam() ? SOtherProtocol{"3964R", ID_TEST_3964, CProt_DP::PROT_3964R, false}
+                          : SOtherProtocol{"MODBUS", ID_TEST_MODBUS, CProt_DP::PROT_MODBUS, true};
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Window, TvxAppTestWindowSim, ::testing::Values(false, true),
@@ -281,8 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Window, TvxAppTestWindowSim, ::testing::Values(false, t
 // back.
 TEST_P(TvxAppTestWindowSim, LinksHeldOffStayOffAcrossTheTest)
 {
-    const SOtherProtocol window = GetParam() ? SOtherProtocol{"3964R", ID_TEST_3964, CProt_DP::PROT_3964R, false}
-                                             : SOtherProtocol{"MODBUS", ID_TEST_MODBUS, CProt_DP::PROT_MODBUS, true};
+    const SOtherProtocol window = Window();
     CSimZntr sim(1);
     ASSERT_TRUE(sim.IsOk());
     CFakeMaint maint;
@@ -373,6 +378,54 @@ TEST_P(TvxAppTestWindowSim, QuitReachesASlowUnitBeforeTheLineTurnsModbus)
     ASSERT_TRUE(bShown);
     EXPECT_TRUE(bQuitBeforeSwitch) << "at the switch to MODBUS the unit had:\n" << atSwitch << "\nin all:\n"
                                    << sim.TranscriptText();
+    m_answers.AnswerAlways(IDYES);
+    EXPECT_GE(CloseAndExit(15000), 0);
+}
+
+// Everything that talks to the unit beside the window wants to talk while the window takes the
+// line: the supervision (the line quiet for long), the idle poll, the owner with a mode to send,
+// the manager's timer, the main view's own timers. None of their lines reaches the unit after
+// "quit" (MODBUS) or the login before it (3964R) while the window holds the line; once it is
+// given back the owner's line goes.
+TEST_P(TvxAppTestWindowSim, NoPcLineReachesTheUnitWhileTheWindowHoldsTheLine)
+{
+    const SOtherProtocol window = Window();
+    CSimZntr sim(1);
+    ASSERT_TRUE(sim.IsOk());
+    CFakeMaint maint;
+    ASSERT_TRUE(StartLinked(maint));
+    PumpFor(500);
+    sim.ClearTranscript();
+    IZntrOwed& owed = g_pZntrMngr->Owed();
+    bool bShown = false;
+    std::vector<std::string> whileHeld;
+    DriveNextModal([&](QWidget* w) {
+        bShown = true;
+        EXPECT_EQ(g_pProt->GetLineHeldFor(), window.nProtocol);
+        g_pProt->SetQuietTicks(1000);
+        g_pProt->SetTicks(100);
+        g_pZntrMngr->SetPollCountdown(1);
+        owed.Hold(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderInbt, 1));
+        for (int i = 0; i < 3; ++i)
+        {
+            View()->GetDocument()->SuperviseLink();
+            g_pZntrMngr->OnTimer();
+            g_pProt->Pump();
+            PumpFor(50);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return g_pProt->GetProtocol() == window.nProtocol; }, 5000)) << window.name;
+        PumpFor(1500);
+        whileHeld = sim.Received();
+        ClickButton(w, IDOK);
+    });
+    Choose(window.nCmd);
+    ASSERT_TRUE(bShown);
+    const std::size_t nLast = IndexOf(whileHeld, window.bQuit ? "quit" : "login supervisor dp");
+    ASSERT_LT(nLast, whileHeld.size()) << sim.TranscriptText();
+    EXPECT_EQ(whileHeld.size(), nLast + 1) << "after it the unit heard:\n" << sim.TranscriptText();
+    EXPECT_EQ(g_pProt->GetLineHeldFor(), CProt_DP::PROT_PC);
+    ASSERT_TRUE(PumpWithClock([&] { return g_pProt->GetLinkUp() != 0 && sim.LinksOff(); }, 60)) << sim.TranscriptText();
+    owed.PutBack(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderInbt));
     m_answers.AnswerAlways(IDYES);
     EXPECT_GE(CloseAndExit(15000), 0);
 }
