@@ -2,6 +2,7 @@
 
 #include "framework/logfile.h"
 #include "platform/base/msgbox.h"
+#include "platform/ui/winapp.h"
 #include "platform/ui/wnd.h"
 
 namespace NTestWnd
@@ -35,7 +36,11 @@ int AskSwitchBack(CWnd* pWnd, const char* pszProtocol)
              "Soll sie jetzt auf das PC-Protokoll umgeschaltet werden ?\n\n"
              "Nein: das Fenster schließt, die Zentrale bleibt im %s.",
              pszProtocol, pszProtocol);
-    const int nAnswer = pWnd->MessageBox(s, "PC-Protokoll aktivieren", MB_YESNOCANCEL | MB_ICONWARNING);
+    // The system asks the program to end: no window asks now; the unit stays as it is.
+    const CWinApp* pApp = AfxGetApp();
+    const int nAnswer = pApp && pApp->IsEndRequested()
+                            ? IDNO
+                            : pWnd->MessageBox(s, "PC-Protokoll aktivieren", MB_YESNOCANCEL | MB_ICONWARNING);
     if (nAnswer == IDNO)
     {
         CString strLog;

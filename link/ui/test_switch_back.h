@@ -20,7 +20,8 @@ CString Restarted(const char* pszProtocol);
 
 // Asked before the window closes while the unit answers in its protocol and has not confirmed
 // the switch back: IDYES switch it first (the window closes once the unit confirms), IDNO close
-// and leave it so (the user log keeps that), IDCANCEL stay.
+// and leave it so (the user log keeps that), IDCANCEL stay. While the program is asked to end,
+// nothing is asked: IDNO.
 int AskSwitchBack(CWnd* pWnd, const char* pszProtocol);
 
 } // namespace NTestWnd

@@ -3,16 +3,21 @@
 // thread never stops or a box of the link is open. The protocol test windows that take the line
 // end the connection as closing does.
 #include "app/core/cmdids.h"
+#include "app/ui/closesignal.h"
 #include "app/ui/mainfrm.h"
 #include "app/ui/tvxdoc.h"
 #include "app/ui/tvxview.h"
 #include "link/prot_dp.h"
 #include "link/ui/sim_dlg.h"
+#include "link/ui/test_modbus_dlg.h"
+#include "link/ui/test_r3964_dlg.h"
 #include "link/zntr_mngr.h"
 #include "platform/base/clock.h"
 #include "project/mldr_mngr.h"
+#include "project/prop_card.h"
 #include "tests/app/ui/sim_pump.h"
 #include "tests/app/ui/tvxapp_fixture.h"
+#include "tests/link/bytes_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
@@ -428,4 +433,51 @@ TEST_P(TvxAppTestWindowSim, NoPcLineReachesTheUnitWhileTheWindowHoldsTheLine)
     owed.PutBack(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderInbt));
     m_answers.AnswerAlways(IDYES);
     EXPECT_GE(CloseAndExit(15000), 0);
+}
+
+// SIGTERM over a test window whose unit has answered in the window's protocol: the program ends
+// without asking whether to switch the unit back, and the user log says where the unit stays.
+TEST_P(TvxAppTestWindowSim, SigtermAsksNothingAndLogsWhereTheUnitStays)
+{
+    const SOtherProtocol window = Window();
+    CSimZntr sim(1);
+    ASSERT_TRUE(sim.IsOk());
+    CFakeMaint maint;
+    ASSERT_TRUE(StartLinked(maint));
+    NApp::CloseOnSignal();
+    m_answers.AnswerAlways(IDYES);
+    bool bShown = false;
+    DriveNextModal(
+        [&](QWidget* w) {
+            bShown = true;
+            ASSERT_TRUE(PumpUntil([&] { return g_pProt->GetProtocol() == window.nProtocol; }, 5000));
+            if (window.nProtocol == CProt_DP::PROT_MODBUS)
+            {
+                ASSERT_TRUE(PumpUntil([&] { return IsEnabled(w, CTestModbusDlg::IDC_READ_HOLDING); }, 5000));
+                TypeInto(w, CTestModbusDlg::IDC_START_REG, "16");
+                TypeInto(w, CTestModbusDlg::IDC_COUNT, "1");
+                ClickButton(w, CTestModbusDlg::IDC_READ_HOLDING);
+                const char nSlave = static_cast<char>(GetLivePropCard().m_prot.m_nModbusSA);
+                sim.SendRaw(WithModbusCrc(std::string{nSlave, 3, 2, 0x12, 0x34}));
+                ASSERT_TRUE(PumpUntil([&] { return !TextOf(w, CTestModbusDlg::IDC_OUTPUT_REGS).isEmpty(); }, 5000));
+            }
+            else
+            {
+                // The unit takes the fetch's STX with DLE: it speaks 3964R.
+                ClickButton(w, CTestR3964Dlg::IDC_FETCH);
+                PumpFor(100);
+                sim.SendRaw("\x10");
+                ASSERT_TRUE(PumpUntil([&] { return g_pProt->Get3964State() >= 1; }, 5000));
+                PumpFor(200);
+            }
+            ::raise(SIGTERM);
+        },
+        30000);
+    Choose(window.nCmd);
+    ASSERT_TRUE(PumpUntil([&] { return bShown && m_app->m_pMainWnd == nullptr; }, 60000)) << "the program ends";
+    for (const auto& box : m_answers.Boxes())
+        EXPECT_NE(box.caption, "PC-Protokoll aktivieren") << box.text.Str();
+    EXPECT_TRUE(UserInfoLog().contains(QString("die Zentrale bleibt im %1-Protokoll").arg(window.name)))
+        << UserInfoLog().toStdString();
+    ExitAfterFailedStart(); // the main window has gone: the application ends while maint lives
 }
