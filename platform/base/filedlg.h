@@ -1,5 +1,6 @@
 // File and folder choosers go through NPlat::FileDialog, like the message boxes and the print
-// dialog: the window layer installs the real chooser, tests install an answerer.
+// dialog: the window layer installs the real chooser, tests install an answerer. Whoever
+// answers, a save chooser with OFN_OVERWRITEPROMPT asks before it names a file that is there.
 #pragma once
 
 #include "platform/base/cstring.h"
@@ -48,8 +49,13 @@ struct FileDlgAnswer
 
 using FileDlgHandler = CSeam<FileDlgAnswer(const FileDlgArgs&)>::Handler;
 
-// Shows the chooser. Without an installed one nobody can choose: the answer is Cancel.
+// Shows the chooser. Without an installed one nobody can choose: the answer is Cancel. A save
+// chooser answers the name with the default extension when it was given without one; with
+// OFN_OVERWRITEPROMPT a name that is there is asked about ("... ist bereits vorhanden. Möchten
+// Sie sie ersetzen?"), and "Nein" shows the chooser again.
 FileDlgAnswer FileDialog(const FileDlgArgs& args);
+// The path with the default extension ("txt" or ".txt") added when its name has none.
+CString WithDefaultExt(const CString& path, const CString& defExt);
 // Installs the handler that shows the chooser; returns the previous one.
 FileDlgHandler SetFileDialogHandler(FileDlgHandler handler);
 

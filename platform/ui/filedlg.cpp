@@ -1,6 +1,5 @@
 #include "platform/ui/filedlg.h"
 
-#include "platform/base/msgbox.h"
 #include "platform/ui/input.h"
 #include "platform/ui/winapp.h"
 
@@ -45,6 +44,7 @@ NPlat::FileDlgAnswer ShowWidgetChooser(const NPlat::FileDlgArgs& a)
     QFileDialog box(owner ? owner->GetWidget() : nullptr);
     // Qt's own chooser, so that the German texts below show on every desktop.
     box.setOption(QFileDialog::DontUseNativeDialog);
+    // NPlat::FileDialog asks before a file is replaced, in German, whoever answers it.
     box.setOption(QFileDialog::DontConfirmOverwrite);
     box.setLabelText(QFileDialog::LookIn, "Suchen in:");
     box.setLabelText(QFileDialog::FileName, a.kind == NPlat::EFileChooser::Folder ? "Ordner:" : "Dateiname:");
@@ -138,21 +138,12 @@ INT_PTR CFileDialog::DoModal()
         const NPlat::FileDlgAnswer answer = NPlat::FileDialog(args);
         if (answer.result != IDOK || answer.path.IsEmpty())
             return IDCANCEL;
-        QString path = Q(answer.path);
-        // A name typed without extension gets the default one.
-        if (!m_strDefExt.IsEmpty() && QFileInfo(path).suffix().isEmpty())
-            path += "." + Q(m_strDefExt).remove(0, Q(m_strDefExt).startsWith('.') ? 1 : 0);
-        m_strPath = C(path);
+        // A name typed without extension gets the default one (a save's has it already).
+        m_strPath = NPlat::WithDefaultExt(answer.path, m_strDefExt);
         m_ofn.filterIndex = answer.filterIndex;
-        args.fileName = C(QFileInfo(path).fileName());
-        args.folder = C(QFileInfo(path).path());
-        if (!m_bOpen && (m_ofn.flags & OFN_OVERWRITEPROMPT) && QFileInfo::exists(path))
-        {
-            const CString text = C(QFileInfo(path).fileName() + " ist bereits vorhanden.\nMöchten Sie sie ersetzen?");
-            if (NPlat::MessageBox(args.hOwner, text, args.title.IsEmpty() ? "Speichern unter" : args.title.GetString(),
-                                  MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-                continue;
-        }
+        const QFileInfo chosen(Q(m_strPath));
+        args.fileName = C(chosen.fileName());
+        args.folder = C(chosen.path());
         if (OnFileNameOK())
             continue;
         return IDOK;

@@ -237,4 +237,39 @@ TEST_F(VrknDlgTransfer, NoLinksAreNeitherExportedNorImported)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(m_strFile)));
 }
 
+// An export file of an hour ago is asked about before the export replaces it: "Nein" brings the
+// chooser back and the file stays byte for byte when the user then cancels; "Ja" replaces it.
+TEST_F(VrknDlgTransfer, AnExportFileThatIsThereIsAskedAbout)
+{
+    const QByteArray before("# Export von 9:15 Uhr\r\nVK Zuluft\r\n");
+    {
+        QFile file(QString::fromStdString(m_strFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    const auto bytes = [this] {
+        QFile file(QString::fromStdString(m_strFile));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    CVrknDlg dlg(nullptr, &m_host);
+    NTest::RunModal(dlg, [&](QWidget*) {
+        m_choosers.AnswerPath(m_strFile.c_str());
+        m_choosers.AnswerCancel();
+        m_boxes.Answer({IDNO});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXPORT);
+        ASSERT_EQ(m_boxes.Count(), 1);
+        EXPECT_EQ(m_boxes.Last().text, "VK_Test.exp ist bereits vorhanden.\nMöchten Sie sie ersetzen?");
+        EXPECT_EQ(m_choosers.Count(), 2);
+        EXPECT_EQ(bytes(), before);
+
+        m_choosers.AnswerPath(m_strFile.c_str());
+        m_boxes.Answer({IDYES});
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXPORT);
+        EXPECT_EQ(m_boxes.Count(), 2);
+        MenuCommand(dlg, CVrknDlg::ID_VRKN_EXIT);
+    });
+    EXPECT_TRUE(bytes().contains("Zuluft"));
+    EXPECT_NE(bytes(), before);
+}
+
 } // namespace

@@ -498,6 +498,32 @@ TEST_F(WrtnGrpDlgExport, ThreeLinkTextFilesAndNoFileOverwrittenWithoutTheQuestio
     EXPECT_EQ(links.find("Bedingung"), std::string::npos) << "each kind in its own file";
 }
 
+// The file chosen itself, there already, is asked about by the chooser: "Nein" and then Cancel
+// keep it byte for byte.
+TEST_F(WrtnGrpDlgExport, TheChosenFileThatIsThereIsKeptWithNo)
+{
+    const int nId = StoreGroup("Nord", 0, {"K-N1"});
+    StoreLink(GroupLink("Hupe", eWgvKindLink, nId, {{"Horn", false}}, "Taster AND Rauchmelder"));
+    {
+        std::ofstream old(Path("links.exp"), std::ios::binary);
+        old << "Export von gestern\r\n";
+    }
+    NTest::CFileDlgAnswerer files;
+    CWrtnGrpDlg dlg(nId, nullptr);
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        files.AnswerPath(Path("links.exp").c_str());
+        files.AnswerCancel();
+        m_boxes.Answer({IDNO});
+        Export(dlg);
+        NTest::ClickButton(w, CWrtnGrpDlg::IDC_EXIT);
+    });
+    ASSERT_EQ(m_boxes.Count(), 1);
+    EXPECT_EQ(m_boxes.Last().text, "links.exp ist bereits vorhanden.\nMöchten Sie sie ersetzen?");
+    EXPECT_EQ(files.Count(), 2);
+    EXPECT_EQ(FileText("links.exp"), "Export von gestern\r\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("links_Condition.exp"))));
+}
+
 TEST_F(WrtnGrpDlgExport, LinkNamingAnUnknownInputIsReportedInTwoBoxes)
 {
     const int nId = StoreGroup("Nord", 0, {"K-N1"});
