@@ -3,8 +3,11 @@
 #include "platform/base/codec.h"
 #include "platform/base/msgbox.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace NLib
 {
@@ -147,25 +150,41 @@ char CInOutStr::GetCode(const char* pszText)
 
 // --- information box ---
 
-CString Cp1252Refusal(const CString& strText)
+CString Cp1252Refusal(const CString& strText, const char* pszWhat, const char* pszHolder)
 {
     const std::string& text = strText.Str();
-    const std::size_t nPos = NPlat::FindNonCp1252(text);
-    if (nPos == std::string::npos)
+    // Each character the text holds that code page 1252 lacks, once, in the order they come.
+    std::vector<CString> lacking;
+    for (std::size_t nFrom = 0; nFrom < text.size();)
+    {
+        const std::size_t nPos = NPlat::FindNonCp1252(std::string_view(text).substr(nFrom));
+        if (nPos == std::string::npos)
+            break;
+        std::size_t nLen = 0;
+        const char32_t cp = NPlat::Utf8Decode(text, nFrom + nPos, nLen);
+        CString strChar;
+        if (cp >= 0x80 && nLen == 1)
+            strChar = "ein ungültiges Zeichen";
+        else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+            strChar = "ein Steuerzeichen";
+        else
+            strChar = CString("„") + text.substr(nFrom + nPos, nLen).c_str() + "“";
+        if (std::find(lacking.begin(), lacking.end(), strChar) == lacking.end())
+            lacking.push_back(strChar);
+        nFrom += nPos + nLen;
+    }
+    if (lacking.empty())
         return CString();
-    std::size_t nLen = 0;
-    const char32_t cp = NPlat::Utf8Decode(text, nPos, nLen);
-    CString strChar;
-    if (cp >= 0x80 && nLen == 1)
-        strChar = "ein ungültiges Zeichen";
-    else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
-        strChar = "ein Steuerzeichen";
-    else
-        strChar = CString("das Zeichen „") + text.substr(nPos, nLen).c_str() + "“";
+    // The characters shown first, then what cannot be shown.
+    std::stable_partition(lacking.begin(), lacking.end(), [](const CString& s) { return s.Find("„") == 0; });
+    const bool bQuoted = lacking.front().Find("„") == 0;
+    CString strChars = lacking.size() == 1 ? (bQuoted ? "das Zeichen " : "") : (bQuoted ? "die Zeichen " : "");
+    for (std::size_t i = 0; i < lacking.size(); ++i)
+        strChars += (i == 0 ? "" : (i + 1 == lacking.size() ? " und " : ", ")) + lacking[i];
     CString strMsg;
-    strMsg.Format("Der Text „%s“ enthält %s, das die Zentrale nicht darstellen kann.\r\n\nErlaubt sind nur die "
-                  "Zeichen des westeuropäischen Zeichensatzes (Windows-1252), ohne Steuerzeichen.",
-                  strText.GetString(), strChar.GetString());
+    strMsg.Format("%s „%s“ enthält %s, %s %s.\r\n\nErlaubt sind nur die Zeichen des westeuropäischen Zeichensatzes "
+                  "(Windows-1252), ohne Steuerzeichen.",
+                  pszWhat, strText.GetString(), strChars.GetString(), lacking.size() == 1 ? "das" : "die", pszHolder);
     return strMsg;
 }
 

@@ -116,10 +116,12 @@ class CInOutStr : public CString
     static char GetCode(const char* pszText);
 };
 
-// Why a text cannot be stored or sent to the central unit as it is: it names the text and its
-// first character that code page 1252 lacks ("Ω"; NPlat::FindNonCp1252). Empty for a text cp1252
-// holds.
-CString Cp1252Refusal(const CString& strText);
+// Why a text cannot be stored or sent to the central unit as it is: it names the text and the
+// characters that code page 1252 lacks ("Ω"; NPlat::FindNonCp1252), each once. Empty for a text
+// cp1252 holds. What the text is and what cannot hold it may be named otherwise ("Der Pfad", "die
+// Einstellungsdatei settings.ini nicht speichern kann").
+CString Cp1252Refusal(const CString& strText, const char* pszWhat = "Der Text",
+                      const char* pszHolder = "die Zentrale nicht darstellen kann");
 
 // The box with caption "Info", the information icon, OK and the topmost style.
 void InfoBox(const CStr& text, HWND hOwner = nullptr);

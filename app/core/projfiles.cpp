@@ -48,6 +48,20 @@ bool SameFile(const CString& a, const CString& b)
     return fs::weakly_canonical(PathOf(a), ec) == fs::weakly_canonical(PathOf(b), ec);
 }
 
+// settings.ini (code page 1252) holds the project's path as it is remembered: a character it lacks
+// would come back as "?", and the next start would not find the project.
+CString StoredPathRefusal(const CString& strPath, ETargetUse use)
+{
+    CString text = NLib::Cp1252Refusal(RememberedProjectPath(strPath), "Der Pfad",
+                                       "die Einstellungsdatei settings.ini nicht speichern kann");
+    if (text.IsEmpty())
+        return text;
+    text += "\n\nDas Projekt würde beim nächsten Start nicht gefunden.";
+    text += use == ETargetUse::eOpen ? " Bitte benennen Sie die Datei oder ihren Ordner um und öffnen Sie sie dann."
+                                     : " Bitte wählen Sie einen anderen Dateinamen.";
+    return text;
+}
+
 bool RemoveIfThere(const fs::path& path)
 {
     std::error_code ec;
@@ -93,6 +107,9 @@ CString TargetRefusal(const CString& strPath, ETargetUse use)
         text.Format("Die Datei %s ist keine Projektdatenbank dieses Programms", strPath.GetString());
         bForeign = true;
     }
+    else if (use != ETargetUse::eDelete && use != ETargetUse::eStart &&
+             !(text = StoredPathRefusal(strPath, use)).IsEmpty())
+        return text;
     else if (use == ETargetUse::eOpen || !NLib::PathExists(path))
         return text;
     else if (use == ETargetUse::eNew)

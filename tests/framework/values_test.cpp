@@ -157,9 +157,11 @@ TEST(Values, Cp1252RefusalNamesTheCharacter)
     {
         const char* text;
         const char* what;
-    } cases[] = {{"Klappe \u03A91", "das Zeichen „\u03A9“"},
-                 {"Klappe \u03A31", "das Zeichen „\u03A3“"},
-                 {"C1 \xC2\x85", "ein Steuerzeichen"}};
+    } cases[] = {{"Klappe \u03A91", "das Zeichen „\u03A9“, das die Zentrale"},
+                 {"Klappe \u03A31 \u03A32", "das Zeichen „\u03A3“, das die Zentrale"},
+                 {"Łódź Süd", "die Zeichen „Ł“ und „ź“, die die Zentrale"},
+                 {"Ω → ≥ \xC2\x85", "die Zeichen „Ω“, „→“, „≥“ und ein Steuerzeichen, die die Zentrale"},
+                 {"C1 \xC2\x85", "ein Steuerzeichen, das die Zentrale"}};
     for (const auto& c : cases)
     {
         const CString strMsg = NLib::Cp1252Refusal(c.text);
@@ -168,4 +170,8 @@ TEST(Values, Cp1252RefusalNamesTheCharacter)
         EXPECT_NE(strMsg.Find(c.what), -1) << strMsg.Str();
         EXPECT_NE(strMsg.Find("Windows-1252"), -1) << strMsg.Str();
     }
+    EXPECT_EQ(NLib::Cp1252Refusal("/Łask/a.mdb", "Der Pfad", "die Einstellungsdatei nicht speichern kann"),
+              CString("Der Pfad „/Łask/a.mdb“ enthält das Zeichen „Ł“, das die Einstellungsdatei nicht speichern kann."
+                      "\r\n\nErlaubt sind nur die Zeichen des westeuropäischen Zeichensatzes (Windows-1252), ohne "
+                      "Steuerzeichen."));
 }

@@ -233,6 +233,79 @@ TEST_F(CProjectFilesTest, NameWithDotsRefusedBeforeAnythingCloses)
     EXPECT_FALSE(QFile::exists(m_dir.filePath("...mdb")));
 }
 
+// ------------------------------------------------------------------------------- code page 1252
+
+// settings.ini keeps the project's path in code page 1252: "Neu", "Speichern unter" and "Öffnen"
+// take no path it would keep with a character it lacks, in the name or in a folder, and name the
+// characters; nothing closes, nothing is made or replaced, nothing is remembered.
+TEST_F(CProjectFilesTest, PathsSettingsIniCannotHoldAreRefusedNamingTheCharacters)
+{
+    QTemporaryDir outside; // beyond the program folder: settings.ini keeps the whole path
+    ASSERT_TRUE(QDir(outside.path()).mkpath("Łódź"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("Łódź"));
+    const QByteArray existing = MakeProjectFile(Path("Łowicz Halle.MDB"));
+    const std::string outsideNew = outside.path().toStdString() + "/Łódź/Halle.mdb";
+    const std::string choose = "\n\nDas Projekt würde beim nächsten Start nicht gefunden. Bitte wählen Sie einen "
+                               "anderen Dateinamen.";
+    const std::string rename = "\n\nDas Projekt würde beim nächsten Start nicht gefunden. Bitte benennen Sie die "
+                               "Datei oder ihren Ordner um und öffnen Sie sie dann.";
+    const struct
+    {
+        void (NApp::CProjectFiles::*command)();
+        std::string path;
+        std::string stored; // as settings.ini would keep it
+        const char* chars;
+        const std::string& ending;
+    } cases[] = {
+        {&NApp::CProjectFiles::OnProjectNew, Path("Łowicz Neu.MDB"), "Łowicz Neu.MDB", "das Zeichen „Ł“, das", choose},
+        {&NApp::CProjectFiles::OnProjectNew, outsideNew, outsideNew, "die Zeichen „Ł“ und „ź“, die", choose},
+        {&NApp::CProjectFiles::OnProjectCopy, Path("Łódź/Kopie.mdb"), "Łódź/Kopie.mdb", "die Zeichen „Ł“ und „ź“, die",
+         choose},
+        {&NApp::CProjectFiles::OnProjectCopy, Path("Halle Ω.mdb"), "Halle Ω.mdb", "das Zeichen „Ω“, das", choose},
+        {&NApp::CProjectFiles::OnProjectOpen, Path("Łowicz Halle.MDB"), "Łowicz Halle.MDB", "das Zeichen „Ł“, das",
+         rename},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        m_chooser.m_answers = {c.path};
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        (m_files.*c.command)();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(std::string(boxes.Last().text.GetString()),
+                  "Der Pfad „" + c.stored + "“ enthält " + c.chars +
+                      " die Einstellungsdatei settings.ini nicht speichern kann.\r\n\nErlaubt sind nur die Zeichen des "
+                      "westeuropäischen Zeichensatzes (Windows-1252), ohne Steuerzeichen." +
+                      c.ending);
+        EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
+        EXPECT_TRUE(m_host.m_calls.empty());
+        EXPECT_STREQ(m_host.m_name.GetString(), "ALT");
+    }
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("Łowicz Neu.MDB")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(outsideNew)));
+    EXPECT_FALSE(QFile::exists(m_dir.filePath("Łódź/Kopie.mdb")));
+    EXPECT_EQ(Bytes(Path("Łowicz Halle.MDB")), existing);
+    ExpectNothingRemembered();
+}
+
+// What settings.ini holds is taken, and comes back as it was: the characters of code page 1252,
+// and a folder it keeps no part of (the program folder, whatever its name).
+TEST_F(CProjectFilesTest, PathsSettingsIniHoldsAreTakenAndComeBack)
+{
+    m_chooser.m_answers = {Path("Anlage Süd – Öl € ß.mdb")};
+    m_files.OnProjectNew();
+    ExpectRemembered("ANLAGE SÜD – ÖL € ß", "Anlage Süd – Öl € ß.mdb");
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("Łask"));
+    g_settings.m_szWorkDir = Path("Łask").c_str();
+    m_chooser.m_answers = {Path("Łask/Neubau.mdb")};
+    m_files.OnProjectNew();
+    EXPECT_STREQ(m_host.m_name.GetString(), "NEUBAU");
+    CSettingsFile file;
+    ASSERT_TRUE(file.Load(Path("Łask/settings.ini").c_str()));
+    EXPECT_STREQ(file.m_strProjectPath.GetString(), "Neubau.mdb");
+}
+
 // ------------------------------------------------------------------------------- new
 
 TEST_F(CProjectFilesTest, NewCreatesOpensAndRemembers)

@@ -116,6 +116,29 @@ TEST_F(CProjectChooserTest, AFileTheUserCannotReadIsThereAllTheSame)
     });
 }
 
+// A name settings.ini cannot keep is refused in the chooser, naming its characters, and the
+// user chooses again: for "Neu" and for "Speichern unter".
+TEST_F(CProjectChooserTest, ANameSettingsIniCannotKeepIsChosenAgain)
+{
+    for (const bool bNew : {true, false})
+    {
+        SCOPED_TRACE(bNew ? "Neu" : "Kopieren");
+        m_files.AnswerPath(Path("Łowicz Halle"));
+        m_files.AnswerPath(Path("Lowicz Halle"));
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        CString path;
+        ASSERT_TRUE(bNew ? m_chooser.ChooseNew(path) : m_chooser.ChooseCopy(path));
+        EXPECT_EQ(path, Path("Lowicz Halle.mdb"));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_NE(boxes.Last().text.Find("enthält das Zeichen „Ł“, das die Einstellungsdatei settings.ini nicht "
+                                         "speichern kann."),
+                  -1)
+            << boxes.Last().text.Str();
+        EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
+        EXPECT_FALSE(QFile::exists(Path("Łowicz Halle.mdb").GetString()));
+    }
+}
+
 TEST_F(CProjectChooserTest, CopyToANewFileAsksNothing)
 {
     m_files.AnswerPath(Path("kopie.mdb"));
