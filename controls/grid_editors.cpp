@@ -2,6 +2,7 @@
 #include "controls/grid_editors.h"
 
 #include "controls/grid.h"
+#include "platform/ui/line_edit.h"
 #include "platform/ui/sysparams.h"
 
 #include <QAbstractItemView>
@@ -146,7 +147,9 @@ CGridEditBox::CGridEditBox(CGrid* pGrid, int nRow, int nCol, const CString& text
 
 QWidget* CGridEditBox::CreateWidget(QWidget* parent)
 {
-    return new QLineEdit(parent);
+    auto* edit = new QLineEdit(parent);
+    NPlat::KeepOneLine(edit);
+    return edit;
 }
 
 QLineEdit* CGridEditBox::Edit() const

@@ -3,6 +3,7 @@
 
 #include "platform/ui/input.h"
 #include "platform/ui/ipaddress_widget.h"
+#include "platform/ui/line_edit.h"
 #include "platform/ui/wnd.h"
 
 #include <QButtonGroup>
@@ -515,6 +516,7 @@ QWidget* CBuilder::MakeControl(const CDlgItem& item, QWidget* parent)
                 edit->setEchoMode(QLineEdit::Password);
             if (item.style & ES_NUMBER)
                 edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+            NPlat::KeepOneLine(edit);
             if (item.style & ES_RIGHT)
                 edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             else if (item.style & ES_CENTER)
@@ -562,6 +564,7 @@ QWidget* CBuilder::MakeControl(const CDlgItem& item, QWidget* parent)
     case EItem::Combo: {
         auto* combo = new QComboBox(parent);
         combo->setEditable((item.style & 0x3) == CBS_DROPDOWN);
+        NPlat::KeepOneLine(combo->lineEdit());
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setProperty("tvxSorted", static_cast<bool>(item.style & CBS_SORT));
         w = combo;

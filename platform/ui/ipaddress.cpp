@@ -4,6 +4,7 @@
 #include "platform/base/exceptions.h"
 #include "platform/ui/dlgres.h"
 #include "platform/ui/ipaddress_widget.h"
+#include "platform/ui/line_edit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -15,8 +16,7 @@
 namespace NPlat
 {
 
-CIpAddressWidget::CIpAddressWidget(QWidget* parent, HWND hOwner, int nId)
-    : QFrame(parent), m_hOwner(hOwner), m_nId(nId)
+CIpAddressWidget::CIpAddressWidget(QWidget* parent, HWND hOwner, int nId) : QFrame(parent), m_hOwner(hOwner), m_nId(nId)
 {
     // One box like an edit: the fields and dots sit on the edit's background.
     setFrameShape(QFrame::StyledPanel);
@@ -40,6 +40,7 @@ CIpAddressWidget::CIpAddressWidget(QWidget* parent, HWND hOwner, int nId)
         field->setAlignment(Qt::AlignCenter);
         field->setFixedWidth(width);
         field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), field));
+        NPlat::KeepOneLine(field);
         // Tab leaves the control; only the first field is on the way.
         field->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
         field->installEventFilter(this);

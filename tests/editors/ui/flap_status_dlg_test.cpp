@@ -9,7 +9,9 @@
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/ui_input.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QWidget>
@@ -173,6 +175,28 @@ TEST_F(FlapStatusDlgTest, ModuleWithASerialTheUnitCannotCarryIsNotOfferedAndRefu
     });
     EXPECT_EQ(dlg.m_bChanged, 0);
     EXPECT_EQ(Channels(), "1,0000011,11,1,1;");
+}
+
+// The text of a channel's list is a field of one line: Ctrl+V of two lines a spreadsheet put
+// on the clipboard takes the first, and OK stores that damper.
+TEST_F(FlapStatusDlgTest, PasteIntoAChannelsTextTakesItsFirstLine)
+{
+    CFlapStatusDlg dlg;
+    dlg.m_strDispSnr = "0000900";
+    dlg.m_nDispBus = 3;
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        QLineEdit* text = Combo(w, 2)->lineEdit();
+        ASSERT_NE(text, nullptr);
+        NTest::Click(text, text->rect().center());
+        NTest::PressKey(text, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText("0000012  Tirlo  (E3,E4)\r\n0000011  Tirl   (E1,E2)\r\n");
+        NTest::PressKey(text, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Combo(w, 2)->currentText(), "0000012  Tirlo  (E3,E4)");
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(Rows("SELECT DISPQ_Channel,MelderSnr,MelderBusNr,MelderEAID,MelderType,Active FROM DISPQ_Zuordnung "
+                   "WHERE DISPQ_Channel = 2"),
+              "2,0000012,12,3,Tirlo,1;");
 }
 
 } // namespace

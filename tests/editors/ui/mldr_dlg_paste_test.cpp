@@ -1,12 +1,16 @@
 // Pasting into the module editor as a user does (a column copied from a spreadsheet, Ctrl+V on a
 // focused cell): the module list stores one module at a time, so a paste stays in the module
 // edited, whatever column and however many lines; the module's own I/O rows, stored with it,
-// take every line. Judged by what the editor shows when it is opened again against what it
-// showed when it closed, and by the question at the close.
+// take every line; a cell open for editing takes the first line of a paste. Judged by what the
+// editor shows when it is opened again against what it showed when it closed, by what is
+// stored, and by the question at the close.
 #include "editors/ask_flags.h"
 #include "tests/editors/ui/mldr_dlg_fixture.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/grid_input.h"
+
+#include <QClipboard>
+#include <QLineEdit>
 
 #include <ostream>
 #include <string>
@@ -138,4 +142,61 @@ TEST_F(MldrDlgTest, PasteIntoTheIoRowsTakesEveryLine)
     });
     EXPECT_EQ(Rows(("SELECT Bez FROM MelderEA WHERE MelderEAID IN (" + strIds.Str() + ") ORDER BY Bez").c_str()),
               "Taster Flur;Taster Keller;");
+}
+
+// An open cell is a field of one line: Ctrl+V there takes the first line of what a spreadsheet
+// put on the clipboard, where the caret stands, and "&Speichern" stores that line; the rows
+// below keep their texts.
+TEST_F(MldrDlgTest, PasteIntoAnOpenCellTakesItsFirstLine)
+{
+    const struct
+    {
+        bool bIo;        // the I/O grid's identifier, else the module's location
+        bool bSelectAll; // else the paste goes after the cell's text
+        const char* pszClip;
+        const char* pszTaken;
+    } cases[] = {
+        {true, true, "Zuluft Nord\r\nAbluft Süd\r\n", "Zuluft Nord"},
+        {true, false, "-Motor\nStörung", "-Motor"},
+        {false, false, " 2\r\nDach\r\n", " 2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszClip);
+        Exec("DELETE FROM MelderEA");
+        Exec("DELETE FROM MelderS");
+        MakeModule("Tirl", "0000011", 3);
+        CString strIoId;
+        std::string expected;
+        CMldrDlg dlg(nullptr, &m_host);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            CGrid& grid = c.bIo ? dlg.m_ioGrid : dlg.m_mldrGrid;
+            const int nCol =
+                ColumnOf(grid, c.bIo ? static_cast<int>(CMldrDlg::IO_BEZ) : static_cast<int>(CMldrDlg::COL_ORT));
+            strIoId.Format("%lu", static_cast<unsigned long>(dlg.m_ioGrid.GetRowData(1)));
+            const std::string below = IoRow(dlg, 2);
+            expected = (c.bSelectAll ? std::string() : grid.GetCellText(1, nCol).Str()) + c.pszTaken;
+            // A click on the focus cell opens it with the caret after its text.
+            FocusCell(grid, 1, nCol);
+            NTest::Click(grid.GetWidget(), NTest::CellCenter(grid, 1, nCol));
+            NTest::PumpFor(0);
+            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(edit, nullptr) << "no edit box";
+            if (c.bSelectAll)
+                NTest::PressKey(edit, Qt::Key_A, Qt::ControlModifier);
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pszClip));
+            NTest::PressKey(edit, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(edit->text().toStdString(), expected);
+            NTest::PressKey(edit, Qt::Key_Return, Qt::NoModifier, "\r");
+            NTest::PumpFor(10);
+            EXPECT_EQ(IoRow(dlg, 2), below);
+            ASSERT_TRUE(NTest::IsEnabled(w, CMldrDlg::IDC_SAVE));
+            NTest::ClickButton(w, CMldrDlg::IDC_SAVE);
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        });
+        const std::string stored = c.bIo
+                                       ? Rows(("SELECT Bez FROM MelderEA WHERE MelderEAID = " + strIoId.Str()).c_str())
+                                       : Rows("SELECT MelderOrt FROM MelderS");
+        EXPECT_EQ(stored, expected + ";");
+    }
 }

@@ -5,7 +5,10 @@
 #include "project/ui/project_info.h"
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/ui_input.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 
 #include <string>
@@ -49,6 +52,22 @@ TEST_F(ProjectInfoDlg, ShowsTheTextsAndStoresTheChange)
     EXPECT_EQ(c.m_strProjLocation, "Gebäude C, Lüftungszentrale");
     EXPECT_EQ(c.m_strProjContact, "Fr. Öztürk");
     EXPECT_EQ(m_live.m_strProjName, "Klinikum Süd, Bauteil 2");
+}
+
+// Each text is a field of one line: Ctrl+V of the lines a spreadsheet put on the clipboard
+// takes the first, and that is stored.
+TEST_F(ProjectInfoDlg, APasteOfLinesStoresTheFirst)
+{
+    ProjectInfo dlg;
+    NTest::RunModal(dlg, [](QWidget* w) {
+        auto* edit = NTest::ControlAs<QLineEdit>(w, 1248);
+        NTest::Click(edit, edit->rect().center());
+        NTest::PressKey(edit, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText("Gebäude D, Technikzentrale\r\nGebäude E\r\n");
+        NTest::PressKey(edit, Qt::Key_V, Qt::ControlModifier);
+        NTest::ClickButton(w, IDOK);
+    });
+    EXPECT_EQ(Stored().m_strProjLocation, "Gebäude D, Technikzentrale");
 }
 
 TEST_F(ProjectInfoDlg, CancelAndUsersWithoutTheRightStoreNothing)
