@@ -87,15 +87,18 @@ void CDailyLogFile::Close()
     m_bOpen = 0;
 }
 
-bool CDailyLogFile::Load(const char* pszPath)
+bool CDailyLogFile::Load(const char* pszPath, NPlat::EFileFault* pFault)
 {
     std::vector<CString> lines;
     int nMax = 0;
-    const bool bRead = ReadTextLines(pszPath, [&](std::string&& line, bool bAscii) {
-        const int nLength = bAscii ? static_cast<int>(line.size()) : -1;
-        lines.emplace_back(std::move(line));
-        nMax = std::max(nMax, nLength < 0 ? lines.back().GetLength() : nLength);
-    });
+    const bool bRead = ReadTextLines(
+        pszPath, LOAD_MAX,
+        [&](std::string&& line, bool bAscii) {
+            const int nLength = bAscii ? static_cast<int>(line.size()) : -1;
+            lines.emplace_back(std::move(line));
+            nMax = std::max(nMax, nLength < 0 ? lines.back().GetLength() : nLength);
+        },
+        pFault);
     if (!bRead)
         return false;
     m_lines = std::move(lines);

@@ -30,8 +30,11 @@ class CDailyLogFile
     // Today's local date, "%y%m%d".
     CString GetDateName() const;
 
-    // Reads a file into the lines; lines end at CR LF or LF.
-    bool Load(const char* pszPath);
+    // The most bytes Load reads: the program's own logs start anew at 30 MB.
+    static constexpr std::size_t LOAD_MAX = 64 * 1024 * 1024;
+    // Reads a file of at most LOAD_MAX bytes into the lines; lines end at CR LF or LF. False
+    // (pFault, when given, tells why) leaves the lines as they were.
+    bool Load(const char* pszPath, NPlat::EFileFault* pFault = nullptr);
     int GetLineCount() const
     {
         return static_cast<int>(m_lines.size());

@@ -32,25 +32,29 @@ bool CWinFile::OpenWith(const char* pszPath, int flags, int nReadOnly, bool bPri
     Close();
     m_strPath = pszPath;
     m_nReadOnly = nReadOnly;
-    int fd;
-    do
-        fd = ::open(NativePath(pszPath), (bPrivate ? flags & ~O_TRUNC : flags) | O_CLOEXEC, bPrivate ? 0600 : 0666);
-    while (fd < 0 && errno == EINTR);
+    const int fd = NPlat::OpenRegularFile(NativePath(pszPath), bPrivate ? flags & ~O_TRUNC : flags,
+                                          bPrivate ? 0600 : 0666, m_fault);
     if (fd < 0)
         return false;
+    // A private file is closed to others before it is emptied; one that cannot be keeps its text.
     struct stat st
     {
     };
-    // A private file is closed to others before it is emptied; one that cannot be keeps its text.
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-        (bPrivate &&
-         (((st.st_mode & 077) && ::fchmod(fd, 0600) != 0) || ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0))))
+    if (bPrivate && (::fstat(fd, &st) != 0 || ((st.st_mode & 077) && ::fchmod(fd, 0600) != 0) ||
+                     ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)))
     {
+        m_fault = NPlat::FaultOfErrno(errno);
         ::close(fd);
         return false;
     }
     m_fd = fd;
     return true;
+}
+
+bool CWinFile::Failed(bool bCreating)
+{
+    m_fault = NPlat::FaultOfErrno(errno, bCreating);
+    return false;
 }
 
 bool CWinFile::Open(const char* pszPath)
@@ -121,7 +125,7 @@ bool CWinFile::Read(void* pBuffer, DWORD nCount, DWORD& nRead)
         n = ::read(m_fd, pBuffer, nCount);
     while (n < 0 && errno == EINTR);
     if (n < 0)
-        return false;
+        return Failed();
     nRead = static_cast<DWORD>(n);
     return true;
 }
@@ -134,6 +138,8 @@ bool WriteFd(int fd, const void* pBytes, std::size_t n)
         const ssize_t done = ::write(fd, p, n);
         if (done < 0 && errno == EINTR)
             continue;
+        if (done == 0)
+            errno = ENOSPC;
         if (done <= 0)
             return false;
         p += done;
@@ -144,7 +150,9 @@ bool WriteFd(int fd, const void* pBytes, std::size_t n)
 
 bool CWinFile::Write(const void* pBuffer, DWORD nCount)
 {
-    return m_fd >= 0 && WriteFd(m_fd, pBuffer, nCount);
+    if (m_fd < 0)
+        return false;
+    return WriteFd(m_fd, pBuffer, nCount) || Failed();
 }
 
 bool CWinFile::Write(const char* pszText)
@@ -160,7 +168,7 @@ bool CWinFile::WriteLine(const char* pszText)
 
 bool CWinFile::Flush()
 {
-    return m_fd >= 0 && ::fsync(m_fd) == 0;
+    return m_fd >= 0 && (::fsync(m_fd) == 0 || Failed());
 }
 
 // ---- CLineReader
@@ -312,27 +320,57 @@ CStr PathInFolder(const CStr& path, const CStr& folder)
 
 bool FileExists(const CStr& path)
 {
-    // Opened without waiting: a FIFO or a device would block a plain open or its first read.
-    int fd;
-    do
-        fd = ::open(NativePath(path), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    NPlat::EFileFault fault;
+    const int fd = NPlat::OpenRegularFile(NativePath(path), O_RDONLY, 0, fault);
     if (fd < 0)
         return false;
-    struct stat st
-    {
-    };
-    const bool bFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    return bFile;
+    return true;
 }
 
 bool IsSpecialFile(const CStr& path)
 {
-    struct stat st
+    switch (NPlat::CheckRegularFile(NativePath(path)))
     {
-    };
-    return !path.IsEmpty() && ::stat(NativePath(path), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    case NPlat::EFileFault::eFifo:
+    case NPlat::EFileFault::eDevice:
+    case NPlat::EFileFault::eSocket:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ReadWholeFile(const CStr& path, std::size_t nMax, std::string& bytes, NPlat::EFileFault& fault)
+{
+    bytes.clear();
+    CWinFile file;
+    if (!file.OpenRead(path))
+    {
+        fault = file.GetFault();
+        return false;
+    }
+    fault = NPlat::EFileFault::eNone;
+    std::vector<char> buf(65536);
+    for (;;)
+    {
+        DWORD nRead = 0;
+        if (!file.Read(buf.data(), static_cast<DWORD>(buf.size()), nRead))
+        {
+            fault = file.GetFault();
+            break;
+        }
+        if (nRead == 0)
+            return true;
+        if (bytes.size() + nRead > nMax)
+        {
+            fault = NPlat::EFileFault::eTooLarge;
+            break;
+        }
+        bytes.append(buf.data(), nRead);
+    }
+    bytes.clear();
+    return false;
 }
 
 bool PathExists(const CStr& path)
@@ -359,11 +397,19 @@ bool CreateDir(const CStr& path)
     return !path.IsEmpty() && ::mkdir(NativePath(path), 0777) == 0;
 }
 
-bool ReadTextLines(const CStr& path, const std::function<void(std::string&& line, bool bAscii)>& fnLine)
+bool ReadTextLines(const CStr& path, std::size_t nMax,
+                   const std::function<void(std::string&& line, bool bAscii)>& fnLine, NPlat::EFileFault* pFault)
 {
+    const auto fail = [pFault](NPlat::EFileFault why) {
+        if (pFault)
+            *pFault = why;
+        return false;
+    };
     CWinFile file;
     if (!file.OpenRead(path))
-        return false;
+        return fail(file.GetFault());
+    if (static_cast<std::uint64_t>(file.GetSize()) > nMax)
+        return fail(NPlat::EFileFault::eTooLarge);
     // Read in blocks; a line cut at the end of a block waits in `part` for the rest.
     std::vector<char> buf(65536);
     std::string part;
@@ -373,9 +419,17 @@ bool ReadTextLines(const CStr& path, const std::function<void(std::string&& line
         const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; });
         fnLine(ascii ? std::string(line) : NPlat::Cp1252ToUtf8(line), ascii);
     };
-    DWORD nRead = 0;
-    while (file.Read(buf.data(), static_cast<DWORD>(buf.size()), nRead) && nRead > 0)
+    std::size_t nTotal = 0;
+    for (;;)
     {
+        DWORD nRead = 0;
+        if (!file.Read(buf.data(), static_cast<DWORD>(buf.size()), nRead))
+            return fail(file.GetFault());
+        if (nRead == 0)
+            break;
+        nTotal += nRead;
+        if (nTotal > nMax)
+            return fail(NPlat::EFileFault::eTooLarge);
         std::string_view block(buf.data(), nRead);
         for (std::size_t end = block.find('\n'); end != std::string_view::npos; end = block.find('\n'))
         {
@@ -393,13 +447,16 @@ bool ReadTextLines(const CStr& path, const std::function<void(std::string&& line
     }
     if (!part.empty())
         take(part);
+    if (pFault)
+        *pFault = NPlat::EFileFault::eNone;
     return true;
 }
 
-bool ReadTextFile(const CStr& path, std::vector<std::string>& lines)
+bool ReadTextFile(const CStr& path, std::size_t nMax, std::vector<std::string>& lines, NPlat::EFileFault* pFault)
 {
     std::vector<std::string> read;
-    if (!ReadTextLines(path, [&read](std::string&& line, bool) { read.push_back(std::move(line)); }))
+    if (!ReadTextLines(
+            path, nMax, [&read](std::string&& line, bool) { read.push_back(std::move(line)); }, pFault))
         return false;
     lines = std::move(read);
     return true;

@@ -5,6 +5,7 @@
 
 #include "framework/str.h"
 #include "framework/values.h"
+#include "platform/base/fileopen.h"
 #include "platform/base/wintypes.h"
 
 #include <array>
@@ -24,6 +25,8 @@ inline constexpr char kPathSep = '/';
 #endif
 
 // One open file. Text written through Write(text) and WriteLine goes out in code page 1252.
+// Only a regular file is opened (NPlat::OpenRegularFile): a FIFO, a device, a socket or a
+// folder is refused, also behind a link, and GetFault tells why.
 class CWinFile
 {
   public:
@@ -71,13 +74,20 @@ class CWinFile
     {
         return m_strPath;
     }
+    // Why the last open or write failed; eNone after one that succeeded.
+    NPlat::EFileFault GetFault() const
+    {
+        return m_fault;
+    }
 
   private:
     bool OpenWith(const char* pszPath, int flags, int nReadOnly, bool bPrivate = false);
+    bool Failed(bool bCreating = false);
 
     int m_fd = -1;
     CStr m_strPath;
     int m_nReadOnly = 0;
+    NPlat::EFileFault m_fault = NPlat::EFileFault::eNone;
 };
 
 // A file read line by line through a buffer of 1,024 bytes. Lines end at CR LF, LF or CR;
@@ -135,6 +145,9 @@ bool FileExists(const CStr& path);
 // Whether the path leads (also through a link) to something that is neither a regular file nor a
 // folder: a FIFO, a device, a socket. Opening or reading one may wait for ever.
 bool IsSpecialFile(const CStr& path);
+// The whole file when it holds at most nMax bytes (also when it grows while it is read); false
+// with the fault otherwise (eTooLarge for a larger one).
+bool ReadWholeFile(const CStr& path, std::size_t nMax, std::string& bytes, NPlat::EFileFault& fault);
 // Whether anything is there under the path: also a file the user cannot read, a directory or a
 // link that leads nowhere.
 bool PathExists(const CStr& path);
@@ -143,11 +156,17 @@ bool GetAccessTime(const CStr& path, std::int64_t& nSeconds);
 // Creates one directory level; false when it cannot be created or already exists.
 bool CreateDir(const CStr& path);
 
-// Reads a code page 1252 text file as lines: a line ends at LF with a CR in front of it
-// removed, and a last line without a line end is kept. False when the file cannot be read.
-bool ReadTextFile(const CStr& path, std::vector<std::string>& lines);
-// The same line by line, each as UTF-8 with whether it is plain ASCII (as many characters as bytes).
-bool ReadTextLines(const CStr& path, const std::function<void(std::string&& line, bool bAscii)>& fnLine);
+// Reads a code page 1252 text file of at most nMax bytes as lines: a line ends at LF with a CR in
+// front of it removed, and a last line without a line end is kept. False when the file cannot
+// be read or holds more (pFault, when given, tells why; nothing is read then).
+bool ReadTextFile(const CStr& path, std::size_t nMax, std::vector<std::string>& lines,
+                  NPlat::EFileFault* pFault = nullptr);
+// The same line by line, each as UTF-8 with whether it is plain ASCII (as many characters as
+// bytes). A file larger than nMax is refused before its first line; one that grows past it while
+// it is read ends there with false.
+bool ReadTextLines(const CStr& path, std::size_t nMax,
+                   const std::function<void(std::string&& line, bool bAscii)>& fnLine,
+                   NPlat::EFileFault* pFault = nullptr);
 
 enum
 {

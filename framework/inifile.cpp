@@ -14,11 +14,11 @@ CIniFile::~CIniFile()
     Clear();
 }
 
-bool CIniFile::Load(const char* pszPath)
+bool CIniFile::Load(const char* pszPath, NPlat::EFileFault* pFault)
 {
     Clear();
     std::vector<std::string> lines;
-    if (!ReadTextFile(pszPath, lines))
+    if (!ReadTextFile(pszPath, LOAD_MAX, lines, pFault))
         return false;
     for (const std::string& line : lines)
         m_lines.Add(line.c_str());

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "framework/str.h"
+#include "platform/base/fileopen.h"
+
+#include <cstddef>
 
 namespace NLib
 {
@@ -14,8 +17,11 @@ class CIniFile
     CIniFile() = default;
     virtual ~CIniFile();
 
-    // Replaces the lines by those of the file; true when at least one line was read.
-    bool Load(const char* pszPath);
+    // The most bytes Load reads: a settings file is a few lines.
+    static constexpr std::size_t LOAD_MAX = 1024 * 1024;
+    // Replaces the lines by those of the file of at most LOAD_MAX bytes; true when at least one
+    // line was read. pFault, when given, tells why a file was not read.
+    bool Load(const char* pszPath, NPlat::EFileFault* pFault = nullptr);
     // Writes every line with CR LF; false when the file could not be written whole. bPrivate:
     // the file holds secrets, only its owner may read it.
     bool Save(const char* pszPath, bool bPrivate = false) const;

@@ -1,6 +1,9 @@
 #include "framework/recfile.h"
 
-#include <QFileInfo>
+#include "framework/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <limits>
 
@@ -16,15 +19,19 @@ BOOL CRecFile::Open(const CStr& strPath, WORD nRecSize)
 {
     if (m_bOpen)
         return TRUE;
+    m_fault = NPlat::EFileFault::eNone;
     if (nRecSize == 0)
         return FALSE;
-    const QString path = QString::fromUtf8(static_cast<const char*>(strPath));
     // The file is never created here: a missing file or a folder is refused.
-    if (!QFileInfo(path).isFile())
+    const int fd = NPlat::OpenRegularFile(NativePath(strPath), O_RDWR, 0, m_fault);
+    if (fd < 0)
         return FALSE;
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+    if (!m_file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
+    {
+        ::close(fd);
+        m_fault = NPlat::EFileFault::eFailed;
         return FALSE;
+    }
     m_nLength = m_file.size();
     if (m_nLength < 2 * static_cast<std::int64_t>(nRecSize))
     {

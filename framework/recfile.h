@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/str.h"
+#include "platform/base/fileopen.h"
 #include "platform/base/wintypes.h"
 
 #include <QFile>
@@ -48,8 +49,9 @@ class CRecFile
     CRecFile(const CRecFile&) = delete;
     CRecFile& operator=(const CRecFile&) = delete;
 
-    // Opens an existing file for reading and writing; never creates one. A file shorter than
-    // the two header records is extended to them.
+    // Opens an existing file for reading and writing; never creates one. Only a regular file is
+    // opened (NPlat::OpenRegularFile; GetFault tells why another is not). A file shorter than the
+    // two header records is extended to them.
     BOOL Open(const CStr& strPath, WORD nRecSize);
     void Close();
     BOOL IsOpen() const
@@ -58,6 +60,11 @@ class CRecFile
     }
     // Number of records after the two headers (a partial record at the end does not count).
     int GetCount() const;
+    // Why the last Open failed; eNone after one that succeeded.
+    NPlat::EFileFault GetFault() const
+    {
+        return m_fault;
+    }
 
   private:
     CStr m_strPath;
@@ -65,6 +72,7 @@ class CRecFile
     QFile m_file;
     std::int64_t m_nLength = 0;
     WORD m_nRecSize = 0;
+    NPlat::EFileFault m_fault = NPlat::EFileFault::eNone;
 };
 
 } // namespace NLib

@@ -1,5 +1,7 @@
 #include "platform/crypto/user_protect.h"
 
+#include "platform/base/fileopen.h"
+
 #include <QByteArray>
 #include <QStandardPaths>
 
@@ -51,7 +53,8 @@ std::string CurrentKeyFile()
 // Reads the key; refuses a file that others may read or write, or that is not the user's own.
 bool ReadKey(const std::string& path, CKey& key)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    NPlat::EFileFault fault;
+    const int fd = NPlat::OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW, 0, fault);
     if (fd < 0)
         return false;
     struct stat st = {};

@@ -1,5 +1,6 @@
 #include "platform/db/daodatabase.h"
 
+#include "platform/base/fileopen.h"
 #include "platform/db/daorecordset.h"
 #include "platform/db/sqlite_util.h"
 
@@ -36,13 +37,12 @@ bool FileExists(const CString& name)
 }
 
 // Something that is no regular file (a FIFO, a device, a socket, also behind a link): SQLite's
-// open or first read of it would wait for ever.
+// open or first read of it would wait for ever. SQLite opens the file itself, right after this.
 bool IsSpecial(const std::string& name)
 {
-    struct stat st
-    {
-    };
-    return ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    const NPlat::EFileFault fault = NPlat::CheckRegularFile(name.c_str());
+    return fault == NPlat::EFileFault::eFifo || fault == NPlat::EFileFault::eDevice ||
+           fault == NPlat::EFileFault::eSocket;
 }
 
 // Refuses a database file, or a journal SQLite would read beside it (the rollback journal, the
@@ -296,28 +296,21 @@ bool CDaoDatabase::IsProjectFile(LPCTSTR lpszName)
     // SQLite's header: the format text, and the application id at byte 68 (big-endian).
     static constexpr char kMagic[] = "SQLite format 3";
     unsigned char header[100] = {};
-    // Opened without waiting, and read only when it is a regular file: a FIFO or a device would
-    // block the open or the read.
-    int fd;
-    do
-        fd = ::open(CString(lpszName).GetString(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    // Only a regular file: a FIFO or a device would block the open or the read.
+    NPlat::EFileFault fault;
+    const int fd = NPlat::OpenRegularFile(CString(lpszName).GetString(), O_RDONLY, 0, fault);
     if (fd < 0)
         return false;
-    struct stat st
-    {
-    };
     std::size_t n = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        while (n < sizeof(header))
-        {
-            const ssize_t got = ::read(fd, header + n, sizeof(header) - n);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            n += static_cast<std::size_t>(got);
-        }
+    while (n < sizeof(header))
+    {
+        const ssize_t got = ::read(fd, header + n, sizeof(header) - n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        n += static_cast<std::size_t>(got);
+    }
     ::close(fd);
     if (n != sizeof(header) || std::memcmp(header, kMagic, sizeof(kMagic)) != 0)
         return false;

@@ -224,12 +224,80 @@ TEST(CopyFileData, CopiesWholeFilesAndReportsEachFailure)
 
     EXPECT_EQ(NLib::CopyFileData(dir.Path("src.bin").c_str(), dir.Path("no/such/dir.bin").c_str()).Get(), -101);
 
-    // A target that takes no bytes: the short write is a failure, not a success.
-    struct stat st
+    // A device is no target; a disk that takes only the first bytes fails the write, which is no
+    // success.
+    EXPECT_EQ(NLib::CopyFileData(dir.Path("src.bin").c_str(), "/dev/full").Get(), -101);
+    NTest::CFileSizeLimit full(150000);
+    EXPECT_EQ(NLib::CopyFileData(dir.Path("src.bin").c_str(), dir.Path("full.bin").c_str()).Get(), -102);
+    NLib::CWinFile file;
+    ASSERT_TRUE(file.Create(dir.Path("voll.bin").c_str()));
+    EXPECT_FALSE(file.Write(big.data(), static_cast<DWORD>(big.size())));
+    EXPECT_EQ(file.GetFault(), NPlat::EFileFault::eFull);
+}
+
+// Every open of the file layer goes by the one rule: what is no regular file is refused in every
+// mode, with its reason, and the FIFO nobody reads is neither waited on nor filled.
+TEST(WinFile, EveryOpenRefusesWhatIsNoRegularFile)
+{
+    NTest::CTempDir dir;
+    NTest::CUnfitPaths unfit(dir.Path());
+    ASSERT_FALSE(unfit.Paths().empty()) << unfit.Error();
+    using TOpen = bool (NLib::CWinFile::*)(const char*);
+    const std::pair<const char*, TOpen> opens[] = {{"Open", &NLib::CWinFile::Open},
+                                                   {"OpenRead", &NLib::CWinFile::OpenRead},
+                                                   {"Create", &NLib::CWinFile::Create},
+                                                   {"CreatePrivate", &NLib::CWinFile::CreatePrivate}};
+    for (const NTest::SUnfitPath& p : unfit.Paths())
     {
-    };
-    if (::stat("/dev/full", &st) == 0)
-    {
-        EXPECT_EQ(NLib::CopyFileData(dir.Path("src.bin").c_str(), "/dev/full").Get(), -102);
+        NTest::CHangGuard guard("the file layer on " + p.what);
+        for (const auto& [pszOpen, open] : opens)
+        {
+            NLib::CWinFile file;
+            EXPECT_FALSE((file.*open)(p.path.c_str())) << p.what << ", " << pszOpen;
+            EXPECT_EQ(file.GetFault(), p.fault) << p.what << ", " << pszOpen;
+            EXPECT_FALSE(file.IsOpen());
+        }
+        EXPECT_FALSE(NLib::FileExists(p.path.c_str())) << p.what;
+        std::string bytes;
+        NPlat::EFileFault fault = NPlat::EFileFault::eNone;
+        EXPECT_FALSE(NLib::ReadWholeFile(p.path.c_str(), 1000, bytes, fault)) << p.what;
+        EXPECT_EQ(fault, p.fault) << p.what;
+        std::vector<std::string> lines;
+        fault = NPlat::EFileFault::eNone;
+        EXPECT_FALSE(NLib::ReadTextFile(p.path.c_str(), 1000, lines, &fault)) << p.what;
+        EXPECT_EQ(fault, p.fault) << p.what;
+        EXPECT_EQ(NLib::CopyFileData(p.path.c_str(), dir.Path("kopie.txt").c_str()).Get(), -100) << p.what;
+        WriteBytes(dir.Path("quelle.txt"), "abc");
+        EXPECT_EQ(NLib::CopyFileData(dir.Path("quelle.txt").c_str(), p.path.c_str()).Get(), -101) << p.what;
     }
+}
+
+// A reader takes what it can use: a file larger than its limit is refused before a line is
+// handed on, whole-file reading stops at the limit.
+TEST(WinFile, ReadsAreBoundedByTheirLimit)
+{
+    NTest::CTempDir dir;
+    const std::string path = dir.Path("gross.log");
+    WriteBytes(path, "eins\r\nzwei\r\ndrei\r\n");
+    for (const std::size_t nMax : {std::size_t{0}, std::size_t{10}})
+    {
+        int nLines = 0;
+        NPlat::EFileFault fault = NPlat::EFileFault::eNone;
+        EXPECT_FALSE(NLib::ReadTextLines(
+            path.c_str(), nMax, [&nLines](std::string&&, bool) { ++nLines; }, &fault));
+        EXPECT_EQ(fault, NPlat::EFileFault::eTooLarge);
+        EXPECT_EQ(nLines, 0);
+        std::string bytes = "vorher";
+        EXPECT_FALSE(NLib::ReadWholeFile(path.c_str(), nMax, bytes, fault));
+        EXPECT_EQ(fault, NPlat::EFileFault::eTooLarge);
+        EXPECT_EQ(bytes, "");
+    }
+    std::vector<std::string> lines;
+    NPlat::EFileFault fault = NPlat::EFileFault::eFailed;
+    ASSERT_TRUE(NLib::ReadTextFile(path.c_str(), 18, lines, &fault));
+    EXPECT_EQ(fault, NPlat::EFileFault::eNone);
+    EXPECT_EQ(lines, (std::vector<std::string>{"eins", "zwei", "drei"}));
+    std::string bytes;
+    ASSERT_TRUE(NLib::ReadWholeFile(path.c_str(), 18, bytes, fault));
+    EXPECT_EQ(bytes.size(), 18u);
 }

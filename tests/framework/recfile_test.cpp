@@ -1,4 +1,6 @@
 #include "framework/recfile.h"
+#include "tests/support/ordinary_user.h"
+#include "tests/support/special_files.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -50,7 +52,32 @@ TEST_F(RecFile, MissingFileIsNotCreated)
     NLib::CRecFile file;
     EXPECT_FALSE(file.Open(Path(), kRec));
     EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.GetFault(), NPlat::EFileFault::eMissing);
     EXPECT_FALSE(QFile::exists(m_path));
+}
+
+// The user file goes by the file layer's rule: what is no regular file is refused and says why;
+// a file without rights too.
+TEST_F(RecFile, WhatIsNoRegularFileIsRefused)
+{
+    NTest::CUnfitPaths unfit(m_dir.path().toStdString(), "TVX", ".USR");
+    ASSERT_FALSE(unfit.Paths().empty()) << unfit.Error();
+    for (const NTest::SUnfitPath& p : unfit.Paths())
+    {
+        NTest::CHangGuard guard("the user file on " + p.what);
+        NLib::CRecFile file;
+        EXPECT_FALSE(file.Open(p.path.c_str(), kRec)) << p.what;
+        EXPECT_EQ(file.GetFault(), p.fault) << p.what;
+        EXPECT_EQ(NPlat::CheckRegularFile(p.path.c_str()), p.fault) << p.what << ": left as it was";
+    }
+    Write(Rec('h') + Rec('h'));
+    ASSERT_TRUE(QFile::setPermissions(m_path, QFile::Permissions()));
+    const NLib::CStr path = Path();
+    NTest::RunAsOrdinaryUser([&path] {
+        NLib::CRecFile file;
+        EXPECT_FALSE(file.Open(path, kRec));
+        EXPECT_EQ(file.GetFault(), NPlat::EFileFault::eNoRights);
+    });
 }
 
 TEST_F(RecFile, ShortFileIsExtendedToTheTwoHeaderRecords)

@@ -1,5 +1,6 @@
 #include "tests/support/special_files.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +87,86 @@ CSpecialFiles::~CSpecialFiles()
 {
     if (m_socket >= 0)
         ::close(m_socket);
+}
+
+CUnfitPaths::CUnfitPaths(const std::string& folder, const std::string& stem, const std::string& ext)
+{
+    m_error = Make(folder, stem, ext);
+    if (!m_error.empty())
+        m_paths.clear();
+}
+
+std::string CUnfitPaths::Make(const std::string& folder, const std::string& stem, const std::string& ext)
+{
+    using NPlat::EFileFault;
+    const auto name = [&](const char* kind) { return folder + "/" + stem + "-" + kind + ext; };
+    std::vector<SUnfitPath>& made = m_paths;
+    const auto fail = [](const std::string& what) { return "no " + what; };
+    const std::string held = name("fifo-offen");
+    if (::mkfifo(held.c_str(), 0600) != 0)
+        return fail(held);
+    // Both ends open here: a writer meets a reader, a reader meets a writer that writes nothing.
+    m_heldFifo = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+    if (m_heldFifo < 0)
+        return fail("open end of " + held);
+    made.push_back({"a FIFO held open", held, EFileFault::eFifo});
+    const std::string fifo = name("fifo");
+    if (::mkfifo(fifo.c_str(), 0600) != 0)
+        return fail(fifo);
+    made.push_back({"a FIFO nobody reads", fifo, EFileFault::eFifo});
+    const std::string device = name("geraet");
+    if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(5, 2)) != 0 && ::symlink("/dev/ptmx", device.c_str()) != 0)
+        return fail(device);
+    made.push_back({"a device", device, EFileFault::eDevice});
+    for (const char* target : {"/dev/zero", "/dev/full"})
+    {
+        const std::string link = name(target + 5);
+        if (::symlink(target, link.c_str()) != 0)
+            return fail(link);
+        made.push_back({std::string("a link to ") + target, link, EFileFault::eDevice});
+    }
+    const std::string fifoLink = name("link");
+    if (::symlink(fifo.c_str(), fifoLink.c_str()) != 0)
+        return fail(fifoLink);
+    made.push_back({"a link to the FIFO nobody reads", fifoLink, EFileFault::eFifo});
+    const std::string socketPath = name("socket");
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0 || socketPath.size() >= sizeof(addr.sun_path))
+        return fail(socketPath);
+    std::strcpy(addr.sun_path, socketPath.c_str());
+    if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(m_socket, 1) != 0)
+        return fail(socketPath);
+    made.push_back({"a socket", socketPath, EFileFault::eSocket});
+    const std::string dir = name("ordner");
+    if (::mkdir(dir.c_str(), 0700) != 0)
+        return fail(dir);
+    made.push_back({"a folder", dir, EFileFault::eFolder});
+    return std::string();
+}
+
+CUnfitPaths::~CUnfitPaths()
+{
+    if (m_heldFifo >= 0)
+        ::close(m_heldFifo);
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+CFileSizeLimit::CFileSizeLimit(rlim_t nBytes)
+{
+    ::getrlimit(RLIMIT_FSIZE, &m_before);
+    m_pBefore = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_before;
+    limit.rlim_cur = nBytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+CFileSizeLimit::~CFileSizeLimit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &m_before);
+    std::signal(SIGXFSZ, m_pBefore);
 }
 
 } // namespace NTest
