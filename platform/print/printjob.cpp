@@ -148,12 +148,20 @@ BOOL RunPrintJob(IPrintClient& client, const char* docName, HWND hOwner)
         return FALSE;
     const PrinterChoice choice = GetPrinterChoice();
     CPrinterDC dc(MakePrinter(choice));
+    // The PDF file named, and why it was not written.
+    const auto notWritten = [&choice, &dc] {
+        const EFileFault fault = dc.GetFileFault();
+        CString text = CString("Die Datei ") + Quoted(choice.pdfFile) + CString(" kann nicht geschrieben werden");
+        if (fault != EFileFault::eNone)
+            text += CString(": ") + FileFaultReason(fault);
+        return text + CString(".");
+    };
     client.OnBeginPrinting(&dc, &info);
     if (dc.StartDoc(docName) < 0)
     {
         client.OnEndPrinting(&dc, &info);
         if (choice.IsPdf())
-            Report(hOwner, CString("Die Datei ") + Quoted(choice.pdfFile) + CString(" kann nicht geschrieben werden."));
+            Report(hOwner, notWritten());
         else
             Report(hOwner, CString("Der Drucker ") + Quoted(choice.printer) + CString(" kann nicht drucken."));
         return FALSE;
@@ -164,7 +172,10 @@ BOOL RunPrintJob(IPrintClient& client, const char* docName, HWND hOwner)
     {
         if (!pagesOk)
             dc.AbortDoc();
-        Report(hOwner, "Beim Drucken ist ein Fehler aufgetreten; der Ausdruck wurde abgebrochen.");
+        if (choice.IsPdf() && dc.GetFileFault() != EFileFault::eNone)
+            Report(hOwner, notWritten() + CString("\n\nDer Ausdruck wurde abgebrochen."));
+        else
+            Report(hOwner, "Beim Drucken ist ein Fehler aufgetreten; der Ausdruck wurde abgebrochen.");
         return FALSE;
     }
     return TRUE;

@@ -3,13 +3,17 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/pdf.h"
 #include "tests/support/printdlg_answerer.h"
+#include "tests/support/special_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -150,8 +154,8 @@ TEST_F(CPrintJobTest, RefusedChoicesPrintNothing)
             EXPECT_NE(std::string(boxes.Last().text.GetString()).find(c.box), std::string::npos)
                 << c.name << ": " << boxes.Last().text.GetString();
         }
-        const std::vector<std::string> steps = c.began ? std::vector<std::string>{"begin", "end"}
-                                                       : std::vector<std::string>{};
+        const std::vector<std::string> steps =
+            c.began ? std::vector<std::string>{"begin", "end"} : std::vector<std::string>{};
         EXPECT_EQ(client.m_steps, steps) << c.name;
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0) << c.name;
         if (!c.began)
@@ -186,26 +190,126 @@ TEST_F(CPrintJobTest, PrinterDcKnowsItsPaperAndPrintableArea)
     EXPECT_GT(landscape.GetDeviceCaps(HORZRES), landscape.GetDeviceCaps(VERTRES));
 }
 
-TEST_F(CPrintJobTest, AnAbortedJobLeavesNoFile)
+// The PDF is written under a name of passage and takes the target's place only when whole: an
+// aborted job, or a DC that goes with its job open, leaves no file, and a target that was there
+// byte for byte.
+TEST_F(CPrintJobTest, AnAbortedJobLeavesNoFileAndTheOldOneAsItWas)
 {
     NPlat::PrinterChoice choice;
     choice.pdfFile = Pdf().constData();
+    const auto files = [this] { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(); };
+    for (const bool bOld : {false, true})
     {
-        CPrinterDC dc(NPlat::MakePrinter(choice));
-        ASSERT_GT(dc.StartDoc("Liste"), 0);
-        ASSERT_GT(dc.StartPage(), 0);
-        CRect r(100, 100, 2000, 300);
-        dc.DrawText("halb gedruckt", &r, DT_SINGLELINE);
-        EXPECT_TRUE(QFile::exists(m_pdf));
-        EXPECT_GT(dc.AbortDoc(), 0);
-        EXPECT_FALSE(QFile::exists(m_pdf));
-        EXPECT_EQ(dc.StartPage(), SP_ERROR);
+        SCOPED_TRACE(bOld ? "over an old file" : "a new file");
+        if (bOld)
+        {
+            QFile old(m_pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("alt");
+        }
+        {
+            CPrinterDC dc(NPlat::MakePrinter(choice));
+            ASSERT_GT(dc.StartDoc("Liste"), 0);
+            ASSERT_GT(dc.StartPage(), 0);
+            CRect r(100, 100, 2000, 300);
+            dc.DrawText("halb gedruckt", &r, DT_SINGLELINE);
+            EXPECT_EQ(files(), bOld ? 2 : 1) << "the job writes beside the target";
+            EXPECT_EQ(QFile::exists(m_pdf), bOld);
+            EXPECT_GT(dc.AbortDoc(), 0);
+            EXPECT_EQ(dc.StartPage(), SP_ERROR);
+        }
+        {
+            // A job still open when its DC goes is aborted too.
+            CPrinterDC dc(NPlat::MakePrinter(choice));
+            ASSERT_GT(dc.StartDoc("Liste"), 0);
+            dc.StartPage();
+        }
+        EXPECT_EQ(files(), bOld ? 1 : 0);
+        QFile left(m_pdf);
+        EXPECT_EQ(left.open(QIODevice::ReadOnly) ? left.readAll() : QByteArray(),
+                  bOld ? QByteArray("alt") : QByteArray());
     }
+}
+
+// The file written is what counts: a disk that takes only the first bytes (here a limit on the
+// size of files, as a full disk refuses them) makes a PDF that is not whole, which is told and
+// does not replace the target.
+TEST_F(CPrintJobTest, APdfNotWrittenWholeIsToldAndTheOldFileStays)
+{
     {
-        // A job still open when its DC goes is aborted too.
-        CPrinterDC dc(NPlat::MakePrinter(choice));
-        ASSERT_GT(dc.StartDoc("Liste"), 0);
-        dc.StartPage();
+        QFile old(m_pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alt");
     }
-    EXPECT_FALSE(QFile::exists(m_pdf));
+    for (const rlim_t nRoom : {rlim_t{0}, rlim_t{2000}, rlim_t{9000}})
+    {
+        SCOPED_TRACE(nRoom);
+        m_dialogs.AnswerPdf(Pdf());
+        CMsgBoxAnswerer boxes({IDOK});
+        CPagesClient client(3);
+        BOOL bPrinted = TRUE;
+        {
+            NTest::CFileSizeLimit full(nRoom);
+            bPrinted = NPlat::RunPrintJob(client, "Liste", nullptr);
+        }
+        EXPECT_FALSE(bPrinted);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(std::string(boxes.Last().text.GetString()),
+                  "Die Datei \"" + Pdf().toStdString() +
+                      "\" kann nicht geschrieben werden: sie wurde nicht vollständig geschrieben (ist der Datenträger "
+                      "voll?).\n\nDer Ausdruck wurde abgebrochen.");
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "nothing left beside it";
+        QFile left(m_pdf);
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        EXPECT_EQ(left.readAll(), QByteArray("alt"));
+    }
+    // With room again the same job replaces the file.
+    m_dialogs.AnswerPdf(Pdf());
+    CPagesClient client(3);
+    EXPECT_TRUE(NPlat::RunPrintJob(client, "Liste", nullptr));
+    EXPECT_EQ(PdfPageCount(m_pdf), 3);
+}
+
+// A target that is no regular file is not opened: the box says what it is, and the job prints
+// nothing. A link to a regular file is followed: the file it leads to is replaced, with its
+// rights, and the link stays.
+TEST_F(CPrintJobTest, APdfTargetThatIsNoFileIsRefusedALinkIsFollowed)
+{
+    NTest::CUnfitPaths unfit(m_dir.path().toStdString(), "Ausdruck", ".pdf");
+    ASSERT_FALSE(unfit.Paths().empty()) << unfit.Error();
+    for (const NTest::SUnfitPath& p : unfit.Paths())
+    {
+        SCOPED_TRACE(p.what);
+        NTest::CHangGuard guard("printing into " + p.what);
+        m_dialogs.AnswerPdf(p.path.c_str());
+        CMsgBoxAnswerer boxes({IDOK});
+        CPagesClient client(2);
+        EXPECT_FALSE(NPlat::RunPrintJob(client, "Liste", nullptr));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(std::string(boxes.Last().text.GetString()),
+                  "Die Datei \"" + p.path +
+                      "\" kann nicht geschrieben werden: " + NPlat::FileFaultReason(p.fault).GetString() + ".");
+        EXPECT_EQ(NPlat::CheckRegularFile(p.path.c_str()), p.fault) << "left as it was";
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".part").size(), 0)
+        << "no file of passage left";
+
+    const QString real = m_dir.filePath("echt.pdf");
+    {
+        QFile old(real);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alt");
+    }
+    ASSERT_EQ(::chmod(real.toUtf8().constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(real, m_pdf));
+    m_dialogs.AnswerPdf(Pdf());
+    CPagesClient client(2);
+    EXPECT_TRUE(NPlat::RunPrintJob(client, "Liste", nullptr));
+    EXPECT_TRUE(QFileInfo(m_pdf).isSymLink());
+    EXPECT_EQ(PdfPageCount(real), 2);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(real.toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
