@@ -173,7 +173,7 @@ int CPrinterDC::StartPage()
         EndPage();
     // The painter opens the first page; every further one is asked for.
     if (m_nPages > 0 && !m_printer->newPage())
-        return SP_ERROR;
+        return PageFailed();
     ++m_nPages;
     m_bInPage = true;
     return 1;
@@ -184,7 +184,15 @@ int CPrinterDC::EndPage()
     if (!m_bInDoc || !m_bInPage)
         return SP_ERROR;
     m_bInPage = false;
-    return m_printer->printerState() == QPrinter::Error ? SP_ERROR : 1;
+    return m_printer->printerState() == QPrinter::Error ? PageFailed() : 1;
+}
+
+int CPrinterDC::PageFailed()
+{
+    // The PDF engine fails a page when its file takes no more.
+    if (!m_strPart.IsEmpty())
+        m_fault = NPlat::EFileFault::eNotWhole;
+    return SP_ERROR;
 }
 
 int CPrinterDC::EndDoc()

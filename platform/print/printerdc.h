@@ -58,6 +58,8 @@ class CPrinterDC : public CDC
     bool FinishOwnFile();
     // The file of passage of an unfinished job goes.
     void RemoveOwnFile();
+    // A page the printer refused; SP_ERROR.
+    int PageFailed();
 
     std::unique_ptr<QPrinter> m_ownPrinter;
     QPrinter* m_printer = nullptr;

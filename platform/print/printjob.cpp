@@ -172,7 +172,7 @@ BOOL RunPrintJob(IPrintClient& client, const char* docName, HWND hOwner)
     {
         if (!pagesOk)
             dc.AbortDoc();
-        if (choice.IsPdf() && dc.GetFileFault() != EFileFault::eNone)
+        if (choice.IsPdf())
             Report(hOwner, notWritten() + CString("\n\nDer Ausdruck wurde abgebrochen."));
         else
             Report(hOwner, "Beim Drucken ist ein Fehler aufgetreten; der Ausdruck wurde abgebrochen.");

@@ -9,11 +9,14 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/pdf.h"
 #include "tests/support/printdlg_answerer.h"
+#include "tests/support/special_files.h"
 #include "tests/support/ui/image.h"
 
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using NTest::CShownGrid;
 
@@ -65,6 +68,48 @@ TEST_F(CGridPrint, EveryPageHasTitleHeadingsRowsAndFooter)
     ASSERT_TRUE(NTest::PdfPageToPng(m_pdf, 1, m_dir.filePath("grid_print"), 60));
     NTest::KeepOutput(m_dir.filePath("grid_print.png"));
     NTest::KeepOutput(m_pdf);
+}
+
+// A list printed into a PDF that cannot be written whole (a full disk, here a limit on the size
+// of files) or into a FIFO nobody reads is told, and the list printed there before stays.
+TEST_F(CGridPrint, APdfThatCannotBeWrittenIsToldAndTheOldOneStays)
+{
+    CShownGrid g(GRIDF_ROWSELECT, 200);
+    {
+        NTest::CPrintDlgAnswerer answers;
+        answers.AnswerPdf(m_pdf.toUtf8().constData());
+        ASSERT_TRUE(g.m_grid.Print());
+    }
+    QFile old(m_pdf);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray before = old.readAll();
+    old.close();
+    const QString fifo = m_dir.filePath("fifo.pdf");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    for (const bool bFull : {true, false})
+    {
+        SCOPED_TRACE(bFull ? "full disk" : "FIFO");
+        NTest::CHangGuard guard(bFull ? "the list onto a full disk" : "the list into a FIFO");
+        NTest::CPrintDlgAnswerer answers;
+        answers.AnswerPdf((bFull ? m_pdf : fifo).toUtf8().constData());
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        if (bFull)
+        {
+            NTest::CFileSizeLimit full(4096);
+            EXPECT_FALSE(g.m_grid.Print());
+        }
+        else
+        {
+            EXPECT_FALSE(g.m_grid.Print());
+        }
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_NE(boxes.Last().text.Find(bFull ? "kann nicht geschrieben werden: sie wurde nicht vollständig"
+                                               : "kann nicht geschrieben werden: sie ist eine Pipe (FIFO)"),
+                  -1)
+            << boxes.Last().text;
+    }
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), before);
 }
 
 TEST_F(CGridPrint, CancelAndEmptyGridsPrintNothing)
