@@ -1,10 +1,15 @@
 #include "platform/base/profile.h"
+#include "tests/support/special_files.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
 
 namespace
 {
@@ -59,5 +64,33 @@ TEST(Profile, AFileOfItsOwnKeepsItsValuesApart)
     NPlat::SetProfileFile(own.toUtf8().constData());
     EXPECT_EQ(NPlat::GetProfileString("Last Project", "Path", ""), "/b/TVX.MDB");
     NPlat::SetProfileFolder(dir.filePath("user").toUtf8().constData());
+}
+
+// The values' file (or its lock) that is no regular file is not read: QSettings would wait for ever
+// on a FIFO. Its values are the defaults, nothing is written, and the FIFO stays.
+TEST(Profile, AFileOfValuesThatIsNoFileIsNeitherReadNorWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* pszFifo : {"TVX4800.conf", "TVX4800.conf.lock"})
+    {
+        SCOPED_TRACE(pszFifo);
+        const QString file = dir.filePath("TVX4800.conf");
+        QFile::remove(file);
+        QFile::remove(file + ".lock");
+        ASSERT_EQ(::mkfifo(dir.filePath(pszFifo).toUtf8().constData(), 0600), 0);
+        NPlat::SetProfileFile(file.toUtf8().constData());
+        {
+            NTest::CHangGuard guard(std::string("the values with a FIFO as ") + pszFifo);
+            EXPECT_EQ(NPlat::GetProfileString("S", "Text", "dflt"), "dflt");
+            EXPECT_EQ(NPlat::GetProfileInt("S", "Number", 7), 7);
+            EXPECT_FALSE(NPlat::WriteProfileString("S", "Text", "a"));
+            EXPECT_FALSE(NPlat::WriteProfileInt("S", "Number", 1));
+            EXPECT_FALSE(NPlat::DeleteProfileEntry("S", "Text"));
+            EXPECT_EQ(NPlat::ProfileFile(), file.toUtf8().constData());
+        }
+        EXPECT_EQ(NPlat::CheckRegularFile(dir.filePath(pszFifo).toUtf8().constData()), NPlat::EFileFault::eFifo);
+    }
+    NPlat::SetProfileFile("");
 }
 } // namespace
