@@ -348,18 +348,31 @@ void BuildEde(NZntrArea::CListing& file, int& nLeftOut)
     }
 }
 
-// Shows that the file could not be written.
-void ReportNotWritten(const CString& strPath)
+// Shows that the file could not be written, and why when it is known.
+void ReportNotWritten(const CString& strPath, NPlat::EFileFault fault)
 {
     CString text;
-    text.Format("Die Datei %s kann nicht geschrieben werden.\n\nBitte prüfen Sie den Ordner und die Zugriffsrechte.",
-                strPath.GetString());
+    if (fault == NPlat::EFileFault::eNone || fault == NPlat::EFileFault::eFailed)
+        text.Format(
+            "Die Datei %s kann nicht geschrieben werden.\n\nBitte prüfen Sie den Ordner und die Zugriffsrechte.",
+            strPath.GetString());
+    else
+        text = NPlat::FileFaultText(strPath, fault, true);
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The listing at strPath, written anew with what fill puts in it.
+template <class F> bool WriteListing(NZntrArea::CListing& file, const CString& strPath, F fill)
+{
+    file.SetPath(strPath);
+    file.Clear();
+    fill(file);
+    return file.Write();
 }
 
 // The command around a writer: the path, the wait cursor, the box when the file could not be
 // written, the log line. Whether the file was written.
-template <class F> bool RunExport(IMldrUplParent* pParent, NZntrArea::CListing& file, const char* pszFilter, F write)
+template <class F> bool RunExport(IMldrUplParent* pParent, NZntrArea::CListing& file, const char* pszFilter, F fill)
 {
     if (!g_pDbManager || !g_pDbManager->GetDatabase() || !g_pDbManager->GetDatabase()->IsOpen())
         return false;
@@ -368,10 +381,10 @@ template <class F> bool RunExport(IMldrUplParent* pParent, NZntrArea::CListing& 
     bool bWritten = false;
     {
         NZntrArea::CWaitParent wait(pParent);
-        bWritten = write(file.GetPath());
+        bWritten = WriteListing(file, file.GetPath(), fill);
     }
     if (!bWritten)
-        ReportNotWritten(file.GetPath());
+        ReportNotWritten(file.GetPath(), file.GetFault());
     NZntrArea::LogUser(c_szLogLine);
     return bWritten;
 }
@@ -381,25 +394,19 @@ template <class F> bool RunExport(IMldrUplParent* pParent, NZntrArea::CListing& 
 bool WriteEAKennungFile(const CString& strPath)
 {
     NZntrArea::CListing file("", "");
-    file.SetPath(strPath);
-    file.Clear();
-    BuildList(file);
-    return file.Write();
+    return WriteListing(file, strPath, BuildList);
 }
 
 bool WriteEdeFile(const CString& strPath, int& nLeftOut)
 {
     NZntrArea::CListing file("", "");
-    file.SetPath(strPath);
-    file.Clear();
-    BuildEde(file, nLeftOut);
-    return file.Write();
+    return WriteListing(file, strPath, [&nLeftOut](NZntrArea::CListing& listing) { BuildEde(listing, nLeftOut); });
 }
 
 void OnExportEAKennung(IMldrUplParent* pParent)
 {
     NZntrArea::CListing file("EA_Export_", ".csv");
-    RunExport(pParent, file, c_szListFilter, [](const CString& strPath) { return WriteEAKennungFile(strPath); });
+    RunExport(pParent, file, c_szListFilter, BuildList);
 }
 
 void OnExportEde(IMldrUplParent* pParent)
@@ -409,7 +416,7 @@ void OnExportEde(IMldrUplParent* pParent)
     NZntrArea::CListing file((ProjectName() + "_EDE_").GetString(), ".csv");
     int nLeftOut = 0;
     const bool bWritten = RunExport(pParent, file, c_szEdeFilter,
-                                    [&nLeftOut](const CString& strPath) { return WriteEdeFile(strPath, nLeftOut); });
+                                    [&nLeftOut](NZntrArea::CListing& listing) { BuildEde(listing, nLeftOut); });
     if (bWritten && nLeftOut > 0)
     {
         CString text;

@@ -213,23 +213,14 @@ bool CImport::Start(const CString& strPath)
         AfxMessageBox("Sie haben keine Berechtigung für diese Funktion !", MB_OK | MB_ICONINFORMATION);
         return false;
     }
-    NLib::CWinFile file;
-    if (!file.OpenRead(strPath.GetString()))
+    // A FIFO, a device or a folder is not read; no more is read than an import takes.
+    std::string bytes;
+    NPlat::EFileFault fault = NPlat::EFileFault::eNone;
+    if (!NLib::ReadWholeFile(strPath.GetString(), static_cast<std::size_t>(c_nFileMax), bytes, fault))
     {
-        Box(Formatted("Die Datei %s kann nicht geöffnet werden.", strPath));
-        return false;
-    }
-    const DWORD nSize = file.GetSize();
-    if (nSize > static_cast<DWORD>(c_nFileMax))
-    {
-        Box(Formatted("Die Datei %s ist größer als 64 MB und wird nicht importiert.", strPath));
-        return false;
-    }
-    std::string bytes(nSize, '\0');
-    DWORD nRead = 0;
-    if (nSize > 0 && (!file.Read(bytes.data(), nSize, nRead) || nRead != nSize))
-    {
-        Box(Formatted("Die Datei %s kann nicht gelesen werden.", strPath));
+        Box(fault == NPlat::EFileFault::eTooLarge
+                ? Formatted("Die Datei %s ist größer als 64 MB und wird nicht importiert.", strPath)
+                : NPlat::FileFaultText(strPath, fault, false));
         return false;
     }
     if (IsUtf16(bytes))

@@ -83,8 +83,13 @@ class CListing
     // in double quotes may hold a line end).
     void Line(const CString& strLine);
     void Record(const std::string& strLine);
-    // False when the file could not be written whole.
+    // False when the file could not be written whole (GetFault tells why). A path that is no
+    // regular file (a FIFO, a device) is not opened.
     bool Write();
+    NPlat::EFileFault GetFault() const
+    {
+        return m_file.GetFault();
+    }
     const CString& GetPath() const
     {
         return m_strPath;

@@ -144,16 +144,19 @@ bool AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int
     return true;
 }
 
-BOOL WriteLines(const CString& strFile, const CStringArray& lines)
+void WriteLines(const CString& strFile, const CStringArray& lines)
 {
     NLib::CWinFile file;
-    if (!file.Create(strFile))
-        return FALSE;
-    for (const CString& strLine : lines)
-        if (!file.WriteLine(strLine))
-            return FALSE;
-    file.Close();
-    return TRUE;
+    bool bWritten = file.Create(strFile);
+    for (int i = 0; bWritten && i < lines.GetSize(); ++i)
+        bWritten = file.WriteLine(lines[i]);
+    if (bWritten)
+        return;
+    CString strText;
+    strText.Format("Die Datei '%s' konnte nicht geschrieben werden", strFile.GetString());
+    if (file.GetFault() != NPlat::EFileFault::eNone && file.GetFault() != NPlat::EFileFault::eFailed)
+        strText += ": " + NPlat::FileFaultReason(file.GetFault());
+    throw NLib::CExcp(NLib::CStr(strText + "."));
 }
 
 } // namespace NVrknText

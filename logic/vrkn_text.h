@@ -38,8 +38,8 @@ CString NamesText(const std::vector<CString>& names);
 // for the outputs and markers that no link drives: the import leaves that block out.
 inline constexpr const char* c_pszRestMark = "# Ausgänge und Merker ohne Verknüpfung";
 
-// Writes the lines, each ended by CR LF, in code page 1252. FALSE when the file cannot be
-// created or written.
-BOOL WriteLines(const CString& strFile, const CStringArray& lines);
+// Writes the lines, each ended by CR LF, in code page 1252. NLib::CExcp naming the file and why
+// when it cannot be created (a FIFO, a device, a missing folder) or written.
+void WriteLines(const CString& strFile, const CStringArray& lines);
 
 } // namespace NVrknText

@@ -321,19 +321,20 @@ std::unordered_set<std::string> ProjectTextsLikeUtf8()
     return texts;
 }
 
+// The most bytes of a link text file that are read.
+constexpr std::size_t c_nTextMax = 64 << 20;
+
 // The lines of a link text file in UTF-8, read in the one encoding of the whole file (a line
-// ended by CR LF without its CR). False when it cannot be read; NLib::CExcp for a file of two
-// encodings.
+// ended by CR LF without its CR). NLib::CExcp, naming why, for a file that cannot be read (a FIFO,
+// a device, one larger than 64 MB) and for a file of two encodings.
 bool ReadLinkText(const CString& strFile, std::vector<std::string>& lines)
 {
-    NLib::CWinFile file;
-    if (!file.OpenRead(strFile))
-        return false;
     std::string bytes;
-    std::vector<char> buf(65536);
-    DWORD nRead = 0;
-    while (file.Read(buf.data(), static_cast<DWORD>(buf.size()), nRead) && nRead > 0)
-        bytes.append(buf.data(), nRead);
+    NPlat::EFileFault fault = NPlat::EFileFault::eNone;
+    if (!NLib::ReadWholeFile(strFile.GetString(), c_nTextMax, bytes, fault))
+        throw NLib::CExcp(fault == NPlat::EFileFault::eTooLarge
+                              ? "Die Datei " + NLib::CStr(strFile) + " ist größer als 64 MB und wird nicht eingelesen."
+                              : NLib::CStr(NPlat::FileFaultText(strFile, fault, false)));
     NLib::TFileReading reading;
     reading.pieces = VisitTexts;
     reading.name = [](const NLib::TFilePlace& place) {
@@ -516,12 +517,7 @@ BOOL CVrknMngr::ExportText(const CString& strFile, const CPropCard& settings)
     // A file without a link is one the import refuses: it is not written.
     if (nWritten == 0)
         return FALSE;
-    if (!NVrknText::WriteLines(strFile, lines))
-    {
-        CString strText;
-        strText.Format("Die Datei '%s' konnte nicht geschrieben werden.", strFile.GetString());
-        throw NLib::CExcp(strText);
-    }
+    NVrknText::WriteLines(strFile, lines);
     if (!disabled.empty() || !leftOut.empty())
         NPlat::MessageBox(nullptr, LeftOutText(disabled, leftOut), "Export", MB_OK | MB_ICONEXCLAMATION);
     return TRUE;

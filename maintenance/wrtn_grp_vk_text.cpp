@@ -70,13 +70,7 @@ BOOL CWrtnGrpVkMngr::MakeLinkText(const CString& strPath, int nKind, int nGroupI
         throw NLib::CExcp(CVrknMngr::GetUnplacedText(unplaced));
     CVrknIoData io;
     CStringArray lines;
-    auto write = [&strPath, &lines] {
-        if (NVrknText::WriteLines(strPath, lines))
-            return;
-        CString strText;
-        strText.Format("Die Datei '%s' konnte nicht geschrieben werden.", strPath.GetString());
-        throw NLib::CExcp(strText);
-    };
+    auto write = [&strPath, &lines] { NVrknText::WriteLines(strPath, lines); };
     try
     {
         for (CWrtnGrpVkCard& card : cards)

@@ -71,7 +71,8 @@ bool CSettingsFile::Load(const NLib::CStr& strFile)
 {
     m_strFile = strFile.IsEmpty() ? CString(kDefaultFile) : strFile.ToCString();
     NLib::CIniFile ini;
-    if (!ini.Load(m_strFile))
+    m_loadFault = NPlat::EFileFault::eNone;
+    if (!ini.Load(m_strFile, &m_loadFault))
     {
         m_strProjectName.Empty();
         m_strProjectPath.Empty();

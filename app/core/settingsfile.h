@@ -4,6 +4,7 @@
 
 #include "framework/str.h"
 #include "platform/base/cstring.h"
+#include "platform/base/fileopen.h"
 
 class CSettingsFile
 {
@@ -12,6 +13,11 @@ class CSettingsFile
 
     // Reads the file (the name as given, "settings.ini" when empty); true when it was read.
     bool Load(const NLib::CStr& strFile = NLib::CStr());
+    // Why the last Load read nothing (eMissing: there is no such file); eNone after one that read.
+    NPlat::EFileFault GetLoadFault() const
+    {
+        return m_loadFault;
+    }
     // Writes the file into the working directory; always true (a write error is not reported).
     bool Save(const NLib::CStr& strFile = NLib::CStr());
 
@@ -23,6 +29,9 @@ class CSettingsFile
     CString m_strPassword; // plain text in memory only; protected in the file
     CString m_strFile;
     bool m_bAutoLogin;
+
+  private:
+    NPlat::EFileFault m_loadFault = NPlat::EFileFault::eNone;
 };
 
 extern CSettingsFile g_settings;

@@ -405,6 +405,14 @@ BOOL CTvxAppCore::CreateOwners(NPlat::ISerialPort* pPort)
                 return FALSE;
             }
         }
+        else if (NLib::CRecFile file; !file.Open(usr, NUsr::CMngr::REC_SIZE))
+        {
+            // Without its user file nobody can log in: a FIFO, a device or a file without rights
+            // in its place is named, and the program ends.
+            NPlat::MessageBox(nullptr, NPlat::FileFaultText(usr, file.GetFault(), false), "Fehler",
+                              MB_OK | MB_ICONSTOP);
+            return FALSE;
+        }
         g_pUsrMngr = new NUsr::CMngr();
         g_pUsrMngr->SetFile(kDefaultName);
         NMldr::SetVrknServices(&m_vrknServices);
@@ -456,6 +464,16 @@ void CTvxAppCore::ChooseProject(CString& strName, CString& strPath)
     strName = NPlat::GetProfileString(NApp::kLastProjectSection, "Name", kDefaultName);
     strPath = strStored.IsEmpty() ? CString(kDefaultFile) : strStored;
     const bool bIni = g_settings.Load();
+    // A settings.ini that is there but is no file to read (a FIFO, a device, no rights) is named:
+    // the start goes on without it.
+    if (const NPlat::EFileFault fault = g_settings.GetLoadFault();
+        !bIni && fault != NPlat::EFileFault::eNone && fault != NPlat::EFileFault::eMissing)
+    {
+        const CString text = NPlat::FileFaultText(g_settings.m_strFile, fault, false) +
+                             "\n\nDas Programm startet ohne die Einstellungen dieser Datei.";
+        g_logUserInfo.Write(text);
+        NPlat::MessageBox(MainWndHandle(), text, NPlat::GetAppName(), MB_OK | MB_ICONEXCLAMATION);
+    }
     if (bIni)
     {
         strName = g_settings.m_strProjectName;

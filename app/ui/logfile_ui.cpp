@@ -192,8 +192,19 @@ bool CLogFileUI::OpenFile()
     m_strPath = dlg.GetPathName();
     m_strFileTitle = dlg.GetFileTitle();
     SetTitle("TVX4800-Projekt:" + m_strName + "-Logdatei : " + m_strFileTitle);
-    if (!m_file.Load(m_strPath))
+    NPlat::EFileFault fault = NPlat::EFileFault::eNone;
+    if (!m_file.Load(m_strPath, &fault))
+    {
+        // A FIFO or a device is not read, a file larger than the window can hold not taken.
+        CString text;
+        if (fault == NPlat::EFileFault::eTooLarge)
+            text.Format("Die Datei %s ist größer als %zu MB und wird nicht angezeigt.", m_strPath.GetString(),
+                        NLib::CDailyLogFile::LOAD_MAX / (1024 * 1024));
+        else
+            text = NPlat::FileFaultText(m_strPath, fault, false);
+        NPlat::MessageBox(m_pOwner ? m_pOwner->GetSafeHwnd() : nullptr, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
         return false;
+    }
     CRect client;
     GetClientRect(&client);
     UpdateScrollBars(client.Width(), client.Height(), true);

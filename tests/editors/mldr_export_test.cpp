@@ -4,6 +4,8 @@
 #include "tests/editors/fake_editor.h"
 #include "tests/editors/prop_hooks_fake.h"
 #include "tests/editors/zntr_db.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/special_files.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -327,6 +329,38 @@ TEST_F(MldrExportProject, FileThatCannotBeWrittenIsToldAndStillLogged)
         EXPECT_NE(boxes.Last().text.Find("fehlt/liste.csv"), -1);
     }
     EXPECT_NE(UserLog().find("Export der E/A-Kennungen..."), std::string::npos);
+}
+
+// An export onto what is no regular file (a FIFO nobody reads would take 64 KB and then wait for
+// ever; a smaller list would go into the pipe and be lost) is refused with its reason before
+// anything is written; onto a full disk it is told, never reported written.
+TEST_F(MldrExportProject, APathThatIsNoFileOrAFullDiskIsTold)
+{
+    NTest::CUnfitPaths unfit(m_dir.path().toStdString(), "liste", ".csv");
+    ASSERT_FALSE(unfit.Paths().empty()) << unfit.Error();
+    for (void (*pExport)(IMldrUplParent*) : {&OnExportEAKennung, &OnExportEde})
+        for (const NTest::SUnfitPath& p : unfit.Paths())
+        {
+            SCOPED_TRACE(p.what);
+            NTest::CHangGuard guard("the export onto " + p.what);
+            NTest::CFakeEditor editor;
+            editor.m_strPath = p.path.c_str();
+            NTest::CMsgBoxAnswerer boxes({IDOK});
+            pExport(&editor);
+            ASSERT_EQ(boxes.Count(), 1) << boxes.Last().text;
+            EXPECT_EQ(boxes.Last().text, NPlat::FileFaultText(p.path.c_str(), p.fault, true));
+            EXPECT_EQ(NPlat::CheckRegularFile(p.path.c_str()), p.fault) << "left as it was";
+        }
+    const std::string full = InDir("voll.csv");
+    NTest::CFakeEditor editor;
+    editor.m_strPath = full.c_str();
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    {
+        NTest::CFileSizeLimit limit(100);
+        OnExportEAKennung(&editor);
+    }
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().text, NPlat::FileFaultText(full.c_str(), NPlat::EFileFault::eFull, true));
 }
 
 // A listing far longer than what it gathers before writing: every line once, in order, in

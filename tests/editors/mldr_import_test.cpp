@@ -1,4 +1,6 @@
 #include "tests/editors/mldr_import_fixture.h"
+#include "tests/support/msgbox_answerer.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -503,7 +505,26 @@ TEST_F(MldrImport, RefusedStartsLeaveTheNextImportPossible)
     EXPECT_EQ(boxes.Last().text, "Sie haben keine Berechtigung für diese Funktion !");
     m_hooks.m_bRight = true;
     EXPECT_FALSE(m_import.Start(InDir("fehlt.csv").c_str()));
-    EXPECT_NE(boxes.Last().text.Find("kann nicht geöffnet werden"), -1);
+    EXPECT_EQ(boxes.Last().text, NPlat::FileFaultText(InDir("fehlt.csv").c_str(), NPlat::EFileFault::eMissing, false));
+    EXPECT_TRUE(Import(m_strList)) << "not left running";
+}
+
+// A FIFO, a device, a socket or a folder chosen for the import is not read: the box says what
+// it is, and the next import goes on.
+TEST_F(MldrImport, WhatIsNoRegularFileIsNotRead)
+{
+    NTest::CUnfitPaths unfit(m_dir.path().toStdString(), "import", ".csv");
+    ASSERT_FALSE(unfit.Paths().empty()) << unfit.Error();
+    for (const NTest::SUnfitPath& p : unfit.Paths())
+    {
+        SCOPED_TRACE(p.what);
+        NTest::CHangGuard guard("the import of " + p.what);
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        EXPECT_FALSE(m_import.Start(p.path.c_str()));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, NPlat::FileFaultText(p.path.c_str(), p.fault, false));
+    }
+    EXPECT_TRUE(WriteEAKennungFile(m_strList.c_str()));
     EXPECT_TRUE(Import(m_strList)) << "not left running";
 }
 

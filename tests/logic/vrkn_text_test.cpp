@@ -6,6 +6,7 @@
 #include "project/prop_card.h"
 #include "tests/logic/link_db.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -419,7 +420,8 @@ TEST_F(VrknText, ExportRefusesLinksThatCannotBeOrderedAndWritesNothing)
     }
     catch (const NLib::CExcp& e)
     {
-        EXPECT_EQ(std::string(e.GetText()), "Die Datei '/nonexistent/VK.exp' konnte nicht geschrieben werden.");
+        EXPECT_EQ(std::string(e.GetText()),
+                  "Die Datei '/nonexistent/VK.exp' konnte nicht geschrieben werden: ihr Ordner ist nicht vorhanden.");
     }
 }
 
@@ -522,7 +524,11 @@ TEST_F(VrknText, NoLinkIsNeitherExportedNorImported)
         EXPECT_EQ(Import(text), strNone) << text;
         EXPECT_EQ(AllLinkRows(), before);
     }
-    EXPECT_EQ(ImportFile(Path("missing.exp")), "not read");
+    EXPECT_EQ(
+        ImportFile(Path("missing.exp")),
+        "error: " +
+            std::string(
+                NPlat::FileFaultText(Path("missing.exp").c_str(), NPlat::EFileFault::eMissing, false).GetString()));
 
     // Without links, with only a disabled one, with only one whose outputs are off the bus: the
     // unit's outputs are all driven by the "Rest" block then, yet no file is written.
@@ -945,3 +951,32 @@ TEST_F(VrknText, ItsOwnExportReadsBackWhateverTheBlanksOfTheRows)
 }
 
 } // namespace
+
+// A FIFO, a device, a socket or a folder in the file's place is neither read nor written: the
+// import and the export say what it is, the links stay, and nothing waits on it.
+TEST_F(VrknText, WhatIsNoRegularFileIsNeitherReadNorWritten)
+{
+    Store(Link("Alarm", {{"Horn", false}}, "In1"));
+    const std::string before = AllLinkRows();
+    NTest::CUnfitPaths unfit(m_dir.path().toStdString(), "VK", ".exp");
+    ASSERT_FALSE(unfit.Paths().empty()) << unfit.Error();
+    for (const NTest::SUnfitPath& p : unfit.Paths())
+    {
+        SCOPED_TRACE(p.what);
+        NTest::CHangGuard guard("the link text on " + p.what);
+        EXPECT_EQ(ImportFile(p.path),
+                  "error: " + std::string(NPlat::FileFaultText(p.path.c_str(), p.fault, false).GetString()));
+        EXPECT_EQ(AllLinkRows(), before);
+        try
+        {
+            m_pMngr->ExportText(p.path.c_str(), m_settings);
+            ADD_FAILURE() << "written";
+        }
+        catch (const NLib::CExcp& e)
+        {
+            EXPECT_EQ(std::string(e.GetText()), "Die Datei '" + p.path + "' konnte nicht geschrieben werden: " +
+                                                    NPlat::FileFaultReason(p.fault).GetString() + ".");
+        }
+        EXPECT_EQ(NPlat::CheckRegularFile(p.path.c_str()), p.fault) << "left as it was";
+    }
+}

@@ -6,8 +6,10 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/filedlg_answerer.h"
 #include "tests/support/keep_output.h"
+#include "tests/support/msgbox_answerer.h"
 #include "tests/support/pdf.h"
 #include "tests/support/printdlg_answerer.h"
+#include "tests/support/special_files.h"
 #include "tests/support/ui/dialog_driver.h"
 
 #include <QDir>
@@ -93,11 +95,15 @@ class LogViewer : public ::testing::Test
     QString PrintPdf(const char* pszName)
     {
         const QString pdf = QDir(m_dir.path()).filePath(pszName);
+        PrintInto(pdf);
+        return pdf;
+    }
+    void PrintInto(const QString& pdf)
+    {
         NTest::CPrintDlgAnswerer printDlg;
         printDlg.AnswerPdf(pdf.toUtf8().constData());
         m_pViewer->SendMessage(WM_COMMAND, CLogFileUI::ID_LOG_PRINT, 0);
         EXPECT_EQ(printDlg.Count(), 1);
-        return pdf;
     }
 
     QTemporaryDir m_dir;
@@ -249,6 +255,72 @@ TEST_F(LogViewer, CancelledChoiceLeavesTheWindowWithoutLines)
     EXPECT_EQ(m_pViewer->GetLineCount(), 0);
     EXPECT_EQ(m_pViewer->GetTitle(), "Halle-Logdatei");
     EXPECT_EQ(QDir::currentPath(), m_dir.path());
+}
+
+// What is no regular file is not read: a FIFO nobody writes would stop the window for good, a
+// link to /dev/zero would read until the memory is gone. The box says what it is, and so it does
+// for a file larger than the window takes; the window is left without lines.
+TEST_F(LogViewer, WhatIsNoRegularFileOrTooLargeIsNotReadAndTold)
+{
+    NTest::CUnfitPaths unfit(QDir(m_dir.path()).filePath("Halle/log").toStdString(), "Dp260305", ".log");
+    ASSERT_FALSE(unfit.Paths().empty()) << unfit.Error();
+    for (const NTest::SUnfitPath& p : unfit.Paths())
+    {
+        SCOPED_TRACE(p.what);
+        NTest::CHangGuard guard("the log viewer on " + p.what);
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        EXPECT_EQ(Open(QString::fromStdString(p.path)), nullptr);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().text, NPlat::FileFaultText(p.path.c_str(), p.fault, false));
+        EXPECT_EQ(m_pViewer->GetLineCount(), 0);
+        Close();
+    }
+    // Sparse: larger than 64 MB without taking the room.
+    const QString big = Write("Dp260306.log", {"05.03.2026, 08:00:00 Meldung"});
+    ASSERT_TRUE(QFile::resize(big, NLib::CDailyLogFile::LOAD_MAX + 1));
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    EXPECT_EQ(Open(big), nullptr);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(QString::fromUtf8(boxes.Last().text.GetString()),
+              "Die Datei " + big + " ist größer als 64 MB und wird nicht angezeigt.");
+}
+
+// The printout into a PDF named like a FIFO, a device or a folder is refused before anything
+// waits on it; onto a full disk it is told, and the file that was there stays as it was.
+TEST_F(LogViewer, APrintoutThatCannotBeWrittenIsTold)
+{
+    ASSERT_NE(Open(Write("Dp260305.log", MonitoringLines(200, "05.03.2026"))), nullptr);
+    NTest::CUnfitPaths unfit(m_dir.path().toStdString(), "Ausdruck", ".pdf");
+    ASSERT_FALSE(unfit.Paths().empty()) << unfit.Error();
+    for (const NTest::SUnfitPath& p : unfit.Paths())
+    {
+        SCOPED_TRACE(p.what);
+        NTest::CHangGuard guard("the log's printout into " + p.what);
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        PrintInto(QString::fromStdString(p.path));
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(std::string(boxes.Last().text.GetString()),
+                  "Die Datei \"" + p.path +
+                      "\" kann nicht geschrieben werden: " + NPlat::FileFaultReason(p.fault).GetString() + ".");
+    }
+    const QString pdf = QDir(m_dir.path()).filePath("log.pdf");
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alt");
+    }
+    NTest::CMsgBoxAnswerer boxes({IDOK});
+    {
+        NTest::CFileSizeLimit full(5000);
+        PrintInto(pdf);
+    }
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(QString::fromUtf8(boxes.Last().text.GetString()).contains("nicht vollständig geschrieben"))
+        << boxes.Last().text.GetString();
+    QFile left(pdf);
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), QByteArray("alt"));
+    EXPECT_EQ(m_pViewer->GetLineCount(), 200) << "the window goes on";
 }
 
 TEST_F(LogViewer, ExitFromTheMenuOrTheCloseBoxClosesAndDeletesTheWindow)

@@ -59,6 +59,18 @@ void CTvxAppTest::TearDown()
 
 BOOL CTvxAppTest::Start(const char* user, const char* password, bool bRealPort)
 {
+    const QString name = QString::fromUtf8(user);
+    const QString pass = QString::fromUtf8(password);
+    DriveNextModal([name, pass](QWidget* w) {
+        TypeInto(w, CLoginDlg::IDC_USER, name);
+        TypeInto(w, CLoginDlg::IDC_PASSWORD, pass);
+        ClickButton(w, IDOK);
+    });
+    return StartWithoutLogin(bRealPort);
+}
+
+BOOL CTvxAppTest::StartWithoutLogin(bool bRealPort)
+{
     m_app = std::make_unique<CTvxApp>();
     if (!m_bOwnMaint)
         m_app->SetMaintServices(m_pMaint);
@@ -68,13 +80,6 @@ BOOL CTvxAppTest::Start(const char* user, const char* password, bool bRealPort)
         m_pFakePort = port.get();
         m_app->SetSerialPort(std::move(port));
     }
-    const QString name = QString::fromUtf8(user);
-    const QString pass = QString::fromUtf8(password);
-    DriveNextModal([name, pass](QWidget* w) {
-        TypeInto(w, CLoginDlg::IDC_USER, name);
-        TypeInto(w, CLoginDlg::IDC_PASSWORD, pass);
-        ClickButton(w, IDOK);
-    });
     m_bExited = false;
     const BOOL ok = m_app->InitInstance();
     // The views' first layout and paint.

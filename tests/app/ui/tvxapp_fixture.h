@@ -42,6 +42,8 @@ class CTvxAppTest : public ::testing::Test
     // Starts the program (InitInstance) with the login dialog answered by name and password; the
     // port is a fake one that opens and stays silent unless bRealPort.
     BOOL Start(const char* user = "ADMIN", const char* password = INITIAL_PASSWORD, bool bRealPort = false);
+    // The same for a start that ends before the login dialog (nothing answers it).
+    BOOL StartWithoutLogin(bool bRealPort = false);
     // Closes the main window as its close box does and waits up to maxMs for it to go; then
     // ExitInstance. The milliseconds it took to the closed window, or -1 when it stayed.
     int CloseAndExit(int maxMs = 10000);

@@ -12,6 +12,7 @@
 #include "tests/support/msgbox_answerer.h"
 #include "tests/support/pdf.h"
 #include "tests/support/printdlg_answerer.h"
+#include "tests/support/special_files.h"
 #include "tests/support/ui/dialog_driver.h"
 
 #include <QRegularExpression>
@@ -20,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <memory>
 #include <string>
 
 using namespace NTest;
@@ -36,6 +40,12 @@ class TvxAppWrtnProtocol : public CTvxAppTest
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath("Protokoll.pdf");
+        PrintProtocol(pdf);
+        const QRegularExpression line("Projektname[^\\n]*");
+        return line.match(PdfText(pdf, 1)).captured(0).simplified();
+    }
+    void PrintProtocol(const QString& pdf)
+    {
         CPrintDlgAnswerer printer;
         printer.AnswerPdf(pdf.toUtf8().constData());
         bool bPrinted = false;
@@ -52,8 +62,14 @@ class TvxAppWrtnProtocol : public CTvxAppTest
         Choose(ID_WRTN_LOGS);
         EXPECT_TRUE(PumpUntil([&] { return bPrinted && !m_app->m_bWrtnDlgOpen; }, 20000));
         PumpFor(100);
-        const QRegularExpression line("Projektname[^\\n]*");
-        return line.match(PdfText(pdf, 1)).captured(0).simplified();
+    }
+    void MakeFinishedRun()
+    {
+        CWrtnCard run;
+        run.m_strName = "Prüfung";
+        run.m_tDatum = NLib::CDateTime::Now();
+        run.m_nStatus = eWrtnStatusOk;
+        ASSERT_TRUE(CWrtnMngr().OnMakeCard(&run, nullptr));
     }
 };
 
@@ -68,13 +84,7 @@ TEST_F(TvxAppWrtnProtocol, CoverNamesTheProjectByItsWholePathAlsoAfterARestart)
         EXPECT_EQ(m_app->m_strProjectPath.Str(), whole);
         EXPECT_EQ(g_pDbManager->GetName().ToCString().Str(), whole);
         if (&line == &lines[0])
-        {
-            CWrtnCard run;
-            run.m_strName = "Prüfung";
-            run.m_tDatum = NLib::CDateTime::Now();
-            run.m_nStatus = eWrtnStatusOk;
-            ASSERT_TRUE(CWrtnMngr().OnMakeCard(&run, nullptr));
-        }
+            MakeFinishedRun();
         line = PrintedProjectLine();
         EXPECT_GE(CloseAndExit(), 0);
         // The account made at the first start logs in the second time.
@@ -82,6 +92,47 @@ TEST_F(TvxAppWrtnProtocol, CoverNamesTheProjectByItsWholePathAlsoAfterARestart)
     }
     EXPECT_EQ(lines[0].toStdString(), "Projektname : TVX, " + Home("TVX.MDB").toStdString());
     EXPECT_EQ(lines[1].toStdString(), lines[0].toStdString()) << "the same after the restart";
+}
+
+// The protocol printed into a FIFO nobody reads, or onto a disk that takes only its first bytes
+// (a limit on the size of files), is told; the protocol printed there before stays as it was.
+TEST_F(TvxAppWrtnProtocol, AProtocolThatCannotBeWrittenIsTold)
+{
+    {
+        CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDOK);
+        ASSERT_TRUE(Start());
+    }
+    MakeFinishedRun();
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("Fifo.pdf");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    const QString pdf = dir.filePath("Protokoll.pdf");
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("alt");
+    }
+    for (const bool bFull : {false, true})
+    {
+        SCOPED_TRACE(bFull ? "full disk" : "FIFO");
+        CHangGuard guard(bFull ? "the protocol onto a full disk" : "the protocol into a FIFO");
+        CMsgBoxAnswerer boxes;
+        boxes.AnswerAlways(IDOK);
+        {
+            std::unique_ptr<CFileSizeLimit> full = bFull ? std::make_unique<CFileSizeLimit>(4096) : nullptr;
+            PrintProtocol(bFull ? pdf : fifo);
+        }
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_TRUE(QString::fromUtf8(boxes.Last().text.GetString())
+                        .contains(bFull ? "kann nicht geschrieben werden: sie wurde nicht vollständig geschrieben"
+                                        : "kann nicht geschrieben werden: sie ist eine Pipe (FIFO)"))
+            << boxes.Last().text.GetString();
+    }
+    QFile left(pdf);
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.readAll(), QByteArray("alt"));
+    EXPECT_GE(CloseAndExit(), 0);
 }
 
 } // namespace
