@@ -33,10 +33,6 @@ class CStillUnit : public IZntrWrtn
     {
         return 0;
     }
-    int SetOutput(int, int, int) override
-    {
-        return 1;
-    }
     int SendUpdate(int) override
     {
         return 1;

@@ -1,10 +1,10 @@
 // What the maintenance asks of the central-unit manager: the input and output words the unit
-// last reported for a module, the commands of a maintenance run (reading and switching a damper's
-// module), what the run dialog watches (the rounds of module states read) and the owner of what
-// the program set in the unit, through which a run logs in and alone the maintenance markings,
-// a module's external access, the logout and the unit's modes go. The manager of the open
-// project installs its side (link/zntr_wrtn.h) while it exists; without one the words read 0
-// and the commands are refused. Tests install a unit of their own; the operations with a body
+// last reported for a module, the commands of a maintenance run that read a damper's module, what
+// the run dialog watches (the rounds of module states read) and the owner of what the program set
+// in the unit, through which a run logs in and alone the outputs and inputs switched, the
+// maintenance markings, a module's external access, the logout and the unit's modes go. The
+// manager of the open project installs its side (link/zntr_wrtn.h) while it exists; without one
+// the words read 0 and the commands are refused. Tests install a unit of their own; the operations with a body
 // behave as a unit that is not there, so a test unit overrides only what it plays.
 #pragma once
 
@@ -78,6 +78,7 @@ struct CWrtnOwed
     int nValue = 0;        // the value that puts it back (a mode: the value held)
     CString strName;       // what the user knows it by (the damper, the input)
     bool bRefused = false; // the unit would not take it back: no longer asked, still named
+    bool bLink = false;    // an output a maintenance group's links switched, not a damper's test
 
     // A mode of the unit as a holder sets it.
     static CWrtnOwed Mode(int nWhat, int nHolder, int nValue = 1)
@@ -114,17 +115,20 @@ enum EWrtnLogin
 };
 
 // The lines that change the unit's state, given only to the owner of that state (CZntrOwed):
-// its modes "simulation %d", "manual %d", "loglevel %d", "pause %d", "external clear", a module's
-// external access "external %d %d", the access time-out "external timeout %d" and the logout
-// "logout" (1 when queued), the maintenance login "login maintenance dp" (1 while the unit is
-// connected, -1 otherwise, as IZntrWrtn::ChkConnect), and the maintenance markings "[%d]
-// maintenance %d %d" and "[%d] maintenance clear" (the request number to ask
+// a module's outputs "[%d] output %d %d %d" and simulated inputs "[%d] input %d %d %d", its modes
+// "simulation %d", "manual %d", "loglevel %d", "pause %d", "external clear", a module's external
+// access "external %d %d", the access time-out "external timeout %d" and the logout "logout" (1
+// when queued, 0 when refused: no link, queue full), the maintenance login "login maintenance dp"
+// (1 while the unit is connected, -1 otherwise, as IZntrWrtn::ChkConnect), and the maintenance
+// markings "[%d] maintenance %d %d" and "[%d] maintenance clear" (the request number to ask
 // IZntrWrtn::GetMaintResult with, 0 when nothing was sent; a marking only for a bus position 1 to
 // 1000).
 class IZntrModeLines
 {
   public:
     virtual ~IZntrModeLines() = default;
+    virtual int SetOutput(int nBus, int nOutput, int nValue) = 0;
+    virtual int SetInput(int nBus, int nInput, int nValue) = 0;
     virtual int SendSimulation(int nValue) = 0;
     virtual int SendManual(int nValue) = 0;
     virtual int SendLoglevel(int nLevel) = 0;
@@ -179,6 +183,17 @@ class IZntrOwed
     virtual int ModeState(int nWhat) const = 0;
     // The holder has set it (and keeps it set until it lets go).
     virtual void Hold(const CWrtnOwed& what) = 0;
+    // Switches the holder's output or input (what.nWhat eOutput or eInput) to nValue ("[n] output
+    // bus nr value", "[n] input bus nr value") and holds it until the holder lets go. What puts
+    // it back is what.nValue, the value the point had before the holder switched it; a point the
+    // holder holds already, or still owes back, keeps the value from before its first switch.
+    // An output of a holder logged in for maintenance goes only while the unit holds that login;
+    // a point of a bus position outside 1 to 1000 never. 1 when queued; 0 when nothing was sent,
+    // and nothing is held anew.
+    virtual int Switch(const CWrtnOwed& what, int nValue) = 0;
+    // The value that puts the holder's point back while the owner keeps it for the holder (held,
+    // or let go of and not confirmed back; not what the unit refused); -1 otherwise.
+    virtual int PutBackValue(const CWrtnOwed& what) const = 0;
     // Put it back now (also what was never held), until the unit confirms it.
     virtual void PutBack(const CWrtnOwed& what) = 0;
     // Everything the holder holds (0: every holder) is put back.
@@ -253,6 +268,14 @@ class CZntrOwedNone : public IZntrOwed
     void Hold(const CWrtnOwed& /*what*/) override
     {
     }
+    int Switch(const CWrtnOwed& /*what*/, int /*nValue*/) override
+    {
+        return 0;
+    }
+    int PutBackValue(const CWrtnOwed& /*what*/) const override
+    {
+        return -1;
+    }
     void PutBack(const CWrtnOwed& /*what*/) override
     {
     }
@@ -314,8 +337,7 @@ class IZntrWrtn
     // Bus positions 1 to 1000 (bit k - 1 = input or output k); 0 for any other position.
     virtual DWORD GetSlotInputs(int nBus) const = 0;
     virtual DWORD GetSlotOutputs(int nBus) const = 0;
-    // Queues "[%d] output %d %d %d"; 1 when queued, 0 when refused (no link, queue full).
-    virtual int SetOutput(int nBus, int nOutput, int nValue) = 0;
+    // An output or input is switched only through the owner (Owed().Switch, PutBack).
     // Queues "[%d] update %d": the unit reports the module's words again; 1 when queued.
     virtual int SendUpdate(int nBus) = 0;
 
@@ -350,11 +372,6 @@ class IZntrWrtn
     virtual int GetModuleIoResult(int /*nRequest*/, int /*nBus*/, DWORD& /*nInputs*/, DWORD& /*nOutputs*/) const
     {
         return 3;
-    }
-    // Queues "[%d] input %d %d %d" (a simulated input); 1 when queued.
-    virtual int SetInput(int /*nBus*/, int /*nInput*/, int /*nValue*/)
-    {
-        return 0;
     }
     // What the owner cannot set in the unit, for the user (a box, the user log).
     virtual void TellUser(const CString& /*strText*/)
@@ -431,10 +448,6 @@ class CZntrWrtnNone : public IZntrWrtn
         return 0;
     }
     DWORD GetSlotOutputs(int /*nBus*/) const override
-    {
-        return 0;
-    }
-    int SetOutput(int /*nBus*/, int /*nOutput*/, int /*nValue*/) override
     {
         return 0;
     }

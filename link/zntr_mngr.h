@@ -275,9 +275,7 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     int ReadMaintenance(int nGroup, bool bNotify);
     int ReadMldrIo(int nBus, bool bNotify);
     int ReadOutput(int nBus, int nOutput, bool bNotify);
-    int SetOutput(int nBus, int nOutput, int nValue, bool bNotify);
     int ReadInput(int nBus, int nInput, bool bNotify);
-    int SetInput(int nBus, int nInput, int nValue, bool bNotify);
     int SendUpdate(int nBus, bool bNotify);
     int ReadSignature() override;
     int WriteSignature(const CString& sText, bool bNotify);
@@ -550,6 +548,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
     // The lines that change the unit's state: only the owner of that state sends them (through
     // CZntrWrtn), so that it knows what the unit holds. SetMaintenance: group 0 "maintenance
     // on/off", 1 to 1000 a module's marking; the request number, 0 for another group.
+    int SetOutput(int nBus, int nOutput, int nValue, bool bNotify);
+    int SetInput(int nBus, int nInput, int nValue, bool bNotify);
     int SendLoglevel(int nLevel, bool bNotify);
     int SendPause(int nSeconds, bool bNotify);
     int SendManual(BOOL bFlag, bool bNotify);

@@ -210,6 +210,47 @@ void CZntrOwed::Hold(const CWrtnOwed& what)
     m_items.push_back(Item(what));
 }
 
+int CZntrOwed::Switch(const CWrtnOwed& what, int nValue)
+{
+    // A point of a module off the bus is never switched: nothing would confirm it back.
+    if (!IsPoint(what.nWhat) || !IsBusPosition(what.nBus))
+        return 0;
+    // An output of a holder logged in for maintenance goes only while the unit holds that login.
+    if (what.nWhat == CWrtnOwed::eOutput && FindLogin(what.nHolder) && GetLogin(what.nHolder) != eWrtnLoginConfirmed)
+        return 0;
+    const int nQueued = what.nWhat == CWrtnOwed::eOutput ? m_lines.SetOutput(what.nBus, what.nNr, nValue)
+                                                         : m_lines.SetInput(what.nBus, what.nNr, nValue);
+    if (!nQueued)
+        return 0;
+    CItem* pItem = Find(what);
+    if (!pItem)
+    {
+        m_items.push_back(Item(what));
+        return 1;
+    }
+    // Switched again: it goes back to where it was before its first switch; unless the unit
+    // would not take that back, then it goes back to where it was just now.
+    if (pItem->what.bRefused)
+        pItem->what.nValue = what.nValue;
+    if (!what.strName.IsEmpty())
+    {
+        pItem->what.strName = what.strName;
+        pItem->what.bLink = what.bLink;
+    }
+    pItem->bDue = false;
+    pItem->nStep = 0;
+    pItem->nRefused = 0;
+    pItem->what.bRefused = false;
+    return 1;
+}
+
+int CZntrOwed::PutBackValue(const CWrtnOwed& what) const
+{
+    const auto it = std::find_if(m_items.begin(), m_items.end(),
+                                 [&](const CItem& i) { return Same(i.what, what) && !i.what.bRefused; });
+    return it == m_items.end() ? -1 : it->what.nValue;
+}
+
 void CZntrOwed::PutBack(const CWrtnOwed& what)
 {
     if (CWrtnOwed::IsMode(what.nWhat))
@@ -239,7 +280,10 @@ void CZntrOwed::PutBack(const CWrtnOwed& what)
         pItem->what.bRefused = false;
     }
     if (!what.strName.IsEmpty())
+    {
         pItem->what.strName = what.strName;
+        pItem->what.bLink = what.bLink;
+    }
     // Let go of now: it goes at once.
     if (!pItem->bDue)
     {
@@ -708,8 +752,8 @@ bool CZntrOwed::Send(CItem& item)
     {
     case CWrtnOwed::eOutput:
     case CWrtnOwed::eInput:
-        if (!(w.nWhat == CWrtnOwed::eOutput ? m_unit.SetOutput(w.nBus, w.nNr, w.nValue)
-                                            : m_unit.SetInput(w.nBus, w.nNr, w.nValue)))
+        if (!(w.nWhat == CWrtnOwed::eOutput ? m_lines.SetOutput(w.nBus, w.nNr, w.nValue)
+                                            : m_lines.SetInput(w.nBus, w.nNr, w.nValue)))
             return false;
         // The module's words read after it tell whether it is back.
         item.nRequest = m_unit.ReadModuleIo(w.nBus);
@@ -816,6 +860,7 @@ CString CZntrOwed::Describe(const std::vector<CWrtnOwed>& owed)
     std::stable_sort(byBus.begin(), byBus.end(),
                      [](const CWrtnOwed& a, const CWrtnOwed& b) { return a.nBus < b.nBus; });
     CString strDampers;
+    CString strLinks;
     CString strPoints;
     CString strModules;
     CString strModes;
@@ -831,7 +876,7 @@ CString CZntrOwed::Describe(const std::vector<CWrtnOwed>& owed)
             strLine.Format("\n    %s (Bus-Nr. %03d, %s %d soll %s sein)%s", o.strName.GetString(), o.nBus,
                            o.nWhat == CWrtnOwed::eOutput ? "Ausgang" : "Eingang", o.nNr, o.nValue ? "an" : "aus",
                            pszRefused);
-            (o.nHolder == eWrtnHolderRun ? strDampers : strPoints) += strLine;
+            (o.nHolder != eWrtnHolderRun ? strPoints : o.bLink ? strLinks : strDampers) += strLine;
             break;
         case CWrtnOwed::eMarking:
             strLine.Format("\n    Bus-Nr. %03d%s", o.nBus, pszRefused);
@@ -866,6 +911,8 @@ CString CZntrOwed::Describe(const std::vector<CWrtnOwed>& owed)
     CString strText;
     if (!strDampers.IsEmpty())
         strText += "\nKlappen, deren Ausgang noch geschaltet sein kann:" + strDampers;
+    if (!strLinks.IsEmpty())
+        strText += "\nAusgänge der Verknüpfungen der Wartungsgruppen, die noch geschaltet sein können:" + strLinks;
     if (!strPoints.IsEmpty())
         strText += "\nEin- und Ausgänge, die noch simuliert sein können:" + strPoints;
     if (!strModules.IsEmpty())

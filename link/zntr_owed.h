@@ -1,15 +1,18 @@
 // The one owner of what the program has set in the central unit: the maintenance login,
-// outputs and markings of a run, simulated inputs and outputs, simulation mode, external access
-// and the unit's links switched off. A holder registers what it sets and lets go of it; what it
-// let go of is sent back whenever the link is up, again when the unit does not confirm it, until
-// it does, whether its holder goes on, stops or is gone; what the unit refuses REFUSED_TRIES
-// times (asked at growing spans) is no longer asked, written to "ErrorAct" and named by Describe. Outputs and markings
-// of a holder that logged in for maintenance go only while the unit holds that login (a restart of the unit ends it: it
-// is asked again); the holder's logout goes last. The unit's modes (links off, log level, pause, simulation, external
-// access) are what the holds make them (IZntrOwed): one line at a time each, sent again when the link returns or the
-// unit restarted. A run's markings, a module's external access and the access time-out go through it too. Works on
-// the unit through IZntrWrtn and sends the lines that change the unit's state through IZntrModeLines, which only it
-// has; the central-unit manager keeps one for the program (CZntrWrtn), tests give it a unit of theirs.
+// outputs of a run (its dampers' and those its groups' links switch) and its markings, simulated
+// inputs and outputs, simulation mode, external access and the unit's links switched off. A
+// holder switches an output or input through it (Switch) or registers what it sets, and lets go
+// of it; what it let go of is sent back whenever the link is up, again when the unit does not
+// confirm it, until it does, whether its holder goes on, stops or is gone; what the unit refuses
+// REFUSED_TRIES times (asked at growing spans) is no longer asked, written to "ErrorAct" and named
+// by Describe. Outputs and markings of a holder that logged in for maintenance go only while the
+// unit holds that login (a restart of the unit ends it: it is asked again); the holder's logout
+// goes last. The unit's modes (links off, log level, pause, simulation, external access) are what
+// the holds make them (IZntrOwed): one line at a time each, sent again when the link returns or
+// the unit restarted. A run's markings, a module's external access and the access time-out go
+// through it too. Works on the unit through IZntrWrtn and sends the lines that change the unit's
+// state through IZntrModeLines, which only it has; the central-unit manager keeps one for the
+// program (CZntrWrtn), tests give it a unit of theirs.
 #pragma once
 
 #include "link/wrtn_hooks.h"
@@ -41,6 +44,8 @@ class CZntrOwed : public IZntrOwed
     void SendAgain(int nWhat) override;
     int ModeState(int nWhat) const override;
     void Hold(const CWrtnOwed& what) override;
+    int Switch(const CWrtnOwed& what, int nValue) override;
+    int PutBackValue(const CWrtnOwed& what) const override;
     void PutBack(const CWrtnOwed& what) override;
     void PutBackAll(int nHolder) override;
     void Forget(const CWrtnOwed& what) override;

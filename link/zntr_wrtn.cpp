@@ -31,7 +31,7 @@ DWORD CZntrWrtn::GetSlotOutputs(int nBus) const
     return m_z.GetSlotOutputs(nBus);
 }
 
-int CZntrWrtn::SetOutput(int nBus, int nOutput, int nValue)
+int CZntrWrtn::CModeLines::SetOutput(int nBus, int nOutput, int nValue)
 {
     return Queued([&] { m_z.SetOutput(nBus, nOutput, nValue, false); });
 }
@@ -88,7 +88,7 @@ int CZntrWrtn::CModeLines::ClearMaintenance()
     return m_z.ClearMaintenance(true);
 }
 
-int CZntrWrtn::SetInput(int nBus, int nInput, int nValue)
+int CZntrWrtn::CModeLines::SetInput(int nBus, int nInput, int nValue)
 {
     return Queued([&] { m_z.SetInput(nBus, nInput, nValue, false); });
 }

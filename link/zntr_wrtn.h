@@ -20,14 +20,12 @@ class CZntrWrtn : public IZntrWrtn
 
     DWORD GetSlotInputs(int nBus) const override;
     DWORD GetSlotOutputs(int nBus) const override;
-    int SetOutput(int nBus, int nOutput, int nValue) override;
     int SendUpdate(int nBus) override;
     int ChkConnect() override;
     int ReadIo(int nBus) override;
     int GetMaintResult(int nRequest, int nBus) const override;
     int ReadModuleIo(int nBus) override;
     int GetModuleIoResult(int nRequest, int nBus, DWORD& nInputs, DWORD& nOutputs) const override;
-    int SetInput(int nBus, int nInput, int nValue) override;
     void TellUser(const CString& strText) override;
     bool HasMaintMarking() const override;
     int GetPlantReadCount() const override;
@@ -49,13 +47,15 @@ class CZntrWrtn : public IZntrWrtn
     void RequestStateQuery() override;
 
   private:
-    // The lines that change the unit's state: only the owner has them.
+    // The lines that change the unit's state (outputs and inputs too): only the owner has them.
     class CModeLines final : public IZntrModeLines
     {
       public:
         explicit CModeLines(CZntrMngr& zntr) : m_z(zntr)
         {
         }
+        int SetOutput(int nBus, int nOutput, int nValue) override;
+        int SetInput(int nBus, int nInput, int nValue) override;
         int SendSimulation(int nValue) override;
         int SendManual(int nValue) override;
         int SendLoglevel(int nLevel) override;

@@ -135,8 +135,7 @@ void CWrtnMngr::StopRunning()
             // The project is closed: only the plant is put back; the owner of what the run set
             // goes on with what the unit does not confirm at once.
             ReleaseWindow();
-            if (m_bLoggedIn)
-                GetZntrWrtn().Owed().PutBack(RunOwed(CWrtnOwed::eLogin, 0));
+            GetZntrWrtn().Owed().PutBackAll(eWrtnHolderRun);
             PayOwed();
             GetZntrWrtn().Owed().SendAgain(CWrtnOwed::eExternal);
             if (LeftInUnit())
@@ -756,16 +755,10 @@ void CWrtnMngr::StateAbort()
         pos.m_nPrevState = pos.m_nState;
         pos.m_nState = ePosAborted;
         pos.m_nStatus = eWrtnStatusAborted;
-        // A damper not switched gets its initial value once more; while the unit has lost the
-        // run's login it goes through the owner, after the new login. A switched one is owed
-        // below.
-        if (pos.m_nAnfangswert != -1 && !p->bSwitched)
-        {
-            if (UnitHearsRun())
-                unit.SetOutput(pos.m_nModBusPos, OutputOf(pos), pos.m_nAnfangswert);
-            else if (unit.IsLinkUp())
-                Owe(pos.m_nModBusPos, OutputOf(pos), pos.m_nAnfangswert, pos.m_strKlappe);
-        }
+        // A damper not switched gets its initial value once more, through the owner (while the
+        // unit has lost the run's login, after the new login). A switched one is owed below.
+        if (pos.m_nAnfangswert != -1 && !p->bSwitched && unit.IsLinkUp())
+            Owe(pos.m_nModBusPos, OutputOf(pos), pos.m_nAnfangswert, pos.m_strKlappe);
         NotifyEntry(eWrtnNtfDone, *p);
         StorePos(p->nIndex);
     }
@@ -805,9 +798,27 @@ void CWrtnMngr::Owe(int nBus, int nOutput, int nValue, const CString& strKlappe)
         owed.PutBack(RunOwed(CWrtnOwed::eOutput, nBus, nOutput, nValue, strKlappe));
 }
 
-void CWrtnMngr::Forgive(int nBus, int nOutput)
+CWrtnOwed CWrtnMngr::DamperOutput(const CWrtnCard::CPos& pos, int nValue)
 {
-    GetZntrWrtn().Owed().Forget(RunOwed(CWrtnOwed::eOutput, nBus, nOutput));
+    return RunOwed(CWrtnOwed::eOutput, pos.m_nModBusPos, OutputOf(pos), nValue, pos.m_strKlappe);
+}
+
+bool CWrtnMngr::SwitchDamper(const CWrtnCard::CPos& pos, int nValue)
+{
+    return GetZntrWrtn().Owed().Switch(DamperOutput(pos, pos.m_nAnfangswert), nValue) != 0;
+}
+
+void CWrtnMngr::DamperBack(const CWrtnCard::CPos& pos)
+{
+    GetZntrWrtn().Owed().Forget(DamperOutput(pos, pos.m_nAnfangswert));
+}
+
+int CWrtnMngr::InitialValue(const CTick& t)
+{
+    const int nHeld = GetZntrWrtn().Owed().PutBackValue(DamperOutput(t.pos, 0));
+    if (nHeld >= 0)
+        return nHeld;
+    return (t.nOut & DWORD(t.nOutput)) == DWORD(t.nOutput) ? 1 : 0;
 }
 
 void CWrtnMngr::PayOwed()
@@ -877,13 +888,13 @@ void CWrtnMngr::StateEnd()
             if (p->pPos->m_nState != ePosAborted)
                 ResetPos(*p->pPos);
         m_active.clear();
-        // Out of maintenance, once what the run switched and marked is back. A login the unit
-        // refused before the run switched anything left nothing in the unit to put back.
+        // Out of maintenance, once what the run switched and marked is back: what its groups'
+        // links switched goes back too. A login the unit refused before the run switched
+        // anything left nothing in the unit to put back.
         if (m_bLoggedIn && !m_bPrepared && owed.GetLogin(eWrtnHolderRun) == eWrtnLoginRefused &&
             !owed.IsOwed(eWrtnHolderRun))
             owed.Forget(RunOwed(CWrtnOwed::eLogin, 0));
-        else if (m_bLoggedIn)
-            owed.PutBack(RunOwed(CWrtnOwed::eLogin, 0));
+        owed.PutBackAll(eWrtnHolderRun);
         m_bLoggedIn = false;
         m_bLoggingIn = false;
     }

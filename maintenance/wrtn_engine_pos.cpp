@@ -235,7 +235,7 @@ CWrtnMngr::EPosStep CWrtnMngr::StepIdle(CTick& t)
         NotifyEntry(eWrtnNtfPos, t.a);
         return ePosEndRun;
     }
-    t.pos.m_nAnfangswert = (t.nOut & DWORD(t.nOutput)) == DWORD(t.nOutput) ? 1 : 0;
+    t.pos.m_nAnfangswert = InitialValue(t);
     SetState(t.pos, ePosPrepare);
     NotifyEntry(eWrtnNtfPos, t.a);
     return ePosGoOn;
@@ -243,6 +243,9 @@ CWrtnMngr::EPosStep CWrtnMngr::StepIdle(CTick& t)
 
 CWrtnMngr::EPosStep CWrtnMngr::StepPrepare(CTick& t)
 {
+    // The preparation switches outputs: only while the unit hears the run.
+    if (WaitsForLink(t))
+        return ePosGoOn;
     t.pos.m_nPrevState = t.pos.m_nState;
     RunGrpPrg(t.pos, eWgvKindPrep);
     NotifyEntry(eWrtnNtfPos, t.a);
@@ -357,7 +360,7 @@ bool CWrtnMngr::HasStartWords(CTick& t)
     // The words as reported now, the answer's or later ones (without an answer, the last).
     a.nIoRequest = 0;
     if (nResult == 0)
-        t.pos.m_nAnfangswert = (t.nOut & DWORD(t.nOutput)) == DWORD(t.nOutput) ? 1 : 0;
+        t.pos.m_nAnfangswert = InitialValue(t);
     return true;
 }
 
@@ -366,14 +369,14 @@ CWrtnMngr::EPosStep CWrtnMngr::StepOutputSet(CTick& t)
     if (WaitsForLink(t) || !HasStartWords(t))
         return ePosGoOn;
     t.pos.m_nPrevState = t.pos.m_nState;
-    if (!GetZntrWrtn().SetOutput(t.pos.m_nModBusPos, t.nOutput, 1 - t.pos.m_nAnfangswert))
+    // The owner holds the output from here on: it goes back to the initial value whatever ends
+    // the test.
+    if (!SwitchDamper(t.pos, 1 - t.pos.m_nAnfangswert))
     {
         Fail(t, eWrtnStatusExtTimeout);
         return ePosGoOn;
     }
-    // Run time 1 counts from this command; the end switches are watched from here on. The
-    // output is the damper's test's now, whatever was owed it from before.
-    Forgive(t.pos.m_nModBusPos, t.nOutput);
+    // Run time 1 counts from this command; the end switches are watched from here on.
     t.a.bSwitched = true;
     CommandQueued(t);
     t.a.nSeen = t.nIn & t.nInMask;
@@ -465,7 +468,7 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz1Second(CTick& t)
         return ePosGoOn;
     if (WaitsForLink(t))
         return ePosGoOn;
-    if (!GetZntrWrtn().SetOutput(pos.m_nModBusPos, t.nOutput, pos.m_nAnfangswert))
+    if (!SwitchDamper(pos, pos.m_nAnfangswert))
     {
         Fail(t, eWrtnStatusExtTimeout);
         return ePosGoOn;
@@ -518,7 +521,9 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz2Moved(CTick& t)
         pos.m_tRt2Sc = pos.m_tRt2Fc;
         SetState(pos, ePosLz2Second);
         NotifyEntry(eWrtnNtfLz2Second, t.a);
-        t.a.bSwitched = false; // the damper came back: its output was switched back
+        // The damper came back: its output was switched back.
+        t.a.bSwitched = false;
+        DamperBack(pos);
     }
     return ePosGoOn;
 }
@@ -547,7 +552,11 @@ CWrtnMngr::EPosStep CWrtnMngr::StepLz2First(CTick& t)
         if (pos.m_nRt2SecondBit == pos.m_nRt2FirstBit)
             Fail(t, eWrtnStatusFaulty);
         else
-            t.a.bSwitched = false; // the damper came back: its output was switched back
+        {
+            // The damper came back: its output was switched back.
+            t.a.bSwitched = false;
+            DamperBack(pos);
+        }
     }
     else
         Fail(t, eWrtnStatusFaulty);

@@ -59,6 +59,7 @@ CWrtnGrpVkPrg& CWrtnGrpVkPrg::operator=(const CWrtnGrpVkPrg& other)
     m_modules = other.m_modules;
     m_nModule = 0;
     m_markers = other.m_markers;
+    m_outputNames = other.m_outputNames;
     return *this;
 }
 
@@ -106,9 +107,16 @@ bool CWrtnGrpVkPrg::Build(int nKind, int nGroupId)
     CVrknIoData io;
     NVkPrg::BuildVrknPrg(m_prg, statements, io);
     m_modules.clear();
+    m_outputNames.clear();
     for (const CVkInstr& instr : m_prg)
+    {
         if (instr.m_nOpcode == eVkInput || instr.m_nOpcode == eVkOutput)
             m_modules.push_back(instr.GetNumber());
+        // The outputs it may switch by the names the user knows them by.
+        CString strName;
+        if (instr.m_nOpcode == eVkOutput && io.GetIoNameByBus(instr.GetNumber(), 'A', instr.GetPoint(), strName))
+            m_outputNames[{instr.GetNumber(), instr.GetPoint()}] = strName;
+    }
     m_nModule = 0;
     return true;
 }
@@ -241,8 +249,22 @@ BOOL CWrtnGrpVkPrg::ReadOutput(int nModule, int nPoint)
 
 void CWrtnGrpVkPrg::WriteOutput(int nModule, int nPoint, BOOL bValue)
 {
-    if ((ReadOutput(nModule, nPoint) != 0) != (bValue != 0))
-        GetZntrWrtn().SetOutput(nModule + 1, nPoint + 1, bValue ? 1 : 0);
+    const bool bNow = ReadOutput(nModule, nPoint) != 0;
+    if (bNow == (bValue != 0))
+        return;
+    // The run holds it: the owner puts it back to where it stood before the run first switched
+    // it, once the run lets go (at its end, whatever ends it).
+    CWrtnOwed output;
+    output.nWhat = CWrtnOwed::eOutput;
+    output.nHolder = eWrtnHolderRun;
+    output.nBus = nModule + 1;
+    output.nNr = nPoint + 1;
+    output.nValue = bNow ? 1 : 0;
+    output.bLink = true;
+    const auto name = m_outputNames.find({nModule + 1, nPoint + 1});
+    if (name != m_outputNames.end())
+        output.strName = name->second;
+    GetZntrWrtn().Owed().Switch(output, bValue ? 1 : 0);
 }
 
 void CWrtnGrpVkPrg::WriteInput(int, int, BOOL)

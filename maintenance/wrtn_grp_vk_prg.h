@@ -1,13 +1,16 @@
 // The compiled program of one kind of a maintenance group's links, built with the encoder of
 // the link program and evaluated by this program against the input and output words the
-// central unit last reported; the outputs it assigns are switched through the central unit.
+// central unit last reported; the outputs it assigns are switched through the owner of what the
+// program set in the central unit, and held by the run.
 #pragma once
 
 #include "logic/vk_prg.h"
+#include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 class CWrtnGrpVkPrg
@@ -71,7 +74,8 @@ class CWrtnGrpVkPrg
     // Live access, module and point counted from 0 (bus position - 1, number - 1).
     virtual BOOL ReadInput(int nModule, int nPoint);
     virtual BOOL ReadOutput(int nModule, int nPoint);
-    // Switches the output through the central unit when value differs from ReadOutput.
+    // Switches the output when value differs from ReadOutput, through the owner of what the
+    // program set in the central unit: the run holds it until it ends.
     virtual void WriteOutput(int nModule, int nPoint, BOOL bValue);
     // Inputs are not written.
     virtual void WriteInput(int nModule, int nPoint, BOOL bValue);
@@ -88,4 +92,5 @@ class CWrtnGrpVkPrg
     std::vector<int> m_modules;    // bus position per input and output operand, in order
     std::size_t m_nModule = 0;     // the next entry of m_modules
     std::map<int, BOOL> m_markers;
+    std::map<std::pair<int, int>, CString> m_outputNames; // (bus position, output number): identifier
 };

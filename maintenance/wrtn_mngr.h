@@ -329,8 +329,17 @@ class CWrtnMngr : public NMr::CMngr
     // What the run owes the plant, to the owner of what the program set in the unit: an output
     // put back to its initial value (nOutput 1 or 2), a module's marking cleared (nOutput 0).
     void Owe(int nBus, int nOutput, int nValue, const CString& strKlappe);
-    // The output is set anew: nothing of it owed.
-    void Forgive(int nBus, int nOutput);
+    // The damper's output as the owner keeps it for the run; nValue puts it back.
+    static CWrtnOwed DamperOutput(const CWrtnCard::CPos& pos, int nValue);
+    // Switches the damper's output through the owner, which holds it for the run; false when
+    // nothing was sent.
+    static bool SwitchDamper(const CWrtnCard::CPos& pos, int nValue);
+    // The damper came back to its initial value: its output is no longer held.
+    static void DamperBack(const CWrtnCard::CPos& pos);
+    // The damper's initial value: where its output stood before the run touched it (the
+    // owner's value when the run switched it already, through a group's links), else as the
+    // module's words show it.
+    static int InitialValue(const CTick& t);
     // The owner sends what is owed and takes what the unit confirms.
     void PayOwed();
     // What is still owed, in words.

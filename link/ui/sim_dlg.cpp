@@ -287,11 +287,7 @@ void CSimDlg::ToggleRow(int nRow)
     // Set away from its value, the point is held until the window lets go of it; set back, it is
     // let go of, and the owner sends the value and sees it confirmed.
     if (bSet)
-    {
         SendValue(nRow, nNew);
-        if (IZntrOwed* pOwed = Owed())
-            pOwed->Hold(Point(nRow));
-    }
     else
         PutBack(nRow);
     m_grid.SetRowColors(nRow, bSet ? CLR_TOGGLED : CLR_GRID_DEFAULT, CLR_GRID_DEFAULT);
@@ -301,14 +297,9 @@ void CSimDlg::ToggleRow(int nRow)
 
 void CSimDlg::SendValue(int nRow, int nValue)
 {
-    if (!g_pZntrMngr)
-        return;
-    const int nBus = m_grid.GetCellIntById(nRow, eColBus);
-    const int nNr = m_grid.GetCellIntById(nRow, eColNr);
-    if (m_grid.GetCellTextById(nRow, eColIoTyp) == "E")
-        g_pZntrMngr->SetInput(nBus, nNr, nValue, false);
-    else
-        g_pZntrMngr->SetOutput(nBus, nNr, nValue, false);
+    // Through the owner, which holds the point until the window lets go of it.
+    if (IZntrOwed* pOwed = Owed())
+        pOwed->Switch(Point(nRow), nValue);
 }
 
 CWrtnOwed CSimDlg::Point(int nRow) const

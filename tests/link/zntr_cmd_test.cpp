@@ -29,13 +29,20 @@ class ZntrLines : public ZntrTest, public ::testing::WithParamInterface<CLineCas
 {
 };
 
-CWrtnOwed RunOwed(int nWhat, int nBus)
+CWrtnOwed RunOwed(int nWhat, int nBus, int nNr = 0)
 {
     CWrtnOwed o;
     o.nWhat = nWhat;
     o.nHolder = eWrtnHolderRun;
     o.nBus = nBus;
+    o.nNr = nNr;
     return o;
+}
+
+// A point switched through the owner, as every part of the program switches one.
+int Switch(CZntrMngr& z, int nWhat, int nBus, int nNr, int nValue)
+{
+    return z.Owed().Switch(RunOwed(nWhat, nBus, nNr), nValue);
 }
 
 // The request slot taken by a case is 7.
@@ -90,9 +97,9 @@ std::vector<CLineCase> LineCases()
          {"pause 10\r\n"},
          10},
         {"ReadOutput32", [](CZntrMngr& z) { z.ReadOutput(12, 32, false); }, {"[7] output 12 32\r\n"}, 10},
-        {"SetOutput", [](CZntrMngr& z) { z.SetOutput(12, 3, 1, false); }, {"[7] output 12 3 1\r\n"}, 10},
+        {"SetOutput", [](CZntrMngr& z) { Switch(z, CWrtnOwed::eOutput, 12, 3, 1); }, {"[7] output 12 3 1\r\n"}, 10},
         {"ReadInput", [](CZntrMngr& z) { z.ReadInput(12, 4, false); }, {"[7] input 12 4\r\n"}, 10},
-        {"SetInput", [](CZntrMngr& z) { z.SetInput(12, 4, 0, false); }, {"[7] input 12 4 0\r\n"}, 10},
+        {"SetInput", [](CZntrMngr& z) { Switch(z, CWrtnOwed::eInput, 12, 4, 0); }, {"[7] input 12 4 0\r\n"}, 10},
         {"Update", [](CZntrMngr& z) { z.SendUpdate(9, false); }, {"[7] update 9\r\n"}, 10},
         {"ManualOn",
          [](CZntrMngr& z) { z.Owed().Hold(CWrtnOwed::Mode(CWrtnOwed::eManual, eWrtnHolderSim)); },
@@ -158,9 +165,9 @@ TEST_F(ZntrTest, RequestSlotsCarryKindAndArguments)
         {"maintenance clear", [](CZntrMngr& z) { return z.Owed().ClearMarkings(); }, 32, 0, 0},
         {"module io", [](CZntrMngr& z) { return z.ReadMldrIo(7, false); }, 33, 7, 0},
         {"read output", [](CZntrMngr& z) { return z.ReadOutput(12, 3, false); }, 10, 12, 3},
-        {"set output", [](CZntrMngr& z) { return z.SetOutput(12, 3, 1, false); }, 11, 12, 3},
+        {"set output", [](CZntrMngr& z) { return Switch(z, CWrtnOwed::eOutput, 12, 3, 1); }, 11, 12, 3},
         {"read input", [](CZntrMngr& z) { return z.ReadInput(12, 4, false); }, 12, 12, 4},
-        {"set input", [](CZntrMngr& z) { return z.SetInput(12, 4, 1, false); }, 0, 0, 0},
+        {"set input", [](CZntrMngr& z) { return Switch(z, CWrtnOwed::eInput, 12, 4, 1); }, 0, 0, 0},
         {"update", [](CZntrMngr& z) { return z.SendUpdate(9, false); }, 20, 9, 99},
     };
     LinkUp();

@@ -250,6 +250,77 @@ TEST_F(ZntrOwed, TheLogoutFollowsWhatTheHolderSwitchedAndHeldPointsWait)
     EXPECT_TRUE(m_owed.IsOwed(eWrtnHolderSim));
 }
 
+// A point switched through the owner is held with where it stood before the holder first switched
+// it: switched again it keeps that, and let go of it goes back to it, named under its kind while
+// the link is down. A holder logged in for maintenance switches nothing before the unit confirmed
+// the login; a point off the bus is never switched. A point the unit would not take back, switched
+// anew, goes back to where it stood then.
+TEST_F(ZntrOwed, ASwitchedPointGoesBackToWhereItStoodBeforeTheFirstSwitch)
+{
+    using W = CWrtnOwed;
+    W fan = What(W::eOutput, eWrtnHolderRun, 40, 1, 0);
+    fan.strName = "Luefter";
+    fan.bLink = true;
+    ASSERT_EQ(m_owed.LogIn(eWrtnHolderRun), 1);
+    m_unit.Take();
+    EXPECT_EQ(m_owed.Switch(fan, 1), 0) << "the login not confirmed yet";
+    EXPECT_EQ(m_owed.PutBackValue(fan), -1);
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_EQ(m_owed.Switch(fan, 1), 1);
+    W now = fan;
+    now.nValue = 1;
+    EXPECT_EQ(m_owed.Switch(now, 0), 1);
+    EXPECT_EQ(m_owed.Switch(now, 1), 1);
+    EXPECT_EQ(m_owed.Switch(What(W::eOutput, eWrtnHolderRun, 0, 1, 0), 1), 0) << "off the bus";
+    EXPECT_EQ(m_unit.Take(), (TLines{"output 40 1 1", "output 40 1 0", "output 40 1 1"}));
+    EXPECT_EQ(m_owed.PutBackValue(fan), 0);
+    EXPECT_TRUE(m_owed.Holds(eWrtnHolderRun));
+    EXPECT_FALSE(m_owed.IsOwed(eWrtnHolderRun)) << "held, not owed";
+
+    m_unit.Answer();
+    m_unit.m_bUp = false;
+    m_owed.PutBackAll(eWrtnHolderRun);
+    m_owed.Pay();
+    EXPECT_NE(m_owed.Describe(eWrtnHolderRun)
+                  .Find("Ausgänge der Verknüpfungen der Wartungsgruppen, die noch geschaltet sein können:\n    "
+                        "Luefter (Bus-Nr. 040, Ausgang 1 soll aus sein)"),
+              -1)
+        << m_owed.Describe(eWrtnHolderRun).Str();
+    // Back: the login asked again (the unit may have restarted unseen), then the fan.
+    m_unit.m_bUp = true;
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), TLines{"login maintenance"});
+    m_unit.Answer();
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"output 40 1 0", "io 40"}));
+    m_unit.Answer();
+    m_clock.AdvanceMs(CZntrOwed::RETRY_MS);
+    m_owed.Pay();
+    m_owed.Pay();
+    EXPECT_EQ(m_unit.Take(), (TLines{"logout", "login supervisor"}));
+
+    // The unit will not take the simulated input back; switched anew it goes back to where it
+    // stood just before.
+    const W input = What(W::eInput, eWrtnHolderSim, 3, 1, 0);
+    ASSERT_EQ(m_owed.Switch(input, 1), 1);
+    m_owed.PutBack(input);
+    for (int i = 0;
+         i < 200 && !m_owed.Describe(eWrtnHolderSim).IsEmpty() && m_owed.Describe(eWrtnHolderSim).Find("abgelehnt") < 0;
+         ++i)
+    {
+        m_owed.Pay();
+        m_unit.Answer(eWrtnAnswerRefused);
+        m_clock.AdvanceMs(1000);
+    }
+    ASSERT_NE(m_owed.Describe(eWrtnHolderSim).Find("(von der Zentrale abgelehnt)"), -1);
+    EXPECT_EQ(m_owed.PutBackValue(input), -1);
+    W still = input;
+    still.nValue = 1;
+    ASSERT_EQ(m_owed.Switch(still, 0), 1);
+    EXPECT_EQ(m_owed.PutBackValue(input), 1);
+}
+
 // A module marked anew is the holder's again: its marking owed from before goes no more, another
 // holder's and another module's stay owed.
 TEST_F(ZntrOwed, AModuleMarkedAnewIsNoLongerOwedItsMarking)

@@ -58,7 +58,12 @@ TEST_F(ZntrPty, NumberedRequestsArePolledToTheirAnswers)
     EXPECT_EQ(m_sim.Maintenance(3), 1);
 
     // An output set on the unit comes back as a change line.
-    m_zntr.SetOutput(2, 4, 1, false);
+    CWrtnOwed output;
+    output.nWhat = CWrtnOwed::eOutput;
+    output.nHolder = eWrtnHolderSim;
+    output.nBus = 2;
+    output.nNr = 4;
+    ASSERT_EQ(m_zntr.Owed().Switch(output, 1), 1);
     ASSERT_TRUE(Run([&] { return m_zntr.GetMldr(2)->GetOutputBit(4) == 1; })) << m_sim.TranscriptText();
     EXPECT_EQ(m_sim.Outputs(2), 0x9u);
 }

@@ -210,13 +210,26 @@ TEST_P(WrtnEnginePtyLines, TwentyDampersInThreeGroups)
         EXPECT_EQ(m_sim.Outputs(d.nBus), 0u) << d.pszName;
         EXPECT_EQ(m_sim.Maintenance(d.nBus), 0) << d.pszName;
     }
-    // The preparation switched the fan, the ordinary link the message; the delayed group waited.
-    EXPECT_EQ(m_sim.Outputs(40), 0x3u);
+    // The preparation switched the fan, the ordinary link the message, for the run: both off
+    // again before the unit was left. The delayed group waited.
+    const std::vector<std::string> received = m_sim.Received();
+    const auto first = [&](const std::string& tail) {
+        return std::find_if(received.begin(), received.end(), [&](const std::string& l) {
+            return l.size() >= tail.size() && l.compare(l.size() - tail.size(), tail.size(), tail) == 0;
+        });
+    };
+    EXPECT_EQ(m_sim.Outputs(40), 0u) << m_sim.TranscriptText();
+    const auto logout = std::find(received.rbegin(), received.rend(), "logout");
+    ASSERT_NE(logout, received.rend());
+    for (const char* pszLine : {" output 40 1 1", " output 40 2 1", " output 40 1 0", " output 40 2 0"})
+    {
+        EXPECT_NE(first(pszLine), received.end()) << pszLine;
+        EXPECT_LT(first(pszLine), logout.base()) << pszLine;
+    }
     const auto it = std::find_if(m_log.m_ntfs.begin(), m_log.m_ntfs.end(), [](const NTest::CNtfLog::CNtf& n) {
         return n.nIndex >= 0 && n.nState == ePosStartDelay;
     });
     EXPECT_NE(it, m_log.m_ntfs.end()) << "a damper of the delayed group waited";
-    const std::vector<std::string> received = m_sim.Received();
     EXPECT_NE(std::find(received.begin(), received.end(), "login maintenance dp"), received.end());
     EXPECT_EQ(m_sim.LoginRole(), "supervisor");
     // The modules done released from external access, every line answered at once.

@@ -8,6 +8,7 @@
 #include "platform/base/clock.h"
 #include "project/prop_card.h"
 #include "tests/maintenance/maint_db.h"
+#include "tests/support/zntr/owned_unit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,9 @@
 namespace
 {
 
-// The central unit as the program sees it: words per bus position and the output commands sent.
-class CFakeUnit : public IZntrWrtn
+// The central unit as the program sees it: words per bus position and the output commands sent
+// (through the owner of what the program set in the unit).
+class CFakeUnit : public NTest::COwnedUnit
 {
   public:
     DWORD GetSlotInputs(int nBus) const override

@@ -35,6 +35,11 @@ class CRunUnit : public IZntrWrtn, public IZntrModeLines
     DWORD GetSlotInputs(int nBus) const override;
     DWORD GetSlotOutputs(int nBus) const override;
     int SetOutput(int nBus, int nOutput, int nValue) override;
+    // No run simulates an input.
+    int SetInput(int /*nBus*/, int /*nInput*/, int /*nValue*/) override
+    {
+        return 0;
+    }
     int SendUpdate(int nBus) override;
     int ChkConnect() override;
     int SendLogin() override;

@@ -34,6 +34,7 @@
 #include "tests/support/ui/dialog_driver.h"
 #include "tests/support/ui/grid_input.h"
 #include "tests/support/ui/ui_input.h"
+#include "tests/support/zntr/owned_unit.h"
 
 #include <QWidget>
 
@@ -81,7 +82,7 @@ std::set<std::string> Changed(const Records& before, const Records& after)
 }
 
 // The central unit as the group links' program sees it: the input words and the outputs sent.
-class CUnitWords : public IZntrWrtn
+class CUnitWords : public NTest::COwnedUnit
 {
   public:
     DWORD GetSlotInputs(int nBus) const override

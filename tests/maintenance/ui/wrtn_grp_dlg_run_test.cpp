@@ -2,7 +2,8 @@
 // the dialog's controls (name, dampers, preparation, condition and an ordinary link), then a run
 // of it executed in the run dialog, with the program's central-unit manager on a pseudo-terminal
 // against the simulated central unit: the run waits while the condition is false, the
-// preparation and the ordinary link switch their outputs, the dampers are tested.
+// preparation and the ordinary link switch their outputs, the dampers are tested, and the
+// outputs the links switched are off again after the run.
 #include "maintenance/ui/wrtn_dlg.h"
 #include "maintenance/ui/wrtn_grp_dlg.h"
 
@@ -141,12 +142,19 @@ TEST_F(WrtnGrpDlgRun, RunEvaluatesTheLinksWrittenInTheDialog)
         EXPECT_EQ(m_sim.Outputs(40), 0x1U) << "the fan on, no message";
 
         m_sim.SetModuleIo(40, 0x1, m_sim.Outputs(40));
+        bool bMessage = false;
         const int nTicks = TickUntil(
-            runDlg, [] { return g_pWrtnMngr->GetRunState() == eWrtnIdle; }, 1500);
+            runDlg,
+            [&] {
+                bMessage = bMessage || m_sim.Outputs(40) == 0x3U;
+                return g_pWrtnMngr->GetRunState() == eWrtnIdle;
+            },
+            1500);
         ASSERT_LT(nTicks, 1500) << m_sim.TranscriptText();
         EXPECT_EQ(NTest::GridRows(runDlg.m_grid, {CWrtnDlg::COL_OBJ, CWrtnDlg::COL_STATUS}),
                   (std::vector<std::string>{"K1|in Ordnung", "K2|in Ordnung"}));
-        EXPECT_EQ(m_sim.Outputs(40), 0x3U) << "the ordinary link switched the message";
+        EXPECT_TRUE(bMessage) << "the ordinary link switched the message during the run";
+        EXPECT_EQ(m_sim.Outputs(40) & 0x3U, 0U) << "the fan and the message off again after the run";
         EXPECT_EQ(m_sim.Outputs(1) | m_sim.Outputs(2), 0U) << "every damper back";
         nRun = g_pWrtnMngr->GetRunCard().m_nCid;
         NTest::ClickButton(w, CWrtnDlg::IDC_WRTN_CLOSE);
