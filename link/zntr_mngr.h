@@ -214,8 +214,8 @@ class CZntrMngr : public NMr::CMngr, public IProtZntr, public NMldr::IZntrTables
 
     // --- transfers, connection information, data synchronisation ---
     // One step of the transfer state machine (and of a running synchronisation), after what
-    // the program owes the unit was sent; the main view calls it every 200 ms right after the
-    // engine's Pump.
+    // the program owes the unit was sent, then what the unit refused told the user; the main
+    // view calls it every 200 ms right after the engine's Pump.
     void OnTimer();
     // The owner of what the program has set in the unit (the maintenance login, a run's
     // outputs and markings, the simulation window's points and modes).

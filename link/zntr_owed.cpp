@@ -4,7 +4,6 @@
 #include "platform/base/clock.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace
 {
@@ -27,6 +26,12 @@ CZntrOwed::CZntrOwed(IZntrWrtn& unit, IZntrModeLines& lines) : m_unit(unit), m_l
                               CWrtnOwed::eExternal};
     for (int i = 0; i < MODES; ++i)
         m_modes[i].nWhat = order[i];
+}
+
+CZntrOwed::~CZntrOwed()
+{
+    // A box of TellWaiting still open learns that the owner went with its manager.
+    *m_pAlive = false;
 }
 
 CZntrOwed::CItem CZntrOwed::Item(const CWrtnOwed& what)
@@ -472,12 +477,27 @@ void CZntrOwed::Pay()
         ++i;
     }
     PayModes();
-    // The user learns what the unit would not take (a box may let the timer in: the step still
-    // runs meanwhile).
-    const std::vector<CString> tell = std::exchange(m_tell, {});
-    for (const CString& s : tell)
-        m_unit.TellUser(s);
+    // The user learns what the unit would not take after the step (TellWaiting).
     m_bPaying = false;
+}
+
+void CZntrOwed::TellWaiting()
+{
+    // One box at a time: what comes while it is open (the box lets the timers in, and the owner
+    // pays on) is shown after it.
+    if (m_bTelling)
+        return;
+    m_bTelling = true;
+    const std::shared_ptr<bool> alive = m_pAlive;
+    while (!m_tell.empty())
+    {
+        const CString strText = m_tell.front();
+        m_tell.erase(m_tell.begin());
+        m_unit.TellUser(strText);
+        if (!*alive)
+            return;
+    }
+    m_bTelling = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,12 +12,14 @@
 // the unit restarted. A run's markings, a module's external access and the access time-out go
 // through it too. Works on the unit through IZntrWrtn and sends the lines that change the unit's
 // state through IZntrModeLines, which only it has; the central-unit manager keeps one for the
-// program (CZntrWrtn), tests give it a unit of theirs.
+// program (CZntrWrtn), tests give it a unit of theirs. What the user must be told is shown after
+// the step that found it, never inside one.
 #pragma once
 
 #include "link/wrtn_hooks.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CZntrOwed : public IZntrOwed
@@ -34,6 +36,9 @@ class CZntrOwed : public IZntrOwed
     // unit: the lines' fates and answers, the module words, the outputs and the login; lines: the
     // lines that change the unit's state, which only the owner sends.
     CZntrOwed(IZntrWrtn& unit, IZntrModeLines& lines);
+    ~CZntrOwed() override;
+    CZntrOwed(const CZntrOwed&) = delete;
+    CZntrOwed& operator=(const CZntrOwed&) = delete;
 
     int LogIn(int nHolder) override;
     int GetLogin(int nHolder) const override;
@@ -63,6 +68,10 @@ class CZntrOwed : public IZntrOwed
 
     // What is owed in words, a section or line each, for a box or the log; empty for none.
     static CString Describe(const std::vector<CWrtnOwed>& owed);
+    // Shows the user, one box at a time, what the unit would not take (IZntrWrtn::TellUser). A
+    // step only queues it: the application's timer calls this outside every step, so that the
+    // owner goes on taking answers and sending while a box is open.
+    void TellWaiting();
 
   private:
     // One mode of the unit: what it holds as far as it confirmed, and the line on its way.
@@ -142,6 +151,8 @@ class CZntrOwed : public IZntrOwed
     CMode m_modes[MODES];
     bool m_bLinkWasUp = false;   // the link was up at the last step
     unsigned m_nLinkDrops = 0;   // the steps saw the link go down so often
-    bool m_bPaying = false;      // a step runs (a box it shows lets the timer in)
-    std::vector<CString> m_tell; // what the user is told at the end of the step
+    bool m_bPaying = false;      // a step runs
+    std::vector<CString> m_tell; // what the user is told after the step
+    bool m_bTelling = false;     // a box of TellWaiting is open
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
 };

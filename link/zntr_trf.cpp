@@ -72,6 +72,8 @@ void CZntrMngr::OnTimer()
 {
     m_wrtn.Owed().Pay();
     m_pTrf->OnTimer();
+    // A box of the owner's opens after both steps: while it is open, this timer pays on.
+    m_wrtn.TellWaiting();
 }
 
 void CZntrMngr::DataSync()

@@ -40,6 +40,12 @@ class CZntrWrtn : public IZntrWrtn
     {
         return m_owed;
     }
+    // What the owner's steps found the user must be told, shown now (the application's timer,
+    // outside every step).
+    void TellWaiting()
+    {
+        m_owed.TellWaiting();
+    }
     bool IsLinkUp() const override;
     bool IsPrgStale() const override;
     CString PrgStaleNote() const override;

@@ -605,6 +605,8 @@ TEST_F(ZntrOwed, ModesGoAgainAfterTheLinkOrARestartAndRefusalsAreTold)
     }
     EXPECT_EQ(sentAtMs, (std::vector<std::int64_t>{0, 2000, 6000, 14000, 30000}));
     EXPECT_EQ(m_owed.ModeState(W::eManual), eWrtnModeRefused);
+    EXPECT_TRUE(m_unit.m_told.empty()) << "no box inside a step";
+    m_owed.TellWaiting();
     ASSERT_EQ(m_unit.m_told.size(), 1u);
     EXPECT_NE(m_unit.m_told[0].find("\"manual 0\" 5-mal abgelehnt"), std::string::npos) << m_unit.m_told[0];
     EXPECT_NE(m_unit.m_told[0].find("können noch abgeschaltet sein"), std::string::npos) << m_unit.m_told[0];

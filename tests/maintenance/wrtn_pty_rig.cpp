@@ -141,6 +141,22 @@ void CWrtnPtyRig::Program(int nSeconds)
     m_prot.Pump();
 }
 
+int CWrtnPtyRig::Together(const std::function<bool()>& cond, int nMaxSeconds)
+{
+    int nSeconds = 0;
+    for (; nSeconds < nMaxSeconds && !cond(); ++nSeconds)
+        for (int i = 0; i < 5; ++i)
+        {
+            m_prot.Pump();
+            m_pZntr->OnTimer();
+            if (i == 0)
+                m_pMngr->Step();
+            SuperviseOnTheSecond();
+            ClockOn(200);
+        }
+    return nSeconds;
+}
+
 int CWrtnPtyRig::RunUntil(const std::function<bool()>& cond, int nMaxTicks)
 {
     int n = 0;
@@ -242,7 +258,8 @@ int CWrtnOwedPtyTest::Count(const std::string& line) const
 bool CWrtnOwedPtyTest::Told(const std::string& part) const
 {
     const std::vector<std::string> told = Messages();
-    return std::any_of(told.begin(), told.end(), [&](const std::string& m) { return m.find(part) != std::string::npos; });
+    return std::any_of(told.begin(), told.end(),
+                       [&](const std::string& m) { return m.find(part) != std::string::npos; });
 }
 
 } // namespace NTest

@@ -49,6 +49,10 @@ class CWrtnPtyRig
     // pumped and the central-unit manager stepped (it sends what the program owes the unit)
     // every 200 ms, the link supervised every second.
     void Program(int nSeconds);
+    // The run's window and the program together, until cond holds (at most nMaxSeconds): every
+    // 200 ms the engine pumped and the central-unit manager stepped, every second the run stepped
+    // and the link supervised. The seconds it took.
+    int Together(const std::function<bool()>& cond, int nMaxSeconds);
     // The clock on by nMs, only once the lines queued are answered and nothing is on its way
     // (Answered): the answer deadline is on that clock. What the unit sends because of it (late
     // answers, reports) is taken.
