@@ -12,6 +12,8 @@
 #include "maintenance/wrtn_tmpl_card.h"
 #include "platform/ui/menu.h"
 
+#include <vector>
+
 enum EWrtnDlgMode
 {
     eWrtnDlgRun = 0,      // execute or edit a run
@@ -200,11 +202,16 @@ class CWrtnDlg : public CPrevDialog
     void ShowLink();
     // The run times of position nIndex as the engine has them, into the damper grid.
     void ShowRunTimes(int nIndex, const CWrtnCard::CPos& from);
+    // What the run told the user during a tick, one box at a time after it: while a box is open
+    // the run's timer steps on, so the run puts back what it set and ends meanwhile.
+    void ShowTold();
 
     CMenu m_menu;
     bool m_bMaintNameColumn = false;
     bool m_bQueryDone = false; // the scheduler was told that the plant's states are read
     bool m_bInTick = false;
+    std::vector<CString> m_told;   // the run's texts for the user, to show after its tick
+    bool m_bTelling = false;       // a box of ShowTold is open
     bool m_bLinkShown = false;     // the status line says that the link is down
     bool m_bUnitUnreached = false; // the run ended without reaching the unit (its login failed)
     bool m_bResultUnsaved = false; // the run's results could not be stored: they wait in the window

@@ -164,6 +164,24 @@ void CWrtnDlg::OnRunTick()
         RunIdle();
     else
         ShowLink();
+    ShowTold();
+}
+
+void CWrtnDlg::ShowTold()
+{
+    if (m_bTelling)
+        return;
+    m_bTelling = true;
+    const std::shared_ptr<bool> alive = AliveToken();
+    while (!m_told.empty())
+    {
+        const CString strText = m_told.front();
+        m_told.erase(m_told.begin());
+        MessageBox(strText, nullptr, MB_OK);
+        if (!*alive)
+            return;
+    }
+    m_bTelling = false;
 }
 
 void CWrtnDlg::ShowRunTimes(int nIndex, const CWrtnCard::CPos& from)
@@ -400,14 +418,13 @@ void CWrtnDlg::OnRunNotify(const NMr::CNotifyRec& rec)
         {
             if (rec.nCode == eWrtnNtfLoginError)
                 m_bUnitUnreached = true;
-            const bool bTimer = l_nRunTimer != 0;
-            KillTimer(TIMER_RUN);
-            // The box names the run: a run the scheduler started shows it without the user.
+            // The box names the run: a run the scheduler started shows it without the user. It
+            // opens after the tick, never inside the engine's step.
             CString strRun;
             strRun.Format("\n\nWartungslauf \"%s\"", m_sName.GetString());
-            MessageBox(*static_cast<const CString*>(rec.pData) + strRun, nullptr, MB_OK);
-            if (bTimer)
-                l_nRunTimer = SetTimer(TIMER_RUN, m_bClosing ? CLOSE_TICK_MS : 1000);
+            m_told.push_back(*static_cast<const CString*>(rec.pData) + strRun);
+            if (!m_bInTick)
+                ShowTold();
         }
         break;
     case eWrtnNtfEntry:

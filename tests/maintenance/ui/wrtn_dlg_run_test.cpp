@@ -495,4 +495,45 @@ TEST_F(WrtnDlgRun, ConditionReadingAMarkerTheGroupDoesNotSetStopsTheRunWithItsNa
     EXPECT_EQ(m_unit.Count("output"), 0) << "no damper switched";
 }
 
+// A box of the run (here: the links of the second group cannot be run) opens after the run's
+// tick, not inside it: while it is open the run's timer steps on, and the run ends, switching
+// off the fan its first group's preparation switched on, before the user presses OK.
+TEST_F(WrtnDlgRun, TheRunsBoxOpensAfterItsTickAndTheRunEndsWhileItIsOpen)
+{
+    AddModule("0000040", 40);
+    AddIo("Luefter", "A", 1, "0000040");
+    Link(m_nGroupA, eWgvKindPrep, "Vorbereitung", "Luefter", "1");
+    AddIo("Mk1", "M", 1);
+    Condition(m_nGroupB, "NOT Mk1");
+    CWrtnDlg dlg(eWrtnDlgRun, 0, 5, nullptr);
+    std::vector<std::string> texts;
+    DWORD nFanAtOpen = 0;
+    bool bIdleBeforeOk = false;
+    DWORD nFanBeforeOk = 1;
+    const NPlat::MsgBoxHandler previous = NPlat::SetMessageBoxHandler([&](const NPlat::MsgBoxArgs& a) {
+        texts.push_back(a.text.Str());
+        if (texts.size() == 1)
+        {
+            nFanAtOpen = m_unit.GetSlotOutputs(40);
+            bIdleBeforeOk = TickUntil(dlg, Idle, 30);
+            nFanBeforeOk = m_unit.GetSlotOutputs(40);
+        }
+        return IDOK;
+    });
+    NTest::RunModal(dlg, [&](QWidget* w) {
+        OpenAndStart(dlg, w);
+        ASSERT_TRUE(TickUntil(
+            dlg, [&] { return !texts.empty(); }, 200));
+        ASSERT_TRUE(TickUntil(dlg, Idle, 30));
+        NTest::ClickButton(w, C::IDC_WRTN_CLOSE);
+    });
+    NPlat::SetMessageBoxHandler(previous);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts[0].find("\"B\""), std::string::npos) << texts[0];
+    EXPECT_EQ(nFanAtOpen, 1u) << "the fan on when the box opened";
+    EXPECT_TRUE(bIdleBeforeOk) << "the run ended while the box was open";
+    EXPECT_EQ(nFanBeforeOk, 0u) << "the fan off before OK";
+    EXPECT_EQ(texts.size(), 1u);
+}
+
 } // namespace
