@@ -5,10 +5,13 @@
 #include "editors/mldr_csv.h"
 #include "editors/zntr_area.h"
 #include "framework/dbmanager.h"
+#include "framework/excp.h"
 #include "framework/files.h"
 #include "platform/base/ctime.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
+#include "project/io_find.h"
+#include "project/io_rename.h"
 #include "project/prop_card.h"
 #include "project/prop_hooks.h"
 
@@ -16,6 +19,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 using NMldrCsv::AppendField;
 
@@ -74,6 +78,9 @@ enum EMarkerCol
     eMrkAlarm,
     eMrkEvent,
 };
+
+// The rows a refusal names.
+constexpr std::size_t c_nOddShown = 10;
 
 // BACnet object types.
 constexpr int c_nBinaryInput = 3;
@@ -162,6 +169,41 @@ CString ProjectName()
 {
     CString strName = NLib::GetFileTitle(g_pDbManager->GetName()).ToCString();
     return strName.MakeUpper();
+}
+
+// The refusal of a list whose identifiers would not read back: those holding a control
+// character (an older import stored "Klappe 2\r"), which breaks the line or the import refuses.
+[[noreturn]] void RefuseOddIdentifiers(const std::vector<NMldr::CIoRef>& odd)
+{
+    std::vector<const NMldr::CIoRef*> rows;
+    for (std::size_t i = 0; i < odd.size() && i < c_nOddShown; ++i)
+        rows.push_back(&odd[i]);
+    CString text = "Die Liste kann nicht exportiert werden: diese Kennungen enthalten ein Steuerzeichen ([CR] "
+                   "Wagenrücklauf, [LF] Zeilenvorschub, [Tab] Tabulator), und die Datei ließe sich nicht wieder "
+                   "einlesen:" +
+                   NMldr::IoTwinsList(rows);
+    if (odd.size() > c_nOddShown)
+        text.AppendFormat("\r\n... und %zu weitere", odd.size() - c_nOddShown);
+    throw NLib::CExcp(text + "\r\n\nBitte benennen Sie diese Ein-/Ausgänge und Merker im Melder- oder Merker-Editor "
+                             "um. Es wurde nichts exportiert.");
+}
+
+// Refuses the list, before its file is made, when an identifier it would write holds a control
+// character.
+void CheckListIdentifiers()
+{
+    std::vector<NMldr::CIoRef> odd;
+    const auto check = [&odd](const CString& strBez, const CString& strTyp, long nNr, const CString& strSnr) {
+        if (NMldr::FindControlChar(strBez.Str()) != std::string::npos)
+            odd.push_back({0, strBez, strTyp.IsEmpty() ? '\0' : strTyp.GetString()[0], static_cast<int>(nNr), strSnr});
+    };
+    CDaoRecordset rs(g_pDbManager->GetDatabase());
+    for (rs.Open(dbOpenSnapshot, c_szModuleRowsSql); !rs.IsEOF(); rs.MoveNext())
+        check(Text(rs, eColBez), Text(rs, eColTyp), Long(rs, eColNr), Text(rs, eColSnr));
+    for (rs.Open(dbOpenSnapshot, c_szMarkersSql); !rs.IsEOF(); rs.MoveNext())
+        check(Text(rs, eMrkBez), "M", Long(rs, eMrkNr), CString());
+    if (!odd.empty())
+        RefuseOddIdentifiers(odd);
 }
 
 void BuildList(NZntrArea::CListing& file)
@@ -379,9 +421,16 @@ template <class F> bool RunExport(IMldrUplParent* pParent, NZntrArea::CListing& 
     if (!file.Choose(pParent, "csv", pszFilter, true))
         return false;
     bool bWritten = false;
+    try
     {
         NZntrArea::CWaitParent wait(pParent);
         bWritten = WriteListing(file, file.GetPath(), fill);
+    }
+    catch (const NLib::CExcp& e)
+    {
+        // Refused before the file was made.
+        AfxMessageBox(e.GetText(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
     if (!bWritten)
         ReportNotWritten(file.GetPath(), file.GetFault());
@@ -393,6 +442,7 @@ template <class F> bool RunExport(IMldrUplParent* pParent, NZntrArea::CListing& 
 
 bool WriteEAKennungFile(const CString& strPath)
 {
+    CheckListIdentifiers();
     NZntrArea::CListing file("", "");
     return WriteListing(file, strPath, BuildList);
 }

@@ -19,7 +19,9 @@ void OnExportEAKennung(IMldrUplParent* pParent);
 void OnExportEde(IMldrUplParent* pParent);
 
 // The work of the two commands without dialogs: the file at strPath, written anew. False
-// (and nothing shown) when the file could not be written.
+// (and nothing shown) when the file could not be written. The list is refused, nothing
+// written, with NLib::CExcp naming the rows when an identifier it would write holds a control
+// character (the line would break, or the import refuse it); the commands show that text.
 bool WriteEAKennungFile(const CString& strPath);
 // nLeftOut: the rows left out for want of a unique object number.
 bool WriteEdeFile(const CString& strPath, int& nLeftOut);

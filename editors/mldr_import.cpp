@@ -92,16 +92,6 @@ bool ParseNumber(std::string_view text, long& nValue, bool bEmptyIsZero)
     return true;
 }
 
-// The first control character of the text (a line break among them), npos when none.
-std::size_t FindControlChar(const std::string& text)
-{
-    const auto it = std::find_if(text.begin(), text.end(), [](char ch) {
-        const auto b = static_cast<unsigned char>(ch);
-        return b < 0x20 || b == 0x7F;
-    });
-    return it == text.end() ? std::string::npos : static_cast<std::size_t>(it - text.begin());
-}
-
 // The texts of the project whose bytes in code page 1252 hold such a sequence (a text that
 // was taken from a garbled file once): its own export writes them, and they are no sign of
 // UTF-8 in that file.
@@ -612,7 +602,7 @@ bool CImport::RefuseText(const NMldrCsv::TRecord& rec, EColumn nCol, const std::
                                 "UTF-8; sonst geben Sie den Text ohne das Zeichen neu ein.",
                                 NPlat::Cp1252ToUtf8(strChar).c_str());
     }
-    else if (const std::size_t nCtl = FindControlChar(*pText); nCtl != std::string::npos)
+    else if (const std::size_t nCtl = NMldr::FindControlChar(*pText); nCtl != std::string::npos)
     {
         // Shown up to the character: a line break would break the box's text as well.
         const std::string strBefore = pText->substr(0, nCtl);

@@ -3,6 +3,7 @@
 #include "framework/excp.h"
 #include "framework/files.h"
 #include "logic/vrkn_card.h"
+#include "project/io_rename.h"
 
 #include <iterator>
 
@@ -126,8 +127,26 @@ bool AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int
             if (NVkPrg::IsKeyword(sym.GetText()))
                 strLine.Format("%sK%d", bAssigned ? "=" : "", NVkPrg::GetKeywordCode(sym.GetText()));
             else
-                strLine = (bAssigned ? "=" + OperandCode(position(sym)) : OperandCode(position(sym)) + " ") + c_strGap +
-                          "# " + sym.GetText();
+            {
+                const NVkPrg::CIoPos pos = position(sym);
+                // A control character (an older import stored "Klappe 2\r") would break the line.
+                if (NMldr::FindControlChar(sym.GetText().Str()) != std::string::npos)
+                {
+                    CString strText;
+                    strText.Format("Die Kennung \"%s\" (%s %s) in der Verknüpfung '%s' enthält ein Steuerzeichen "
+                                   "und kann nicht in die Datei geschrieben werden: die Datei ließe sich nicht wieder "
+                                   "einlesen. Bitte benennen Sie den %s um; die Verknüpfung folgt der neuen Kennung.",
+                                   NMldr::IoVisibleText(sym.GetText()).GetString(),
+                                   pos.cKind == 'M'   ? "Merker"
+                                   : pos.cKind == 'E' ? "Eingang"
+                                                      : "Ausgang",
+                                   CString(OperandCode(pos)).Trim().GetString(), strName.GetString(),
+                                   pos.cKind == 'M' ? "Merker im Merker-Editor" : "Ein-/Ausgang im Melder-Editor");
+                    throw NLib::CExcp(strText);
+                }
+                strLine =
+                    (bAssigned ? "=" + OperandCode(pos) : OperandCode(pos) + " ") + c_strGap + "# " + sym.GetText();
+            }
             bAssigned = false;
             break;
         case eSymDelay:

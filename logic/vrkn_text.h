@@ -19,7 +19,8 @@ namespace NVrknText
 // as comment. A negated output is the lines "=", "NOT" and its operand; "NOT" in front of an
 // assigned operand negates the condition. What the program leaves out is left out here too
 // (NVkPrg::DropUnplaced). A name that cannot be read back as it is (CVrknCard::IsValidName,
-// blanks at its ends) and an operand io does not know raise NLib::CExcp naming them; a symbol
+// blanks at its ends), an operand io does not know and an identifier with a control character
+// (which would break its line) raise NLib::CExcp naming them; a symbol
 // that has no line raises NLib::CExcp with an empty text. False when nothing of the statement
 // is left (every output off the bus): then only the comment block was appended, which the
 // import refuses at the end of a file.

@@ -32,32 +32,6 @@ void AddRows(CIoFinder& finder, CDaoRecordset& rs)
     }
 }
 
-// What blanks stand around the identifier: "Leerzeichen am Ende", "geschütztes Leerzeichen am
-// Anfang"; empty when none.
-CString BlanksNote(const CString& strBez)
-{
-    const CString strName = IoName(strBez);
-    if (strName == strBez)
-        return CString();
-    const std::string& text = strBez.Str();
-    const std::size_t nLead = strName.IsEmpty() ? text.size() : text.find(strName.Str());
-    const std::string lead = text.substr(0, nLead);
-    const std::string trail = text.substr(std::min(text.size(), nLead + strName.Str().size()));
-    const auto kind = [](const std::string& blanks) {
-        return blanks.find("\u00A0") != std::string::npos ? "geschütztes Leerzeichen" : "Leerzeichen";
-    };
-    CString strNote;
-    if (!lead.empty())
-        strNote.Format("%s am Anfang", kind(lead));
-    if (!trail.empty())
-    {
-        if (!strNote.IsEmpty())
-            strNote += ", ";
-        strNote.AppendFormat("%s am Ende", kind(trail));
-    }
-    return strNote;
-}
-
 } // namespace
 
 CIoFinder CIoFinder::ReadAll(CDaoDatabase* pDb)
@@ -189,6 +163,32 @@ bool CIoNamesOf::Means(const CString& strName) const
     });
 }
 
+CString IoBlanksNote(const CString& strBez)
+{
+    const CString strName = IoName(strBez);
+    if (strName == strBez)
+        return CString();
+    const std::string& text = strBez.Str();
+    const std::size_t nLead = strName.IsEmpty() ? text.size() : text.find(strName.Str());
+    const std::string lead = text.substr(0, nLead);
+    const std::string trail = text.substr(std::min(text.size(), nLead + strName.Str().size()));
+    const auto kind = [](const std::string& blanks) {
+        return FindControlChar(blanks) != std::string::npos ? "Steuerzeichen"
+               : blanks.find("\u00A0") != std::string::npos ? "geschütztes Leerzeichen"
+                                                            : "Leerzeichen";
+    };
+    CString strNote;
+    if (!lead.empty())
+        strNote.Format("%s am Anfang", kind(lead));
+    if (!trail.empty())
+    {
+        if (!strNote.IsEmpty())
+            strNote += ", ";
+        strNote.AppendFormat("%s am Ende", kind(trail));
+    }
+    return strNote;
+}
+
 CString IoPlaceText(char cTyp, int nNr, const CString& strSnr)
 {
     CString text;
@@ -204,8 +204,8 @@ CString IoPlaceText(char cTyp, int nNr, const CString& strSnr)
 
 CString IoRowText(const CIoRef& row)
 {
-    CString text = "\"" + row.strBez + "\" (" + IoPlaceText(row.cTyp, row.nNr, row.strSnr);
-    if (const CString strNote = BlanksNote(row.strBez); !strNote.IsEmpty())
+    CString text = "\"" + IoVisibleText(row.strBez) + "\" (" + IoPlaceText(row.cTyp, row.nNr, row.strSnr);
+    if (const CString strNote = IoBlanksNote(row.strBez); !strNote.IsEmpty())
         text += ", " + strNote;
     return text + ")";
 }
@@ -233,27 +233,47 @@ LONG FindIoId(CDaoDatabase* pDb, const CString& strName)
     return pRow ? pRow->nId : 0;
 }
 
-CString IoTwinsReport(CDaoDatabase* pDb)
+CString IoTwinsReport(CDaoDatabase* pDb, std::size_t nListed)
 {
     const CIoFinder finder = CIoFinder::ReadAll(pDb);
     const std::vector<std::vector<const CIoRef*>> sets = finder.Twins();
     if (sets.empty())
         return CString();
-    constexpr std::size_t c_nListed = 10;
     CString text = "Mehrere Ein-/Ausgänge oder Merker des Projekts haben eine Kennung, die sich nur in Groß- und "
                    "Kleinschreibung oder in Leerzeichen am Anfang oder Ende unterscheidet (aus einer älteren "
                    "Programmversion):";
-    for (std::size_t i = 0; i < sets.size() && i < c_nListed; ++i)
+    for (std::size_t i = 0; i < sets.size() && i < nListed; ++i)
     {
         text += "\r\n";
         for (std::size_t j = 0; j < sets[i].size(); ++j)
             text += (j == 0 ? "" : j + 1 == sets[i].size() ? " und " : ", ") + IoRowText(*sets[i][j]);
     }
-    if (sets.size() > c_nListed)
-        text.AppendFormat("\r\n... und %zu weitere", sets.size() - c_nListed);
+    if (sets.size() > nListed)
+        text.AppendFormat("\r\n... und %zu weitere", sets.size() - nListed);
     return text + "\r\n\nVerknüpfungen, Wartungsläufe und BACnet-Objekte, die eine solche Kennung nicht genau so "
                   "nennen, wie einer dieser Ein-/Ausgänge sie trägt, werden nicht übertragen und nicht ausgeführt, "
                   "und keine Umbenennung ändert sie. Bitte benennen Sie jeweils alle bis auf einen um.";
+}
+
+CString IoOddCharsReport(CDaoDatabase* pDb, std::size_t nListed)
+{
+    const CIoFinder finder = CIoFinder::ReadAll(pDb);
+    std::vector<const CIoRef*> odd;
+    for (const CIoRef& row : finder.Rows())
+        if (FindControlChar(row.strBez.Str()) != std::string::npos || row.strBez.Find("\u00A0") >= 0)
+            odd.push_back(&row);
+    if (odd.empty())
+        return CString();
+    CString text = "Kennungen des Projekts enthalten Zeichen, die kein Fenster zeigt ([CR] Wagenrücklauf, [LF] "
+                   "Zeilenvorschub, [Tab] Tabulator, [NBSP] geschütztes Leerzeichen; aus einer älteren "
+                   "Programmversion oder einem Import):";
+    for (std::size_t i = 0; i < odd.size() && i < nListed; ++i)
+        text += "\r\n\"" + IoVisibleText(odd[i]->strBez, true) + "\" (" +
+                IoPlaceText(odd[i]->cTyp, odd[i]->nNr, odd[i]->strSnr) + ")";
+    if (odd.size() > nListed)
+        text.AppendFormat("\r\n... und %zu weitere", odd.size() - nListed);
+    return text + "\r\n\nKennungen mit [CR], [LF] oder [Tab] schreibt kein Export. Bitte benennen Sie sie im Melder- "
+                  "oder Merker-Editor um.";
 }
 
 } // namespace NMldr

@@ -102,9 +102,13 @@ class CIoNamesOf
     std::vector<LONG> m_ids;
 };
 
+// What blanks stand around the text: "Leerzeichen am Ende", "geschütztes Leerzeichen am
+// Anfang"; empty when none.
+CString IoBlanksNote(const CString& strBez);
 // Where the row stands: "Ausgang 02 von Melder D0000011", "Eingang 01 ohne Melder", "Merker 003".
 CString IoPlaceText(char cTyp, int nNr, const CString& strSnr);
-// A row for a box: its identifier in quotes, where it stands and what blanks are around it:
+// A row for a box: its identifier in quotes (a control character named, IoVisibleText), where
+// it stands and what blanks are around it:
 // "Klappe 1 " (Ausgang 01 von Melder D0000012, Leerzeichen am Ende).
 CString IoRowText(const CIoRef& row);
 // The rows, one line each (IoRowText), each line after a line break.
@@ -117,7 +121,14 @@ CString IoTwinsText(const CString& strName, const std::vector<const CIoRef*>& tw
 LONG FindIoId(CDaoDatabase* pDb, const CString& strName);
 
 // The project's identifiers held by several rows, for the check at opening: a text that names
-// each set of rows and asks the user to rename one of each; empty when there are none.
-CString IoTwinsReport(CDaoDatabase* pDb);
+// each set of rows (the first nListed, then how many more) and asks the user to rename one of
+// each; empty when there are none.
+CString IoTwinsReport(CDaoDatabase* pDb, std::size_t nListed = 10);
+
+// The project's identifiers that hold a character no window shows (a control character, which
+// an older import could store and which no export writes, or a no-break space), for the check
+// at opening: a text naming each row (the first nListed, then how many more) and asking to
+// rename it; empty when there are none.
+CString IoOddCharsReport(CDaoDatabase* pDb, std::size_t nListed = 10);
 
 } // namespace NMldr

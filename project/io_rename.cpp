@@ -7,6 +7,7 @@
 #include "project/mldr_mngr.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -80,6 +81,47 @@ CString IoName(const CString& strText)
     // identifier would look like the one without it and be another.
     CString strName = strText;
     return strName.Trim(" \t\r\n\v\f\u00A0");
+}
+
+std::size_t FindControlChar(std::string_view text)
+{
+    const auto it = std::find_if(text.begin(), text.end(), [](char ch) {
+        const auto b = static_cast<unsigned char>(ch);
+        return b < 0x20 || b == 0x7F;
+    });
+    return it == text.end() ? std::string_view::npos : static_cast<std::size_t>(it - text.begin());
+}
+
+CString IoVisibleText(const CString& strText, bool bNbsp)
+{
+    const std::string& text = strText.Str();
+    if (FindControlChar(text) == std::string::npos && (!bNbsp || text.find("\u00A0") == std::string::npos))
+        return strText;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (bNbsp && text.compare(i, 2, "\u00A0") == 0)
+        {
+            out += "[NBSP]";
+            ++i;
+        }
+        else if (b == '\r')
+            out += "[CR]";
+        else if (b == '\n')
+            out += "[LF]";
+        else if (b == '\t')
+            out += "[Tab]";
+        else if (b < 0x20 || b == 0x7F)
+        {
+            char sz[8];
+            std::snprintf(sz, sizeof sz, "[0x%02X]", b);
+            out += sz;
+        }
+        else
+            out += text[i];
+    }
+    return CString(std::move(out));
 }
 
 std::string IoNameClashSql(const char* pszColumn)

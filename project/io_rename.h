@@ -6,7 +6,9 @@
 #include "platform/base/cstring.h"
 #include "project/vrkn_services.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace NMldr
 {
@@ -14,6 +16,13 @@ namespace NMldr
 // The identifier of a typed or read text: the blanks around it (white space and the no-break
 // space) are no part of it, so a text of blanks gives the empty identifier.
 CString IoName(const CString& strText);
+
+// The first control character of the text (below 0x20, or 0x7F: a line break, a tab), which
+// breaks the line of a file the text is written to and which no window shows; npos when none.
+std::size_t FindControlChar(std::string_view text);
+// The text for a box, each control character named in brackets ("Klappe 2[CR]", "[LF]",
+// "[Tab]", "[0x1F]"); with bNbsp each no-break space too ("[NBSP]").
+CString IoVisibleText(const CString& strText, bool bNbsp = false);
 
 // For the checks of identifiers given twice, never to find a row (CIoFinder, project/io_find.h,
 // does that): the SQL condition that the column holds the identifier bound to its "?" without

@@ -13,6 +13,7 @@
 #include "link/wchn_mngr.h"
 #include "link/zntr_mngr.h"
 #include "logic/vrkn_inbt.h"
+#include "logic/vrkn_names.h"
 #include "logic/vrkn_zntr_prg.h"
 #include "platform/base/clock.h"
 #include "platform/base/msgbox.h"
@@ -28,8 +29,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -160,20 +163,40 @@ NLib::CResult CTvxAppCore::ProjectInit(const CString& strName, const CString& st
     if (MainWndHandle())
         SetMainTitle(CString(TITLE_PREFIX) + strName);
     g_logComm.m_bEnabled = m_propCard.m_rs232.m_bLogging != FALSE;
-    TellIoTwins();
+    TellOddNames();
     RefreshViews();
     ReloadSchedulerRuns();
     return 1;
 }
 
-void CTvxAppCore::TellIoTwins()
+void CTvxAppCore::TellOddNames()
 {
-    // Rows of an older file whose identifiers differ only in case or blanks: links, runs and
-    // tables refuse the names that do not find one of them, so the user is told at once.
-    CString strTwins;
+    // Rows of an older file whose identifiers differ only in case or blanks (links, runs and
+    // tables refuse the names that do not find one of them), identifiers with characters no
+    // window shows (no export writes a control character), and links whose names differ only
+    // in case or blanks: the user is told at once, to rename them. The box names the first
+    // few of each kind, so that it fits the smallest screen; the user log names them all.
+    const auto reports = [](std::size_t nListed) {
+        CDaoDatabase* pDb = g_pDbManager->GetDatabase();
+        return std::vector<CString>{NMldr::IoTwinsReport(pDb, nListed), NMldr::IoOddCharsReport(pDb, nListed),
+                                    NVrknNames::TwinsReport(pDb, nListed)};
+    };
+    const auto joined = [](const std::vector<CString>& texts) {
+        CString strText;
+        for (const CString& strReport : texts)
+            if (!strReport.IsEmpty())
+                strText += (strText.IsEmpty() ? "" : "\r\n\r\n") + strReport;
+        return strText;
+    };
+    CString strAll;
+    CString strBox;
     try
     {
-        strTwins = NMldr::IoTwinsReport(g_pDbManager->GetDatabase());
+        const std::vector<CString> all = reports(static_cast<std::size_t>(-1));
+        strAll = joined(all);
+        const auto nKinds = std::count_if(all.begin(), all.end(), [](const CString& s) { return !s.IsEmpty(); });
+        if (nKinds > 0)
+            strBox = joined(reports(std::max<std::size_t>(1, c_nOddNamesShown / static_cast<std::size_t>(nKinds))));
     }
     catch (const CDaoException& e)
     {
@@ -181,10 +204,12 @@ void CTvxAppCore::TellIoTwins()
             ("Die Kennungen des Projekts konnten nicht geprüft werden: " + e.GetDescription()).GetString());
         return;
     }
-    if (strTwins.IsEmpty())
+    if (strAll.IsEmpty())
         return;
-    g_logUserInfo.Write(strTwins.GetString());
-    NPlat::MessageBox(MainWndHandle(), strTwins, "Warnung", MB_OK | MB_ICONWARNING);
+    g_logUserInfo.Write(strAll.GetString());
+    if (strBox != strAll)
+        strBox += "\r\n\r\nAlle stehen in der Logdatei \"UserInfo\" (Menü Protokoll, Logdatei).";
+    NPlat::MessageBox(MainWndHandle(), strBox, "Warnung", MB_OK | MB_ICONWARNING);
 }
 
 void CTvxAppCore::CreateProjectManagers(BOOL bCreated)

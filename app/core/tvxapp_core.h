@@ -20,6 +20,7 @@
 #include "project/prop_card.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class CProt_DP;
@@ -192,9 +193,12 @@ class CTvxAppCore : public IZntrHost,
     // A running scheduler reads the runs of the project now open (none without one).
     void ReloadSchedulerRuns();
     void Report(const char* text, const char* caption);
-    // Names the rows of the open project whose identifiers are one without regard to case and
-    // blanks, and asks to rename them, in a box.
-    void TellIoTwins();
+    // Names in one box the rows of the open project whose identifiers are one without regard to
+    // case and blanks, those whose identifiers hold characters no window shows, and the links
+    // whose names are one without regard to case and blanks, and asks to rename them.
+    void TellOddNames();
+    // The rows or links the box of TellOddNames names, shared among the kinds it names.
+    static constexpr std::size_t c_nOddNamesShown = 5;
 
     std::atomic<int> m_nActivity{0};
     NMaint::IMaintServices* m_pMaint = nullptr;

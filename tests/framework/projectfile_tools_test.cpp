@@ -1,23 +1,10 @@
 #include "tests/framework/db_fixture.h"
-
-#include <QProcess>
-#include <QStandardPaths>
+#include "tests/support/sqlite_shell.h"
 
 namespace
 {
 
-// The plain sqlite3 shell on the project file: what it prints, or why it could not run.
-std::string Shell(const std::string& path, const char* sql)
-{
-    const QString shell = QStandardPaths::findExecutable("sqlite3");
-    if (shell.isEmpty())
-        return "no sqlite3 shell (scripts/deps.sh installs it)";
-    QProcess p;
-    p.start(shell, {QString::fromStdString(path), QString::fromUtf8(sql)});
-    if (!p.waitForFinished(30000))
-        return "sqlite3 shell did not end";
-    return (p.readAllStandardOutput() + p.readAllStandardError()).trimmed().toStdString();
-}
+using NTest::SqliteShell;
 
 class ProjectFileTools : public NTest::CDbManagerFixture
 {
@@ -52,10 +39,10 @@ class ProjectFileTools : public NTest::CDbManagerFixture
 TEST_F(ProjectFileTools, TheShellFindsTheFileSoundAndItsVacuumKeepsTheProgramsRules)
 {
     m_mngr.Close();
-    EXPECT_EQ(Shell(m_path, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(Shell(m_path, "VACUUM"), "");
-    EXPECT_EQ(Shell(m_path, "REINDEX"), "");
-    EXPECT_EQ(Shell(m_path, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(SqliteShell(m_path, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(SqliteShell(m_path, "VACUUM"), "");
+    EXPECT_EQ(SqliteShell(m_path, "REINDEX"), "");
+    EXPECT_EQ(SqliteShell(m_path, "PRAGMA integrity_check"), "ok");
 
     m_mngr.Init(&g_dbSchemaTvx);
     m_mngr.Open(m_path.c_str());
@@ -67,7 +54,7 @@ TEST_F(ProjectFileTools, TheShellFindsTheFileSoundAndItsVacuumKeepsTheProgramsRu
     EXPECT_FALSE(m_mngr.Execute("UPDATE MelderS SET MelderSNr = 'öü' WHERE MelderID = 1", FALSE));
     EXPECT_EQ(Rows("SELECT Bez FROM MelderEA WHERE Bez = 'TÜR SÜD' COLLATE TVX_NOCASE"), "Tür Süd;");
     m_mngr.Close();
-    EXPECT_EQ(Shell(m_path, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(SqliteShell(m_path, "PRAGMA integrity_check"), "ok");
 }
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "tests/support/event_loop.h"
 #include "tests/support/filedlg_answerer.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/sqlite_shell.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/program_boxes.h"
 #include "tests/support/ui/texts_whole.h"
 
 #include <QApplication>
@@ -521,4 +523,115 @@ TEST_F(TvxAppStart, OpeningNamesRowsWhoseIdentifiersDifferOnlyInBlanks)
     m_app->CloseProject();
     EXPECT_EQ(m_app->ProjectInit("TVX", Home("TVX.MDB").toUtf8().constData(), FALSE).Get(), 1);
     EXPECT_EQ(boxes.Count(), nBoxes + 1) << "no box";
+}
+
+// A project file the sqlite3 shell changed: links whose names differ only in a trailing blank
+// or in case, identifiers with a carriage return, a tab and a no-break space. Opening it names
+// them in one box and all of them in the user log; the project opens all the same.
+TEST_F(TvxAppStart, OpeningNamesLinkTwinsAndIdentifiersWithCharactersNoWindowShows)
+{
+    CMsgBoxAnswerer boxes;
+    ASSERT_TRUE(Start());
+    const int nBoxes = boxes.Count();
+    m_app->CloseProject();
+    ASSERT_EQ(NTest::SqliteShell(Home("TVX.MDB").toStdString(),
+                                 "INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Nr,Bez) VALUES "
+                                 "(901,'0000011','A',1,'Klappe 1' || char(13)),(902,'0000011','A',2,'Klappe' || "
+                                 "char(9) || '2'),(903,'0000011','A',3,'Klappe' || X'C2A0' || '3');"
+                                 "INSERT INTO vkF_Vrkn (vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay) VALUES "
+                                 "(1,'Zuluft',0,0,0),(2,'Zuluft ',-1,0,0),(3,'L' || X'C3BC' || 'ftung',0,0,0),"
+                                 "(4,'L' || X'C39C' || 'FTUNG',0,0,0);"),
+              "");
+    boxes.Answer({IDOK});
+    EXPECT_EQ(m_app->ProjectInit("TVX", Home("TVX.MDB").toUtf8().constData(), FALSE).Get(), 1);
+    EXPECT_TRUE(m_app->IsProjectLoaded());
+    ASSERT_EQ(boxes.Count(), nBoxes + 1);
+    const QString text = QString::fromUtf8(boxes.Last().text.GetString());
+    // Two of each kind in the box, all in the log.
+    for (const char* pszNamed :
+         {"\"Klappe 1[CR]\" (Ausgang 01 von Melder D0000011)", "\"Klappe[Tab]2\" (Ausgang 02 von Melder D0000011)",
+          "... und 1 weitere", "'Zuluft' und 'Zuluft ' (gesperrt, Leerzeichen am Ende)", "'Lüftung' und 'LÜFTUNG'"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(pszNamed))) << pszNamed << "\n" << text.toStdString();
+    for (const char* pszNamed :
+         {"\"Klappe 1[CR]\" (Ausgang 01 von Melder D0000011)", "\"Klappe[Tab]2\" (Ausgang 02 von Melder D0000011)",
+          "\"Klappe[NBSP]3\" (Ausgang 03 von Melder D0000011)",
+          "'Zuluft' und 'Zuluft ' (gesperrt, Leerzeichen am Ende)", "'Lüftung' und 'LÜFTUNG'"})
+        EXPECT_TRUE(UserInfoLog().contains(QString::fromUtf8(pszNamed))) << pszNamed;
+    EXPECT_FALSE(text.contains(QString("[CR]") + '\r') || text.contains('\t')) << "the box shows no such character";
+}
+
+// Many of each kind, with long names: the box names the first few of each (fewer the more kinds
+// it names) and fits the smallest screen (1280 x 800) with its button; the user log names them
+// all.
+TEST_F(TvxAppStart, TheBoxOfManyOddNamesFitsTheSmallestScreen)
+{
+    CMsgBoxAnswerer boxes;
+    ASSERT_TRUE(Start());
+    const auto sql = [](int nFrom, bool bAllKinds) {
+        std::string strSql;
+        for (int i = nFrom; i < nFrom + 12; ++i)
+        {
+            const std::string n = std::to_string(i);
+            const std::string strId = std::to_string(900 + 4 * i);
+            strSql += "INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Nr,Bez) VALUES (" + strId +
+                      ",'0000011','A',1,'Entrauchungsklappe Treppenhaus Nord Obergeschoss " + n + "'),(" + strId +
+                      "+1,'0000012','A',1,'Entrauchungsklappe Treppenhaus Nord Obergeschoss " + n + " ');";
+            if (bAllKinds)
+                strSql += "INSERT INTO MelderEA (MelderEAID,MelderSnr,Typ,Nr,Bez) VALUES (" + strId +
+                          "+2,'0000013','A',1,'Brandschutzklappe Lueftungszentrale Dach " + n + "' || char(13)),(" +
+                          strId + "+3,'0000013','E',1,'Rauchmelder' || X'C2A0' || 'Lueftungszentrale Dach " + n +
+                          "');INSERT INTO vkF_Vrkn (vk_Id,vk_Kn,vk_Disabled,vk_Order,vk_Delay) VALUES (" +
+                          std::to_string(2 * i) + ",'Entrauchung Treppenhaus Nord Obergeschoss " + n + "',0,0,0),(" +
+                          std::to_string(2 * i + 1) + ",'Entrauchung Treppenhaus Nord Obergeschoss " + n +
+                          " ',-1,0,0);";
+        }
+        return strSql;
+    };
+    const struct
+    {
+        const char* pszName;
+        std::string strSql;
+        std::vector<const char*> shown;
+        const char* pszNotShown;
+    } cases[] = {
+        {"twins_only",
+         sql(1, false),
+         {"Obergeschoss 5 \" (Ausgang 01 von Melder D0000012, Leerzeichen am Ende)", "... und 7 weitere"},
+         "Obergeschoss 6 \""},
+        {"every_kind",
+         "DELETE FROM MelderEA WHERE MelderEAID > 900;" + sql(1, true),
+         {"Obergeschoss 1 \" (Ausgang 01 von Melder D0000012, Leerzeichen am Ende)",
+          "Dach 1[CR]\" (Ausgang 01 von Melder D0000013)",
+          "'Entrauchung Treppenhaus Nord Obergeschoss 1 ' (gesperrt, Leerzeichen am Ende)", "... und 11 weitere",
+          "... und 23 weitere"},
+         "Obergeschoss 2 \""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_app->CloseProject();
+        ASSERT_EQ(NTest::SqliteShell(Home("TVX.MDB").toStdString(), c.strSql.c_str()), "");
+        QRect frame;
+        QString text;
+        int nShown = 0;
+        {
+            // The program's own box.
+            NTest::CProgramBoxes boxes("OK", QString("odd_names_") + c.pszName);
+            EXPECT_EQ(m_app->ProjectInit("TVX", Home("TVX.MDB").toUtf8().constData(), FALSE).Get(), 1);
+            nShown = boxes.Shown();
+            frame = boxes.Frame();
+            text = boxes.Text();
+        }
+        ASSERT_EQ(nShown, 1);
+        EXPECT_LE(frame.width(), 1280) << frame.width() << " x " << frame.height();
+        EXPECT_LE(frame.height(), 800) << frame.width() << " x " << frame.height();
+        for (const char* pszPart : c.shown)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(pszPart))) << pszPart << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains("Alle stehen in der Logdatei"));
+        EXPECT_FALSE(text.contains(c.pszNotShown));
+        EXPECT_TRUE(UserInfoLog().contains("Obergeschoss 12 \" (Ausgang 01 von Melder D0000012, Leerzeichen am Ende)"));
+    }
+    EXPECT_TRUE(UserInfoLog().contains(QString::fromUtf8("\"Rauchmelder[NBSP]Lueftungszentrale Dach 12\"")));
+    EXPECT_TRUE(UserInfoLog().contains(
+        QString::fromUtf8("'Entrauchung Treppenhaus Nord Obergeschoss 12 ' (gesperrt, Leerzeichen am Ende)")));
 }

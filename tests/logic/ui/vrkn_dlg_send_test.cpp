@@ -10,19 +10,13 @@
 #include "logic/vrkn_send.h"
 #include "platform/base/clock.h"
 #include "platform/serial/serialport.h"
-#include "platform/ui/winapp.h"
 #include "tests/logic/ui/vrkn_dlg_fixture.h"
 #include "tests/support/event_loop.h"
 #include "tests/support/ui/dialog_driver.h"
+#include "tests/support/ui/program_boxes.h"
 #include "tests/support/zntr/sim_zntr.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QCoreApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
 #include <gmock/gmock.h>
@@ -399,49 +393,20 @@ TEST_F(VrknDlgSend, TheWarningOfManyLinksLeftOutFitsTheSmallestScreen)
         std::snprintf(szName, sizeof szName, "Brandmeldung Flur Sued %02d", i);
         Store(mngr, Link(szName, {{szIo, false}}, condition.c_str()));
     }
-    // The program's own boxes from here; a timer reads the box shown, saves its picture and
-    // answers "Nein".
-    struct CRealBoxes
-    {
-        NPlat::MsgBoxHandler previous = NPlat::SetMessageBoxHandler(nullptr);
-        CRealBoxes()
-        {
-            ::InstallWidgetMessageBox();
-        }
-        ~CRealBoxes()
-        {
-            NPlat::SetMessageBoxHandler(previous);
-        }
-    };
     QRect frame;
     QString text;
     QString def;
     int nShown = 0;
-    QTimer answer;
-    answer.setInterval(30);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        ++nShown;
-        frame = box->frameGeometry();
-        text = box->text();
-        def = box->defaultButton() ? box->defaultButton()->text() : QString();
-        NTest::SavePicture(box, "vrkn_send_left_out");
-        QAbstractButton* pAnswer = box->buttons().value(0);
-        for (QAbstractButton* b : box->buttons())
-            if (b->text() == "Nein")
-                pAnswer = b;
-        if (pAnswer)
-            pAnswer->click();
-    });
     CVrknDlg dlg(nullptr, &m_host);
     NTest::RunModal(dlg, [&](QWidget*) {
         {
-            CRealBoxes real;
-            answer.start();
+            // The program's own box, answered "Nein".
+            NTest::CProgramBoxes boxes("Nein", "vrkn_send_left_out");
             MenuCommand(dlg, CVrknDlg::ID_VRKN_SEND);
-            answer.stop();
+            nShown = boxes.Shown();
+            frame = boxes.Frame();
+            text = boxes.Text();
+            def = boxes.DefaultButton();
         }
         ASSERT_EQ(nShown, 1);
         EXPECT_EQ(def, "Nein");
