@@ -865,7 +865,9 @@ bool CImport::TakeLine(const NMldrCsv::TRecord& rec, const TChoices& choices, st
     TChange change;
     // The blanks around an identifier are no part of it.
     const std::string* pBez = Field(rec, eColBez);
-    const CString strFileBez = pBez ? NMldr::IoName(*pBez) : row.strBez;
+    // The very text stored (an identifier of an older file with a blank at its end, as its own
+    // export writes it) is no change.
+    const CString strFileBez = pBez && *pBez != row.strBez.Str() ? NMldr::IoName(*pBez) : row.strBez;
     if ((choices.bIoName || choices.bMarker) && strFileBez != row.strBez)
     {
         CString strBez = strFileBez;

@@ -9,11 +9,12 @@
 #include "logic/vrkn_card.h"
 #include "logic/vrkn_io_data.h"
 #include "logic/vrkn_mngr.h"
+#include "logic/vrkn_names.h"
 #include "logic/vrkn_text.h"
 #include "platform/base/codec.h"
 #include "platform/base/msgbox.h"
 #include "platform/db/dao.h"
-#include "platform/db/sqlite_util.h"
+#include "project/io_rename.h"
 
 #include <algorithm>
 #include <functional>
@@ -443,22 +444,43 @@ EFileLink CompareWithExport(const CVrknCard& stored, const CVrknCard& file, CVrk
     }
 }
 
-// A link's name as the import matches it: without blanks around it, in any case.
-std::string LinkKey(const CString& strName)
+// Per stored link the index of the file's link that is it, npos when none: the file's link
+// finds it by its name as identifiers find their rows. A name of several stored links none
+// of which has it exactly, two of the file's links of one stored link, or two new ones whose
+// names differ only in case or blanks, are refused naming the line.
+std::vector<std::size_t> FileLinksOf(const std::vector<CVrknCard>& stored, const std::vector<CVrknCard>& cards,
+                                     const std::vector<int>& cardLines)
 {
-    return NSqlite::FoldNoCase(CString(strName).Trim().Str());
+    constexpr std::size_t c_nNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> fileOf(stored.size(), c_nNone);
+    const NMldr::CIoFinder storedNames = NVrknNames::Finder(stored);
+    std::unordered_map<std::string, std::size_t> newNames;
+    for (std::size_t i = 0; i < cards.size(); ++i)
+    {
+        std::vector<const NMldr::CIoRef*> twins;
+        const NMldr::CIoRef* pFound = storedNames.Lookup(cards[i].m_strName, &twins);
+        if (!twins.empty())
+            FailAt(NVrknNames::TwinsText(cards[i].m_strName, twins, stored), cardLines[i]);
+        const bool bTwice = pFound ? fileOf[static_cast<std::size_t>(pFound->nId)] != c_nNone
+                                   : !newNames.emplace(NMldr::IoNameClashKey(cards[i].m_strName), i).second;
+        if (bTwice)
+            FailAt("Die Verknüpfung '%s' steht mehrfach in der Datei.", cards[i].m_strName, cardLines[i]);
+        if (pFound)
+            fileOf[static_cast<std::size_t>(pFound->nId)] = i;
+    }
+    return fileOf;
 }
 
 // The file's link that takes the place of a stored link the file lacks by its name (renamed in
-// the file): of a name no stored link has, with the stored link's order number, driving one of
+// the file): one that is no stored link, with the stored link's order number, driving one of
 // its outputs; cards.size() when there is none.
 std::size_t TakesPlaceOf(const CVrknCard& stored, const std::vector<CVrknCard>& cards,
-                         const std::unordered_set<std::string>& storedNames, CVrknIoData& io)
+                         const std::vector<std::size_t>& storedOf, CVrknIoData& io)
 {
     for (std::size_t i = 0; i < cards.size(); ++i)
     {
         const CVrknCard& file = cards[i];
-        if (file.m_nOrder != stored.m_nOrder || storedNames.count(LinkKey(file.m_strName)) != 0)
+        if (file.m_nOrder != stored.m_nOrder || storedOf[i] != static_cast<std::size_t>(-1))
             continue;
         for (const CVrknCard::COut& out : file.m_outs)
             if (std::any_of(stored.m_outs.begin(), stored.m_outs.end(), [&out, &io](const CVrknCard::COut& own) {
@@ -567,7 +589,7 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
 
     std::vector<CVrknCard> cards;
     std::vector<int> cardLines;
-    std::unordered_set<std::string> names;
+    std::unordered_set<std::string> names; // as written: names alike but in case or blanks below
     std::set<int> orders;
     for (const CRead& r : read)
     {
@@ -576,7 +598,7 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
         const CVrknCard& card = r.card;
         if (card.m_strName.IsEmpty())
             FailAt(CString("Verknüpfung ohne Namen."), r.nLine);
-        if (!names.insert(NSqlite::FoldNoCase(card.m_strName.Str())).second)
+        if (!names.insert(card.m_strName.Str()).second)
             FailAt("Die Verknüpfung '%s' steht mehrfach in der Datei.", card.m_strName, r.nLine);
         if (card.m_nOrder != 0 && !orders.insert(card.m_nOrder).second)
             FailAt("Die Reihenfolge-Nummer von '%s' ist bereits vergeben.", card.m_strName, r.nLine);
@@ -609,25 +631,31 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
     // disabled ones, and ones with operands the export leaves out (off the bus) that the file's
     // link lacks.
     std::vector<const CVrknCard*> notInFile, disabledInFile, losingInFile;
-    const auto key = LinkKey;
-    std::unordered_map<std::string, std::size_t> fileLinks;
-    for (std::size_t i = 0; i < cards.size(); ++i)
-        fileLinks.emplace(key(cards[i].m_strName), i);
-    // A link the file holds as the export writes it stays as it is, with what the export
-    // leaves out: the own export read back changes nothing.
-    std::unordered_set<std::string> asExported;
-    for (const CVrknCard& card : stored)
+    // Each of the file's links is the stored link of its name as identifiers find their rows:
+    // exactly that name first (an enabled "Zuluft" beside a disabled "Zuluft " of an older file
+    // is each its own), else the one of its name in any case and without blanks around it.
+    constexpr std::size_t c_nNone = static_cast<std::size_t>(-1);
+    const std::vector<std::size_t> fileOf = FileLinksOf(stored, cards, cardLines); // per stored link
+    std::vector<std::size_t> storedOf(cards.size(), c_nNone);                      // per file link
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        if (fileOf[i] != c_nNone)
+            storedOf[fileOf[i]] = i;
+    // The file's links not stored (those read as exported) and, by the answer, not read.
+    std::vector<bool> dropped(cards.size(), false);
+    for (std::size_t s = 0; s < stored.size(); ++s)
     {
-        const auto itFile = fileLinks.find(key(card.m_strName));
-        const bool bInFile = itFile != fileLinks.end();
+        const CVrknCard& card = stored[s];
+        const bool bInFile = fileOf[s] != c_nNone;
         if (card.m_bDisabled && bInFile)
             disabledInFile.push_back(&card);
         else if (bInFile && !card.m_bDisabled)
-            switch (CompareWithExport(card, cards[itFile->second], io))
+            switch (CompareWithExport(card, cards[fileOf[s]], io))
             {
             case EFileLink::eAsExported:
+                // A link the file holds as the export writes it stays as it is, with what the
+                // export leaves out: the own export read back changes nothing.
                 keeps.push_back({&card, "sie steht so in der Datei"});
-                asExported.insert(itFile->first);
+                dropped[fileOf[s]] = true;
                 break;
             case EFileLink::eOtherLosing:
                 losingInFile.push_back(&card);
@@ -650,22 +678,13 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
         else if (!bInFile)
             notInFile.push_back(&card);
     }
-    for (std::size_t i = cards.size(); i-- > 0;)
-        if (asExported.count(key(cards[i].m_strName)) != 0)
-        {
-            cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(i));
-            cardLines.erase(cardLines.begin() + static_cast<std::ptrdiff_t>(i));
-        }
     // A link renamed in the file is replaced by the file's link that takes its place, as one
     // edited under its name: without its operands off the bus only with the user's word.
-    std::unordered_set<std::string> storedNames;
-    for (const CVrknCard& card : stored)
-        storedNames.insert(key(card.m_strName));
     std::map<const CVrknCard*, std::size_t> renamedTo; // the file's link of another name
     std::vector<const CVrknCard*> deleted;
     for (const CVrknCard* pCard : notInFile)
     {
-        const std::size_t i = TakesPlaceOf(*pCard, cards, storedNames, io);
+        const std::size_t i = TakesPlaceOf(*pCard, cards, storedOf, io);
         if (i == cards.size() || CompareWithExport(*pCard, cards[i], io) != EFileLink::eOtherLosing ||
             std::any_of(renamedTo.begin(), renamedTo.end(), [i](const auto& to) { return to.second == i; }))
         {
@@ -676,22 +695,24 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
         losingInFile.push_back(pCard);
     }
     notInFile.swap(deleted);
-    // The file's link that takes the order number of a stored link, among those read with it;
-    // cards.size() when none.
-    std::unordered_set<std::string> disabledNames; // and those losing operands, by the file's name
+    // The file's links that would replace a disabled link, or one losing operands off the bus.
+    std::unordered_set<std::size_t> replacing;
     for (const auto* pList : {&disabledInFile, &losingInFile})
         for (const CVrknCard* pCard : *pList)
         {
             const auto itTo = renamedTo.find(pCard);
-            disabledNames.insert(key(itTo == renamedTo.end() ? pCard->m_strName : cards[itTo->second].m_strName));
+            replacing.insert(itTo == renamedTo.end() ? fileOf[static_cast<std::size_t>(pCard - stored.data())]
+                                                     : itTo->second);
         }
-    const auto clash = [&cards, &disabledNames, &key](const CVrknCard& card, bool bWithoutDisabled) {
-        std::size_t i = 0;
-        for (; card.m_nOrder != 0 && i < cards.size(); ++i)
-            if (cards[i].m_nOrder == card.m_nOrder &&
-                !(bWithoutDisabled && disabledNames.count(key(cards[i].m_strName)) != 0))
-                break;
-        return card.m_nOrder != 0 ? i : cards.size();
+    // The file's link that takes the order number of a stored link, among those read with it;
+    // cards.size() when none.
+    const auto clash = [&cards, &dropped, &replacing](const CVrknCard& card, bool bWithoutReplacing) {
+        if (card.m_nOrder == 0)
+            return cards.size();
+        for (std::size_t i = 0; i < cards.size(); ++i)
+            if (!dropped[i] && cards[i].m_nOrder == card.m_nOrder && !(bWithoutReplacing && replacing.count(i) != 0))
+                return i;
+        return cards.size();
     };
     for (const TKept& kept : keeps)
         if (const std::size_t i = clash(*kept.pCard, false); i < cards.size())
@@ -781,12 +802,8 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
             result.keptNotInFile = namesOf(notInFile);
             result.keptInstead = namesOf(disabledInFile);
             result.keptWhole = namesOf(losingInFile);
-            for (std::size_t i = cards.size(); i-- > 0;)
-                if (disabledNames.count(key(cards[i].m_strName)) != 0)
-                {
-                    cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(i));
-                    cardLines.erase(cardLines.begin() + static_cast<std::ptrdiff_t>(i));
-                }
+            for (const std::size_t i : replacing)
+                dropped[i] = true;
         }
     }
     std::vector<int> keep;
@@ -805,6 +822,8 @@ BOOL CVrknMngr::ImportText(const CString& strFile, TImportResult* pResult)
     }
     for (std::size_t i = 0; i < cards.size(); ++i)
     {
+        if (dropped[i])
+            continue;
         CString strError;
         strError.Format("Die Verknüpfung '%s' konnte nicht gespeichert werden.", cards[i].m_strName.GetString());
         bool bStored = false;

@@ -8,7 +8,9 @@
 #include "tests/framework/db_fixture.h"
 #include "tests/logic/symbol_text.h"
 
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -24,6 +26,18 @@ class CLinkDb : public CProjectDbFixture
         return Rows("SELECT * FROM vkF_Vrkn ORDER BY vk_Id") + "|" +
                Rows("SELECT * FROM vkoF_VrknAusg ORDER BY vko_VkId, vko_OutKn") + "|" +
                Rows("SELECT * FROM vksF_VrknStack ORDER BY vks_VkId, vks_Ix");
+    }
+
+    // A file in the test's folder.
+    std::string Path(const char* pszName) const
+    {
+        return m_dir.filePath(pszName).toStdString();
+    }
+    // A file's bytes; empty when it cannot be read.
+    static std::string FileBytes(const std::string& strPath)
+    {
+        std::ifstream in(strPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     // A module at a bus position (0: not on the bus).
