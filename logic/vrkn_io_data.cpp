@@ -60,10 +60,10 @@ void CVrknIoData::Load()
         {
             auto& marker = m_markers[row.nNr];
             if (++marker.first == 1)
-                marker.second = row.strBez;
+                marker.second = row.nId;
         }
         else
-            m_points.try_emplace({Fold(row.strSnr), cKind, row.nNr}, row.strBez);
+            m_points.try_emplace({Fold(row.strSnr), cKind, row.nNr}, row.nId);
         if (!bez.IsNull())
             m_finder.Add(NMldr::CIoRef{row.nId, row.strBez, cKind, row.nNr, cKind == 'M' ? CString() : row.strSnr});
         m_rows.emplace(row.nId, std::move(row));
@@ -118,30 +118,21 @@ BOOL CVrknIoData::GetIoPosition(const CString& strName, NVkPrg::CIoPos& pos)
     return TRUE;
 }
 
-BOOL CVrknIoData::GetIoNameByBus(int nBus, char cKind, int nNr, CString& strName)
+const CVrknIoData::CRow* CVrknIoData::IoAtBus(int nBus, char cKind, int nNr)
 {
     Load();
     auto [first, last] = m_busModules.equal_range(nBus);
     for (auto it = first; it != last; ++it)
-    {
-        auto point = m_points.find({it->second, cKind, nNr});
-        if (point != m_points.end())
-        {
-            strName = point->second;
-            return TRUE;
-        }
-    }
-    return FALSE;
+        if (auto point = m_points.find({it->second, cKind, nNr}); point != m_points.end())
+            return &m_rows.at(point->second);
+    return nullptr;
 }
 
-BOOL CVrknIoData::GetMarkerNameByNr(int nNr, CString& strName)
+const CVrknIoData::CRow* CVrknIoData::MarkerByNr(int nNr)
 {
     Load();
     auto it = m_markers.find(nNr);
-    if (it == m_markers.end() || it->second.first != 1)
-        return FALSE;
-    strName = it->second.second;
-    return TRUE;
+    return it == m_markers.end() || it->second.first != 1 ? nullptr : &m_rows.at(it->second.second);
 }
 
 void CVrknIoData::GetUnlinkedOutputNames(CStringArray& names)

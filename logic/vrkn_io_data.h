@@ -42,10 +42,10 @@ class CVrknIoData : public NVkPrg::IIoPositions
     BOOL GetBusBySnr(const CString& strSnr, int& nBus);
     // FALSE when the identifier or, for an input or output, its module is unknown.
     BOOL GetIoPosition(const CString& strName, NVkPrg::CIoPos& pos) override;
-    // The identifier of input (cKind 'E') or output ('A') nNr of the module at the bus position.
-    BOOL GetIoNameByBus(int nBus, char cKind, int nNr, CString& strName);
-    // The identifier of the one marker with this number; FALSE unless exactly one has it.
-    BOOL GetMarkerNameByNr(int nNr, CString& strName);
+    // Input (cKind 'E') or output ('A') nNr of the module at the bus position; null when none.
+    const CRow* IoAtBus(int nBus, char cKind, int nNr);
+    // The one marker with this number; null unless exactly one has it.
+    const CRow* MarkerByNr(int nNr);
     // The outputs and markers whose rows no link output finds, ordered by identifier.
     // CIoTwinsExcp for a link output that points at several rows.
     void GetUnlinkedOutputNames(CStringArray& names);
@@ -55,9 +55,9 @@ class CVrknIoData : public NVkPrg::IIoPositions
 
     bool m_bLoaded = false;
     NMldr::CIoFinder m_finder;
-    std::unordered_map<LONG, CRow> m_rows;                          // by id
-    std::unordered_map<std::string, int> m_buses;                   // by folded serial number, the first module
-    std::multimap<int, std::string> m_busModules;                   // bus position: folded serial numbers in order
-    std::map<std::tuple<std::string, char, int>, CString> m_points; // (folded serial, kind, number)
-    std::unordered_map<int, std::pair<int, CString>> m_markers;     // number: count, identifier
+    std::unordered_map<LONG, CRow> m_rows;                       // by id
+    std::unordered_map<std::string, int> m_buses;                // by folded serial number, the first module
+    std::multimap<int, std::string> m_busModules;                // bus position: folded serial numbers in order
+    std::map<std::tuple<std::string, char, int>, LONG> m_points; // (folded serial, kind, number): row id
+    std::unordered_map<int, std::pair<int, LONG>> m_markers;     // number: count, row id
 };

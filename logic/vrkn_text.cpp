@@ -24,17 +24,6 @@ const CString c_strGap(' ', 25);
     throw NLib::CExcp(strText);
 }
 
-// The code of an input, output or marker as the program addresses it.
-CString OperandCode(const NVkPrg::CIoPos& pos)
-{
-    CString strCode;
-    if (pos.cKind == 'M')
-        strCode.Format("M%03d   ", pos.nNr);
-    else
-        strCode.Format("%c%03d.%02d", pos.cKind, pos.nBus, pos.nNr);
-    return strCode;
-}
-
 // The position of an input, output or marker; NLib::CExcp for an operand io does not know.
 NVkPrg::CIoPos Position(const CSymbol& sym, const CString& strLink, NVkPrg::IIoPositions& io)
 {
@@ -45,6 +34,16 @@ NVkPrg::CIoPos Position(const CSymbol& sym, const CString& strLink, NVkPrg::IIoP
 }
 
 } // namespace
+
+CString OperandCode(const NVkPrg::CIoPos& pos)
+{
+    CString strCode;
+    if (pos.cKind == 'M')
+        strCode.Format("M%03d   ", pos.nNr);
+    else
+        strCode.Format("%c%03d.%02d", pos.cKind, pos.nBus, pos.nNr);
+    return strCode;
+}
 
 CPostfixExpression PlacedStatement(const CPostfixExpression& postfix, const CString& strName, NVkPrg::IIoPositions& io)
 {

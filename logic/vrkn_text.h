@@ -31,6 +31,10 @@ bool AppendBlock(CStringArray& lines, int nPosition, const CString& strName, int
 // for an operand io does not know.
 CPostfixExpression PlacedStatement(const CPostfixExpression& postfix, const CString& strName, NVkPrg::IIoPositions& io);
 
+// The code of an input, output or marker as the program addresses it: "E%03d.%02d" bus position
+// and input, "A%03d.%02d", "M%03d   " marker.
+CString OperandCode(const NVkPrg::CIoPos& pos);
+
 // The names of links for a box, one a line each behind a line end: the first 8, then how many
 // more there are, so that a box with three such lists still fits a screen 800 pixels high.
 CString NamesText(const std::vector<CString>& names);

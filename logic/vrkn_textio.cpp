@@ -107,6 +107,15 @@ class CTextReader
         if (m_header)
             FailAt("Die Datei endet nach dem Kopf der Verknüpfung '%s': sie ist unvollständig.", m_header->strName,
                    m_header->nLine);
+        if (!m_mismatches.empty())
+            throw NLib::CExcp(
+                "Die Datei nennt Ein-/Ausgänge oder Merker anders, als das Projekt sie an diesen Adressen führt. Seit "
+                "sie geschrieben wurde, wurden wohl Melder verschoben oder getauscht, Kennungen umbenannt oder Merker "
+                "umnummeriert:" +
+                NVrknText::NamesText(m_mismatches) +
+                "\n\nEs wurde nichts eingelesen: die Verknüpfungen steuerten sonst andere Ein-/Ausgänge. Exportieren "
+                "Sie die Verknüpfungen neu, oder berichtigen Sie in der Datei die Adresse oder die Kennung hinter dem "
+                "\"#\".");
     }
 
     const CSymbolList& Symbols() const
@@ -129,6 +138,7 @@ class CTextReader
   private:
     void ReadLine(CString strLine, int nLine)
     {
+        const CString strComment = Comment(strLine.Str());
         strLine.Trim();
         int nPosition = 0;
         CString strName;
@@ -147,6 +157,7 @@ class CTextReader
             strName = CString(name);
             CheckName(strName, nLine);
             m_header = {strName, nPosition, nLine, m_bRestMark};
+            m_strLink = strName;
             m_bRestMark = false;
             return;
         }
@@ -160,6 +171,7 @@ class CTextReader
             strName.Trim();
             CheckName(strName, nLine);
             Add(CSymbol(eSymId, strName, nLine));
+            m_strLink = strName;
         }
         else if (s == "CLEAR")
         {
@@ -181,7 +193,7 @@ class CTextReader
             Add(CSymbol(eSymEnd, CString(), nLine));
         else if (s[0] == '=')
         {
-            Add(Operand(strLine.Mid(1).Trim(), nLine));
+            Add(Operand(strLine.Mid(1).Trim(), strComment, nLine));
             Add(CSymbol(eSymAssign, CString(), nLine));
         }
         else if (s.find_first_not_of("0123456789") == std::string::npos)
@@ -189,7 +201,19 @@ class CTextReader
         else if (s[0] == 'P' && s.find('=') != std::string::npos)
             Add(Delay(strLine, nLine));
         else
-            Add(Operand(strLine, nLine));
+            Add(Operand(strLine, strComment, nLine));
+    }
+
+    // The comment of an operand's line as the export writes it: the text behind its "#" and
+    // the blank there, blanks at its end kept (an identifier of an older file may end with
+    // one); empty when there is none.
+    static CString Comment(const std::string& line)
+    {
+        const std::size_t nHash = line.find('#');
+        if (nHash == std::string::npos)
+            return CString();
+        const std::size_t nFrom = nHash + 1 + (line.compare(nHash + 1, 1, " ") == 0 ? 1 : 0);
+        return CString(line.substr(nFrom));
     }
 
     void Add(const CSymbol& sym)
@@ -225,18 +249,36 @@ class CTextReader
     }
 
     // The identifier of an operand code: M marker number, E/A bus position "." number,
-    // K keyword code; any other text stays as it is.
-    CSymbol Operand(const CString& strText, int nLine)
+    // K keyword code; any other text stays as it is. An input, output or marker whose line
+    // carries a comment (the export writes the identifier there) is the row the comment names
+    // (the rule of every lookup by name): an input or output only where that row is at its
+    // address, a marker where it has the number or no marker has it (markers are numbered anew
+    // by every compilation); otherwise the line is a mismatch, unless nothing has its address
+    // or number and the comment names nothing either (refused as an address not found).
+    CSymbol Operand(const CString& strText, const CString& strComment, int nLine)
     {
         const std::string& s = strText.Str();
         CString strName = strText;
         std::size_t nPos = 1;
+        const bool bComment = !NMldr::IoName(strComment).IsEmpty();
         switch (s.empty() ? 0 : s[0])
         {
-        case 'M':
-            if (!m_io.GetMarkerNameByNr(Digits(s, nPos), strName))
+        case 'M': {
+            const int nNr = Digits(s, nPos);
+            const CVrknIoData::CRow* pAt = m_io.MarkerByNr(nNr);
+            const NMldr::CIoRef* pNamed = bComment ? m_io.Rows().Lookup(strComment) : nullptr;
+            if (pNamed && pNamed->cTyp != 'M')
+                pNamed = nullptr;
+            if (pNamed && (!pAt || pAt->nId == pNamed->nId))
+                strName = pNamed->strBez;
+            else if (!pAt && !pNamed)
                 FailAt("Merker not found : %s.", strText, nLine);
+            else if (bComment)
+                Mismatch(Formatted("M%03d", nNr), pAt, strComment, pNamed, nLine);
+            else
+                strName = pAt->strBez;
             break;
+        }
         case 'E':
         case 'A': {
             const bool bInput = s[0] == 'E';
@@ -249,8 +291,18 @@ class CTextReader
                 ++nPos;
                 nNr = Digits(s, nPos);
             }
-            if (!m_io.GetIoNameByBus(nBus, s[0], nNr, strName))
+            const CVrknIoData::CRow* pAt = m_io.IoAtBus(nBus, s[0], nNr);
+            const NMldr::CIoRef* pNamed = bComment ? m_io.Rows().Lookup(strComment) : nullptr;
+            if (!pAt && !pNamed)
                 FailAt(bInput ? "Input not found : %s." : "Output not found : %s.", strText, nLine);
+            else if (bComment && !(pAt && pNamed && pNamed->nId == pAt->nId))
+            {
+                CString strCode;
+                strCode.Format("%c%03d.%02d", s[0], nBus, nNr);
+                Mismatch(strCode, pAt, strComment, pNamed, nLine);
+            }
+            else
+                strName = pAt->strBez;
             break;
         }
         case 'K': {
@@ -267,6 +319,38 @@ class CTextReader
         return CSymbol(eSymOperand, strName, nLine);
     }
 
+    static CString Formatted(const char* pszFormat, int n)
+    {
+        CString text;
+        text.Format(pszFormat, n);
+        return text;
+    }
+
+    // Notes that the comment of the line does not name the row at the operand's address (null:
+    // none there); pNamed: the row the comment names.
+    void Mismatch(const CString& strCode, const CVrknIoData::CRow* pAt, const CString& strComment,
+                  const NMldr::CIoRef* pNamed, int nLine)
+    {
+        CString text;
+        text.Format("Verknüpfung '%s', Zeile %d: ", m_strLink.GetString(), nLine);
+        if (pAt)
+            text += strCode + " ist im Projekt \"" + NMldr::IoVisibleText(pAt->strBez) + "\"";
+        else
+            text += strCode + " hat im Projekt keinen " +
+                    (strCode.Left(1) == "M"   ? "Merker"
+                     : strCode.Left(1) == "E" ? "Eingang"
+                                              : "Ausgang");
+        text += ", die Datei nennt \"" + NMldr::IoVisibleText(strComment) + "\"";
+        if (pNamed)
+        {
+            NVkPrg::CIoPos pos;
+            if (m_io.GetIoPosition(pNamed->strBez, pos) && (pos.cKind == 'M' ? pos.nNr : pos.nBus) != 0)
+                text += pos.cKind == 'M' ? Formatted(" (im Projekt M%03d)", pos.nNr)
+                                         : " (im Projekt " + NVrknText::OperandCode(pos) + ")";
+        }
+        m_mismatches.push_back(text);
+    }
+
     struct CHeader
     {
         CString strName;
@@ -275,6 +359,8 @@ class CTextReader
         bool bRestMark = false;
     };
     CVrknIoData m_io;
+    CString m_strLink; // the link whose lines are read
+    std::vector<CString> m_mismatches;
     CSymbolList m_symbols;
     std::optional<CHeader> m_header;
     bool m_bRestMark = false;

@@ -489,7 +489,7 @@ TEST_F(VrknText, ImportReadsOperandCodesConstantsAndDelays)
                      "##################################\r\n"
                      "  clear  \r\n"
                      "P1=4\r\n"
-                     "E003.02                          # whatever\r\n"
+                     "E003.02                          # IN1\r\n"
                      "M12\r\n"
                      "NOT\r\n"
                      "AND\r\n"
