@@ -54,6 +54,7 @@ constexpr TColumnDesc c_columns[] = {
     {"Einbauort", nullptr, "der Einbauort", false},
     {"Gruppe", nullptr, "die Gruppe", false},
     {"BACnetDescription", nullptr, "die BACnet-Description", false},
+    {"MelderID", nullptr, "die MelderID", false},
 };
 // The columns the export leaves out at the end of a marker's line.
 constexpr const char* c_markerLacks[] = {"BACnetDescription", "Meldertype", "Gerätetyp"};
@@ -270,6 +271,8 @@ bool CImport::Start(const CString& strPath)
     m_nNextRow = 0;
     m_nLinesRead = m_nInputs = m_nOutputs = m_nMarkers = m_nImported = m_nModulesUpdated = m_nSkipped = 0;
     m_skipped.clear();
+    m_byNumber.clear();
+    m_strStale.Empty();
     m_strRefusal.Empty();
     m_nPhase = ePhaseImport;
     return true;
@@ -682,9 +685,13 @@ bool CImport::LoadRows()
     const auto byId = [](const TRow& a, const TRow& b) { return a.nId < b.nId; };
     if (!std::is_sorted(m_rows.begin(), m_rows.end(), byId))
         std::sort(m_rows.begin(), m_rows.end(), byId);
+    m_names = NMldr::CIoFinder();
+    m_names.Reserve(m_rows.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i)
     {
         TRow& row = m_rows[i];
+        m_names.Add({static_cast<LONG>(i), row.strBez, row.strTyp.IsEmpty() ? '\0' : row.strTyp.GetString()[0],
+                     static_cast<int>(row.nNr), row.strSnr});
         // The rows of a module mostly follow each other.
         if (i == 0 || row.strSnr != m_rows[i - 1].strSnr)
         {
@@ -807,15 +814,24 @@ void CImport::ReadLine(const NMldrCsv::TRecord& rec, const TChoices& choices)
     std::size_t nFound = m_nNextRow;
     if (nFound >= m_rows.size() || !m_rows[nFound].bFirstOfKey || m_rows[nFound].nNr != nNr ||
         m_rows[nFound].strTyp.Str() != strTyp || m_rows[nFound].snrKey != snrKey)
-    {
         nFound = FindRow(snrKey, strTyp, nNr);
-        if (nFound == TRow::c_nNone)
-        {
-            CString strKey;
-            strKey.Format("D%07ld %s%02ld", NMldr::SnrNumber(strSnr), strTyp.c_str(), nNr);
-            Skip(rec, Formatted("das Projekt hat keinen Ein-/Ausgang oder Merker %s", strKey));
+    if (strTyp == "M" && strFileSnr.empty() && choices.bMarker)
+    {
+        // The record id the export writes; none for an empty or foreign field.
+        long nFileId = 0;
+        if (const std::string* pId = Field(rec, eColId); !pId || !ParseNumber(KeyText(*pId), nFileId, false))
+            nFileId = 0;
+        const std::optional<std::size_t> nMarker = MarkerRow(rec, nNr, nFound, static_cast<LONG>(nFileId));
+        if (!nMarker)
             return;
-        }
+        nFound = *nMarker;
+    }
+    if (nFound == TRow::c_nNone)
+    {
+        CString strKey;
+        strKey.Format("D%07ld %s%02ld", NMldr::SnrNumber(strSnr), strTyp.c_str(), nNr);
+        Skip(rec, Formatted("das Projekt hat keinen Ein-/Ausgang oder Merker %s", strKey));
+        return;
     }
     m_nNextRow = nFound + 1;
     TRow& row = m_rows[nFound];

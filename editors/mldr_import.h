@@ -26,6 +26,7 @@
 #include "framework/text_encoding.h"
 #include "platform/base/cstring.h"
 #include "platform/base/wintypes.h"
+#include "project/io_find.h"
 
 #include <cstddef>
 #include <map>
@@ -158,6 +159,7 @@ class CImport
         eColOrt,
         eColGruppe,
         eColDescr,
+        eColId, // "MelderID": the row the export wrote the line for
         eColCount,
     };
     // An input, output or marker as stored, and the line that found it (0: none yet).
@@ -208,6 +210,20 @@ class CImport
     static constexpr std::size_t c_nSkippedShown = 20;
 
     bool LoadRows();
+    // The row of the record id; TRow::c_nNone when none has it.
+    std::size_t RowById(LONG nId) const;
+    // The marker a marker's line writes into, by what the export wrote beside its number: its
+    // record id (nFileId, 0: none given) names the marker it was written for, its identifier a
+    // marker's own. Markers are numbered anew when links are compiled, so the number alone
+    // (nAtNr: the marker that has it now) decides only where neither names a marker: a line
+    // whose record id or identifier names a marker other than the one of its number, and
+    // neither confirms that one, refuses the import naming both; a line of a marker deleted
+    // since (its record id is no row's) is skipped. Empty after a skip or refusal;
+    // TRow::c_nNone when no marker is meant.
+    std::optional<std::size_t> MarkerRow(const NMldrCsv::TRecord& rec, long nNr, std::size_t nAtNr, LONG nFileId);
+    // Refuses the import when a line renames a marker by its number alone while another line
+    // shows that the file's marker numbers are no longer the project's; true when it did.
+    bool RefuseRenamesByNumber();
     // The decoded text of the file's bytes; false, with strWhy naming the texts to type anew,
     // for a file of two encodings.
     bool Decode(std::string bytes, CString& strWhy);
@@ -277,6 +293,11 @@ class CImport
     int m_nModulesUpdated = 0;
     int m_nSkipped = 0;
     std::vector<CString> m_skipped; // the first reasons
+    NMldr::CIoFinder m_names;       // the rows by identifier, nId: the index in m_rows
+    // The lines that rename a marker by its number alone ("Zeile 5: ..."), and the first line
+    // that shows a marker under another number than the project's.
+    std::vector<CString> m_byNumber;
+    CString m_strStale;
 };
 
 } // namespace NMldrImport

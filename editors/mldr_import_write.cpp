@@ -85,6 +85,7 @@ void CImport::Finish()
 {
     m_nPhase = ePhaseDone;
     m_pReader.reset();
+    RefuseRenamesByNumber();
     if (!m_strRefusal.IsEmpty())
     {
         m_nImported = 0;

@@ -20,6 +20,7 @@
 #include "tests/maintenance/compiled_programs.h"
 #include "tests/maintenance/wrtn_run_fixture.h"
 #include "tests/support/msgbox_answerer.h"
+#include "tests/support/program_effects.h"
 
 #include <QFile>
 
@@ -97,30 +98,7 @@ std::string Effects(const CVkPrg& prg)
             return std::string();
         }
     };
-    std::set<std::string> effects;
-    std::string strFrom;
-    bool bAssigned = false;
-    for (const CVkInstr& instr : prg)
-    {
-        if (instr.m_nOpcode == eVkStmt || instr.m_nOpcode == eVkEnd)
-        {
-            strFrom.clear();
-            bAssigned = false;
-        }
-        else if (instr.m_nOpcode == eVkAssign)
-            bAssigned = true;
-        else if (const std::string strOp = operand(instr); !strOp.empty())
-        {
-            if (bAssigned)
-                effects.insert(strFrom + "> " + strOp);
-            else
-                strFrom += strOp + " ";
-        }
-    }
-    std::string out;
-    for (const std::string& effect : effects)
-        out += effect + "; ";
-    return out;
+    return NTest::ProgramEffects(prg, operand);
 }
 
 class IoTwins : public NTest::CWrtnRunDb, public ::testing::WithParamInterface<TTwin>
@@ -228,10 +206,16 @@ class IoTwins : public NTest::CWrtnRunDb, public ::testing::WithParamInterface<T
                 file << "1;D0000011;" << pszDamper11 << ";;A;02;Ja;0;0;;4;1;0;7;11;;;;Tirl;\r\n";
             if (pszDamper12)
                 file << "2;D0000012;" << pszDamper12 << ";;A;02;Ja;0;0;;4;2;0;7;12;;;;Tirl;\r\n";
+            // A marker's line carries its record id, as the export writes it.
+            const auto markerId = [this](int nNr) {
+                const std::string strId = Rows("SELECT MelderEAID FROM MelderEA WHERE Typ = 'M' AND Nr = ?",
+                                               {COleVariant(static_cast<LONG>(nNr))});
+                return strId.substr(0, strId.find(';'));
+            };
             if (pszMarker1)
-                file << "3;;" << pszMarker1 << ";;M;01;Ja;0;0;;5;6;0;0;0;;\r\n";
+                file << markerId(1) << ";;" << pszMarker1 << ";;M;01;Ja;0;0;;5;6;0;0;0;;\r\n";
             if (pszMarker2)
-                file << "4;;" << pszMarker2 << ";;M;02;Ja;0;0;;5;7;0;0;0;;\r\n";
+                file << markerId(2) << ";;" << pszMarker2 << ";;M;02;Ja;0;0;;5;7;0;0;0;;\r\n";
         }
         NTest::CMsgBoxAnswerer boxes;
         boxes.AnswerAlways(IDOK);

@@ -145,15 +145,21 @@ TEST_F(WrtnIoRename, ASwapByImportKeepsEveryProgramOnItsOutputs)
 {
     const std::string strPath = m_path + ".csv";
     {
+        // The markers' lines carry their record ids, as the export writes them.
+        const std::string strIds = Rows("SELECT MelderEAID FROM MelderEA WHERE Typ = 'M' ORDER BY Nr");
+        const std::string strIdA = strIds.substr(0, strIds.find(';'));
+        const std::string strIdB =
+            strIds.substr(strIdA.size() + 1, strIds.find(';', strIdA.size() + 1) - strIdA.size() - 1);
         QFile file(QString::fromStdString(strPath));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("MelderID;S/N;E/A-Kennung;Wartungsnamen;E/A-Typ;E/A-Nr;benutzt;Sollwert;Istwert;BACnetObjectname;"
-                   "ObjectType;Instance;AlarmValue;EventEnable;BusPosition;Einbauort;Gruppe;BACnetDescription;"
-                   "Meldertype;Ger\xE4tetyp\r\n"
-                   "2;D0000001;KlappeB;;A;01;Ja;0;0;;4;1;0;7;1;;;;Tirl;\r\n"
-                   "4;D0000002;KlappeA;;A;01;Ja;0;0;;4;2;0;7;2;;;;Tirl;\r\n"
-                   "5;;MerkerB;;M;01;Ja;0;0;;5;6;0;0;0;;\r\n"
-                   "6;;MerkerA;;M;02;Ja;0;0;;5;7;0;0;0;;\r\n");
+        file.write(("MelderID;S/N;E/A-Kennung;Wartungsnamen;E/A-Typ;E/A-Nr;benutzt;Sollwert;Istwert;BACnetObjectname;"
+                    "ObjectType;Instance;AlarmValue;EventEnable;BusPosition;Einbauort;Gruppe;BACnetDescription;"
+                    "Meldertype;Ger\xE4tetyp\r\n"
+                    "2;D0000001;KlappeB;;A;01;Ja;0;0;;4;1;0;7;1;;;;Tirl;\r\n"
+                    "4;D0000002;KlappeA;;A;01;Ja;0;0;;4;2;0;7;2;;;;Tirl;\r\n" +
+                    strIdA + ";;MerkerB;;M;01;Ja;0;0;;5;6;0;0;0;;\r\n" + strIdB +
+                    ";;MerkerA;;M;02;Ja;0;0;;5;7;0;0;0;;\r\n")
+                       .c_str());
     }
     const std::string before = GroupNames();
     NMldrImport::CImport import;
