@@ -252,3 +252,25 @@ TEST_F(VrknTextRoundTrip, LinksStayOnTheirRowsOrTheImportNamesEachMismatch)
 }
 
 } // namespace
+
+// The block the ordering adds for the outputs no link drives is made anew from the links, not
+// read: modules of such outputs swapped, the file reads back without a word.
+TEST_F(VrknTextRoundTrip, TheBlockOfOutputsNoLinkDrivesIsNoMismatch)
+{
+    m_settings.m_nVkUnusedOuts = 0;
+    AddModule("0000106", 6);
+    AddModule("0000107", 7);
+    AddIo("Frei6", "A", 1, "0000106");
+    AddIo("Frei7", "A", 1, "0000107");
+    const std::string strFile = Path("VK.exp");
+    ASSERT_TRUE(CVrknMngr().ExportText(strFile.c_str(), m_settings));
+    ASSERT_NE(FileBytes(strFile).find("=A007.01                         # Frei7\r\n"), std::string::npos);
+    MoveModule("0000106", 7);
+    MoveModule("0000107", 6);
+    const std::string strLinks = AllLinkRows();
+    const std::string strEffects = PhysicalEffects();
+    NTest::CMsgBoxAnswerer boxes; // any box fails the test
+    EXPECT_TRUE(CVrknMngr().ImportText(strFile.c_str()));
+    EXPECT_EQ(AllLinkRows(), strLinks);
+    EXPECT_EQ(PhysicalEffects(), strEffects);
+}
