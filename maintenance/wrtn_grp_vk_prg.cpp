@@ -113,9 +113,10 @@ bool CWrtnGrpVkPrg::Build(int nKind, int nGroupId)
         if (instr.m_nOpcode == eVkInput || instr.m_nOpcode == eVkOutput)
             m_modules.push_back(instr.GetNumber());
         // The outputs it may switch by the names the user knows them by.
-        CString strName;
-        if (instr.m_nOpcode == eVkOutput && io.GetIoNameByBus(instr.GetNumber(), 'A', instr.GetPoint(), strName))
-            m_outputNames[{instr.GetNumber(), instr.GetPoint()}] = strName;
+        if (instr.m_nOpcode != eVkOutput)
+            continue;
+        if (const CVrknIoData::CRow* pRow = io.IoAtBus(instr.GetNumber(), 'A', instr.GetPoint()))
+            m_outputNames[{instr.GetNumber(), instr.GetPoint()}] = pRow->strBez;
     }
     m_nModule = 0;
     return true;
