@@ -91,6 +91,11 @@ std::size_t FindNonCp1252(std::string_view utf8)
     return std::string_view::npos;
 }
 
+bool IsLineBreak(char32_t cp)
+{
+    return (cp >= U'\n' && cp <= U'\r') || cp == 0x85 || cp == 0x2028 || cp == 0x2029;
+}
+
 std::size_t FindNonUtf8(std::string_view bytes)
 {
     for (std::size_t pos = 0, len = 1; pos < bytes.size(); pos += len)

@@ -28,6 +28,10 @@ std::size_t FindNonUtf8(std::string_view bytes);
 // Whether the bytes are well-formed UTF-8 throughout.
 bool IsUtf8(std::string_view bytes);
 
+// Whether the character ends a line: line feed, carriage return, vertical tab, form feed, next
+// line and the line and paragraph separators. A text of one line holds none of them.
+bool IsLineBreak(char32_t cp);
+
 // Decodes one UTF-8 sequence at s[pos]; sets len to the bytes used (at least 1). A malformed
 // byte decodes as itself with len 1 so that every byte of a text belongs to one character.
 char32_t Utf8Decode(std::string_view s, std::size_t pos, std::size_t& len);

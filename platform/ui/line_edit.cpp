@@ -1,5 +1,7 @@
 #include "platform/ui/line_edit.h"
 
+#include "platform/base/codec.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QValidator>
@@ -11,8 +13,7 @@ namespace
 
 bool IsLineBreak(QChar c)
 {
-    return c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == QChar(0x85) || c == QChar(0x2028) ||
-           c == QChar(0x2029);
+    return NPlat::IsLineBreak(c.unicode());
 }
 
 // Sees every text the field takes: what the user inserted (the field counts as modified then) is
@@ -45,15 +46,20 @@ class COneLineValidator : public QValidator
     }
 
   private:
+    // The caret stands after what was inserted: the text behind it was there before, the text
+    // before the insertion is what the two share from the start. The pasted text may begin or end
+    // like the text around it, so neither is sought beyond the caret.
     void CutInserted(QString& input, int& pos) const
     {
-        const qsizetype n = std::min(m_before.size(), input.size());
-        qsizetype head = 0;
-        while (head < n && m_before[head] == input[head])
-            ++head;
+        const qsizetype caret = std::clamp<qsizetype>(pos, 0, input.size());
         qsizetype tail = 0;
-        while (tail < n - head && m_before[m_before.size() - 1 - tail] == input[input.size() - 1 - tail])
+        while (tail < std::min(m_before.size(), input.size() - caret) &&
+               m_before[m_before.size() - 1 - tail] == input[input.size() - 1 - tail])
             ++tail;
+        const qsizetype headMax = std::min(caret, m_before.size() - tail);
+        qsizetype head = 0;
+        while (head < headMax && m_before[head] == input[head])
+            ++head;
         const QString inserted = input.mid(head, input.size() - head - tail);
         const auto lineEnd = std::find_if(inserted.begin(), inserted.end(), IsLineBreak);
         if (lineEnd == inserted.end())

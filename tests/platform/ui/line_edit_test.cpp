@@ -151,6 +151,44 @@ TEST(LineEdit, APasteIntoAFieldOfOneLineTakesItsFirstLine)
     }
 }
 
+// A paste whose lines resemble the field's text, as neighbouring rows of a spreadsheet do: the
+// field takes the first line pasted, where the caret stood or over the selection, and keeps the
+// text around it.
+TEST(LineEdit, APasteLikeTheTextAroundItTakesItsOwnFirstLine)
+{
+    const struct
+    {
+        const char* before;
+        int from, to; // the selection, or the caret where both are the same
+        const char* clip;
+        const char* taken;
+    } cases[] = {
+        {"Klappe 3", 0, 8, "Klappe 2\r\nKlappe 3", "Klappe 2"},
+        {"Klappe 3", 0, 8, "Klappe 3\r\nKlappe 4\r\n", "Klappe 3"},
+        {"K12 Nord", 1, 3, "1\n2", "K1 Nord"},
+        {"ab", 1, 1, "b\nx", "abb"},
+        {"Zuluft", 0, 0, "Z\n", "ZZuluft"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        CPasteDlg dlg;
+        dlg.m_name = c.before;
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            auto* edit = NTest::ControlAs<QLineEdit>(w, IDC_NAME);
+            NTest::Click(edit, edit->rect().center());
+            if (c.from == c.to)
+                edit->setCursorPosition(c.from);
+            else
+                edit->setSelection(c.from, c.to - c.from);
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clip));
+            NTest::PressKey(edit, Qt::Key_V, Qt::ControlModifier);
+            NTest::ClickButton(w, IDOK);
+        });
+        EXPECT_EQ(dlg.m_name, c.taken);
+    }
+}
+
 // What the program sets (a text stored with a line end by an older version) is shown and read
 // back as it is; typing into it keeps it, and only what is pasted is cut.
 TEST(LineEdit, ATextTheProgramSetsStaysAsItIs)
