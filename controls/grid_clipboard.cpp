@@ -1,28 +1,31 @@
 // CGrid: the clipboard: the selected cells as plain text (cells split by tabs, rows by line
-// feeds) and pasting such a text from a cell on.
+// feeds) and pasting such a text from a cell on (a row ends at any line break).
 #include "controls/grid.h"
 
+#include "platform/base/codec.h"
 #include "platform/ui/clipboard.h"
 
 namespace
 {
-// The lines of a text at line ends (LF or CR LF); an empty last line goes.
+// The lines of a text at its line ends (CR LF, or any line break alone: a cell holds one line);
+// an empty last line goes.
 std::vector<std::string> SplitLines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size())
+    std::vector<std::string> lines(1);
+    for (std::size_t pos = 0, len = 1; pos < text.size(); pos += len)
     {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
+        const char32_t cp = NPlat::Utf8Decode(text, pos, len);
+        // A byte that is no UTF-8 stays a part of its line.
+        if ((len == 1 && cp >= 0x80) || !NPlat::IsLineBreak(cp))
+        {
+            lines.back().append(text, pos, len);
+            continue;
+        }
+        if (cp == U'\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
+            ++len;
+        lines.emplace_back();
     }
-    if (!lines.empty() && lines.back().empty())
+    if (lines.back().empty())
         lines.pop_back();
     return lines;
 }

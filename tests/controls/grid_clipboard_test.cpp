@@ -97,6 +97,11 @@ TEST_F(CGridTest, PasteSplitsAtTabsAndLineEndsOnlyAndStaysInsideTheTable)
         {"1,5\t\t3", 1, 1, {{"1,5", ""}, {"Name 2", ""}}},
         // Windows line ends, blanks trimmed, a last line end ends nothing more.
         {" x \r\n y\r\n", 1, 1, {{"x", ""}, {"y", ""}}},
+        // A line ends at any line break: a carriage return alone (older programs), the line and
+        // paragraph separators, a form feed or vertical tab.
+        {"x\ry\r", 1, 1, {{"x", ""}, {"y", ""}}},
+        {"x\u2028y\u2029", 1, 1, {{"x", ""}, {"y", ""}}},
+        {"x\fy\vz", 1, 1, {{"x", ""}, {"y", ""}}},
         // Beyond the last column and row the text is cut off.
         {"p\tq\tr\ts\n", 4, 2, {{"Name 1", ""}, {"Name 2", ""}}},
     };

@@ -123,25 +123,32 @@ TEST_F(MldrDlgTest, PasteIsAskedAboutAtTheCloseAndGoesWithNo)
 }
 
 // The I/O rows belong to the module and are stored with it: two lines pasted into the identifiers
-// rename two rows, and both are stored.
+// rename two rows, and both are stored, whatever ends the lines (a carriage return alone, as some
+// programs put it on the clipboard, is a line end too, never a part of an identifier).
 TEST_F(MldrDlgTest, PasteIntoTheIoRowsTakesEveryLine)
 {
-    MakeModule("Tirl", "0000011", 3);
-    CString strIds;
-    CMldrDlg dlg(nullptr, &m_host);
-    NTest::RunModal(dlg, [&](QWidget* w) {
-        ASSERT_GE(dlg.m_ioGrid.GetRowCount(), 3);
-        strIds.Format("%lu,%lu", static_cast<unsigned long>(dlg.m_ioGrid.GetRowData(1)),
-                      static_cast<unsigned long>(dlg.m_ioGrid.GetRowData(2)));
-        NTest::PasteIntoCell(dlg.m_ioGrid, 1, 1, "Taster Flur\nTaster Keller\n");
-        EXPECT_EQ(dlg.m_ioGrid.GetCellTextById(1, CMldrDlg::IO_BEZ), "Taster Flur");
-        EXPECT_EQ(dlg.m_ioGrid.GetCellTextById(2, CMldrDlg::IO_BEZ), "Taster Keller");
-        EXPECT_TRUE(dlg.m_bModified);
-        AnswerSaveBox(IDOK);
-        NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
-    });
-    EXPECT_EQ(Rows(("SELECT Bez FROM MelderEA WHERE MelderEAID IN (" + strIds.Str() + ") ORDER BY Bez").c_str()),
-              "Taster Flur;Taster Keller;");
+    for (const char* clip : {"Taster Flur\nTaster Keller\n", "Taster Flur\rTaster Keller\r"})
+    {
+        SCOPED_TRACE(clip);
+        Exec("DELETE FROM MelderEA");
+        Exec("DELETE FROM MelderS");
+        MakeModule("Tirl", "0000011", 3);
+        CString strIds;
+        CMldrDlg dlg(nullptr, &m_host);
+        NTest::RunModal(dlg, [&](QWidget* w) {
+            ASSERT_GE(dlg.m_ioGrid.GetRowCount(), 3);
+            strIds.Format("%lu,%lu", static_cast<unsigned long>(dlg.m_ioGrid.GetRowData(1)),
+                          static_cast<unsigned long>(dlg.m_ioGrid.GetRowData(2)));
+            NTest::PasteIntoCell(dlg.m_ioGrid, 1, 1, clip);
+            EXPECT_EQ(dlg.m_ioGrid.GetCellTextById(1, CMldrDlg::IO_BEZ), "Taster Flur");
+            EXPECT_EQ(dlg.m_ioGrid.GetCellTextById(2, CMldrDlg::IO_BEZ), "Taster Keller");
+            EXPECT_TRUE(dlg.m_bModified);
+            AnswerSaveBox(IDOK);
+            NTest::ClickButton(w, CMldrDlg::IDC_EXIT);
+        });
+        EXPECT_EQ(Rows(("SELECT Bez FROM MelderEA WHERE MelderEAID IN (" + strIds.Str() + ") ORDER BY Bez").c_str()),
+                  "Taster Flur;Taster Keller;");
+    }
 }
 
 // An open cell is a field of one line: Ctrl+V there takes the first line of what a spreadsheet
