@@ -52,8 +52,14 @@ bool SameFile(const CString& a, const CString& b)
 // would come back as "?", and the next start would not find the project.
 CString StoredPathRefusal(const CString& strPath, ETargetUse use)
 {
-    CString text = NLib::Cp1252Refusal(RememberedProjectPath(strPath), "Der Pfad",
-                                       "die Einstellungsdatei settings.ini nicht speichern kann");
+    const CString strStored = RememberedProjectPath(strPath);
+    CString text =
+        NLib::Cp1252Refusal(strStored, "Der Pfad", "die Einstellungsdatei settings.ini nicht speichern kann");
+    // A line break would end the path's line there: the next start would read it cut short.
+    if (text.IsEmpty() && strStored.Str().find_first_of("\r\n") != std::string::npos)
+        text.Format("Der Pfad „%s“ enthält einen Zeilenumbruch, den die Einstellungsdatei settings.ini nicht "
+                    "speichern kann.",
+                    strStored.GetString());
     if (text.IsEmpty())
         return text;
     text += "\n\nDas Projekt würde beim nächsten Start nicht gefunden.";

@@ -69,8 +69,8 @@ enum class ETargetUse
 // to the database's own check, which also tells a damaged project database). A FIFO, a device
 // or a socket serves no command and is not opened: it is no project database. New, open and copy
 // take no path that settings.ini (code page 1252) cannot hold as it remembers it (NLib::Cp1252Refusal
-// names the characters): the next start would not find the project. For the start the reason
-// alone: the caller says what opens instead.
+// names the characters; a line break would end its line): the next start would not find the
+// project. For the start the reason alone: the caller says what opens instead.
 CString TargetRefusal(const CString& strPath, ETargetUse use);
 
 // Copies a project file: first beside the target, then put in its place, so that a copy that

@@ -102,6 +102,18 @@ class CProjectFilesTest : public ::testing::Test
         EXPECT_STREQ(file.m_strProjectName.GetString(), name);
         EXPECT_STREQ(file.m_strProjectPath.GetString(), path.c_str());
     }
+    // The command with the path chosen: one box says why, and nothing closes or opens.
+    void ExpectRefused(void (NApp::CProjectFiles::*command)(), const std::string& path, const std::string& text)
+    {
+        m_chooser.m_answers = {path};
+        NTest::CMsgBoxAnswerer boxes({IDOK});
+        (m_files.*command)();
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(std::string(boxes.Last().text.GetString()), text);
+        EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
+        EXPECT_TRUE(m_host.m_calls.empty());
+        EXPECT_STREQ(m_host.m_name.GetString(), "ALT");
+    }
     void ExpectNothingRemembered()
     {
         EXPECT_TRUE(NPlat::GetProfileString("Last Project", "Name", "").IsEmpty());
@@ -268,18 +280,11 @@ TEST_F(CProjectFilesTest, PathsSettingsIniCannotHoldAreRefusedNamingTheCharacter
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);
-        m_chooser.m_answers = {c.path};
-        NTest::CMsgBoxAnswerer boxes({IDOK});
-        (m_files.*c.command)();
-        ASSERT_EQ(boxes.Count(), 1);
-        EXPECT_EQ(std::string(boxes.Last().text.GetString()),
-                  "Der Pfad „" + c.stored + "“ enthält " + c.chars +
-                      " die Einstellungsdatei settings.ini nicht speichern kann.\r\n\nErlaubt sind nur die Zeichen des "
-                      "westeuropäischen Zeichensatzes (Windows-1252), ohne Steuerzeichen." +
-                      c.ending);
-        EXPECT_STREQ(boxes.Last().caption.GetString(), "Fehler");
-        EXPECT_TRUE(m_host.m_calls.empty());
-        EXPECT_STREQ(m_host.m_name.GetString(), "ALT");
+        ExpectRefused(c.command, c.path,
+                      "Der Pfad „" + c.stored + "“ enthält " + c.chars +
+                          " die Einstellungsdatei settings.ini nicht speichern kann.\r\n\nErlaubt sind nur die Zeichen "
+                          "des westeuropäischen Zeichensatzes (Windows-1252), ohne Steuerzeichen." +
+                          c.ending);
     }
     EXPECT_FALSE(QFile::exists(m_dir.filePath("Łowicz Neu.MDB")));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(outsideNew)));
@@ -304,6 +309,51 @@ TEST_F(CProjectFilesTest, PathsSettingsIniHoldsAreTakenAndComeBack)
     CSettingsFile file;
     ASSERT_TRUE(file.Load(Path("Łask/settings.ini").c_str()));
     EXPECT_STREQ(file.m_strProjectPath.GetString(), "Neubau.mdb");
+}
+
+// A folder whose name holds a line break (a name made by a script, or pasted into a file
+// manager) would break the path's line in settings.ini: the next start would read the path cut
+// short. "Neu", "Speichern unter" and "Öffnen" refuse it as they refuse a character settings.ini
+// lacks; a tab or another control character settings.ini keeps is taken.
+TEST_F(CProjectFilesTest, APathWithALineBreakIsRefusedAndOneWithATabTaken)
+{
+    QTemporaryDir outside;
+    for (const char* folder : {"Bau\nTeil", "Bau\rTeil", "Bau\tTeil"})
+        ASSERT_TRUE(QDir(outside.path()).mkpath(QString::fromUtf8(folder)));
+    const auto in = [&outside](const char* folder, const char* name) {
+        return outside.path().toStdString() + "/" + folder + "/" + name;
+    };
+    const QByteArray existing = MakeProjectFile(in("Bau\nTeil", "Halle.mdb"));
+    const struct
+    {
+        void (NApp::CProjectFiles::*command)();
+        std::string path;
+    } cases[] = {
+        {&NApp::CProjectFiles::OnProjectNew, in("Bau\nTeil", "Neu.mdb")},
+        {&NApp::CProjectFiles::OnProjectNew, in("Bau\rTeil", "Neu.mdb")},
+        {&NApp::CProjectFiles::OnProjectCopy, in("Bau\nTeil", "Kopie.mdb")},
+        {&NApp::CProjectFiles::OnProjectOpen, in("Bau\nTeil", "Halle.mdb")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        ExpectRefused(c.command, c.path,
+                      "Der Pfad „" + c.path +
+                          "“ enthält einen Zeilenumbruch, den die Einstellungsdatei settings.ini nicht speichern "
+                          "kann.\n\nDas Projekt würde beim nächsten Start nicht gefunden. " +
+                          (c.command == &NApp::CProjectFiles::OnProjectOpen
+                               ? "Bitte benennen Sie die Datei oder ihren Ordner um und öffnen Sie sie dann."
+                               : "Bitte wählen Sie einen anderen Dateinamen."));
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(in("Bau\nTeil", "Neu.mdb"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(in("Bau\rTeil", "Neu.mdb"))));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(in("Bau\nTeil", "Kopie.mdb"))));
+    EXPECT_EQ(Bytes(in("Bau\nTeil", "Halle.mdb")), existing);
+    ExpectNothingRemembered();
+
+    m_chooser.m_answers = {in("Bau\tTeil", "Neu.mdb")};
+    m_files.OnProjectNew();
+    ExpectRemembered("NEU", in("Bau\tTeil", "Neu.mdb"));
 }
 
 // ------------------------------------------------------------------------------- new
